@@ -1,0 +1,9 @@
+#include <CleanupKit/CleanupPhase.hpp>
+
+namespace corvane {
+
+bool CleanupPhase::isBusy() const {
+  return std::holds_alternative<Scanning>(state) || std::holds_alternative<Cleaning>(state);
+}
+
+}  // namespace corvane

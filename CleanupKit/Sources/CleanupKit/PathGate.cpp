@@ -1,0 +1,72 @@
+#include <CleanupKit/PathGate.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+
+namespace corvane::PathGate {
+namespace {
+
+// Walks the components of an absolute path that does not exist, replacing each one that is a
+// link by its destination. Each component is examined once: a destination that is itself a link
+// is not followed again at that step, but the components after it are examined in turn.
+std::string resolveComponentwise(const std::string& lexical) {
+  std::string current;
+  const std::vector<std::string> components = Path::components(lexical);
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    const std::string& component = components[index];
+    if (index == 0 && component == "/") {
+      current = "/";
+      continue;
+    }
+    const std::string candidate =
+        current.empty() ? component : Path::appendingComponent(current, component);
+    const std::optional<std::string> destination = FileSystem::destinationOfSymbolicLink(candidate);
+    if (!destination) {
+      current = candidate;
+    } else if (destination->starts_with('/')) {
+      current = standardizeOnly(*destination);
+    } else {
+      current = standardizeOnly(Path::appendingComponent(
+          standardizeOnly(Path::deletingLastComponent(candidate)), *destination));
+    }
+  }
+  return standardizeOnly(current);
+}
+
+}  // namespace
+
+std::string standardizeOnly(std::string_view path) {
+  return Path::standardize(path);
+}
+
+std::string normalize(std::string_view path) {
+  const std::string lexical = standardizeOnly(path);
+  const std::string resolved = FileSystem::resolvingSymlinks(lexical);
+  if (resolved != lexical) {
+    return resolved;
+  }
+  if (FileSystem::exists(lexical)) {
+    return lexical;
+  }
+  return resolveComponentwise(lexical);
+}
+
+bool isUnderComponentPrefixes(std::string_view path, const std::vector<std::string>& prefixes) {
+  const std::string lowered = Text::lowercased(path);
+  for (const std::string& prefix : prefixes) {
+    const std::string loweredPrefix = Text::lowercased(standardizeOnly(prefix));
+    if (Path::isEqualOrUnder(lowered, loweredPrefix)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isUnderUserTrash(std::string_view path, const std::optional<std::string>& home,
+                      const PlatformContext& context) {
+  const std::string trash =
+      normalize(home ? context.userTrashFolder(*home) : context.userTrashFolder());
+  return Path::isStrictlyUnder(normalize(path), trash);
+}
+
+}  // namespace corvane::PathGate

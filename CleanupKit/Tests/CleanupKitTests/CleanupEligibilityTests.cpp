@@ -1,0 +1,98 @@
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <CleanupKit/CleanupEligibility.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+
+namespace corvane {
+namespace {
+
+using testing::TemporaryDirectory;
+using testing::UnprivilegedChild;
+
+PlatformError error(std::string_view domain, int code) {
+  return PlatformError{std::string(domain), code, "", nullptr};
+}
+
+// A chain of `depth` errors of another domain ending in `last`.
+PlatformError chain(int depth, PlatformError last) {
+  PlatformError current = std::move(last);
+  for (int level = 1; level < depth; ++level) {
+    current = error("other", level).causedBy(std::move(current));
+  }
+  return current;
+}
+
+TEST(CleanupEligibilityTests, ClassifyWalksAtMostFiveErrorsOfTheChain) {
+  constexpr std::string_view file = PlatformError::fileDomain;
+  struct Case {
+    const char* name;
+    PlatformError error;
+    CleanupFailureKind expected;
+  };
+  const std::vector<Case> cases = {
+      {"write no permission", error(file, 513), CleanupFailureKind::permissionDenied},
+      {"read no permission", error(file, 257), CleanupFailureKind::permissionDenied},
+      {"read no such file", error(file, 260), CleanupFailureKind::missing},
+      {"no such file", error(file, 4), CleanupFailureKind::missing},
+      {"generic write failure over EPERM", error(file, 512).causedBy(PlatformError::posix(EPERM)),
+       CleanupFailureKind::permissionDenied},
+      {"EACCES", PlatformError::posix(EACCES), CleanupFailureKind::permissionDenied},
+      {"EBUSY is not in use", PlatformError::posix(EBUSY), CleanupFailureKind::unknown},
+      {"another domain alone", error("network", 2), CleanupFailureKind::unknown},
+      {"ENOENT at the fifth level", chain(5, PlatformError::posix(ENOENT)),
+       CleanupFailureKind::missing},
+      {"ENOENT at the sixth level", chain(6, PlatformError::posix(ENOENT)),
+       CleanupFailureKind::unknown},
+      {"the first deciding error wins",
+       PlatformError::posix(ENOENT).causedBy(PlatformError::posix(EACCES)),
+       CleanupFailureKind::missing},
+  };
+  for (const auto& [name, input, expected] : cases) {
+    EXPECT_EQ(CleanupEligibility::classify(input), expected) << name;
+  }
+}
+
+TEST(CleanupEligibilityTests, CanMoveToTrashNeedsTheEntryAndAWritableFolder) {
+  const TemporaryDirectory home;
+  const std::string own = home.writeFile("Library/Caches/App/cache.db", "x");
+  EXPECT_TRUE(CleanupEligibility::canMoveToTrash(own));
+  EXPECT_TRUE(CleanupEligibility::canMoveToTrash(home / "Library/Caches/App/"));
+  EXPECT_FALSE(CleanupEligibility::canMoveToTrash(home / "Library/Caches/Absent"));
+}
+
+TEST(CleanupEligibilityTests, CanMoveToTrashRespectsFolderRightsAndStickyFolders) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to create another user's files";
+  }
+  const TemporaryDirectory root = TemporaryDirectory::forUnprivilegedUser();
+  const std::string foreignInSticky = root.writeFile("shared/foreign", "x", 0666);
+  ::chmod((root / "shared").c_str(), 01777);
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    const std::string locked = root / "locked";
+    if (!FileSystem::createDirectories(locked, 0755) ||
+        !FileSystem::writeAtomically(locked + "/file", "x")) {
+      return "fixture";
+    }
+    ::chmod(locked.c_str(), 0555);
+    if (CleanupEligibility::canMoveToTrash(locked + "/file")) {
+      return "a file in a folder the user cannot write counted as movable";
+    }
+    if (CleanupEligibility::canMoveToTrash(foreignInSticky)) {
+      return "another user's file in a sticky folder counted as movable";
+    }
+    const std::string own = root / "shared/own";
+    if (!FileSystem::writeAtomically(own, "x") || !CleanupEligibility::canMoveToTrash(own)) {
+      return "own file in a sticky folder counted as not movable";
+    }
+    return "";
+  }));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,72 @@
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include <PlatformKit/ByteCountFormatter.hpp>
+
+namespace corvane::ByteCountFormatter {
+namespace {
+
+struct Unit {
+  std::string_view name;
+  int decimals;
+};
+
+constexpr std::array<Unit, 6> units = {{
+    {"KB", 0},
+    {"MB", 1},
+    {"GB", 2},
+    {"TB", 2},
+    {"PB", 2},
+    {"EB", 2},
+}};
+
+std::string withoutTrailingZeros(std::string number) {
+  if (number.find('.') == std::string::npos) {
+    return number;
+  }
+  while (number.back() == '0') {
+    number.pop_back();
+  }
+  if (number.back() == '.') {
+    number.pop_back();
+  }
+  return number;
+}
+
+std::string fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return withoutTrailingZeros(buffer);
+}
+
+}  // namespace
+
+std::string string(std::int64_t bytes, CountStyle style) {
+  if (bytes == 0) {
+    return "Zero KB";
+  }
+  // The magnitude as unsigned so the most negative count has one too.
+  const std::uint64_t magnitude =
+      bytes < 0 ? ~static_cast<std::uint64_t>(bytes) + 1 : static_cast<std::uint64_t>(bytes);
+  const std::string sign = bytes < 0 ? "-" : "";
+  const double base = style == CountStyle::file ? 1000.0 : 1024.0;
+  if (static_cast<double>(magnitude) < base) {
+    return sign + std::to_string(magnitude) + (magnitude == 1 ? " byte" : " bytes");
+  }
+  double value = static_cast<double>(magnitude) / base;
+  for (std::size_t index = 0; index < units.size(); ++index) {
+    const Unit& unit = units[index];
+    const double scale = std::pow(10.0, unit.decimals);
+    const double rounded = std::round(value * scale) / scale;
+    // A value that rounds up to a whole next unit is shown in that unit ("1 MB", not "1000 KB").
+    if (rounded < base || index + 1 == units.size()) {
+      return sign + fixed(rounded, unit.decimals) + " " + std::string(unit.name);
+    }
+    value /= base;
+  }
+  return sign + fixed(value, 2) + " EB";
+}
+
+}  // namespace corvane::ByteCountFormatter

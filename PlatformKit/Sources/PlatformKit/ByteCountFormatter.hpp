@@ -1,0 +1,16 @@
+// Byte counts as people read them. File style counts 1,000 bytes to the kilobyte, as file
+// browsers show sizes; memory style counts 1,024. Kilobytes are whole, megabytes carry up to one
+// decimal and larger units up to two, without trailing zeros: "Zero KB", "1 byte", "999 bytes",
+// "12 KB", "1.5 MB", "1.23 GB".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvane::ByteCountFormatter {
+
+enum class CountStyle { file, memory };
+
+[[nodiscard]] std::string string(std::int64_t bytes, CountStyle style);
+
+}  // namespace corvane::ByteCountFormatter

@@ -1,0 +1,181 @@
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/UniqueFd.hpp>
+
+namespace corvane::FileSystem {
+namespace {
+
+std::string terminated(std::string_view path) {
+  return std::string(path);
+}
+
+Status writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Unexpected(PlatformError::posix(errno, "write"));
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool exists(std::string_view path) {
+  struct stat info {};
+  return ::stat(terminated(path).c_str(), &info) == 0;
+}
+
+bool isDirectory(std::string_view path) {
+  struct stat info {};
+  return ::stat(terminated(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isSymbolicLink(std::string_view path) {
+  struct stat info {};
+  return ::lstat(terminated(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::optional<std::string> destinationOfSymbolicLink(std::string_view path) {
+  const std::string text = terminated(path);
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(text.c_str(), buffer.data(), buffer.size());
+    if (length < 0) {
+      return std::nullopt;
+    }
+    if (static_cast<size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(length));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string resolvingSymlinks(std::string_view path) {
+  const std::string standardized = Path::standardize(path);
+  if (standardized.empty()) {
+    return standardized;
+  }
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(standardized.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) {
+    return standardized;
+  }
+  return Path::standardize(resolved.get());
+}
+
+bool isDeletable(std::string_view path) {
+  const std::string entry = Path::standardize(path);
+  if (entry.empty() || entry == "/") {
+    return false;
+  }
+  struct stat entryInfo {};
+  if (::lstat(entry.c_str(), &entryInfo) != 0) {
+    return false;
+  }
+  const std::string folder = Path::deletingLastComponent(entry);
+  struct stat folderInfo {};
+  if (::stat(folder.c_str(), &folderInfo) != 0 ||
+      ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return false;
+  }
+  if ((folderInfo.st_mode & S_ISVTX) == 0) {
+    return true;
+  }
+  const uid_t user = ::geteuid();
+  return user == 0 || user == entryInfo.st_uid || user == folderInfo.st_uid;
+}
+
+bool isWritable(std::string_view path) {
+  return ::faccessat(AT_FDCWD, terminated(path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+Result<std::string> readFile(std::string_view path) {
+  const UniqueFd file(::open(terminated(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) {
+    return Unexpected(PlatformError::posix(errno, "open"));
+  }
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Unexpected(PlatformError::posix(errno, "read"));
+    }
+    if (count == 0) {
+      return content;
+    }
+    content.append(chunk, static_cast<size_t>(count));
+  }
+}
+
+Status writeAtomically(std::string_view path, std::string_view bytes, mode_t mode) {
+  const std::string target = terminated(path);
+  const std::string folder = Path::deletingLastComponent(target);
+  std::string temporary = Path::appendingComponent(folder.empty() ? "." : folder,
+                                                   "." + Path::lastComponent(target) + ".XXXXXX");
+  const UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file) {
+    return Unexpected(PlatformError::posix(errno, "mkostemp"));
+  }
+  auto discard = [&](PlatformError error) -> Status {
+    ::unlink(temporary.c_str());
+    return Unexpected(std::move(error));
+  };
+  if (::fchmod(file.get(), mode) != 0) {
+    return discard(PlatformError::posix(errno, "fchmod"));
+  }
+  if (Status written = writeAll(file.get(), bytes); !written) {
+    return discard(written.error());
+  }
+  if (::fsync(file.get()) != 0) {
+    return discard(PlatformError::posix(errno, "fsync"));
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    return discard(PlatformError::posix(errno, "rename"));
+  }
+  // Make the rename itself durable; a failure here loses nothing already written.
+  if (const UniqueFd directory(
+          ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      directory) {
+    ::fsync(directory.get());
+  }
+  return {};
+}
+
+Status createDirectories(std::string_view path, mode_t mode) {
+  std::string current;
+  for (const std::string& component : Path::components(Path::standardize(path))) {
+    if (component == "/") {
+      current = "/";
+      continue;
+    }
+    current = Path::appendingComponent(current, component);
+    if (::mkdir(current.c_str(), mode) != 0 && errno != EEXIST) {
+      return Unexpected(PlatformError::posix(errno, "mkdir"));
+    }
+  }
+  if (!isDirectory(path)) {
+    return Unexpected(PlatformError::posix(ENOTDIR, "mkdir"));
+  }
+  return {};
+}
+
+}  // namespace corvane::FileSystem

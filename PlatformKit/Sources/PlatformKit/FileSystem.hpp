@@ -1,0 +1,48 @@
+// File-system questions and small whole-file operations that the engines share. Nothing here
+// caches: every call asks the file system again, so a check made at execution time sees the
+// current state.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include <PlatformKit/PlatformError.hpp>
+
+namespace corvane::FileSystem {
+
+// Something exists at `path`; links are followed, so a dangling link does not exist.
+[[nodiscard]] bool exists(std::string_view path);
+// Something exists at `path` and is a folder, links followed.
+[[nodiscard]] bool isDirectory(std::string_view path);
+// `path` itself is a symbolic link (not followed).
+[[nodiscard]] bool isSymbolicLink(std::string_view path);
+
+// The text stored in the symbolic link at `path`; nothing when `path` is not a readable link.
+[[nodiscard]] std::optional<std::string> destinationOfSymbolicLink(std::string_view path);
+
+// The standardised path with every symbolic link resolved, for a path that exists; the
+// standardised path unchanged when it cannot be resolved (missing, unreadable, a link loop).
+[[nodiscard]] std::string resolvingSymlinks(std::string_view path);
+
+// The current user may remove the entry at `path` (not following a final link): the entry exists,
+// its folder is writable and searchable, and in a sticky folder the user owns the entry or the
+// folder or is root. "/" has no folder and is never removable.
+[[nodiscard]] bool isDeletable(std::string_view path);
+// The current user may write to `path` (effective ids; a read-only file system says no).
+[[nodiscard]] bool isWritable(std::string_view path);
+
+// The whole content of a regular file.
+[[nodiscard]] Result<std::string> readFile(std::string_view path);
+
+// Replaces `path` with `bytes` so that readers see either the old or the new content: a private
+// temporary file in the same folder is written, flushed and renamed over it.
+[[nodiscard]] Status writeAtomically(std::string_view path, std::string_view bytes,
+                                     mode_t mode = 0600);
+
+// Creates `path` and its missing parents with `mode`; an existing folder is fine.
+[[nodiscard]] Status createDirectories(std::string_view path, mode_t mode = 0700);
+
+}  // namespace corvane::FileSystem

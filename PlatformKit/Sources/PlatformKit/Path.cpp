@@ -1,0 +1,153 @@
+#include <climits>
+#include <unistd.h>
+
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::Path {
+namespace {
+
+std::vector<std::string_view> splitParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    if (end > start) {
+      parts.push_back(path.substr(start, end - start));
+    }
+    if (slash == std::string_view::npos) {
+      break;
+    }
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// Resolves "." and ".." lexically. Above the root ".." vanishes; in a relative path a leading
+// ".." has nothing to cancel and is kept.
+std::string collapse(std::string_view path) {
+  const bool absolute = !path.empty() && path.front() == '/';
+  std::vector<std::string_view> kept;
+  for (const std::string_view part : splitParts(path)) {
+    if (part == ".") {
+      continue;
+    }
+    if (part == "..") {
+      if (!kept.empty() && kept.back() != "..") {
+        kept.pop_back();
+      } else if (!absolute) {
+        kept.push_back(part);
+      }
+      continue;
+    }
+    kept.push_back(part);
+  }
+  std::string result = absolute ? "/" : "";
+  for (size_t index = 0; index < kept.size(); ++index) {
+    if (index > 0) {
+      result += '/';
+    }
+    result += kept[index];
+  }
+  if (result.empty() && !path.empty() && !absolute) {
+    return ".";
+  }
+  return result;
+}
+
+std::string workingDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    return "/";
+  }
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+}  // namespace
+
+std::string standardize(std::string_view path) {
+  if (path.empty()) {
+    return {};
+  }
+  if (path.front() == '/') {
+    return collapse(path);
+  }
+  return collapse(appendingComponent(workingDirectory(), path));
+}
+
+std::string standardizingPath(std::string_view path, std::string_view home) {
+  if (path == "~") {
+    return collapse(home);
+  }
+  if (path.starts_with("~/")) {
+    return collapse(appendingComponent(home, path.substr(2)));
+  }
+  return path.empty() ? std::string() : collapse(path);
+}
+
+std::vector<std::string> components(std::string_view path) {
+  std::vector<std::string> result;
+  if (!path.empty() && path.front() == '/') {
+    result.emplace_back("/");
+  }
+  for (const std::string_view part : splitParts(path)) {
+    result.emplace_back(part);
+  }
+  return result;
+}
+
+std::string lastComponent(std::string_view path) {
+  const auto parts = splitParts(path);
+  if (parts.empty()) {
+    return !path.empty() && path.front() == '/' ? "/" : "";
+  }
+  return std::string(parts.back());
+}
+
+std::string deletingLastComponent(std::string_view path) {
+  const bool absolute = !path.empty() && path.front() == '/';
+  auto parts = splitParts(path);
+  if (!parts.empty()) {
+    parts.pop_back();
+  }
+  std::string result = absolute ? "/" : "";
+  for (size_t index = 0; index < parts.size(); ++index) {
+    if (index > 0) {
+      result += '/';
+    }
+    result += parts[index];
+  }
+  return result;
+}
+
+std::string appendingComponent(std::string_view path, std::string_view component) {
+  while (!component.empty() && component.front() == '/') {
+    component.remove_prefix(1);
+  }
+  std::string result(path);
+  while (result.size() > 1 && result.back() == '/') {
+    result.pop_back();
+  }
+  if (component.empty()) {
+    return result;
+  }
+  if (!result.empty() && result.back() != '/') {
+    result += '/';
+  }
+  result += component;
+  while (result.size() > 1 && result.back() == '/') {
+    result.pop_back();
+  }
+  return result;
+}
+
+bool isEqualOrUnder(std::string_view path, std::string_view root) {
+  return path == root || isStrictlyUnder(path, root);
+}
+
+bool isStrictlyUnder(std::string_view path, std::string_view root) {
+  return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
+}
+
+}  // namespace corvane::Path

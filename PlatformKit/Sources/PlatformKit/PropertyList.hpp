@@ -1,0 +1,25 @@
+// Reads and writes property lists in the XML and binary formats (bundles' Info.plist files are
+// often binary).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <PlatformKit/PlatformError.hpp>
+#include <PlatformKit/PropertyValue.hpp>
+
+namespace corvane::PropertyList {
+
+enum class Format { xml, binary };
+
+// Domain of parse errors; the code is always 1.
+inline constexpr std::string_view errorDomain = "propertyList";
+
+// Parses a property list in either format, detected from its content.
+[[nodiscard]] Result<PropertyValue> parse(std::string_view bytes);
+// Reads and parses the file at `path`; a read failure carries its POSIX error.
+[[nodiscard]] Result<PropertyValue> readFile(std::string_view path);
+// Encodes `value` in `format`.
+[[nodiscard]] Result<std::string> serialize(const PropertyValue& value, Format format);
+
+}  // namespace corvane::PropertyList

@@ -1,0 +1,75 @@
+// The user's preferences: typed values by key, kept in one JSON file that is replaced atomically
+// on every write. Every write posts `didChangeNotification` naming the key, because caches
+// elsewhere stay coherent by observing it. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <PlatformKit/Expected.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/PlatformError.hpp>
+#include <PlatformKit/PropertyValue.hpp>
+
+namespace corvane {
+
+class UserDefaults {
+ public:
+  static constexpr std::string_view didChangeNotification = "UserDefaultsDidChange";
+  // User-info key of the notification: the changed key as a std::string.
+  static constexpr std::string_view changedKeyUserInfoKey = "key";
+
+  enum class LookupError { missing, wrongType };
+  template <typename T>
+  using Lookup = Expected<T, LookupError>;
+
+  // Loads `filePath` if it exists. A file that cannot be parsed is moved aside to
+  // `filePath` + ".corrupt" (so nothing the user had is silently overwritten) and the defaults
+  // start empty. Notifications go to `notifications`, which must outlive this object.
+  UserDefaults(std::string filePath, NotificationCenter& notifications);
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  // The application's defaults: $XDG_CONFIG_HOME/Corvane/defaults.json.
+  [[nodiscard]] static UserDefaults& standard();
+
+  // Typed reads. A value of another kind is `wrongType`, never a silent default. `real` also
+  // accepts an integer.
+  [[nodiscard]] Lookup<bool> boolean(std::string_view key) const;
+  [[nodiscard]] Lookup<std::int64_t> integer(std::string_view key) const;
+  [[nodiscard]] Lookup<double> real(std::string_view key) const;
+  [[nodiscard]] Lookup<std::string> string(std::string_view key) const;
+  [[nodiscard]] Lookup<std::vector<std::string>> stringList(std::string_view key) const;
+  [[nodiscard]] Lookup<PropertyValue::Data> data(std::string_view key) const;
+  [[nodiscard]] Lookup<PropertyValue::Dictionary> dictionary(std::string_view key) const;
+  [[nodiscard]] std::optional<PropertyValue> object(std::string_view key) const;
+
+  // Stores `value` and writes the file. The value stays in force for this process even when the
+  // write fails; the failure is returned. Non-finite reals cannot be stored.
+  Status set(std::string_view key, PropertyValue value);
+  Status remove(std::string_view key);
+
+  [[nodiscard]] const std::string& filePath() const { return filePath_; }
+  // Why the file could not be loaded, when it could not.
+  [[nodiscard]] std::optional<PlatformError> loadError() const;
+
+ private:
+  template <typename T, typename Read>
+  Lookup<T> lookup(std::string_view key, Read read) const;
+  void load();
+  Status persistLocked() const;
+  void postChange(std::string_view key) const;
+
+  std::string filePath_;
+  NotificationCenter& notifications_;
+  mutable std::mutex mutex_;
+  PropertyValue::Dictionary values_;
+  std::optional<PlatformError> loadError_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/ByteCountFormatter.hpp>
+
+namespace corvane {
+namespace {
+
+using ByteCountFormatter::CountStyle;
+
+TEST(ByteCountFormatterTests, FileStyleCountsDecimalUnits) {
+  const std::vector<std::pair<std::int64_t, std::string>> cases = {
+      {0, "Zero KB"},
+      {1, "1 byte"},
+      {999, "999 bytes"},
+      {1000, "1 KB"},
+      {1499, "1 KB"},
+      {1500, "2 KB"},
+      {999'499, "999 KB"},
+      {999'500, "1 MB"},
+      {1'500'000, "1.5 MB"},
+      {1'000'000, "1 MB"},
+      {1'234'567'890, "1.23 GB"},
+      {1'200'000'000, "1.2 GB"},
+      {5'000'000'000'000, "5 TB"},
+      {-1500, "-2 KB"},
+      {std::numeric_limits<std::int64_t>::max(), "9.22 EB"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(ByteCountFormatter::string(bytes, CountStyle::file), expected) << bytes;
+  }
+}
+
+TEST(ByteCountFormatterTests, MemoryStyleCountsBinaryUnits) {
+  EXPECT_EQ(ByteCountFormatter::string(1023, CountStyle::memory), "1023 bytes");
+  EXPECT_EQ(ByteCountFormatter::string(1024, CountStyle::memory), "1 KB");
+  EXPECT_EQ(ByteCountFormatter::string(1536 * 1024, CountStyle::memory), "1.5 MB");
+  EXPECT_EQ(ByteCountFormatter::string(17'179'869'184, CountStyle::memory), "16 GB");
+  EXPECT_EQ(
+      ByteCountFormatter::string(std::numeric_limits<std::int64_t>::min(), CountStyle::memory),
+      "-8 EB");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+
+namespace corvane {
+namespace {
+
+using testing::TemporaryDirectory;
+using testing::UnprivilegedChild;
+
+TEST(FileSystemTests, ExistenceFollowsLinksButLinkTestsDoNot) {
+  const TemporaryDirectory root;
+  const std::string file = root.writeFile("file", "x");
+  const std::string link = root.makeLink("link", "file");
+  const std::string dangling = root.makeLink("dangling", "missing");
+
+  EXPECT_TRUE(FileSystem::exists(link));
+  EXPECT_FALSE(FileSystem::exists(dangling));
+  EXPECT_TRUE(FileSystem::isSymbolicLink(dangling));
+  EXPECT_FALSE(FileSystem::isSymbolicLink(file));
+  EXPECT_EQ(FileSystem::destinationOfSymbolicLink(link), "file");
+  EXPECT_FALSE(FileSystem::destinationOfSymbolicLink(file).has_value());
+  EXPECT_TRUE(FileSystem::isDirectory(root.path()));
+  EXPECT_FALSE(FileSystem::isDirectory(file));
+}
+
+TEST(FileSystemTests, ResolvingSymlinksResolvesExistingPathsAndLeavesOthersStandardized) {
+  const TemporaryDirectory root;
+  root.makeFolder("real/inner");
+  root.makeLink("alias", "real");
+  EXPECT_EQ(FileSystem::resolvingSymlinks(root / "alias/./inner/"), root / "real/inner");
+  EXPECT_EQ(FileSystem::resolvingSymlinks(root / "alias/missing/../x"), root / "alias/x");
+  const std::string longTarget(300, 'n');
+  root.makeLink("long", longTarget);
+  EXPECT_EQ(FileSystem::destinationOfSymbolicLink(root / "long"), longTarget);
+}
+
+TEST(FileSystemTests, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile) {
+  const TemporaryDirectory root;
+  const std::string target = root / "state.json";
+  ASSERT_TRUE(FileSystem::writeAtomically(target, "first").hasValue());
+  ASSERT_TRUE(FileSystem::writeAtomically(target, "second", 0640).hasValue());
+  EXPECT_EQ(FileSystem::readFile(target).value(), "second");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(FileSystemTests, WriteAtomicallyReportsAFolderItCannotWriteAndKeepsTheOldContent) {
+  const TemporaryDirectory root = TemporaryDirectory::forUnprivilegedUser();
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    const std::string folder = root / "locked";
+    const std::string target = folder + "/file";
+    if (!FileSystem::createDirectories(folder, 0755) ||
+        !FileSystem::writeAtomically(target, "kept")) {
+      return "fixture";
+    }
+    ::chmod(folder.c_str(), 0555);
+    const Status written = FileSystem::writeAtomically(target, "lost");
+    if (written) {
+      return "write into a read-only folder reported success";
+    }
+    if (written.error().code != EACCES) {
+      return "unexpected error " + written.error().message;
+    }
+    return FileSystem::readFile(target).value() == "kept" ? "" : "old content damaged";
+  }));
+}
+
+TEST(FileSystemTests, CreateDirectoriesBuildsParentsAndRefusesAFileInTheWay) {
+  const TemporaryDirectory root;
+  EXPECT_TRUE(FileSystem::createDirectories(root / "a/b/c").hasValue());
+  EXPECT_TRUE(FileSystem::isDirectory(root / "a/b/c"));
+  EXPECT_TRUE(FileSystem::createDirectories(root / "a/b").hasValue());
+  root.writeFile("file");
+  EXPECT_FALSE(FileSystem::createDirectories(root / "file/sub").hasValue());
+  EXPECT_FALSE(FileSystem::readFile(root / "absent").hasValue());
+  EXPECT_EQ(FileSystem::readFile(root / "absent").error().code, ENOENT);
+}
+
+TEST(FileSystemTests, DeletableHonoursFolderRightsAndTheStickyBit) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to create another user's files";
+  }
+  const TemporaryDirectory root = TemporaryDirectory::forUnprivilegedUser();
+  // Owned by root: an entry in a sticky, world-writable folder, like another user's file in /tmp.
+  const std::string sticky = root.makeFolder("sticky", 01777);
+  const std::string foreign = root.writeFile("sticky/foreign", "x", 0666);
+  const std::string plainFolder = root.makeFolder("open", 0777);
+  const std::string foreignInPlain = root.writeFile("open/foreign", "x", 0644);
+  EXPECT_TRUE(FileSystem::isDeletable(foreign));  // root may remove anything
+
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    if (FileSystem::isDeletable(foreign)) {
+      return "another user's file in a sticky folder counted as deletable";
+    }
+    if (!FileSystem::isDeletable(foreignInPlain)) {
+      return "a file in a writable, non-sticky folder counted as not deletable";
+    }
+    const std::string own = sticky + "/own";
+    if (!FileSystem::writeAtomically(own, "x") || !FileSystem::isDeletable(own)) {
+      return "own file in a sticky folder counted as not deletable";
+    }
+    if (FileSystem::isDeletable(sticky + "/missing") || FileSystem::isDeletable("/")) {
+      return "a missing path or the root counted as deletable";
+    }
+    return "";
+  }));
+}
+
+}  // namespace
+}  // namespace corvane

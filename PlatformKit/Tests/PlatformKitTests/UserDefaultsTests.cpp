@@ -1,0 +1,132 @@
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+
+namespace corvane {
+namespace {
+
+using testing::TemporaryDirectory;
+using LookupError = UserDefaults::LookupError;
+
+class UserDefaultsTests : public ::testing::Test {
+ protected:
+  TemporaryDirectory root;
+  NotificationCenter notifications;
+  std::string file = root / "config/Corvane/defaults.json";
+};
+
+TEST_F(UserDefaultsTests, EveryKindRoundTripsThroughTheFile) {
+  const PropertyValue::Dictionary nested = {
+      {"$data", PropertyValue("a dictionary that looks like a tag")}, {"count", PropertyValue(3)}};
+  const PropertyValue::Data bytes = {0, 1, 2, 254, 255};
+  {
+    UserDefaults defaults(file, notifications);
+    ASSERT_TRUE(defaults.set("ai.enabled", true).hasValue());
+    ASSERT_TRUE(defaults.set("ai.keepRecentTurns", 12).hasValue());
+    ASSERT_TRUE(defaults.set("pet.drag.x", 2.0).hasValue());
+    ASSERT_TRUE(defaults.set("app.language", "zh-Hans").hasValue());
+    ASSERT_TRUE(defaults.set("list", std::vector<std::string>{"a", "b"}).hasValue());
+    ASSERT_TRUE(defaults.set("ai.cloudProfiles", bytes).hasValue());
+    ASSERT_TRUE(defaults.set("nested", PropertyValue::Dictionary{{"inner", nested}}).hasValue());
+    ASSERT_TRUE(defaults.set("tagged", nested).hasValue());
+    ASSERT_TRUE(defaults.set("escaped", PropertyValue::Dictionary{{"$data", PropertyValue("text")}})
+                    .hasValue());
+  }
+  const UserDefaults reloaded(file, notifications);
+  EXPECT_FALSE(reloaded.loadError().has_value());
+  EXPECT_EQ(reloaded.boolean("ai.enabled").value(), true);
+  EXPECT_EQ(reloaded.integer("ai.keepRecentTurns").value(), 12);
+  EXPECT_EQ(reloaded.real("pet.drag.x").value(), 2.0);
+  EXPECT_EQ(reloaded.real("ai.keepRecentTurns").value(), 12.0);
+  EXPECT_EQ(reloaded.string("app.language").value(), "zh-Hans");
+  EXPECT_EQ(reloaded.stringList("list").value(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(reloaded.data("ai.cloudProfiles").value(), bytes);
+  EXPECT_EQ(*reloaded.dictionary("nested").value().at("inner").dictionary(), nested);
+  EXPECT_EQ(reloaded.dictionary("tagged").value(), nested);
+  EXPECT_EQ(reloaded.dictionary("escaped").value().at("$data"), PropertyValue("text"));
+}
+
+TEST_F(UserDefaultsTests, AValueOfAnotherKindIsNotAMissingValue) {
+  UserDefaults defaults(file, notifications);
+  ASSERT_TRUE(defaults.set("monitor.history.enabled", "yes").hasValue());
+  ASSERT_TRUE(defaults.set("pet.drag.x", 1.5).hasValue());
+
+  EXPECT_EQ(defaults.boolean("monitor.history.enabled").error(), LookupError::wrongType);
+  EXPECT_EQ(defaults.boolean("never.written").error(), LookupError::missing);
+  EXPECT_EQ(defaults.integer("pet.drag.x").error(), LookupError::wrongType);
+  EXPECT_EQ(defaults.stringList("monitor.history.enabled").error(), LookupError::wrongType);
+
+  ASSERT_TRUE(defaults.remove("monitor.history.enabled").hasValue());
+  EXPECT_EQ(defaults.string("monitor.history.enabled").error(), LookupError::missing);
+  EXPECT_FALSE(defaults.object("monitor.history.enabled").has_value());
+}
+
+TEST_F(UserDefaultsTests, ACorruptFileIsSetAsideAndTheDefaultsStartEmpty) {
+  root.writeFile("config/Corvane/defaults.json", "{ not json");
+  UserDefaults defaults(file, notifications);
+  ASSERT_TRUE(defaults.loadError().has_value());
+  EXPECT_EQ(defaults.string("anything").error(), LookupError::missing);
+  EXPECT_EQ(FileSystem::readFile(file + ".corrupt").value(), "{ not json");
+
+  ASSERT_TRUE(defaults.set("app.appearance", "dark").hasValue());
+  EXPECT_EQ(UserDefaults(file, notifications).string("app.appearance").value(), "dark");
+}
+
+TEST_F(UserDefaultsTests, EveryWritePostsTheChangedKey) {
+  UserDefaults defaults(file, notifications);
+  std::vector<std::string> changedKeys;
+  const Connection observer = notifications.addObserver(
+      std::string(UserDefaults::didChangeNotification), [&](const Notification& note) {
+        changedKeys.push_back(
+            note.value<std::string>(std::string(UserDefaults::changedKeyUserInfoKey)).value());
+        // Observers may read the new state at once.
+        EXPECT_TRUE(defaults.object("app.language").has_value() || changedKeys.size() == 3);
+      });
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+  ASSERT_TRUE(defaults.remove("app.language").hasValue());
+  ASSERT_TRUE(defaults.remove("app.language").hasValue());  // nothing to remove: no change
+  EXPECT_EQ(changedKeys,
+            (std::vector<std::string>{"app.language", "app.language", "app.language"}));
+}
+
+TEST_F(UserDefaultsTests, WritesReplaceTheFileWholeAndRefuseNonFiniteNumbers) {
+  UserDefaults defaults(file, notifications);
+  ASSERT_TRUE(defaults.set("a", 1).hasValue());
+  EXPECT_FALSE(defaults.set("bad", std::numeric_limits<double>::quiet_NaN()).hasValue());
+  EXPECT_FALSE(defaults.object("bad").has_value());
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(root / "config/Corvane")) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(UserDefaults(file, notifications).integer("a").value(), 1);
+}
+
+TEST_F(UserDefaultsTests, AFailedWriteIsReportedAndTheValueStaysInForce) {
+  const TemporaryDirectory shared = TemporaryDirectory::forUnprivilegedUser();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    const std::string folder = shared / "readonly";
+    if (!FileSystem::createDirectories(folder, 0555)) {
+      return "fixture";
+    }
+    NotificationCenter center;
+    UserDefaults defaults(folder + "/defaults.json", center);
+    if (defaults.set("app.language", "en")) {
+      return "write into a read-only folder reported success";
+    }
+    return defaults.string("app.language").valueOr("") == "en" ? "" : "value lost";
+  }));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, configures and builds Corvane into ./build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CORVANE_BUILD_TYPE:-RelWithDebInfo}" \
+  -DCORVANE_WARNINGS_AS_ERRORS="${CORVANE_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build build --parallel "$(nproc)"

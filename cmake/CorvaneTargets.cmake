@@ -10,22 +10,35 @@ function(corvane_apply_warnings target)
   endif()
 endfunction()
 
-# corvane_add_kit(<Name> SOURCES ... DEPENDS ...): a static engine library whose headers are
-# included as <Name/Header.hpp>.
+# corvane_add_kit(<Name> DEPENDS ... PRIVATE_DEPENDS ...): a static engine library built from every
+# .cpp under Sources/<Name>, whose headers are included as <Name/Header.hpp>.
 function(corvane_add_kit name)
-  cmake_parse_arguments(KIT "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${KIT_SOURCES})
+  cmake_parse_arguments(KIT "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/Sources/${name}/*.cpp)
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Sources)
   target_link_libraries(${name} PUBLIC ${KIT_DEPENDS} PRIVATE ${KIT_PRIVATE_DEPENDS})
   corvane_apply_warnings(${name})
 endfunction()
 
-# corvane_add_tests(<Target> SOURCES ... DEPENDS ...): one GoogleTest program; CTest runs each
-# case on its own so they spread over the cores.
+# corvane_add_tests(<Target> DEPENDS ...): one GoogleTest program from every .cpp under
+# Tests/<Target>; CTest runs each case on its own so they spread over the cores.
 function(corvane_add_tests target)
-  cmake_parse_arguments(TESTS "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${target} ${TESTS_SOURCES})
+  cmake_parse_arguments(TESTS "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/*.cpp)
+  add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${TESTS_DEPENDS} GTest::gmock GTest::gtest_main)
   corvane_apply_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# corvane_add_benchmark(<Name> DEPENDS ...): one Google Benchmark program from every .cpp in the
+# calling folder.
+function(corvane_add_benchmark name)
+  cmake_parse_arguments(BENCH "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${BENCH_DEPENDS} benchmark::benchmark)
+  corvane_apply_warnings(${name})
 endfunction()

@@ -1,12 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that Corvane needs to build and test. Safe to run again:
+# Installs the Debian 12 packages that Corvane needs to build, run and test. Safe to run again:
 # it only calls apt when a package is missing.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev
-  nlohmann-json3-dev libplist-dev libssl-dev libicu-dev
+  # tool chain
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  # engines
+  nlohmann-json3-dev
+  libplist-dev
+  libssl-dev
+  libicu-dev
+  libcurl4-openssl-dev
+  libzip-dev
+  libsecret-1-dev
+  libnl-genl-3-dev
+  # commands the engines run
+  lsof
+  procps
+  # tests and benchmarks
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libcpp-httplib-dev
+  trash-cli
+  gnome-keyring
+  dbus-x11
+  # application
+  qt6-base-dev
+  qt6-declarative-dev
+  qt6-charts-dev
+  qt6-svg-dev
+  qml6-module-qtquick
+  qml6-module-qtquick-controls
+  qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts
+  qml6-module-qtquick-window
+  qml6-module-qtquick-shapes
+  qml6-module-qtcharts
+  qml6-module-qttest
+  qml6-module-qtqml-workerscript
+  qml6-module-qt5compat-graphicaleffects
+  fonts-noto-cjk
+  xvfb
+  xauth
 )
 
 missing=()
@@ -23,5 +63,11 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { "${sudo[@]}" apt-get update -qq && \
+       "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "setup: installing ${missing[*]} failed" >&2
+  exit 1
+fi

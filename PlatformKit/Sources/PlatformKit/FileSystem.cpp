@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -31,6 +32,10 @@ Status writeAll(int descriptor, std::string_view bytes) {
   }
   return {};
 }
+
+struct DirectoryCloser {
+  void operator()(DIR* stream) const { ::closedir(stream); }
+};
 
 }  // namespace
 
@@ -102,6 +107,33 @@ bool isDeletable(std::string_view path) {
 
 bool isWritable(std::string_view path) {
   return ::faccessat(AT_FDCWD, terminated(path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+Result<std::vector<std::string>> contentsOfDirectory(std::string_view path) {
+  UniqueFd folder(::open(terminated(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    return Unexpected(PlatformError::posix(errno, "open"));
+  }
+  const std::unique_ptr<DIR, DirectoryCloser> stream(::fdopendir(folder.get()));
+  if (!stream) {
+    return Unexpected(PlatformError::posix(errno, "fdopendir"));
+  }
+  static_cast<void>(folder.release());  // the stream owns the descriptor now
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (entry == nullptr) {
+      if (errno != 0) {
+        return Unexpected(PlatformError::posix(errno, "readdir"));
+      }
+      return names;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
 }
 
 Result<std::string> readFile(std::string_view path) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -33,6 +34,11 @@ namespace corvane::FileSystem {
 [[nodiscard]] bool isDeletable(std::string_view path);
 // The current user may write to `path` (effective ids; a read-only file system says no).
 [[nodiscard]] bool isWritable(std::string_view path);
+
+// The names directly inside the folder at `path` (a final link is followed), hidden ones
+// included, without "." and "..", in no particular order. Fails when `path` is missing, not a
+// folder or cannot be read.
+[[nodiscard]] Result<std::vector<std::string>> contentsOfDirectory(std::string_view path);
 
 // The whole content of a regular file.
 [[nodiscard]] Result<std::string> readFile(std::string_view path);

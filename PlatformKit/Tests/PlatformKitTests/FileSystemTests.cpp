@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -40,6 +41,24 @@ TEST(FileSystemTests, ResolvingSymlinksResolvesExistingPathsAndLeavesOthersStand
   const std::string longTarget(300, 'n');
   root.makeLink("long", longTarget);
   EXPECT_EQ(FileSystem::destinationOfSymbolicLink(root / "long"), longTarget);
+}
+
+TEST(FileSystemTests, ContentsOfDirectoryListsEveryNameAndFailsForWhatIsNoFolder) {
+  const TemporaryDirectory root;
+  root.writeFile("folder/.hidden");
+  root.writeFile("folder/plain file");
+  root.makeFolder("folder/sub");
+  root.makeLink("alias", "folder");
+  const std::string file = root.writeFile("file");
+
+  for (const std::string& folder : {root / "folder", root / "alias"}) {
+    Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);
+    ASSERT_TRUE(names.hasValue()) << folder;
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{".hidden", "plain file", "sub"})) << folder;
+  }
+  EXPECT_EQ(FileSystem::contentsOfDirectory(file).error().code, ENOTDIR);
+  EXPECT_EQ(FileSystem::contentsOfDirectory(root / "missing").error().code, ENOENT);
 }
 
 TEST(FileSystemTests, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile) {

@@ -1,0 +1,201 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <CleanupKit/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+
+namespace corvane {
+namespace {
+
+using BrowserCleanupCatalog::Spec;
+using testing::TemporaryDirectory;
+using testing::UnprivilegedChild;
+
+const std::string chromeData = "Library/Application Support/Google/Chrome";
+const std::string chromeCache = "Library/Caches/Google/Chrome";
+
+std::vector<Spec> specsOf(const std::vector<Spec>& specs, BrowserBrand brand) {
+  std::vector<Spec> selected;
+  std::copy_if(specs.begin(), specs.end(), std::back_inserter(selected),
+               [brand](const Spec& spec) { return spec.brand == brand; });
+  return selected;
+}
+
+// The profiles in the order their entries appear, each once.
+std::vector<std::string> profilesInOrder(const std::vector<Spec>& specs) {
+  std::vector<std::string> profiles;
+  for (const Spec& spec : specs) {
+    if (spec.profile && (profiles.empty() || profiles.back() != *spec.profile)) {
+      profiles.push_back(*spec.profile);
+    }
+  }
+  return profiles;
+}
+
+TEST(BrowserCleanupCatalogTests, WithoutBrowsersOnlySafariAndBrowserWideCachesAreListed) {
+  const TemporaryDirectory home;
+  const std::vector<Spec> specs = BrowserCleanupCatalog::specs(home.path());
+  ASSERT_EQ(specs.size(), 12u + 15u);
+
+  const std::vector<Spec> safari(specs.begin(), specs.begin() + 12);
+  EXPECT_EQ(specsOf(specs, BrowserBrand::safari), safari);
+  EXPECT_EQ(safari.front(), (Spec{BrowserBrand::safari,
+                                  BrowserDataKind::cache,
+                                  "webCache",
+                                  std::nullopt,
+                                  {home / "Library/Caches/com.apple.Safari"}}));
+  EXPECT_EQ(safari[3],
+            (Spec{BrowserBrand::safari,
+                  BrowserDataKind::history,
+                  "history",
+                  std::nullopt,
+                  {home / "Library/Safari/History.db", home / "Library/Safari/History.db-wal",
+                   home / "Library/Safari/History.db-shm"}}));
+
+  // Five browser-wide caches per Chromium data root, whether or not the root exists.
+  const std::vector<std::string> roots = {
+      home / chromeData, home / "Library/Application Support/Microsoft Edge",
+      home / "Library/Application Support/com.microsoft.edgemac"};
+  for (std::size_t rootIndex = 0; rootIndex < roots.size(); ++rootIndex) {
+    const auto first = specs.begin() + 12 + static_cast<std::ptrdiff_t>(rootIndex * 5);
+    const std::vector<Spec> wide(first, first + 5);
+    EXPECT_EQ(wide[0].brand, rootIndex == 0 ? BrowserBrand::chrome : BrowserBrand::edge);
+    EXPECT_EQ(wide[0].paths, std::vector<std::string>{roots[rootIndex] + "/ShaderCache"});
+    EXPECT_EQ(wide[2].detail, "graphicsCache");  // GraphiteDawnCache: "Cache" is no match
+    EXPECT_EQ(wide[3].paths, std::vector<std::string>{roots[rootIndex] + "/component_crx_cache"});
+    EXPECT_EQ(wide[3].detail, "componentCache");
+    EXPECT_EQ(wide[4].detail, "componentCache");
+    for (const Spec& spec : wide) {
+      EXPECT_EQ(spec.kind, BrowserDataKind::cache);
+      EXPECT_FALSE(spec.profile.has_value());
+    }
+  }
+}
+
+TEST(BrowserCleanupCatalogTests, KeepsOnlyBrowserProfileFoldersInByteOrder) {
+  const TemporaryDirectory home;
+  for (const char* name : {"Default", "Profile 3", "Guest Profile", "System Profile", "Crashpad",
+                           "profile 1", "Profile 10", "Profile 2", "ProfileX", "default"}) {
+    home.makeFolder(chromeData + "/" + name);
+  }
+  const std::vector<Spec> chrome =
+      specsOf(BrowserCleanupCatalog::specs(home.path()), BrowserBrand::chrome);
+  EXPECT_EQ(profilesInOrder(chrome),
+            (std::vector<std::string>{"Default", "Guest Profile", "Profile 10", "Profile 2",
+                                      "Profile 3", "System Profile"}));
+  // Nineteen entries per profile, then the five browser-wide caches.
+  ASSERT_EQ(chrome.size(), 6u * 19u + 5u);
+
+  const std::string prefix = home / (chromeData + "/Default");
+  const auto history = std::find_if(chrome.begin(), chrome.end(),
+                                    [](const Spec& spec) { return spec.detail == "history"; });
+  ASSERT_NE(history, chrome.end());
+  EXPECT_EQ(history->profile, "Default");
+  EXPECT_EQ(history->kind, BrowserDataKind::history);
+  EXPECT_EQ(history->paths,
+            (std::vector<std::string>{prefix + "/History", prefix + "/History-journal",
+                                      prefix + "/History-wal", prefix + "/History-shm"}));
+  EXPECT_EQ(chrome.front().paths, std::vector<std::string>{prefix + "/Cache"});
+  EXPECT_EQ(chrome[18].paths, std::vector<std::string>{prefix + "/Service Worker/Database"});
+}
+
+TEST(BrowserCleanupCatalogTests, AProfileOnlyInACacheRootStillYieldsItsCacheEntries) {
+  const TemporaryDirectory home;
+  home.makeFolder(chromeCache + "/Profile 2");
+  home.makeFolder(chromeData + "/Default");
+  const std::vector<Spec> chrome =
+      specsOf(BrowserCleanupCatalog::specs(home.path()), BrowserBrand::chrome);
+  ASSERT_EQ(chrome.size(), 5u + 19u + 5u);
+  EXPECT_EQ(profilesInOrder(chrome), (std::vector<std::string>{"Profile 2", "Default"}));
+  const std::string prefix = home / (chromeCache + "/Profile 2");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"webCache", "/Cache"},
+      {"codeCache", "/Code Cache"},
+      {"imageCache", "/image_cache"},
+      {"graphicsCache", "/GPUCache"},
+      {"browserStorage", "/Storage"}};
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    EXPECT_EQ(chrome[index].detail, expected[index].first);
+    EXPECT_EQ(chrome[index].paths, std::vector<std::string>{prefix + expected[index].second});
+  }
+  EXPECT_EQ(chrome[4].kind, BrowserDataKind::siteData);
+}
+
+TEST(BrowserCleanupCatalogTests, EdgeReadsBothCacheRootsOfItsFirstDataRootAndNoneOfTheSecond) {
+  const TemporaryDirectory home;
+  home.makeFolder("Library/Caches/com.microsoft.edgemac/Default");
+  home.makeFolder("Library/Caches/Microsoft Edge/Profile 1");
+  home.makeFolder("Library/Application Support/com.microsoft.edgemac/Default");
+  const std::vector<Spec> edge =
+      specsOf(BrowserCleanupCatalog::specs(home.path()), BrowserBrand::edge);
+  ASSERT_EQ(edge.size(), 5u + 5u + 5u + 19u + 5u);
+  EXPECT_EQ(edge[0].paths.front(), home / "Library/Caches/Microsoft Edge/Profile 1/Cache");
+  EXPECT_EQ(edge[5].paths.front(), home / "Library/Caches/com.microsoft.edgemac/Default/Cache");
+  EXPECT_EQ(edge[10].paths.front(),
+            home / "Library/Application Support/Microsoft Edge/ShaderCache");
+  EXPECT_EQ(edge[15].paths.front(),
+            home / "Library/Application Support/com.microsoft.edgemac/Default/Cache");
+}
+
+TEST(BrowserCleanupCatalogTests, AProfileParentThatCannotBeListedHasNoProfiles) {
+  const TemporaryDirectory plainFile;
+  plainFile.writeFile(chromeData);  // a file where the data root belongs
+  EXPECT_EQ(BrowserCleanupCatalog::specs(plainFile.path()).size(), 27u);
+
+  const TemporaryDirectory home = TemporaryDirectory::forUnprivilegedUser();
+  home.makeFolder(chromeData + "/Default");
+  home.makeFolder(chromeData, 0700);  // owned by root: the child may not list it
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    const std::size_t count = BrowserCleanupCatalog::specs(home.path()).size();
+    return count == 27u ? "" : "an unlistable root gave " + std::to_string(count) + " entries";
+  }));
+}
+
+TEST(BrowserCleanupCatalogTests, EveryListedPathLiesUnderAnAllowedPrefixAndNoneIsCredentials) {
+  const TemporaryDirectory home;
+  home.makeFolder(chromeData + "/Default");
+  home.makeFolder(chromeCache + "/Default");
+  home.makeFolder("Library/Caches/Microsoft Edge/Default");
+  home.makeFolder("Library/Application Support/com.microsoft.edgemac/Profile 1");
+
+  const std::vector<std::string> excluded =
+      BrowserCleanupCatalog::userCacheExcludedRoots(home.path());
+  const std::vector<std::string> allowed = BrowserCleanupCatalog::allowedPathPrefixes(home.path());
+  ASSERT_EQ(excluded.size(), 6u);
+  ASSERT_EQ(allowed.size(), 13u);
+  EXPECT_TRUE(std::equal(excluded.begin(), excluded.end(), allowed.begin()));
+  EXPECT_EQ(excluded[1], home / "Library/Caches/CloudKit/com.apple.Safari");
+  EXPECT_EQ(allowed.back(), home / "Library/Application Support/com.microsoft.edgemac");
+
+  for (const Spec& spec : BrowserCleanupCatalog::specs(home.path())) {
+    EXPECT_NE(spec.kind, BrowserDataKind::cookies);
+    EXPECT_NE(spec.kind, BrowserDataKind::passwords);
+    ASSERT_FALSE(spec.paths.empty());
+    for (const std::string& path : spec.paths) {
+      EXPECT_TRUE(PathGate::isUnderComponentPrefixes(path, allowed)) << path;
+    }
+  }
+}
+
+TEST(BrowserCleanupCatalogTests, BrandsAndKindsComeOnlyFromTheirExactRawValues) {
+  EXPECT_EQ(fromRaw<BrowserBrand>("safari"), BrowserBrand::safari);
+  EXPECT_FALSE(fromRaw<BrowserBrand>("Safari").has_value());
+  EXPECT_EQ(displayName(BrowserBrand::edge), "Edge");
+  EXPECT_EQ(fromRaw<BrowserDataKind>("siteData"), BrowserDataKind::siteData);
+  EXPECT_FALSE(fromRaw<BrowserDataKind>("sitedata").has_value());
+
+  // Kinds the catalog never lists still carry their texts and risks.
+  const std::optional<BrowserDataKind> cookies = fromRaw<BrowserDataKind>("cookies");
+  ASSERT_TRUE(cookies.has_value());
+  EXPECT_EQ(title(*cookies), "Cookie / 登录态");
+  EXPECT_EQ(risk(*cookies), CleanupRisk::caution);
+  EXPECT_EQ(risk(BrowserDataKind::passwords), CleanupRisk::skip);
+  EXPECT_EQ(risk(BrowserDataKind::cache), CleanupRisk::rebuild);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -3,12 +3,46 @@
 #include <unordered_set>
 
 #include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/CleanupRiskPolicy.hpp>
+#include <CleanupKit/ItemExplainer.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Hashing.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
+
+CleanableItem CleanableItem::make(Parameters given, const PlatformContext& context) {
+  ItemExplainer::Result explained = ItemExplainer::explain(
+      given.name, given.path, given.category,
+      given.appName ? std::optional<std::string_view>(*given.appName) : std::nullopt, context);
+  const bool isDirectory =
+      given.isDirectory ? *given.isDirectory : FileSystem::isDirectory(given.path);
+  const CleanupRisk risk = CleanupRiskPolicy::refine(given.name, given.path, given.category,
+                                                     given.risk.value_or(explained.risk));
+
+  CleanableItem item;
+  item.id = std::move(given.id);
+  item.name = std::move(given.name);
+  item.path = std::move(given.path);
+  item.bytes = given.bytes;
+  item.sizeIsLowerBound = given.sizeIsLowerBound;
+  item.category = given.category;
+  item.isSelected = false;
+  item.appName = std::move(given.appName);
+  item.parentPath = std::move(given.parentPath);
+  item.displayTitle = std::move(given.displayTitle).value_or(std::move(explained.title));
+  item.whatIsIt = std::move(given.whatIsIt).value_or(std::move(explained.what));
+  item.ifCleaned = std::move(given.ifCleaned).value_or(std::move(explained.effect));
+  item.risk = risk;
+  item.extraPaths = std::move(given.extraPaths);
+  item.browserKind = given.browserKind;
+  item.browserDetail = std::move(given.browserDetail);
+  item.browserProfile = std::move(given.browserProfile);
+  item.isDirectory = isDirectory;
+  item.isLowRiskBulkEligible = CleanupRiskPolicy::isLowRiskBulkEligible(item);
+  return item;
+}
 
 std::vector<std::string> CleanableItem::allPaths() const {
   std::vector<std::string> paths;

@@ -1,5 +1,7 @@
 // One location that may be moved to the Trash, as every scanner offers it and every cleanup
 // screen, executor and the assistant read it. Only `isSelected` changes after construction.
+// Scanners build items with `CleanableItem::make`, so every item gets its texts, risk and bulk
+// eligibility by the same rules.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,38 @@
 namespace corvane {
 
 struct CleanableItem {
+  // What a scanner knows about a location, in the order scanners give it. `id`, `name`, `path`,
+  // `bytes`, `category`, `extraPaths` and `sizeIsLowerBound` are always meant to be given (the
+  // id is a fresh `UUID().uuidString()`); every optional member may be left absent.
+  struct Parameters {
+    std::string id;
+    std::string name;
+    std::string path;
+    std::uint64_t bytes = 0;
+    CleanupCategory category = CleanupCategory::userCache;
+    std::optional<std::string> appName;
+    std::optional<std::string> displayTitle;
+    std::optional<std::string> whatIsIt;
+    std::optional<std::string> ifCleaned;
+    std::optional<CleanupRisk> risk;
+    std::optional<std::string> parentPath;
+    std::vector<std::string> extraPaths;
+    bool sizeIsLowerBound = false;
+    std::optional<BrowserDataKind> browserKind;
+    std::optional<std::string> browserDetail;
+    std::optional<std::string> browserProfile;
+    std::optional<bool> isDirectory;
+  };
+
+  // The one constructor of scanned items. Absent texts come from the item explainer; the risk
+  // (given, else the explainer's) always passes through the risk policy's refinement, which may
+  // raise or lower it; an absent `isDirectory` is asked of the file system (links followed;
+  // false when nothing exists there); bulk eligibility follows from the final risk and category.
+  // A new item is never selected. `context` gives the home and Trash folders the explainer
+  // recognises.
+  [[nodiscard]] static CleanableItem make(
+      Parameters parameters, const PlatformContext& context = PlatformContext::shared());
+
   // A fresh random UUID in canonical upper-case text, so ids differ between scans.
   std::string id;
   std::string name;

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,6 +37,27 @@ Status writeAll(int descriptor, std::string_view bytes) {
 struct DirectoryCloser {
   void operator()(DIR* stream) const { ::closedir(stream); }
 };
+
+Result<std::string> readToEnd(int descriptor, std::size_t maximumBytes) {
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Unexpected(PlatformError::posix(errno, "read"));
+    }
+    if (count == 0) {
+      return content;
+    }
+    if (static_cast<std::size_t>(count) > maximumBytes - content.size()) {
+      return Unexpected(PlatformError::posix(EFBIG, "read"));
+    }
+    content.append(chunk, static_cast<size_t>(count));
+  }
+}
 
 }  // namespace
 
@@ -141,21 +163,30 @@ Result<std::string> readFile(std::string_view path) {
   if (!file) {
     return Unexpected(PlatformError::posix(errno, "open"));
   }
-  std::string content;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return Unexpected(PlatformError::posix(errno, "read"));
-    }
-    if (count == 0) {
-      return content;
-    }
-    content.append(chunk, static_cast<size_t>(count));
+  return readToEnd(file.get(), SIZE_MAX);
+}
+
+Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes) {
+  if (path.find('\0') != std::string_view::npos) {
+    return Unexpected(PlatformError::posix(EINVAL, "open"));
   }
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const UniqueFd file(
+      ::open(terminated(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file) {
+    return Unexpected(PlatformError::posix(errno, "open"));
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    return Unexpected(PlatformError::posix(errno, "fstat"));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return Unexpected(PlatformError::posix(EINVAL, "open (not a regular file)"));
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > maximumBytes) {
+    return Unexpected(PlatformError::posix(EFBIG, "read"));
+  }
+  return readToEnd(file.get(), maximumBytes);
 }
 
 Status writeAtomically(std::string_view path, std::string_view bytes, mode_t mode) {

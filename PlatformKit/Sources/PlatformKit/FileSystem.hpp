@@ -3,6 +3,7 @@
 // current state.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ namespace corvane::FileSystem {
 
 // The whole content of a regular file.
 [[nodiscard]] Result<std::string> readFile(std::string_view path);
+
+// The whole content of the regular file at `path` (links followed), for files that come from
+// outside: anything but a regular file (a FIFO, a device) is refused without blocking, and so is
+// content longer than `maximumBytes` (EFBIG).
+[[nodiscard]] Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes);
 
 // Replaces `path` with `bytes` so that readers see either the old or the new content: a private
 // temporary file in the same folder is written, flushed and renamed over it.

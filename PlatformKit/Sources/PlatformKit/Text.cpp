@@ -1,7 +1,12 @@
+#include <memory>
+
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <PlatformKit/Detail/Utf8.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::Text {
@@ -17,12 +22,43 @@ bool isAscii(std::string_view text) {
 }
 
 void appendLowercasedRun(std::string& out, std::string_view run) {
-  if (run.empty()) {
-    return;
-  }
   icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())))
       .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
+}
+
+std::size_t asciiCharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    // A carriage return followed by a line feed is one character.
+    if (!(text[index] == '\n' && index > 0 && text[index - 1] == '\r')) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Grapheme clusters of a run of valid UTF-8.
+std::size_t clusterCount(std::string_view run) {
+  const icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !breaks) {
+    return static_cast<std::size_t>(text.countChar32());
+  }
+  breaks->setText(text);
+  std::size_t count = 0;
+  for (int32_t boundary = breaks->next(); boundary != icu::BreakIterator::DONE;
+       boundary = breaks->next()) {
+    ++count;
+  }
+  return count;
+}
+
+bool isWhitespaceScalar(UChar32 scalar) {
+  return scalar == '\t' || u_charType(scalar) == U_SPACE_SEPARATOR;
 }
 
 }  // namespace
@@ -39,22 +75,66 @@ std::string lowercased(std::string_view text) {
   }
   std::string out;
   out.reserve(text.size());
+  Detail::forEachRun(
+      text, [&](std::string_view run) { appendLowercasedRun(out, run); },
+      [&](std::string_view invalid) { out.append(invalid); });
+  return out;
+}
+
+std::size_t characterCount(std::string_view text) {
+  if (isAscii(text)) {
+    return asciiCharacterCount(text);
+  }
+  std::size_t count = 0;
+  Detail::forEachRun(
+      text, [&](std::string_view run) { count += clusterCount(run); },
+      [&](std::string_view invalid) { count += invalid.size(); });
+  return count;
+}
+
+std::string trimmingWhitespace(std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
-  int32_t runStart = 0;
-  int32_t offset = 0;
-  while (offset < length) {
-    const int32_t start = offset;
-    UChar32 codePoint = 0;
-    U8_NEXT(bytes, offset, length, codePoint);
-    if (codePoint < 0) {
-      appendLowercasedRun(out, text.substr(runStart, start - runStart));
-      out.append(text.substr(start, offset - start));
-      runStart = offset;
+  int32_t begin = 0;
+  while (begin < length) {
+    int32_t next = begin;
+    UChar32 scalar = 0;
+    U8_NEXT(bytes, next, length, scalar);
+    if (scalar < 0 || !isWhitespaceScalar(scalar)) {
+      break;
     }
+    begin = next;
   }
-  appendLowercasedRun(out, text.substr(runStart));
+  int32_t end = length;
+  while (end > begin) {
+    int32_t previous = end;
+    UChar32 scalar = 0;
+    U8_PREV(bytes, 0, previous, scalar);
+    if (scalar < 0 || previous < begin || !isWhitespaceScalar(scalar)) {
+      break;
+    }
+    end = previous;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::optional<std::u32string> scalars(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  bool valid = true;
+  Detail::forEachScalar(text, [&](std::size_t, std::size_t, int32_t scalar) {
+    valid = valid && scalar >= 0;
+    out.push_back(static_cast<char32_t>(scalar));
+  });
+  if (!valid) {
+    return std::nullopt;
+  }
   return out;
+}
+
+bool isAlphanumeric(char32_t scalar) {
+  constexpr uint32_t mask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+  return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & mask) != 0;
 }
 
 }  // namespace corvane::Text

@@ -1,6 +1,8 @@
 // Unicode-aware text operations that the standard library cannot do.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +11,20 @@ namespace corvane::Text {
 // Full Unicode lower-casing (root locale) of UTF-8 text. Bytes that are not valid UTF-8 are kept
 // as they are, so two different file names never become the same text by being mangled.
 [[nodiscard]] std::string lowercased(std::string_view text);
+
+// The number of user-perceived characters (extended grapheme clusters) of UTF-8 text: "e" followed
+// by a combining accent is one, an emoji flag is one. Each byte that is not valid UTF-8 counts as
+// one character.
+[[nodiscard]] std::size_t characterCount(std::string_view text);
+
+// The text without white space at either end, where white space is the space separators (Zs) and
+// the tab; line breaks stay.
+[[nodiscard]] std::string trimmingWhitespace(std::string_view text);
+
+// The Unicode scalars of UTF-8 text; nothing when the text is not valid UTF-8.
+[[nodiscard]] std::optional<std::u32string> scalars(std::string_view text);
+
+// The scalar is a letter, a mark or a number (general categories L*, M* and N*).
+[[nodiscard]] bool isAlphanumeric(char32_t scalar);
 
 }  // namespace corvane::Text

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <unistd.h>
 
@@ -96,6 +97,27 @@ TEST(FileSystemTests, WriteAtomicallyReportsAFolderItCannotWriteAndKeepsTheOldCo
     }
     return FileSystem::readFile(target).value() == "kept" ? "" : "old content damaged";
   }));
+}
+
+TEST(FileSystemTests, ReadRegularFileRefusesFifosDevicesAndOversizedContent) {
+  const TemporaryDirectory root;
+  const std::string file = root.writeFile("small.plist", "12345");
+  root.makeLink("link.plist", file);
+  const std::string fifo = root / "fifo.plist";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+  EXPECT_EQ(FileSystem::readRegularFile(file, 5).valueOr(""), "12345");
+  EXPECT_EQ(FileSystem::readRegularFile(root / "link.plist", 5).valueOr(""), "12345");
+  const auto tooLong = FileSystem::readRegularFile(file, 4);
+  ASSERT_FALSE(tooLong.hasValue());
+  EXPECT_EQ(tooLong.error().code, EFBIG);
+  // A FIFO without a writer would block a plain read for ever.
+  EXPECT_EQ(FileSystem::readRegularFile(fifo, 1024).error().code, EINVAL);
+  EXPECT_EQ(FileSystem::readRegularFile("/dev/zero", 1024).error().code, EINVAL);
+  EXPECT_EQ(FileSystem::readRegularFile(root.path(), 1024).error().code, EINVAL);
+  EXPECT_EQ(FileSystem::readRegularFile(root / "missing", 1024).error().code, ENOENT);
+  EXPECT_EQ(FileSystem::readRegularFile(file + std::string(1, '\0') + "x", 1024).error().code,
+            EINVAL);
 }
 
 TEST(FileSystemTests, CreateDirectoriesBuildsParentsAndRefusesAFileInTheWay) {

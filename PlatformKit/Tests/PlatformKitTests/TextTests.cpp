@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <PlatformKit/Text.hpp>
@@ -15,6 +19,42 @@ TEST(TextTests, KeepsBytesThatAreNotUtf8) {
   const std::string mangled = std::string("A\xff") + "B\xc3";
   EXPECT_EQ(Text::lowercased(mangled), std::string("a\xff") + "b\xc3");
   EXPECT_NE(Text::lowercased("\xfe"), Text::lowercased("\xff"));
+}
+
+TEST(TextTests, CountsUserPerceivedCharacters) {
+  struct Case {
+    std::string text;
+    std::size_t count;
+  };
+  for (const auto& [text, count] : std::vector<Case>{
+           {"", 0},
+           {"abcde", 5},
+           {"a\r\nb", 3},
+           {"e\u0301", 1},               // a letter with a combining accent
+           {"\U0001F1E8\U0001F1F3", 1},  // a flag made of two regional indicators
+           {"应用缓存", 4},
+           {std::string("ab\xff\xfe"), 4},
+       }) {
+    EXPECT_EQ(Text::characterCount(text), count) << text;
+  }
+}
+
+TEST(TextTests, TrimsSpaceSeparatorsAndTabsButNotLineBreaks) {
+  EXPECT_EQ(Text::trimmingWhitespace(" \t Foo Bar \u3000\u00a0"), "Foo Bar");
+  EXPECT_EQ(Text::trimmingWhitespace("\nFoo\n"), "\nFoo\n");
+  EXPECT_EQ(Text::trimmingWhitespace("   "), "");
+  EXPECT_EQ(Text::trimmingWhitespace(std::string(" \xff ")), "\xff");
+}
+
+TEST(TextTests, DecodesScalarsAndClassifiesAlphanumerics) {
+  EXPECT_EQ(Text::scalars("aé应"), std::u32string(U"aé应"));
+  EXPECT_EQ(Text::scalars(std::string("a\xff")), std::nullopt);
+  for (const char32_t scalar : {U'a', U'Z', U'7', U'é', U'应', U'\u0301', U'٣'}) {
+    EXPECT_TRUE(Text::isAlphanumeric(scalar)) << static_cast<std::uint32_t>(scalar);
+  }
+  for (const char32_t scalar : {U'-', U'_', U' ', U'.', U'\u3000', U'€'}) {
+    EXPECT_FALSE(Text::isAlphanumeric(scalar)) << static_cast<std::uint32_t>(scalar);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <CleanupKit/AppOwnership.hpp>
+
+namespace corvane {
+namespace {
+
+using Kind = AppOwnership::DeepLinkResolution::Kind;
+using Text = std::optional<std::string>;
+
+InstalledApp app(std::string name, std::string bundleID, std::string path) {
+  return InstalledApp(std::move(name), std::move(bundleID), std::move(path), "1.0", 0, 0, false,
+                      true);
+}
+
+const std::vector<InstalledApp>& installed() {
+  static const std::vector<InstalledApp> apps = {
+      app("Editor", "com.example.Editor", "/Applications/Editor.app"),
+      app("Editor", "com.example.Editor", "/Users/me/Applications/Editor.app"),
+      app("Paint", "com.example.paint", "/Applications/Paint.app"),
+      app("Sketch Pad", "com.example.sketch", "/Applications/Paint Pro.app"),
+      app("Paint Pro", "com.example.paintpro", "/Applications/PaintPro.app"),
+      app("Écrire", "fr.example.ecrire", "/Applications/Écrire.app"),
+  };
+  return apps;
+}
+
+// The input positions of the resolved applications.
+std::vector<std::size_t> positions(const AppOwnership::DeepLinkResolution& resolution) {
+  std::vector<std::size_t> found;
+  for (const InstalledApp& resolved : resolution.apps()) {
+    for (std::size_t index = 0; index < installed().size(); ++index) {
+      if (installed()[index] == resolved) {
+        found.push_back(index);
+      }
+    }
+  }
+  return found;
+}
+
+TEST(AppOwnershipDeepLinkTests, PathThenIdentifierThenNameDecide) {
+  struct Case {
+    Text path;
+    Text bundleID;
+    Text name;
+    Kind kind;
+    std::vector<std::size_t> apps;
+  };
+  for (const auto& [path, bundleID, name, kind, apps] : std::vector<Case>{
+           // An exact path picks one copy out of two with the same identifier.
+           {"/Users/me/Applications/Editor.app", "com.example.Editor", {}, Kind::exact, {1}},
+           {{}, "com.example.Editor", {}, Kind::ambiguous, {0, 1}},
+           {{}, "COM.EXAMPLE.PAINT", {}, Kind::exact, {2}},
+           // A path that differs by a trailing "/" or by case finds nothing and goes on.
+           {"/Applications/Paint.app/", "com.example.paint", {}, Kind::exact, {2}},
+           {"/applications/paint.app", {}, "paint", Kind::exact, {2}},
+           {"/Applications/Missing.app", "com.example.sketch", {}, Kind::exact, {3}},
+           // A name equal to one display name and another's bundle stem is ambiguous.
+           {{}, {}, "paint pro", Kind::ambiguous, {3, 4}},
+           {{}, {}, "SKETCH PAD", Kind::exact, {3}},
+           {{}, {}, "écrire", Kind::exact, {5}},
+           {{}, "com.unknown", "Paint", Kind::exact, {2}},
+           // Empty keys are skipped as if absent; nothing fitting gives none.
+           {"", "", "Paint", Kind::exact, {2}},
+           {{}, "", "", Kind::none, {}},
+           {{}, {}, {}, Kind::none, {}},
+           {{}, "com.unknown", "Unknown", Kind::none, {}},
+           {{}, {}, "Paint 2", Kind::none, {}},  // no version stripping
+       }) {
+    const AppOwnership::DeepLinkResolution resolution =
+        AppOwnership::resolveDeepLink(path, bundleID, name, installed());
+    EXPECT_EQ(resolution.kind(), kind)
+        << path.value_or("-") << " " << bundleID.value_or("-") << " " << name.value_or("-");
+    EXPECT_EQ(positions(resolution), apps) << name.value_or("-");
+  }
+}
+
+TEST(AppOwnershipDeepLinkTests, NothingInstalledResolvesToNone) {
+  EXPECT_EQ(
+      AppOwnership::resolveDeepLink("/Applications/Editor.app", "com.example.Editor", "Editor", {})
+          .kind(),
+      Kind::none);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,40 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/RegularExpression.hpp>
+
+namespace corvane {
+namespace {
+
+TEST(RegularExpressionTests, ClassesAreUnicodeAware) {
+  const Result<RegularExpression> digits = RegularExpression::make(R"(^\s+\d+$)");
+  ASSERT_TRUE(digits.hasValue());
+  EXPECT_TRUE(digits->containsMatch("\u3000\u0663"));  // ideographic space, Arabic-Indic three
+  EXPECT_FALSE(digits->containsMatch(" 3a"));
+  const Result<RegularExpression> folded = RegularExpression::make("(?i)straße");
+  ASSERT_TRUE(folded.hasValue());
+  EXPECT_TRUE(folded->containsMatch("STRASSE"));
+}
+
+TEST(RegularExpressionTests, ReplacesEveryMatchAndKeepsTheOtherBytes) {
+  const Result<RegularExpression> vowels = RegularExpression::make("[aeé]+");
+  ASSERT_TRUE(vowels.hasValue());
+  EXPECT_EQ(vowels->replacingMatches("beautée", "_"), "b_ut_");
+  EXPECT_EQ(vowels->replacingMatches("xyz", "_"), "xyz");
+  EXPECT_EQ(vowels->replacingMatches("$1", "$0"), "$1");
+  // Bytes that are not UTF-8 survive untouched around a match.
+  const std::string mangled = std::string("\xff") + "ae" + "\xfe\xc3";
+  EXPECT_EQ(vowels->replacingMatches(mangled, "-"), std::string("\xff") + "-" + "\xfe\xc3");
+}
+
+TEST(RegularExpressionTests, MalformedPatternIsAnError) {
+  const Result<RegularExpression> broken = RegularExpression::make("(unclosed");
+  ASSERT_FALSE(broken.hasValue());
+  EXPECT_EQ(broken.error().domain, RegularExpression::errorDomain);
+  EXPECT_NE(broken.error().message.find("(unclosed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane

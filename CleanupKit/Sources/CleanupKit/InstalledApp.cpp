@@ -7,6 +7,7 @@
 #include <PlatformKit/Hashing.hpp>
 #include <PlatformKit/PreferredLanguages.hpp>
 #include <PlatformKit/Text.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 namespace corvane {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include <PlatformKit/UserDefaults.hpp>
-
 namespace corvane {
+
+class UserDefaults;
 
 // How far an application's size is known.
 enum class AppSizeState {

@@ -10,6 +10,7 @@
 #include <CleanupKit/InstalledApp.hpp>
 #include <PlatformKit/PreferredLanguages.hpp>
 #include <PlatformKit/PropertyList.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -38,20 +38,36 @@ std::size_t asciiCharacterCount(std::string_view text) {
   return count;
 }
 
+// One character break iterator per thread, with the text it reads (it keeps a reference to it):
+// creating an iterator costs far more than using it, and the ownership rules count characters of
+// many names.
+struct CharacterBreaks {
+  icu::UnicodeString text;  // declared first, so it outlives the iterator
+  std::unique_ptr<icu::BreakIterator> iterator;
+};
+
+CharacterBreaks& characterBreaks() {
+  thread_local CharacterBreaks breaks = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> created(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return CharacterBreaks{{}, U_SUCCESS(status) ? std::move(created) : nullptr};
+  }();
+  return breaks;
+}
+
 // Grapheme clusters of a run of valid UTF-8.
 std::size_t clusterCount(std::string_view run) {
-  const icu::UnicodeString text =
+  CharacterBreaks& breaks = characterBreaks();
+  breaks.text =
       icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !breaks) {
-    return static_cast<std::size_t>(text.countChar32());
+  if (!breaks.iterator) {
+    return static_cast<std::size_t>(breaks.text.countChar32());
   }
-  breaks->setText(text);
+  breaks.iterator->setText(breaks.text);
   std::size_t count = 0;
-  for (int32_t boundary = breaks->next(); boundary != icu::BreakIterator::DONE;
-       boundary = breaks->next()) {
+  for (int32_t boundary = breaks.iterator->next(); boundary != icu::BreakIterator::DONE;
+       boundary = breaks.iterator->next()) {
     ++count;
   }
   return count;

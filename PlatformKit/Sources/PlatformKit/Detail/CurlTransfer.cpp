@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include <PlatformKit/Detail/CurlTransfer.hpp>
+
+namespace corvane::Detail {
+namespace {
+
+PlatformError httpError(HttpClient::ErrorCode code, std::string message) {
+  return PlatformError{std::string(HttpClient::errorDomain), code, std::move(message), nullptr};
+}
+
+// curl treats 0 as "no limit", so a zero or negative time-out still has to expire.
+long milliseconds(Clock::Duration duration) {
+  const auto count = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  return static_cast<long>(std::clamp<std::int64_t>(count, 1, 24LL * 3600 * 1000));
+}
+
+bool isToken(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F &&
+           std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+  });
+}
+
+bool breaksHeaderLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer(HttpRequest request, HttpClient::Completion completion)
+    : request_(std::move(request)), completion_(std::move(completion)) {}
+
+CurlTransfer::~CurlTransfer() {
+  stopCallback_.reset();
+  if (handle_ != nullptr) {
+    curl_easy_cleanup(handle_);
+  }
+  curl_slist_free_all(headerList_);
+}
+
+void CurlTransfer::watch(const CancellationToken& token, std::function<void()> onStop) {
+  if (token.stop_possible()) {
+    stopCallback_.emplace(token, std::move(onStop));
+  }
+}
+
+Status CurlTransfer::prepare(const HttpClient::Options& options) {
+  if (!isToken(request_.method)) {
+    return Unexpected(httpError(HttpClient::invalidRequest, "invalid method"));
+  }
+  for (const auto& [name, value] : request_.headers) {
+    if (!isToken(name) || breaksHeaderLine(value)) {
+      return Unexpected(httpError(HttpClient::invalidRequest, "invalid header " + name));
+    }
+    // "Name;" is curl's way of sending a header with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    curl_slist* extended = curl_slist_append(headerList_, line.c_str());
+    if (extended == nullptr) {
+      return Unexpected(httpError(HttpClient::transportFailed, "out of memory"));
+    }
+    headerList_ = extended;
+  }
+  handle_ = curl_easy_init();
+  if (handle_ == nullptr) {
+    return Unexpected(httpError(HttpClient::transportFailed, "cannot create a transfer"));
+  }
+  CURL* h = handle_;
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  if (curl_easy_setopt(h, CURLOPT_URL, request_.url.c_str()) != CURLE_OK ||
+      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+    return Unexpected(httpError(HttpClient::invalidRequest, "unusable URL " + request_.url));
+  }
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(request_.maximumRedirects, 0)));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.certificateAuthorityFile) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, options.certificateAuthorityFile->c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                   milliseconds(request_.timeout.value_or(options.defaultTimeout)));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                   milliseconds(request_.connectTimeout.value_or(options.defaultConnectTimeout)));
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList_);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CurlTransfer::receiveHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlTransfer::receiveBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+  if (request_.maximumBodyBytes) {
+    curl_easy_setopt(
+        h, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(*request_.maximumBodyBytes, INT64_MAX)));
+  }
+
+  const bool withoutBody = request_.method == "GET" || request_.method == "HEAD";
+  if (request_.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (!request_.body.empty() || !withoutBody) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_.body.data());
+  }
+  if (request_.method != "GET" && request_.method != "HEAD" && request_.method != "POST") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
+  } else if (request_.method == "GET" && !request_.body.empty()) {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+  }
+  return {};
+}
+
+std::size_t CurlTransfer::receiveHeader(char* data, std::size_t size, std::size_t count,
+                                        void* self) {
+  auto& transfer = *static_cast<CurlTransfer*>(self);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    // A new response begins (after a redirect or an interim reply): only the last one counts.
+    transfer.response_.headers.clear();
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    transfer.response_.headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
+                                            std::string(trimmed(line.substr(colon + 1))));
+  }
+  return size * count;
+}
+
+std::size_t CurlTransfer::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& transfer = *static_cast<CurlTransfer*>(self);
+  const std::size_t length = size * count;
+  transfer.bodyBytes_ += length;
+  if (transfer.request_.maximumBodyBytes &&
+      transfer.bodyBytes_ > *transfer.request_.maximumBodyBytes) {
+    transfer.bodyTooLarge_ = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (transfer.request_.onBodyChunk) {
+    bool wanted = false;
+    try {
+      wanted = transfer.request_.onBodyChunk(std::string_view(data, length));
+    } catch (...) {
+      wanted = false;  // an exception must not unwind through curl
+    }
+    if (!wanted || transfer.cancelRequested_) {
+      transfer.abortedByReceiver_ = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+  }
+  transfer.response_.body.append(data, length);
+  return length;
+}
+
+PlatformError CurlTransfer::errorFor(CURLcode code) const {
+  std::string message =
+      errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return httpError(HttpClient::invalidRequest, std::move(message));
+    case CURLE_OPERATION_TIMEDOUT:
+      return httpError(HttpClient::timedOut, std::move(message));
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      return httpError(HttpClient::cannotConnect, std::move(message));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return httpError(HttpClient::secureConnectionFailed, std::move(message));
+    case CURLE_TOO_MANY_REDIRECTS:
+      return httpError(HttpClient::tooManyRedirects, std::move(message));
+    case CURLE_FILESIZE_EXCEEDED:
+      return httpError(HttpClient::responseTooLarge, std::move(message));
+    case CURLE_WRITE_ERROR:
+      if (bodyTooLarge_) {
+        return httpError(HttpClient::responseTooLarge, "the response body exceeds its limit");
+      }
+      if (abortedByReceiver_) {
+        return httpError(HttpClient::cancelled, "cancelled by the receiver");
+      }
+      return httpError(HttpClient::transportFailed, std::move(message));
+    default:
+      return httpError(HttpClient::transportFailed, std::move(message));
+  }
+}
+
+void CurlTransfer::finish(CURLcode code) {
+  if (code != CURLE_OK) {
+    fail(errorFor(code));
+    return;
+  }
+  long status = 0;
+  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+  response_.statusCode = static_cast<int>(status);
+  char* effective = nullptr;
+  if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+      effective != nullptr) {
+    response_.url = effective;
+  } else {
+    response_.url = request_.url;
+  }
+  if (auto completion = std::exchange(completion_, nullptr)) {
+    completion(std::move(response_));
+  }
+}
+
+void CurlTransfer::fail(PlatformError error) {
+  if (auto completion = std::exchange(completion_, nullptr)) {
+    completion(Unexpected(std::move(error)));
+  }
+}
+
+}  // namespace corvane::Detail

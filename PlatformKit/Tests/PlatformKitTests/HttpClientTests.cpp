@@ -1,0 +1,283 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <httplib.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <PlatformKit/HttpClient.hpp>
+#include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/LoopbackHttpServer.hpp>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackHttpServer;
+
+// A one-shot gate that handlers wait on, so a "slow" reply never depends on a sleep.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 60s, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// Sends `request` and waits for its one completion.
+Result<HttpResponse> fetch(HttpClient& client, HttpRequest request) {
+  auto promise = std::make_shared<std::promise<Result<HttpResponse>>>();
+  auto future = promise->get_future();
+  client.send(std::move(request),
+              [promise](Result<HttpResponse> result) { promise->set_value(std::move(result)); });
+  if (future.wait_for(60s) != std::future_status::ready) {
+    ADD_FAILURE() << "no completion";
+    return Unexpected(PlatformError{"test", 0, "no completion", nullptr});
+  }
+  return future.get();
+}
+
+// A loopback port that was free a moment ago and that nobody listens on.
+int unusedLoopbackPort() {
+  UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ADD_FAILURE() << "cannot bind a loopback port";
+  }
+  return ntohs(address.sin_port);
+}
+
+int errorCode(const Result<HttpResponse>& result) {
+  EXPECT_FALSE(result.hasValue());
+  return result.hasValue() ? 0 : result.error().code;
+}
+
+class HttpClientTests : public ::testing::Test {
+ protected:
+  LoopbackHttpServer server;
+  Gate release;
+
+  void SetUp() override {
+    server.server().Get("/hello", [](const httplib::Request& request, httplib::Response& reply) {
+      reply.set_header("X-Echo-Agent", request.get_header_value("User-Agent"));
+      reply.set_content("hello " + request.get_header_value("X-Name"), "text/plain");
+    });
+    server.server().Get("/missing", [](const httplib::Request&, httplib::Response& reply) {
+      reply.status = 404;
+      reply.set_content("not here", "text/plain");
+    });
+    server.server().Post("/echo", [](const httplib::Request& request, httplib::Response& reply) {
+      reply.set_content(request.method + ":" + request.body, "text/plain");
+    });
+    server.server().Put("/echo", [](const httplib::Request& request, httplib::Response& reply) {
+      reply.set_content(request.method + ":" + request.body, "text/plain");
+    });
+    server.server().Get("/moved", [](const httplib::Request&, httplib::Response& reply) {
+      reply.set_redirect("/hello");
+    });
+    server.server().Get("/loop", [](const httplib::Request&, httplib::Response& reply) {
+      reply.set_redirect("/loop");
+    });
+    server.server().Get("/big", [](const httplib::Request&, httplib::Response& reply) {
+      reply.set_content(std::string(100'000, 'x'), "text/plain");
+    });
+    server.server().Get("/slow", [this](const httplib::Request&, httplib::Response& reply) {
+      release.wait();
+      reply.set_content("late", "text/plain");
+    });
+    server.start();
+  }
+
+  void TearDown() override {
+    release.open();
+    server.stop();
+  }
+};
+
+TEST_F(HttpClientTests, AnswersWithStatusHeadersAndBodyWhateverTheStatus) {
+  HttpClient client;
+  auto hello = fetch(client, {.url = server.url("/hello"),
+                              .headers = {{"X-Name", "corvane"}, {"User-Agent", "Corvane/1.0"}}});
+  ASSERT_TRUE(hello.hasValue()) << hello.error().message;
+  EXPECT_EQ(hello->statusCode, 200);
+  EXPECT_TRUE(hello->isSuccess());
+  EXPECT_EQ(hello->body, "hello corvane");
+  EXPECT_EQ(hello->header("x-echo-agent"), "Corvane/1.0");
+  EXPECT_EQ(hello->url, server.url("/hello"));
+
+  auto missing = fetch(client, {.url = server.url("/missing")});
+  ASSERT_TRUE(missing.hasValue());
+  EXPECT_EQ(missing->statusCode, 404);
+  EXPECT_FALSE(missing->isSuccess());
+  EXPECT_EQ(missing->body, "not here");
+}
+
+TEST_F(HttpClientTests, SendsBodiesWithTheGivenMethod) {
+  HttpClient client;
+  auto posted = fetch(client, {.method = "POST", .url = server.url("/echo"), .body = "{\"a\":1}"});
+  ASSERT_TRUE(posted.hasValue());
+  EXPECT_EQ(posted->body, "POST:{\"a\":1}");
+  auto put = fetch(client, {.method = "PUT", .url = server.url("/echo"), .body = "data"});
+  ASSERT_TRUE(put.hasValue());
+  EXPECT_EQ(put->body, "PUT:data");
+}
+
+TEST_F(HttpClientTests, FollowsRedirectsOnlyWhenAllowed) {
+  HttpClient client;
+  auto unfollowed = fetch(client, {.url = server.url("/moved")});
+  ASSERT_TRUE(unfollowed.hasValue());
+  EXPECT_EQ(unfollowed->statusCode, 302);
+  EXPECT_EQ(unfollowed->header("Location"), "/hello");
+
+  auto followed = fetch(client, {.url = server.url("/moved"), .followRedirects = true});
+  ASSERT_TRUE(followed.hasValue());
+  EXPECT_EQ(followed->statusCode, 200);
+  EXPECT_EQ(followed->body, "hello ");
+  EXPECT_EQ(followed->url, server.url("/hello"));
+  EXPECT_FALSE(followed->header("Location").has_value()) << "headers of the final reply only";
+
+  EXPECT_EQ(
+      errorCode(fetch(
+          client, {.url = server.url("/loop"), .followRedirects = true, .maximumRedirects = 3})),
+      HttpClient::tooManyRedirects);
+}
+
+TEST_F(HttpClientTests, AReplyThatNeverComesTimesOut) {
+  HttpClient client;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(errorCode(fetch(client, {.url = server.url("/slow"), .timeout = 300ms})),
+            HttpClient::timedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+
+  HttpClient impatient(HttpClient::Options{.defaultTimeout = 300ms});
+  EXPECT_EQ(errorCode(fetch(impatient, {.url = server.url("/slow")})), HttpClient::timedOut);
+}
+
+TEST_F(HttpClientTests, CancellingEndsTheRequestOnceWithCancelled) {
+  HttpClient client;
+  std::atomic<int> calls = 0;
+  std::promise<int> byTask;
+  HttpTask task = client.send({.url = server.url("/slow")}, [&](Result<HttpResponse> result) {
+    calls += 1;
+    byTask.set_value(result.hasValue() ? 0 : result.error().code);
+  });
+  task.cancel();
+  task.cancel();
+  auto taskOutcome = byTask.get_future();
+  ASSERT_EQ(taskOutcome.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(taskOutcome.get(), HttpClient::cancelled);
+
+  CancellationSource source;
+  std::promise<int> byToken;
+  client.send(
+      {.url = server.url("/slow")},
+      [&](Result<HttpResponse> result) {
+        byToken.set_value(result.hasValue() ? 0 : result.error().code);
+      },
+      source.get_token());
+  source.request_stop();
+  auto tokenOutcome = byToken.get_future();
+  ASSERT_EQ(tokenOutcome.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(tokenOutcome.get(), HttpClient::cancelled);
+
+  EXPECT_EQ(calls, 1) << "a second cancel() must not complete again";
+
+  // A token that is already stopped never sends anything.
+  std::promise<int> early;
+  client.send(
+      {.url = server.url("/hello")},
+      [&](Result<HttpResponse> result) {
+        early.set_value(result.hasValue() ? 0 : result.error().code);
+      },
+      source.get_token());
+  EXPECT_EQ(early.get_future().get(), HttpClient::cancelled);
+}
+
+TEST_F(HttpClientTests, DestroyingTheClientCancelsWhatIsStillRunning) {
+  std::promise<int> outcome;
+  {
+    HttpClient client;
+    client.send({.url = server.url("/slow")}, [&](Result<HttpResponse> result) {
+      outcome.set_value(result.hasValue() ? 0 : result.error().code);
+    });
+  }
+  auto future = outcome.get_future();
+  ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(future.get(), HttpClient::cancelled);
+}
+
+TEST_F(HttpClientTests, BodiesAreCappedOrStreamed) {
+  HttpClient client;
+  EXPECT_EQ(errorCode(fetch(client, {.url = server.url("/big"), .maximumBodyBytes = 1000})),
+            HttpClient::responseTooLarge);
+  auto fits = fetch(client, {.url = server.url("/big"), .maximumBodyBytes = 100'000});
+  ASSERT_TRUE(fits.hasValue());
+  EXPECT_EQ(fits->body.size(), 100'000u);
+
+  std::size_t streamed = 0;
+  auto whole =
+      fetch(client, {.url = server.url("/big"), .onBodyChunk = [&](std::string_view chunk) {
+                       streamed += chunk.size();
+                       return true;
+                     }});
+  ASSERT_TRUE(whole.hasValue());
+  EXPECT_EQ(streamed, 100'000u);
+  EXPECT_TRUE(whole->body.empty());
+
+  EXPECT_EQ(errorCode(fetch(client, {.url = server.url("/big"),
+                                     .onBodyChunk = [](std::string_view) { return false; }})),
+            HttpClient::cancelled);
+}
+
+TEST_F(HttpClientTests, RefusesRequestsThatCannotBeSentSafely) {
+  HttpClient client;
+  struct Case {
+    const char* what;
+    HttpRequest request;
+    int expected;
+  };
+  const int closedPort = unusedLoopbackPort();
+  std::vector<Case> cases = {
+      {"header injection",
+       {.url = server.url("/hello"), .headers = {{"X-A", "b\r\nX-Evil: 1"}}},
+       HttpClient::invalidRequest},
+      {"bad header name",
+       {.url = server.url("/hello"), .headers = {{"X A", "b"}}},
+       HttpClient::invalidRequest},
+      {"bad method", {.method = "GET /x", .url = server.url("/hello")}, HttpClient::invalidRequest},
+      {"file scheme", {.url = "file:///etc/passwd"}, HttpClient::invalidRequest},
+      {"not a URL", {.url = "::"}, HttpClient::invalidRequest},
+      {"nobody listening",
+       {.url = "http://127.0.0.1:" + std::to_string(closedPort) + "/"},
+       HttpClient::cannotConnect},
+  };
+  for (auto& entry : cases) {
+    EXPECT_EQ(errorCode(fetch(client, std::move(entry.request))), entry.expected) << entry.what;
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -153,4 +153,14 @@ bool isAlphanumeric(char32_t scalar) {
   return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & mask) != 0;
 }
 
+bool isValidUTF8(std::string_view bytes) {
+  if (isAscii(bytes)) {
+    return true;
+  }
+  bool valid = true;
+  Detail::forEachScalar(
+      bytes, [&](std::size_t, std::size_t, int32_t scalar) { valid = valid && scalar >= 0; });
+  return valid;
+}
+
 }  // namespace corvane::Text

@@ -24,6 +24,10 @@ namespace corvane::Text {
 // The Unicode scalars of UTF-8 text; nothing when the text is not valid UTF-8.
 [[nodiscard]] std::optional<std::u32string> scalars(std::string_view text);
 
+// The bytes are well-formed UTF-8 (no overlong forms, no encoded surrogates, nothing past
+// U+10FFFF). The empty text is valid.
+[[nodiscard]] bool isValidUTF8(std::string_view bytes);
+
 // The scalar is a letter, a mark or a number (general categories L*, M* and N*).
 [[nodiscard]] bool isAlphanumeric(char32_t scalar);
 

@@ -46,6 +46,27 @@ TEST(TextTests, TrimsSpaceSeparatorsAndTabsButNotLineBreaks) {
   EXPECT_EQ(Text::trimmingWhitespace(std::string(" \xff ")), "\xff");
 }
 
+TEST(TextTests, Utf8ValidityRejectsEveryIllFormedSequence) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  for (const auto& [bytes, valid] : std::vector<Case>{
+           {"", true},
+           {"plain ascii", true},
+           {"应用缓存 Ωmega \xF0\x9F\x98\x80", true},
+           {std::string("nul\0inside", 10), true},
+           {"\xff", false},
+           {"cut \xe5\xba", false},      // a sequence cut off at the end
+           {"\xc0\xaf", false},          // overlong "/"
+           {"\xed\xa0\x80", false},      // an encoded surrogate
+           {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+           {"\x80 stray continuation", false},
+       }) {
+    EXPECT_EQ(Text::isValidUTF8(bytes), valid) << ::testing::PrintToString(bytes);
+  }
+}
+
 TEST(TextTests, DecodesScalarsAndClassifiesAlphanumerics) {
   EXPECT_EQ(Text::scalars("aé应"), std::u32string(U"aé应"));
   EXPECT_EQ(Text::scalars(std::string("a\xff")), std::nullopt);

@@ -1,0 +1,208 @@
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <CleanupKit/Detail/ChildProcess.hpp>
+
+namespace corvane::Detail {
+namespace {
+
+using namespace std::chrono_literals;
+
+// posix_spawn's attribute and file-action objects, destroyed on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ::posix_spawnattr_init(&attributes_);
+    ::posix_spawn_file_actions_init(&actions_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions_);
+    ::posix_spawnattr_destroy(&attributes_);
+  }
+
+  // Returns 0 or the errno value of the first step that failed.
+  int configure(const ChildProcess::Request& request, bool newProcessGroup) {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (newProcessGroup) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    const int outcomes[] = {
+        ::posix_spawnattr_setflags(&attributes_, flags),
+        ::posix_spawnattr_setpgroup(&attributes_, 0),
+        ::posix_spawnattr_setsigmask(&attributes_, &none),
+        ::posix_spawnattr_setsigdefault(&attributes_, &all),
+        ::posix_spawn_file_actions_adddup2(&actions_, request.outputDescriptor, STDOUT_FILENO),
+        ::posix_spawn_file_actions_adddup2(&actions_, request.errorDescriptor, STDERR_FILENO),
+        request.currentDirectory
+            ? ::posix_spawn_file_actions_addchdir_np(&actions_, request.currentDirectory->c_str())
+            : 0,
+        // Descriptors that other threads opened without close-on-exec must not keep a pipe open.
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1),
+    };
+    for (const int outcome : outcomes) {
+      if (outcome != 0) {
+        return outcome;
+      }
+    }
+    return 0;
+  }
+
+  [[nodiscard]] const posix_spawnattr_t* attributes() const { return &attributes_; }
+  [[nodiscard]] const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+  posix_spawn_file_actions_t actions_;
+};
+
+std::vector<char*> terminatedList(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  list.reserve(texts.size() + 1);
+  for (std::string& text : texts) {
+    list.push_back(text.data());
+  }
+  list.push_back(nullptr);
+  return list;
+}
+
+int spawnOnce(const ChildProcess::Request& request, bool newProcessGroup, pid_t& pid) {
+  SpawnSetup setup;
+  if (const int error = setup.configure(request, newProcessGroup)) {
+    return error;
+  }
+  std::vector<std::string> arguments = request.command;
+  const std::vector<char*> argv = terminatedList(arguments);
+  std::vector<std::string> variables;
+  if (request.environment) {
+    for (const auto& [name, value] : *request.environment) {
+      variables.push_back(name + "=" + value);
+    }
+  }
+  const std::vector<char*> envp = terminatedList(variables);
+  return ::posix_spawn(&pid, argv.front(), setup.actions(), setup.attributes(), argv.data(),
+                       request.environment ? envp.data() : environ);
+}
+
+}  // namespace
+
+Expected<ChildProcess, int> ChildProcess::spawn(const Request& request) {
+  pid_t pid = -1;
+  int error = spawnOnce(request, request.newProcessGroup, pid);
+  if (error == EPERM && request.newProcessGroup) {
+    // The group could not be made; the run then stops the child's descendants one by one.
+    error = spawnOnce(request, false, pid);
+  }
+  if (error != 0) {
+    return Unexpected(error);
+  }
+  // Called directly: glibc 2.36 declares pidfd_open without C linkage for C++.
+  UniqueFd exitDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  return ChildProcess(pid, std::move(exitDescriptor), ::getpgid(pid) == pid);
+}
+
+ChildProcess::ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup)
+    : pid_(pid), exitDescriptor_(std::move(exitDescriptor)), ownsProcessGroup_(ownsProcessGroup) {}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      exitDescriptor_(std::move(other.exitDescriptor_)),
+      ownsProcessGroup_(other.ownsProcessGroup_),
+      termination_(other.termination_) {}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0) {
+    return;
+  }
+  if (isRunning()) {
+    ::kill(pid_, SIGKILL);
+  }
+  if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+    // Still not gone after SIGKILL (stuck in the kernel): reap it whenever it goes.
+    std::thread([pid = pid_] { ::waitpid(pid, nullptr, 0); }).detach();
+  }
+}
+
+void ChildProcess::observeEnd() {
+  if (termination_ || pid_ <= 0) {
+    return;
+  }
+  siginfo_t info{};
+  // WNOWAIT leaves the child a zombie, which keeps its ids reserved until the destructor reaps it.
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno == ECHILD) {
+      termination_ = Termination{};  // reaped behind our back (SIGCHLD ignored): end unknown
+    }
+    return;
+  }
+  if (info.si_pid == 0) {
+    return;
+  }
+  if (info.si_code == CLD_EXITED) {
+    termination_ = Termination{.exitCode = info.si_status, .signal = 0};
+  } else {
+    termination_ = Termination{.exitCode = 128 + info.si_status, .signal = info.si_status};
+  }
+}
+
+bool ChildProcess::isRunning() {
+  observeEnd();
+  return !termination_;
+}
+
+std::optional<ChildProcess::Termination> ChildProcess::termination() {
+  observeEnd();
+  return termination_;
+}
+
+void ChildProcess::waitForExit(std::chrono::nanoseconds timeout) {
+  if (timeout <= 0ns) {
+    return;
+  }
+  if (!isRunning()) {
+    return;
+  }
+  if (exitDescriptor_) {
+    pollfd exit{.fd = exitDescriptor_.get(), .events = POLLIN, .revents = 0};
+    const timespec wait{
+        .tv_sec = static_cast<time_t>(timeout.count() / 1'000'000'000),
+        .tv_nsec = static_cast<long>(timeout.count() % 1'000'000'000),
+    };
+    ::ppoll(&exit, 1, &wait, nullptr);
+    return;
+  }
+  // No process descriptor: look again in short steps.
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (auto now = std::chrono::steady_clock::now(); now < until && isRunning();
+       now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(5ms, until - now));
+  }
+}
+
+void ChildProcess::signal(int signalNumber) const {
+  if (pid_ > 0) {
+    ::kill(pid_, signalNumber);
+  }
+}
+
+void ChildProcess::signalGroup(int signalNumber) const {
+  if (pid_ > 0 && ownsProcessGroup_) {
+    ::kill(-pid_, signalNumber);
+  }
+}
+
+}  // namespace corvane::Detail

@@ -1,0 +1,84 @@
+// One child process started with posix_spawn and owned until it is reaped. Its end is observed
+// without reaping it, so neither its process id nor the id of the group it leads can pass to
+// another process while the owner may still signal them. Dropping the owner reaps the child,
+// killing it first if it still runs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <PlatformKit/Expected.hpp>
+#include <PlatformKit/UniqueFd.hpp>
+
+namespace corvane::Detail {
+
+class ChildProcess {
+ public:
+  struct Termination {
+    // The exit status, or 128 + the signal number for a death by signal; -1 when unknown.
+    std::int32_t exitCode = -1;
+    // The signal that ended the process, 0 for a normal exit.
+    int signal = 0;
+  };
+
+  struct Request {
+    // The executable's path (not searched for) and its arguments; must not be empty.
+    const std::vector<std::string>& command;
+    // Exactly these variables when given; the caller's environment otherwise.
+    const std::optional<std::map<std::string, std::string>>& environment;
+    // The child's working folder when given.
+    const std::optional<std::string>& currentDirectory;
+    // Become the child's standard output and standard error; standard input is inherited.
+    int outputDescriptor = -1;
+    int errorDescriptor = -1;
+    // Start the child as the leader of a new process group, set up before the program runs.
+    bool newProcessGroup = true;
+  };
+
+  // Starts the child with default signal handling, no blocked signals and no descriptors beyond
+  // the three standard ones. Fails with the errno value that posix_spawn reported.
+  [[nodiscard]] static Expected<ChildProcess, int> spawn(const Request& request);
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  // The child leads a process group of its own, so the whole group can be signalled.
+  [[nodiscard]] bool ownsProcessGroup() const { return ownsProcessGroup_; }
+
+  // Checks, without waiting, whether the child still runs.
+  [[nodiscard]] bool isRunning();
+  // How the child ended; nothing while it runs.
+  [[nodiscard]] std::optional<Termination> termination();
+
+  // Waits up to `timeout` for the child to end; returns at once when it has ended.
+  void waitForExit(std::chrono::nanoseconds timeout);
+  // Becomes readable when the child ends, for waiting on it together with other descriptors; -1
+  // where the kernel offers no process descriptors.
+  [[nodiscard]] int exitDescriptor() const { return exitDescriptor_.get(); }
+
+  // Sends `signal` to the child, or to its whole group. Errors (a group already empty) are ignored.
+  void signal(int signalNumber) const;
+  void signalGroup(int signalNumber) const;
+
+ private:
+  ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup);
+  void observeEnd();
+
+  pid_t pid_ = -1;
+  // Readable once the child has ended; absent where the kernel offers no process descriptors.
+  UniqueFd exitDescriptor_;
+  bool ownsProcessGroup_ = false;
+  std::optional<Termination> termination_;
+};
+
+}  // namespace corvane::Detail

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -71,6 +72,23 @@ std::size_t clusterCount(std::string_view run) {
     ++count;
   }
   return count;
+}
+
+// Collators are costly to build and not meant to be shared between threads, so each thread keeps
+// its own.
+const icu::Collator* fileBrowserCollator() {
+  thread_local const std::unique_ptr<icu::Collator> collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(
+        icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || made == nullptr) {
+      return std::unique_ptr<icu::Collator>();
+    }
+    made->setStrength(icu::Collator::SECONDARY);
+    made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    return made;
+  }();
+  return collator.get();
 }
 
 bool isWhitespaceScalar(UChar32 scalar) {
@@ -161,6 +179,23 @@ bool isValidUTF8(std::string_view bytes) {
   Detail::forEachScalar(
       bytes, [&](std::size_t, std::size_t, int32_t scalar) { valid = valid && scalar >= 0; });
   return valid;
+}
+
+std::weak_ordering localizedStandardCompare(std::string_view left, std::string_view right) {
+  const icu::Collator* collator = fileBrowserCollator();
+  if (collator == nullptr) {
+    const int bytes = left.compare(right);
+    return bytes < 0 ? std::weak_ordering::less
+                     : (bytes > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result = collator->compareUTF8(
+      icu::StringPiece(left.data(), static_cast<int32_t>(left.size())),
+      icu::StringPiece(right.data(), static_cast<int32_t>(right.size())), status);
+  if (result == UCOL_LESS) {
+    return std::weak_ordering::less;
+  }
+  return result == UCOL_GREATER ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
 
 }  // namespace corvane::Text

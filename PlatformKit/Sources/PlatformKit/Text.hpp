@@ -1,6 +1,7 @@
 // Unicode-aware text operations that the standard library cannot do.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -30,5 +31,11 @@ namespace corvane::Text {
 
 // The scalar is a letter, a mark or a number (general categories L*, M* and N*).
 [[nodiscard]] bool isAlphanumeric(char32_t scalar);
+
+// The order a file browser shows names in: letter case ignored, accents not, runs of digits
+// compared by value ("Disk 9" before "Disk 10"), in the root locale. Texts that differ only in
+// letter case compare equivalent.
+[[nodiscard]] std::weak_ordering localizedStandardCompare(std::string_view left,
+                                                          std::string_view right);
 
 }  // namespace corvane::Text

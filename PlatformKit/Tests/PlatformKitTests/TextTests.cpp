@@ -78,5 +78,23 @@ TEST(TextTests, DecodesScalarsAndClassifiesAlphanumerics) {
   }
 }
 
+TEST(TextTests, LocalizedStandardCompareIgnoresCaseAndComparesNumbersByValue) {
+  struct Case {
+    const char* left;
+    const char* right;
+    std::weak_ordering expected;
+  };
+  const Case cases[] = {
+      {"Disk 9", "Disk 10", std::weak_ordering::less},
+      {"backup", "Backup", std::weak_ordering::equivalent},
+      {"alpha", "Beta", std::weak_ordering::less},
+      {"Zeta", "alpha", std::weak_ordering::greater},
+      {"resume", "résumé", std::weak_ordering::less},
+  };
+  for (const auto& [left, right, expected] : cases) {
+    EXPECT_EQ(Text::localizedStandardCompare(left, right), expected) << left << " vs " << right;
+  }
+}
+
 }  // namespace
 }  // namespace corvane

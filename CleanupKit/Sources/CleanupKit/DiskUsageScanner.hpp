@@ -1,0 +1,122 @@
+// Disk usage measurement: the single-threaded budgeted walk and the allocated-size sums that other
+// scanners use, the capacity of mounted volumes and the Full Disk Access probe. Walks never follow
+// symbolic links, open every folder relative to a checked descriptor, never enter another volume
+// and count each hard-linked file once. Nothing here fails: what could not be measured becomes
+// `DiskScanIssue` values or an incomplete sum.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <CleanupKit/DiskScanBudget.hpp>
+#include <CleanupKit/DiskUsageProgress.hpp>
+#include <CleanupKit/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskVolumeSpaceOverview.hpp>
+#include <CleanupKit/FileIdentity.hpp>
+#include <PlatformKit/MountTable.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+
+namespace corvane::DiskUsageScanner {
+
+// Polled before every entry; true stops the walk.
+using CancellationPoll = std::function<bool()>;
+
+// ---- Size sums -------------------------------------------------------------------------------
+
+struct AllocatedSum {
+  // Allocated bytes counted; a lower bound when the sum is incomplete.
+  std::uint64_t allocatedBytes = 0;
+  bool isComplete = false;
+  friend bool operator==(const AllocatedSum&, const AllocatedSum&) = default;
+};
+
+struct CountedAllocatedSum {
+  std::uint64_t allocatedBytes = 0;
+  bool isComplete = false;
+  // Directory entries read ("." and ".." not counted).
+  std::int64_t entriesVisited = 0;
+  friend bool operator==(const CountedAllocatedSum&, const CountedAllocatedSum&) = default;
+};
+
+// Adds up the allocated bytes of the file or tree at `root` within `budget`, on the calling
+// thread. The root is examined without following a link; folders are entered on the root's
+// volume only; every folder's own blocks count. Incomplete when anything was left uncounted: an
+// entry that cannot be examined or lies on another volume, a folder that cannot be opened or
+// changed identity, a placeholder, a used-up budget or a cancellation. A root that cannot be
+// examined gives (0, false, 0).
+[[nodiscard]] CountedAllocatedSum sumAllocatedBytesCountingEntries(
+    std::string_view root, const DiskScanBudget& budget, const CancellationPoll& isCancelled,
+    const DatalessProbe& isDataless = {});
+
+// The same walk without the entry count.
+[[nodiscard]] AllocatedSum sumAllocatedBytes(std::string_view root, const DiskScanBudget& budget,
+                                             const CancellationPoll& isCancelled,
+                                             const DatalessProbe& isDataless = {});
+
+// ---- Budgeted walk ---------------------------------------------------------------------------
+
+// Measures the tree at `root` depth first on the calling thread within `budget` and returns one
+// node per entry reached. A directory's sizes and issues include those of everything below it,
+// so the root's issues are empty only when the whole walk completed. `onProgress` gets an initial
+// and a final report and, every 128 entries at most every 0.25 seconds, one in between, each
+// holding the root and up to 512 of its children with running totals.
+[[nodiscard]] DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
+                                     const DiskUsageProgressHandler& onProgress,
+                                     const CancellationPoll& isCancelled,
+                                     const DatalessProbe& isDataless = {});
+
+// The walk without progress reports.
+[[nodiscard]] DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
+                                     const CancellationPoll& isCancelled);
+
+// ---- Volumes and access ----------------------------------------------------------------------
+
+// Where the volume facts come from; tests point these at fixture files.
+struct DiskVolumeSources {
+  std::string mountInfoPath{MountTable::processMountInfo};
+  std::string labelFolder{MountTable::deviceLabelFolder};
+};
+
+// What the system reports about one volume; absent values were not available.
+struct DiskVolumeResourceValues {
+  std::optional<std::string> volumeName;
+  std::optional<std::string> mountPath;
+  std::optional<std::int64_t> totalCapacity;
+  std::optional<std::int64_t> availableCapacity;
+  std::optional<std::int64_t> availableCapacityForImportantUsage;
+  std::optional<bool> isRootFileSystem;
+};
+
+// The overview made from reported values: nothing without a total of at least 1; otherwise the
+// larger of the two available figures (capped at the total) is free, the difference between the
+// two is purgeable, the rest used, and a missing or blank name falls back to "Macintosh HD" for
+// the root file system and to the last component of the mount path for the others.
+[[nodiscard]] std::optional<DiskVolumeSpaceOverview> volumeOverview(
+    const DiskVolumeResourceValues& values);
+
+// The capacity of the volume that holds `path`, or of its nearest existing ancestor. Nothing when
+// the file system cannot be asked or reports no capacity.
+[[nodiscard]] std::optional<DiskVolumeSpaceOverview> volumeOverview(
+    std::string_view path, const DiskVolumeSources& sources = {});
+
+// The mounted volumes that hold user files, the root file system first, the others by name in
+// file-browser order; each mount point once. Holds the root volume alone when nothing else can be
+// described.
+[[nodiscard]] std::vector<DiskVolumeSpaceOverview> mountedLocalVolumes(
+    const DiskVolumeSources& sources = {});
+
+// The files the Full Disk Access probe tries, in order, for a machine laid out as `context` says.
+[[nodiscard]] std::vector<std::string> fullDiskAccessProbes(
+    const PlatformContext& context = PlatformContext::shared());
+
+// Opens each probe in turn without following a final link: the first that opens answers true,
+// the first refused with EPERM or EACCES answers false, other failures try the next one; when
+// every probe failed otherwise the answer is true (only a refusal counts as missing access).
+[[nodiscard]] bool hasFullDiskAccess(const std::vector<std::string>& probes);
+[[nodiscard]] bool hasFullDiskAccess();
+
+}  // namespace corvane::DiskUsageScanner

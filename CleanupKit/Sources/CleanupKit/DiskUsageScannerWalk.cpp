@@ -1,0 +1,258 @@
+// The budgeted walk: one thread, depth first, within an entry, depth and time budget, building a
+// node for every entry it reaches and summing sizes and issues bottom-up.
+
+#include <unordered_set>
+
+#include <CleanupKit/Detail/DirectoryStream.hpp>
+#include <CleanupKit/Detail/DiskScanSupport.hpp>
+#include <CleanupKit/DiskUsageScanner.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::DiskUsageScanner {
+namespace {
+
+using detail::MonotonicClock;
+
+constexpr std::int64_t reportEntryStride = 128;
+constexpr double reportSpacingSeconds = 0.25;
+constexpr std::size_t reportedTopLevelChildren = 512;
+
+struct RunningTotals {
+  std::uint64_t allocated = 0;
+  std::uint64_t logical = 0;
+};
+
+class BudgetedWalk {
+ public:
+  BudgetedWalk(const DiskScanBudget& budget, const DiskUsageProgressHandler& onProgress,
+               const CancellationPoll& isCancelled, const DatalessProbe& isDataless)
+      : budget_(budget),
+        onProgress_(onProgress),
+        isCancelled_(isCancelled),
+        isDataless_(isDataless) {}
+
+  DiskUsageSnapshot run(std::string_view root) {
+    rootPath_ = Path::standardize(root);
+    struct stat status {};
+    if (::fstatat(AT_FDCWD, rootPath_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      DiskUsageNode unreadable{.path = rootPath_, .isDirectory = true};
+      unreadable.issues.insert(DiskScanIssue::unreadable);
+      nodes_.emplace(rootPath_, std::move(unreadable));
+    } else {
+      walkRoot(status);
+    }
+    report(rootPath_);
+    return {rootPath_, std::move(nodes_), std::chrono::system_clock::now(),
+            detail::secondsSince(start_)};
+  }
+
+ private:
+  void walkRoot(const struct stat& status) {
+    DiskUsageNode& root = nodes_.emplace(rootPath_, makeNode(rootPath_, status)).first->second;
+    grand_ = {root.allocatedBytes, root.logicalBytes};
+    report(rootPath_);
+    if (detail::isDataless(isDataless_, detail::identityOf(status))) {
+      root.issues.insert(DiskScanIssue::cloudPlaceholder);
+      return;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      return;
+    }
+    detail::CheckedOpen opened = detail::openCheckedDirectory(AT_FDCWD, rootPath_.c_str(), status);
+    if (opened.openFailed) {
+      root.issues.insert(DiskScanIssue::unreadable);
+    } else if (opened.changed) {
+      root.issues.insert(DiskScanIssue::changed);
+    } else {
+      walk(std::move(opened.descriptor), root, 0, status.st_dev, nullptr);
+    }
+  }
+
+  DiskUsageNode makeNode(const std::string& path, const struct stat& status) {
+    DiskUsageNode node{.path = path,
+                       .isDirectory = S_ISDIR(status.st_mode),
+                       .isSymbolicLink = S_ISLNK(status.st_mode)};
+    const std::uint64_t blocksBytes = detail::allocatedBytes(status.st_blocks);
+    if (node.isDirectory) {
+      node.allocatedBytes = blocksBytes;
+      return node;
+    }
+    node.logicalBytes = detail::nonNegative(status.st_size);
+    if (status.st_nlink >= 2 && !visitedHardLinks_.insert(detail::identityOf(status)).second) {
+      node.isHardLinkDuplicate = true;
+      node.hardLinkBytesCountedElsewhere = blocksBytes;
+    } else {
+      node.allocatedBytes = blocksBytes;
+    }
+    return node;
+  }
+
+  // Sets the stop issue when the budget or a cancellation says the walk must end. Cancellation
+  // is asked first.
+  bool mustStop() {
+    if (isCancelled_ && isCancelled_()) {
+      stopIssue_ = DiskScanIssue::cancelled;
+    } else if (!(detail::secondsSince(start_) < budget_.maxSeconds())) {
+      stopIssue_ = DiskScanIssue::timeLimit;
+    } else if (entries_ >= budget_.maxEntries()) {
+      stopIssue_ = DiskScanIssue::entryLimit;
+    }
+    return stopIssue_.has_value();
+  }
+
+  // Lists `folder` (at `path`, `depth`) through `descriptor`, which it closes on every path.
+  void walk(UniqueFd descriptor, DiskUsageNode& folder, std::int64_t depth, dev_t rootDevice,
+            RunningTotals* branch) {
+    std::optional<detail::DirectoryStream> stream =
+        detail::DirectoryStream::adopt(std::move(descriptor));
+    if (!stream) {
+      folder.issues.insert(DiskScanIssue::unreadable);
+      return;
+    }
+    while (!stopIssue_ && !mustStop()) {
+      const dirent* entry = stream->next();
+      if (entry == nullptr) {
+        if (errno != 0) {
+          folder.issues.insert(DiskScanIssue::unreadable);
+        }
+        return;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") {
+        continue;
+      }
+      std::string path = detail::childPath(folder.path, name);
+      ++entries_;
+      if (reportDue()) {
+        report(path);
+      }
+      struct stat status {};
+      if (::fstatat(stream->descriptor(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        folder.issues.insert(errno == ENOENT ? DiskScanIssue::changed : DiskScanIssue::unreadable);
+        continue;
+      }
+      DiskUsageNode& child = nodes_.insert_or_assign(path, makeNode(path, status)).first->second;
+      folder.children.push_back(path);
+      RunningTotals* childBranch = branch;
+      if (depth == 0) {
+        childBranch = &branches_[path];
+        topLevel_.push_back(path);
+      }
+      if (status.st_dev == rootDevice) {
+        for (RunningTotals* totals : {&grand_, childBranch}) {
+          totals->allocated += child.allocatedBytes;
+          totals->logical += child.logicalBytes;
+        }
+      }
+      classifyAndDescend(child, status, *stream, entry->d_name, depth, rootDevice, childBranch);
+
+      folder.allocatedBytes += child.allocatedBytes;
+      folder.logicalBytes += child.logicalBytes;
+      folder.hardLinkBytesCountedElsewhere += child.hardLinkBytesCountedElsewhere;
+      folder.issues.formUnion(child.issues);
+      if (depth == 0 && reportDue()) {
+        report(path);
+      }
+    }
+    if (stopIssue_) {
+      folder.issues.insert(*stopIssue_);
+    }
+  }
+
+  void classifyAndDescend(DiskUsageNode& child, const struct stat& status,
+                          const detail::DirectoryStream& stream, const char* name,
+                          std::int64_t depth, dev_t rootDevice, RunningTotals* branch) {
+    if (status.st_dev != rootDevice) {
+      child.allocatedBytes = 0;
+      child.logicalBytes = 0;
+      child.issues.insert(DiskScanIssue::otherVolume);
+    } else if (detail::isDataless(isDataless_, detail::identityOf(status))) {
+      child.issues.insert(DiskScanIssue::cloudPlaceholder);
+    } else if (S_ISDIR(status.st_mode) && depth < budget_.maxDepth()) {
+      detail::CheckedOpen opened = detail::openCheckedDirectory(stream.descriptor(), name, status);
+      if (opened.openFailed) {
+        child.issues.insert(DiskScanIssue::unreadable);
+      } else if (opened.changed) {
+        child.issues.insert(DiskScanIssue::changed);
+      } else {
+        walk(std::move(opened.descriptor), child, depth + 1, rootDevice, branch);
+      }
+    } else if (S_ISDIR(status.st_mode)) {
+      child.issues.insert(DiskScanIssue::depthLimit);
+    }
+  }
+
+  [[nodiscard]] bool reportDue() const {
+    return onProgress_ && entries_ % reportEntryStride == 0 &&
+           std::chrono::duration<double>(MonotonicClock::now() - lastReport_).count() >=
+               reportSpacingSeconds;
+  }
+
+  // Hands a copy of the root and its first top-level children, with running totals, to the
+  // progress handler.
+  void report(const std::string& currentPath) {
+    lastReport_ = MonotonicClock::now();
+    if (!onProgress_) {
+      return;
+    }
+    DiskUsageProgress progress{
+        entries_, currentPath, {rootPath_, {}, std::chrono::system_clock::now(), 0}};
+    DiskUsageNodeMap& shown = progress.snapshot.nodes;
+    std::vector<std::string> shownChildren;
+    const std::size_t count = std::min(topLevel_.size(), reportedTopLevelChildren);
+    for (std::size_t index = 0; index < count; ++index) {
+      const std::string& path = topLevel_[index];
+      const auto node = nodes_.find(path);
+      if (node == nodes_.end()) {
+        continue;
+      }
+      DiskUsageNode copy = node->second;
+      copy.children.clear();
+      const auto totals = branches_.find(path);
+      copy.allocatedBytes = totals == branches_.end() ? 0 : totals->second.allocated;
+      copy.logicalBytes = totals == branches_.end() ? 0 : totals->second.logical;
+      copy.issues.insert(DiskScanIssue::inProgress);
+      shown.insert_or_assign(path, std::move(copy));
+      shownChildren.push_back(path);
+    }
+    if (const auto root = nodes_.find(rootPath_); root != nodes_.end()) {
+      DiskUsageNode copy = root->second;
+      copy.children = std::move(shownChildren);
+      copy.allocatedBytes = grand_.allocated;
+      copy.logicalBytes = grand_.logical;
+      copy.issues.insert(DiskScanIssue::inProgress);
+      shown.insert_or_assign(rootPath_, std::move(copy));
+    }
+    onProgress_(progress);
+  }
+
+  const DiskScanBudget& budget_;
+  const DiskUsageProgressHandler& onProgress_;
+  const CancellationPoll& isCancelled_;
+  const DatalessProbe& isDataless_;
+  const MonotonicClock::time_point start_ = MonotonicClock::now();
+  MonotonicClock::time_point lastReport_ = start_;
+  std::string rootPath_;
+  DiskUsageNodeMap nodes_;
+  std::unordered_set<FileIdentity> visitedHardLinks_;
+  std::int64_t entries_ = 0;
+  std::optional<DiskScanIssue> stopIssue_;
+  std::vector<std::string> topLevel_;
+  RunningTotals grand_;
+  std::unordered_map<std::string, RunningTotals> branches_;
+};
+
+}  // namespace
+
+DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
+                       const DiskUsageProgressHandler& onProgress,
+                       const CancellationPoll& isCancelled, const DatalessProbe& isDataless) {
+  return BudgetedWalk(budget, onProgress, isCancelled, isDataless).run(root);
+}
+
+DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
+                       const CancellationPoll& isCancelled) {
+  return scan(root, budget, {}, isCancelled);
+}
+
+}  // namespace corvane::DiskUsageScanner

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <CleanupKit/DiskUsageScanner.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+
+#include "DiskUsageTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using DiskUsageScanner::DiskVolumeResourceValues;
+using DiskUsageScanner::DiskVolumeSources;
+using testing::TemporaryDirectory;
+
+TEST(DiskVolumeTests, OverviewFiguresFromReportedValues) {
+  struct Case {
+    const char* name;
+    DiskVolumeResourceValues values;
+    std::optional<DiskVolumeSpaceOverview> expected;
+  };
+  const Case cases[] = {
+      {"no total", {.availableCapacity = 5}, std::nullopt},
+      {"zero total", {.totalCapacity = 0}, std::nullopt},
+      {"plain",
+       {"Data", "/data", 100, 30, std::nullopt, false},
+       DiskVolumeSpaceOverview{"Data", "/data", 100, 70, 30, 0, false}},
+      {"important above available",
+       {"Data", "/data", 100, 30, 45, false},
+       DiskVolumeSpaceOverview{"Data", "/data", 100, 55, 30, 15, false}},
+      {"important below available",
+       {"Data", "/data", 100, 30, 10, false},
+       DiskVolumeSpaceOverview{"Data", "/data", 100, 70, 30, 0, false}},
+      {"available above total",
+       {"Data", "/data", 100, 150, 160, false},
+       DiskVolumeSpaceOverview{"Data", "/data", 100, 0, 100, 0, false}},
+      {"negative available",
+       {"Data", "/data", 100, -4, std::nullopt, false},
+       DiskVolumeSpaceOverview{"Data", "/data", 100, 100, 0, 0, false}},
+      {"blank root name",
+       {" \n\t", "/", 10, 5, std::nullopt, true},
+       DiskVolumeSpaceOverview{"Macintosh HD", "/", 10, 5, 5, 0, true}},
+      {"blank other name",
+       {std::nullopt, "/media/Backup Disk", 10, 5, std::nullopt, false},
+       DiskVolumeSpaceOverview{"Backup Disk", "/media/Backup Disk", 10, 5, 5, 0, false}},
+      {"trimmed name, no mount path",
+       {"  Home  ", std::nullopt, 10, 5, std::nullopt, std::nullopt},
+       DiskVolumeSpaceOverview{"Home", "/", 10, 5, 5, 0, true}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(DiskUsageScanner::volumeOverview(test.values), test.expected) << test.name;
+  }
+}
+
+// A mountinfo fixture whose root entry has the device of the real root, so labels can be
+// matched against it. Further lines name their mount points relative to the fixture folder.
+struct VolumeFixture {
+  TemporaryDirectory tree;
+  DiskVolumeSources sources{tree / "mountinfo", tree / "by-label"};
+
+  explicit VolumeFixture(const std::vector<std::string>& mounts) {
+    const struct stat root = testing::statusOf("/");
+    std::string text = "1 0 " + std::to_string(major(root.st_dev)) + ":" +
+                       std::to_string(minor(root.st_dev)) + " / / rw - ext4 /dev/root rw\n";
+    int id = 2;
+    for (const std::string& mount : mounts) {
+      // "<relative mount point> <type>"
+      const size_t space = mount.rfind(' ');
+      const std::string point = mount.substr(0, space);
+      std::string encoded;
+      for (const char character : tree / point) {
+        encoded += character == ' ' ? std::string("\\040") : std::string(1, character);
+      }
+      text += std::to_string(id) + " 1 0:" + std::to_string(80 + id) + " / " + encoded + " rw - " +
+              mount.substr(space + 1) + " /dev/sdz" + std::to_string(id) + " rw\n";
+      tree.makeFolder(point);
+      ++id;
+    }
+    tree.writeFile("mountinfo", text);
+    tree.makeFolder("by-label");
+  }
+};
+
+TEST(DiskVolumeTests, OverviewOfAPathUsesTheMountThatHoldsIt) {
+  const VolumeFixture fixture({"Backup ext4"});
+  fixture.tree.makeFolder("Backup/photos");
+
+  const auto backup =
+      DiskUsageScanner::volumeOverview(fixture.tree / "Backup/photos/not/yet", fixture.sources);
+  ASSERT_TRUE(backup.has_value());
+  EXPECT_EQ(backup->mountPath, fixture.tree / "Backup");
+  EXPECT_EQ(backup->volumeName, "Backup");
+  EXPECT_FALSE(backup->isRootFileSystem);
+  EXPECT_GE(backup->totalBytes, 1u);
+  EXPECT_EQ(backup->usedBytes + backup->availableBytes + backup->purgeableBytes,
+            backup->totalBytes);
+  EXPECT_EQ(backup->purgeableBytes, 0u);
+
+  const auto root = DiskUsageScanner::volumeOverview("/", fixture.sources);
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ(root->mountPath, "/");
+  EXPECT_TRUE(root->isRootFileSystem);
+  EXPECT_EQ(root->volumeName, "Macintosh HD");
+}
+
+TEST(DiskVolumeTests, RootVolumeIsNamedByItsLabel) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to create device nodes";
+  }
+  const VolumeFixture fixture({});
+  const struct stat root = testing::statusOf("/");
+  ASSERT_EQ(::mknod((fixture.tree / "root-device").c_str(), S_IFBLK | 0600, root.st_dev), 0);
+  fixture.tree.makeLink("by-label/Debian\\x20System", fixture.tree / "root-device");
+  const auto overview = DiskUsageScanner::volumeOverview("/", fixture.sources);
+  ASSERT_TRUE(overview.has_value());
+  EXPECT_EQ(overview->volumeName, "Debian System");
+}
+
+TEST(DiskVolumeTests, VolumeListSkipsKernelFileSystemsAndRepeatsAndSortsByName) {
+  const VolumeFixture fixture(
+      {"kernel proc", "Data 10 ext4", "data 9 xfs", "alpha btrfs", "data 9 xfs", "scratch tmpfs"});
+  std::vector<std::string> names;
+  for (const DiskVolumeSpaceOverview& volume :
+       DiskUsageScanner::mountedLocalVolumes(fixture.sources)) {
+    names.push_back(volume.volumeName);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Macintosh HD", "alpha", "data 9", "Data 10"}));
+
+  const DiskVolumeSources unreadable{fixture.tree / "missing", fixture.sources.labelFolder};
+  const auto fallback = DiskUsageScanner::mountedLocalVolumes(unreadable);
+  ASSERT_EQ(fallback.size(), 1u);
+  EXPECT_EQ(fallback.front().mountPath, "/");
+  EXPECT_TRUE(fallback.front().isRootFileSystem);
+}
+
+TEST(DiskVolumeTests, FullDiskAccessCountsOnlyARefusalAsMissing) {
+  const TemporaryDirectory tree;
+  const std::string readable = tree.writeFile("readable", "x");
+  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({tree / "a", tree / "b"}));
+  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({tree / "a", readable}));
+  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({}));
+  // A link is not followed: it fails with ELOOP and counts as absent.
+  tree.makeLink("link", readable);
+  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({tree / "link"}));
+
+  const PlatformContext context = PlatformContext::forHome("/home/someone", "/fixture-root");
+  EXPECT_EQ(DiskUsageScanner::fullDiskAccessProbes(context),
+            (std::vector<std::string>{
+                "/fixture-root/Library/Application Support/com.apple.TCC/TCC.db",
+                "/home/someone/Library/TCC/TCC.db", "/home/someone/Library/Safari"}));
+}
+
+TEST(DiskVolumeTests, FullDiskAccessRefusedBeforeAnyProbeOpens) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to build a file the unprivileged user cannot open";
+  }
+  const TemporaryDirectory tree = TemporaryDirectory::forUnprivilegedUser();
+  const std::string guarded = tree.writeFile("guarded", "x", 0600);
+  const std::string open = tree.writeFile("open", "x", 0644);
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    if (DiskUsageScanner::hasFullDiskAccess({tree / "absent", guarded, open})) {
+      return "a refused probe did not count as missing access";
+    }
+    if (!DiskUsageScanner::hasFullDiskAccess({open, guarded})) {
+      return "an open probe did not grant access";
+    }
+    return {};
+  }));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,39 @@
+#include <string>
+
+#include <MonitorKit/Detail/MonitorJson.hpp>
+
+namespace corvane {
+namespace {
+
+double numberAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_number()) {
+    throw nlohmann::json::type_error::create(302, std::string(key) + " must be a number", &json);
+  }
+  return value.get<double>();
+}
+
+}  // namespace
+
+void to_json(nlohmann::json& json, const IORate& rate) {
+  json = nlohmann::json{{"read", rate.read}, {"write", rate.write}};
+}
+
+void from_json(const nlohmann::json& json, IORate& rate) {
+  rate = IORate{numberAt(json, "read"), numberAt(json, "write")};
+}
+
+void to_json(nlohmann::json& json, MemoryPressure pressure) {
+  json = std::string(rawValue(pressure));
+}
+
+void from_json(const nlohmann::json& json, MemoryPressure& pressure) {
+  const std::optional<MemoryPressure> decoded =
+      json.is_string() ? fromRaw<MemoryPressure>(json.get<std::string>()) : std::nullopt;
+  if (!decoded) {
+    throw nlohmann::json::type_error::create(302, "not a memory pressure", &json);
+  }
+  pressure = *decoded;
+}
+
+}  // namespace corvane

@@ -1,0 +1,28 @@
+// Where the monitor's readers find the kernel's files. Every reader takes its roots as a value,
+// so tests point it at a fixture tree in a temporary folder and never read the real machine.
+// Readers of later samplers add their roots here (one field per top-level folder they read).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+struct SystemRoots {
+  std::string proc = "/proc";
+  std::string sys = "/sys";
+
+  // proc + "/" + relative ("stat", "pressure/memory").
+  [[nodiscard]] std::string procPath(std::string_view relative) const;
+  // sys + "/" + relative ("devices/system/cpu/online").
+  [[nodiscard]] std::string sysPath(std::string_view relative) const;
+
+  // This machine's "/proc" and "/sys".
+  [[nodiscard]] static SystemRoots machine() { return {}; }
+  // base + "/proc" and base + "/sys": a fixture tree laid out like the machine.
+  [[nodiscard]] static SystemRoots under(std::string_view base);
+
+  bool operator==(const SystemRoots&) const = default;
+};
+
+}  // namespace corvane

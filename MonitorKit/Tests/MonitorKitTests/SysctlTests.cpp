@@ -117,6 +117,7 @@ TEST_F(SysctlTests, TheMachineAnswersPlausibly) {
 }
 
 struct CpuListCase {
+  std::string name;
   std::string text;
   std::optional<std::vector<int>> ids;
 };
@@ -127,14 +128,19 @@ TEST_P(CpuListTests, ParsesTheKernelsListForm) {
   EXPECT_EQ(parseCpuList(GetParam().text), GetParam().ids) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, CpuListTests,
-    ::testing::Values(CpuListCase{"0-3,8,10-11\n", std::vector<int>{0, 1, 2, 3, 8, 10, 11}},
-                      CpuListCase{"5", std::vector<int>{5}},
-                      CpuListCase{"4,0,4", std::vector<int>{0, 4}},
-                      CpuListCase{"\n", std::vector<int>{}}, CpuListCase{"3-1", std::nullopt},
-                      CpuListCase{"0,,1", std::nullopt}, CpuListCase{"0-", std::nullopt},
-                      CpuListCase{"a-b", std::nullopt}, CpuListCase{"0-999999", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Forms, CpuListTests,
+                         ::testing::Values(CpuListCase{"rangesAndSingles", "0-3,8,10-11\n",
+                                                       std::vector<int>{0, 1, 2, 3, 8, 10, 11}},
+                                           CpuListCase{"single", "5", std::vector<int>{5}},
+                                           CpuListCase{"unsortedRepeats", "4,0,4",
+                                                       std::vector<int>{0, 4}},
+                                           CpuListCase{"empty", "\n", std::vector<int>{}},
+                                           CpuListCase{"backwardRange", "3-1", std::nullopt},
+                                           CpuListCase{"emptyItem", "0,,1", std::nullopt},
+                                           CpuListCase{"openRange", "0-", std::nullopt},
+                                           CpuListCase{"letters", "a-b", std::nullopt},
+                                           CpuListCase{"absurdId", "0-999999", std::nullopt}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(KernelTextTests, RepairsInvalidUtf8ByMaximalSubparts) {
   EXPECT_EQ(KernelText::repairedUtf8("plain 中文"), "plain 中文");

@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -220,6 +221,31 @@ TEST_F(CPULoadSamplerTests, EveryStartResetsTheBaseline) {
   sampler->waitUntilIdle();
   EXPECT_EQ(recorder.count(), 3u);
   EXPECT_FALSE(recorder.last().has_value()) << "a restart publishes an absent value, no reading";
+}
+
+TEST(CPULoadMachineTests, ThisMachineGivesPlausibleReadings) {
+  testing::PublicationRecorder<CPULoad> recorder;
+  const testing::VirtualTime time;
+  const auto sampler =
+      makeSampler<CPULoadSampler>(1, "test.cpu", recorder.callback(), time.environment());
+  sampler->start();
+  // Readings need clock ticks to pass between two reads.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!recorder.last() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    sampler->requestRead();
+    sampler->waitUntilIdle();
+  }
+  ASSERT_TRUE(recorder.last());
+  const CPULoad load = *recorder.last();
+  EXPECT_GE(load.totalUsage, 0);
+  EXPECT_LE(load.totalUsage, 1 + 1e-9);
+  EXPECT_NEAR(load.totalUsage + load.idleLoad, 1, 1e-9);
+  EXPECT_FALSE(load.usagePerCore.empty());
+  for (const double share : load.usagePerCore) {
+    EXPECT_GE(share, 0);
+    EXPECT_LE(share, 1);
+  }
 }
 
 TEST(CPULoadDeltaTests, SharesOfTheTicksThatPassed) {

@@ -174,6 +174,22 @@ TEST_F(RAMUsageSamplerTests, APhysicalMemorySizeOfZeroIsNeverPublished) {
       << "the size is read once, at setup";
 }
 
+TEST(RAMUsageMachineTests, ThisMachineGivesAPlausibleReading) {
+  testing::PublicationRecorder<RAMUsage> recorder;
+  const testing::VirtualTime time;
+  const auto sampler =
+      makeSampler<RAMUsageSampler>(1, "test.ram", recorder.callback(), time.environment());
+  sampler->start();
+  sampler->waitUntilIdle();
+  ASSERT_TRUE(recorder.last());
+  const RAMUsage usage = *recorder.last();
+  EXPECT_GT(usage.total, 0);
+  EXPECT_GT(usage.used, 0);
+  EXPECT_LE(usage.used, usage.total);
+  EXPECT_TRUE(usage.swap.isAvailable);
+  EXPECT_NE(usage.pressure.value, MemoryPressure::unknown);
+}
+
 struct PressureCase {
   std::string name;
   std::optional<MemoryPressureStall> stall;

@@ -20,20 +20,6 @@ std::string terminated(std::string_view path) {
   return std::string(path);
 }
 
-Status writeAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return Unexpected(PlatformError::posix(errno, "write"));
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return {};
-}
-
 struct DirectoryCloser {
   void operator()(DIR* stream) const { ::closedir(stream); }
 };
@@ -187,6 +173,20 @@ Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBy
     return Unexpected(PlatformError::posix(EFBIG, "read"));
   }
   return readToEnd(file.get(), maximumBytes);
+}
+
+Status writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Unexpected(PlatformError::posix(errno, "write"));
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return {};
 }
 
 Status writeAtomically(std::string_view path, std::string_view bytes, mode_t mode) {

@@ -49,6 +49,9 @@ namespace corvane::FileSystem {
 // content longer than `maximumBytes` (EFBIG).
 [[nodiscard]] Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes);
 
+// Writes all of `bytes` to the open `descriptor`, resuming after interruptions and short writes.
+[[nodiscard]] Status writeAll(int descriptor, std::string_view bytes);
+
 // Replaces `path` with `bytes` so that readers see either the old or the new content: a private
 // temporary file in the same folder is written, flushed and renamed over it.
 [[nodiscard]] Status writeAtomically(std::string_view path, std::string_view bytes,

@@ -23,6 +23,8 @@ struct PlatformError {
     fileReadNoSuchFile = 260,
     fileWriteUnknown = 512,
     fileWriteNoPermission = 513,
+    fileWriteOutOfSpace = 640,
+    fileWriteVolumeReadOnly = 642,
   };
 
   std::string domain;

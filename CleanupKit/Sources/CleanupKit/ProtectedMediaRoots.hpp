@@ -1,0 +1,31 @@
+// The user's media libraries that no cleanup, large-file or uninstall path may ever touch: the
+// music library, the TV and video folders under Movies, and the photo library (also under its
+// Simplified Chinese name).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <PlatformKit/PlatformContext.hpp>
+
+namespace corvane::ProtectedMediaRoots {
+
+// Appended to the home folder, in this order. Compared byte for byte: the last one is the photo
+// library's name on a Simplified Chinese system, 36 bytes of UTF-8.
+inline constexpr std::array<std::string_view, 6> suffixes = {
+    "/Music/Music",   "/Music/Music Library.musiclibrary",      "/Movies/TV",
+    "/Movies/Videos", "/Pictures/Photos Library.photoslibrary", "/Pictures/照片图库.photoslibrary",
+};
+
+// The six roots for the context's home folder, in the order of `suffixes`.
+[[nodiscard]] std::vector<std::string> list(
+    const PlatformContext& context = PlatformContext::shared());
+
+// `path` is one of the roots or lies inside one, after resolving links on both sides; a root that
+// is itself a link protects its target. Exact case. Reads the file system on every call.
+[[nodiscard]] bool contains(std::string_view path,
+                            const PlatformContext& context = PlatformContext::shared());
+
+}  // namespace corvane::ProtectedMediaRoots

@@ -1,0 +1,141 @@
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/TrashInfoFile.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+namespace corvane {
+namespace {
+
+using testing::TemporaryDirectory;
+
+// Sets the process's time zone for one test and restores it afterwards.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* current = std::getenv("TZ")) {
+      previous_ = current;
+    }
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TimeZone() {
+    if (previous_) {
+      ::setenv("TZ", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(TrashInfoFileTests, PercentEncodesEverythingButUnreservedCharactersAndSlashes) {
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  for (const auto& [path, expected] : std::vector<Case>{
+           {"/home/me/a-b_c.d~e/F9", "/home/me/a-b_c.d~e/F9"},
+           {"/home/me/a b.txt", "/home/me/a%20b.txt"},
+           {"/x/100%", "/x/100%25"},
+           {"/x/#?&=+;:@,'!", "/x/%23%3F%26%3D%2B%3B%3A%40%2C%27%21"},
+           {"/照片", "/%E7%85%A7%E7%89%87"},
+           {std::string("/new\nline\x7f"), "/new%0Aline%7F"},
+       }) {
+    EXPECT_EQ(TrashInfoFile::percentEncoded(path), expected) << path;
+  }
+}
+
+TEST(TrashInfoFileTests, ContentsRecordTheOriginalPathAndTheLocalDeletionTime) {
+  const TimeZone zone("CST-8");  // eight hours east of UTC, without daylight saving
+  const Clock::WallTime deletedAt{std::chrono::seconds(1'700'000'000)};  // 22:13:20 UTC
+  const TrashDirectory home{"/home/me/.local/share/Trash", std::nullopt};
+  const TrashDirectory volume{"/mnt/disk/.Trash-1000", "/mnt/disk"};
+  struct Case {
+    TrashDirectory trash;
+    std::string original;
+    std::string recorded;
+  };
+  for (const auto& [trash, original, recorded] : std::vector<Case>{
+           {home, "/home/me/a b.txt", "/home/me/a%20b.txt"},
+           {volume, "/mnt/disk/dir/x y", "dir/x%20y"},
+           {volume, "/mnt/diskette/x", "/mnt/diskette/x"},
+       }) {
+    EXPECT_EQ(TrashInfoFile::contents(original, deletedAt, trash),
+              "[Trash Info]\nPath=" + recorded + "\nDeletionDate=2023-11-15T06:13:20\n")
+        << original;
+  }
+}
+
+TEST(TrashInfoFileTests, FittingNameLeavesRoomForTheInfoFileWithinTheNameLimit) {
+  EXPECT_EQ(TrashInfoFile::fittingName("Report.pdf"), "Report.pdf");
+  EXPECT_EQ(TrashInfoFile::fittingName(std::string(245, 'a')), std::string(245, 'a'));
+  EXPECT_EQ(TrashInfoFile::fittingName(std::string(250, 'a')), std::string(245, 'a'));
+  const std::string suffix = "." + std::string(36, 'F');
+  EXPECT_EQ(TrashInfoFile::fittingName(std::string(250, 'a'), suffix), std::string(208, 'a'));
+  // 82 three-byte characters: the cut falls between characters, never inside one.
+  std::string wide;
+  for (int count = 0; count < 82; ++count) {
+    wide += "照";
+  }
+  EXPECT_EQ(TrashInfoFile::fittingName(wide), wide.substr(0, 243));
+}
+
+TEST(TrashInfoFileTests, AReservationIsExclusiveAndDisappearsUnlessKept) {
+  const TemporaryDirectory trash;
+  const std::string info = trash.makeFolder("info", 0700);
+  const UniqueFd folder(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder);
+  {
+    Result<TrashInfoFile::Reservation> kept = TrashInfoFile::reserve(folder.get(), "a", "first");
+    ASSERT_TRUE(kept.hasValue());
+    const Result<TrashInfoFile::Reservation> clash =
+        TrashInfoFile::reserve(folder.get(), "a", "second");
+    ASSERT_FALSE(clash.hasValue());
+    EXPECT_EQ(clash.error().code, EEXIST);
+    kept->keep();
+    const Result<TrashInfoFile::Reservation> dropped =
+        TrashInfoFile::reserve(folder.get(), "b", "dropped");
+    ASSERT_TRUE(dropped.hasValue());
+    EXPECT_TRUE(FileSystem::exists(info + "/b.trashinfo"));
+  }
+  EXPECT_EQ(FileSystem::readFile(info + "/a.trashinfo").value(), "first");
+  struct stat status {};
+  ASSERT_EQ(::stat((info + "/a.trashinfo").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_FALSE(FileSystem::exists(info + "/b.trashinfo"));
+}
+
+TEST(TrashInfoFileTests, RemovesTheInfoFileOfAnItemDirectlyInATrashFolderOnly) {
+  const TemporaryDirectory root;
+  const std::string files = root.makeFolder("data/Trash/files");
+  const std::string info = root.makeFolder("data/Trash/info");
+  root.makeLink("trash-link", files);
+  for (const std::string name : {"direct", "linked", "inner"}) {
+    root.writeFile("data/Trash/info/" + name + ".trashinfo", "x");
+  }
+  root.writeFile("data/Trash/files/folder/inner");
+
+  EXPECT_TRUE(TrashInfoFile::removeFor(files + "/direct").hasValue());
+  EXPECT_TRUE(TrashInfoFile::removeFor(root / "trash-link/linked").hasValue());
+  EXPECT_TRUE(TrashInfoFile::removeFor(files + "/folder/inner").hasValue());
+  EXPECT_TRUE(TrashInfoFile::removeFor(files + "/never-had-one").hasValue());
+  EXPECT_TRUE(TrashInfoFile::removeFor(root / "elsewhere/direct").hasValue());
+
+  EXPECT_FALSE(FileSystem::exists(info + "/direct.trashinfo"));
+  EXPECT_FALSE(FileSystem::exists(info + "/linked.trashinfo"));
+  EXPECT_TRUE(FileSystem::exists(info + "/inner.trashinfo"));
+}
+
+}  // namespace
+}  // namespace corvane

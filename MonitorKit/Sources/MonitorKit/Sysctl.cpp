@@ -2,6 +2,7 @@
 #include <limits>
 
 #include <MonitorKit/CpuTopology.hpp>
+#include <MonitorKit/Detail/KernelFiles.hpp>
 #include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/MemoryStatistics.hpp>
 #include <MonitorKit/Sysctl.hpp>
@@ -76,25 +77,11 @@ std::optional<std::string> brandString(const SystemRoots& roots) {
   return cpuInfoValue(*text, "Hardware");
 }
 
-// A text file's content up to its first NUL, trimmed; nothing when unreadable or empty.
-std::optional<std::string> textFile(const std::string& path) {
-  const Result<std::string> content = FileSystem::readFile(path);
-  if (!content) {
-    return std::nullopt;
-  }
-  const std::string_view text = *content;
-  const std::string_view value = KernelText::trimmed(text.substr(0, text.find('\0')));
-  if (value.empty()) {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
-
 std::optional<std::string> machineModel(const SystemRoots& roots) {
-  if (auto product = textFile(roots.sysPath("class/dmi/id/product_name"))) {
+  if (auto product = KernelFiles::trimmedText(roots.sysPath("class/dmi/id/product_name"))) {
     return product;
   }
-  return textFile(roots.sysPath("firmware/devicetree/base/model"));
+  return KernelFiles::trimmedText(roots.sysPath("firmware/devicetree/base/model"));
 }
 
 }  // namespace

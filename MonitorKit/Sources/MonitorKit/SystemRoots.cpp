@@ -20,8 +20,17 @@ std::string SystemRoots::sysPath(std::string_view relative) const {
   return joined(sys, relative);
 }
 
+std::string SystemRoots::etcPath(std::string_view relative) const {
+  return joined(etc, relative);
+}
+
+std::string SystemRoots::runPath(std::string_view relative) const {
+  return joined(run, relative);
+}
+
 SystemRoots SystemRoots::under(std::string_view base) {
-  return SystemRoots{joined(base, "proc"), joined(base, "sys")};
+  return SystemRoots{joined(base, "proc"), joined(base, "sys"), joined(base, "etc"),
+                     joined(base, "run")};
 }
 
 }  // namespace corvane

@@ -11,15 +11,21 @@ namespace corvane {
 struct SystemRoots {
   std::string proc = "/proc";
   std::string sys = "/sys";
+  std::string etc = "/etc";
+  std::string run = "/run";
 
   // proc + "/" + relative ("stat", "pressure/memory").
   [[nodiscard]] std::string procPath(std::string_view relative) const;
   // sys + "/" + relative ("devices/system/cpu/online").
   [[nodiscard]] std::string sysPath(std::string_view relative) const;
+  // etc + "/" + relative ("resolv.conf").
+  [[nodiscard]] std::string etcPath(std::string_view relative) const;
+  // run + "/" + relative ("systemd/resolve/resolv.conf").
+  [[nodiscard]] std::string runPath(std::string_view relative) const;
 
-  // This machine's "/proc" and "/sys".
+  // This machine's "/proc", "/sys", "/etc" and "/run".
   [[nodiscard]] static SystemRoots machine() { return {}; }
-  // base + "/proc" and base + "/sys": a fixture tree laid out like the machine.
+  // base + "/proc", "/sys", "/etc" and "/run": a fixture tree laid out like the machine.
   [[nodiscard]] static SystemRoots under(std::string_view base);
 
   bool operator==(const SystemRoots&) const = default;

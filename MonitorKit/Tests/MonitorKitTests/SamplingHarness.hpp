@@ -64,7 +64,7 @@ class PublicationRecorder {
   std::vector<std::optional<T>> values_;
 };
 
-// A temporary folder with proc/ and sys/ below it.
+// A temporary folder with proc/, sys/, etc/ and run/ below it.
 class KernelTree {
  public:
   [[nodiscard]] SystemRoots roots() const { return SystemRoots::under(folder_.path()); }
@@ -74,6 +74,12 @@ class KernelTree {
   }
   void writeSys(std::string_view relative, std::string_view content) const {
     folder_.writeFile("sys/" + std::string(relative), content);
+  }
+  void writeEtc(std::string_view relative, std::string_view content) const {
+    folder_.writeFile("etc/" + std::string(relative), content);
+  }
+  void writeRun(std::string_view relative, std::string_view content) const {
+    folder_.writeFile("run/" + std::string(relative), content);
   }
   void makeSysFolder(std::string_view relative) const {
     folder_.makeFolder("sys/" + std::string(relative));

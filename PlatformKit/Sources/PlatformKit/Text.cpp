@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -95,6 +96,49 @@ bool isWhitespaceScalar(UChar32 scalar) {
   return scalar == '\t' || u_charType(scalar) == U_SPACE_SEPARATOR;
 }
 
+// `text` without the scalars for which `drop` holds at either end.
+template <typename Predicate>
+std::string trimming(std::string_view text, Predicate drop) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t begin = 0;
+  while (begin < length) {
+    int32_t next = begin;
+    UChar32 scalar = 0;
+    U8_NEXT(bytes, next, length, scalar);
+    if (scalar < 0 || !drop(scalar)) {
+      break;
+    }
+    begin = next;
+  }
+  int32_t end = length;
+  while (end > begin) {
+    int32_t previous = end;
+    UChar32 scalar = 0;
+    U8_PREV(bytes, 0, previous, scalar);
+    if (scalar < 0 || previous < begin || !drop(scalar)) {
+      break;
+    }
+    end = previous;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+template <typename Convert>
+std::string convertingValidRuns(std::string_view text, Convert convert) {
+  std::string out;
+  out.reserve(text.size());
+  Detail::forEachRun(
+      text,
+      [&](std::string_view run) {
+        convert(icu::UnicodeString::fromUTF8(
+                    icu::StringPiece(run.data(), static_cast<int32_t>(run.size()))))
+            .toUTF8String(out);
+      },
+      [&](std::string_view invalid) { out.append(invalid); });
+  return out;
+}
+
 }  // namespace
 
 std::string lowercased(std::string_view text) {
@@ -127,29 +171,11 @@ std::size_t characterCount(std::string_view text) {
 }
 
 std::string trimmingWhitespace(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t begin = 0;
-  while (begin < length) {
-    int32_t next = begin;
-    UChar32 scalar = 0;
-    U8_NEXT(bytes, next, length, scalar);
-    if (scalar < 0 || !isWhitespaceScalar(scalar)) {
-      break;
-    }
-    begin = next;
-  }
-  int32_t end = length;
-  while (end > begin) {
-    int32_t previous = end;
-    UChar32 scalar = 0;
-    U8_PREV(bytes, 0, previous, scalar);
-    if (scalar < 0 || previous < begin || !isWhitespaceScalar(scalar)) {
-      break;
-    }
-    end = previous;
-  }
-  return std::string(text.substr(begin, end - begin));
+  return trimming(text, isWhitespaceScalar);
+}
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+  return trimming(text, [](UChar32 scalar) { return u_isUWhiteSpace(scalar) != 0; });
 }
 
 std::optional<std::u32string> scalars(std::string_view text) {
@@ -196,6 +222,29 @@ std::weak_ordering localizedStandardCompare(std::string_view left, std::string_v
     return std::weak_ordering::less;
   }
   return result == UCOL_GREATER ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+std::string uppercased(std::string_view text) {
+  return convertingValidRuns(
+      text, [](icu::UnicodeString run) { return std::move(run.toUpper(icu::Locale::getRoot())); });
+}
+
+std::string canonicallyComposed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* composer = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) {
+    return std::string(text);
+  }
+  return convertingValidRuns(text, [composer](const icu::UnicodeString& run) {
+    UErrorCode failure = U_ZERO_ERROR;
+    icu::UnicodeString composed = composer->normalize(run, failure);
+    return U_SUCCESS(failure) ? composed : run;
+  });
+}
+
+bool isUppercaseLetter(char32_t scalar) {
+  constexpr uint32_t mask = U_GC_LU_MASK | U_GC_LT_MASK;
+  return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & mask) != 0;
 }
 
 }  // namespace corvane::Text

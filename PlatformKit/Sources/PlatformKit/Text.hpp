@@ -22,6 +22,10 @@ namespace corvane::Text {
 // the tab; line breaks stay.
 [[nodiscard]] std::string trimmingWhitespace(std::string_view text);
 
+// The text without white space or line breaks at either end, where both are the scalars with the
+// Unicode White_Space property (blanks, tabs, line feeds, NEL, line and paragraph separators).
+[[nodiscard]] std::string trimmingWhitespaceAndNewlines(std::string_view text);
+
 // The Unicode scalars of UTF-8 text; nothing when the text is not valid UTF-8.
 [[nodiscard]] std::optional<std::u32string> scalars(std::string_view text);
 
@@ -37,5 +41,16 @@ namespace corvane::Text {
 // letter case compare equivalent.
 [[nodiscard]] std::weak_ordering localizedStandardCompare(std::string_view left,
                                                           std::string_view right);
+
+// Full Unicode upper-casing (root locale) of UTF-8 text ("ß" becomes "SS"); bytes that are not
+// valid UTF-8 are kept as they are.
+[[nodiscard]] std::string uppercased(std::string_view text);
+
+// The canonically composed form (NFC) of UTF-8 text, so texts that are canonically equivalent
+// compare equal byte for byte; bytes that are not valid UTF-8 are kept as they are.
+[[nodiscard]] std::string canonicallyComposed(std::string_view text);
+
+// The scalar is an upper-case or title-case letter (general categories Lu and Lt).
+[[nodiscard]] bool isUppercaseLetter(char32_t scalar);
 
 }  // namespace corvane::Text

@@ -67,6 +67,26 @@ TEST(TextTests, Utf8ValidityRejectsEveryIllFormedSequence) {
   }
 }
 
+TEST(TextTests, TrimsWhitespaceAndLineBreaksOfEveryKind) {
+  EXPECT_EQ(Text::trimmingWhitespaceAndNewlines(" \t\r\n jp \u2028\u0085\u3000"), "jp");
+  EXPECT_EQ(Text::trimmingWhitespaceAndNewlines("a \n b"), "a \n b");
+  EXPECT_EQ(Text::trimmingWhitespaceAndNewlines("\n\n"), "");
+}
+
+TEST(TextTests, UppercasesAndComposesWithoutManglingOtherBytes) {
+  EXPECT_EQ(Text::uppercased("jp-ß"), "JP-SS");
+  EXPECT_EQ(Text::uppercased("türkiye"), "TÜRKIYE");
+  EXPECT_EQ(Text::uppercased(std::string("a\xff")), std::string("A\xff"));
+  EXPECT_EQ(Text::canonicallyComposed("tu\u0308rkiye"), "t\u00fcrkiye");
+  EXPECT_EQ(Text::canonicallyComposed(std::string("e\u0301\xff")), std::string("\u00e9\xff"));
+  for (const char32_t scalar : {U'A', U'Ü', U'Ω', U'\u01C5'}) {
+    EXPECT_TRUE(Text::isUppercaseLetter(scalar)) << static_cast<std::uint32_t>(scalar);
+  }
+  for (const char32_t scalar : {U'a', U'1', U'-', U'\U0001F1EF', U'中'}) {
+    EXPECT_FALSE(Text::isUppercaseLetter(scalar)) << static_cast<std::uint32_t>(scalar);
+  }
+}
+
 TEST(TextTests, DecodesScalarsAndClassifiesAlphanumerics) {
   EXPECT_EQ(Text::scalars("aé应"), std::u32string(U"aé应"));
   EXPECT_EQ(Text::scalars(std::string("a\xff")), std::nullopt);

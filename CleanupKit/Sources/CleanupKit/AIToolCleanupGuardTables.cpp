@@ -1,0 +1,140 @@
+// What the AI tool guard knows about each tool: the folders it keeps data in and how its running
+// programs are recognised.
+#include <algorithm>
+#include <array>
+
+#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/AIToolCleanupScanner.hpp>
+#include <CleanupKit/Detail/GuardPaths.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+
+namespace corvane {
+namespace {
+
+struct ToolKnowledge {
+  // Folders below the home folder.
+  std::vector<std::string_view> roots;
+  // Lower case throughout.
+  std::vector<std::string_view> bundleIdentifiers;
+  std::vector<std::string_view> processNames;
+  std::vector<std::string_view> commandFragments;
+};
+
+const ToolKnowledge& knowledgeOf(AITool tool) {
+  static const std::array<ToolKnowledge, 10> tools = {{
+      {{".codex", "Library/Application Support/Codex", "Library/Caches/Codex",
+        "Library/Caches/com.openai.codex"},
+       {"com.openai.codex"},
+       {"codex", "codex-app-server"},
+       {"codex.app/", "/@openai/codex/", "/.codex/", "/codex/bin/"}},
+      {{".claude", ".local/share/claude", "Library/Application Support/Claude",
+        "Library/Caches/Claude", "Library/Caches/com.anthropic.claude"},
+       {"com.anthropic.claude"},
+       {"claude", "claude-code"},
+       {"claude.app/", "/@anthropic-ai/claude-code/", "/.local/share/claude/versions/"}},
+      {{".cursor", ".cursor-agent", ".local/share/cursor-agent",
+        "Library/Application Support/Cursor", "Library/Caches/Cursor",
+        "Library/Caches/com.todesktop.cursor"},
+       {"com.todesktop.cursor"},
+       {"cursor", "cursor-agent"},
+       {"cursor.app/", "/.local/share/cursor-agent/versions/"}},
+      {{".copilot"}, {}, {"copilot"}, {"/github-copilot/", "/.copilot/pkg/"}},
+      {{"Library/Application Support/Antigravity", ".gemini/antigravity-browser-profile",
+        "Library/Caches/Antigravity", "Library/Caches/com.google.antigravity"},
+       {"com.google.antigravity"},
+       {"antigravity"},
+       {"antigravity.app/", "antigravity-browser-profile"}},
+      {{".local/share/opencode", ".config/opencode"}, {}, {"opencode"}, {"/opencode/bin/"}},
+      {{".kimi", ".kimi-code", "Library/Application Support/kimi",
+        "Library/Application Support/kimi-desktop"},
+       {"com.moonshot.kimi"},
+       {"kimi", "kimi-code"},
+       {"/kimi-cli/", "/kimi-code/"}},
+      {{".gemini"}, {}, {"gemini"}, {"/@google/gemini-cli/", "antigravity-browser-profile"}},
+      {{".ollama", "Library/WebKit/com.electron.ollama",
+        "Library/Saved Application State/com.electron.ollama.savedState"},
+       {"com.electron.ollama"},
+       {"ollama"},
+       {"ollama.app/", "/ollama serve"}},
+      {{".lmstudio", "Library/Application Support/LM Studio", "Library/Caches/LM Studio",
+        "Library/Caches/ai.elementlabs.lmstudio"},
+       {"ai.elementlabs.lmstudio", "com.lmstudio.app"},
+       {"lms", "lmstudio"},
+       {"lm studio.app/", "/lmstudio/"}},
+  }};
+  return tools[static_cast<std::size_t>(tool)];
+}
+
+bool contains(const std::vector<std::string_view>& list, std::string_view text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool isWhitespace(char character) {
+  return character == ' ' || (character >= '\t' && character <= '\r');
+}
+
+}  // namespace
+
+std::vector<AITool> AIToolCleanupGuard::affectedTools(std::string_view path,
+                                                      std::string_view home) {
+  const std::vector<std::string> forms = {
+      AIToolCleanupScanner::physicalPath(path),
+      AIToolCleanupScanner::physicalPath(PathGate::normalize(path))};
+  const std::string physicalHome = AIToolCleanupScanner::physicalPath(PathGate::normalize(home));
+
+  std::vector<std::pair<AITool, std::string>> roots;
+  for (const AITool tool : allCases<AITool>()) {
+    for (const std::string_view root : knowledgeOf(tool).roots) {
+      roots.emplace_back(tool, physicalHome + "/" + std::string(root));
+    }
+  }
+  for (AIToolCleanupScanner::CacheTarget& target :
+       AIToolCleanupScanner::cacheTargets(physicalHome)) {
+    roots.emplace_back(target.tool, std::move(target.path));
+  }
+
+  std::vector<AITool> affected;
+  for (const AITool tool : allCases<AITool>()) {
+    const bool overlaps = std::any_of(roots.begin(), roots.end(), [&](const auto& root) {
+      return root.first == tool &&
+             std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+               return Detail::pathsOverlap(form, root.second);
+             });
+    });
+    if (overlaps) {
+      affected.push_back(tool);
+    }
+  }
+  return affected;
+}
+
+bool AIToolCleanupGuard::matches(AITool tool, const std::optional<std::string>& bundleID,
+                                 std::string_view command) {
+  const ToolKnowledge& knowledge = knowledgeOf(tool);
+  if (bundleID && contains(knowledge.bundleIdentifiers, Text::lowercased(*bundleID))) {
+    return true;
+  }
+  const std::string lowered = Text::lowercased(command);
+  std::size_t start = 0;
+  while (start < lowered.size()) {
+    while (start < lowered.size() && isWhitespace(lowered[start])) {
+      ++start;
+    }
+    std::size_t end = start;
+    while (end < lowered.size() && !isWhitespace(lowered[end])) {
+      ++end;
+    }
+    if (end > start &&
+        contains(knowledge.processNames, Path::lastComponent(lowered.substr(start, end - start)))) {
+      return true;
+    }
+    start = end;
+  }
+  return std::any_of(
+      knowledge.commandFragments.begin(), knowledge.commandFragments.end(),
+      [&](std::string_view fragment) { return lowered.find(fragment) != std::string::npos; });
+}
+
+}  // namespace corvane

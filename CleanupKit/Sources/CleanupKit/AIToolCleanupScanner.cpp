@@ -1,0 +1,99 @@
+#include <sys/stat.h>
+
+#include <CleanupKit/AIToolCleanupScanner.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::AIToolCleanupScanner {
+namespace {
+
+constexpr std::string_view separator = " · ";
+
+// The non-empty parts of `path` between "/" characters, taken literally.
+std::vector<std::string_view> literalComponents(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) {
+      components.push_back(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return components;
+}
+
+}  // namespace
+
+std::vector<CacheTarget> cacheTargets(std::string_view home) {
+  const std::string base = std::string(home) + "/";
+  std::vector<CacheTarget> targets;
+  const auto add = [&](AITool tool, const std::string& relative, std::string name) {
+    targets.push_back(CacheTarget{tool, base + relative, std::move(name)});
+  };
+  const std::vector<std::string> browserCaches = {"Cache", "Code Cache", "GPUCache",
+                                                  "DawnGraphiteCache", "DawnWebGPUCache"};
+
+  for (const std::string profile :
+       {"Default", "Default/Partitions/codex-browser-app", "codex-browser-app"}) {
+    for (const std::string cache : {"Cache", "Code Cache"}) {
+      add(AITool::codex, "Library/Caches/Codex/" + profile + "/" + cache,
+          "Codex" + std::string(separator) + profile + std::string(separator) + cache);
+    }
+  }
+  const std::vector<std::pair<AITool, std::string>> electronApps = {
+      {AITool::cursor, "Cursor"},
+      {AITool::claude, "Claude"},
+      {AITool::antigravity, "Antigravity"},
+      {AITool::lmstudio, "LM Studio"}};
+  for (const auto& [tool, folder] : electronApps) {
+    for (const std::string& cache : browserCaches) {
+      add(tool, "Library/Application Support/" + folder + "/" + cache,
+          std::string(name(tool)) + std::string(separator) + cache);
+    }
+  }
+  for (const std::string cache : {"CachedData", "CachedExtensionVSIXs"}) {
+    add(AITool::cursor, "Library/Application Support/Cursor/" + cache,
+        "Cursor" + std::string(separator) + cache);
+  }
+  for (const std::string& cache : browserCaches) {
+    add(AITool::antigravity, ".gemini/antigravity-browser-profile/Default/" + cache,
+        "Antigravity" + std::string(separator) + cache);
+  }
+  add(AITool::opencode, ".cache/opencode", "OpenCode cache");
+  add(AITool::gemini, ".cache/gemini", "Gemini cache");
+  add(AITool::kimi, ".cache/kimi", "Kimi cache");
+  add(AITool::kimi, "Library/Caches/kimi", "Kimi cache");
+  add(AITool::ollama, ".ollama/logs", "Ollama logs");
+  add(AITool::ollama, "Library/Caches/ollama", "Ollama cache");
+  add(AITool::ollama, "Library/Caches/com.electron.ollama", "Ollama cache");
+  add(AITool::lmstudio, ".lmstudio/server-logs", "LM Studio server logs");
+  return targets;
+}
+
+std::string physicalPath(std::string_view path) {
+  return Path::standardize(path);
+}
+
+bool isPhysical(std::string_view path) {
+  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  for (const std::string_view component : literalComponents(path)) {
+    if (component == "..") {
+      return false;
+    }
+  }
+  const std::string physical = physicalPath(path);
+  std::string prefix;
+  for (const std::string_view component : literalComponents(physical)) {
+    prefix += "/";
+    prefix += component;
+    struct stat status {};
+    if (::lstat(prefix.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace corvane::AIToolCleanupScanner

@@ -1,0 +1,156 @@
+#include <algorithm>
+
+#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Detail/GuardPaths.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+
+namespace corvane {
+namespace {
+
+// Folders below the home folder that hold each brand's data.
+std::vector<std::string_view> rootsOf(BrowserBrand brand) {
+  switch (brand) {
+    case BrowserBrand::safari:
+      return {"/Library/Caches/com.apple.Safari", "/Library/Caches/CloudKit/com.apple.Safari",
+              "/Library/WebKit/com.apple.Safari", "/Library/HTTPStorages/com.apple.Safari",
+              "/Library/Safari"};
+    case BrowserBrand::chrome:
+      return {"/Library/Caches/Google/Chrome", "/Library/Caches/Google/Chrome Beta",
+              "/Library/Application Support/Google/Chrome",
+              "/Library/Application Support/Google/Chrome Beta",
+              // The Linux browser's own folders.
+              "/.config/google-chrome", "/.cache/google-chrome"};
+    case BrowserBrand::edge:
+      return {"/Library/Caches/Microsoft Edge",
+              "/Library/Caches/com.microsoft.edgemac",
+              "/Library/Application Support/Microsoft Edge",
+              "/Library/Application Support/com.microsoft.edgemac",
+              "/.config/microsoft-edge",
+              "/.cache/microsoft-edge"};
+  }
+  return {};
+}
+
+BrowserCleanupActivity browserActivity(AIToolCleanupActivity activity) {
+  switch (activity) {
+    case AIToolCleanupActivity::idle:
+      return BrowserCleanupActivity::idle;
+    case AIToolCleanupActivity::inUse:
+      return BrowserCleanupActivity::inUse;
+    case AIToolCleanupActivity::unknown:
+      return BrowserCleanupActivity::unknown;
+  }
+  return BrowserCleanupActivity::unknown;
+}
+
+// The live open-file probe: the AI tool guard's, answered case for case, but only once lsof is
+// known to be there.
+BrowserCleanupActivity liveOpenFileState(const std::string& path,
+                                         const CleanupProbeSettings& settings) {
+  if (!settings.lsofExecutable()) {
+    return BrowserCleanupActivity::unknown;
+  }
+  return browserActivity(AIToolCleanupGuard::liveOpenFileState(path, settings));
+}
+
+bool isScriptCache(std::string_view path) {
+  const std::string lowered = Text::lowercased(Path::standardize(path));
+  constexpr std::string_view folder = "/service worker/scriptcache";
+  return lowered.find(std::string(folder) + "/") != std::string::npos || lowered.ends_with(folder);
+}
+
+}  // namespace
+
+std::string BrowserCleanupGuard::Refusal::running(BrowserBrand brand) {
+  return std::string(displayName(brand)) + " 或其辅助进程仍在运行；请退出后重新扫描";
+}
+
+std::string BrowserCleanupGuard::Refusal::runningUnknown(BrowserBrand brand) {
+  return "无法确认 " + std::string(displayName(brand)) + " 的运行状态；已保留浏览器数据";
+}
+
+BrowserCleanupGuard::BrowserCleanupGuard(ProcessState processState, OpenFileState openFileState)
+    : processState_(std::move(processState)), openFileState_(std::move(openFileState)) {}
+
+BrowserCleanupGuard BrowserCleanupGuard::live(CleanupProbeSettings settings) {
+  return BrowserCleanupGuard(
+      [settings](BrowserBrand brand) {
+        CleanupProcessSnapshot snapshot(CleanupProcessSnapshot::Sources::system(settings));
+        return snapshot.browserActivity(brand);
+      },
+      [settings](const std::string& path) { return liveOpenFileState(path, settings); });
+}
+
+BrowserCleanupGuard BrowserCleanupGuard::withCapturedProcessSnapshot(
+    std::shared_ptr<CleanupProcessSnapshot> snapshot, CleanupProbeSettings settings) {
+  return BrowserCleanupGuard([snapshot = std::move(snapshot)](
+                                 BrowserBrand brand) { return snapshot->browserActivity(brand); },
+                             [settings = std::move(settings)](const std::string& path) {
+                               return liveOpenFileState(path, settings);
+                             });
+}
+
+std::optional<std::string> BrowserCleanupGuard::processReason(
+    const std::vector<BrowserBrand>& brands) const {
+  for (const BrowserBrand brand : brands) {
+    switch (processState_(brand)) {
+      case BrowserCleanupActivity::idle:
+        break;
+      case BrowserCleanupActivity::inUse:
+        return Refusal::running(brand);
+      case BrowserCleanupActivity::unknown:
+        return Refusal::runningUnknown(brand);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> BrowserCleanupGuard::blockingReason(std::string_view path,
+                                                               std::string_view home) const {
+  if (isScriptCache(path)) {
+    return std::string(Refusal::scriptCache);
+  }
+  const std::vector<BrowserBrand> brands = affectedBrowsers(path, home);
+  if (brands.empty()) {
+    return std::nullopt;
+  }
+  if (std::optional<std::string> running = processReason(brands)) {
+    return running;
+  }
+  switch (openFileState_(std::string(path))) {
+    case BrowserCleanupActivity::idle:
+      break;
+    case BrowserCleanupActivity::inUse:
+      return std::string(Refusal::openFiles);
+    case BrowserCleanupActivity::unknown:
+      return std::string(Refusal::openFilesUnknown);
+  }
+  return processReason(brands);
+}
+
+std::vector<BrowserBrand> BrowserCleanupGuard::affectedBrowsers(std::string_view path,
+                                                                std::string_view home) {
+  const std::vector<std::string> pathForms = {Path::standardize(path), PathGate::normalize(path)};
+  std::vector<BrowserBrand> affected;
+  for (const BrowserBrand brand : allCases<BrowserBrand>()) {
+    for (const std::string_view root : rootsOf(brand)) {
+      const std::string rootPath = std::string(home) + std::string(root);
+      const std::vector<std::string> rootForms = {Path::standardize(rootPath),
+                                                  PathGate::normalize(rootPath)};
+      const bool overlaps = std::any_of(pathForms.begin(), pathForms.end(), [&](const auto& p) {
+        return std::any_of(rootForms.begin(), rootForms.end(),
+                           [&](const auto& r) { return Detail::pathsOverlap(p, r); });
+      });
+      if (overlaps) {
+        affected.push_back(brand);
+        break;
+      }
+    }
+  }
+  return affected;
+}
+
+}  // namespace corvane

@@ -1,0 +1,84 @@
+// Keeps destructive paths away from browser data while the browser that owns it, or one of its
+// helpers, runs, and away from database files some process holds open. Each question is
+// answered with nothing (proceed) or a built-in Chinese refusal text that the caller records as
+// the item's failure detail. A probe that cannot tell refuses just as a running browser does.
+// The guard is a value, safe to copy between threads; its probes run on the calling thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <CleanupKit/BrowserBrand.hpp>
+#include <CleanupKit/BrowserProcessRecognition.hpp>
+#include <CleanupKit/CleanupProbeSettings.hpp>
+#include <CleanupKit/CleanupProcessSnapshot.hpp>
+
+namespace corvane {
+
+class BrowserCleanupGuard {
+ public:
+  // Whether the browser or one of its helpers runs.
+  using ProcessState = std::function<BrowserCleanupActivity(BrowserBrand)>;
+  // Whether a process holds the file (with its database companions) or anything in the folder
+  // open.
+  using OpenFileState = std::function<BrowserCleanupActivity(const std::string&)>;
+
+  struct Refusal {
+    static constexpr std::string_view scriptCache = "浏览器扩展脚本状态需要保留，已阻止清理";
+    static constexpr std::string_view openFiles = "浏览器数据仍有打开的文件或数据库；已保留";
+    static constexpr std::string_view openFilesUnknown = "无法确认浏览器数据是否正在使用；已保留";
+    // The brand's display name followed by " 或其辅助进程仍在运行；请退出后重新扫描".
+    [[nodiscard]] static std::string running(BrowserBrand brand);
+    // "无法确认 " + the brand's display name + " 的运行状态；已保留浏览器数据".
+    [[nodiscard]] static std::string runningUnknown(BrowserBrand brand);
+  };
+
+  BrowserCleanupGuard(ProcessState processState, OpenFileState openFileState);
+
+  // Asks the system afresh: every process question takes a process snapshot of its own, and
+  // open files are probed live.
+  [[nodiscard]] static BrowserCleanupGuard live(CleanupProbeSettings settings = {});
+  // Answers process questions from `snapshot` (one capture for a whole scan); open files are
+  // still probed live.
+  [[nodiscard]] static BrowserCleanupGuard withCapturedProcessSnapshot(
+      std::shared_ptr<CleanupProcessSnapshot> snapshot, CleanupProbeSettings settings = {});
+
+  [[nodiscard]] const ProcessState& processState() const { return processState_; }
+  [[nodiscard]] const OpenFileState& openFileState() const { return openFileState_; }
+
+  // May the path be moved now, as far as the browsers of `home` are concerned? In this order: a
+  // service worker's script cache is refused wherever it lies; a path outside every browser's
+  // data needs no probe; each affected browser must be idle; nothing at the path may be open
+  // (the path as given); and each affected browser is asked again, so a browser started while
+  // the open-file probe ran is still caught.
+  [[nodiscard]] std::optional<std::string> blockingReason(std::string_view path,
+                                                          std::string_view home) const;
+
+  // The browsers whose data folders overlap the path (one inside the other, or equal; "/" holds
+  // everything), compared lexically and with links resolved, in the order safari, chrome, edge.
+  // Chrome and Edge include their Linux folders under ~/.config and ~/.cache.
+  [[nodiscard]] static std::vector<BrowserBrand> affectedBrowsers(std::string_view path,
+                                                                  std::string_view home);
+
+  // See BrowserProcessRecognition.
+  [[nodiscard]] static bool isBrowserProcess(const BrowserProcessIdentity& identity,
+                                             BrowserBrand brand) {
+    return BrowserProcessRecognition::isBrowserProcess(identity, brand);
+  }
+  [[nodiscard]] static std::vector<std::string> sqliteFamily(std::string_view path) {
+    return BrowserProcessRecognition::sqliteFamily(path);
+  }
+
+ private:
+  [[nodiscard]] std::optional<std::string> processReason(
+      const std::vector<BrowserBrand>& brands) const;
+
+  ProcessState processState_;
+  OpenFileState openFileState_;
+};
+
+}  // namespace corvane

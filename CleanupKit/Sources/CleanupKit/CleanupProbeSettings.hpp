@@ -1,0 +1,28 @@
+// Where the in-use guards' live probes find the system: the open-file lister, the process lister
+// and the /proc tree, and the cancellation of the work that asks. Tests point each at a fake.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <PlatformKit/Cancellation.hpp>
+
+namespace corvane {
+
+struct CleanupProbeSettings {
+  // Places where lsof is looked for, in order; the first executable file is used. Debian keeps it
+  // in /usr/bin.
+  std::vector<std::string> lsofLocations = {"/usr/sbin/lsof", "/usr/bin/lsof"};
+  // The process lister that gives full command lines.
+  std::string psPath = "/bin/ps";
+  // The process information tree: running programs, their owners and executables.
+  std::string procRoot = "/proc";
+  // Stops a probe that is running; it then answers that it cannot tell.
+  CancellationToken cancellation;
+
+  // The first of `lsofLocations` that is an executable regular file (links followed).
+  [[nodiscard]] std::optional<std::string> lsofExecutable() const;
+};
+
+}  // namespace corvane

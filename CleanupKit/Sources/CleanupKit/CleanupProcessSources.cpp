@@ -1,0 +1,113 @@
+// The machine's sources of the cleanup process snapshot: /proc for the running programs and
+// their executables, the process runner for the command-line listing.
+#include <map>
+#include <unistd.h>
+
+#include <CleanupKit/AppBundle.hpp>
+#include <CleanupKit/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Detail/ProcessTable.hpp>
+#include <CleanupKit/ProcessRunner.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane {
+namespace {
+
+constexpr double listingTimeout = 2.0;
+constexpr std::ptrdiff_t stdoutCap = 8 * 1024 * 1024;
+constexpr std::ptrdiff_t stderrCap = 1024 * 1024;
+
+// The innermost "X.app" folder that `executablePath` lies in; nothing outside any bundle.
+std::optional<std::string> enclosingBundle(std::string_view executablePath) {
+  std::string folder = Path::deletingLastComponent(executablePath);
+  while (folder.size() > 1) {
+    if (folder.ends_with(".app")) {
+      return folder;
+    }
+    folder = Path::deletingLastComponent(folder);
+  }
+  return std::nullopt;
+}
+
+class BundleIdentifiers {
+ public:
+  std::optional<std::string> of(const std::string& executablePath) {
+    const std::optional<std::string> bundle = enclosingBundle(executablePath);
+    if (!bundle) {
+      return std::nullopt;
+    }
+    const auto known = identifiers_.find(*bundle);
+    if (known != identifiers_.end()) {
+      return known->second;
+    }
+    std::optional<std::string> identifier;
+    if (const auto info = AppBundle::infoDictionary(*bundle)) {
+      if (const auto value = info->find("CFBundleIdentifier"); value != info->end()) {
+        if (const std::string* text = value->second.string()) {
+          identifier = *text;
+        }
+      }
+    }
+    return identifiers_.emplace(*bundle, identifier).first->second;
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> identifiers_;
+};
+
+std::vector<BrowserProcessIdentity> readRunningApplications(const std::string& procRoot) {
+  const auto entries = Detail::ProcessTable::entries(procRoot);
+  if (!entries) {
+    return {};
+  }
+  const uid_t user = ::getuid();
+  BundleIdentifiers bundles;
+  std::vector<BrowserProcessIdentity> applications;
+  for (const Detail::ProcessTable::Entry& entry : *entries) {
+    if (entry.owner == user && entry.executablePath) {
+      applications.push_back(
+          BrowserProcessIdentity{bundles.of(*entry.executablePath), entry.executablePath});
+    }
+  }
+  return applications;
+}
+
+std::optional<std::vector<std::string>> readExecutablePaths(const std::string& procRoot) {
+  const auto entries = Detail::ProcessTable::entries(procRoot);
+  if (!entries) {
+    return std::nullopt;
+  }
+  std::vector<std::string> paths;
+  for (const Detail::ProcessTable::Entry& entry : *entries) {
+    if (entry.executablePath) {
+      paths.push_back(*entry.executablePath);
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+CleanupProcessSnapshot::Sources CleanupProcessSnapshot::Sources::system(
+    const CleanupProbeSettings& settings) {
+  Sources sources;
+  sources.runningApplications = [procRoot = settings.procRoot] {
+    return readRunningApplications(procRoot);
+  };
+  sources.runPS = [cancellation = settings.cancellation](
+                      const std::vector<std::string>& command) -> std::optional<ProcessRunResult> {
+    ProcessRunner::Outcome outcome = ProcessRunner::runSync(
+        command, std::nullopt, std::nullopt, listingTimeout,
+        ProcessOutputLimits(stdoutCap, stderrCap), cancellationPoll(cancellation));
+    if (!outcome) {
+      return std::nullopt;
+    }
+    return std::move(outcome).value();
+  };
+  sources.executablePaths = [procRoot = settings.procRoot] {
+    return readExecutablePaths(procRoot);
+  };
+  sources.psPath = settings.psPath;
+  return sources;
+}
+
+}  // namespace corvane

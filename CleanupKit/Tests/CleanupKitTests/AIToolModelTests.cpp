@@ -1,0 +1,121 @@
+#include <chrono>
+#include <cstdio>
+#include <variant>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <CleanupKit/AICandidateState.hpp>
+#include <CleanupKit/AICleanupCandidate.hpp>
+#include <CleanupKit/AIDataKind.hpp>
+#include <CleanupKit/AIResource.hpp>
+#include <CleanupKit/AITool.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+namespace corvane {
+namespace {
+
+using testing::TemporaryDirectory;
+
+TEST(AIToolModelTests, ToolsKeepTheirOrderRawValuesAndDisplayNames) {
+  const std::vector<std::pair<std::string_view, std::string_view>> expected = {
+      {"codex", "Codex"},
+      {"claude", "Claude Code"},
+      {"cursor", "Cursor"},
+      {"copilot", "GitHub Copilot"},
+      {"antigravity", "Antigravity"},
+      {"opencode", "OpenCode"},
+      {"kimi", "Kimi CLI"},
+      {"gemini", "Gemini CLI"},
+      {"ollama", "Ollama"},
+      {"lmstudio", "LM Studio"}};
+  const auto tools = allCases<AITool>();
+  ASSERT_EQ(tools.size(), expected.size());
+  for (std::size_t index = 0; index < tools.size(); ++index) {
+    EXPECT_EQ(rawValue(tools[index]), expected[index].first);
+    EXPECT_EQ(name(tools[index]), expected[index].second);
+    EXPECT_EQ(fromRaw<AITool>(expected[index].first), tools[index]);
+  }
+  EXPECT_EQ(fromRaw<AITool>("Codex"), std::nullopt);
+  EXPECT_EQ(fromRaw<AIDataKind>("oldVersion"), AIDataKind::oldVersion);
+  EXPECT_EQ(allCases<AIDataKind>().size(), 8U);
+  EXPECT_EQ(fromRaw<AICandidateState>("reviewOnly"), AICandidateState::reviewOnly);
+  EXPECT_EQ(fromRaw<AICandidateState>("inuse"), std::nullopt);
+}
+
+TEST(AIToolModelTests, CandidatesDeriveAMissingContextPathAndId) {
+  const AICleanupCandidate empty =
+      AICleanupCandidate::make({.tool = AITool::ollama, .kind = AIDataKind::model});
+  EXPECT_EQ(empty.contextPath, "");
+  EXPECT_EQ(empty.id, "ollama:model:");
+
+  AIResource resource;
+  resource.path = "/home/a/Library/Caches/Codex";
+  const AICleanupCandidate derived = AICleanupCandidate::make(
+      {.tool = AITool::codex, .kind = AIDataKind::cache, .resources = {resource}});
+  EXPECT_EQ(derived.path(), "/home/a/Library/Caches/Codex");
+  EXPECT_EQ(derived.id, "codex:cache:/home/a/Library/Caches/Codex");
+
+  const AICleanupCandidate given = AICleanupCandidate::make({.id = "session-7",
+                                                             .tool = AITool::claude,
+                                                             .kind = AIDataKind::conversation,
+                                                             .title = "Chat",
+                                                             .resources = {resource},
+                                                             .state = AICandidateState::inUse,
+                                                             .reason = "in_use",
+                                                             .metadata = {{"producer", "x"}},
+                                                             .contextPath = "/home/a/.claude"});
+  EXPECT_EQ(given.id, "session-7");
+  EXPECT_EQ(given.contextPath, "/home/a/.claude");
+  EXPECT_EQ(given.title, "Chat");
+  EXPECT_EQ(given.state, AICandidateState::inUse);
+  EXPECT_EQ(given.reason, "in_use");
+  EXPECT_EQ(given.metadata.at("producer"), "x");
+  EXPECT_EQ(given.resources, std::vector<AIResource>{resource});
+}
+
+TEST(AIToolModelTests, CaptureRecordsTheItemItsIdentityAndItsModificationTime) {
+  const TemporaryDirectory root;
+  const std::string file = root.writeFile("tool/data.json", "{}");
+  const std::string folder = root.makeFolder("tool/cache");
+  for (const std::string& path : {file, folder}) {
+    const auto resource = AIResource::capture(path + "/./", 42);
+    ASSERT_TRUE(resource.hasValue()) << path;
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_EQ(resource->path, path);
+    EXPECT_EQ(resource->bytes, 42U);
+    EXPECT_EQ(resource->identity, std::to_string(status.st_dev) + ":" +
+                                      std::to_string(status.st_ino) + ":" +
+                                      std::to_string(status.st_mode & S_IFMT));
+    EXPECT_EQ(resource->id(), resource->identity);
+    const auto modified = std::chrono::seconds(status.st_mtim.tv_sec) +
+                          std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    EXPECT_EQ(resource->modifiedAt.time_since_epoch(), modified);
+    EXPECT_EQ(resource->boundary.path, path);
+    EXPECT_EQ(resource->boundary.item, UninstallFileBoundary::Identity::of(status));
+  }
+}
+
+TEST(AIToolModelTests, CaptureRefusesLinksAndPassesBoundaryFailuresOn) {
+  const TemporaryDirectory root;
+  const std::string target = root.writeFile("target");
+  const std::string link = root.makeLink("link", target);
+
+  const auto linked = AIResource::capture(link, 0);
+  ASSERT_FALSE(linked.hasValue());
+  EXPECT_EQ(std::get<AIResourceError>(linked.error()), AIResourceError::invalidPath);
+
+  const auto missing = AIResource::capture(root / "missing", 0);
+  ASSERT_FALSE(missing.hasValue());
+  EXPECT_EQ(std::get<UninstallFileBoundary::Failure>(missing.error()).code,
+            UninstallFileBoundary::Failure::missing);
+
+  const auto relative = AIResource::capture("relative/path", 0);
+  ASSERT_FALSE(relative.hasValue());
+  EXPECT_EQ(std::get<UninstallFileBoundary::Failure>(relative.error()).code,
+            UninstallFileBoundary::Failure::identityChanged);
+}
+
+}  // namespace
+}  // namespace corvane

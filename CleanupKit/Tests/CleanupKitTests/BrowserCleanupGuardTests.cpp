@@ -1,0 +1,226 @@
+#include <atomic>
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/BrowserCleanupGuard.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "GuardTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::TemporaryDirectory;
+using Refusal = BrowserCleanupGuard::Refusal;
+
+constexpr auto idle = BrowserCleanupActivity::idle;
+constexpr auto inUse = BrowserCleanupActivity::inUse;
+constexpr auto unknown = BrowserCleanupActivity::unknown;
+
+// Probes that answer from scripts and record the order of the questions.
+struct ScriptedProbes {
+  // Successive answers per brand; the last one repeats. A brand not listed is idle.
+  std::map<BrowserBrand, std::vector<BrowserCleanupActivity>> brands;
+  BrowserCleanupActivity openFiles = idle;
+  std::vector<std::string> questions;
+
+  BrowserCleanupGuard guard() {
+    return BrowserCleanupGuard(
+        [this](BrowserBrand brand) {
+          questions.emplace_back(rawValue(brand));
+          auto& answers = brands[brand];
+          if (answers.empty()) {
+            return idle;
+          }
+          const BrowserCleanupActivity answer = answers.front();
+          if (answers.size() > 1) {
+            answers.erase(answers.begin());
+          }
+          return answer;
+        },
+        [this](const std::string& path) {
+          questions.push_back("open " + path);
+          return openFiles;
+        });
+  }
+};
+
+class BrowserCleanupGuardTests : public ::testing::Test {
+ protected:
+  TemporaryDirectory root;
+  const std::string home = root.makeFolder("home");
+  const std::string chromeProfile =
+      root.makeFolder("home/Library/Application Support/Google/Chrome/Default");
+};
+
+TEST_F(BrowserCleanupGuardTests, AffectedBrowsersAreThoseWhoseDataOverlapsThePath) {
+  const std::vector<BrowserBrand> all = {BrowserBrand::safari, BrowserBrand::chrome,
+                                         BrowserBrand::edge};
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home, home), all);
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers("/", home), all);
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(root.path(), home), all);
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/Library/Caches", home), all);
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(chromeProfile + "/History", home),
+            std::vector<BrowserBrand>{BrowserBrand::chrome});
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/.config/microsoft-edge/Default", home),
+            std::vector<BrowserBrand>{BrowserBrand::edge});
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/.cache/google-chrome/Default", home),
+            std::vector<BrowserBrand>{BrowserBrand::chrome});
+  EXPECT_TRUE(BrowserCleanupGuard::affectedBrowsers(home + "/.cache/chromium", home).empty());
+  EXPECT_TRUE(BrowserCleanupGuard::affectedBrowsers(home + "/Library/Safari-backup", home).empty());
+
+  root.makeLink("chrome-link", chromeProfile);
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(root / "chrome-link/Cache", home),
+            std::vector<BrowserBrand>{BrowserBrand::chrome})
+      << "through a link";
+}
+
+TEST_F(BrowserCleanupGuardTests, AScriptCacheIsRefusedBeforeAnythingElse) {
+  for (const std::string& path :
+       {chromeProfile + "/Service Worker/ScriptCache",
+        root / "elsewhere/SERVICE WORKER/scriptcache",
+        root / "elsewhere/Service Worker/ScriptCache/index-dir/the-real-index",
+        chromeProfile + "/Service Worker/ScriptCache/./"}) {
+    ScriptedProbes probes;
+    EXPECT_EQ(probes.guard().blockingReason(path, home), std::string(Refusal::scriptCache)) << path;
+    EXPECT_TRUE(probes.questions.empty()) << path;
+  }
+  ScriptedProbes probes;
+  EXPECT_EQ(probes.guard().blockingReason(root / "elsewhere/Service Worker/ScriptCacheX", home),
+            std::nullopt);
+  EXPECT_TRUE(probes.questions.empty()) << "outside every browser's data no probe runs";
+}
+
+TEST_F(BrowserCleanupGuardTests, BrowsersAreAskedBeforeAndAfterTheOpenFiles) {
+  const std::string history = chromeProfile + "/History";
+  struct Case {
+    std::string path;
+    std::map<BrowserBrand, std::vector<BrowserCleanupActivity>> brands;
+    BrowserCleanupActivity openFiles;
+    std::optional<std::string> expected;
+    std::vector<std::string> questions;
+  };
+  for (const Case& test : std::vector<Case>{
+           {history, {}, idle, std::nullopt, {"chrome", "open " + history, "chrome"}},
+           {history,
+            {{BrowserBrand::chrome, {inUse}}},
+            idle,
+            Refusal::running(BrowserBrand::chrome),
+            {"chrome"}},
+           {history,
+            {{BrowserBrand::chrome, {unknown}}},
+            idle,
+            Refusal::runningUnknown(BrowserBrand::chrome),
+            {"chrome"}},
+           {history, {}, inUse, std::string(Refusal::openFiles), {"chrome", "open " + history}},
+           {history,
+            {},
+            unknown,
+            std::string(Refusal::openFilesUnknown),
+            {"chrome", "open " + history}},
+           // Started while the open files were being probed.
+           {history,
+            {{BrowserBrand::chrome, {idle, inUse}}},
+            idle,
+            Refusal::running(BrowserBrand::chrome),
+            {"chrome", "open " + history, "chrome"}},
+           {home,
+            {{BrowserBrand::chrome, {inUse}}},
+            idle,
+            Refusal::running(BrowserBrand::chrome),
+            {"safari", "chrome"}},
+           {home,
+            {{BrowserBrand::safari, {unknown}}, {BrowserBrand::chrome, {inUse}}},
+            idle,
+            Refusal::runningUnknown(BrowserBrand::safari),
+            {"safari"}},
+       }) {
+    ScriptedProbes probes;
+    probes.brands = test.brands;
+    probes.openFiles = test.openFiles;
+    EXPECT_EQ(probes.guard().blockingReason(test.path, home), test.expected) << test.path;
+    EXPECT_EQ(probes.questions, test.questions) << test.path;
+  }
+  EXPECT_EQ(Refusal::running(BrowserBrand::chrome),
+            "Chrome 或其辅助进程仍在运行；请退出后重新扫描");
+  EXPECT_EQ(Refusal::runningUnknown(BrowserBrand::safari),
+            "无法确认 Safari 的运行状态；已保留浏览器数据");
+}
+
+TEST_F(BrowserCleanupGuardTests, OneCapturedSnapshotServesAWholeScanOfBothGuards) {
+  std::atomic<int> executableReads = 0;
+  std::atomic<int> commandLineRuns = 0;
+  CleanupProcessSnapshot::Sources sources;
+  sources.runningApplications = [] { return std::vector<BrowserProcessIdentity>{}; };
+  sources.executablePaths = [&] {
+    ++executableReads;
+    return std::optional<std::vector<std::string>>({"/opt/microsoft/msedge/msedge"});
+  };
+  sources.runPS = [&](const std::vector<std::string>&) {
+    ++commandLineRuns;
+    ProcessRunResult result;
+    result.exitCode = 0;
+    const std::string text = "/usr/bin/bash\n";
+    result.stdout.assign(text.begin(), text.end());
+    return std::optional<ProcessRunResult>(result);
+  };
+  const auto snapshot = std::make_shared<CleanupProcessSnapshot>(std::move(sources));
+  const BrowserCleanupGuard browsers = BrowserCleanupGuard::withCapturedProcessSnapshot(snapshot);
+  const AIToolCleanupGuard tools = AIToolCleanupGuard::withCapturedProcessSnapshot(snapshot);
+
+  for (int index = 0; index < 3; ++index) {
+    EXPECT_EQ(browsers.processState()(BrowserBrand::edge), inUse);
+    EXPECT_EQ(browsers.processState()(BrowserBrand::chrome), idle);
+    EXPECT_EQ(browsers.blockingReason(home + "/Library/Caches/Microsoft Edge", home),
+              Refusal::running(BrowserBrand::edge));
+    for (const AITool tool : allCases<AITool>()) {
+      EXPECT_EQ(tools.state(tool), AIToolCleanupActivity::idle);
+    }
+  }
+  EXPECT_EQ(executableReads, 1);
+  EXPECT_EQ(commandLineRuns, 1);
+}
+
+// Against the real system: real lsof, /proc and helper processes. Chrome's tests and Edge's
+// tests use different data so that they may run side by side.
+TEST_F(BrowserCleanupGuardTests, ADatabaseHeldOpenOnlyThroughItsWalFileIsRefused) {
+  const std::string profile =
+      root.makeFolder("home/Library/Application Support/Microsoft Edge/Default");
+  const std::string history =
+      root.writeFile("home/Library/Application Support/Microsoft Edge/Default/History", "db");
+  const std::string wal =
+      root.writeFile("home/Library/Application Support/Microsoft Edge/Default/History-wal", "wal");
+  root.writeFile("home/Library/Application Support/Microsoft Edge/Default/History-shm", "shm");
+  const BrowserCleanupGuard guard = BrowserCleanupGuard::live();
+  EXPECT_EQ(guard.blockingReason(history, home), std::nullopt);
+
+  const auto holder = holdOpen(wal);
+  ASSERT_TRUE(holder.has_value());
+  EXPECT_EQ(guard.blockingReason(history, home), std::string(Refusal::openFiles));
+  EXPECT_EQ(guard.blockingReason(profile + "/History-shm", home), std::string(Refusal::openFiles));
+  EXPECT_EQ(guard.blockingReason(profile + "/Vanished", home),
+            std::string(Refusal::openFilesUnknown));
+}
+
+TEST_F(BrowserCleanupGuardTests, ARunningChromeFromAnApplicationBundleIsRecognised) {
+  const std::string program =
+      root.makeFolder("Applications/Google Chrome.app/Contents/MacOS") + "/Google Chrome";
+  std::filesystem::copy_file("/bin/sleep", program);
+  std::filesystem::permissions(program, std::filesystem::perms(0755));
+  const auto chrome = HelperProcess::start({program, "30"}, {}, std::nullopt,
+                                           [&](pid_t pid) { return runsProgram(pid, program); });
+  ASSERT_TRUE(chrome.has_value());
+
+  const BrowserCleanupGuard guard = BrowserCleanupGuard::live();
+  EXPECT_EQ(guard.processState()(BrowserBrand::chrome), inUse);
+  EXPECT_EQ(guard.blockingReason(chromeProfile + "/Cache", home),
+            Refusal::running(BrowserBrand::chrome));
+  EXPECT_EQ(guard.blockingReason(root / "Applications", home), std::nullopt)
+      << "the program's own folder is no browser data";
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,88 @@
+// Helpers shared by the tests of the in-use guards: helper processes that hold files open or run
+// under a borrowed name, and fake command-line programs written into a fixture.
+#pragma once
+
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <CleanupKit/CleanupProbeSettings.hpp>
+#include <CleanupKit/Detail/ChildProcess.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/Eventually.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+namespace corvane {
+
+// A process the test started; it is killed and reaped when the object goes away.
+class HelperProcess {
+ public:
+  // Starts `command` with exactly `environment` (PATH is added) in `folder`, its output thrown
+  // away, and waits until `isReady` holds for its process id. Fails the test when it cannot.
+  static std::optional<HelperProcess> start(const std::vector<std::string>& command,
+                                            std::map<std::string, std::string> environment = {},
+                                            const std::optional<std::string>& folder = {},
+                                            const std::function<bool(pid_t)>& isReady = {}) {
+    environment.emplace("PATH", "/usr/bin:/bin");
+    const std::optional<std::map<std::string, std::string>> variables = environment;
+    const UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    auto child =
+        Detail::ChildProcess::spawn({command, variables, folder, null.get(), null.get(), true});
+    if (!child) {
+      ADD_FAILURE() << "cannot start " << command.front() << ": errno " << child.error();
+      return std::nullopt;
+    }
+    HelperProcess helper(std::move(child).value());
+    if (isReady && !testing::eventually([&] { return isReady(helper.pid()); })) {
+      ADD_FAILURE() << command.front() << " never became ready";
+      return std::nullopt;
+    }
+    return helper;
+  }
+
+  [[nodiscard]] pid_t pid() const { return child_.pid(); }
+
+ private:
+  explicit HelperProcess(Detail::ChildProcess child) : child_(std::move(child)) {}
+
+  Detail::ChildProcess child_;
+};
+
+// What /proc says of a process: its file descriptor `fd` names `path`.
+inline bool holdsOpen(pid_t pid, int fd, const std::string& path) {
+  return FileSystem::destinationOfSymbolicLink("/proc/" + std::to_string(pid) + "/fd/" +
+                                               std::to_string(fd)) == path;
+}
+
+// The process runs `path` (its exe link names it).
+inline bool runsProgram(pid_t pid, const std::string& path) {
+  return FileSystem::destinationOfSymbolicLink("/proc/" + std::to_string(pid) + "/exe") == path;
+}
+
+// A process holding `path` open on descriptor 3. The path travels in the environment, so the
+// holder's command line names no tool folder.
+inline std::optional<HelperProcess> holdOpen(const std::string& path) {
+  return HelperProcess::start({"/bin/sh", "-c", "exec 3<\"$HOLD\"; exec sleep 30"},
+                              {{"HOLD", path}}, std::nullopt,
+                              [&](pid_t pid) { return holdsOpen(pid, 3, path); });
+}
+
+// Writes an executable shell script at `relative` in `root` and returns its path.
+inline std::string writeScript(const testing::TemporaryDirectory& root, std::string_view relative,
+                               const std::string& body) {
+  return root.writeFile(relative, "#!/bin/sh\n" + body + "\n", 0755);
+}
+
+// Probe settings whose lsof is `lsof` and nothing else.
+inline CleanupProbeSettings settingsWithLsof(const std::string& lsof) {
+  CleanupProbeSettings settings;
+  settings.lsofLocations = {lsof};
+  return settings;
+}
+
+}  // namespace corvane

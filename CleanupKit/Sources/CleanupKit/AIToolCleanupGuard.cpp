@@ -14,6 +14,21 @@ std::optional<std::string> reason(std::string_view code) {
   return std::string(code);
 }
 
+// What a probe's answer blocks with: nothing when idle, else the code for a busy or an
+// unanswerable probe.
+std::optional<std::string> blockingCode(AIToolCleanupActivity activity, std::string_view inUse,
+                                        std::string_view unknown) {
+  switch (activity) {
+    case AIToolCleanupActivity::idle:
+      return std::nullopt;
+    case AIToolCleanupActivity::inUse:
+      return reason(inUse);
+    case AIToolCleanupActivity::unknown:
+      return reason(unknown);
+  }
+  return reason(unknown);
+}
+
 }  // namespace
 
 AIToolCleanupGuard::AIToolCleanupGuard(ProcessState processState, OpenFileState openFileState)
@@ -63,13 +78,9 @@ AIToolCleanupGuard::ProcessState AIToolCleanupGuard::questionProcessProbe() cons
 std::optional<std::string> AIToolCleanupGuard::processReason(const std::vector<AITool>& tools,
                                                              const ProcessState& probe) {
   for (const AITool tool : tools) {
-    switch (probe(tool)) {
-      case AIToolCleanupActivity::idle:
-        break;
-      case AIToolCleanupActivity::inUse:
-        return reason(Reason::inUse);
-      case AIToolCleanupActivity::unknown:
-        return reason(Reason::probeUnknown);
+    if (std::optional<std::string> code =
+            blockingCode(probe(tool), Reason::inUse, Reason::probeUnknown)) {
+      return code;
     }
   }
   return std::nullopt;
@@ -111,15 +122,8 @@ std::optional<std::string> AIToolCleanupGuard::blockingReason(std::string_view p
   if (std::optional<std::string> previewBlocked = previewReason(path, home, tools)) {
     return previewBlocked;
   }
-  switch (openFileState_(std::string(path))) {
-    case AIToolCleanupActivity::idle:
-      return std::nullopt;
-    case AIToolCleanupActivity::inUse:
-      return reason(Reason::openFiles);
-    case AIToolCleanupActivity::unknown:
-      return reason(Reason::handleProbeUnknown);
-  }
-  return reason(Reason::handleProbeUnknown);
+  return blockingCode(openFileState_(std::string(path)), Reason::openFiles,
+                      Reason::handleProbeUnknown);
 }
 
 std::optional<std::string> AIToolCleanupGuard::blockingReason(const AICleanupCandidate& candidate,
@@ -140,13 +144,9 @@ std::optional<std::string> AIToolCleanupGuard::blockingReason(const AICleanupCan
     }
   }
   for (const AIResource& resource : candidate.resources) {
-    switch (openFileState_(resource.path)) {
-      case AIToolCleanupActivity::idle:
-        break;
-      case AIToolCleanupActivity::inUse:
-        return reason(Reason::openFiles);
-      case AIToolCleanupActivity::unknown:
-        return reason(Reason::handleProbeUnknown);
+    if (std::optional<std::string> code = blockingCode(
+            openFileState_(resource.path), Reason::openFiles, Reason::handleProbeUnknown)) {
+      return code;
     }
   }
   return std::nullopt;

@@ -1,26 +1,13 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/AIToolCleanupScanner.hpp>
+#include <CleanupKit/Detail/PathChecks.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::AIToolCleanupScanner {
 namespace {
 
 constexpr std::string_view separator = " · ";
-
-// The non-empty parts of `path` between "/" characters, taken literally.
-std::vector<std::string_view> literalComponents(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) {
-      components.push_back(path.substr(start, end - start));
-    }
-    start = end + 1;
-  }
-  return components;
-}
 
 }  // namespace
 
@@ -75,17 +62,12 @@ std::string physicalPath(std::string_view path) {
 }
 
 bool isPhysical(std::string_view path) {
-  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos) {
+  if (!Detail::isConfinedAbsolutePath(path)) {
     return false;
-  }
-  for (const std::string_view component : literalComponents(path)) {
-    if (component == "..") {
-      return false;
-    }
   }
   const std::string physical = physicalPath(path);
   std::string prefix;
-  for (const std::string_view component : literalComponents(physical)) {
+  for (const std::string_view component : Detail::literalComponents(physical)) {
     prefix += "/";
     prefix += component;
     struct stat status {};

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/AppInventorySizing.hpp>
+#include <CleanupKit/Detail/PathChecks.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::AppInventory {
@@ -21,31 +22,6 @@ struct StreamCloser {
   void operator()(DIR* stream) const { ::closedir(stream); }
 };
 using FolderStream = std::unique_ptr<DIR, StreamCloser>;
-
-std::vector<std::string_view> nonEmptyComponents(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) {
-      components.push_back(path.substr(start, end - start));
-    }
-    start = end + 1;
-  }
-  return components;
-}
-
-bool isAcceptablePath(std::string_view path) {
-  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos) {
-    return false;
-  }
-  for (const std::string_view component : nonEmptyComponents(path)) {
-    if (component == "..") {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Opens the folder `name` of `parent`, which must still be the object `expected` describes, and
 // pushes its stream. Any failure leaves the budget incomplete.
@@ -125,7 +101,7 @@ std::uint64_t walk(std::vector<FolderStream>& stack, SizeBudget& budget,
 
 Expected<UniqueFd, SizeReadFailure> openSizeDirectory(
     std::string_view path, SizeBudget& budget, const SizeBudget::CancellationCheck& isCancelled) {
-  if (!isAcceptablePath(path)) {
+  if (!Detail::isConfinedAbsolutePath(path)) {
     return Unexpected(SizeReadFailure::system(EINVAL));
   }
   if (!budget.canContinue(isCancelled)) {
@@ -135,7 +111,7 @@ Expected<UniqueFd, SizeReadFailure> openSizeDirectory(
   if (!current) {
     return Unexpected(SizeReadFailure::system(errno));
   }
-  for (const std::string_view component : nonEmptyComponents(path)) {
+  for (const std::string_view component : Detail::literalComponents(path)) {
     if (!budget.canContinue(isCancelled)) {
       return Unexpected(SizeReadFailure::stopped());
     }
@@ -154,7 +130,7 @@ std::uint64_t directorySize(std::string_view path, SizeBudget& budget,
     return 0;
   }
   // The last component is checked too: "/a/.." must not measure "/".
-  if (!isAcceptablePath(path)) {
+  if (!Detail::isConfinedAbsolutePath(path)) {
     budget.markIncomplete();
     return 0;
   }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <CleanupKit/AIToolCleanupGuard.hpp>
 #include <CleanupKit/CleanupProcessSnapshot.hpp>
 
@@ -58,66 +60,67 @@ bool isUsable(const std::optional<ProcessRunResult>& result) {
          result->stderr.empty();
 }
 
+// The steps the tool and the browser questions share: a remembered answer stands; else a
+// matching running application means in use; else an unusable listing means unknown, and a
+// matching line in use. The answer is remembered; when two threads raced, the first one stored
+// is returned to both.
+template <typename Key, typename Activity>
+Activity rememberedAnswer(std::mutex& lock, std::map<Key, Activity>& memo, Key key,
+                          const std::function<bool()>& anyApplicationMatches,
+                          const std::function<std::optional<std::vector<std::string>>()>& listing,
+                          const std::function<bool(const std::string&)>& lineMatches) {
+  {
+    const std::lock_guard guard(lock);
+    if (const auto remembered = memo.find(key); remembered != memo.end()) {
+      return remembered->second;
+    }
+  }
+  Activity answer = Activity::idle;
+  if (anyApplicationMatches()) {
+    answer = Activity::inUse;
+  } else if (const std::optional<std::vector<std::string>> lines = listing(); !lines) {
+    answer = Activity::unknown;
+  } else if (std::any_of(lines->begin(), lines->end(), lineMatches)) {
+    answer = Activity::inUse;
+  }
+  const std::lock_guard guard(lock);
+  return memo.emplace(key, answer).first->second;
+}
+
 }  // namespace
 
 CleanupProcessSnapshot::CleanupProcessSnapshot(Sources sources) : sources_(std::move(sources)) {}
 
 AIToolCleanupActivity CleanupProcessSnapshot::aiToolActivity(AITool tool) {
-  {
-    const std::lock_guard guard(lock_);
-    if (const auto memo = aiActivityMemo_.find(tool); memo != aiActivityMemo_.end()) {
-      return memo->second;
-    }
-  }
-  const auto remember = [&](AIToolCleanupActivity answer) {
-    const std::lock_guard guard(lock_);
-    return aiActivityMemo_.emplace(tool, answer).first->second;
-  };
-  for (const BrowserProcessIdentity& application : runningApplications()) {
-    if (AIToolCleanupGuard::matches(tool, application.bundleIdentifier,
-                                    application.executablePath.value_or(""))) {
-      return remember(AIToolCleanupActivity::inUse);
-    }
-  }
-  const Lines lines = commandLines();
-  if (!lines) {
-    return remember(AIToolCleanupActivity::unknown);
-  }
-  for (const std::string& line : *lines) {
-    if (AIToolCleanupGuard::matches(tool, std::nullopt, line)) {
-      return remember(AIToolCleanupActivity::inUse);
-    }
-  }
-  return remember(AIToolCleanupActivity::idle);
+  return rememberedAnswer(
+      lock_, aiActivityMemo_, tool,
+      [&] {
+        const std::vector<BrowserProcessIdentity>& applications = runningApplications();
+        return std::any_of(applications.begin(), applications.end(), [&](const auto& application) {
+          return AIToolCleanupGuard::matches(tool, application.bundleIdentifier,
+                                             application.executablePath.value_or(""));
+        });
+      },
+      [&] { return commandLines(); },
+      [&](const std::string& line) {
+        return AIToolCleanupGuard::matches(tool, std::nullopt, line);
+      });
 }
 
 BrowserCleanupActivity CleanupProcessSnapshot::browserActivity(BrowserBrand brand) {
-  {
-    const std::lock_guard guard(lock_);
-    if (const auto memo = browserActivityMemo_.find(brand); memo != browserActivityMemo_.end()) {
-      return memo->second;
-    }
-  }
-  const auto remember = [&](BrowserCleanupActivity answer) {
-    const std::lock_guard guard(lock_);
-    return browserActivityMemo_.emplace(brand, answer).first->second;
-  };
-  for (const BrowserProcessIdentity& application : runningApplications()) {
-    if (BrowserProcessRecognition::isBrowserProcess(application, brand)) {
-      return remember(BrowserCleanupActivity::inUse);
-    }
-  }
-  const Lines lines = executableLines();
-  if (!lines) {
-    return remember(BrowserCleanupActivity::unknown);
-  }
-  for (const std::string& line : *lines) {
-    if (BrowserProcessRecognition::isBrowserProcess(
-            BrowserProcessIdentity{std::nullopt, trimmingSpacesAndTabs(line)}, brand)) {
-      return remember(BrowserCleanupActivity::inUse);
-    }
-  }
-  return remember(BrowserCleanupActivity::idle);
+  return rememberedAnswer(
+      lock_, browserActivityMemo_, brand,
+      [&] {
+        const std::vector<BrowserProcessIdentity>& applications = runningApplications();
+        return std::any_of(applications.begin(), applications.end(), [&](const auto& application) {
+          return BrowserProcessRecognition::isBrowserProcess(application, brand);
+        });
+      },
+      [&] { return executableLines(); },
+      [&](const std::string& line) {
+        return BrowserProcessRecognition::isBrowserProcess(
+            BrowserProcessIdentity{std::nullopt, trimmingSpacesAndTabs(line)}, brand);
+      });
 }
 
 const std::vector<BrowserProcessIdentity>& CleanupProcessSnapshot::runningApplications() {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 
 #include <CleanupKit/Detail/BoundarySupport.hpp>
+#include <CleanupKit/Detail/PathChecks.hpp>
 #include <CleanupKit/UninstallFileBoundary.hpp>
 #include <PlatformKit/Path.hpp>
 
@@ -10,20 +11,6 @@ namespace {
 
 using Detail::identityChanged;
 using Detail::realPath;
-
-// Absolute, without NUL bytes and without ".." components: a path that cannot climb out of what
-// it names.
-bool passesPathCheck(std::string_view path) {
-  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos) {
-    return false;
-  }
-  for (const std::string& component : Path::components(path)) {
-    if (component == "..") {
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -34,7 +21,7 @@ Identity Identity::of(const struct stat& status) {
 }
 
 Outcome<UniqueFd> openDirectory(std::string_view path) {
-  if (!passesPathCheck(path)) {
+  if (!corvane::Detail::isConfinedAbsolutePath(path)) {
     return Unexpected(Failure{std::string(Failure::boundaryFailed), std::string(path), std::nullopt,
                               "open_directory.path_validation"});
   }
@@ -57,7 +44,7 @@ Outcome<UniqueFd> openDirectory(std::string_view path) {
 }
 
 Outcome<Snapshot> snapshot(std::string_view path) {
-  if (!passesPathCheck(path)) {
+  if (!corvane::Detail::isConfinedAbsolutePath(path)) {
     return Unexpected(identityChanged(path));
   }
   const std::string standardized = Path::standardize(path);

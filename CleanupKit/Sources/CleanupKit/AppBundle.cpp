@@ -1,17 +1,13 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/AppBundle.hpp>
+#include <CleanupKit/Detail/PathComponent.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PropertyList.hpp>
 
 namespace corvane::AppBundle {
 namespace {
-
-bool isPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
 
 bool isRegularFile(const std::string& path) {
   struct stat info {};
@@ -33,17 +29,41 @@ std::optional<PropertyValue::Dictionary> infoDictionary(std::string_view bundleP
   return *plist->dictionary();
 }
 
+bool canOpen(std::string_view bundlePath) {
+  return FileSystem::isDirectory(bundlePath);
+}
+
+std::optional<std::string> infoString(const PropertyValue::Dictionary& info, std::string_view key) {
+  const auto entry = info.find(key);
+  if (entry == info.end() || entry->second.string() == nullptr) {
+    return std::nullopt;
+  }
+  return *entry->second.string();
+}
+
+std::optional<std::string> declaredIdentifier(std::string_view bundlePath) {
+  const std::optional<PropertyValue::Dictionary> info = infoDictionary(bundlePath);
+  if (!info) {
+    return std::nullopt;
+  }
+  std::optional<std::string> identifier = infoString(*info, "CFBundleIdentifier");
+  if (!identifier || identifier->empty()) {
+    return std::nullopt;
+  }
+  return identifier;
+}
+
 std::optional<std::string> iconFilePath(std::string_view bundlePath) {
   const std::optional<PropertyValue::Dictionary> info = infoDictionary(bundlePath);
   if (!info) {
     return std::nullopt;
   }
-  const auto entry = info->find("CFBundleIconFile");
-  if (entry == info->end() || entry->second.string() == nullptr) {
+  const std::optional<std::string> named = infoString(*info, "CFBundleIconFile");
+  if (!named) {
     return std::nullopt;
   }
-  std::string name = *entry->second.string();
-  if (!isPlainFileName(name)) {
+  std::string name = *named;
+  if (!Detail::isPlainComponent(name)) {
     return std::nullopt;
   }
   if (name.find('.') == std::string::npos) {

@@ -19,6 +19,18 @@ inline constexpr std::size_t maximumInfoPlistBytes = 8 * 1024 * 1024;
 // missing, not a regular file, too large, malformed or not a dictionary.
 [[nodiscard]] std::optional<PropertyValue::Dictionary> infoDictionary(std::string_view bundlePath);
 
+// The bundle can be opened: a folder (links followed). A bundle without an Info.plist still opens;
+// it just declares nothing.
+[[nodiscard]] bool canOpen(std::string_view bundlePath);
+
+// The text under `key` in `info`; nothing when the key is missing or holds another kind of value.
+[[nodiscard]] std::optional<std::string> infoString(const PropertyValue::Dictionary& info,
+                                                    std::string_view key);
+
+// The bundle's declared identifier ("CFBundleIdentifier"); nothing when it declares none or an
+// empty one.
+[[nodiscard]] std::optional<std::string> declaredIdentifier(std::string_view bundlePath);
+
 // The icon file that the bundle's "CFBundleIconFile" names, in Contents/Resources (".icns"
 // added when the name has no extension); nothing when the key is missing, names more than one
 // plain file name, or the file is not a regular file.

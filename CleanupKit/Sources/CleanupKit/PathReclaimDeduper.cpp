@@ -2,6 +2,7 @@
 #include <set>
 #include <utility>
 
+#include <CleanupKit/Detail/KeyedSort.hpp>
 #include <CleanupKit/PathGate.hpp>
 #include <CleanupKit/PathReclaimDeduper.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -20,19 +21,8 @@ std::vector<std::string> componentList(std::string_view path) {
 }
 
 std::vector<std::string> componentSorted(const std::set<std::string>& paths) {
-  std::vector<std::pair<std::vector<std::string>, std::string>> keyed;
-  keyed.reserve(paths.size());
-  for (const std::string& path : paths) {
-    keyed.emplace_back(componentList(path), path);
-  }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& left, const auto& right) { return left.first < right.first; });
-  std::vector<std::string> sorted;
-  sorted.reserve(keyed.size());
-  for (auto& entry : keyed) {
-    sorted.push_back(std::move(entry.second));
-  }
-  return sorted;
+  return Detail::stableSortedByKey(std::vector<std::string>(paths.begin(), paths.end()),
+                                   componentList);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <PlatformKit/Detail/Collation.hpp>
 #include <PlatformKit/Detail/Utf8.hpp>
 #include <PlatformKit/Text.hpp>
 
@@ -75,21 +76,35 @@ std::size_t clusterCount(std::string_view run) {
   return count;
 }
 
-// Collators are costly to build and not meant to be shared between threads, so each thread keeps
-// its own.
+// One per thread (see makeCaseInsensitiveCollator), in the root locale, digits by value.
 const icu::Collator* fileBrowserCollator() {
-  thread_local const std::unique_ptr<icu::Collator> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(
-        icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || made == nullptr) {
-      return std::unique_ptr<icu::Collator>();
-    }
-    made->setStrength(icu::Collator::SECONDARY);
-    made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    return made;
-  }();
+  thread_local const std::unique_ptr<icu::Collator> collator =
+      Detail::makeCaseInsensitiveCollator(icu::Locale::getRoot(), true);
   return collator.get();
+}
+
+// The locale of the environment; the "C" locale (ICU's en_US_POSIX, which orders letters by code
+// point with every capital first) means no preference, so the root order serves.
+icu::Locale collationLocale() {
+  const icu::Locale& preferred = icu::Locale::getDefault();
+  if (std::string_view(preferred.getVariant()) == "POSIX") {
+    return icu::Locale::getRoot();
+  }
+  return preferred;
+}
+
+// One per thread, in the user's locale, digits compared as characters.
+const icu::Collator* caseInsensitiveCollator() {
+  thread_local const std::unique_ptr<icu::Collator> collator =
+      Detail::makeCaseInsensitiveCollator(collationLocale(), false);
+  return collator.get();
+}
+
+std::weak_ordering orderOf(int comparison) {
+  if (comparison < 0) {
+    return std::weak_ordering::less;
+  }
+  return comparison > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
 
 bool isWhitespaceScalar(UChar32 scalar) {
@@ -178,6 +193,23 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
   return trimming(text, [](UChar32 scalar) { return u_isUWhiteSpace(scalar) != 0; });
 }
 
+std::string trimmingControlCharacters(std::string_view text) {
+  return trimming(text, [](UChar32 scalar) {
+    const int8_t category = u_charType(scalar);
+    return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+  });
+}
+
+std::string fromScalars(std::u32string_view scalars) {
+  std::string out;
+  out.reserve(scalars.size());
+  for (const char32_t scalar : scalars) {
+    const bool valid = scalar <= 0x10FFFF && (scalar < 0xD800 || scalar > 0xDFFF);
+    icu::UnicodeString(static_cast<UChar32>(valid ? scalar : 0xFFFD)).toUTF8String(out);
+  }
+  return out;
+}
+
 std::optional<std::u32string> scalars(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
@@ -208,20 +240,15 @@ bool isValidUTF8(std::string_view bytes) {
 }
 
 std::weak_ordering localizedStandardCompare(std::string_view left, std::string_view right) {
-  const icu::Collator* collator = fileBrowserCollator();
-  if (collator == nullptr) {
-    const int bytes = left.compare(right);
-    return bytes < 0 ? std::weak_ordering::less
-                     : (bytes > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+  return Detail::collate(fileBrowserCollator(), left, right).value_or(orderOf(left.compare(right)));
+}
+
+std::weak_ordering localizedCaseInsensitiveCompare(std::string_view left, std::string_view right) {
+  if (const std::optional<std::weak_ordering> order =
+          Detail::collate(caseInsensitiveCollator(), left, right)) {
+    return *order;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = collator->compareUTF8(
-      icu::StringPiece(left.data(), static_cast<int32_t>(left.size())),
-      icu::StringPiece(right.data(), static_cast<int32_t>(right.size())), status);
-  if (result == UCOL_LESS) {
-    return std::weak_ordering::less;
-  }
-  return result == UCOL_GREATER ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+  return orderOf(lowercased(left).compare(lowercased(right)));
 }
 
 std::string uppercased(std::string_view text) {

@@ -26,6 +26,13 @@ namespace corvane::Text {
 // Unicode White_Space property (blanks, tabs, line feeds, NEL, line and paragraph separators).
 [[nodiscard]] std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
+// The text without control or format characters (general categories Cc and Cf) at either end.
+[[nodiscard]] std::string trimmingControlCharacters(std::string_view text);
+
+// UTF-8 text of the given Unicode scalars; a value that is no scalar (a surrogate or beyond
+// U+10FFFF) becomes U+FFFD.
+[[nodiscard]] std::string fromScalars(std::u32string_view scalars);
+
 // The Unicode scalars of UTF-8 text; nothing when the text is not valid UTF-8.
 [[nodiscard]] std::optional<std::u32string> scalars(std::string_view text);
 
@@ -41,6 +48,11 @@ namespace corvane::Text {
 // letter case compare equivalent.
 [[nodiscard]] std::weak_ordering localizedStandardCompare(std::string_view left,
                                                           std::string_view right);
+
+// The order of two names in the user's locale with letter case ignored (accents and digits
+// compared as characters): what a list sorted "by name" shows. The "C" locale counts as none.
+[[nodiscard]] std::weak_ordering localizedCaseInsensitiveCompare(std::string_view left,
+                                                                 std::string_view right);
 
 // Full Unicode upper-casing (root locale) of UTF-8 text ("ß" becomes "SS"); bytes that are not
 // valid UTF-8 are kept as they are.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,6 +115,38 @@ TEST(TextTests, LocalizedStandardCompareIgnoresCaseAndComparesNumbersByValue) {
   for (const auto& [left, right, expected] : cases) {
     EXPECT_EQ(Text::localizedStandardCompare(left, right), expected) << left << " vs " << right;
   }
+}
+
+TEST(TextTests, TrimsControlAndFormatCharactersFromBothEnds) {
+  // The bytes a C string leaves behind, and invisible format characters, go; spaces stay.
+  EXPECT_EQ(Text::trimmingControlCharacters(std::string("com.example.App\0\0", 17)),
+            "com.example.App");
+  EXPECT_EQ(Text::trimmingControlCharacters("\u200B\x7f\tcom.example\n\u00ad"), "com.example");
+  EXPECT_EQ(Text::trimmingControlCharacters(" com.example "), " com.example ");
+  EXPECT_EQ(Text::trimmingControlCharacters(std::string("\x01\xff\x01")), "\xff");
+}
+
+TEST(TextTests, EncodesScalarsAsUtf8) {
+  EXPECT_EQ(Text::fromScalars(U"a\u00e9\u5e94\U0001F600"), "a\u00e9\u5e94\U0001F600");
+  EXPECT_EQ(Text::fromScalars(std::u32string{U'a', char32_t{0xD800}, char32_t{0x110000}}),
+            "a\uFFFD\uFFFD");
+  EXPECT_EQ(Text::fromScalars(U""), "");
+}
+
+TEST(TextTests, LocalizedCaseInsensitiveOrderIgnoresCaseOnly) {
+  EXPECT_EQ(Text::localizedCaseInsensitiveCompare("alpha", "ALPHA"),
+            std::weak_ordering::equivalent);
+  EXPECT_EQ(Text::localizedCaseInsensitiveCompare("apple", "Banana"), std::weak_ordering::less);
+  EXPECT_EQ(Text::localizedCaseInsensitiveCompare("Zebra", "apple"), std::weak_ordering::greater);
+  EXPECT_NE(Text::localizedCaseInsensitiveCompare("resume", "r\u00e9sum\u00e9"),
+            std::weak_ordering::equivalent);
+  // Digits are characters here, not numbers.
+  EXPECT_EQ(Text::localizedCaseInsensitiveCompare("Disk 10", "Disk 9"), std::weak_ordering::less);
+  std::vector<std::string> names = {"beta", "Alpha", "gamma", "alpha"};
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return Text::localizedCaseInsensitiveCompare(a, b) < 0;
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha", "beta", "gamma"}));
 }
 
 }  // namespace

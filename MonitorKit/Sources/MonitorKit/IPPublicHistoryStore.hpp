@@ -3,11 +3,13 @@
 // trimmed to 30 calendar days, 200 entries and 500 cached locations.
 //
 // Saves and loads run one at a time on the store's own serial executor. Every snapshot carries a
-// sequence number that its producer takes together with it; a save whose number is not above the
-// last one written is dropped, so an older snapshot that reaches the executor late never
-// overwrites a newer one (a cleared history or a lookup switched off stays cleared).
+// sequence number that its producer takes from the store (takeSequence) together with it, under
+// the lock that guards what it snapshots; a save whose number is not above the last one written
+// is dropped, so an older snapshot that reaches the executor late never overwrites a newer one (a
+// cleared history or a lookup switched off stays cleared).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -49,8 +51,12 @@ class IPPublicHistoryStore {
   // the file is missing, unreadable or malformed (the file is left as it is). Blocks.
   [[nodiscard]] IPPublicHistoryDisk load();
 
-  // Queues writing `record` (pruned) atomically; returns at once. Failures are silent: the
-  // caller's state in memory is what counts.
+  // The number of the next snapshot, above every number handed out before. Any thread.
+  [[nodiscard]] std::uint64_t takeSequence() { return ++sequence_; }
+
+  // Queues writing `record` (pruned) atomically unless a snapshot with a higher `sequence` was
+  // written already; returns at once. Failures are silent: the caller's state in memory is what
+  // counts.
   void save(IPPublicHistoryDisk record, std::uint64_t sequence);
 
   // Blocks until every save queued before this call has been written or dropped.
@@ -60,6 +66,7 @@ class IPPublicHistoryStore {
   void write(IPPublicHistoryDisk record, std::uint64_t sequence);
 
   const PlatformContext context_;
+  std::atomic<std::uint64_t> sequence_ = 0;
   std::uint64_t lastWrittenSequence_ = 0;      // executor only
   SerialExecutor executor_{"corvane.iphist"};  // last, so it drains before the rest goes
 };

@@ -146,15 +146,21 @@ void SamplerCore::requestRead() {
 
 void SamplerCore::waitUntilIdle() {
   for (;;) {
-    {
-      std::lock_guard lock(stateLock_);
-      if (!readInFlight_) {
-        return;
-      }
-    }
-    // The queue is first in, first out: once this marker ran, the read queued before it ended.
+    // The queue is first in, first out: once this marker ran, whatever was queued before it ended.
     queue_->submit([] {}).get();
+    std::lock_guard lock(stateLock_);
+    if (!readInFlight_) {
+      return;
+    }
   }
+}
+
+void SamplerCore::performOnQueue(std::function<void()> command) {
+  queue_->post([weak = weak_from_this(), command = std::move(command)] {
+    if (const auto sampler = weak.lock()) {
+      command();
+    }
+  });
 }
 
 bool SamplerCore::shouldContinueCurrentRead() const {

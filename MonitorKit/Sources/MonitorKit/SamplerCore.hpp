@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,8 +47,8 @@ class SamplerCore : public Sampling, public std::enable_shared_from_this<Sampler
   // Moves on with every start, pause of a running sampler, and stop.
   [[nodiscard]] std::uint64_t generation() const;
 
-  // Blocks until no read is queued or running. For tests and benchmarks; never call it from
-  // the sampler's own queue or while a read waits for the caller.
+  // Blocks until no read or command is queued or running. For tests and benchmarks; never call it
+  // from the sampler's own queue or while a read waits for the caller.
   void waitUntilIdle();
 
  protected:
@@ -62,6 +63,11 @@ class SamplerCore : public Sampling, public std::enable_shared_from_this<Sampler
   // On the owner's thread after a pause or stop, possibly while a read runs on the queue: lets a
   // long read give up early. Overrides must be safe against that read.
   virtual void cancelCurrentRead() {}
+
+  // Queues `command` on the sampler's queue, behind any read; it runs only if the sampler still
+  // exists by then, and the sampler stays alive while it runs, so it may use the sampler. For
+  // commands that change what reads keep (any thread).
+  void performOnQueue(std::function<void()> command);
 
   // For long reads: false once the read's result could no longer be published.
   [[nodiscard]] bool shouldContinueCurrentRead() const;

@@ -1,9 +1,7 @@
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
 #include <httplib.h>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,34 +12,15 @@
 
 #include <PlatformKit/HttpClient.hpp>
 #include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/Gate.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Gate;
 using testing::LoopbackHttpServer;
-
-// A one-shot gate that handlers wait on, so a "slow" reply never depends on a sleep.
-class Gate {
- public:
-  void open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    changed_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 60s, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
 
 // Sends `request` and waits for its one completion.
 Result<HttpResponse> fetch(HttpClient& client, HttpRequest request) {

@@ -12,7 +12,10 @@ LoopbackHttpServer::LoopbackHttpServer()
 
 LoopbackHttpServer::LoopbackHttpServer(std::unique_ptr<httplib::Server> server)
     : server_(std::move(server)),
-      secure_(dynamic_cast<httplib::SSLServer*>(server_.get()) != nullptr) {}
+      secure_(dynamic_cast<httplib::SSLServer*>(server_.get()) != nullptr) {
+  // One request per connection: an idle kept-alive connection would hold up stop() for seconds.
+  server_->set_keep_alive_max_count(1);
+}
 
 LoopbackHttpServer::~LoopbackHttpServer() {
   stop();

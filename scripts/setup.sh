@@ -29,6 +29,7 @@ packages=(
   trash-cli
   gnome-keyring
   dbus-x11
+  locales
   # application
   qt6-base-dev
   qt6-declarative-dev
@@ -44,6 +45,7 @@ packages=(
   qml6-module-qttest
   qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects
+  qt6-image-formats-plugins
   fonts-noto-cjk
   xvfb
   xauth

@@ -1,0 +1,23 @@
+#include "App/ApplicationSetup.hpp"
+
+#include <QQmlEngine>
+#include <clocale>
+
+#include "Identity/AccountImageProvider.hpp"
+#include "Identity/LocalIdentity.hpp"
+
+namespace corvane::ApplicationSetup {
+
+void prepareProcess() {
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+void configureEngine(QQmlEngine& engine) {
+  // The application's QML module is linked in statically and lives in the resources, which
+  // Qt 6.4 does not search by default.
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  engine.addImageProvider(QString::fromLatin1(AccountImageProvider::providerId),
+                          new AccountImageProvider(LocalIdentity::shared()));
+}
+
+}  // namespace corvane::ApplicationSetup

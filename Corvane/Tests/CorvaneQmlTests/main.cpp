@@ -1,0 +1,74 @@
+// Runs the application's QML tests (tst_*.qml) with the application's QML module, in an
+// offscreen window system, with the process's preferences, data and cache folders in a private
+// temporary folder.
+#include <QObject>
+#include <QQmlEngine>
+#include <cstdlib>
+#include <memory>
+
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "App/ApplicationSetup.hpp"
+#include "Bridge/MainQueuePump.hpp"
+
+Q_IMPORT_QML_PLUGIN(CorvanePlugin)
+
+// What QML tests need beyond the application's own types: writing the preferences and posting
+// notifications, as the settings page and the menu commands do.
+class TestEnvironment : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+  Q_INVOKABLE bool setDefault(const QString& key, const QString& value) {
+    return corvane::UserDefaults::standard().set(key.toStdString(), value.toStdString()).hasValue();
+  }
+  Q_INVOKABLE bool removeDefault(const QString& key) {
+    return corvane::UserDefaults::standard().remove(key.toStdString()).hasValue();
+  }
+  Q_INVOKABLE void post(const QString& name) {
+    corvane::NotificationCenter::shared().post(name.toStdString());
+  }
+};
+
+class Setup : public QObject {
+  Q_OBJECT
+
+ public:
+  Setup() {
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      ::setenv(variable, (scratch_ / variable).c_str(), 1);
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+
+ public Q_SLOTS:
+  void applicationAvailable() {
+    corvane::ApplicationSetup::prepareProcess();
+    pump_ = std::make_unique<corvane::MainQueuePump>(corvane::MainQueue::shared());
+  }
+
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    corvane::ApplicationSetup::configureEngine(*engine);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestEnvironment", &environment_);
+  }
+
+  void cleanupTestCase() { pump_.reset(); }
+
+ private:
+  corvane::testing::TemporaryDirectory scratch_;
+  TestEnvironment environment_;
+  std::unique_ptr<corvane::MainQueuePump> pump_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
+
+#include "main.moc"

@@ -1,0 +1,48 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+TestCase {
+    name: "CVTheme"
+
+    Rectangle {
+        id: card
+        color: CVTheme.surface
+        border.color: CVTheme.subtleBorder
+    }
+
+    CVPalette {
+        id: forcedDark
+        dark: true
+    }
+
+    function cleanup() {
+        TestEnvironment.removeDefault("app.appearance")
+    }
+
+    function test_tokensFollowTheStoredAppearance() {
+        verify(TestEnvironment.setDefault("app.appearance", "light"))
+        compare(CVTheme.appearance, "light")
+        verify(!CVTheme.dark)
+        compare(card.color, Qt.rgba(1, 1, 1, 1))
+        compare(CVTheme.surfaceSelected, Qt.rgba(0, 122 / 255, 1, 0.12))
+
+        verify(TestEnvironment.setDefault("app.appearance", "dark"))
+        verify(CVTheme.dark)
+        compare(card.color, Qt.rgba(0x2C / 255, 0x2C / 255, 0x2E / 255, 1))
+        compare(card.border.color, Qt.rgba(1, 1, 1, 0.16))
+
+        // Not a raw value: the system's choice, which is light without a desktop portal.
+        verify(TestEnvironment.setDefault("app.appearance", "Dark"))
+        compare(CVTheme.appearance, "system")
+        verify(!CVTheme.dark)
+    }
+
+    function test_aForcedPaletteKeepsItsAppearance() {
+        verify(TestEnvironment.setDefault("app.appearance", "light"))
+        compare(forcedDark.surfaceSelected, Qt.rgba(10 / 255, 132 / 255, 1, 0.26))
+        compare(forcedDark.token("content"), Qt.rgba(0x20 / 255, 0x20 / 255, 0x23 / 255, 1))
+        compare(CVTheme.token("content"), Qt.rgba(0xF7 / 255, 0xF8 / 255, 0xFB / 255, 1))
+    }
+}

@@ -1,0 +1,65 @@
+// Fixtures shared by the application's C++ tests: preferences in a temporary file, a language
+// resolver with a chosen list of preferred languages, a localizer over tables given as text, and
+// a desktop whose appearance the test sets.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "Localization/AppLanguage.hpp"
+#include "Localization/L10n.hpp"
+#include "Theme/DesktopAppearance.hpp"
+
+namespace corvane::testing {
+
+// Table texts by language code.
+using Tables = std::map<std::string, std::string>;
+
+struct LanguageFixture {
+  explicit LanguageFixture(Tables tables = {}, std::vector<std::string> preferred = {"en-US"})
+      : tables(std::move(tables)), preferred(std::move(preferred)) {}
+
+  TemporaryDirectory root;
+  NotificationCenter notifications;
+  UserDefaults defaults{root / "defaults.json", notifications};
+  std::map<std::string, std::string> tables;
+  std::vector<std::string> preferred;
+  int preferredReads = 0;
+  std::map<std::string, int> tableLoads;
+  LanguageResolver resolver{defaults, notifications, [this] {
+                              ++preferredReads;
+                              return preferred;
+                            }};
+  Localizer localizer{resolver, [this](std::string_view code) -> std::optional<std::string> {
+                        ++tableLoads[std::string(code)];
+                        const auto found = tables.find(std::string(code));
+                        return found == tables.end() ? std::nullopt
+                                                     : std::optional<std::string>(found->second);
+                      }};
+
+  void setLanguage(std::string_view stored) {
+    ASSERT_TRUE(defaults.set(LanguageResolver::storedLanguageKey, std::string(stored)).hasValue());
+  }
+};
+
+class FakeDesktopAppearance final : public DesktopAppearance {
+ public:
+  [[nodiscard]] bool prefersDark() const override { return dark_; }
+  [[nodiscard]] bool prefersHighContrast() const override { return false; }
+  void setPrefersDark(bool dark) {
+    dark_ = dark;
+    Q_EMIT changed();
+  }
+
+ private:
+  bool dark_ = false;
+};
+
+}  // namespace corvane::testing

@@ -1,0 +1,136 @@
+// The built-in string tables against the code: every key that C++ or QML looks up, and every key
+// of a family composed at run time, has a text in both languages, and both tables take the same
+// placeholders for each key.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/RawRepresentable.hpp>
+
+#include "Localization/FormatText.hpp"
+#include "Localization/L10n.hpp"
+#include "Theme/AppAppearance.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> languages = {"en", "zh-Hans"};
+
+// Keys composed at run time ("cleanup.cat." + a raw value), expanded from their enumerations.
+// Add a family here together with the code that composes it.
+std::map<std::string, std::vector<std::string>> keyFamilies() {
+  std::map<std::string, std::vector<std::string>> families;
+  for (const AppAppearance appearance : allCases<AppAppearance>()) {
+    families["appearance titles"].emplace_back(titleKey(appearance));
+  }
+  return families;
+}
+
+StringTable builtInTable(const std::string& code) {
+  const std::optional<std::string> text = builtInStringTable(code);
+  EXPECT_TRUE(text.has_value()) << "no built-in table for " << code;
+  if (!text) {
+    return {};
+  }
+  auto table = StringTable::parse(*text);
+  EXPECT_TRUE(table.hasValue()) << code << " line " << table.error().line << ": "
+                                << table.error().message;
+  return table ? *table : StringTable();
+}
+
+// Where each key literal is used: "file:line", found in calls of L10n.string/format (C++ and
+// QML), of a localizer's string/format, and in textKey("...") marks, outside comment lines.
+std::map<std::string, std::string> keysUsedInSources() {
+  static const std::regex lookup(
+      R"re((?:\bL10n|\blocalizer_?|Localizer::shared\(\))\s*(?:\.|::|->)\s*(?:string|format)\(\s*["']([^"'\\]+)["'])re");
+  static const std::regex mark(R"re(\btextKey\(\s*"([^"\\]+)")re");
+  std::map<std::string, std::string> used;
+  const fs::path root = CORVANE_SOURCE_DIR;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path relative = fs::relative(entry.path(), root);
+    if (!entry.is_regular_file() || *relative.begin() == "Tests") {
+      continue;
+    }
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".hpp" && extension != ".qml" && extension != ".js") {
+      continue;
+    }
+    std::ifstream file(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+      // Comments show usage examples, not lookups.
+      if (const std::size_t start = line.find_first_not_of(" \t");
+          start != std::string::npos && line.compare(start, 2, "//") == 0) {
+        continue;
+      }
+      for (const std::regex* pattern : {&lookup, &mark}) {
+        for (std::sregex_iterator match(line.begin(), line.end(), *pattern), end; match != end;
+             ++match) {
+          used.emplace((*match)[1].str(), relative.string() + ":" + std::to_string(number));
+        }
+      }
+    }
+  }
+  return used;
+}
+
+TEST(StringTableCoverageTests, TheScanFindsTheKeysOfThisApplication) {
+  // Guards the scan itself: keys known to be looked up in C++ and in QML must be found.
+  const std::map<std::string, std::string> used = keysUsedInSources();
+  EXPECT_TRUE(used.contains("format.today_time"));
+  EXPECT_TRUE(used.contains("settings.appearance_dark"));
+  EXPECT_TRUE(used.contains("window.close"));
+}
+
+TEST(StringTableCoverageTests, EveryKeyInUseHasATextInBothLanguages) {
+  std::map<std::string, std::string> required = keysUsedInSources();
+  for (const auto& [family, keys] : keyFamilies()) {
+    for (const std::string& key : keys) {
+      required.emplace(key, "family " + family);
+    }
+  }
+  for (const std::string& language : languages) {
+    const StringTable table = builtInTable(language);
+    std::ostringstream missing;
+    for (const auto& [key, place] : required) {
+      if (table.find(key) == nullptr) {
+        missing << "\n  " << key << "  (" << place << ")";
+      }
+    }
+    EXPECT_TRUE(missing.str().empty())
+        << "missing from the " << language << " table:" << missing.str();
+  }
+}
+
+TEST(StringTableCoverageTests, BothTablesHoldTheSameKeysWithTheSamePlaceholders) {
+  const StringTable english = builtInTable("en");
+  const StringTable chinese = builtInTable("zh-Hans");
+  EXPECT_EQ(english.keys(), chinese.keys());
+  for (const std::string& key : english.keys()) {
+    const std::string* englishText = english.find(key);
+    const std::string* chineseText = chinese.find(key);
+    if (chineseText == nullptr) {
+      continue;
+    }
+    EXPECT_EQ(FormatText::argumentSignature(*englishText),
+              FormatText::argumentSignature(*chineseText))
+        << key;
+    for (const std::string* text : {englishText, chineseText}) {
+      EXPECT_FALSE(text->empty()) << key;
+      EXPECT_NE(*text, key) << key << ": a text equal to its key counts as missing";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane

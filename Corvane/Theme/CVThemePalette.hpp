@@ -1,0 +1,117 @@
+// The theme's tokens as QML colours. `CVPalette` resolves them for the appearance it is given, so
+// a view can force one appearance inside a window of the other; the `CVTheme` singleton follows
+// the application's appearance and is what views normally use (`color: CVTheme.surface`).
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+#include <QtQml/qqmlregistration.h>
+
+#include "Theme/AppearanceController.hpp"
+#include "Theme/CVTheme.hpp"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace corvane {
+
+class CVThemePalette : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(CVPalette)
+  Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY darkChanged)
+  Q_PROPERTY(QColor content READ content NOTIFY darkChanged)
+  Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
+  Q_PROPERTY(QColor surfaceInset READ surfaceInset NOTIFY darkChanged)
+  Q_PROPERTY(QColor surfaceSelected READ surfaceSelected NOTIFY darkChanged)
+  Q_PROPERTY(QColor label READ label NOTIFY darkChanged)
+  Q_PROPERTY(QColor secondary READ secondary NOTIFY darkChanged)
+  Q_PROPERTY(QColor tertiary READ tertiary NOTIFY darkChanged)
+  Q_PROPERTY(QColor border READ border NOTIFY darkChanged)
+  Q_PROPERTY(QColor separator READ separator NOTIFY darkChanged)
+  Q_PROPERTY(QColor subtleBorder READ subtleBorder NOTIFY darkChanged)
+  Q_PROPERTY(QColor cardTopHighlight READ cardTopHighlight NOTIFY darkChanged)
+  Q_PROPERTY(QColor cardShadow READ cardShadow NOTIFY darkChanged)
+  Q_PROPERTY(QColor rowHover READ rowHover NOTIFY darkChanged)
+  Q_PROPERTY(QColor accent READ accent NOTIFY darkChanged)
+  Q_PROPERTY(QColor success READ success NOTIFY darkChanged)
+  Q_PROPERTY(QColor warning READ warning NOTIFY darkChanged)
+  Q_PROPERTY(QColor danger READ danger NOTIFY darkChanged)
+  Q_PROPERTY(QColor chart1 READ chart1 NOTIFY darkChanged)
+  Q_PROPERTY(QColor chart2 READ chart2 NOTIFY darkChanged)
+  Q_PROPERTY(QColor chart3 READ chart3 NOTIFY darkChanged)
+  Q_PROPERTY(QColor chart4 READ chart4 NOTIFY darkChanged)
+  Q_PROPERTY(QColor chart6 READ chart6 NOTIFY darkChanged)
+
+ public:
+  explicit CVThemePalette(QObject* parent = nullptr) : QObject(parent) {}
+  Q_DISABLE_COPY_MOVE(CVThemePalette)
+
+  [[nodiscard]] bool isDark() const { return dark_; }
+  void setDark(bool dark);
+
+  // A token by its name ("surface"); transparent for an unknown name.
+  Q_INVOKABLE [[nodiscard]] QColor token(const QString& name) const;
+
+  [[nodiscard]] QColor content() const { return resolve(CVTheme::content); }
+  [[nodiscard]] QColor surface() const { return resolve(CVTheme::surface); }
+  [[nodiscard]] QColor surfaceInset() const { return resolve(CVTheme::surfaceInset); }
+  [[nodiscard]] QColor surfaceSelected() const { return resolve(CVTheme::surfaceSelected); }
+  [[nodiscard]] QColor label() const { return resolve(CVTheme::label); }
+  [[nodiscard]] QColor secondary() const { return resolve(CVTheme::secondary); }
+  [[nodiscard]] QColor tertiary() const { return resolve(CVTheme::tertiary); }
+  [[nodiscard]] QColor border() const { return resolve(CVTheme::border); }
+  [[nodiscard]] QColor separator() const { return resolve(CVTheme::separator); }
+  [[nodiscard]] QColor subtleBorder() const { return resolve(CVTheme::subtleBorder); }
+  [[nodiscard]] QColor cardTopHighlight() const { return resolve(CVTheme::cardTopHighlight); }
+  [[nodiscard]] QColor cardShadow() const { return resolve(CVTheme::cardShadow); }
+  [[nodiscard]] QColor rowHover() const { return resolve(CVTheme::rowHover); }
+  [[nodiscard]] QColor accent() const { return resolve(CVTheme::accent); }
+  [[nodiscard]] QColor success() const { return resolve(CVTheme::success); }
+  [[nodiscard]] QColor warning() const { return resolve(CVTheme::warning); }
+  [[nodiscard]] QColor danger() const { return resolve(CVTheme::danger); }
+  [[nodiscard]] QColor chart1() const { return resolve(CVTheme::chart1); }
+  [[nodiscard]] QColor chart2() const { return resolve(CVTheme::chart2); }
+  [[nodiscard]] QColor chart3() const { return resolve(CVTheme::chart3); }
+  [[nodiscard]] QColor chart4() const { return resolve(CVTheme::chart4); }
+  [[nodiscard]] QColor chart6() const { return resolve(CVTheme::chart6); }
+
+  [[nodiscard]] static QColor toColor(const Rgba& rgba);
+
+ Q_SIGNALS:
+  void darkChanged();
+
+ private:
+  [[nodiscard]] QColor resolve(const AdaptiveColor& color) const {
+    return toColor(color.resolved(dark_));
+  }
+
+  bool dark_ = false;
+};
+
+// The application's palette: dark exactly when the application's appearance is.
+class CVThemeSingleton final : public CVThemePalette {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(CVTheme)
+  QML_SINGLETON
+  // The stored choice: "system", "light" or "dark".
+  Q_PROPERTY(QString appearance READ appearance NOTIFY appearanceChanged)
+
+ public:
+  // Follows `controller`, which must outlive it.
+  explicit CVThemeSingleton(AppearanceController& controller, QObject* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(CVThemeSingleton)
+
+  // The QML singleton: the standard user defaults and the desktop's settings portal.
+  static CVThemeSingleton* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+  [[nodiscard]] QString appearance() const { return controller_.appearanceRawValue(); }
+
+ Q_SIGNALS:
+  void appearanceChanged();
+
+ private:
+  AppearanceController& controller_;
+};
+
+}  // namespace corvane

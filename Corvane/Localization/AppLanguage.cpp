@@ -6,7 +6,7 @@
 namespace corvane {
 
 LanguageResolver::LanguageResolver(UserDefaults& defaults, NotificationCenter& notifications,
-                                   PreferredLanguages preferredLanguages)
+                                   PreferredLanguagesProvider preferredLanguages)
     : defaults_(defaults),
       notifications_(notifications),
       preferredLanguages_(std::move(preferredLanguages)) {}

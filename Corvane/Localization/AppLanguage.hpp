@@ -30,7 +30,7 @@ struct RawValues<AppLanguage> {
 class LanguageResolver {
  public:
   // The user's preferred languages, most preferred first ("en-GB", "fr").
-  using PreferredLanguages = std::function<std::vector<std::string>()>;
+  using PreferredLanguagesProvider = std::function<std::vector<std::string>()>;
 
   static constexpr std::string_view storedLanguageKey = "app.language";
   // Posted when the locale settings change, so "system" is resolved again.
@@ -38,7 +38,7 @@ class LanguageResolver {
 
   // `defaults` and `notifications` must outlive the resolver.
   LanguageResolver(UserDefaults& defaults, NotificationCenter& notifications,
-                   PreferredLanguages preferredLanguages);
+                   PreferredLanguagesProvider preferredLanguages);
   LanguageResolver(const LanguageResolver&) = delete;
   LanguageResolver& operator=(const LanguageResolver&) = delete;
 
@@ -59,7 +59,7 @@ class LanguageResolver {
 
   UserDefaults& defaults_;
   NotificationCenter& notifications_;
-  PreferredLanguages preferredLanguages_;
+  PreferredLanguagesProvider preferredLanguages_;
   std::once_flag observerSetup_;
   Connection defaultsObserver_;
   Connection localeObserver_;

@@ -30,6 +30,8 @@ PortalDesktopAppearance::PortalDesktopAppearance(QObject* parent) : DesktopAppea
   if (!bus.isConnected()) {
     return;
   }
+  // Qt D-Bus refuses a slot whose parameter types are not registered yet.
+  qRegisterMetaType<QDBusVariant>();
   bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
   read(colorSchemeKey);

@@ -3,11 +3,16 @@
 // a desktop whose appearance the test sets.
 #pragma once
 
+#include <QByteArray>
+#include <QProcess>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
@@ -61,5 +66,25 @@ class FakeDesktopAppearance final : public DesktopAppearance {
  private:
   bool dark_ = false;
 };
+
+// A D-Bus daemon of the test's own, stopped with the object; stand-ins for desktop services
+// register on it.
+class PrivateBus {
+ public:
+  PrivateBus();
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+  ~PrivateBus();
+
+  // The address to connect to; empty when the daemon could not be started.
+  [[nodiscard]] const QByteArray& address() const { return address_; }
+
+ private:
+  QProcess daemon_;
+  QByteArray address_;
+};
+
+// Runs the event loop until `done` holds or ten seconds pass; false on time-out.
+bool waitUntil(const std::function<bool()>& done);
 
 }  // namespace corvane::testing

@@ -24,19 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the event loop until `done` holds or a generous limit passes.
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds limit = 10s) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limit.count()) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
-}
+using testing::waitUntil;
 
 TEST(MainQueuePumpTests, WorkPostedFromAnyThreadRunsOnTheGuiThreadInTheEventLoop) {
   MainQueue queue(std::make_shared<SystemClock>());

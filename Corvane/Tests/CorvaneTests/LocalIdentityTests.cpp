@@ -1,13 +1,19 @@
 #include <QColor>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
 #include <QImage>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "AppTestSupport.hpp"
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
 
@@ -148,3 +154,79 @@ TEST(LocalIdentityShortNameTests, TheFirstWordOfTheFullNameElseOfTheAccountName)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Stand-ins for the accounts service on a private system bus.
+class FakeAccountsUser : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Accounts.User")
+  Q_PROPERTY(QString IconFile READ iconFile)
+
+ public:
+  explicit FakeAccountsUser(QString icon) : icon_(std::move(icon)) {}
+  [[nodiscard]] QString iconFile() const { return icon_; }
+
+ private:
+  QString icon_;
+};
+
+class FakeAccounts : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Accounts")
+
+ public Q_SLOTS:
+  QDBusObjectPath FindUserByName(const QString& name) {
+    if (name == QStringLiteral("alice")) {
+      return QDBusObjectPath(QStringLiteral("/org/freedesktop/Accounts/User1000"));
+    }
+    if (name == QStringLiteral("nopicture")) {
+      return QDBusObjectPath(QStringLiteral("/org/freedesktop/Accounts/User1001"));
+    }
+    sendErrorReply(QStringLiteral("org.freedesktop.Accounts.Error.Failed"),
+                   QStringLiteral("unknown user"));
+    return {};
+  }
+};
+
+TEST(AccountsServiceTests, TheIconFileOfTheNamedUserIsAsked) {
+  testing::PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon could not be started";
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().constData(), 1);
+  QDBusConnection service =
+      QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("accounts"));
+  FakeAccounts accounts;
+  FakeAccountsUser alice(QStringLiteral("/var/lib/AccountsService/icons/alice"));
+  FakeAccountsUser withoutPicture{QString()};
+  ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Accounts"), &accounts,
+                                     QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Accounts/User1000"), &alice,
+                                     QDBusConnection::ExportAllProperties));
+  ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Accounts/User1001"),
+                                     &withoutPicture, QDBusConnection::ExportAllProperties));
+  ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Accounts")));
+
+  // The service answers from this thread's event loop while the lookup blocks on another.
+  const auto lookup = LocalIdentity::Sources::fromSystem().accountServiceIcon;
+  const auto ask = [&](const std::string& name) {
+    std::optional<std::string> answer;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      answer = lookup(name);
+      done = true;
+    });
+    EXPECT_TRUE(testing::waitUntil([&] { return done.load(); }));
+    worker.join();
+    return answer;
+  };
+  EXPECT_EQ(ask("alice"), "/var/lib/AccountsService/icons/alice");
+  EXPECT_EQ(ask("nopicture"), std::nullopt);
+  EXPECT_EQ(ask("bob"), std::nullopt);
+  QDBusConnection::disconnectFromBus(QStringLiteral("accounts"));
+}
+
+}  // namespace
+}  // namespace corvane
+
+#include "LocalIdentityTests.moc"

@@ -124,7 +124,10 @@ MacHardwareIdentity::Result MacHardwareIdentity::resolveFast() const {
 
 MacHardwareIdentity::Result MacHardwareIdentity::resolveFullAndStore() {
   const std::string model = modelID();
-  const std::optional<std::string> machine = HardwareFacts::machineName(roots_);
+  std::optional<std::string> machine = HardwareFacts::machineName(roots_);
+  if (machine && *machine == model && productFamily(model) != "Mac") {
+    machine.reset();  // a Mac's firmware names its identifier, which the tables read better
+  }
   std::optional<std::string> inches = fallbackInches(model);
   if (!inches) {
     inches = HardwareFacts::builtInDisplayInches(roots_);

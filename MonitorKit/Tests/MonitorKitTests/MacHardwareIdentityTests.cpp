@@ -178,6 +178,15 @@ TEST_F(MacHardwareIdentityFlowTests, AStoredRecordCountsOnlyForThisMachineAndWho
   EXPECT_EQ(identity->resolve(), (Identity{"20XWCTO1WW", "Stored", "Chip"}));
 }
 
+TEST_F(MacHardwareIdentityFlowTests, AMacsOwnIdentifierIsReadThroughTheTables) {
+  testing::KernelTree mac;
+  mac.writeSys("class/dmi/id/product_name", "MacBookPro16,1\n");
+  MacHardwareIdentity identity(mac.roots(), defaults, mainQueue);
+  (void)identity.resolve();
+  identity.waitForRefresh();
+  EXPECT_EQ(identity.resolve().displayModel, "MacBook Pro \u00b7 16\"");
+}
+
 TEST_F(MacHardwareIdentityFlowTests, AMachineThatSaysNothingFallsBackToTheLiterals) {
   testing::KernelTree empty;
   MacHardwareIdentity identity(empty.roots(), defaults, mainQueue);

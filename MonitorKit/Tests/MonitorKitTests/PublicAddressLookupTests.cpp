@@ -201,6 +201,22 @@ TEST_F(PublicAddressLookupTests, TwoEqualRepliesConfirmTheFirstAddressAndFindIts
   EXPECT_EQ(stored.geoCache.at("203.0.113.7").countryCode, "JP");
 }
 
+TEST_F(PublicAddressLookupTests, ASlowEchoRequestHoldsBackTheNextOne) {
+  enable();
+  holdEcho = true;
+  script({{200, addressA}, {200, addressA}});
+  sampler = startNetworkSampler();
+  ASSERT_TRUE(eventually([&] { return echoRequests == 1; }));
+  time.advance(20s, *sampler);
+  time.advance(20s, *sampler);
+  EXPECT_EQ(echoRequests, 1) << "one request at a time";
+  releaseEcho.open();
+  settle();
+  readAfter(20s);
+  EXPECT_EQ(echoRequests, 2);
+  EXPECT_EQ(overviewNow().details.publicIP, addressA);
+}
+
 TEST_F(PublicAddressLookupTests, AChangeNeedsTwoConsecutiveRepliesAndUsesTheCache) {
   seed({.confirmedPublicIP = addressA,
         .confirmedSince = now() - 1h,

@@ -2,9 +2,9 @@
 
 #include <CleanupKit/AppBundle.hpp>
 #include <CleanupKit/Detail/PathComponent.hpp>
+#include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/PropertyList.hpp>
 
 namespace corvane::AppBundle {
 namespace {
@@ -17,16 +17,7 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 std::optional<PropertyValue::Dictionary> infoDictionary(std::string_view bundlePath) {
-  const Result<std::string> bytes = FileSystem::readRegularFile(
-      Path::appendingComponent(bundlePath, "Contents/Info.plist"), maximumInfoPlistBytes);
-  if (!bytes) {
-    return std::nullopt;
-  }
-  const Result<PropertyValue> plist = PropertyList::parse(*bytes);
-  if (!plist || plist->dictionary() == nullptr) {
-    return std::nullopt;
-  }
-  return *plist->dictionary();
+  return BundleInfo::infoDictionary(bundlePath);
 }
 
 bool canOpen(std::string_view bundlePath) {

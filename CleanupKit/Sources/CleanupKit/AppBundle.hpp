@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/PropertyValue.hpp>
 
 namespace corvane::AppBundle {
 
 // Info.plists larger than this are not read.
-inline constexpr std::size_t maximumInfoPlistBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t maximumInfoPlistBytes = BundleInfo::maximumInfoPlistBytes;
 
 // The dictionary of bundlePath/Contents/Info.plist (XML or binary); nothing when the file is
 // missing, not a regular file, too large, malformed or not a dictionary.

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <MonitorKit/CPULoad.hpp>
+#include <MonitorKit/DiskActivity.hpp>
 #include <MonitorKit/IORate.hpp>
 #include <MonitorKit/MonitorDemandPolicy.hpp>
 #include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/MonitoredProcessIdentity.hpp>
 #include <MonitorKit/RAMUsage.hpp>
+#include <MonitorKit/TopProcess.hpp>

@@ -4,12 +4,15 @@
 // exceptions, which the record decoders turn into errors.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include <MonitorKit/IORate.hpp>
 #include <MonitorKit/RAMUsage.hpp>
+#include <PlatformKit/Clock.hpp>
+#include <PlatformKit/PlatformError.hpp>
 
 namespace corvane {
 
@@ -21,5 +24,20 @@ void from_json(const nlohmann::json& json, IORate& rate);
 // Written as its raw text; any other text fails.
 void to_json(nlohmann::json& json, MemoryPressure pressure);
 void from_json(const nlohmann::json& json, MemoryPressure& pressure);
+
+// Dates in the monitor's JSON: seconds since 2001-01-01 00:00:00 UTC, as a number.
+[[nodiscard]] double referenceDateSeconds(Clock::WallTime date);
+[[nodiscard]] Clock::WallTime dateFromReferenceSeconds(double seconds);
+
+// `text` decoded as a T through its from_json; a parse or decoding failure becomes an error of
+// the "json" domain.
+template <typename T>
+[[nodiscard]] Result<T> decodeJSON(std::string_view text) {
+  try {
+    return nlohmann::json::parse(text).get<T>();
+  } catch (const nlohmann::json::exception& error) {
+    return Unexpected(PlatformError{std::string(jsonErrorDomain), error.id, error.what(), nullptr});
+  }
+}
 
 }  // namespace corvane

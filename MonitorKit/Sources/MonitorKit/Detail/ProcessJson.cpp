@@ -1,0 +1,173 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <MonitorKit/Detail/ProcessJson.hpp>
+
+namespace corvane {
+namespace {
+
+[[noreturn]] void fail(const nlohmann::json& json, const char* key, const char* expected) {
+  throw nlohmann::json::type_error::create(302, std::string(key) + " must be " + expected, &json);
+}
+
+// A whole number in the range of Integer; a float counts when it is whole.
+template <typename Integer>
+Integer integerAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<Integer>::max())) {
+      return static_cast<Integer>(number);
+    }
+  } else if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number >= static_cast<std::int64_t>(std::numeric_limits<Integer>::min()) &&
+        (number < 0 || static_cast<std::uint64_t>(number) <=
+                           static_cast<std::uint64_t>(std::numeric_limits<Integer>::max()))) {
+      return static_cast<Integer>(number);
+    }
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number) && std::trunc(number) == number &&
+        number >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
+        number < static_cast<double>(std::numeric_limits<Integer>::max())) {
+      return static_cast<Integer>(number);
+    }
+  }
+  fail(json, key, "a whole number in range");
+}
+
+double numberAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_number()) {
+    fail(json, key, "a number");
+  }
+  return value.get<double>();
+}
+
+std::string textAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_string()) {
+    fail(json, key, "a text");
+  }
+  return value.get<std::string>();
+}
+
+// Missing and null both mean absent.
+std::optional<std::string> optionalTextAt(const nlohmann::json& json, const char* key) {
+  const auto found = json.find(key);
+  if (found == json.end() || found->is_null()) {
+    return std::nullopt;
+  }
+  if (!found->is_string()) {
+    fail(json, key, "a text");
+  }
+  return found->get<std::string>();
+}
+
+template <typename T>
+std::vector<T> listAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_array()) {
+    fail(json, key, "a list");
+  }
+  return value.get<std::vector<T>>();
+}
+
+void requireObject(const nlohmann::json& json) {
+  if (!json.is_object()) {
+    throw nlohmann::json::type_error::create(302, "an object is required", &json);
+  }
+}
+
+}  // namespace
+
+void to_json(nlohmann::json& json, const MonitoredProcessIdentity& identity) {
+  json = nlohmann::json{{"pid", identity.pid},
+                        {"startSeconds", identity.startSeconds},
+                        {"startMicroseconds", identity.startMicroseconds},
+                        {"executable", identity.executable},
+                        {"ownerName", identity.ownerName}};
+  if (identity.appPath) {
+    json["appPath"] = *identity.appPath;
+  }
+  if (identity.bundleID) {
+    json["bundleID"] = *identity.bundleID;
+  }
+}
+
+void from_json(const nlohmann::json& json, MonitoredProcessIdentity& identity) {
+  requireObject(json);
+  identity.pid = integerAt<std::int32_t>(json, "pid");
+  identity.startSeconds = integerAt<std::uint64_t>(json, "startSeconds");
+  identity.startMicroseconds = integerAt<std::uint64_t>(json, "startMicroseconds");
+  identity.executable = textAt(json, "executable");
+  identity.appPath = optionalTextAt(json, "appPath");
+  identity.bundleID = optionalTextAt(json, "bundleID");
+  identity.ownerName = textAt(json, "ownerName");
+}
+
+void to_json(nlohmann::json& json, const TopProcess& process) {
+  json = nlohmann::json{{"pid", process.pid}, {"name", process.name}, {"usage", process.usage}};
+  if (process.identity) {
+    json["identity"] = *process.identity;
+  }
+}
+
+void from_json(const nlohmann::json& json, TopProcess& process) {
+  requireObject(json);
+  process.pid = integerAt<std::int32_t>(json, "pid");
+  process.name = textAt(json, "name");
+  process.usage = numberAt(json, "usage");
+  const auto identity = json.find("identity");
+  process.identity = identity == json.end() || identity->is_null()
+                         ? std::nullopt
+                         : std::optional(identity->get<MonitoredProcessIdentity>());
+}
+
+void to_json(nlohmann::json& json, const DeviceDiskActivity& device) {
+  json = nlohmann::json{{"id", device.id}, {"name", device.name}};
+  if (device.rate) {
+    json["rate"] = *device.rate;
+  }
+}
+
+void from_json(const nlohmann::json& json, DeviceDiskActivity& device) {
+  requireObject(json);
+  device.id = integerAt<std::uint64_t>(json, "id");
+  device.name = textAt(json, "name");
+  const auto rate = json.find("rate");
+  device.rate =
+      rate == json.end() || rate->is_null() ? std::nullopt : std::optional(rate->get<IORate>());
+}
+
+void to_json(nlohmann::json& json, const ProcessDiskActivity& process) {
+  json = nlohmann::json{{"identity", process.identity}, {"rate", process.rate}};
+}
+
+void from_json(const nlohmann::json& json, ProcessDiskActivity& process) {
+  requireObject(json);
+  process.identity = json.at("identity").get<MonitoredProcessIdentity>();
+  process.rate = json.at("rate").get<IORate>();
+}
+
+void to_json(nlohmann::json& json, const DiskActivity& activity) {
+  json = nlohmann::json{{"sampledAt", referenceDateSeconds(activity.sampledAt)},
+                        {"devices", activity.devices},
+                        {"processes", activity.processes},
+                        {"readableProcesses", activity.readableProcesses},
+                        {"unavailableProcesses", activity.unavailableProcesses}};
+}
+
+void from_json(const nlohmann::json& json, DiskActivity& activity) {
+  requireObject(json);
+  activity.sampledAt = dateFromReferenceSeconds(numberAt(json, "sampledAt"));
+  activity.devices = listAt<DeviceDiskActivity>(json, "devices");
+  activity.processes = listAt<ProcessDiskActivity>(json, "processes");
+  activity.readableProcesses = integerAt<int>(json, "readableProcesses");
+  activity.unavailableProcesses = integerAt<int>(json, "unavailableProcesses");
+}
+
+}  // namespace corvane

@@ -1,0 +1,91 @@
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+#include <sys/syscall.h>
+
+#include <MonitorKit/MonitoredApplicationExit.hpp>
+#include <MonitorKit/ProcessInspector.hpp>
+#include <MonitorKit/SessionCriticalProcesses.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UniqueFd.hpp>
+
+namespace corvane::MonitoredApplicationExit {
+namespace {
+
+// glibc 2.36 declares pidfd_open without C linkage for C++, so the system calls are made
+// directly.
+UniqueFd openProcess(std::int32_t pid) {
+  if (pid < 1) {
+    return UniqueFd();
+  }
+  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+Result terminate(const UniqueFd& process) {
+  if (!process) {
+    return Result::rejected;
+  }
+  if (::syscall(SYS_pidfd_send_signal, process.get(), SIGTERM, nullptr, 0) == 0) {
+    return Result::requested;
+  }
+  return errno == ESRCH ? Result::identityChanged : Result::rejected;
+}
+
+// Checks 2 to 9: whether the process is an application that may be asked to quit.
+bool mayQuit(const MonitoredProcessIdentity& identity, const ProcessInspector& inspector) {
+  if (identity.pid < 2 || identity.pid == ::getpid() ||
+      SessionCriticalProcesses::contains(identity.executable)) {
+    return false;
+  }
+  const std::optional<RunningApplication> application = inspector.runningApplication(identity.pid);
+  if (!application ||
+      application->activationPolicy != RunningApplication::ActivationPolicy::regular ||
+      !application->bundleIdentifier || application->bundleIdentifier->empty()) {
+    return false;
+  }
+  const std::string& bundleIdentifier = *application->bundleIdentifier;
+  if (identity.bundleID != bundleIdentifier || isProtectedBundleIdentifier(bundleIdentifier)) {
+    return false;
+  }
+  if (application->bundlePath
+          ? identity.appPath != FileSystem::resolvingSymlinks(*application->bundlePath)
+          : identity.appPath.has_value()) {
+    return false;
+  }
+  return application->executablePath &&
+         FileSystem::resolvingSymlinks(*application->executablePath) == identity.executable;
+}
+
+}  // namespace
+
+bool isProtectedBundleIdentifier(std::string_view bundleIdentifier) {
+  const std::string_view product = PlatformContext::bundleIdentifier;
+  return bundleIdentifier.starts_with("com.apple.") ||
+         bundleIdentifier.starts_with("com.corvane.") || bundleIdentifier == product ||
+         (bundleIdentifier.starts_with(product) && bundleIdentifier.size() > product.size() &&
+          bundleIdentifier[product.size()] == '.');
+}
+
+Result request(const MonitoredProcessIdentity& identity) {
+  return request(identity, ProcessInspector::shared());
+}
+
+Result request(const MonitoredProcessIdentity& identity, const ProcessInspector& inspector) {
+  // Pinned before any check: whatever the checks confirm, the signal can only reach this
+  // process, never a successor under the same pid.
+  const UniqueFd process = openProcess(identity.pid);
+  if (!identity.isCurrent(inspector)) {
+    return Result::identityChanged;
+  }
+  if (!mayQuit(identity, inspector)) {
+    return Result::unavailable;
+  }
+  if (!identity.isCurrent(inspector)) {
+    return Result::identityChanged;
+  }
+  return terminate(process);
+}
+
+}  // namespace corvane::MonitoredApplicationExit

@@ -1,0 +1,182 @@
+#include <unistd.h>
+
+#include <MonitorKit/Detail/KernelText.hpp>
+#include <MonitorKit/ProcessInspector.hpp>
+#include <MonitorKit/ProcessOwnerRegistry.hpp>
+#include <PlatformKit/BundleInfo.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/ProcFs.hpp>
+
+namespace corvane {
+namespace {
+
+constexpr std::string_view bundleSuffix = ".app";
+constexpr std::uint64_t nanosecondsPerSecond = 1'000'000'000;
+
+std::uint64_t machineTicksPerSecond() {
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  return ticks > 0 ? static_cast<std::uint64_t>(ticks) : 100;
+}
+
+std::optional<std::string> readText(const std::string& path) {
+  Result<std::string> text = FileSystem::readFile(path);
+  if (!text) {
+    return std::nullopt;
+  }
+  return std::move(*text);
+}
+
+std::optional<std::uint64_t> parseBootTime(std::string_view statText) {
+  std::optional<std::uint64_t> bootTime;
+  KernelText::forEachLine(statText, [&](std::string_view line) {
+    if (!bootTime && line.starts_with("btime ")) {
+      bootTime = KernelText::unsignedNumber(KernelText::trimmed(line.substr(6)));
+    }
+  });
+  return bootTime;
+}
+
+// The application fields for a program inside an application bundle: the outermost "X.app".
+bool fillFromBundle(MonitoredProcessIdentity& identity) {
+  std::string path;
+  for (const std::string& component : Path::components(identity.executable)) {
+    path = path.empty() ? component : Path::appendingComponent(path, component);
+    if (!component.ends_with(bundleSuffix)) {
+      continue;
+    }
+    identity.appPath = path;
+    if (const auto info = BundleInfo::infoDictionary(path)) {
+      identity.bundleID = BundleInfo::text(*info, "CFBundleIdentifier");
+    }
+    identity.ownerName = component.size() > bundleSuffix.size()
+                             ? component.substr(0, component.size() - bundleSuffix.size())
+                             : component;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ProcessInspector::ProcessInspector(SystemRoots roots,
+                                   std::shared_ptr<const RunningApplications> applications,
+                                   long ticksPerSecond)
+    : roots_(std::move(roots)),
+      applications_(std::move(applications)),
+      ticksPerSecond_(ticksPerSecond > 0 ? static_cast<std::uint64_t>(ticksPerSecond)
+                                         : machineTicksPerSecond()) {}
+
+std::vector<std::int32_t> ProcessInspector::listAllPIDs() const {
+  return ProcFs::processIdentifiers(roots_.proc);
+}
+
+std::optional<ProcessStat> ProcessInspector::stat(std::int32_t pid) const {
+  const auto text = readText(roots_.procPath(std::to_string(pid) + "/stat"));
+  if (!text) {
+    return std::nullopt;
+  }
+  std::optional<ProcessStat> parsed = parseProcessStat(*text);
+  if (!parsed || parsed->pid != pid) {
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+std::optional<std::uint64_t> ProcessInspector::bootTime() const {
+  std::lock_guard lock(bootTimeLock_);
+  if (!bootTime_) {
+    if (const auto text = readText(roots_.procPath("stat"))) {
+      bootTime_ = parseBootTime(*text);
+    }
+  }
+  return bootTime_;
+}
+
+std::optional<ProcessStartTime> ProcessInspector::startTime(const ProcessStat& stat) const {
+  const std::optional<std::uint64_t> boot = bootTime();
+  if (!boot) {
+    return std::nullopt;
+  }
+  const std::uint64_t wholeSeconds = stat.startTicks / ticksPerSecond_;
+  const std::uint64_t remainder = stat.startTicks % ticksPerSecond_;
+  return ProcessStartTime{*boot + wholeSeconds, remainder * 1'000'000 / ticksPerSecond_};
+}
+
+std::uint64_t ProcessInspector::processorTime(const ProcessStat& stat) const {
+  const std::uint64_t ticks = stat.userTicks + stat.systemTicks;
+  return ticks / ticksPerSecond_ * nanosecondsPerSecond +
+         ticks % ticksPerSecond_ * nanosecondsPerSecond / ticksPerSecond_;
+}
+
+std::optional<std::uint64_t> ProcessInspector::memoryFootprint(std::int32_t pid) const {
+  const auto text = readText(roots_.procPath(std::to_string(pid) + "/status"));
+  return text ? parseMemoryFootprint(*text) : std::nullopt;
+}
+
+std::optional<ProcessIOCounters> ProcessInspector::ioCounters(std::int32_t pid) const {
+  const auto text = readText(roots_.procPath(std::to_string(pid) + "/io"));
+  return text ? parseProcessIO(*text) : std::nullopt;
+}
+
+std::optional<std::string> ProcessInspector::firstArgument(std::int32_t pid) const {
+  const auto text = readText(roots_.procPath(std::to_string(pid) + "/cmdline"));
+  if (!text) {
+    return std::nullopt;
+  }
+  std::string argument = text->substr(0, text->find('\0'));
+  if (argument.empty()) {
+    return std::nullopt;
+  }
+  return argument;
+}
+
+std::optional<MonitoredProcessIdentity> ProcessInspector::identity(std::int32_t pid) const {
+  const std::optional<ProcessStat> before = stat(pid);
+  const std::optional<ProcessStartTime> start = before ? startTime(*before) : std::nullopt;
+  if (!start) {
+    return std::nullopt;
+  }
+  std::optional<std::string> executable = ProcFs::executablePath(roots_.proc, pid);
+  // The program must belong to the run whose start time was read, not to a successor.
+  const std::optional<ProcessStat> after = executable ? stat(pid) : std::nullopt;
+  if (!after || after->startTicks != before->startTicks) {
+    return std::nullopt;
+  }
+  MonitoredProcessIdentity identity;
+  identity.pid = pid;
+  identity.startSeconds = start->seconds;
+  identity.startMicroseconds = start->microseconds;
+  identity.executable = std::move(*executable);
+  if (fillFromBundle(identity)) {
+    return identity;
+  }
+  if (std::optional<DesktopEntry> entry =
+          applications_->desktopEntries().entryForExecutable(identity.executable)) {
+    // Resolved, as the application's path is when a quit request compares them.
+    identity.appPath = FileSystem::resolvingSymlinks(entry->path);
+    identity.bundleID = std::move(entry->id);
+    identity.ownerName = std::move(entry->name);
+    return identity;
+  }
+  identity.ownerName = ProcessOwnerRegistry::owner(identity.executable)
+                           .value_or(Path::lastComponent(identity.executable));
+  return identity;
+}
+
+std::optional<RunningApplication> ProcessInspector::runningApplication(std::int32_t pid) const {
+  return applications_->application(pid);
+}
+
+const ProcessInspector& ProcessInspector::shared() {
+  return *sharedPointer();
+}
+
+std::shared_ptr<const ProcessInspector> ProcessInspector::sharedPointer() {
+  static const std::shared_ptr<const ProcessInspector> inspector =
+      std::make_shared<const ProcessInspector>(SystemRoots::machine(),
+                                               RunningApplications::shared());
+  return inspector;
+}
+
+}  // namespace corvane

@@ -1,0 +1,28 @@
+// The processes with the largest physical memory footprint (RssAnon + RssShmem + VmSwap of
+// /proc/<pid>/status, in bytes), each confirmed by its identity before it is listed. Keeps
+// nothing between reads.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include <MonitorKit/ProcessInspector.hpp>
+#include <MonitorKit/TopProcessSampler.hpp>
+
+namespace corvane {
+
+class RAMProcessSampler final : public TopProcessSampler {
+ public:
+  static constexpr std::string_view queueLabel = "com.corvane.MonitorKit.RAMProcess";
+
+  // Create with makeSampler.
+  RAMProcessSampler(
+      int limit, int interval, Callback callback,
+      SamplerEnvironment environment = SamplerEnvironment::machine(),
+      std::shared_ptr<const ProcessInspector> inspector = ProcessInspector::sharedPointer());
+
+ protected:
+  void read() override;
+};
+
+}  // namespace corvane

@@ -3,6 +3,7 @@
 #include <sys/sysmacros.h>
 
 #include <MonitorKit/BlockDevices.hpp>
+#include <MonitorKit/Detail/KernelFiles.hpp>
 #include <MonitorKit/Detail/KernelText.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -16,18 +17,6 @@ constexpr std::size_t sectorsWrittenField = 9;
 // Kernel names of virtual block devices, in case one is not filed under devices/virtual.
 constexpr std::array<std::string_view, 6> virtualPrefixes = {"loop", "zram", "dm-",
                                                              "md",   "nbd",  "ram"};
-
-std::optional<std::string> trimmedFile(const std::string& path) {
-  const Result<std::string> text = FileSystem::readFile(path);
-  if (!text) {
-    return std::nullopt;
-  }
-  const std::string_view value = KernelText::trimmed(*text);
-  if (value.empty()) {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
 
 bool isPhysicalWholeDisk(const SystemRoots& roots, const std::string& name) {
   for (const std::string_view prefix : virtualPrefixes) {
@@ -44,7 +33,7 @@ bool isPhysicalWholeDisk(const SystemRoots& roots, const std::string& name) {
   if (Path::isEqualOrUnder(FileSystem::resolvingSymlinks(entry), virtualDevices)) {
     return false;
   }
-  const std::optional<std::string> size = trimmedFile(entry + "/size");
+  const std::optional<std::string> size = KernelFiles::trimmedText(entry + "/size");
   const std::optional<std::uint64_t> sectors =
       size ? KernelText::unsignedNumber(*size) : std::nullopt;
   return sectors && *sectors > 0;
@@ -73,7 +62,7 @@ std::vector<DiskStatsLine> parseDiskStats(std::string_view text) {
 }
 
 std::optional<std::vector<PhysicalDisk>> readPhysicalDisks(const SystemRoots& roots) {
-  const Result<std::string> text = FileSystem::readFile(roots.procPath("diskstats"));
+  const std::optional<std::string> text = KernelFiles::text(roots.procPath("diskstats"));
   if (!text) {
     return std::nullopt;
   }
@@ -83,7 +72,7 @@ std::optional<std::vector<PhysicalDisk>> readPhysicalDisks(const SystemRoots& ro
       continue;
     }
     const std::optional<std::string> model =
-        trimmedFile(roots.sysPath("block/" + line.name + "/device/model"));
+        KernelFiles::trimmedText(roots.sysPath("block/" + line.name + "/device/model"));
     disks.push_back({static_cast<std::uint64_t>(::makedev(line.major, line.minor)),
                      model ? KernelText::repairedUtf8(*model) + " \u00B7 " + line.name : line.name,
                      line.sectorsRead * sectorBytes, line.sectorsWritten * sectorBytes});

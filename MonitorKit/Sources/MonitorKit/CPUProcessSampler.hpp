@@ -11,8 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <MonitorKit/Detail/TopProcessRows.hpp>

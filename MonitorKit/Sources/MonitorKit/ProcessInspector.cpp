@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <MonitorKit/Detail/KernelFiles.hpp>
 #include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/ProcessInspector.hpp>
 #include <MonitorKit/ProcessOwnerRegistry.hpp>
@@ -17,14 +18,6 @@ constexpr std::uint64_t nanosecondsPerSecond = 1'000'000'000;
 std::uint64_t machineTicksPerSecond() {
   const long ticks = ::sysconf(_SC_CLK_TCK);
   return ticks > 0 ? static_cast<std::uint64_t>(ticks) : 100;
-}
-
-std::optional<std::string> readText(const std::string& path) {
-  Result<std::string> text = FileSystem::readFile(path);
-  if (!text) {
-    return std::nullopt;
-  }
-  return std::move(*text);
 }
 
 std::optional<std::uint64_t> parseBootTime(std::string_view statText) {
@@ -72,7 +65,7 @@ std::vector<std::int32_t> ProcessInspector::listAllPIDs() const {
 }
 
 std::optional<ProcessStat> ProcessInspector::stat(std::int32_t pid) const {
-  const auto text = readText(roots_.procPath(std::to_string(pid) + "/stat"));
+  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/stat"));
   if (!text) {
     return std::nullopt;
   }
@@ -86,7 +79,7 @@ std::optional<ProcessStat> ProcessInspector::stat(std::int32_t pid) const {
 std::optional<std::uint64_t> ProcessInspector::bootTime() const {
   std::lock_guard lock(bootTimeLock_);
   if (!bootTime_) {
-    if (const auto text = readText(roots_.procPath("stat"))) {
+    if (const auto text = KernelFiles::text(roots_.procPath("stat"))) {
       bootTime_ = parseBootTime(*text);
     }
   }
@@ -110,17 +103,17 @@ std::uint64_t ProcessInspector::processorTime(const ProcessStat& stat) const {
 }
 
 std::optional<std::uint64_t> ProcessInspector::memoryFootprint(std::int32_t pid) const {
-  const auto text = readText(roots_.procPath(std::to_string(pid) + "/status"));
+  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/status"));
   return text ? parseMemoryFootprint(*text) : std::nullopt;
 }
 
 std::optional<ProcessIOCounters> ProcessInspector::ioCounters(std::int32_t pid) const {
-  const auto text = readText(roots_.procPath(std::to_string(pid) + "/io"));
+  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/io"));
   return text ? parseProcessIO(*text) : std::nullopt;
 }
 
 std::optional<std::string> ProcessInspector::firstArgument(std::int32_t pid) const {
-  const auto text = readText(roots_.procPath(std::to_string(pid) + "/cmdline"));
+  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/cmdline"));
   if (!text) {
     return std::nullopt;
   }

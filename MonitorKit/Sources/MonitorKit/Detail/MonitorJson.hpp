@@ -11,7 +11,6 @@
 
 #include <MonitorKit/IORate.hpp>
 #include <MonitorKit/RAMUsage.hpp>
-#include <PlatformKit/Clock.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane {
@@ -24,10 +23,6 @@ void from_json(const nlohmann::json& json, IORate& rate);
 // Written as its raw text; any other text fails.
 void to_json(nlohmann::json& json, MemoryPressure pressure);
 void from_json(const nlohmann::json& json, MemoryPressure& pressure);
-
-// Dates in the monitor's JSON: seconds since 2001-01-01 00:00:00 UTC, as a number.
-[[nodiscard]] double referenceDateSeconds(Clock::WallTime date);
-[[nodiscard]] Clock::WallTime dateFromReferenceSeconds(double seconds);
 
 // `text` decoded as a T through its from_json; a parse or decoding failure becomes an error of
 // the "json" domain.

@@ -154,7 +154,7 @@ void from_json(const nlohmann::json& json, ProcessDiskActivity& process) {
 }
 
 void to_json(nlohmann::json& json, const DiskActivity& activity) {
-  json = nlohmann::json{{"sampledAt", referenceDateSeconds(activity.sampledAt)},
+  json = nlohmann::json{{"sampledAt", secondsSinceReferenceDate(activity.sampledAt)},
                         {"devices", activity.devices},
                         {"processes", activity.processes},
                         {"readableProcesses", activity.readableProcesses},
@@ -163,7 +163,12 @@ void to_json(nlohmann::json& json, const DiskActivity& activity) {
 
 void from_json(const nlohmann::json& json, DiskActivity& activity) {
   requireObject(json);
-  activity.sampledAt = dateFromReferenceSeconds(numberAt(json, "sampledAt"));
+  const std::optional<Clock::WallTime> sampledAt =
+      dateFromReferenceSeconds(numberAt(json, "sampledAt"));
+  if (!sampledAt) {
+    fail(json, "sampledAt", "a finite number");
+  }
+  activity.sampledAt = *sampledAt;
   activity.devices = listAt<DeviceDiskActivity>(json, "devices");
   activity.processes = listAt<ProcessDiskActivity>(json, "processes");
   activity.readableProcesses = integerAt<int>(json, "readableProcesses");

@@ -18,6 +18,7 @@ packages=(
   libzip-dev
   libsecret-1-dev
   libnl-genl-3-dev
+  pci.ids
   # commands the engines run
   lsof
   procps

@@ -8,11 +8,7 @@ std::string IORate::jsonText() const {
 }
 
 Result<IORate> IORate::fromJSON(std::string_view text) {
-  try {
-    return nlohmann::json::parse(text).get<IORate>();
-  } catch (const nlohmann::json::exception& error) {
-    return Unexpected(PlatformError{std::string(jsonErrorDomain), error.id, error.what(), nullptr});
-  }
+  return decodeJSON<IORate>(text);
 }
 
 }  // namespace corvane

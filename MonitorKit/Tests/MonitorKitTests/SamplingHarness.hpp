@@ -84,6 +84,12 @@ class KernelTree {
   void makeSysFolder(std::string_view relative) const {
     folder_.makeFolder("sys/" + std::string(relative));
   }
+  // A symbolic link at sys/relative holding `destination` (sysfs links are relative).
+  void linkSys(std::string_view relative, std::string_view destination) const {
+    folder_.makeLink("sys/" + std::string(relative), destination);
+  }
+  // A path below the tree's top ("dev/disk/by-label").
+  [[nodiscard]] std::string path(std::string_view relative) const { return folder_ / relative; }
   void removeProc(std::string_view relative) const {
     std::remove((folder_ / ("proc/" + std::string(relative))).c_str());
   }

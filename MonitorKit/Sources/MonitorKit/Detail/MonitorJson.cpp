@@ -3,7 +3,6 @@
 #include <MonitorKit/Detail/MonitorJson.hpp>
 
 namespace corvane {
-namespace {
 
 double numberAt(const nlohmann::json& json, const char* key) {
   const nlohmann::json& value = json.at(key);
@@ -13,7 +12,21 @@ double numberAt(const nlohmann::json& json, const char* key) {
   return value.get<double>();
 }
 
-}  // namespace
+std::string textAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_string()) {
+    throw nlohmann::json::type_error::create(302, std::string(key) + " must be a text", &json);
+  }
+  return value.get<std::string>();
+}
+
+std::optional<std::string> optionalTextAt(const nlohmann::json& json, const char* key) {
+  const auto found = json.find(key);
+  if (found == json.end() || found->is_null()) {
+    return std::nullopt;
+  }
+  return textAt(json, key);
+}
 
 void to_json(nlohmann::json& json, const IORate& rate) {
   json = nlohmann::json{{"read", rate.read}, {"write", rate.write}};

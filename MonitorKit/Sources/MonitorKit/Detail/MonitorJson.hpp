@@ -4,18 +4,30 @@
 // exceptions, which the record decoders turn into errors.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include <MonitorKit/GPUInfo.hpp>
 #include <MonitorKit/IORate.hpp>
 #include <MonitorKit/RAMUsage.hpp>
+#include <MonitorKit/SensorReading.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane {
 
 inline constexpr std::string_view jsonErrorDomain = "json";
+
+// The number under `key` of an object; throws when it is missing or not a number (a boolean is
+// not one).
+[[nodiscard]] double numberAt(const nlohmann::json& json, const char* key);
+// The text under `key` of an object; throws when it is missing or not a text.
+[[nodiscard]] std::string textAt(const nlohmann::json& json, const char* key);
+// The text under `key`, nothing when the key is missing or holds null; throws for another value.
+[[nodiscard]] std::optional<std::string> optionalTextAt(const nlohmann::json& json,
+                                                        const char* key);
 
 void to_json(nlohmann::json& json, const IORate& rate);
 void from_json(const nlohmann::json& json, IORate& rate);
@@ -34,5 +46,12 @@ template <typename T>
     return Unexpected(PlatformError{std::string(jsonErrorDomain), error.id, error.what(), nullptr});
   }
 }
+
+void to_json(nlohmann::json& json, const SensorReading& reading);
+void from_json(const nlohmann::json& json, SensorReading& reading);
+
+// Absent fields are left out; on reading, missing and null mean absent.
+void to_json(nlohmann::json& json, const GPUInfo& gpu);
+void from_json(const nlohmann::json& json, GPUInfo& gpu);
 
 }  // namespace corvane

@@ -39,34 +39,6 @@ Integer integerAt(const nlohmann::json& json, const char* key) {
   fail(json, key, "a whole number in range");
 }
 
-double numberAt(const nlohmann::json& json, const char* key) {
-  const nlohmann::json& value = json.at(key);
-  if (!value.is_number()) {
-    fail(json, key, "a number");
-  }
-  return value.get<double>();
-}
-
-std::string textAt(const nlohmann::json& json, const char* key) {
-  const nlohmann::json& value = json.at(key);
-  if (!value.is_string()) {
-    fail(json, key, "a text");
-  }
-  return value.get<std::string>();
-}
-
-// Missing and null both mean absent.
-std::optional<std::string> optionalTextAt(const nlohmann::json& json, const char* key) {
-  const auto found = json.find(key);
-  if (found == json.end() || found->is_null()) {
-    return std::nullopt;
-  }
-  if (!found->is_string()) {
-    fail(json, key, "a text");
-  }
-  return found->get<std::string>();
-}
-
 template <typename T>
 std::vector<T> listAt(const nlohmann::json& json, const char* key) {
   const nlohmann::json& value = json.at(key);

@@ -1,0 +1,185 @@
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <MonitorKit/Detail/KernelFiles.hpp>
+#include <MonitorKit/Detail/KernelText.hpp>
+#include <MonitorKit/DiskVolumeChoice.hpp>
+#include <MonitorKit/HostSummary.hpp>
+#include <MonitorKit/Sysctl.hpp>
+#include <PlatformKit/ByteCountFormatter.hpp>
+
+namespace corvane {
+namespace {
+
+constexpr const char* unknownText = "\u2014";
+constexpr double bytesPerGibibyte = 1024.0 * 1024.0 * 1024.0;
+
+// The value of an os-release assignment: quotes removed and backslash escapes resolved.
+std::string shellValue(std::string_view raw) {
+  raw = KernelText::trimmed(raw);
+  if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front()) {
+    raw = raw.substr(1, raw.size() - 2);
+  }
+  std::string value;
+  for (std::size_t index = 0; index < raw.size(); ++index) {
+    if (raw[index] == '\\' && index + 1 < raw.size()) {
+      ++index;
+    }
+    value.push_back(raw[index]);
+  }
+  return value;
+}
+
+std::string systemLabel(const SystemRoots& roots) {
+  if (const auto osRelease = KernelFiles::text(roots.etcPath("os-release"))) {
+    if (auto name = HostSummaryLabels::systemName(*osRelease)) {
+      return *name;
+    }
+  }
+  if (const auto kernel = KernelFiles::trimmedText(roots.procPath("sys/kernel/osrelease"))) {
+    return "Linux " + *kernel;
+  }
+  return unknownText;
+}
+
+double secondsSinceBoot(const SystemRoots& roots) {
+  const auto text = KernelFiles::trimmedText(roots.procPath("uptime"));
+  if (!text) {
+    return 0;
+  }
+  const auto fields = KernelText::fields(*text);
+  const auto seconds = fields.empty() ? std::nullopt : KernelText::decimalNumber(fields[0]);
+  return seconds && *seconds > 0 ? *seconds : 0;
+}
+
+}  // namespace
+
+HostSummary HostSummary::empty() {
+  return HostSummary{unknownText, unknownText, unknownText, unknownText, unknownText,
+                     unknownText, unknownText, unknownText, 0,           ""};
+}
+
+namespace HostSummaryLabels {
+
+std::string cpuCores(std::int64_t physical, std::int64_t logical, std::int64_t performance,
+                     std::int64_t efficiency) {
+  if (performance > 0 || efficiency > 0) {
+    return std::to_string(std::max(physical, performance + efficiency)) + " (" +
+           std::to_string(performance) + "P + " + std::to_string(efficiency) + "E)";
+  }
+  if (physical > 0 && logical > 0 && physical != logical) {
+    return std::to_string(logical) + "/" + std::to_string(physical);
+  }
+  const std::int64_t count = std::max(physical, logical);
+  return std::to_string(count < 2 ? 1 : count);
+}
+
+std::string memory(std::int64_t bytes) {
+  if (bytes <= 0) {
+    return unknownText;
+  }
+  const double gibibytes = static_cast<double>(bytes) / bytesPerGibibyte;
+  if (gibibytes >= 1) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.0f GB", gibibytes);
+    return text;
+  }
+  return ByteCountFormatter::string(bytes, ByteCountFormatter::CountStyle::memory);
+}
+
+std::string storage(const std::vector<DiskVolume>& disks) {
+  std::optional<DiskVolume> volume = DiskVolumes::primary(disks);
+  if (!volume) {
+    const std::vector<DiskVolume> physical = DiskVolumes::physical(disks);
+    if (physical.empty()) {
+      return unknownText;
+    }
+    volume = physical.front();
+  }
+  constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+  const double total = volume->total;
+  std::int64_t bytes = 0;
+  if (total >= static_cast<double>(largest)) {
+    bytes = largest;
+  } else if (total > 0) {
+    bytes = static_cast<std::int64_t>(total);
+  }
+  return ByteCountFormatter::string(bytes, ByteCountFormatter::CountStyle::file);
+}
+
+std::string gpuCores(const std::vector<GPUInfo>& gpus) {
+  if (gpus.empty()) {
+    return unknownText;
+  }
+  const GPUInfo& first = gpus.front();
+  if (first.cores && *first.cores > 0) {
+    return std::to_string(*first.cores);
+  }
+  return first.model.empty() ? unknownText : first.model;
+}
+
+std::string uptime(double seconds) {
+  const auto whole = static_cast<std::int64_t>(std::max(0.0, std::trunc(seconds)));
+  if (whole < 86'400) {
+    return std::to_string(whole / 3600) + "h " + std::to_string((whole % 3600) / 60) + "m";
+  }
+  return std::to_string(whole / 3600 / 24) + "d " + std::to_string((whole / 3600) % 24) + "h";
+}
+
+std::optional<std::string> systemName(std::string_view osRelease) {
+  std::optional<std::string> pretty;
+  std::optional<std::string> name;
+  std::optional<std::string> version;
+  KernelText::forEachLine(osRelease, [&](std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      return;
+    }
+    const std::string_view key = KernelText::trimmed(line.substr(0, equals));
+    std::string value = shellValue(line.substr(equals + 1));
+    if (value.empty()) {
+      return;
+    }
+    if (key == "PRETTY_NAME") {
+      pretty = std::move(value);
+    } else if (key == "NAME") {
+      name = std::move(value);
+    } else if (key == "VERSION_ID") {
+      version = std::move(value);
+    }
+  });
+  if (pretty) {
+    return pretty;
+  }
+  if (name) {
+    return version ? *name + " " + *version : *name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace HostSummaryLabels
+
+HostSummary HostSummary::read(const std::vector<DiskVolume>& disks,
+                              const std::vector<GPUInfo>& gpus, MacHardwareIdentity& identity,
+                              const SystemRoots& roots) {
+  const MacHardwareIdentity::Result machine = identity.resolve();
+  const double seconds = secondsSinceBoot(roots);
+  return HostSummary{
+      .modelName = machine.displayModel,
+      .chip = machine.displayChip.empty() ? unknownText : machine.displayChip,
+      .cpuCoreLabel = HostSummaryLabels::cpuCores(
+          Sysctl::byName("hw.physicalcpu", roots), Sysctl::byName("hw.logicalcpu", roots),
+          Sysctl::byName("hw.perflevel0.logicalcpu", roots),
+          Sysctl::byName("hw.perflevel1.logicalcpu", roots)),
+      .gpuCoreLabel = HostSummaryLabels::gpuCores(gpus),
+      .memoryLabel = HostSummaryLabels::memory(Sysctl::byName("hw.memsize", roots)),
+      .storageLabel = HostSummaryLabels::storage(disks),
+      .macos = systemLabel(roots),
+      .uptimeLabel = HostSummaryLabels::uptime(seconds),
+      .uptimeSeconds = seconds,
+      .modelIdentifier = machine.modelID,
+  };
+}
+
+}  // namespace corvane

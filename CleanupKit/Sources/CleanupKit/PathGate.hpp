@@ -3,16 +3,29 @@
 // the resolved form, which also follows symbolic links, even for paths that do not exist yet.
 // Nothing is cached: every call asks the file system, so checks at execution time see its
 // current state.
+//
+// Every gate judges a path in both forms: a location blocked in either form is refused, and a
+// path that lies in an allowed folder lexically but leaves it through a link is not accepted by
+// that folder. Gates answer yes or no, never throw and give no reason. Tables are built afresh on
+// every call from the home text; an absent home means the context's home folder. Absolute table
+// entries are looked up under the context's system root, and an entry written as the home's
+// ".Trash" means the user's Trash folder.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <CleanupKit/AppLocator.hpp>
+#include <CleanupKit/InstalledApp.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::PathGate {
+
+// ---- Path forms -------------------------------------------------------------------------------
 
 // The lexical form: absolute, standardised, links untouched.
 [[nodiscard]] std::string standardizeOnly(std::string_view path);
@@ -33,5 +46,120 @@ namespace corvane::PathGate {
 [[nodiscard]] bool isUnderUserTrash(std::string_view path,
                                     const std::optional<std::string>& home = std::nullopt,
                                     const PlatformContext& context = PlatformContext::shared());
+
+// ---- Tables -----------------------------------------------------------------------------------
+
+// The lower-case extensions of installer packages ("dmg", "pkg", "mpkg"). The installer package
+// scanner offers only files with these extensions, and the installer package rule accepts only
+// them.
+inline constexpr std::array<std::string_view, 3> supportedExtensions = {"dmg", "pkg", "mpkg"};
+
+// The installer package rule's answer for one extension: lower-cased, one of the above.
+[[nodiscard]] bool isSupportedInstallerExtension(std::string_view extension);
+
+// Twelve places that hold secrets or the system's own programs: the home's keychains, mail,
+// messages, cloud documents, ".ssh", ".aws" and ".gnupg", then "/System", "/usr/bin",
+// "/usr/sbin", "/bin" and "/sbin".
+[[nodiscard]] std::vector<std::string> secretHardBlockPrefixes(
+    const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The home's Documents, Desktop, Downloads, Pictures and Library/Preferences.
+[[nodiscard]] std::vector<std::string> personalDataHardBlockPrefixes(
+    const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The secret entries followed by the personal-data entries (17).
+[[nodiscard]] std::vector<std::string> sensitiveHardBlockPrefixes(
+    const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The secret entries followed by the home's Documents, Desktop, Downloads and Pictures (16): an
+// uninstall may remove an application's preferences.
+[[nodiscard]] std::vector<std::string> uninstallHardBlockPrefixes(
+    const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The eleven data folders of command-line AI tools in the home folder (".codex", ".claude", ...).
+// The orphan scanner recognises tool data folders by the same list.
+[[nodiscard]] std::vector<std::string> cliDataAllowPrefixes(
+    const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// ---- Hard blocks and names --------------------------------------------------------------------
+
+// The lexical or the resolved form of `path` lies in a secret place (any letter case).
+[[nodiscard]] bool isSecretHardBlocked(std::string_view path,
+                                       const std::optional<std::string>& home = std::nullopt,
+                                       const PlatformContext& context = PlatformContext::shared());
+// The same with the sensitive table.
+[[nodiscard]] bool isSensitiveHardBlocked(
+    std::string_view path, const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+// The same with the uninstall table.
+[[nodiscard]] bool isUninstallHardBlocked(
+    std::string_view path, const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The last component of the resolved path names a browser's passwords, cookies or account store
+// ("Login Data", "Cookies", "key4.db", ...; any name beginning with "login data" or "web data"),
+// in any letter case.
+[[nodiscard]] bool isBrowserCredentialPath(std::string_view path);
+
+// ---- Gates ------------------------------------------------------------------------------------
+
+// The junk scanner may list or report `path`: it lies in a container-runtime cache, a local model
+// runtime or browser data, or else, outside the sensitive and container folders, in a junk
+// location (caches, logs, developer data, the Trash, package caches, temporary folders).
+[[nodiscard]] bool isPathAllowedForScan(std::string_view path,
+                                        const std::optional<std::string>& home = std::nullopt,
+                                        const PlatformContext& context = PlatformContext::shared());
+
+// A cleanup may move `path` to the Trash. Protected media libraries, the top folders of the
+// machine and the home, the Trash's own folders, secret places and browser credential files are
+// refused first. A path is then accepted only through an allow list (container-runtime caches,
+// model runtimes, command-line tool data, browser data, junk and application state folders),
+// the wallpaper rule, the installer package rule, the large-file rule, a property list directly
+// in LaunchAgents or a program directly in the home's ".local/bin" or "bin". Only the installer
+// package and large-file rules reach into the personal folders.
+[[nodiscard]] bool isSafeToTrash(std::string_view path,
+                                 const std::optional<std::string>& home = std::nullopt,
+                                 const PlatformContext& context = PlatformContext::shared());
+
+// The Trash gate of leftovers: a path in the Containers or Group Containers folder is accepted
+// only as a direct child of Containers, reached without links, outside every sensitive place,
+// that is an existing folder whose owner is proven gone by a fresh ownership verdict, and only
+// when the installed applications are known (absent or empty refuses). Any other path goes
+// through `isSafeToTrash`.
+[[nodiscard]] bool isSafeOrphanToTrash(
+    std::string_view path, const std::optional<std::vector<InstalledApp>>& installedApps,
+    const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The same with a locator that several judgements share (one per task, never across threads).
+[[nodiscard]] bool isSafeOrphanToTrash(
+    std::string_view path, const std::optional<std::vector<InstalledApp>>& installedApps,
+    const std::optional<std::string>& home, AppLocator& locator, const PlatformContext& context);
+
+// An installer package ("dmg", "pkg", "mpkg" in any letter case) that exists strictly inside the
+// home's Downloads, Desktop or Documents, or inside `sharedRoot` when given, reached without any
+// link and not itself a link, outside secret places and media libraries.
+[[nodiscard]] bool isSafeInstallerPackageTrashPath(
+    std::string_view path, const std::optional<std::string>& home = std::nullopt,
+    const std::optional<std::string>& sharedRoot = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
+
+// The logical size at which a file or folder counts as large: 100 MiB.
+inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
+
+// A file or folder of at least `largeFileThresholdBytes` strictly inside one of the home's content
+// folders (Downloads, Desktop, Documents, Pictures, Movies, Music, ".cache", ".local/share"), or
+// directly inside Library/Application Support; never in a media library, a secret place, the
+// large app-data folders or the container folders. A folder's size is its own reported size when
+// that is already large enough, else the logical size of its visible regular files, counted over
+// at most 50,000 entries and only until the threshold is reached.
+[[nodiscard]] bool isAllowedLargeFileTrashPath(
+    std::string_view path, const std::optional<std::string>& home = std::nullopt,
+    const PlatformContext& context = PlatformContext::shared());
 
 }  // namespace corvane::PathGate

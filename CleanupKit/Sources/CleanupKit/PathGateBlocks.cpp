@@ -1,0 +1,104 @@
+// The refusals every gate shares: the hard-block tables in both path forms, browser credential
+// file names, the user's Trash folder with the folders that hold it, media libraries and the
+// large app-data folders.
+#include <algorithm>
+#include <array>
+
+#include <CleanupKit/AppDataLocations.hpp>
+#include <CleanupKit/Detail/PathGateRules.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/ProtectedMediaRoots.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+
+namespace corvane {
+namespace {
+
+constexpr std::array<std::string_view, 11> browserCredentialNames = {
+    "login data", "login data-journal", "web data", "web data-journal", "logins.json",    "key4.db",
+    "key3.db",    "logins-backup.json", "cookies",  "cookies-journal",  "account.values",
+};
+
+bool isBlockedInEitherForm(std::string_view path, const std::vector<std::string>& table) {
+  return Detail::hasNulByte(path) ||
+         PathGate::isUnderComponentPrefixes(PathGate::standardizeOnly(path), table) ||
+         PathGate::isUnderComponentPrefixes(PathGate::normalize(path), table);
+}
+
+}  // namespace
+
+namespace PathGate {
+
+bool isSecretHardBlocked(std::string_view path, const std::optional<std::string>& home,
+                         const PlatformContext& context) {
+  return isBlockedInEitherForm(path, secretHardBlockPrefixes(home, context));
+}
+
+bool isSensitiveHardBlocked(std::string_view path, const std::optional<std::string>& home,
+                            const PlatformContext& context) {
+  return isBlockedInEitherForm(path, sensitiveHardBlockPrefixes(home, context));
+}
+
+bool isUninstallHardBlocked(std::string_view path, const std::optional<std::string>& home,
+                            const PlatformContext& context) {
+  return isBlockedInEitherForm(path, uninstallHardBlockPrefixes(home, context));
+}
+
+bool isBrowserCredentialPath(std::string_view path) {
+  const std::string name = Text::lowercased(Path::lastComponent(normalize(path)));
+  return name.starts_with("login data") || name.starts_with("web data") ||
+         std::find(browserCredentialNames.begin(), browserCredentialNames.end(), name) !=
+             browserCredentialNames.end();
+}
+
+}  // namespace PathGate
+
+namespace Detail {
+
+GatePath gatePath(std::string_view path) {
+  return {PathGate::standardizeOnly(path), PathGate::normalize(path)};
+}
+
+bool isTrashStructure(const GatePath& path, const std::string& home,
+                      const PlatformContext& context) {
+  const std::string trash = context.userTrashFolder(home);
+  for (const std::string& folder : {PathGate::standardizeOnly(trash), PathGate::normalize(trash)}) {
+    const std::string info = Path::appendingComponent(Path::deletingLastComponent(folder), "info");
+    for (const std::string* form : {&path.lexical, &path.resolved}) {
+      if (*form == "/" || Path::isEqualOrUnder(folder, *form) ||
+          Path::isEqualOrUnder(*form, info)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool isProtectedMedia(std::string_view path, const std::string& home,
+                      const PlatformContext& context) {
+  if (ProtectedMediaRoots::contains(path, context)) {
+    return true;
+  }
+  return PathGate::standardizeOnly(home) != PathGate::standardizeOnly(context.homeDirectory) &&
+         ProtectedMediaRoots::contains(path, contextForHome(home, context));
+}
+
+bool isAppData(std::string_view path, const std::string& home, const PlatformContext& context) {
+  if (AppDataLocations::isUnderAllowedRoot(path, context)) {
+    return true;
+  }
+  return PathGate::standardizeOnly(home) != PathGate::standardizeOnly(context.homeDirectory) &&
+         AppDataLocations::isUnderAllowedRoot(path, contextForHome(home, context));
+}
+
+std::optional<std::string> pathExtension(std::string_view path) {
+  const std::string name = Path::lastComponent(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    return std::nullopt;
+  }
+  return name.substr(dot + 1);
+}
+
+}  // namespace Detail
+}  // namespace corvane

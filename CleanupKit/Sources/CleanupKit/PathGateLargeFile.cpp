@@ -1,0 +1,125 @@
+// The large-file rule: files and folders of at least 100 MiB (logical size) in the user's content
+// folders or directly in Application Support, measured with a walk that stops early.
+#include <cstdint>
+#include <optional>
+
+#include <sys/stat.h>
+
+#include <CleanupKit/Detail/PathGateRules.hpp>
+#include <CleanupKit/Detail/TreeWalk.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::PathGate {
+namespace {
+
+// Entries the capped walk examines at most.
+constexpr std::int64_t cappedWalkEntryLimit = 50'000;
+
+// The logical size of the visible regular files below `path`, counted until the total reaches
+// `cap` or 50,000 entries were examined; links below the folder are not followed. 0 when the
+// folder cannot be opened.
+std::uint64_t directoryByteSizeCapped(const std::string& path, std::uint64_t cap) {
+  std::uint64_t total = 0;
+  std::int64_t examined = 0;
+  const bool opened = Detail::walkTree(path, true, [&](const Detail::TreeEntry& entry) {
+    if (examined >= cappedWalkEntryLimit) {
+      return Detail::WalkStep::stop;
+    }
+    ++examined;
+    if (entry.hasStatus && S_ISREG(entry.status.st_mode)) {
+      total += static_cast<std::uint64_t>(entry.status.st_size);
+      if (total >= cap) {
+        return Detail::WalkStep::stop;
+      }
+    }
+    return Detail::WalkStep::next;
+  });
+  return opened ? total : 0;
+}
+
+// The size the rule measures: a file's own logical size; a folder's reported size when that is
+// already large, else the capped walk. Nothing when nothing exists at `path` or its status
+// cannot be read.
+std::optional<std::uint64_t> byteSize(const std::string& path) {
+  struct stat followed {};
+  struct stat own {};
+  if (::stat(path.c_str(), &followed) != 0) {
+    return std::nullopt;
+  }
+  const bool hasOwnStatus = ::lstat(path.c_str(), &own) == 0;
+  if (S_ISDIR(followed.st_mode)) {
+    if (hasOwnStatus && static_cast<std::uint64_t>(own.st_size) >= largeFileThresholdBytes) {
+      return static_cast<std::uint64_t>(own.st_size);
+    }
+    return directoryByteSizeCapped(path, largeFileThresholdBytes);
+  }
+  if (!hasOwnStatus) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(own.st_size);
+}
+
+bool isLarge(const std::string& path) {
+  const std::optional<std::uint64_t> size = byteSize(path);
+  return size && *size >= largeFileThresholdBytes;
+}
+
+}  // namespace
+
+bool isAllowedLargeFileTrashPath(std::string_view path, const std::optional<std::string>& home,
+                                 const PlatformContext& context) {
+  if (Detail::hasNulByte(path)) {
+    return false;
+  }
+  const std::string judgedHome = Detail::gateHome(home, context);
+  const Detail::GatePath judged = Detail::gatePath(path);
+  const std::string& resolved = judged.resolved;
+  const std::string& lexical = judged.lexical;
+  if (Detail::isProtectedMedia(resolved, judgedHome, context) ||
+      Detail::isProtectedMedia(lexical, judgedHome, context) ||
+      Detail::isTrashStructure(judged, judgedHome, context)) {
+    return false;
+  }
+  const std::vector<std::string> secret = secretHardBlockPrefixes(judgedHome, context);
+  if (isUnderComponentPrefixes(lexical, secret) || isUnderComponentPrefixes(resolved, secret) ||
+      Detail::isAppData(resolved, judgedHome, context) ||
+      Detail::isAppData(lexical, judgedHome, context)) {
+    return false;
+  }
+  // Application data inside containers belongs to its application, whatever its size.
+  for (const std::string_view folder : {"/Library/Containers", "/Library/Group Containers"}) {
+    const std::string root = standardizeOnly(Detail::homeEntry(judgedHome, folder));
+    if (Path::isEqualOrUnder(resolved, root) || Path::isEqualOrUnder(lexical, root)) {
+      return false;
+    }
+  }
+  for (const std::string_view folder : {"/Downloads", "/Desktop", "/Documents", "/Pictures",
+                                        "/Movies", "/Music", "/.cache", "/.local/share"}) {
+    const std::string root = standardizeOnly(Detail::homeEntry(judgedHome, folder));
+    if (resolved == root || lexical == root) {
+      return false;
+    }
+    if (Path::isStrictlyUnder(resolved, root)) {
+      return isLarge(resolved);
+    }
+    if (Path::isStrictlyUnder(lexical, root)) {
+      return isLarge(FileSystem::exists(resolved) ? resolved : lexical);
+    }
+  }
+  const std::string support =
+      standardizeOnly(Detail::homeEntry(judgedHome, "/Library/Application Support"));
+  if (resolved == support || lexical == support) {
+    return false;
+  }
+  for (const std::string* form : {&resolved, &lexical}) {
+    if (Path::isStrictlyUnder(*form, support)) {
+      // Only the folder's direct children are whole items of their own.
+      return form->find('/', support.size() + 1) == std::string::npos && isLarge(*form);
+    }
+  }
+  return false;
+}
+
+}  // namespace corvane::PathGate

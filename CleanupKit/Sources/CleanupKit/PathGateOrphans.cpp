@@ -1,0 +1,53 @@
+// The Trash gate of leftovers: sandbox containers pass only with a fresh verified-orphan verdict;
+// everything else is judged by the general Trash gate.
+#include <CleanupKit/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Detail/PathGateRules.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::PathGate {
+
+bool isSafeOrphanToTrash(std::string_view path,
+                         const std::optional<std::vector<InstalledApp>>& installedApps,
+                         const std::optional<std::string>& home, const PlatformContext& context) {
+  AppLocator locator(context);
+  return isSafeOrphanToTrash(path, installedApps, home, locator, context);
+}
+
+bool isSafeOrphanToTrash(std::string_view path,
+                         const std::optional<std::vector<InstalledApp>>& installedApps,
+                         const std::optional<std::string>& home, AppLocator& locator,
+                         const PlatformContext& context) {
+  if (Detail::hasNulByte(path)) {
+    return false;
+  }
+  const std::string judgedHome = Detail::gateHome(home, context);
+  const Detail::GatePath judged = Detail::gatePath(path);
+  const std::string containers =
+      standardizeOnly(Detail::homeEntry(judgedHome, "/Library/Containers"));
+  const std::string groupContainers =
+      standardizeOnly(Detail::homeEntry(judgedHome, "/Library/Group Containers"));
+  bool isContainerPath = false;
+  for (const std::string* root : {&containers, &groupContainers}) {
+    for (const std::string* form : {&judged.lexical, &judged.resolved}) {
+      isContainerPath = isContainerPath || Path::isEqualOrUnder(*form, *root);
+    }
+  }
+  if (!isContainerPath) {
+    return isSafeToTrash(path, judgedHome, context);
+  }
+  // Only a direct child of Containers, reached without links; nothing in Group Containers.
+  if (judged.lexical != judged.resolved ||
+      Path::deletingLastComponent(judged.lexical) != containers ||
+      isSensitiveHardBlocked(path, judgedHome, context) ||
+      Detail::isProtectedMedia(judged.resolved, judgedHome, context) || !installedApps ||
+      installedApps->empty() || !FileSystem::isDirectory(judged.lexical)) {
+    return false;
+  }
+  const ContainerOwnership verdict =
+      ContainerOwnershipScanner::inspect(judged.lexical, false, *installedApps, locator, context);
+  return verdict.confidence == ContainerOwnershipConfidence::verifiedOrphan;
+}
+
+}  // namespace corvane::PathGate

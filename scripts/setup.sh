@@ -22,6 +22,7 @@ packages=(
   # commands the engines run
   lsof
   procps
+  npm
   # tests and benchmarks
   libgtest-dev
   libgmock-dev
@@ -52,9 +53,14 @@ packages=(
   xauth
 )
 
+# Names that an installed package provides count as installed (NodeSource's nodejs provides npm
+# and conflicts with Debian's npm package).
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Provides}\n' 2>/dev/null |
+  awk -F'\t' '$1 ~ /^ii/ {print $2}' | tr ',' '\n' | sed 's/([^)]*)//g; s/^ *//; s/ *$//')
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' &&
+     ! grep -qxF "$package" <<<"$provided"; then
     missing+=("$package")
   fi
 done

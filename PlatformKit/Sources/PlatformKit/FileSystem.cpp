@@ -117,6 +117,13 @@ bool isWritable(std::string_view path) {
   return ::faccessat(AT_FDCWD, terminated(path).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+bool isExecutableFile(std::string_view path) {
+  const std::string file = terminated(path);
+  struct stat status {};
+  return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
 Result<std::vector<std::string>> contentsOfDirectory(std::string_view path) {
   UniqueFd folder(::open(terminated(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {

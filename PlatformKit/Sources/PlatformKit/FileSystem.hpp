@@ -35,6 +35,8 @@ namespace corvane::FileSystem {
 [[nodiscard]] bool isDeletable(std::string_view path);
 // The current user may write to `path` (effective ids; a read-only file system says no).
 [[nodiscard]] bool isWritable(std::string_view path);
+// `path` is a regular file (links followed) that the current user may execute (effective ids).
+[[nodiscard]] bool isExecutableFile(std::string_view path);
 
 // The names directly inside the folder at `path` (a final link is followed), hidden ones
 // included, without "." and "..", in no particular order. Fails when `path` is missing, not a

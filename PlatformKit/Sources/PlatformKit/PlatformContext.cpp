@@ -1,7 +1,6 @@
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
+#include <PlatformKit/Detail/UserDatabase.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -18,14 +17,8 @@ std::optional<std::string> environmentPath(const char* name) {
 }
 
 std::string userDatabaseHome() {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::string buffer(16384, '\0');
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return Path::standardize(found->pw_dir);
-  }
-  return "/";
+  const std::optional<Detail::UserEntry> user = Detail::currentUserEntry();
+  return user && user->home.starts_with('/') ? Path::standardize(user->home) : "/";
 }
 
 // $TMPDIR is trusted only when it cannot widen what counts as temporary: an absolute, existing

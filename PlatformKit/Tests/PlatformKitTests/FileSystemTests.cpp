@@ -33,6 +33,29 @@ TEST(FileSystemTests, ExistenceFollowsLinksButLinkTestsDoNot) {
   EXPECT_FALSE(FileSystem::isDirectory(file));
 }
 
+TEST(FileSystemTests, ExecutableFilesAreRegularFilesTheUserMayRun) {
+  const TemporaryDirectory root = TemporaryDirectory::forUnprivilegedUser();
+  const std::string program = root.writeFile("program", "#!/bin/sh\n", 0755);
+  const std::string ownerOnly = root.writeFile("owner-only", "#!/bin/sh\n", 0700);
+  const std::string data = root.writeFile("data", "x", 0644);
+  const std::string link = root.makeLink("link", program);
+  const std::string folder = root.makeFolder("folder", 0755);
+  EXPECT_TRUE(FileSystem::isExecutableFile(program));
+  EXPECT_TRUE(FileSystem::isExecutableFile(link));
+  EXPECT_FALSE(FileSystem::isExecutableFile(data));
+  EXPECT_FALSE(FileSystem::isExecutableFile(folder));
+  EXPECT_FALSE(FileSystem::isExecutableFile(root / "missing"));
+  EXPECT_FALSE(FileSystem::isExecutableFile(root.makeLink("dangling", "missing")));
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+      if (FileSystem::isExecutableFile(ownerOnly)) {
+        return "another user's owner-only program counted as executable";
+      }
+      return FileSystem::isExecutableFile(program) ? "" : "a program for everyone did not count";
+    }));
+  }
+}
+
 TEST(FileSystemTests, ResolvingSymlinksResolvesExistingPathsAndLeavesOthersStandardized) {
   const TemporaryDirectory root;
   root.makeFolder("real/inner");

@@ -19,6 +19,7 @@ AICleanupCandidate AICleanupCandidate::make(Parameters parameters) {
   candidate.reason = std::move(parameters.reason);
   candidate.lastActivity = parameters.lastActivity;
   candidate.metadata = std::move(parameters.metadata);
+  candidate.cliTool = std::move(parameters.cliTool);
   return candidate;
 }
 

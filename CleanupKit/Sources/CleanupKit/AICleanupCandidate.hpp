@@ -12,6 +12,7 @@
 #include <CleanupKit/AIDataKind.hpp>
 #include <CleanupKit/AIResource.hpp>
 #include <CleanupKit/AITool.hpp>
+#include <CleanupKit/CliTool.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {
@@ -29,6 +30,7 @@ struct AICleanupCandidate {
     std::string reason;
     std::optional<Clock::WallTime> lastActivity;
     std::map<std::string, std::string> metadata;
+    std::optional<CliTool> cliTool;
     std::optional<std::string> contextPath;
   };
 
@@ -52,6 +54,8 @@ struct AICleanupCandidate {
   std::optional<Clock::WallTime> lastActivity;
   // Facts the producing inventory recorded.
   std::map<std::string, std::string> metadata;
+  // The command-line tool the candidate stands for; present only on `tool` candidates.
+  std::optional<CliTool> cliTool;
   // The path that locates the candidate: absolute, or empty.
   std::string contextPath;
 

@@ -10,6 +10,7 @@
 #include <CleanupKit/AIDataKind.hpp>
 #include <CleanupKit/AIResource.hpp>
 #include <CleanupKit/AITool.hpp>
+#include <CleanupKit/CliTool.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -72,6 +73,36 @@ TEST(AIToolModelTests, CandidatesDeriveAMissingContextPathAndId) {
   EXPECT_EQ(given.reason, "in_use");
   EXPECT_EQ(given.metadata.at("producer"), "x");
   EXPECT_EQ(given.resources, std::vector<AIResource>{resource});
+  EXPECT_EQ(given.cliTool, std::nullopt);
+}
+
+TEST(AIToolModelTests, AToolCandidateCarriesItsCommandLineToolIntoItsEquality) {
+  const CliTool codex{.id = "product:codex",
+                      .displayName = "Codex",
+                      .channel = CliToolChannel::npm,
+                      .packageId = "@openai/codex",
+                      .programPaths = {"/home/a/.npm-global/lib/node_modules/@openai/codex"},
+                      .bins = {"codex"}};
+  const auto toolCandidate = [&](const CliTool& tool) {
+    return AICleanupCandidate::make({.tool = AITool::codex,
+                                     .kind = AIDataKind::tool,
+                                     .state = AICandidateState::reviewOnly,
+                                     .cliTool = tool,
+                                     .contextPath = tool.programPaths.front()});
+  };
+  const AICleanupCandidate candidate = toolCandidate(codex);
+  ASSERT_TRUE(candidate.cliTool.has_value());
+  EXPECT_EQ(*candidate.cliTool, codex);
+  EXPECT_EQ(candidate.id, "codex:tool:/home/a/.npm-global/lib/node_modules/@openai/codex");
+
+  CliTool moved = codex;
+  moved.bins = {"codex", "codex-exec"};
+  EXPECT_NE(toolCandidate(moved), candidate);
+  EXPECT_EQ(toolCandidate(codex), candidate);
+
+  AICleanupCandidate cleared = candidate;
+  cleared.cliTool.reset();
+  EXPECT_NE(cleared, candidate);
 }
 
 TEST(AIToolModelTests, CaptureRecordsTheItemItsIdentityAndItsModificationTime) {

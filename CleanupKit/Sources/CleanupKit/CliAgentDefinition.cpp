@@ -52,6 +52,9 @@ std::optional<std::string> CliAgentDefinition::ownProgram() const {
     }
     return std::nullopt;
   }
+  if (!first->starts_with('/')) {
+    return std::nullopt;
+  }
   return first;
 }
 

@@ -41,7 +41,8 @@ struct CliAgentDefinition {
 
   // The program an agent that founds a tool of its own stands for: the script of an interpreter
   // (the next argument when absolute, else nothing), nothing for an "env" launcher, else the first
-  // program. An interpreter or launcher is shared by many programs and never counts as the tool's.
+  // program when it is absolute. An interpreter or launcher is shared by many programs and never
+  // counts as the tool's; a relative name says nothing about where the program lies.
   [[nodiscard]] std::optional<std::string> ownProgram() const;
 
   // The label of the unit file at `path`: its name without ".service".

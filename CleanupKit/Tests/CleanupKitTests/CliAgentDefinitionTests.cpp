@@ -117,7 +117,8 @@ TEST(CliAgentDefinitionTests, InterpretersPointAtTheirScriptAndLaunchersAtNothin
             {"/usr/bin/env", "node", "/h/.tool/index.js"},
             {"/usr/bin/env"},
             std::nullopt},
-           {"relative/tool", {}, {"relative/tool"}, "relative/tool"},
+           {"relative/tool", {}, {"relative/tool"}, std::nullopt},
+           {std::nullopt, {"ollama", "serve"}, {"ollama"}, std::nullopt},
            {std::nullopt, {}, {}, std::nullopt},
        }) {
     const CliAgentDefinition definition{std::nullopt, program, arguments};

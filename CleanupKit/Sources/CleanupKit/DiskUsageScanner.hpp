@@ -1,8 +1,9 @@
-// Disk usage measurement: the single-threaded budgeted walk and the allocated-size sums that other
-// scanners use, the capacity of mounted volumes and the Full Disk Access probe. Walks never follow
-// symbolic links, open every folder relative to a checked descriptor, never enter another volume
-// and count each hard-linked file once. Nothing here fails: what could not be measured becomes
-// `DiskScanIssue` values or an incomplete sum.
+// Disk usage measurement: the parallel interactive scan behind the disk map, the single-threaded
+// budgeted walk and the allocated-size sums that other scanners use, the capacity of mounted
+// volumes and the Full Disk Access probe. Walks never follow symbolic links, open every folder
+// relative to a checked descriptor, never enter another volume and count each hard-linked file
+// once. Nothing here fails: what could not be measured becomes `DiskScanIssue` values or an
+// incomplete sum.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include <CleanupKit/DiskInteractiveScanOptions.hpp>
 #include <CleanupKit/DiskScanBudget.hpp>
 #include <CleanupKit/DiskUsageProgress.hpp>
 #include <CleanupKit/DiskUsageSnapshot.hpp>
@@ -72,6 +74,25 @@ struct CountedAllocatedSum {
 // The walk without progress reports.
 [[nodiscard]] DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
                                      const CancellationPoll& isCancelled);
+
+// ---- Interactive scan ------------------------------------------------------------------------
+
+// The full paths that a scan never lists and never records: the kernel's virtual file systems.
+[[nodiscard]] const std::vector<std::string>& syntheticSkippedPaths();
+
+// Measures the whole tree at `root` with `options.workerCount()` workers in parallel (the
+// calling thread is one of them) and blocks until it is complete, cancelled or failed at the
+// root. Below the shallow depth only notable files and folders become nodes. `seedSubtrees` are
+// snapshots of earlier scans of folders inside `root`; a seed that is complete (no truncating
+// issue on its root node) is used instead of listing its folder again. `onProgress` receives
+// live partial snapshots, at least 0.25 seconds apart, from any worker thread, plus an initial
+// and a final report. Always returns a snapshot with a node for its root path.
+[[nodiscard]] DiskUsageSnapshot scanInteractive(std::string_view root,
+                                                const DiskInteractiveScanOptions& options,
+                                                const std::vector<DiskUsageSnapshot>& seedSubtrees,
+                                                const DiskUsageProgressHandler& onProgress,
+                                                const CancellationPoll& isCancelled,
+                                                const DatalessProbe& isDataless = {});
 
 // ---- Volumes and access ----------------------------------------------------------------------
 

@@ -165,7 +165,7 @@ TEST(DiskUsageSumTests, AnotherVolumeInsideTheTreeCountsNothing) {
   tree.writeFile("file", "x");
   tree.makeFolder("mounted");
   const std::uint64_t expected = allocatedOf(tree.path()) + allocatedOf(tree / "file");
-  const auto result = testing::IsolatedMountChild::run([&]() -> std::string {
+  EXPECT_TRUE(testing::IsolatedMountChild::run([&]() -> std::string {
     if (std::string failure =
             testing::IsolatedMountChild::mountTemporaryFileSystem(tree / "mounted");
         !failure.empty()) {
@@ -179,11 +179,7 @@ TEST(DiskUsageSumTests, AnotherVolumeInsideTheTreeCountsNothing) {
              std::to_string(sum.isComplete);
     }
     return {};
-  });
-  if (!result) {
-    GTEST_SKIP() << "no private mount namespace here";
-  }
-  EXPECT_TRUE(*result);
+  }));
 }
 
 }  // namespace

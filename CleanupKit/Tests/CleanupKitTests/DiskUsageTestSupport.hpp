@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <CleanupKit/DiskUsageSnapshot.hpp>
 #include <CleanupKit/FileIdentity.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -58,6 +59,19 @@ inline TemporaryDirectory treeWithLockedFolder() {
   tree.writeFile("open/locked/secret", std::string(30'000, 'x'));
   ::chmod((tree / "open/locked").c_str(), 0700);
   return tree;
+}
+
+// The shape every returned scan snapshot keeps: a root node, keys equal to node paths, a node for
+// every listed child, and no live-only issue.
+inline void expectWellFormed(const DiskUsageSnapshot& snapshot) {
+  ASSERT_NE(snapshot.root(), nullptr);
+  for (const auto& [path, node] : snapshot.nodes) {
+    EXPECT_EQ(path, node.path);
+    EXPECT_FALSE(node.issues.contains(DiskScanIssue::inProgress)) << path;
+    for (const std::string& child : node.children) {
+      EXPECT_TRUE(snapshot.nodes.contains(child)) << path << " lists " << child;
+    }
+  }
 }
 
 inline const std::function<bool()> neverCancelled = [] { return false; };

@@ -29,20 +29,17 @@ std::vector<std::string> sorted(std::vector<std::string> paths) {
   return paths;
 }
 
-// Checks the invariants every walk snapshot keeps: keys are paths, children have nodes and
-// directory sizes and issues are the sums and unions of their children plus their own.
+// Beyond the common shape, a walk's directory sizes and issues are the sums and unions of their
+// children plus their own.
 void expectConsistent(const DiskUsageSnapshot& snapshot) {
-  ASSERT_NE(snapshot.root(), nullptr);
+  testing::expectWellFormed(snapshot);
   for (const auto& [path, node] : snapshot.nodes) {
-    EXPECT_EQ(path, node.path);
-    EXPECT_FALSE(node.issues.contains(Issue::inProgress)) << path;
     if (!node.isDirectory || node.children.empty()) {
       continue;
     }
     std::uint64_t allocated = allocatedOf(path);
     DiskScanIssueSet issues;
     for (const std::string& child : node.children) {
-      ASSERT_TRUE(snapshot.nodes.contains(child)) << child;
       allocated += snapshot.nodes.at(child).allocatedBytes;
       issues.formUnion(snapshot.nodes.at(child).issues);
     }
@@ -224,7 +221,7 @@ TEST(DiskUsageWalkTests, UnreadableFolderIsMarkedUpToTheRoot) {
 TEST(DiskUsageWalkTests, AnotherVolumeIsRecordedButNotEntered) {
   const TemporaryDirectory tree;
   tree.makeFolder("mounted");
-  const auto result = testing::IsolatedMountChild::run([&]() -> std::string {
+  EXPECT_TRUE(testing::IsolatedMountChild::run([&]() -> std::string {
     if (std::string failure =
             testing::IsolatedMountChild::mountTemporaryFileSystem(tree / "mounted");
         !failure.empty()) {
@@ -242,11 +239,7 @@ TEST(DiskUsageWalkTests, AnotherVolumeIsRecordedButNotEntered) {
       return "the root counted the other volume";
     }
     return {};
-  });
-  if (!result) {
-    GTEST_SKIP() << "no private mount namespace here";
-  }
-  EXPECT_TRUE(*result);
+  }));
 }
 
 TEST(DiskUsageWalkTests, ChildrenOfTheFileSystemRootHaveSingleSlashPaths) {

@@ -17,10 +17,13 @@ std::string failure(std::string_view what) {
 
 }  // namespace
 
-std::optional<::testing::AssertionResult> IsolatedMountChild::run(
-    const std::function<std::string()>& body) {
+::testing::AssertionResult IsolatedMountChild::run(const std::function<std::string()>& body) {
+  const auto skipped = [](std::string_view reason) {
+    [&] { GTEST_SKIP() << reason; }();
+    return ::testing::AssertionSuccess();
+  };
   if (::geteuid() != 0) {
-    return std::nullopt;
+    return skipped("needs root for a private mount namespace");
   }
   const ForkedCheckResult result = runForkedCheck(
       []() -> std::string {
@@ -35,7 +38,7 @@ std::optional<::testing::AssertionResult> IsolatedMountChild::run(
       },
       body);
   if (result.setUpFailed) {
-    return std::nullopt;
+    return skipped("no private mount namespace here: " + result.report);
   }
   if (result.passed) {
     return ::testing::AssertionSuccess();

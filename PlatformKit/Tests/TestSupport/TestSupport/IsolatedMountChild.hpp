@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +12,10 @@
 namespace corvane::testing {
 
 struct IsolatedMountChild {
-  // Runs `body` in the isolated child. Nothing when the machine does not allow a private mount
-  // namespace (not root, no namespace support); the caller then skips. The body returns an empty
-  // text on success or a description of what failed.
-  static std::optional<::testing::AssertionResult> run(const std::function<std::string()>& body);
+  // Runs `body` in the isolated child. The body returns an empty text on success or a description
+  // of what failed. Where the machine allows no private mount namespace (not root, no namespace
+  // support) the body does not run: the current test is marked skipped and the result is success.
+  static ::testing::AssertionResult run(const std::function<std::string()>& body);
 
   // Inside the child: mounts a small tmpfs at `folder`, or binds `source` there. Empty text on
   // success, else what failed.

@@ -246,6 +246,29 @@ TEST(DiskUsageInteractiveScanTests, DepthFourFoldersKeepTheLargestSmallFiles) {
   EXPECT_EQ(snapshot.root()->allocatedBytes, expectedAllocated(tree.path()));
 }
 
+TEST(DiskUsageInteractiveScanTests, SmallFilesOfEqualSizeKeepTheFirstListed) {
+  const TemporaryDirectory tree;
+  const std::string folder = tree.makeFolder("a/b/c/d");
+  for (int index = 0; index < 30; ++index) {
+    testing::createFile(folder + "/f" + std::to_string(index), 4'096);
+  }
+  // Deeper than depth 2 the scan keeps the order in which the system lists a folder.
+  std::vector<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    listed.push_back(entry.path().string());
+  }
+  ASSERT_EQ(listed.size(), 30u);
+
+  const DiskUsageSnapshot snapshot =
+      scan(tree.path(), DiskInteractiveScanOptions(96, 1 << 20, 3, 24, 2));
+  const DiskUsageNode& node = snapshot.nodes.at(folder);
+  EXPECT_EQ(node.children, std::vector<std::string>(listed.begin(), listed.begin() + 24));
+  EXPECT_TRUE(node.hasOmittedSmallChildren);
+  for (std::size_t index = 24; index < listed.size(); ++index) {
+    EXPECT_FALSE(snapshot.nodes.contains(listed[index])) << listed[index];
+  }
+}
+
 TEST(DiskUsageInteractiveScanTests, ShallowFoldersListTheUsuallyLargestNamesFirst) {
   const TemporaryDirectory tree;
   for (const char* folder : {"zeta", "Users", "Library", ".cache", "alpha", "Documents"}) {
@@ -344,7 +367,16 @@ TEST(DiskUsageInteractiveScanTests, UnreadableFolderIsMarkedUpToTheRoot) {
         return path + " is not marked unreadable alone";
       }
     }
-    return snapshot.nodes.contains(tree / "open/locked/secret") ? "listed a locked folder" : "";
+    if (snapshot.nodes.contains(tree / "open/locked/secret")) {
+      return "listed a locked folder";
+    }
+    // A root that can be examined but not opened.
+    const DiskUsageSnapshot locked = scan(tree / "open/locked");
+    if (locked.nodes.size() != 1 || locked.root()->issues != DiskScanIssueSet{Issue::unreadable} ||
+        locked.root()->allocatedBytes != allocatedOf(tree / "open/locked")) {
+      return "the locked root is not a lone unreadable node with its own blocks";
+    }
+    return "";
   }));
 }
 

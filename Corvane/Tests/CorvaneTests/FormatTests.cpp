@@ -1,7 +1,6 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -10,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/CommaDecimalLocale.hpp>
 
 #include "App/ApplicationSetup.hpp"
 #include "AppTestSupport.hpp"
@@ -64,15 +63,8 @@ TEST(FormatTests, RatesSwitchUnitsAt1024WithoutALargerUnitThanMegabytes) {
 }
 
 TEST(FormatTests, NumbersKeepTheFullStopUnderACommaDecimalLocale) {
-  const testing::TemporaryDirectory locales;
-  const std::string command =
-      "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8") + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "localedef could not build de_DE.UTF-8";
-  ::setenv("LOCPATH", locales.path().c_str(), 1);
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-  char check[16];
-  std::snprintf(check, sizeof check, "%.1f", 1.5);
-  ASSERT_STREQ(check, "1,5");  // the locale really is in force
+  const testing::CommaDecimalLocale comma(LC_ALL);
+  ASSERT_TRUE(comma.isActive()) << "no de_DE.UTF-8 locale could be installed or built";
 
   EXPECT_EQ(Format::rate(1536), "1.5 KB/s");
   EXPECT_EQ(FormatText::fill("%.1f", {1.5}), "1.5");
@@ -80,7 +72,6 @@ TEST(FormatTests, NumbersKeepTheFullStopUnderACommaDecimalLocale) {
   // written with a full stop too.
   ApplicationSetup::prepareProcess();
   EXPECT_EQ(Format::bytes(1'500'000), "1.5 MB");
-  std::setlocale(LC_ALL, "C");
 }
 
 const char* const formatTable = R"(

@@ -1,6 +1,6 @@
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 #include <PlatformKit/ByteCountFormatter.hpp>
@@ -35,10 +35,12 @@ std::string withoutTrailingZeros(std::string number) {
   return number;
 }
 
+// Always with a full stop: printf would take the separator from the C locale.
 std::string fixed(double value, int decimals) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return withoutTrailingZeros(buffer);
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return withoutTrailingZeros(std::string(buffer, written.ptr));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <PlatformKit/ByteCountFormatter.hpp>
+#include <TestSupport/CommaDecimalLocale.hpp>
 
 namespace corvane {
 namespace {
@@ -41,6 +42,16 @@ TEST(ByteCountFormatterTests, MemoryStyleCountsBinaryUnits) {
   EXPECT_EQ(
       ByteCountFormatter::string(std::numeric_limits<std::int64_t>::min(), CountStyle::memory),
       "-8 EB");
+}
+
+TEST(ByteCountFormatterTests, DecimalsKeepTheFullStopUnderACommaDecimalLocale) {
+  const testing::CommaDecimalLocale comma;
+  if (!comma.isActive()) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed or can be built";
+  }
+  EXPECT_EQ(ByteCountFormatter::string(1'500'000, CountStyle::file), "1.5 MB");
+  EXPECT_EQ(ByteCountFormatter::string(1'234'567'890, CountStyle::file), "1.23 GB");
+  EXPECT_EQ(ByteCountFormatter::string(1536 * 1024, CountStyle::memory), "1.5 MB");
 }
 
 }  // namespace

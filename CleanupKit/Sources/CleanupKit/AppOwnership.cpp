@@ -2,11 +2,10 @@
 #include <array>
 
 #include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Detail/ContainerMetadata.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
 #include <CleanupKit/MatchingString.hpp>
-#include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/PropertyList.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::AppOwnership {
@@ -72,16 +71,12 @@ std::string bundleStem(std::string_view appPath) {
 }
 
 std::optional<std::string> containerMetadataIdentifier(std::string_view folder) {
-  const Result<std::string> bytes = FileSystem::readRegularFile(
-      Path::appendingComponent(folder, containerMetadataFileName), maximumContainerMetadataBytes);
-  if (!bytes) {
+  const PropertyValue::Dictionary metadata = Detail::metadataDictionary(folder);
+  const auto identifier = metadata.find(containerMetadataIdentifierKey);
+  if (identifier == metadata.end() || identifier->second.string() == nullptr) {
     return std::nullopt;
   }
-  const Result<PropertyValue> metadata = PropertyList::parse(*bytes);
-  if (!metadata) {
-    return std::nullopt;
-  }
-  return metadata->stringMember(containerMetadataIdentifierKey);
+  return *identifier->second.string();
 }
 
 bool bundleIDMatches(std::string_view folderName, std::string_view bundleID) {

@@ -5,9 +5,9 @@
 
 #include <CleanupKit/AppBundle.hpp>
 #include <CleanupKit/CleanupProcessSnapshot.hpp>
-#include <CleanupKit/Detail/ProcessTable.hpp>
 #include <CleanupKit/ProcessRunner.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ProcFs.hpp>
 
 namespace corvane {
 namespace {
@@ -55,31 +55,33 @@ class BundleIdentifiers {
 };
 
 std::vector<BrowserProcessIdentity> readRunningApplications(const std::string& procRoot) {
-  const auto entries = Detail::ProcessTable::entries(procRoot);
-  if (!entries) {
+  const Result<std::vector<std::int32_t>> pids = ProcFs::processIdentifiers(procRoot);
+  if (!pids) {
     return {};
   }
   const uid_t user = ::getuid();
   BundleIdentifiers bundles;
   std::vector<BrowserProcessIdentity> applications;
-  for (const Detail::ProcessTable::Entry& entry : *entries) {
-    if (entry.owner == user && entry.executablePath) {
-      applications.push_back(
-          BrowserProcessIdentity{bundles.of(*entry.executablePath), entry.executablePath});
+  for (const std::int32_t pid : *pids) {
+    if (ProcFs::owner(procRoot, pid) != user) {
+      continue;
+    }
+    if (std::optional<std::string> executable = ProcFs::executableLink(procRoot, pid)) {
+      applications.push_back(BrowserProcessIdentity{bundles.of(*executable), executable});
     }
   }
   return applications;
 }
 
 std::optional<std::vector<std::string>> readExecutablePaths(const std::string& procRoot) {
-  const auto entries = Detail::ProcessTable::entries(procRoot);
-  if (!entries) {
+  const Result<std::vector<std::int32_t>> pids = ProcFs::processIdentifiers(procRoot);
+  if (!pids) {
     return std::nullopt;
   }
   std::vector<std::string> paths;
-  for (const Detail::ProcessTable::Entry& entry : *entries) {
-    if (entry.executablePath) {
-      paths.push_back(*entry.executablePath);
+  for (const std::int32_t pid : *pids) {
+    if (std::optional<std::string> executable = ProcFs::executableLink(procRoot, pid)) {
+      paths.push_back(std::move(*executable));
     }
   }
   return paths;

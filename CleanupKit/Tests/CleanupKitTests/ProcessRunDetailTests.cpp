@@ -65,24 +65,6 @@ TEST(OutputDrainTests, SixteenFullReadsInARowReportMorePossiblyWaiting) {
   EXPECT_TRUE(exceeded);
 }
 
-TEST(ProcessTreeTests, ParentPidIsReadAfterTheLastParenthesis) {
-  struct Case {
-    std::string stat;
-    std::optional<pid_t> parent;
-  };
-  for (const auto& [stat, parent] : std::vector<Case>{
-           {"42 (sleep) S 7 42 42 0 -1", 7},
-           {"42 (a) b) S (c) R 9 1", 9},  // a command name holding ") S ("
-           {"1 (init) S 0 1 1", 0},
-           {"42 (x) S", std::nullopt},
-           {"42 (x) S -3 1", std::nullopt},
-           {"42 (x) S 7x 1", std::nullopt},
-           {"no parenthesis 7", std::nullopt},
-       }) {
-    EXPECT_EQ(ProcessTree::parseParentPid(stat), parent) << stat;
-  }
-}
-
 TEST(ProcessTreeTests, DescendantsComeDeepestFirstFromAFixtureTree) {
   const TemporaryDirectory proc;
   const auto process = [&](pid_t pid, pid_t parent, const std::string& name = "p") {

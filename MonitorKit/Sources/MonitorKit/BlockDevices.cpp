@@ -4,8 +4,8 @@
 
 #include <MonitorKit/BlockDevices.hpp>
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

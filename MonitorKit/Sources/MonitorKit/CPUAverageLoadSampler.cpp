@@ -1,8 +1,8 @@
 #include <vector>
 
 #include <MonitorKit/CPUAverageLoadSampler.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include <MonitorKit/CpuTopology.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/GraphicsRegistry.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

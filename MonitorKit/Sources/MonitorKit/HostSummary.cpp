@@ -3,11 +3,11 @@
 #include <limits>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/DiskVolumeChoice.hpp>
 #include <MonitorKit/HostSummary.hpp>
 #include <MonitorKit/Sysctl.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/MemoryStatistics.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {

@@ -8,8 +8,8 @@
 #include <net/route.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/NetworkContextReader.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/NetworkInterfaces.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane::NetworkInterfaces {
 namespace {

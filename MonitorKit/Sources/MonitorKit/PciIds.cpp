@@ -1,9 +1,9 @@
 #include <array>
 #include <cstdio>
 
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/PciIds.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane::PciIds {
 namespace {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/ProcStat.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {

@@ -1,11 +1,11 @@
 #include <unistd.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/ProcessInspector.hpp>
 #include <MonitorKit/ProcessOwnerRegistry.hpp>
 #include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/ProcFs.hpp>
 
@@ -61,7 +61,7 @@ ProcessInspector::ProcessInspector(SystemRoots roots,
                                          : machineTicksPerSecond()) {}
 
 std::vector<std::int32_t> ProcessInspector::listAllPIDs() const {
-  return ProcFs::processIdentifiers(roots_.proc);
+  return ProcFs::processIdentifiers(roots_.proc).valueOr(std::vector<std::int32_t>{});
 }
 
 std::optional<ProcessStat> ProcessInspector::stat(std::int32_t pid) const {

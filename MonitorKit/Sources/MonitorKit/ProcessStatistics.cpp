@@ -1,7 +1,8 @@
 #include <vector>
 
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/ProcessStatistics.hpp>
+#include <PlatformKit/KernelText.hpp>
+#include <PlatformKit/ProcFs.hpp>
 
 namespace corvane {
 namespace {
@@ -42,28 +43,20 @@ std::optional<std::uint64_t> kilobytes(std::optional<std::string_view> figure) {
 }  // namespace
 
 std::optional<ProcessStat> parseProcessStat(std::string_view text) {
-  const std::size_t open = text.find('(');
-  const std::size_t close = text.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+  const std::optional<ProcFs::StatLine> line = ProcFs::parseStatLine(text);
+  if (!line || line->fields.size() <= startTimeField || line->fields[0].size() != 1) {
     return std::nullopt;
   }
-  const std::optional<std::uint64_t> pid =
-      KernelText::unsignedNumber(KernelText::trimmed(text.substr(0, open)));
-  const std::vector<std::string_view> fields =
-      KernelText::fields(KernelText::trimmed(text.substr(close + 1)));
-  if (!pid || *pid > INT32_MAX || fields.size() <= startTimeField || fields[0].size() != 1) {
-    return std::nullopt;
-  }
-  const auto user = KernelText::unsignedNumber(fields[userTimeField]);
-  const auto system = KernelText::unsignedNumber(fields[systemTimeField]);
-  const auto start = KernelText::unsignedNumber(fields[startTimeField]);
+  const auto user = KernelText::unsignedNumber(line->fields[userTimeField]);
+  const auto system = KernelText::unsignedNumber(line->fields[systemTimeField]);
+  const auto start = KernelText::unsignedNumber(line->fields[startTimeField]);
   if (!user || !system || !start) {
     return std::nullopt;
   }
   return ProcessStat{
-      .pid = static_cast<std::int32_t>(*pid),
-      .command = std::string(text.substr(open + 1, close - open - 1)),
-      .state = fields[0][0],
+      .pid = line->pid,
+      .command = std::string(line->command),
+      .state = line->fields[0][0],
       .userTicks = *user,
       .systemTicks = *system,
       .startTicks = *start,

@@ -4,8 +4,8 @@
 #include <limits>
 #include <unistd.h>
 
+#include <MonitorKit/Detail/KernelFiles.hpp>
 #include <MonitorKit/RAMUsageSampler.hpp>
-#include <PlatformKit/FileSystem.hpp>
 
 namespace corvane {
 namespace {
@@ -31,14 +31,6 @@ SwapUsage swapUsage(const MemInfo& memory) {
   const double total = bytes(memory.swapTotal);
   const double free = bytes(memory.swapFree);
   return SwapUsage{.isAvailable = true, .total = total, .used = total - free, .free = free};
-}
-
-std::optional<std::string> readText(const std::string& path) {
-  Result<std::string> text = FileSystem::readFile(path);
-  if (!text) {
-    return std::nullopt;
-  }
-  return std::move(*text);
 }
 
 }  // namespace
@@ -79,7 +71,7 @@ std::optional<RAMUsage> RAMUsageSampler::reading(const MemInfo& memory, const Vm
 }
 
 void RAMUsageSampler::setup() {
-  if (const auto text = readText(roots_.procPath("meminfo"))) {
+  if (const auto text = KernelFiles::text(roots_.procPath("meminfo"))) {
     totalSize_ = bytes(parseMemInfo(*text).memTotal);
   }
 }
@@ -89,13 +81,14 @@ void RAMUsageSampler::samplingDidStart() {
 }
 
 void RAMUsageSampler::read() {
-  const std::optional<std::string> memoryText = readText(roots_.procPath("meminfo"));
+  const std::optional<std::string> memoryText = KernelFiles::text(roots_.procPath("meminfo"));
   if (!memoryText || !(totalSize_ > 0)) {
     publish(std::nullopt);
     return;
   }
-  const std::optional<std::string> countersText = readText(roots_.procPath("vmstat"));
-  const std::optional<std::string> stallText = readText(roots_.procPath("pressure/memory"));
+  const std::optional<std::string> countersText = KernelFiles::text(roots_.procPath("vmstat"));
+  const std::optional<std::string> stallText =
+      KernelFiles::text(roots_.procPath("pressure/memory"));
   const VmStat counters = countersText ? parseVmStat(*countersText) : VmStat{};
   std::optional<RAMUsage> usage = reading(
       parseMemInfo(*memoryText), counters,

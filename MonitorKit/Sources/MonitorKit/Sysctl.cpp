@@ -3,10 +3,10 @@
 
 #include <MonitorKit/CpuTopology.hpp>
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/MemoryStatistics.hpp>
 #include <MonitorKit/Sysctl.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane::Sysctl {
 namespace {

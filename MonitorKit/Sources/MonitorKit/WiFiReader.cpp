@@ -7,11 +7,11 @@
 #include <net/if.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/Detail/Nl80211Parsing.hpp>
 #include <MonitorKit/Detail/Nl80211Socket.hpp>
 #include <MonitorKit/WiFiReader.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/CpuTopology.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <MonitorKit/Sysctl.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 #include "SamplingHarness.hpp"
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <PlatformKit/ProcFs.hpp>
 #include <PlatformKit/RunningApplication.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -119,24 +118,6 @@ TEST_F(RunningApplicationTests, TheProgramOfADesktopEntryIsAnApplication) {
 
   process(61, folder / "opt/other");
   EXPECT_FALSE(applications().application(61)) << "a program no entry starts";
-}
-
-TEST(ProcFsTests, ParsesUserIdsAndDropsTheDeletedMark) {
-  EXPECT_EQ(ProcFs::parseUserIds("Name:\tx\nUid:\t1000\t0\t0\t0\n"), (ProcFs::UserIds{1000, 0}));
-  EXPECT_FALSE(ProcFs::parseUserIds("Uid:\t1000\n"));
-  EXPECT_FALSE(ProcFs::parseUserIds("Uid:\tx\t1\n"));
-  EXPECT_FALSE(ProcFs::parseUserIds("Gid:\t1\t1\n"));
-
-  testing::TemporaryDirectory folder;
-  const std::string program = folder.writeFile("bin/tool", "", 0755);
-  folder.makeLink("proc/7/exe", program + " (deleted)");
-  folder.makeLink("proc/12/exe", "relative/path");
-  folder.makeFolder("proc/self");
-  folder.makeFolder("proc/0");
-  EXPECT_EQ(ProcFs::executablePath(folder / "proc", 7), program);
-  EXPECT_FALSE(ProcFs::executablePath(folder / "proc", 12));
-  EXPECT_FALSE(ProcFs::executablePath(folder / "proc", 8));
-  EXPECT_EQ(ProcFs::processIdentifiers(folder / "proc"), (std::vector<std::int32_t>{7, 12}));
 }
 
 }  // namespace

@@ -3,18 +3,12 @@
 // is a parameter so tests can feed fixture trees.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
 
 namespace corvane::Detail::ProcessTree {
-
-// The parent process id in the text of a /proc/<pid>/stat file. The command name in parentheses
-// may itself hold spaces and parentheses, so the fields are counted from the last ")".
-[[nodiscard]] std::optional<pid_t> parseParentPid(std::string_view stat);
 
 // Every process below `pid` in the tree under `procRoot`, each process's descendants before the
 // process itself and siblings in ascending id order, so the deepest processes come first. Entries

@@ -2,8 +2,8 @@
 #include <charconv>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/KernelText.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane::KernelFiles {
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <cmath>
 
-#include <MonitorKit/Detail/KernelText.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane::KernelText {
 namespace {

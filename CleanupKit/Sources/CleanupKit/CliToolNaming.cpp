@@ -58,23 +58,6 @@ bool isOneOf(std::string_view text, const std::array<std::string_view, N>& table
   return std::find(table.begin(), table.end(), text) != table.end();
 }
 
-std::vector<std::string> split(std::string_view text, std::string_view separators) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find_first_of(separators, start);
-    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    if (stop > start) {
-      pieces.emplace_back(text.substr(start, stop - start));
-    }
-    if (end == std::string_view::npos) {
-      break;
-    }
-    start = end + 1;
-  }
-  return pieces;
-}
-
 // Lower case, with the first character upper-cased in words of more than two characters.
 std::string capitalized(std::string_view word) {
   const std::string lowered = Text::lowercased(word);
@@ -102,12 +85,12 @@ std::string joined(const std::vector<std::string>& words, std::size_t count) {
 
 std::string friendlyName(std::string_view name) {
   const std::string trimmed = Text::trimmingWhitespaceAndNewlines(name);
-  const std::vector<std::string> pieces = split(trimmed, "/");
+  const std::vector<std::string> pieces = Text::nonEmptyPieces(trimmed, "/");
   std::string_view last = pieces.empty() ? std::string_view(trimmed) : pieces.back();
   if (last.starts_with('@')) {
     last.remove_prefix(1);
   }
-  std::vector<std::string> words = split(last, "-_.");
+  std::vector<std::string> words = Text::nonEmptyPieces(last, "-_.");
   if (words.empty()) {
     return std::string(name);
   }

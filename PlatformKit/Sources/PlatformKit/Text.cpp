@@ -274,4 +274,18 @@ bool isUppercaseLetter(char32_t scalar) {
   return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & mask) != 0;
 }
 
+std::vector<std::string> nonEmptyPieces(std::string_view text, std::string_view separators) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find_first_of(separators, start);
+    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (stop > start) {
+      pieces.emplace_back(text.substr(start, stop - start));
+    }
+    start = stop + 1;
+  }
+  return pieces;
+}
+
 }  // namespace corvane::Text

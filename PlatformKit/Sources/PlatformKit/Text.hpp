@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::Text {
 
@@ -64,5 +65,10 @@ namespace corvane::Text {
 
 // The scalar is an upper-case or title-case letter (general categories Lu and Lt).
 [[nodiscard]] bool isUppercaseLetter(char32_t scalar);
+
+// The non-empty pieces of `text` between any of the single-byte `separators`, in order
+// ("a--b-" at "-" gives "a", "b").
+[[nodiscard]] std::vector<std::string> nonEmptyPieces(std::string_view text,
+                                                      std::string_view separators);
 
 }  // namespace corvane::Text

@@ -149,5 +149,14 @@ TEST(TextTests, LocalizedCaseInsensitiveOrderIgnoresCaseOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha", "beta", "gamma"}));
 }
 
+TEST(TextTests, NonEmptyPiecesSplitAtAnySeparator) {
+  using Pieces = std::vector<std::string>;
+  EXPECT_EQ(Text::nonEmptyPieces("@scope/claude-code", "/"), (Pieces{"@scope", "claude-code"}));
+  EXPECT_EQ(Text::nonEmptyPieces("-a__b.c-", "-_."), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(Text::nonEmptyPieces("plain", "/"), (Pieces{"plain"}));
+  EXPECT_EQ(Text::nonEmptyPieces("///", "/"), Pieces{});
+  EXPECT_EQ(Text::nonEmptyPieces("", "/"), Pieces{});
+}
+
 }  // namespace
 }  // namespace corvane

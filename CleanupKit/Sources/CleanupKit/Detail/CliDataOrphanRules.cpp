@@ -18,20 +18,6 @@ namespace {
 constexpr std::size_t minimumNameCharacters = 3;
 constexpr std::size_t minimumPieceCharacters = 4;
 
-std::vector<std::string> splitAt(std::string_view text, std::string_view separators) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find_first_of(separators, start);
-    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    if (stop > start) {
-      pieces.emplace_back(text.substr(start, stop - start));
-    }
-    start = stop + 1;
-  }
-  return pieces;
-}
-
 void insertPieces(const std::vector<std::string>& pieces, std::set<std::string>& tokens) {
   for (const std::string& piece : pieces) {
     if (Text::characterCount(piece) >= minimumPieceCharacters) {
@@ -45,13 +31,13 @@ void insertTokensOf(std::string_view text, std::set<std::string>& tokens) {
   if (Text::characterCount(lowered) < minimumNameCharacters) {
     return;
   }
-  const std::vector<std::string> slashParts = splitAt(lowered, "/");
+  const std::vector<std::string> slashParts = Text::nonEmptyPieces(lowered, "/");
   const std::string base = slashParts.empty() ? lowered : slashParts.back();
   if (Text::characterCount(base) >= minimumNameCharacters) {
     tokens.insert(base);
   }
-  insertPieces(splitAt(base, "-_."), tokens);
-  insertPieces(splitAt(lowered, " -_"), tokens);
+  insertPieces(Text::nonEmptyPieces(base, "-_."), tokens);
+  insertPieces(Text::nonEmptyPieces(lowered, " -_"), tokens);
 }
 
 // Mount roots of removable and network volumes: a program there may merely be unplugged.

@@ -1,0 +1,183 @@
+// The large-file scan: one budgeted disk usage scan per root, candidates from the top two levels
+// of each tree, pruning of folders that one item dominates, and the largest few as items.
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+#include <sys/resource.h>
+
+#include <CleanupKit/Detail/LargeFileRules.hpp>
+#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/LargeFileScanner.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/ProtectedMediaRoots.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::LargeFileScanner {
+namespace {
+
+// A folder gives way to its largest candidate when that holds at least this share of it.
+constexpr double dominatingShare = 0.7;
+// How much nicer than its caller a root scan runs: background work the user did not wait for
+// item by item.
+constexpr int utilityNiceIncrement = 5;
+constexpr int lowestPriorityNice = 19;
+
+// Candidates by normalized path; ordered so the candidates inside a folder form one range.
+using CandidateMap = std::map<std::string, DiskUsageNode>;
+
+void lowerCurrentThreadPriority() {
+  const auto thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int current = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) {
+    static_cast<void>(::setpriority(PRIO_PROCESS, thread,
+                                    std::min(current + utilityNiceIncrement, lowestPriorityNice)));
+  }
+}
+
+// Runs one root's scan on a worker thread of lowered priority and waits for it; on the calling
+// thread when no thread can be started. The caller's cancellation reaches the scan through its
+// poll.
+DiskUsageSnapshot scanRootOnWorker(const RootScan& scanRoot, const std::string& root,
+                                   const CancellationToken& cancellation) {
+  DiskUsageSnapshot snapshot;
+  const std::function<bool()> poll = [&cancellation] { return cancellation.stop_requested(); };
+  try {
+    std::thread worker([&] {
+      lowerCurrentThreadPriority();
+      snapshot = scanRoot(root, rootBudget(), poll);
+    });
+    worker.join();
+  } catch (const std::system_error&) {
+    snapshot = scanRoot(root, rootBudget(), poll);
+  }
+  return snapshot;
+}
+
+// The root's direct children, the root itself for the model-runtime folders, and the files
+// directly inside each child folder.
+std::vector<DiskUsageNode> candidateNodes(const DiskUsageSnapshot& snapshot,
+                                          std::string_view rootName) {
+  std::vector<DiskUsageNode> nodes = snapshot.children(snapshot.rootPath);
+  const std::size_t directCount = nodes.size();
+  if (const DiskUsageNode* root = snapshot.root();
+      root != nullptr && Detail::isModelRuntimeRoot(rootName)) {
+    nodes.push_back(*root);
+  }
+  for (std::size_t index = 0; index < directCount; ++index) {
+    if (!nodes[index].isDirectory) {
+      continue;
+    }
+    for (DiskUsageNode& inner : snapshot.children(nodes[index].path)) {
+      if (!inner.isDirectory) {
+        nodes.push_back(std::move(inner));
+      }
+    }
+  }
+  return nodes;
+}
+
+void collectCandidates(const DiskUsageSnapshot& snapshot, std::string_view rootName,
+                       const Detail::LargeFileRules& rules, const PlatformContext& context,
+                       CandidateMap& candidates) {
+  for (DiskUsageNode& node : candidateNodes(snapshot, rootName)) {
+    if (node.allocatedBytes < minBytes || node.isSymbolicLink) {
+      continue;
+    }
+    std::string key = PathGate::normalize(node.path);
+    if (ProtectedMediaRoots::contains(key, context) || rules.shouldSkip(key) ||
+        rules.isScanRoot(key)) {
+      continue;
+    }
+    candidates.insert_or_assign(std::move(key), std::move(node));
+  }
+}
+
+// Removes every folder whose largest remaining candidate inside holds at least 70 % of it, so
+// that item is offered instead. Folders are tested outermost first, each against the
+// candidates left at that moment.
+void pruneDominatedFolders(CandidateMap& candidates) {
+  std::vector<std::string> keys;
+  keys.reserve(candidates.size());
+  for (const auto& [key, node] : candidates) {
+    keys.push_back(key);
+  }
+  for (const std::string& key : keys) {
+    const auto folder = candidates.find(key);
+    if (folder == candidates.end() || !folder->second.isDirectory) {
+      continue;
+    }
+    const std::string prefix = key + "/";
+    std::uint64_t largest = 0;
+    for (auto inner = candidates.lower_bound(prefix);
+         inner != candidates.end() && inner->first.starts_with(prefix); ++inner) {
+      largest = std::max(largest, inner->second.allocatedBytes);
+    }
+    if (static_cast<double>(largest) >=
+        dominatingShare * static_cast<double>(folder->second.allocatedBytes)) {
+      candidates.erase(folder);
+    }
+  }
+}
+
+}  // namespace
+
+DiskScanBudget rootBudget() {
+  return DiskScanBudget(15'000, 64, 1.5);
+}
+
+LargeFileScanResult scanReport(const RootScan& scanRoot, const CancellationToken& cancellation,
+                               const PlatformContext& context) {
+  const Detail::LargeFileRules rules(context);
+  CandidateMap candidates;
+  bool partial = false;
+  for (const std::string_view name : rootNames) {
+    if (cancellation.stop_requested()) {
+      partial = true;
+      break;
+    }
+    const std::string root = Path::appendingComponent(context.homeDirectory, name);
+    if (!FileSystem::exists(root)) {
+      continue;
+    }
+    const DiskUsageSnapshot snapshot = scanRootOnWorker(scanRoot, root, cancellation);
+    const DiskUsageNode* rootNode = snapshot.root();
+    partial = partial || rootNode == nullptr || !rootNode->issues.empty();
+    collectCandidates(snapshot, name, rules, context, candidates);
+  }
+  pruneDominatedFolders(candidates);
+
+  std::vector<std::pair<std::string, DiskUsageNode>> sorted(
+      std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()));
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& left, const auto& right) {
+    return left.second.allocatedBytes > right.second.allocatedBytes;
+  });
+  LargeFileScanResult result;
+  const std::size_t examined = std::min(sorted.size(), maxItems);
+  for (std::size_t index = 0; index < examined; ++index) {
+    const auto& [key, node] = sorted[index];
+    if (std::optional<CleanableItem> item =
+            rules.makeItem(key, node.allocatedBytes, node.isDirectory, !node.issues.empty())) {
+      result.items.push_back(std::move(*item));
+    }
+  }
+  result.isPartial = partial || sorted.size() > maxItems;
+  return result;
+}
+
+LargeFileScanResult scanReport(const CancellationToken& cancellation,
+                               const PlatformContext& context) {
+  const RootScan diskUsageScan = [](const std::string& root, const DiskScanBudget& budget,
+                                    const std::function<bool()>& poll) {
+    return DiskUsageScanner::scan(root, budget, poll);
+  };
+  return scanReport(diskUsageScan, cancellation, context);
+}
+
+}  // namespace corvane::LargeFileScanner

@@ -1,0 +1,259 @@
+// The observable model of junk cleanup: it runs a scan into a preview of category groups, keeps
+// the preview for a limited time, drops it when the paths it names change on disk, and holds the
+// selection that a confirmed cleanup acts on.
+//
+// Bound to the main thread: every member is called there, every state change happens there and
+// is announced through `changed()`. Long work runs on threads of its own and reports back through
+// the main queue, where a generation counter drops the results of work that a newer scan, a
+// cancel or a cleanup has overtaken (its completion is still called). A service that is destroyed
+// stops its threads and calls no completion that is still pending.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <CleanupKit/CleanupCategoryGroup.hpp>
+#include <CleanupKit/CleanupPhase.hpp>
+#include <CleanupKit/CleanupPreparationFailure.hpp>
+#include <CleanupKit/CleanupPreviewIndex.hpp>
+#include <CleanupKit/CleanupResult.hpp>
+#include <CleanupKit/CleanupScanStore.hpp>
+#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/JunkScanProfile.hpp>
+#include <CleanupKit/ScanJourney.hpp>
+#include <PlatformKit/Cancellation.hpp>
+#include <PlatformKit/Clock.hpp>
+#include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/Signal.hpp>
+#include <PlatformKit/UUID.hpp>
+
+namespace corvane {
+
+class CleanupService {
+ public:
+  // The published state, named in `changed()` whenever it is assigned.
+  enum class Property {
+    phase,
+    groups,
+    lastResult,
+    preparationFailure,
+    scanHint,
+    scanJourney,
+    aiNarrative,
+    lastAIError,
+    usedAI,
+    isAIEnriching,
+    lastScanCompletedAt,
+  };
+
+  using GroupCallback = std::function<void(CleanupCategoryGroup)>;
+  // A fraction from 0 to 1 and a language-neutral progress token.
+  using ProgressCallback = std::function<void(double, std::string)>;
+  // The junk scan: runs the profile's category steps except `skipping`, under the scan permit,
+  // calling `onGroup` with each finished category and `onProgress` with each token, from any
+  // thread. Returns the groups that have items or are partial; nothing once `cancellation` is
+  // requested. Called on a thread of the service's own, so it may block.
+  using ScanFunction = std::function<std::vector<CleanupCategoryGroup>(
+      JunkScanProfile profile, const std::set<CleanupCategory>& skipping,
+      const GroupCallback& onGroup, const ProgressCallback& onProgress,
+      const CancellationToken& cancellation)>;
+  using Completion = std::function<void()>;
+
+  // `scan` is the only scanner the service uses. `context` gives the clock (wall time for
+  // freshness, continuous time for expiry) and the dump's folder; `mainQueue` must run on the same
+  // clock and, like `notifications`, outlive the service.
+  CleanupService(ScanFunction scan, PlatformContext context, MainQueue& mainQueue,
+                 NotificationCenter& notifications);
+  CleanupService(const CleanupService&) = delete;
+  CleanupService& operator=(const CleanupService&) = delete;
+  ~CleanupService();
+
+  // Called on the main thread after each assignment of a published property.
+  [[nodiscard]] Signal<Property>& changed() { return changed_; }
+
+  [[nodiscard]] const CleanupPhase& phase() const { return phase_; }
+  // While scanning, the groups received so far that have items or are partial; in preview the
+  // prepared groups with each item's selected flag.
+  [[nodiscard]] const std::vector<CleanupCategoryGroup>& groups() const { return groups_; }
+  [[nodiscard]] const std::optional<CleanupResult>& lastResult() const { return lastResult_; }
+  [[nodiscard]] std::optional<CleanupPreparationFailure> preparationFailure() const {
+    return preparationFailure_;
+  }
+  // The current progress token.
+  [[nodiscard]] const std::string& scanHint() const { return scanHint_; }
+  [[nodiscard]] const ScanJourney& scanJourney() const { return scanJourney_; }
+  [[nodiscard]] const std::optional<std::string>& aiNarrative() const { return aiNarrative_; }
+  [[nodiscard]] const std::optional<std::string>& lastAIError() const { return lastAIError_; }
+  [[nodiscard]] bool usedAI() const { return usedAI_; }
+  [[nodiscard]] bool isAIEnriching() const { return isAIEnriching_; }
+  // When the current preview was completed (wall time).
+  [[nodiscard]] const std::optional<Clock::WallTime>& lastScanCompletedAt() const {
+    return lastScanCompletedAt_;
+  }
+  // The only published state that callers outside the service write.
+  void setAINarrative(std::optional<std::string> narrative);
+  void setLastAIError(std::optional<std::string> error);
+
+  // The index of the current preview; empty without one.
+  [[nodiscard]] const CleanupPreviewIndex& previewIndex() const { return previewIndex_; }
+
+  // Starts a scan, unless a fresh preview exists and `force` is false (then it is reused and
+  // nothing changes). `preservingSelection` carries the selected items over into the new
+  // preview; `resuming` continues a stopped scan, skipping its completed categories and keeping
+  // their groups. False only when refused because a cleanup runs. `completion` runs exactly once
+  // on the main thread, at once when nothing is started.
+  bool startScan(bool force, bool preservingSelection, bool resuming, Completion completion = {});
+  // Resumes a stopped scan, or scans afresh when none is stopped.
+  void continueScan(Completion completion = {});
+  // Stops a running scan, keeping the groups it found for `continueScan`.
+  void cancelScan();
+  // Back to idle without a preview. Nothing while a cleanup runs.
+  void reset();
+  // Drops the preview and records `reason`; nothing while scanning, cleaning or busy.
+  void discardPreview(CleanupPreparationFailure reason);
+
+  // For the cleanup page when it reappears: true when the preview is still fresh and every file
+  // it names is unchanged on disk; otherwise false, possibly after dropping the preview. The
+  // check of the disk runs off the main thread; cancelling `cancellation` answers false.
+  // `completion` runs on the main thread.
+  void reconcilePreviewOnReturn(std::function<void(bool)> completion,
+                                CancellationToken cancellation = {});
+
+  // Reacts to changed paths as the resource-change notification does: while scanning they are
+  // remembered for the end of the scan; in preview a preview they touch is dropped with
+  // `changedTargets`. Ignored while a cleanup runs. `completion` runs on the main thread once the
+  // paths were weighed.
+  void invalidateAfterResourceChange(std::vector<std::string> paths, Completion completion = {});
+
+  // A cleanup runs.
+  [[nodiscard]] bool isDestructiveBusy() const;
+  // In preview with groups, completed less than 600 s ago (a date in the future counts as fresh).
+  [[nodiscard]] bool hasFreshPreview() const;
+  // In preview with groups, but no longer fresh.
+  [[nodiscard]] bool hasStalePreview() const;
+
+  // The locations `item` stands for: its key paths in the index, else its path and extra paths
+  // as written, first occurrence kept.
+  [[nodiscard]] std::vector<std::string> previewPaths(const CleanableItem& item) const;
+
+  // Byte summaries of the preview; a folder and its contents count once.
+  [[nodiscard]] std::uint64_t totalBytes() const { return cachedTotalBytes_; }
+  [[nodiscard]] std::uint64_t selectedBytes() const { return cachedSelectedBytes_; }
+  [[nodiscard]] std::int64_t selectedCount() const { return cachedSelectedCount_; }
+
+  // Selects or deselects the item with `itemID`; an item of risk skip is never selected, and an id
+  // the preview does not know changes nothing.
+  void setSelected(const std::string& itemID, bool selected);
+
+ private:
+  // Runs work on the main queue as long as the service exists; usable from any thread.
+  class MainThreadHandle {
+   public:
+    using Work = std::function<void(CleanupService&)>;
+    MainThreadHandle(MainQueue& queue, std::weak_ptr<const bool> alive, CleanupService& service)
+        : queue_(&queue), alive_(std::move(alive)), service_(&service) {}
+    void post(Work work) const;
+    [[nodiscard]] MainQueue::Scheduled postAfter(Clock::Duration delay, Work work) const;
+
+   private:
+    [[nodiscard]] MainQueue::Task guarded(Work work) const;
+    MainQueue* queue_;
+    std::weak_ptr<const bool> alive_;
+    CleanupService* service_;
+  };
+  struct ScanRun;
+
+  [[nodiscard]] MainThreadHandle handle();
+  void emit(Property property) { changed_.emit(property); }
+  template <typename Value>
+  void assign(Value& member, Value value, Property property) {
+    member = std::move(value);
+    emit(property);
+  }
+  void setPhase(CleanupPhase phase) { assign(phase_, std::move(phase), Property::phase); }
+  void setGroups(std::vector<CleanupCategoryGroup> groups) {
+    assign(groups_, std::move(groups), Property::groups);
+  }
+  void setLastScanCompletedAt(std::optional<Clock::WallTime> date);
+  // Enters `phase` with no preview, no result and no recorded failure.
+  void dropPreview(CleanupPhase phase);
+  template <typename Mutation>
+  void updateJourney(Mutation&& mutation) {
+    const ScanJourney before = scanJourney_;
+    mutation(scanJourney_);
+    if (scanJourney_ != before) {
+      emit(Property::scanJourney);
+    }
+  }
+
+  // Scan (CleanupServiceScan.cpp).
+  [[nodiscard]] CleanupPreviewIndex::SelectionIdentities selectedIdentities() const;
+  static void runScan(const ScanRun& run, const std::stop_token& stop);
+  void finishScan(std::optional<CleanupPreviewIndex::Prepared> prepared, std::int64_t generation,
+                  const std::stop_token& stop);
+  void applyScanGroup(CleanupCategoryGroup group, std::int64_t generation);
+  void applyScanProgress(double progress, const std::string& hint, std::int64_t generation);
+  [[nodiscard]] bool acceptsScanReport(std::int64_t generation) const;
+
+  // Freshness (CleanupServiceFreshness.cpp).
+  void schedulePreviewExpiry();
+  void armPreviewExpiry(Clock::Instant deadline, Clock::WallTime completedAt);
+  void finishReconcile(bool unchanged, std::int64_t generation,
+                       const CancellationToken& cancellation,
+                       const std::function<void(bool)>& completion);
+  void applyResourceChange(const std::set<std::string>& changed, std::int64_t generation);
+
+  // Selection (CleanupServiceSelection.cpp).
+  void refreshByteSummaries();
+  void applySelection(std::vector<CleanupCategoryGroup> groups);
+
+  ScanFunction scan_;
+  PlatformContext context_;
+  MainQueue& mainQueue_;
+  CleanupScanStore scanStore_;
+  Signal<Property> changed_;
+  // Expires when the service goes; main-queue work started for it checks it first.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+
+  CleanupPhase phase_;
+  std::vector<CleanupCategoryGroup> groups_;
+  std::optional<CleanupResult> lastResult_;
+  std::optional<CleanupPreparationFailure> preparationFailure_;
+  std::string scanHint_;
+  ScanJourney scanJourney_;
+  std::optional<std::string> aiNarrative_;
+  std::optional<std::string> lastAIError_;
+  bool usedAI_ = false;
+  bool isAIEnriching_ = false;
+  std::optional<Clock::WallTime> lastScanCompletedAt_;
+
+  // Incremented by every scan start, scan cancel and cleanup start.
+  std::int64_t scanGeneration_ = 0;
+  std::optional<std::stop_source> scanTask_;
+  // The running cleanup and its identity; both are set while one runs.
+  std::optional<std::stop_source> trashTask_;
+  std::optional<UUID> trashOperationToken_;
+  CleanupPreviewIndex previewIndex_;
+  MainQueue::Scheduled previewExpiry_;
+  std::uint64_t cachedTotalBytes_ = 0;
+  std::uint64_t cachedSelectedBytes_ = 0;
+  std::int64_t cachedSelectedCount_ = 0;
+  Connection resourceObserver_;
+  // Key paths reported changed while a scan ran; checked when it ends.
+  std::set<std::string> resourcesChangedDuringScan_;
+  // Every group of the current or stopped scan, one per category, in order of arrival (empty and
+  // partial ones included); a resumed scan carries them over.
+  std::vector<CleanupCategoryGroup> scanPartialGroups_;
+  // Last, so its threads are stopped and joined before anything else goes.
+  Detail::BackgroundTasks tasks_;
+};
+
+}  // namespace corvane

@@ -1,4 +1,4 @@
-// The monitor's reading records and demand types in one include.
+// The monitor's snapshot, reading records and demand types in one include.
 #pragma once
 
 #include <MonitorKit/BatteryInfo.hpp>
@@ -8,6 +8,7 @@
 #include <MonitorKit/GPUInfo.hpp>
 #include <MonitorKit/IORate.hpp>
 #include <MonitorKit/MonitorDemandPolicy.hpp>
+#include <MonitorKit/MonitorSnapshot.hpp>
 #include <MonitorKit/MonitorTime.hpp>
 #include <MonitorKit/MonitoredProcessIdentity.hpp>
 #include <MonitorKit/RAMUsage.hpp>

@@ -1,31 +1,48 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <limits>
+#include <type_traits>
 
 #include <MonitorKit/MonitorTime.hpp>
 
 namespace corvane {
-namespace {
 
 using namespace std::chrono;
 
-constexpr double referenceDateUnixSeconds = 978'307'200.0;
-constexpr double representableUnixSeconds = 8'000'000'000.0;
-
-}  // namespace
-
 double secondsSinceReferenceDate(Clock::WallTime date) {
-  return duration<double>(date.time_since_epoch()).count() - referenceDateUnixSeconds;
+  return secondsBetween(referenceDate, date);
 }
 
 std::optional<Clock::WallTime> dateFromReferenceSeconds(double seconds) {
   if (!std::isfinite(seconds)) {
     return std::nullopt;
   }
-  const double unix = std::clamp(seconds + referenceDateUnixSeconds, -representableUnixSeconds,
-                                 representableUnixSeconds);
-  return Clock::WallTime(duration_cast<Clock::WallTime::duration>(duration<double>(unix)));
+  const auto span = static_cast<double>(representableSpan.count());
+  return referenceDate + std::chrono::round<Clock::WallTime::duration>(
+                             duration<double>(std::clamp(seconds, -span, span)));
+}
+
+double secondsBetween(Clock::WallTime earlier, Clock::WallTime later) {
+  static_assert(std::is_same_v<Clock::WallTime::duration, nanoseconds>);
+  std::int64_t difference = 0;
+  if (__builtin_sub_overflow(later.time_since_epoch().count(), earlier.time_since_epoch().count(),
+                             &difference)) {
+    return later > earlier ? std::numeric_limits<double>::infinity()
+                           : -std::numeric_limits<double>::infinity();
+  }
+  return static_cast<double>(difference) / 1e9;
+}
+
+bool isWithinLimit(Clock::WallTime sampledAt, double limitSeconds, Clock::WallTime at) {
+  // The distant past stands for "never sampled", whatever the limit.
+  if (!std::isfinite(limitSeconds) || limitSeconds <= 0 || sampledAt <= distantPast) {
+    return false;
+  }
+  const double age = secondsBetween(sampledAt, at);
+  return age >= 0 && age <= limitSeconds;
 }
 
 std::optional<Clock::WallTime> calendarDaysBefore(Clock::WallTime now, int days) {

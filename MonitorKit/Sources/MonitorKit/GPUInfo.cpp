@@ -4,15 +4,6 @@
 #include <MonitorKit/GPUInfo.hpp>
 
 namespace corvane {
-namespace {
-
-// The value under `key`, or nothing when the key is missing or holds null.
-const nlohmann::json* presentValue(const nlohmann::json& json, const char* key) {
-  const auto found = json.find(key);
-  return found == json.end() || found->is_null() ? nullptr : &*found;
-}
-
-}  // namespace
 
 void to_json(nlohmann::json& json, const GPUInfo& gpu) {
   json = nlohmann::json::object();

@@ -28,6 +28,26 @@ std::optional<std::string> optionalTextAt(const nlohmann::json& json, const char
   return textAt(json, key);
 }
 
+bool booleanAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_boolean()) {
+    throw nlohmann::json::type_error::create(302, std::string(key) + " must be true or false",
+                                             &json);
+  }
+  return value.get<bool>();
+}
+
+const nlohmann::json* presentValue(const nlohmann::json& json, const char* key) {
+  const auto found = json.find(key);
+  return found == json.end() || found->is_null() ? nullptr : &*found;
+}
+
+void requireObject(const nlohmann::json& json) {
+  if (!json.is_object()) {
+    throw nlohmann::json::type_error::create(302, "an object is required", &json);
+  }
+}
+
 void to_json(nlohmann::json& json, const IORate& rate) {
   json = nlohmann::json{{"read", rate.read}, {"write", rate.write}};
 }

@@ -4,9 +4,13 @@
 // exceptions, which the record decoders turn into errors.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +32,51 @@ inline constexpr std::string_view jsonErrorDomain = "json";
 // The text under `key`, nothing when the key is missing or holds null; throws for another value.
 [[nodiscard]] std::optional<std::string> optionalTextAt(const nlohmann::json& json,
                                                         const char* key);
+// The Boolean under `key` of an object; throws when it is missing or not true or false.
+[[nodiscard]] bool booleanAt(const nlohmann::json& json, const char* key);
+// The value under `key`, or nothing when the key is missing or holds null.
+[[nodiscard]] const nlohmann::json* presentValue(const nlohmann::json& json, const char* key);
+// Throws unless `json` is an object.
+void requireObject(const nlohmann::json& json);
+
+// The whole number under `key` in the range of Integer (a float counts when it is whole); throws
+// for anything else.
+template <typename Integer>
+[[nodiscard]] Integer integerAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<Integer>::max())) {
+      return static_cast<Integer>(number);
+    }
+  } else if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number >= static_cast<std::int64_t>(std::numeric_limits<Integer>::min()) &&
+        (number < 0 || static_cast<std::uint64_t>(number) <=
+                           static_cast<std::uint64_t>(std::numeric_limits<Integer>::max()))) {
+      return static_cast<Integer>(number);
+    }
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number) && std::trunc(number) == number &&
+        number >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
+        number < static_cast<double>(std::numeric_limits<Integer>::max())) {
+      return static_cast<Integer>(number);
+    }
+  }
+  throw nlohmann::json::type_error::create(
+      302, std::string(key) + " must be a whole number in range", &json);
+}
+
+// The list under `key`, each element decoded as a T; throws when it is missing or not a list.
+template <typename T>
+[[nodiscard]] std::vector<T> listAt(const nlohmann::json& json, const char* key) {
+  const nlohmann::json& value = json.at(key);
+  if (!value.is_array()) {
+    throw nlohmann::json::type_error::create(302, std::string(key) + " must be a list", &json);
+  }
+  return value.get<std::vector<T>>();
+}
 
 void to_json(nlohmann::json& json, const IORate& rate);
 void from_json(const nlohmann::json& json, IORate& rate);

@@ -1,6 +1,4 @@
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include <MonitorKit/Detail/ProcessJson.hpp>
@@ -10,48 +8,6 @@ namespace {
 
 [[noreturn]] void fail(const nlohmann::json& json, const char* key, const char* expected) {
   throw nlohmann::json::type_error::create(302, std::string(key) + " must be " + expected, &json);
-}
-
-// A whole number in the range of Integer; a float counts when it is whole.
-template <typename Integer>
-Integer integerAt(const nlohmann::json& json, const char* key) {
-  const nlohmann::json& value = json.at(key);
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number <= static_cast<std::uint64_t>(std::numeric_limits<Integer>::max())) {
-      return static_cast<Integer>(number);
-    }
-  } else if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number >= static_cast<std::int64_t>(std::numeric_limits<Integer>::min()) &&
-        (number < 0 || static_cast<std::uint64_t>(number) <=
-                           static_cast<std::uint64_t>(std::numeric_limits<Integer>::max()))) {
-      return static_cast<Integer>(number);
-    }
-  } else if (value.is_number_float()) {
-    const double number = value.get<double>();
-    if (std::isfinite(number) && std::trunc(number) == number &&
-        number >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
-        number < static_cast<double>(std::numeric_limits<Integer>::max())) {
-      return static_cast<Integer>(number);
-    }
-  }
-  fail(json, key, "a whole number in range");
-}
-
-template <typename T>
-std::vector<T> listAt(const nlohmann::json& json, const char* key) {
-  const nlohmann::json& value = json.at(key);
-  if (!value.is_array()) {
-    fail(json, key, "a list");
-  }
-  return value.get<std::vector<T>>();
-}
-
-void requireObject(const nlohmann::json& json) {
-  if (!json.is_object()) {
-    throw nlohmann::json::type_error::create(302, "an object is required", &json);
-  }
 }
 
 }  // namespace

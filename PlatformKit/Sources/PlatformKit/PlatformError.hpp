@@ -20,6 +20,7 @@ struct PlatformError {
   enum FileCode : int {
     fileNoSuchFile = 4,
     fileReadNoPermission = 257,
+    fileReadCorruptFile = 259,
     fileReadNoSuchFile = 260,
     fileWriteUnknown = 512,
     fileWriteNoPermission = 513,

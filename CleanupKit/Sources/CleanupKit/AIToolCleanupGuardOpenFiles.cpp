@@ -11,8 +11,6 @@
 namespace corvane {
 namespace {
 
-constexpr double systemListingTimeout = 4.0;
-constexpr double fileProbeTimeout = 2.0;
 constexpr std::ptrdiff_t stdoutCap = 8 * 1024 * 1024;
 constexpr std::ptrdiff_t stderrCap = 1024 * 1024;
 
@@ -123,7 +121,7 @@ AIToolCleanupActivity fileState(const std::string& path, const CleanupProbeSetti
   std::vector<std::string> arguments = {"-nP", "-Fpn", "--"};
   arguments.insert(arguments.end(), family.begin(), family.end());
   const std::optional<ProcessRunResult> result =
-      runLsof(*lsof, arguments, fileProbeTimeout, settings);
+      runLsof(*lsof, arguments, settings.openFileProbeTimeout, settings);
   if (!result || !ranToTheEnd(*result)) {
     return AIToolCleanupActivity::unknown;
   }
@@ -143,7 +141,7 @@ std::optional<std::set<std::string>> AIToolCleanupGuard::captureOpenFilePaths(
     return std::nullopt;
   }
   const std::optional<ProcessRunResult> result =
-      runLsof(*lsof, {"-nP", "-Fn"}, systemListingTimeout, settings);
+      runLsof(*lsof, {"-nP", "-Fn"}, settings.openFileListingTimeout, settings);
   if (!result || !ranToTheEnd(*result) || (result->exitCode != 0 && result->exitCode != 1)) {
     return std::nullopt;
   }

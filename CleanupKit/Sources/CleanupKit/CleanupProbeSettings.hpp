@@ -1,5 +1,6 @@
 // Where the in-use guards' live probes find the system: the open-file lister, the process lister
-// and the /proc tree, and the cancellation of the work that asks. Tests point each at a fake.
+// and the /proc tree, how long each listing may take, and the cancellation of the work that asks.
+// Tests point each at a fake.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,11 @@ struct CleanupProbeSettings {
   std::string psPath = "/bin/ps";
   // The process information tree: running programs, their owners and executables.
   std::string procRoot = "/proc";
+  // Seconds each probe may run before it is stopped and answers that it cannot tell: lsof over
+  // the whole system, lsof over one file and its companions, and the process lister.
+  double openFileListingTimeout = 4.0;
+  double openFileProbeTimeout = 2.0;
+  double processListingTimeout = 2.0;
   // Stops a probe that is running; it then answers that it cannot tell.
   CancellationToken cancellation;
 

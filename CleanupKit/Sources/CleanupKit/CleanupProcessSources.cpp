@@ -12,7 +12,6 @@
 namespace corvane {
 namespace {
 
-constexpr double listingTimeout = 2.0;
 constexpr std::ptrdiff_t stdoutCap = 8 * 1024 * 1024;
 constexpr std::ptrdiff_t stderrCap = 1024 * 1024;
 
@@ -95,11 +94,11 @@ CleanupProcessSnapshot::Sources CleanupProcessSnapshot::Sources::system(
   sources.runningApplications = [procRoot = settings.procRoot] {
     return readRunningApplications(procRoot);
   };
-  sources.runPS = [cancellation = settings.cancellation](
+  sources.runPS = [cancellation = settings.cancellation, timeout = settings.processListingTimeout](
                       const std::vector<std::string>& command) -> std::optional<ProcessRunResult> {
     ProcessRunner::Outcome outcome = ProcessRunner::runSync(
-        command, std::nullopt, std::nullopt, listingTimeout,
-        ProcessOutputLimits(stdoutCap, stderrCap), cancellationPoll(cancellation));
+        command, std::nullopt, std::nullopt, timeout, ProcessOutputLimits(stdoutCap, stderrCap),
+        cancellationPoll(cancellation));
     if (!outcome) {
       return std::nullopt;
     }

@@ -25,7 +25,7 @@ class AIToolCleanupGuardLiveTests : public ::testing::Test {
 
 TEST_F(AIToolCleanupGuardLiveTests, AFileHeldOpenByAnotherProcessBlocksItsMove) {
   const std::string database = root.writeFile("home/.cache/opencode/sessions.db", "x");
-  const AIToolCleanupGuard guard = AIToolCleanupGuard::live();
+  const AIToolCleanupGuard guard = AIToolCleanupGuard::live(patientProbeSettings());
   EXPECT_EQ(guard.blockingReason(database, home), std::nullopt) << "nobody holds it yet";
 
   const auto holder = holdOpen(database);
@@ -51,7 +51,7 @@ TEST_F(AIToolCleanupGuardLiveTests, AProcessRunningUnderAToolsNameBlocksThatTool
         return commandLine && commandLine->starts_with(std::string("ollama\0", 7));
       });
   ASSERT_TRUE(runtime.has_value());
-  const AIToolCleanupGuard guard = AIToolCleanupGuard::live();
+  const AIToolCleanupGuard guard = AIToolCleanupGuard::live(patientProbeSettings());
   EXPECT_EQ(guard.state(AITool::ollama), AIToolCleanupActivity::inUse);
   EXPECT_EQ(guard.blockingReason(log, home), std::string(Reason::inUse));
   EXPECT_EQ(guard.blockingReason(model, home), std::nullopt)
@@ -60,7 +60,7 @@ TEST_F(AIToolCleanupGuardLiveTests, AProcessRunningUnderAToolsNameBlocksThatTool
 
 TEST_F(AIToolCleanupGuardLiveTests, AFolderSomeProcessWorksInIsInUse) {
   const std::string logs = root.makeFolder("home/.lmstudio/server-logs");
-  const AIToolCleanupGuard guard = AIToolCleanupGuard::live();
+  const AIToolCleanupGuard guard = AIToolCleanupGuard::live(patientProbeSettings());
   EXPECT_EQ(guard.blockingReason(logs, home), std::nullopt);
 
   const auto worker = HelperProcess::start({"/bin/sleep", "30"}, {}, logs, [&](pid_t pid) {
@@ -72,7 +72,7 @@ TEST_F(AIToolCleanupGuardLiveTests, AFolderSomeProcessWorksInIsInUse) {
 
 TEST_F(AIToolCleanupGuardLiveTests, ALiveQuestionTakesOneProcessListingForAllItsTools) {
   const std::string count = root / "ps-runs";
-  CleanupProbeSettings settings;
+  CleanupProbeSettings settings = patientProbeSettings();
   settings.procRoot = root.makeFolder("empty-proc");
   settings.psPath = writeScript(
       root, "ps", "echo run >> '" + count + "'\nprintf '/sbin/init\\n/usr/bin/sleep 1\\n'");

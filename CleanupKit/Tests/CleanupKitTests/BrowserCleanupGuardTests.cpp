@@ -194,7 +194,7 @@ TEST_F(BrowserCleanupGuardTests, ADatabaseHeldOpenOnlyThroughItsWalFileIsRefused
   const std::string wal =
       root.writeFile("home/Library/Application Support/Microsoft Edge/Default/History-wal", "wal");
   root.writeFile("home/Library/Application Support/Microsoft Edge/Default/History-shm", "shm");
-  const BrowserCleanupGuard guard = BrowserCleanupGuard::live();
+  const BrowserCleanupGuard guard = BrowserCleanupGuard::live(patientProbeSettings());
   EXPECT_EQ(guard.blockingReason(history, home), std::nullopt);
 
   const auto holder = holdOpen(wal);
@@ -214,7 +214,7 @@ TEST_F(BrowserCleanupGuardTests, ARunningChromeFromAnApplicationBundleIsRecognis
                                            [&](pid_t pid) { return runsProgram(pid, program); });
   ASSERT_TRUE(chrome.has_value());
 
-  const BrowserCleanupGuard guard = BrowserCleanupGuard::live();
+  const BrowserCleanupGuard guard = BrowserCleanupGuard::live(patientProbeSettings());
   EXPECT_EQ(guard.processState()(BrowserBrand::chrome), inUse);
   EXPECT_EQ(guard.blockingReason(chromeProfile + "/Cache", home),
             Refusal::running(BrowserBrand::chrome));

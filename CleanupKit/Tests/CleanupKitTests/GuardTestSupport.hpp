@@ -78,9 +78,19 @@ inline std::string writeScript(const testing::TemporaryDirectory& root, std::str
   return root.writeFile(relative, "#!/bin/sh\n" + body + "\n", 0755);
 }
 
-// Probe settings whose lsof is `lsof` and nothing else.
-inline CleanupProbeSettings settingsWithLsof(const std::string& lsof) {
+// The system's probe settings with time-outs so long that on a loaded machine only a probe's real
+// answer decides, never its running out of time.
+inline CleanupProbeSettings patientProbeSettings() {
   CleanupProbeSettings settings;
+  settings.openFileListingTimeout = 60.0;
+  settings.openFileProbeTimeout = 60.0;
+  settings.processListingTimeout = 60.0;
+  return settings;
+}
+
+// Patient probe settings whose lsof is `lsof` and nothing else.
+inline CleanupProbeSettings settingsWithLsof(const std::string& lsof) {
+  CleanupProbeSettings settings = patientProbeSettings();
   settings.lsofLocations = {lsof};
   return settings;
 }

@@ -1,16 +1,13 @@
 // The positive proof that a leftover's owner is gone, asked afresh for every orphan path, and the
 // live sources it reads.
-#include <algorithm>
-
 #include <CleanupKit/AppInventory.hpp>
 #include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/CleanupRiskPolicy.hpp>
+#include <CleanupKit/CliDataOrphans.hpp>
 #include <CleanupKit/CliToolInventory.hpp>
 #include <CleanupKit/ContainerOwnershipScanner.hpp>
 #include <CleanupKit/Detail/TrashExecutorRun.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/OrphanScanner.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/Text.hpp>
 
 namespace corvane {
 namespace {
@@ -18,34 +15,6 @@ namespace {
 constexpr std::string_view containersMarker = "/Library/Containers/";
 constexpr std::string_view groupContainersMarker = "/Library/Group Containers/";
 constexpr std::string_view libraryMarker = "/Library/";
-
-std::string droppingSuffix(std::string text, std::string_view suffix) {
-  if (text.ends_with(suffix)) {
-    text.resize(text.size() - suffix.size());
-  }
-  return text;
-}
-
-// The verified-orphan container named by a Library entry: its identifier equals the entry's name
-// (any case, without ".plist" and then ".savedState"), which reads as a reverse-domain name that
-// may be listed as an orphan and that no installed application owns.
-std::optional<ContainerOwnership> verifiedLibraryOrphanOwner(
-    std::string_view name, std::string_view path, const std::vector<InstalledApp>& installed,
-    const std::vector<ContainerOwnership>& containers) {
-  const std::string key =
-      droppingSuffix(droppingSuffix(Text::lowercased(name), ".plist"), ".savedstate");
-  const auto owner =
-      std::find_if(containers.begin(), containers.end(), [&](const ContainerOwnership& record) {
-        return record.confidence == ContainerOwnershipConfidence::verifiedOrphan &&
-               record.bundleID && Text::lowercased(*record.bundleID) == key;
-      });
-  if (owner == containers.end() || !AppOwnership::looksLikeReverseDNS(key) ||
-      CleanupRiskPolicy::shouldNeverListAsOrphan(name, path) ||
-      AppOwnership::isOwnedByInstalled(name, path, installed)) {
-    return std::nullopt;
-  }
-  return *owner;
-}
 
 }  // namespace
 
@@ -72,18 +41,14 @@ TrashExecutor::OrphanSources TrashExecutor::OrphanSources::live(const PlatformCo
           },
       .isCLIDataRoot =
           [context](std::string_view path, std::string_view home) {
-            const std::string standardized = Path::standardize(path);
-            const std::vector<std::string> roots =
-                PathGate::cliDataAllowPrefixes(std::string(home), context);
-            return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
-              return Path::standardize(root) == standardized;
-            });
+            return OrphanScanner::isCLIDataRoot(path, home, context);
           },
-      .libraryOrphanOwner = verifiedLibraryOrphanOwner,
-      // Nothing here can prove a tool gone yet: without the orphan scanner's rule every tool
-      // data folder stays where it is.
-      .isVerifiedCLIDataOrphan = [](std::string_view, const std::optional<std::vector<CliTool>>&,
-                                    std::string_view) { return false; },
+      .libraryOrphanOwner = OrphanScanner::libraryOrphanOwner,
+      .isVerifiedCLIDataOrphan =
+          [context](std::string_view path, const std::optional<std::vector<CliTool>>& inventory,
+                    std::string_view home) {
+            return OrphanScanner::isVerifiedCLIDataOrphan(path, inventory, home, context);
+          },
   };
 }
 

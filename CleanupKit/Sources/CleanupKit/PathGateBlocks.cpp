@@ -61,14 +61,31 @@ GatePath gatePath(std::string_view path) {
 
 bool isTrashStructure(const GatePath& path, const std::string& home,
                       const PlatformContext& context) {
-  const std::string trash = context.userTrashFolder(home);
-  for (const std::string& folder : {PathGate::standardizeOnly(trash), PathGate::normalize(trash)}) {
-    const std::string info = Path::appendingComponent(Path::deletingLastComponent(folder), "info");
-    for (const std::string* form : {&path.lexical, &path.resolved}) {
-      if (*form == "/" || Path::isEqualOrUnder(folder, *form) ||
-          Path::isEqualOrUnder(*form, info)) {
-        return true;
-      }
+  const std::string items = PathGate::standardizeOnly(context.userTrashFolder(home));
+  const std::string holder = Path::deletingLastComponent(items);
+  const std::array<std::string, 2> itemForms = {items, PathGate::normalize(items)};
+  const std::array<std::string, 2> holderForms = {holder, PathGate::normalize(holder)};
+  const auto isItem = [&itemForms](const std::string& form) {
+    return std::any_of(itemForms.begin(), itemForms.end(), [&form](const std::string& root) {
+      return Path::isStrictlyUnder(form, root);
+    });
+  };
+  // The Trash's own bookkeeping (info, directorysizes, expunged, ...) sits beside T: only what
+  // lies strictly below T is an item.
+  const auto isInsideHolder = [&holderForms, &isItem](const std::string& form) {
+    return std::any_of(holderForms.begin(), holderForms.end(), [&](const std::string& root) {
+      return Path::isStrictlyUnder(form, root) && !isItem(form);
+    });
+  };
+  const auto holdsTrash = [](const std::string& form, const auto& roots) {
+    return std::any_of(roots.begin(), roots.end(), [&form](const std::string& root) {
+      return Path::isEqualOrUnder(root, form);
+    });
+  };
+  for (const std::string* form : {&path.lexical, &path.resolved}) {
+    if (*form == "/" || holdsTrash(*form, itemForms) || holdsTrash(*form, holderForms) ||
+        isInsideHolder(*form)) {
+      return true;
     }
   }
   return false;

@@ -41,7 +41,8 @@ bool isSafeOrphanToTrash(std::string_view path,
   if (judged.lexical != judged.resolved ||
       Path::deletingLastComponent(judged.lexical) != containers ||
       isSensitiveHardBlocked(path, judgedHome, context) ||
-      Detail::isProtectedMedia(judged.resolved, judgedHome, context) || !installedApps ||
+      Detail::isProtectedMedia(judged.resolved, judgedHome, context) ||
+      Detail::isTrashStructure(judged, judgedHome, context) || !installedApps ||
       installedApps->empty() || !FileSystem::isDirectory(judged.lexical)) {
     return false;
   }

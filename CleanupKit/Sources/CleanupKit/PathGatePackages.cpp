@@ -28,6 +28,7 @@ bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<
   if (isUnderComponentPrefixes(judged.lexical, secret) ||
       isUnderComponentPrefixes(judged.resolved, secret) ||
       Detail::isProtectedMedia(judged.resolved, judgedHome, context) ||
+      Detail::isTrashStructure(judged, judgedHome, context) ||
       !FileSystem::exists(judged.resolved)) {
     return false;
   }

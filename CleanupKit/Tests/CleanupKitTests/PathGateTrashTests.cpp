@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,52 @@ TEST_F(PathGateTrashTests, TheTrashFolderItsParentsAndItsInfoFolderAreNeverItems
       {fixture.homePath(".local/share"), false, false},
       {fixture.homePath(".local/share/Trash/info/old.txt.trashinfo"), false, false},
   });
+}
+
+TEST_F(PathGateTrashTests, NothingBesideTheFilesFolderOfTheTrashIsAnItemForAnyRule) {
+  constexpr std::uint64_t large = 200ULL * 1024 * 1024;
+  const std::string trashHolder = fixture.homePath(".local/share/Trash");
+  PathGateFixture::sparseFile(trashHolder + "/directorysizes", large);
+  PathGateFixture::sparseFile(trashHolder + "/expunged/x", large);
+  PathGateFixture::sparseFile(trashHolder + "/info/x.trashinfo", large);
+  PathGateFixture::sparseFile(fixture.trash() + "/movie.mkv", large);
+  // Same size elsewhere in the large-file folders: the size alone would qualify.
+  PathGateFixture::sparseFile(fixture.homePath(".local/share/game/assets.pak"), large);
+  root.makeLink("home/Downloads/trash-link", trashHolder);
+  struct RuleCase {
+    std::string path;
+    bool scan;
+    bool trash;
+    bool largeFile;
+  };
+  for (const auto& [path, scan, trash, largeFile] : std::vector<RuleCase>{
+           {trashHolder + "/directorysizes", false, false, false},
+           {trashHolder + "/expunged", false, false, false},
+           {trashHolder + "/expunged/x", false, false, false},
+           {trashHolder + "/info/x.trashinfo", false, false, false},
+           {fixture.homePath("Downloads/trash-link/directorysizes"), false, false, false},
+           {fixture.homePath("Downloads/trash-link/expunged/x"), false, false, false},
+           {fixture.homePath(".local/share/game/assets.pak"), false, true, true},
+           // Items strictly below the files folder stay items of the Trash rule.
+           {fixture.trash() + "/movie.mkv", true, true, true},
+       }) {
+    EXPECT_EQ(PathGate::isPathAllowedForScan(path, std::nullopt, fixture.context), scan) << path;
+    EXPECT_EQ(PathGate::isSafeToTrash(path, std::nullopt, fixture.context), trash) << path;
+    EXPECT_EQ(PathGate::isSafeOrphanToTrash(path, std::nullopt, std::nullopt, fixture.context),
+              trash)
+        << path;
+    EXPECT_EQ(PathGate::isAllowedLargeFileTrashPath(path, std::nullopt, fixture.context), largeFile)
+        << path;
+  }
+  // A disk image kept in the Trash's bookkeeping, with that folder inside Downloads.
+  fixture.context.dataHome = fixture.homePath("Downloads/data");
+  PathGateFixture::sparseFile(fixture.homePath("Downloads/data/Trash/expunged/setup.dmg"), large);
+  PathGateFixture::sparseFile(fixture.homePath("Downloads/setup.dmg"), large);
+  EXPECT_FALSE(PathGate::isSafeInstallerPackageTrashPath(
+      fixture.homePath("Downloads/data/Trash/expunged/setup.dmg"), std::nullopt, std::nullopt,
+      fixture.context));
+  EXPECT_TRUE(PathGate::isSafeInstallerPackageTrashPath(
+      fixture.homePath("Downloads/setup.dmg"), std::nullopt, std::nullopt, fixture.context));
 }
 
 TEST_F(PathGateTrashTests, TopFoldersAreNeverMovedWholeInAnyLetterCase) {

@@ -72,7 +72,8 @@ struct GatePath {
                                       const std::string& home, const PlatformContext& context);
 
 // True when either form of `path` is the user's Trash folder T, a folder holding it (its parent
-// and every ancestor), or lies in the Trash's info folder. None of them is ever an item.
+// and every ancestor), or lies inside T's parent without being strictly below T (the info folder
+// and the rest of the Trash's bookkeeping). None of them is ever an item.
 [[nodiscard]] bool isTrashStructure(const GatePath& path, const std::string& home,
                                     const PlatformContext& context);
 

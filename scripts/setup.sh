@@ -64,19 +64,39 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
-  sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { "${sudo[@]}" apt-get update -qq && \
-       "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "setup: installing ${missing[*]} failed" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if ! { "${sudo[@]}" apt-get update -qq && \
+         "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "setup: installing ${missing[*]} failed" >&2
+    exit 1
+  fi
 fi
+
+# npm packages the build reads (scripts/npm-packages.txt, "name@version" pinned), installed into
+# .deps of the repository, which is not committed. Their install scripts are never run.
+deps="$(cd "$(dirname "$0")/.." && pwd)/.deps"
+while read -r spec; do
+  case "$spec" in ''|'#'*) continue ;; esac
+  name=${spec%@*}
+  version=${spec##*@}
+  manifest="$deps/node_modules/$name/package.json"
+  if [ -f "$manifest" ] && grep -q "\"version\": *\"$version\"" "$manifest"; then
+    continue
+  fi
+  if ! npm install --prefix "$deps" --no-save --no-package-lock --no-audit --no-fund \
+       --ignore-scripts "$spec" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "setup: installing the npm package $spec failed" >&2
+    exit 1
+  fi
+done <"$(dirname "$0")/npm-packages.txt"

@@ -29,15 +29,21 @@ void AppearanceController::update() {
   const UserDefaults::Lookup<std::string> stored = defaults_.string(storedAppearanceKey);
   const AppAppearance appearance = stored ? appearanceFromStored(*stored) : AppAppearance::system;
   const bool dark = drawsDark(appearance, desktop_.prefersDark());
+  const bool contrast = desktop_.prefersHighContrast();
   const bool appearanceDiffers = appearance != appearance_;
   const bool darkDiffers = dark != dark_;
+  const bool contrastDiffers = contrast != increasedContrast_;
   appearance_ = appearance;
   dark_ = dark;
+  increasedContrast_ = contrast;
   if (appearanceDiffers) {
     Q_EMIT appearanceChanged();
   }
   if (darkDiffers) {
     Q_EMIT darkChanged();
+  }
+  if (contrastDiffers) {
+    Q_EMIT increasedContrastChanged();
   }
 }
 

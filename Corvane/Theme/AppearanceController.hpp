@@ -1,6 +1,7 @@
 // Whether the interface is drawn dark: the stored choice under "app.appearance" ("system",
 // "light", "dark"; any other text counts as "system"), with "system" following the desktop's
-// colour scheme live. A change of either applies at once.
+// colour scheme live. A change of either applies at once. Also whether the desktop asks for
+// increased contrast, which the shared views follow live.
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,7 @@ class AppearanceController : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
   Q_PROPERTY(QString appearance READ appearanceRawValue NOTIFY appearanceChanged)
+  Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
 
  public:
   // Lives on the GUI thread; the arguments must outlive it.
@@ -28,10 +30,12 @@ class AppearanceController : public QObject {
   [[nodiscard]] AppAppearance appearance() const { return appearance_; }
   [[nodiscard]] QString appearanceRawValue() const;
   [[nodiscard]] bool isDark() const { return dark_; }
+  [[nodiscard]] bool increasedContrast() const { return increasedContrast_; }
 
  Q_SIGNALS:
   void darkChanged();
   void appearanceChanged();
+  void increasedContrastChanged();
 
  private:
   void update();
@@ -40,6 +44,7 @@ class AppearanceController : public QObject {
   DesktopAppearance& desktop_;
   AppAppearance appearance_ = AppAppearance::system;
   bool dark_ = false;
+  bool increasedContrast_ = false;
   Connection defaultsObserver_;
 };
 

@@ -13,6 +13,27 @@ void CVThemePalette::setDark(bool dark) {
   Q_EMIT darkChanged();
 }
 
+void CVThemePalette::setIncreasedContrast(bool increased) {
+  if (increased != increasedContrast_) {
+    increasedContrast_ = increased;
+    Q_EMIT accessibilityChanged();
+  }
+}
+
+void CVThemePalette::setReduceMotion(bool reduce) {
+  if (reduce != reduceMotion_) {
+    reduceMotion_ = reduce;
+    Q_EMIT accessibilityChanged();
+  }
+}
+
+void CVThemePalette::setReduceTransparency(bool reduce) {
+  if (reduce != reduceTransparency_) {
+    reduceTransparency_ = reduce;
+    Q_EMIT accessibilityChanged();
+  }
+}
+
 QColor CVThemePalette::token(const QString& name) const {
   const QByteArray wanted = name.toUtf8();
   for (const CVTheme::Token& token : CVTheme::tokens) {
@@ -31,8 +52,11 @@ QColor CVThemePalette::toColor(const Rgba& rgba) {
 CVThemeSingleton::CVThemeSingleton(AppearanceController& controller, QObject* parent)
     : CVThemePalette(parent), controller_(controller) {
   setDark(controller_.isDark());
+  setIncreasedContrast(controller_.increasedContrast());
   connect(&controller_, &AppearanceController::darkChanged, this,
           [this] { setDark(controller_.isDark()); });
+  connect(&controller_, &AppearanceController::increasedContrastChanged, this,
+          [this] { setIncreasedContrast(controller_.increasedContrast()); });
   connect(&controller_, &AppearanceController::appearanceChanged, this,
           &CVThemeSingleton::appearanceChanged);
 }

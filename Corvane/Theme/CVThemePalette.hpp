@@ -1,6 +1,8 @@
 // The theme's tokens as QML colours. `CVPalette` resolves them for the appearance it is given, so
 // a view can force one appearance inside a window of the other; the `CVTheme` singleton follows
 // the application's appearance and is what views normally use (`color: CVTheme.surface`).
+// Both also carry the accessibility settings the shared views follow: increased contrast (the
+// singleton follows the desktop), reduced motion and reduced transparency (off unless set).
 #pragma once
 
 #include <QColor>
@@ -20,6 +22,11 @@ class CVThemePalette : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(CVPalette)
   Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY darkChanged)
+  Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast NOTIFY
+                 accessibilityChanged)
+  Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY accessibilityChanged)
+  Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY
+                 accessibilityChanged)
   Q_PROPERTY(QColor content READ content NOTIFY darkChanged)
   Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
   Q_PROPERTY(QColor surfaceInset READ surfaceInset NOTIFY darkChanged)
@@ -49,6 +56,12 @@ class CVThemePalette : public QObject {
 
   [[nodiscard]] bool isDark() const { return dark_; }
   void setDark(bool dark);
+  [[nodiscard]] bool increasedContrast() const { return increasedContrast_; }
+  void setIncreasedContrast(bool increased);
+  [[nodiscard]] bool reduceMotion() const { return reduceMotion_; }
+  void setReduceMotion(bool reduce);
+  [[nodiscard]] bool reduceTransparency() const { return reduceTransparency_; }
+  void setReduceTransparency(bool reduce);
 
   // A token by its name ("surface"); transparent for an unknown name.
   Q_INVOKABLE [[nodiscard]] QColor token(const QString& name) const;
@@ -80,6 +93,7 @@ class CVThemePalette : public QObject {
 
  Q_SIGNALS:
   void darkChanged();
+  void accessibilityChanged();
 
  private:
   [[nodiscard]] QColor resolve(const AdaptiveColor& color) const {
@@ -87,9 +101,13 @@ class CVThemePalette : public QObject {
   }
 
   bool dark_ = false;
+  bool increasedContrast_ = false;
+  bool reduceMotion_ = false;
+  bool reduceTransparency_ = false;
 };
 
-// The application's palette: dark exactly when the application's appearance is.
+// The application's palette: dark exactly when the application's appearance is, with increased
+// contrast exactly when the desktop asks for it.
 class CVThemeSingleton final : public CVThemePalette {
   Q_OBJECT
   QML_NAMED_ELEMENT(CVTheme)

@@ -1,8 +1,15 @@
 // Runs the application's QML tests (tst_*.qml) with the application's QML module, in an
 // offscreen window system, with the process's preferences, data and cache folders in a private
 // temporary folder.
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QObject>
 #include <QQmlEngine>
+#include <QUrl>
 #include <cstdlib>
 #include <memory>
 
@@ -21,7 +28,7 @@
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 // What QML tests need beyond the application's own types: writing the preferences and posting
-// notifications, as the settings page and the menu commands do.
+// notifications, as the settings page and the menu commands do, and a place for snapshots.
 class TestEnvironment : public QObject {
   Q_OBJECT
 
@@ -37,6 +44,30 @@ class TestEnvironment : public QObject {
   Q_INVOKABLE void post(const QString& name) {
     corvane::NotificationCenter::shared().post(name.toStdString());
   }
+  // Where a snapshot named `name` ("card-light.png") goes: the build folder's snapshots, for
+  // people to look at.
+  Q_INVOKABLE QString snapshotPath(const QString& name) const {
+    const QDir folder(QStringLiteral(CORVANE_SNAPSHOT_DIR));
+    folder.mkpath(QStringLiteral("."));
+    return folder.filePath(name);
+  }
+  // Puts text, a file and an image on the clipboard, as another application might.
+  Q_INVOKABLE void fillClipboard() {
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QStringLiteral("earlier text"));
+    data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/earlier-file"))});
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data.release());
+  }
+  Q_INVOKABLE QStringList clipboardFormats() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr ? data->formats() : QStringList();
+  }
+  Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+  // Whether a file exists and is not empty (for snapshots just saved).
+  Q_INVOKABLE bool isNonEmptyFile(const QString& path) const { return QFileInfo(path).size() > 0; }
 };
 
 class Setup : public QObject {

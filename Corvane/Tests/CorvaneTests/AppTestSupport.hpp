@@ -57,14 +57,19 @@ struct LanguageFixture {
 class FakeDesktopAppearance final : public DesktopAppearance {
  public:
   [[nodiscard]] bool prefersDark() const override { return dark_; }
-  [[nodiscard]] bool prefersHighContrast() const override { return false; }
+  [[nodiscard]] bool prefersHighContrast() const override { return highContrast_; }
   void setPrefersDark(bool dark) {
     dark_ = dark;
+    Q_EMIT changed();
+  }
+  void setPrefersHighContrast(bool highContrast) {
+    highContrast_ = highContrast;
     Q_EMIT changed();
   }
 
  private:
   bool dark_ = false;
+  bool highContrast_ = false;
 };
 
 // A D-Bus daemon of the test's own, stopped with the object; stand-ins for desktop services

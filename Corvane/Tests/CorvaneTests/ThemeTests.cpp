@@ -148,5 +148,22 @@ TEST_F(AppearanceControllerTests, TheThemeSingletonRecoloursWithTheApplication) 
   EXPECT_EQ(appearanceChanged.count(), 1);
 }
 
+TEST_F(AppearanceControllerTests, IncreasedContrastFollowsTheDesktopIntoTheTheme) {
+  desktop.setPrefersHighContrast(true);
+  AppearanceController controller(fixture.defaults, fixture.notifications, desktop);
+  CVThemeSingleton theme(controller);
+  EXPECT_TRUE(theme.increasedContrast());
+  QSignalSpy changed(&theme, &CVThemePalette::accessibilityChanged);
+  desktop.setPrefersHighContrast(false);
+  EXPECT_FALSE(controller.increasedContrast());
+  EXPECT_FALSE(theme.increasedContrast());
+  EXPECT_EQ(changed.count(), 1);
+  // A change of the colour scheme alone leaves the contrast alone.
+  desktop.setPrefersDark(true);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(theme.reduceMotion());
+  EXPECT_FALSE(theme.reduceTransparency());
+}
+
 }  // namespace
 }  // namespace corvane

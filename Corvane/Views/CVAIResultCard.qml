@@ -1,0 +1,106 @@
+// The assistant's review shown as a compact, selectable card of short blocks: labelled lines as
+// label and text, other lines and sentences behind a dot, in a scroll area at most 180 points
+// high, on a recessed rounded well. The text is shown as plain text, never rich text.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: card
+
+    property string text
+
+    readonly property var blocks: CVSupport.aiResultBlocks(text)
+    readonly property real maximumScrollHeight: 180
+
+    implicitWidth: 320
+    implicitHeight: scroll.height + 24
+
+    Rectangle {
+        objectName: "resultWell"
+        anchors.fill: parent
+        radius: 12
+        color: CVTheme.surfaceInset
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "resultScroll"
+        x: 12
+        y: 12
+        width: parent.width - 24
+        height: Math.min(contentHeight, card.maximumScrollHeight)
+        contentWidth: width
+        contentHeight: rows.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            objectName: "resultScrollBar"
+            policy: scroll.contentHeight > scroll.height ? Controls.ScrollBar.AlwaysOn
+                                                         : Controls.ScrollBar.AlwaysOff
+        }
+
+        Column {
+            id: rows
+            width: scroll.width
+            spacing: 6
+
+            Repeater {
+                model: card.blocks
+                delegate: Item {
+                    id: block
+
+                    required property var modelData
+                    required property int index
+
+                    objectName: "block_" + index
+                    width: rows.width
+                    height: Math.max(body.height, block.modelData.labeled ? labelText.height : 11) + 4
+
+                    Text {
+                        id: labelText
+                        objectName: "blockLabel"
+                        visible: block.modelData.labeled
+                        y: 2
+                        width: 56
+                        text: block.modelData.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: CVTheme.secondary
+                    }
+
+                    Rectangle {
+                        objectName: "blockDot"
+                        visible: !block.modelData.labeled
+                        y: 2 + 6
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        color: CVTheme.tertiary
+                    }
+
+                    TextEdit {
+                        id: body
+                        objectName: "blockBody"
+                        x: (block.modelData.labeled ? 56 : 5) + 8
+                        y: 2
+                        width: block.width - x
+                        text: block.modelData.body
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        readOnly: true
+                        selectByMouse: true
+                        font.pointSize: CVSupport.pointSize(12.5)
+                        color: CVTheme.label
+                        selectionColor: CVTheme.surfaceSelected
+                        selectedTextColor: CVTheme.label
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+// A checkbox whose whole row, box and label (the default content) and the gap between them, is one
+// click target of at least 28 by 28 points. A click toggles `isOn` once: `toggled(on)` carries the
+// new value; a caller that owns the state writes it there and keeps its binding, and when nobody
+// does, the checkbox sets `isOn` itself. Assistive technologies see one checkbox named `title`,
+// disabled with its container.
+import QtQuick
+import Corvane
+
+Item {
+    id: checkbox
+
+    property string title
+    property bool isOn: false
+    default property alias label: labelArea.data
+
+    signal toggled(bool on)
+
+    function toggle() {
+        if (!checkbox.enabled)
+            return
+        const next = !checkbox.isOn
+        checkbox.toggled(next)
+        if (checkbox.isOn !== next)
+            checkbox.isOn = next
+    }
+
+    implicitWidth: Math.max(28, 28 + (labelArea.width > 0 ? 8 + labelArea.width : 0))
+    implicitHeight: Math.max(28, labelArea.height)
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: title
+    Accessible.checkable: true
+    Accessible.checked: isOn
+    Accessible.onToggleAction: toggle()
+    Accessible.onPressAction: toggle()
+    Keys.onSpacePressed: toggle()
+
+    // The standard box, drawn in the theme: it shows the value and takes no clicks of its own.
+    Item {
+        id: boxFrame
+        objectName: "checkboxFrame"
+        width: 28
+        height: 28
+        anchors.verticalCenter: parent.verticalCenter
+        opacity: checkbox.enabled ? 1 : 0.45
+        Accessible.ignored: true
+
+        Rectangle {
+            objectName: "checkboxBox"
+            anchors.centerIn: parent
+            width: 14
+            height: 14
+            radius: 3.5
+            color: checkbox.isOn ? CVTheme.accent : CVTheme.surface
+            border.width: checkbox.isOn ? 0 : 1
+            border.color: CVTheme.border
+
+            CVSymbol {
+                anchors.centerIn: parent
+                visible: checkbox.isOn
+                symbol: "checkmark"
+                color: "white"
+                size: 10
+                weight: Font.Bold
+            }
+        }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: 18
+            height: 18
+            radius: 5
+            color: "transparent"
+            border.width: 2
+            border.color: CVTheme.accent
+            opacity: 0.5
+            visible: checkbox.activeFocus
+        }
+    }
+
+    Item {
+        id: labelArea
+        anchors.left: boxFrame.right
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+
+    MouseArea {
+        objectName: "checkboxArea"
+        anchors.fill: parent
+        onClicked: checkbox.toggle()
+    }
+}

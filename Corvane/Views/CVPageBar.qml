@@ -1,0 +1,32 @@
+// The strip at the top of a page holding its title, tabs and actions: the content with 24 points
+// on the leading and trailing edges and 8 at the top and bottom. Content items size themselves
+// (for example `width: parent.width` for a row that spreads its actions to the trailing end).
+import QtQuick
+import Corvane
+
+Item {
+    id: bar
+
+    default property alias content: contentArea.data
+    readonly property real horizontalPadding: 24
+    readonly property real verticalPadding: 8
+
+    implicitWidth: contentImplicitWidth() + 2 * horizontalPadding
+    implicitHeight: contentArea.childrenRect.height + 2 * verticalPadding
+
+    function contentImplicitWidth() {
+        let widest = 0
+        for (let index = 0; index < contentArea.children.length; ++index)
+            widest = Math.max(widest, contentArea.children[index].implicitWidth)
+        return widest
+    }
+
+    Item {
+        id: contentArea
+        anchors.fill: parent
+        anchors.leftMargin: bar.horizontalPadding
+        anchors.rightMargin: bar.horizontalPadding
+        anchors.topMargin: bar.verticalPadding
+        anchors.bottomMargin: bar.verticalPadding
+    }
+}

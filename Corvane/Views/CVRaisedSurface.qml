@@ -1,0 +1,91 @@
+// The raised look that cards and grouped lists share: a rounded surface with a soft shadow below
+// it, then the content, then a hairline outline and a highlight along the top edge that fades out
+// by the vertical centre. Under increased contrast the outline is the opaque border, 1 point
+// wide, and shadow and highlight are gone. The outline lies inside the edge.
+import QtQuick
+import Corvane
+
+Item {
+    id: surface
+
+    property real cornerRadius: 12
+    property bool increasedContrast: CVTheme.increasedContrast
+    default property alias content: contentArea.data
+    readonly property alias contentArea: contentArea
+
+    readonly property color shadowColor: increasedContrast ? "transparent" : CVTheme.cardShadow
+    readonly property color outlineColor: increasedContrast ? CVTheme.border : CVTheme.subtleBorder
+    readonly property real outlineWidth: increasedContrast ? 1 : 0.5
+    readonly property color highlightColor: increasedContrast ? "transparent" : CVTheme.cardTopHighlight
+
+    // A shadow of blur radius 3, one point down: three stacked rectangles, each a point larger,
+    // whose rings fade outwards (0.75, 0.4 and 0.15 of the shadow colour's opacity).
+    Repeater {
+        model: [0.35, 0.25, 0.15]
+        delegate: Rectangle {
+            required property real modelData
+            required property int index
+            readonly property real ring: index + 1
+            visible: surface.shadowColor.a > 0
+            x: -ring
+            y: -ring + 1
+            z: -1 - index
+            width: surface.width + 2 * ring
+            height: surface.height + 2 * ring
+            radius: surface.cornerRadius > 0 ? surface.cornerRadius + ring : 0
+            color: Qt.rgba(surface.shadowColor.r, surface.shadowColor.g, surface.shadowColor.b,
+                           surface.shadowColor.a * modelData)
+        }
+    }
+
+    Rectangle {
+        objectName: "surfaceFill"
+        anchors.fill: parent
+        radius: surface.cornerRadius
+        color: CVTheme.surface
+    }
+
+    Item {
+        id: contentArea
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        objectName: "surfaceOutline"
+        anchors.fill: parent
+        radius: surface.cornerRadius
+        color: "transparent"
+        border.width: surface.outlineWidth
+        border.color: surface.outlineColor
+    }
+
+    // The top highlight: the edge inset by 0.5, stroked 0.5 wide inside that edge, from the
+    // highlight colour at the top to clear at the centre. It takes no pointer events.
+    Canvas {
+        id: highlight
+        objectName: "surfaceHighlight"
+        anchors.fill: parent
+        visible: surface.highlightColor.a > 0
+        onPaint: {
+            const context = getContext("2d")
+            context.reset()
+            const inset = 0.75
+            const radius = Math.max(surface.cornerRadius - inset, 0)
+            const gradient = context.createLinearGradient(0, 0, 0, height / 2)
+            gradient.addColorStop(0, surface.highlightColor)
+            gradient.addColorStop(1, "transparent")
+            context.strokeStyle = gradient
+            context.lineWidth = 0.5
+            context.beginPath()
+            context.roundedRect(inset, inset, width - 2 * inset, height - 2 * inset, radius, radius)
+            context.stroke()
+        }
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        Connections {
+            target: surface
+            function onHighlightColorChanged() { highlight.requestPaint() }
+            function onCornerRadiusChanged() { highlight.requestPaint() }
+        }
+    }
+}

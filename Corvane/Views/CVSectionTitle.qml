@@ -1,0 +1,45 @@
+// The title line above a group: the title, and at the trailing end the optional `meta` text (a
+// count, a total). `meta` undefined or null shows nothing there; an empty text still adds its
+// (empty) text.
+import QtQuick
+import Corvane
+
+Item {
+    id: section
+
+    property string title
+    property var meta: undefined
+
+    readonly property bool hasMeta: meta !== undefined && meta !== null
+
+    implicitWidth: titleText.implicitWidth + 8 + (hasMeta ? metaText.implicitWidth + 8 : 0)
+    implicitHeight: Math.max(titleText.implicitHeight, hasMeta ? metaText.implicitHeight : 0)
+
+    Text {
+        id: titleText
+        objectName: "sectionTitle"
+        anchors.left: parent.left
+        anchors.right: section.hasMeta ? metaText.left : parent.right
+        anchors.rightMargin: section.hasMeta ? 8 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        text: section.title
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        font.pixelSize: 15
+        font.weight: Font.DemiBold
+        color: CVTheme.label
+    }
+
+    Text {
+        id: metaText
+        objectName: "sectionMeta"
+        visible: section.hasMeta
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: section.hasMeta ? String(section.meta) : ""
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: CVTheme.tertiary
+    }
+}

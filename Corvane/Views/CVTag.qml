@@ -1,0 +1,42 @@
+// A small capsule label: the text in 10-point semibold, coloured by `tone`, on a `surfaceInset`
+// capsule that is the same for every tone.
+import QtQuick
+import Corvane
+
+Item {
+    id: tag
+
+    enum Tone { Neutral, Accent, Warning, Success }
+
+    property string text
+    property int tone: CVTag.Neutral
+
+    readonly property color toneColor: tone === CVTag.Accent ? CVTheme.accent
+        : tone === CVTag.Warning ? CVTheme.warning
+        : tone === CVTag.Success ? CVTheme.success
+        : CVTheme.secondary
+
+    implicitWidth: label.implicitWidth + 12
+    implicitHeight: label.implicitHeight + 4
+
+    Rectangle {
+        objectName: "tagCapsule"
+        anchors.fill: parent
+        radius: height / 2
+        color: CVTheme.surfaceInset
+    }
+
+    Text {
+        id: label
+        objectName: "tagText"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, tag.width - 12)
+        text: tag.text
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        font.pixelSize: 10
+        font.weight: Font.DemiBold
+        color: tag.toneColor
+    }
+}

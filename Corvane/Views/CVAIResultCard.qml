@@ -67,7 +67,8 @@ Item {
                         width: 56
                         text: block.modelData.label
                         textFormat: Text.PlainText
-                        elide: Text.ElideRight
+                        // A label wider than its column wraps rather than losing characters.
+                        wrapMode: Text.Wrap
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: CVTheme.secondary

@@ -15,15 +15,8 @@ CVRaisedSurface {
 
     cornerRadius: 12
     contentArea.anchors.margins: padding
-    implicitWidth: contentImplicitWidth() + 2 * padding
+    implicitWidth: CVLayout.widestImplicitWidth(contentArea.children) + 2 * padding
     implicitHeight: contentArea.childrenRect.height + 2 * padding
     Layout.fillWidth: true
     Layout.fillHeight: fillHeight
-
-    function contentImplicitWidth() {
-        let widest = 0
-        for (let index = 0; index < contentArea.children.length; ++index)
-            widest = Math.max(widest, contentArea.children[index].implicitWidth)
-        return widest
-    }
 }

@@ -13,8 +13,6 @@ FocusScope {
     property var tabs: []
     property var selection
     property bool reduceMotion: CVTheme.reduceMotion
-    property bool reduceTransparency: CVTheme.reduceTransparency
-    property bool increasedContrast: CVTheme.increasedContrast
 
     // The id of the tab under the pointer, or null.
     property var hoveredTab: null
@@ -130,8 +128,8 @@ FocusScope {
                     }
                 }
 
-                // The selection pill: the opaque surface with a hairline (the glass of newer
-                // systems does not exist here, so this is the branch for every setting).
+                // The selection pill: the opaque surface with a hairline, whatever the contrast
+                // and transparency settings (there is no glass material to fall back from).
                 Rectangle {
                     objectName: "selectionSurface"
                     anchors.fill: parent

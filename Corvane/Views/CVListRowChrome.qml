@@ -14,15 +14,8 @@ Item {
     property real verticalPadding: 0
     default property alias content: contentArea.data
 
-    implicitWidth: contentImplicitWidth() + 2 * horizontalPadding
+    implicitWidth: CVLayout.widestImplicitWidth(contentArea.children) + 2 * horizontalPadding
     implicitHeight: contentArea.height + 2 * verticalPadding + (showSeparator ? separator.height : 0)
-
-    function contentImplicitWidth() {
-        let widest = 0
-        for (let index = 0; index < contentArea.children.length; ++index)
-            widest = Math.max(widest, contentArea.children[index].implicitWidth)
-        return widest
-    }
 
     Item {
         id: contentArea

@@ -11,15 +11,8 @@ Item {
     readonly property real horizontalPadding: 24
     readonly property real verticalPadding: 8
 
-    implicitWidth: contentImplicitWidth() + 2 * horizontalPadding
+    implicitWidth: CVLayout.widestImplicitWidth(contentArea.children) + 2 * horizontalPadding
     implicitHeight: contentArea.childrenRect.height + 2 * verticalPadding
-
-    function contentImplicitWidth() {
-        let widest = 0
-        for (let index = 0; index < contentArea.children.length; ++index)
-            widest = Math.max(widest, contentArea.children[index].implicitWidth)
-        return widest
-    }
 
     Item {
         id: contentArea

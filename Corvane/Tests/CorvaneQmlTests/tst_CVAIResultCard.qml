@@ -51,90 +51,82 @@ Rectangle {
         }
     }
 
-TestCase {
-    name: "CVAIResultCard"
-    when: windowShown
+    ComponentTestCase {
+        name: "CVAIResultCard"
 
-    function cleanup() {
-        TestEnvironment.removeDefault("app.appearance")
-    }
+        function test_prefixesGoAndALabelledLineShowsAsLabelAndText() {
+            const card = createTemporaryObject(cardComponent, stage, {text: "【AI】 [AI] 建议：清理缓存"})
+            compare(card.blocks.length, 1)
+            const block = findChild(card, "block_0")
+            verify(findChild(block, "blockLabel").visible)
+            compare(findChild(block, "blockLabel").text, "建议")
+            compare(findChild(block, "blockLabel").width, 56)
+            compare(findChild(block, "blockBody").text, "清理缓存")
+            verify(!findChild(block, "blockDot").visible)
 
-    function saveSnapshots(item, name) {
-        // The first frame makes the canvases available; they paint on the next.
-        waitForRendering(item)
-        for (const appearance of ["light", "dark"]) {
-            verify(TestEnvironment.setDefault("app.appearance", appearance))
-            const path = TestEnvironment.snapshotPath(name + "-" + appearance + ".png")
-            grabImage(item).save(path)
-            verify(TestEnvironment.isNonEmptyFile(path), path)
+            // A label of twelve wide characters wraps within its column instead of losing some.
+            card.text = "Empfehlungen: zuerst die Caches\nBegründung: sie wachsen nach"
+            const wide = findChild(findChild(card, "block_0"), "blockLabel")
+            compare(wide.text, "Empfehlungen")
+            verify(!wide.truncated)
+            verify(wide.lineCount > 1)
+            verify(findChild(card, "block_0").height >= wide.height)
+        }
+
+        function test_unlabelledBlocksGetADotAndSelectablePlainText() {
+            const card = createTemporaryObject(cardComponent, stage,
+                                               {text: "first <b>line</b>\nsecond line"})
+            compare(card.blocks.length, 2)
+            const body = findChild(findChild(card, "block_0"), "blockBody")
+            compare(body.textFormat, TextEdit.PlainText)
+            compare(body.text, "first <b>line</b>")
+            verify(body.readOnly)
+            verify(body.selectByMouse)
+            verify(findChild(findChild(card, "block_0"), "blockDot").visible)
+        }
+
+        function test_whiteSpaceOnlyGivesAnEmptyPaddedCard() {
+            const card = createTemporaryObject(cardComponent, stage, {text: " \n\t "})
+            compare(card.blocks.length, 0)
+            compare(card.height, 24)
+            compare(findChild(card, "resultWell").radius, 12)
+        }
+
+        function test_aLongReviewScrollsWithinItsHeightLimit() {
+            let text = ""
+            for (let line = 0; line < 30; ++line)
+                text += "Line number " + line + " of a long review\n"
+            const card = createTemporaryObject(cardComponent, stage, {text: text})
+            const scroll = findChild(card, "resultScroll")
+            // The rows are laid out before the next frame.
+            tryCompare(scroll, "height", 180)
+            compare(card.height, 204)
+            verify(scroll.contentHeight > 180)
+            compare(findChild(card, "resultScrollBar").policy, Controls.ScrollBar.AlwaysOn)
+            card.text = "short"
+            tryVerify(() => scroll.height < 180)
+            compare(scroll.height, scroll.contentHeight)
+            compare(findChild(card, "resultScrollBar").policy, Controls.ScrollBar.AlwaysOff)
+        }
+
+        function test_theClampedTextShowsItsScrollBarOnlyPast120Characters() {
+            const clamped = createTemporaryObject(clampedComponent, stage, {text: "x".repeat(120)})
+            const bar = findChild(clamped, "clampedScrollBar")
+            verify(!clamped.showsIndicators)
+            compare(bar.policy, Controls.ScrollBar.AlwaysOff)
+            clamped.text = "x".repeat(121)
+            verify(clamped.showsIndicators)
+            compare(bar.policy, Controls.ScrollBar.AsNeeded)
+            // Characters as people count them: 121 accented letters of two code points each.
+            clamped.text = "e\u0301".repeat(120)
+            verify(!clamped.showsIndicators)
+            clamped.text = "<i>" + "y ".repeat(100) + "</i>"
+            compare(findChild(clamped, "clampedBody").textFormat, TextEdit.PlainText)
+            verify(clamped.height <= 60)
+        }
+
+        function test_snapshots() {
+            saveSnapshots(createTemporaryObject(gallery, stage), "ai-result-card")
         }
     }
-
-    function test_prefixesGoAndALabelledLineShowsAsLabelAndText() {
-        const card = createTemporaryObject(cardComponent, stage, {text: "【AI】 [AI] 建议：清理缓存"})
-        compare(card.blocks.length, 1)
-        const block = findChild(card, "block_0")
-        verify(findChild(block, "blockLabel").visible)
-        compare(findChild(block, "blockLabel").text, "建议")
-        compare(findChild(block, "blockLabel").width, 56)
-        compare(findChild(block, "blockBody").text, "清理缓存")
-        verify(!findChild(block, "blockDot").visible)
-    }
-
-    function test_unlabelledBlocksGetADotAndSelectablePlainText() {
-        const card = createTemporaryObject(cardComponent, stage,
-                                           {text: "first <b>line</b>\nsecond line"})
-        compare(card.blocks.length, 2)
-        const body = findChild(findChild(card, "block_0"), "blockBody")
-        compare(body.textFormat, TextEdit.PlainText)
-        compare(body.text, "first <b>line</b>")
-        verify(body.readOnly)
-        verify(body.selectByMouse)
-        verify(findChild(findChild(card, "block_0"), "blockDot").visible)
-    }
-
-    function test_whiteSpaceOnlyGivesAnEmptyPaddedCard() {
-        const card = createTemporaryObject(cardComponent, stage, {text: " \n\t "})
-        compare(card.blocks.length, 0)
-        compare(card.height, 24)
-        compare(findChild(card, "resultWell").radius, 12)
-    }
-
-    function test_aLongReviewScrollsWithinItsHeightLimit() {
-        let text = ""
-        for (let line = 0; line < 30; ++line)
-            text += "Line number " + line + " of a long review\n"
-        const card = createTemporaryObject(cardComponent, stage, {text: text})
-        const scroll = findChild(card, "resultScroll")
-        // The rows are laid out before the next frame.
-        tryCompare(scroll, "height", 180)
-        compare(card.height, 204)
-        verify(scroll.contentHeight > 180)
-        compare(findChild(card, "resultScrollBar").policy, Controls.ScrollBar.AlwaysOn)
-        card.text = "short"
-        tryVerify(() => scroll.height < 180)
-        compare(scroll.height, scroll.contentHeight)
-        compare(findChild(card, "resultScrollBar").policy, Controls.ScrollBar.AlwaysOff)
-    }
-
-    function test_theClampedTextShowsItsScrollBarOnlyPast120Characters() {
-        const clamped = createTemporaryObject(clampedComponent, stage, {text: "x".repeat(120)})
-        const bar = findChild(clamped, "clampedScrollBar")
-        verify(!clamped.showsIndicators)
-        compare(bar.policy, Controls.ScrollBar.AlwaysOff)
-        clamped.text = "x".repeat(121)
-        verify(clamped.showsIndicators)
-        compare(bar.policy, Controls.ScrollBar.AsNeeded)
-        // Characters as people count them: 121 accented letters of two code points each.
-        clamped.text = "e\u0301".repeat(120)
-        verify(!clamped.showsIndicators)
-        clamped.text = "<i>" + "y ".repeat(100) + "</i>"
-        compare(findChild(clamped, "clampedBody").textFormat, TextEdit.PlainText)
-        verify(clamped.height <= 60)
-    }
-
-    function test_snapshots() {
-        saveSnapshots(createTemporaryObject(gallery, stage), "ai-result-card")
-    }
-}
 }

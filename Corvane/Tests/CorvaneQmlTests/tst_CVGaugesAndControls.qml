@@ -108,138 +108,122 @@ Rectangle {
         }
     }
 
-TestCase {
-    name: "CVGaugesAndControls"
-    when: windowShown
+    ComponentTestCase {
+        name: "CVGaugesAndControls"
 
-    function cleanup() {
-        TestEnvironment.removeDefault("app.appearance")
-    }
+        function test_progressBarClampsItsFraction_data() {
+            return [
+                {tag: "below zero", progress: -0.2, width: 0},
+                {tag: "a quarter", progress: 0.25, width: 50},
+                {tag: "past full", progress: 1.7, width: 200},
+                {tag: "not a number", progress: NaN, width: 200},
+            ]
+        }
 
-    function saveSnapshots(item, name) {
-        // The first frame makes the canvases available; they paint on the next.
-        waitForRendering(item)
-        for (const appearance of ["light", "dark"]) {
-            verify(TestEnvironment.setDefault("app.appearance", appearance))
-            const path = TestEnvironment.snapshotPath(name + "-" + appearance + ".png")
-            grabImage(item).save(path)
-            verify(TestEnvironment.isNonEmptyFile(path), path)
+        function test_progressBarClampsItsFraction(data) {
+            const bar = createTemporaryObject(barComponent, stage, {progress: data.progress})
+            compare(findChild(bar, "barFill").width, data.width)
+            compare(findChild(bar, "barTrack").width, 200)
+            compare(findChild(bar, "barTrack").color, CVTheme.surfaceInset)
+            compare(bar.height, 6)
+        }
+
+        function test_ringDrawsItsArcFromTwelveOClockClockwise() {
+            const ring = createTemporaryObject(ringComponent, stage, {progress: 0})
+            waitForRendering(ring)
+            const canvas = findChild(ring, "ringCanvas")
+            // Points on the circle 2 points inside its outline, in the ring's square (grabImage
+            // takes items placed on the stage).
+            const at = degrees => [Math.round(40 + 38 * Math.sin(degrees * Math.PI / 180)),
+                                   Math.round(40 - 38 * Math.cos(degrees * Math.PI / 180))]
+            const isTint = (image, point) => Qt.colorEqual(image.pixel(point[0], point[1]), "#ff0000")
+            let image = grabImage(ring)
+            for (const degrees of [0, 45, 90, 180, 270])
+                verify(!isTint(image, at(degrees)), "track only at " + degrees)
+            ring.progress = 0.25
+            image = grabImage(ring)
+            verify(isTint(image, at(10)) && isTint(image, at(45)) && isTint(image, at(80)))
+            verify(!isTint(image, at(135)) && !isTint(image, at(180)))
+            verify(!isTint(image, at(-20)), "nothing counter-clockwise of twelve")
+            ring.progress = 1.4
+            image = grabImage(ring)
+            for (const degrees of [0, 45, 90, 180, 270, 350])
+                verify(isTint(image, at(degrees)), "full circle at " + degrees)
+            compare(canvas.width, 88)
+        }
+
+        function test_aClickAnywhereOnTheCheckboxTogglesItOnce() {
+            const box = createTemporaryObject(checkboxComponent, stage)
+            const checkbox = box.checkbox
+            verify(!checkbox.isOn)
+            mouseClick(box.labelText)
+            verify(checkbox.isOn)
+            // The gap between box and label.
+            mouseClick(checkbox, 31, checkbox.height / 2)
+            verify(!checkbox.isOn)
+            mouseClick(findChild(checkbox, "checkboxBox"))
+            verify(checkbox.isOn)
+            compare(checkbox.Accessible.name, "Select caches")
+            compare(checkbox.Accessible.role, Accessible.CheckBox)
+            verify(checkbox.Accessible.checked)
+        }
+
+        function test_aDisabledCheckboxDoesNotToggle() {
+            const box = createTemporaryObject(checkboxComponent, stage)
+            box.enabled = false
+            mouseClick(box.labelText)
+            verify(!box.checkbox.isOn)
+            box.checkbox.toggle()
+            verify(!box.checkbox.isOn)
+            verify(!box.checkbox.enabled)
+        }
+
+        function test_anEmptyCheckboxStillOffersItsClickArea() {
+            const checkbox = createTemporaryObject(emptyCheckbox, stage)
+            verify(checkbox.width >= 28)
+            verify(checkbox.height >= 28)
+            mouseClick(checkbox, 2, 2)
+            verify(checkbox.isOn)
+        }
+
+        function test_aCheckboxWritesThroughItsOwnersState() {
+            const box = createTemporaryObject(ownedCheckbox, stage)
+            mouseClick(box.checkbox)
+            verify(box.chosen)
+            box.chosen = false
+            verify(!box.checkbox.isOn, "the binding survives the click")
+        }
+
+        function test_processRowDetailAndTruncation() {
+            const row = createTemporaryObject(processComponent, stage)
+            verify(findChild(row, "processDetail").visible)
+            row.detail = ""
+            verify(!findChild(row, "processDetail").visible)
+            row.name = "a-process-name-that-is-far-too-long-to-fit-in-three-hundred-points-at-all"
+            verify(findChild(row, "processName").truncated)
+            const value = findChild(row, "processValue")
+            verify(value.width >= 56)
+            compare(value.x + value.width, row.width)
+        }
+
+        function test_equalSplitSharesWidthAndTheTallerHeight() {
+            const split = createTemporaryObject(splitComponent, stage)
+            const left = findChild(split, "leftColumn")
+            const right = findChild(split, "rightColumn")
+            compare(left.width, 195)
+            compare(right.width, 195)
+            compare(right.x, 205)
+            compare(left.height, 90)
+            compare(right.height, 90)
+            compare(split.height, 90)
+            // The short column's content keeps its height at the top.
+            compare(left.children[0].item.height, 30)
+            compare(left.children[0].item.y, 0)
+            compare(left.children[0].item.width, 195)
+        }
+
+        function test_snapshots() {
+            saveSnapshots(createTemporaryObject(gallery, stage), "gauges-controls")
         }
     }
-
-    function test_progressBarClampsItsFraction_data() {
-        return [
-            {tag: "below zero", progress: -0.2, width: 0},
-            {tag: "a quarter", progress: 0.25, width: 50},
-            {tag: "past full", progress: 1.7, width: 200},
-            {tag: "not a number", progress: NaN, width: 200},
-        ]
-    }
-
-    function test_progressBarClampsItsFraction(data) {
-        const bar = createTemporaryObject(barComponent, stage, {progress: data.progress})
-        compare(findChild(bar, "barFill").width, data.width)
-        compare(findChild(bar, "barTrack").width, 200)
-        compare(findChild(bar, "barTrack").color, CVTheme.surfaceInset)
-        compare(bar.height, 6)
-    }
-
-    function test_ringDrawsItsArcFromTwelveOClockClockwise() {
-        const ring = createTemporaryObject(ringComponent, stage, {progress: 0})
-        waitForRendering(ring)
-        const canvas = findChild(ring, "ringCanvas")
-        // Points on the circle 2 points inside its outline, in the ring's square (grabImage
-        // takes items placed on the stage).
-        const at = degrees => [Math.round(40 + 38 * Math.sin(degrees * Math.PI / 180)),
-                               Math.round(40 - 38 * Math.cos(degrees * Math.PI / 180))]
-        const isTint = (image, point) => Qt.colorEqual(image.pixel(point[0], point[1]), "#ff0000")
-        let image = grabImage(ring)
-        for (const degrees of [0, 45, 90, 180, 270])
-            verify(!isTint(image, at(degrees)), "track only at " + degrees)
-        ring.progress = 0.25
-        image = grabImage(ring)
-        verify(isTint(image, at(10)) && isTint(image, at(45)) && isTint(image, at(80)))
-        verify(!isTint(image, at(135)) && !isTint(image, at(180)))
-        verify(!isTint(image, at(-20)), "nothing counter-clockwise of twelve")
-        ring.progress = 1.4
-        image = grabImage(ring)
-        for (const degrees of [0, 45, 90, 180, 270, 350])
-            verify(isTint(image, at(degrees)), "full circle at " + degrees)
-        compare(canvas.width, 88)
-    }
-
-    function test_aClickAnywhereOnTheCheckboxTogglesItOnce() {
-        const box = createTemporaryObject(checkboxComponent, stage)
-        const checkbox = box.checkbox
-        verify(!checkbox.isOn)
-        mouseClick(box.labelText)
-        verify(checkbox.isOn)
-        // The gap between box and label.
-        mouseClick(checkbox, 31, checkbox.height / 2)
-        verify(!checkbox.isOn)
-        mouseClick(findChild(checkbox, "checkboxBox"))
-        verify(checkbox.isOn)
-        compare(checkbox.Accessible.name, "Select caches")
-        compare(checkbox.Accessible.role, Accessible.CheckBox)
-        verify(checkbox.Accessible.checked)
-    }
-
-    function test_aDisabledCheckboxDoesNotToggle() {
-        const box = createTemporaryObject(checkboxComponent, stage)
-        box.enabled = false
-        mouseClick(box.labelText)
-        verify(!box.checkbox.isOn)
-        box.checkbox.toggle()
-        verify(!box.checkbox.isOn)
-        verify(!box.checkbox.enabled)
-    }
-
-    function test_anEmptyCheckboxStillOffersItsClickArea() {
-        const checkbox = createTemporaryObject(emptyCheckbox, stage)
-        verify(checkbox.width >= 28)
-        verify(checkbox.height >= 28)
-        mouseClick(checkbox, 2, 2)
-        verify(checkbox.isOn)
-    }
-
-    function test_aCheckboxWritesThroughItsOwnersState() {
-        const box = createTemporaryObject(ownedCheckbox, stage)
-        mouseClick(box.checkbox)
-        verify(box.chosen)
-        box.chosen = false
-        verify(!box.checkbox.isOn, "the binding survives the click")
-    }
-
-    function test_processRowDetailAndTruncation() {
-        const row = createTemporaryObject(processComponent, stage)
-        verify(findChild(row, "processDetail").visible)
-        row.detail = ""
-        verify(!findChild(row, "processDetail").visible)
-        row.name = "a-process-name-that-is-far-too-long-to-fit-in-three-hundred-points-at-all"
-        verify(findChild(row, "processName").truncated)
-        const value = findChild(row, "processValue")
-        verify(value.width >= 56)
-        compare(value.x + value.width, row.width)
-    }
-
-    function test_equalSplitSharesWidthAndTheTallerHeight() {
-        const split = createTemporaryObject(splitComponent, stage)
-        const left = findChild(split, "leftColumn")
-        const right = findChild(split, "rightColumn")
-        compare(left.width, 195)
-        compare(right.width, 195)
-        compare(right.x, 205)
-        compare(left.height, 90)
-        compare(right.height, 90)
-        compare(split.height, 90)
-        // The short column's content keeps its height at the top.
-        compare(left.children[0].item.height, 30)
-        compare(left.children[0].item.y, 0)
-        compare(left.children[0].item.width, 195)
-    }
-
-    function test_snapshots() {
-        saveSnapshots(createTemporaryObject(gallery, stage), "gauges-controls")
-    }
-}
 }

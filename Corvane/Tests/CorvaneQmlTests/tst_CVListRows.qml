@@ -161,9 +161,8 @@ Rectangle {
         }
     }
 
-TestCase {
-    name: "CVListRows"
-    when: windowShown
+    ComponentTestCase {
+        name: "CVListRows"
 
         function cleanup() {
             TestEnvironment.removeDefault("app.appearance")
@@ -171,180 +170,171 @@ TestCase {
             mouseMove(stage, stage.width - 1, stage.height - 1)
         }
 
-        function saveSnapshots(item, name) {
-            for (const appearance of ["light", "dark"]) {
-                verify(TestEnvironment.setDefault("app.appearance", appearance))
-                const path = TestEnvironment.snapshotPath(name + "-" + appearance + ".png")
-                grabImage(item).save(path)
-                verify(TestEnvironment.isNonEmptyFile(path), path)
-            }
-        }
-
         // Whether the pixel differs from the colour `expected` (a surface without highlight).
         function differs(image, x, y, expected) {
             return !Qt.colorEqual(image.pixel(x, y), expected)
         }
 
-    function test_theHighlightFollowsThePointerAndItsCornerRadius() {
-        verify(TestEnvironment.setDefault("app.appearance", "dark"))
-        const row = createTemporaryObject(hoverRow, stage, {x: 10, y: 10})
-        verify(!row.highlight.hovered)
-        // Over the row's text and its mouse area: the row still counts as hovered.
-        mouseMove(row, 100, 20)
-        tryVerify(() => row.highlight.hovered)
-        const fill = findChild(row.highlight, "hoverFill")
-        tryCompare(fill, "opacity", 1)
-        let image = grabImage(row)
-        verify(differs(image, 100, 5, CVTheme.content))
-        verify(differs(image, 0, 0, CVTheme.content), "square corners")
+        function test_theHighlightFollowsThePointerAndItsCornerRadius() {
+            verify(TestEnvironment.setDefault("app.appearance", "dark"))
+            const row = createTemporaryObject(hoverRow, stage, {x: 10, y: 10})
+            verify(!row.highlight.hovered)
+            // Over the row's text and its mouse area: the row still counts as hovered.
+            mouseMove(row, 100, 20)
+            tryVerify(() => row.highlight.hovered)
+            const fill = findChild(row.highlight, "hoverFill")
+            tryCompare(fill, "opacity", 1)
+            let image = grabImage(row)
+            verify(differs(image, 100, 5, CVTheme.content))
+            verify(differs(image, 0, 0, CVTheme.content), "square corners")
 
-        row.highlight.cornerRadius = 4
-        fill.requestPaint()
-        image = grabImage(row)
-        verify(!differs(image, 0, 0, CVTheme.content), "a positive radius rounds")
-        row.highlight.cornerRadius = -2
-        fill.requestPaint()
-        image = grabImage(row)
-        verify(differs(image, 0, 0, CVTheme.content), "a negative radius is square")
+            row.highlight.cornerRadius = 4
+            fill.requestPaint()
+            image = grabImage(row)
+            verify(!differs(image, 0, 0, CVTheme.content), "a positive radius rounds")
+            row.highlight.cornerRadius = -2
+            fill.requestPaint()
+            image = grabImage(row)
+            verify(differs(image, 0, 0, CVTheme.content), "a negative radius is square")
 
-        mouseMove(stage, 630, 510)
-        tryVerify(() => !row.highlight.hovered)
-        tryCompare(fill, "opacity", 0)
-    }
+            mouseMove(stage, 630, 510)
+            tryVerify(() => !row.highlight.hovered)
+            tryCompare(fill, "opacity", 0)
+        }
 
-    function test_reducedMotionShowsTheHighlightAtOnce() {
-        const row = createTemporaryObject(hoverRow, stage, {x: 10, y: 10})
-        CVTheme.reduceMotion = true
-        mouseMove(row, 100, 20)
-        tryVerify(() => row.highlight.hovered)
-        compare(findChild(row.highlight, "hoverFill").opacity, 1)
-    }
+        function test_reducedMotionShowsTheHighlightAtOnce() {
+            const row = createTemporaryObject(hoverRow, stage, {x: 10, y: 10})
+            CVTheme.reduceMotion = true
+            mouseMove(row, 100, 20)
+            tryVerify(() => row.highlight.hovered)
+            compare(findChild(row.highlight, "hoverFill").opacity, 1)
+        }
 
-    function test_aGroupCutsItsRowsHighlightsToItsCorners() {
-        verify(TestEnvironment.setDefault("app.appearance", "dark"))
-        const group = createTemporaryObject(groupComponent, stage)
-        waitForRendering(group)
-        mouseMove(group.firstRow, 120, 20)
-        tryCompare(findChild(group.firstRow, "hoverFill"), "opacity", 1)
-        const image = grabImage(group)
-        verify(differs(image, 120, 20, CVTheme.surface))
-        // Inside the group's bounds but outside its rounded corner: nothing of the row shows.
-        verify(!differs(image, 1, 1, CVTheme.content), image.pixel(1, 1))
-    }
+        function test_aGroupCutsItsRowsHighlightsToItsCorners() {
+            verify(TestEnvironment.setDefault("app.appearance", "dark"))
+            const group = createTemporaryObject(groupComponent, stage)
+            waitForRendering(group)
+            mouseMove(group.firstRow, 120, 20)
+            tryCompare(findChild(group.firstRow, "hoverFill"), "opacity", 1)
+            const image = grabImage(group)
+            verify(differs(image, 120, 20, CVTheme.surface))
+            // Inside the group's bounds but outside its rounded corner: nothing of the row shows.
+            verify(!differs(image, 1, 1, CVTheme.content), image.pixel(1, 1))
+        }
 
-    function test_increasedContrastChangesTheGroupsOutlineAndDropsItsEffects() {
-        const group = createTemporaryObject(groupComponent, stage)
-        const outline = findChild(group, "surfaceOutline")
-        compare(outline.border.width, 0.5)
-        compare(outline.border.color, CVTheme.subtleBorder)
-        verify(findChild(group, "surfaceHighlight").visible)
-        verify(group.surface.shadowColor.a > 0)
-        group.increasedContrast = true
-        compare(outline.border.width, 1)
-        compare(outline.border.color, CVTheme.border)
-        verify(!findChild(group, "surfaceHighlight").visible)
-        compare(group.surface.shadowColor.a, 0)
-    }
+        function test_increasedContrastChangesTheGroupsOutlineAndDropsItsEffects() {
+            const group = createTemporaryObject(groupComponent, stage)
+            const outline = findChild(group, "surfaceOutline")
+            compare(outline.border.width, 0.5)
+            compare(outline.border.color, CVTheme.subtleBorder)
+            verify(findChild(group, "surfaceHighlight").visible)
+            verify(group.surface.shadowColor.a > 0)
+            group.increasedContrast = true
+            compare(outline.border.width, 1)
+            compare(outline.border.color, CVTheme.border)
+            verify(!findChild(group, "surfaceHighlight").visible)
+            compare(group.surface.shadowColor.a, 0)
+        }
 
-    function test_aClickOnTheTopHighlightReachesTheRow() {
-        const group = createTemporaryObject(groupComponent, stage)
-        waitForRendering(group)
-        mouseClick(group.firstRow, 100, 1)
-        compare(group.clicks, 1)
-    }
+        function test_aClickOnTheTopHighlightReachesTheRow() {
+            const group = createTemporaryObject(groupComponent, stage)
+            waitForRendering(group)
+            mouseClick(group.firstRow, 100, 1)
+            compare(group.clicks, 1)
+        }
 
-    function test_rowChromePadsItsContentAndAddsTheSeparatorOnlyWhenAsked() {
-        const chrome = createTemporaryObject(chromeComponent, stage)
-        compare(chrome.height, 20 + 2 * 8)
-        const separator = findChild(chrome, "rowSeparator")
-        verify(!separator.visible)
-        chrome.showSeparator = true
-        compare(chrome.height, 20 + 2 * 8 + 0.5)
-        verify(separator.visible)
-        compare(separator.y, 36)
-        compare(separator.children[0].x, 40)
-        compare(separator.children[0].width, 160)
-        compare(separator.children[0].height, 0.5)
-    }
+        function test_rowChromePadsItsContentAndAddsTheSeparatorOnlyWhenAsked() {
+            const chrome = createTemporaryObject(chromeComponent, stage)
+            compare(chrome.height, 20 + 2 * 8)
+            const separator = findChild(chrome, "rowSeparator")
+            verify(!separator.visible)
+            chrome.showSeparator = true
+            compare(chrome.height, 20 + 2 * 8 + 0.5)
+            verify(separator.visible)
+            compare(separator.y, 36)
+            compare(separator.children[0].x, 40)
+            compare(separator.children[0].width, 160)
+            compare(separator.children[0].height, 0.5)
+        }
 
-    function test_sectionTitleMeta() {
-        const section = createTemporaryObject(sectionComponent, stage)
-        verify(!findChild(section, "sectionMeta").visible)
-        section.meta = ""
-        verify(findChild(section, "sectionMeta").visible)
-        compare(findChild(section, "sectionMeta").text, "")
-        section.meta = "3 items"
-        compare(findChild(section, "sectionMeta").text, "3 items")
-        section.meta = null
-        verify(!findChild(section, "sectionMeta").visible)
-    }
+        function test_sectionTitleMeta() {
+            const section = createTemporaryObject(sectionComponent, stage)
+            verify(!findChild(section, "sectionMeta").visible)
+            section.meta = ""
+            verify(findChild(section, "sectionMeta").visible)
+            compare(findChild(section, "sectionMeta").text, "")
+            section.meta = "3 items"
+            compare(findChild(section, "sectionMeta").text, "3 items")
+            section.meta = null
+            verify(!findChild(section, "sectionMeta").visible)
+        }
 
-    function test_rowMetaColumnIsAMinimumWidthAndRightAligned() {
-        const meta = createTemporaryObject(metaComponent, stage)
-        compare(meta.width, 60)
-        const label = findChild(meta, "metaText")
-        compare(label.horizontalAlignment, Text.AlignRight)
-        verify(label.contentWidth < 60)
-        meta.text = "1,234,567,890 bytes and more"
-        verify(meta.width > 60)
-        verify(!label.truncated)
-        // Squeezed by its row: truncated.
-        meta.width = 50
-        verify(label.truncated)
-        compare(label.font.pixelSize, 11)
-        compare(String(label.color), String(CVTheme.tertiary))
-        meta.emphasis = true
-        compare(label.font.pixelSize, 12)
-        compare(label.font.weight, Font.Medium)
-        compare(String(label.color), String(CVTheme.secondary))
-    }
+        function test_rowMetaColumnIsAMinimumWidthAndRightAligned() {
+            const meta = createTemporaryObject(metaComponent, stage)
+            compare(meta.width, 60)
+            const label = findChild(meta, "metaText")
+            compare(label.horizontalAlignment, Text.AlignRight)
+            verify(label.contentWidth < 60)
+            meta.text = "1,234,567,890 bytes and more"
+            verify(meta.width > 60)
+            verify(!label.truncated)
+            // Squeezed by its row: truncated.
+            meta.width = 50
+            verify(label.truncated)
+            compare(label.font.pixelSize, 11)
+            compare(String(label.color), String(CVTheme.tertiary))
+            meta.emphasis = true
+            compare(label.font.pixelSize, 12)
+            compare(label.font.weight, Font.Medium)
+            compare(String(label.color), String(CVTheme.secondary))
+        }
 
-    function test_tagsShareOneCapsuleAndDifferInTheirLabelsColour() {
-        const expected = [[CVTag.Neutral, CVTheme.secondary], [CVTag.Accent, CVTheme.accent],
-                          [CVTag.Warning, CVTheme.warning], [CVTag.Success, CVTheme.success]]
-        for (const [tone, colour] of expected) {
-            const tag = createTemporaryObject(tagComponent, stage, {tone: tone})
-            compare(findChild(tag, "tagCapsule").color, CVTheme.surfaceInset)
-            compare(String(findChild(tag, "tagText").color), String(colour))
+        function test_tagsShareOneCapsuleAndDifferInTheirLabelsColour() {
+            const expected = [[CVTag.Neutral, CVTheme.secondary], [CVTag.Accent, CVTheme.accent],
+                              [CVTag.Warning, CVTheme.warning], [CVTag.Success, CVTheme.success]]
+            for (const [tone, colour] of expected) {
+                const tag = createTemporaryObject(tagComponent, stage, {tone: tone})
+                compare(findChild(tag, "tagCapsule").color, CVTheme.surfaceInset)
+                compare(String(findChild(tag, "tagText").color), String(colour))
+            }
+        }
+
+        function test_anAppIconIsStretchedToTheSquareWithRoundedCorners() {
+            const picture = createTemporaryObject(iconPicture, stage)
+            waitForRendering(picture)
+            const url = picture.toDataURL("image/png")
+            const leading = createTemporaryObject(leadingComponent, stage,
+                                                  {x: 300, y: 300, kind: CVEntityLeading.AppIcon,
+                                                   appIcon: url})
+            tryVerify(() => findChild(leading, "appIcon").isImageLoaded(url))
+            const image = grabImage(leading)
+            verify(Qt.colorEqual(image.pixel(8, 16), "red"), image.pixel(8, 16))
+            verify(Qt.colorEqual(image.pixel(24, 16), "blue"), image.pixel(24, 16))
+            verify(Qt.colorEqual(image.pixel(8, 30), "red"), "the picture fills the height")
+            verify(!Qt.colorEqual(image.pixel(0, 0), "red"), "rounded corner")
+            verify(!findChild(leading, "symbolTile").visible)
+        }
+
+        function test_copyingAPathReplacesTheWholeClipboard() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            const box = createTemporaryObject(copyComponent, stage, {x: 20, y: 20})
+            TestEnvironment.fillClipboard()
+            verify(TestEnvironment.clipboardFormats().length > 1)
+            mouseClick(box, 50, 20, Qt.RightButton)
+            const menu = findChild(box.menuArea, "copyPathMenu")
+            tryVerify(() => menu.opened)
+            const item = menu.itemAt(0)
+            compare(item.text, "Copy Path")
+            mouseClick(item)
+            compare(TestEnvironment.clipboardText(), "/home/someone/Documents/a file.txt")
+            compare(TestEnvironment.clipboardFormats(), ["text/plain"])
+            TestEnvironment.removeDefault("app.language")
+        }
+
+        function test_snapshots() {
+            const item = createTemporaryObject(gallery, stage)
+            mouseMove(item, 200, 80)
+            saveSnapshots(item, "list-rows")
         }
     }
-
-    function test_anAppIconIsStretchedToTheSquareWithRoundedCorners() {
-        const picture = createTemporaryObject(iconPicture, stage)
-        waitForRendering(picture)
-        const url = picture.toDataURL("image/png")
-        const leading = createTemporaryObject(leadingComponent, stage,
-                                              {x: 300, y: 300, kind: CVEntityLeading.AppIcon,
-                                               appIcon: url})
-        tryVerify(() => findChild(leading, "appIcon").isImageLoaded(url))
-        const image = grabImage(leading)
-        verify(Qt.colorEqual(image.pixel(8, 16), "red"), image.pixel(8, 16))
-        verify(Qt.colorEqual(image.pixel(24, 16), "blue"), image.pixel(24, 16))
-        verify(Qt.colorEqual(image.pixel(8, 30), "red"), "the picture fills the height")
-        verify(!Qt.colorEqual(image.pixel(0, 0), "red"), "rounded corner")
-        verify(!findChild(leading, "symbolTile").visible)
-    }
-
-    function test_copyingAPathReplacesTheWholeClipboard() {
-        verify(TestEnvironment.setDefault("app.language", "en"))
-        const box = createTemporaryObject(copyComponent, stage, {x: 20, y: 20})
-        TestEnvironment.fillClipboard()
-        verify(TestEnvironment.clipboardFormats().length > 1)
-        mouseClick(box, 50, 20, Qt.RightButton)
-        const menu = findChild(box.menuArea, "copyPathMenu")
-        tryVerify(() => menu.opened)
-        const item = menu.itemAt(0)
-        compare(item.text, "Copy Path")
-        mouseClick(item)
-        compare(TestEnvironment.clipboardText(), "/home/someone/Documents/a file.txt")
-        compare(TestEnvironment.clipboardFormats(), ["text/plain"])
-        TestEnvironment.removeDefault("app.language")
-    }
-
-    function test_snapshots() {
-        const item = createTemporaryObject(gallery, stage)
-        mouseMove(item, 200, 80)
-        saveSnapshots(item, "list-rows")
-    }
-}
 }

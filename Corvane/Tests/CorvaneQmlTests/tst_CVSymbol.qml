@@ -54,43 +54,31 @@ Rectangle {
         }
     }
 
-TestCase {
-    name: "CVSymbol"
-    when: windowShown
+    ComponentTestCase {
+        name: "CVSymbol"
 
-    function cleanup() {
-        TestEnvironment.removeDefault("app.appearance")
-    }
+        function test_aSymbolPaintsInItsColourAndAnUnknownOneNothing() {
+            const symbol = createTemporaryObject(symbolComponent, stage,
+                                                 {symbol: "stop.fill", color: "#00ff00"})
+            verify(symbol.known)
+            compare(symbol.width, 24)
+            compare(symbol.height, 24)
+            waitForRendering(symbol)
+            let image = grabImage(symbol)
+            verify(Qt.colorEqual(image.pixel(12, 12), "#00ff00"), image.pixel(12, 12))
+            symbol.color = "#0000ff"
+            image = grabImage(symbol)
+            verify(Qt.colorEqual(image.pixel(12, 12), "#0000ff"))
 
-    function test_aSymbolPaintsInItsColourAndAnUnknownOneNothing() {
-        const symbol = createTemporaryObject(symbolComponent, stage,
-                                             {symbol: "stop.fill", color: "#00ff00"})
-        verify(symbol.known)
-        compare(symbol.width, 24)
-        compare(symbol.height, 24)
-        waitForRendering(symbol)
-        let image = grabImage(symbol)
-        verify(Qt.colorEqual(image.pixel(12, 12), "#00ff00"), image.pixel(12, 12))
-        symbol.color = "#0000ff"
-        image = grabImage(symbol)
-        verify(Qt.colorEqual(image.pixel(12, 12), "#0000ff"))
+            ignoreWarning(/No symbol image is mapped to "no.such.symbol"/)
+            symbol.symbol = "no.such.symbol"
+            verify(!symbol.known)
+            image = grabImage(symbol)
+            verify(Qt.colorEqual(image.pixel(12, 12), CVTheme.content))
+        }
 
-        ignoreWarning(/No symbol image is mapped to "no.such.symbol"/)
-        symbol.symbol = "no.such.symbol"
-        verify(!symbol.known)
-        image = grabImage(symbol)
-        verify(Qt.colorEqual(image.pixel(12, 12), CVTheme.content))
-    }
-
-    function test_snapshots() {
-        const item = createTemporaryObject(gallery, stage)
-        waitForRendering(item)
-        for (const appearance of ["light", "dark"]) {
-            verify(TestEnvironment.setDefault("app.appearance", appearance))
-            const path = TestEnvironment.snapshotPath("symbols-" + appearance + ".png")
-            grabImage(item).save(path)
-            verify(TestEnvironment.isNonEmptyFile(path), path)
+        function test_snapshots() {
+            saveSnapshots(createTemporaryObject(gallery, stage), "symbols")
         }
     }
-}
 }

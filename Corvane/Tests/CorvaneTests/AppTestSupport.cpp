@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
 
 namespace corvane::testing {
 
@@ -17,6 +19,30 @@ PrivateBus::PrivateBus() {
 PrivateBus::~PrivateBus() {
   daemon_.terminate();
   daemon_.waitForFinished(5000);
+}
+
+void forEachSourceLine(const std::function<void(const SourceLine&)>& visit) {
+  namespace fs = std::filesystem;
+  const fs::path root = CORVANE_SOURCE_DIR;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path relative = fs::relative(entry.path(), root);
+    if (!entry.is_regular_file() || *relative.begin() == "Tests") {
+      continue;
+    }
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".hpp" && extension != ".qml" && extension != ".js") {
+      continue;
+    }
+    std::ifstream file(entry.path());
+    SourceLine line{.file = relative.string()};
+    for (line.number = 1; std::getline(file, line.text); ++line.number) {
+      if (const std::size_t start = line.text.find_first_not_of(" \t");
+          start != std::string::npos && line.text.compare(start, 2, "//") == 0) {
+        continue;
+      }
+      visit(line);
+    }
+  }
 }
 
 bool waitUntil(const std::function<bool()>& done) {

@@ -89,6 +89,18 @@ class PrivateBus {
   QByteArray address_;
 };
 
+// One line of the application's own sources.
+struct SourceLine {
+  std::string file;  // relative to the application's folder ("Views/CVCard.qml")
+  int number = 0;    // 1-based
+  std::string text;
+  [[nodiscard]] std::string place() const { return file + ":" + std::to_string(number); }
+};
+
+// Calls `visit` for every line of the application's C++ and QML sources (.cpp, .hpp, .qml, .js),
+// tests left out, except comment lines, which show usage examples rather than uses.
+void forEachSourceLine(const std::function<void(const SourceLine&)>& visit);
+
 // Runs the event loop until `done` holds or ten seconds pass; false on time-out.
 bool waitUntil(const std::function<bool()>& done);
 

@@ -1,9 +1,6 @@
 // The built-in string tables against the code: every key that C++ or QML looks up, and every key
 // of a family composed at run time, has a text in both languages, and both tables take the same
 // placeholders for each key.
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -15,14 +12,13 @@
 
 #include <PlatformKit/RawRepresentable.hpp>
 
+#include "AppTestSupport.hpp"
 #include "Localization/FormatText.hpp"
 #include "Localization/L10n.hpp"
 #include "Theme/AppAppearance.hpp"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::vector<std::string> languages = {"en", "zh-Hans"};
 
@@ -55,32 +51,14 @@ std::map<std::string, std::string> keysUsedInSources() {
       R"re((?:\bL10n|\blocalizer_?|Localizer::shared\(\))\s*(?:\.|::|->)\s*(?:string|format)\(\s*["']([^"'\\]+)["'])re");
   static const std::regex mark(R"re(\btextKey\(\s*"([^"\\]+)")re");
   std::map<std::string, std::string> used;
-  const fs::path root = CORVANE_SOURCE_DIR;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const fs::path relative = fs::relative(entry.path(), root);
-    if (!entry.is_regular_file() || *relative.begin() == "Tests") {
-      continue;
-    }
-    const std::string extension = entry.path().extension().string();
-    if (extension != ".cpp" && extension != ".hpp" && extension != ".qml" && extension != ".js") {
-      continue;
-    }
-    std::ifstream file(entry.path());
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-      // Comments show usage examples, not lookups.
-      if (const std::size_t start = line.find_first_not_of(" \t");
-          start != std::string::npos && line.compare(start, 2, "//") == 0) {
-        continue;
-      }
-      for (const std::regex* pattern : {&lookup, &mark}) {
-        for (std::sregex_iterator match(line.begin(), line.end(), *pattern), end; match != end;
-             ++match) {
-          used.emplace((*match)[1].str(), relative.string() + ":" + std::to_string(number));
-        }
+  testing::forEachSourceLine([&](const testing::SourceLine& line) {
+    for (const std::regex* pattern : {&lookup, &mark}) {
+      for (std::sregex_iterator match(line.text.begin(), line.text.end(), *pattern), end;
+           match != end; ++match) {
+        used.emplace((*match)[1].str(), line.place());
       }
     }
-  }
+  });
   return used;
 }
 

@@ -3,8 +3,6 @@
 // and paints; and the painting is a template in the tint.
 #include <QColor>
 #include <QImage>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -15,13 +13,12 @@
 #include <CleanupKit/CleanupCategory.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
+#include "AppTestSupport.hpp"
 #include "Symbols/SymbolCatalog.hpp"
 #include "Symbols/SymbolRenderer.hpp"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Symbol names that engines hand to the views, with where they come from.
 std::map<std::string, std::string> symbolsFromEngines() {
@@ -41,38 +38,21 @@ std::map<std::string, std::string> symbolsUsedInSources() {
   static const std::regex literal(R"re("([^"\\]+)")re");
   static const std::regex mark(R"re(\bsymbolName\(\s*"([^"\\]+)")re");
   std::map<std::string, std::string> used;
-  const fs::path root = CORVANE_SOURCE_DIR;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const fs::path relative = fs::relative(entry.path(), root);
-    if (!entry.is_regular_file() || *relative.begin() == "Tests") {
-      continue;
+  testing::forEachSourceLine([&](const testing::SourceLine& line) {
+    for (std::sregex_iterator match(line.text.begin(), line.text.end(), mark), end; match != end;
+         ++match) {
+      used.emplace((*match)[1].str(), line.place());
     }
-    const std::string extension = entry.path().extension().string();
-    const bool qml = extension == ".qml" || extension == ".js";
-    if (!qml && extension != ".cpp" && extension != ".hpp") {
-      continue;
-    }
-    std::ifstream file(entry.path());
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-      if (const std::size_t start = line.find_first_not_of(" \t");
-          start != std::string::npos && line.compare(start, 2, "//") == 0) {
-        continue;
-      }
-      const std::string place = relative.string() + ":" + std::to_string(number);
-      for (std::sregex_iterator match(line.begin(), line.end(), mark), end; match != end; ++match) {
-        used.emplace((*match)[1].str(), place);
-      }
-      std::smatch property;
-      if (qml && std::regex_search(line, property, qmlProperty)) {
-        const std::string expression = property[1].str();
-        for (std::sregex_iterator match(expression.begin(), expression.end(), literal), end;
-             match != end; ++match) {
-          used.emplace((*match)[1].str(), place);
-        }
+    const bool qml = line.file.ends_with(".qml") || line.file.ends_with(".js");
+    std::smatch property;
+    if (qml && std::regex_search(line.text, property, qmlProperty)) {
+      const std::string expression = property[1].str();
+      for (std::sregex_iterator match(expression.begin(), expression.end(), literal), end;
+           match != end; ++match) {
+        used.emplace((*match)[1].str(), line.place());
       }
     }
-  }
+  });
   return used;
 }
 

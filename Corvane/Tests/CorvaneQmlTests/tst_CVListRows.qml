@@ -91,8 +91,10 @@ Rectangle {
     Component {
         id: iconPicture
         Canvas {
+            property bool drawn: false
             width: 40
             height: 20
+            onPainted: drawn = true
             onPaint: {
                 const context = getContext("2d")
                 context.fillStyle = "red"
@@ -301,12 +303,14 @@ Rectangle {
 
         function test_anAppIconIsStretchedToTheSquareWithRoundedCorners() {
             const picture = createTemporaryObject(iconPicture, stage)
-            waitForRendering(picture)
+            // A canvas paints a frame or two after it is shown; on a busy machine, later still.
+            tryVerify(() => picture.drawn, 20000)
             const url = picture.toDataURL("image/png")
             const leading = createTemporaryObject(leadingComponent, stage,
                                                   {x: 300, y: 300, kind: CVEntityLeading.AppIcon,
                                                    appIcon: url})
-            tryVerify(() => findChild(leading, "appIcon").isImageLoaded(url))
+            tryVerify(() => findChild(leading, "appIcon").isImageLoaded(url), 20000)
+            tryVerify(() => Qt.colorEqual(grabImage(leading).pixel(8, 16), "red"), 20000)
             const image = grabImage(leading)
             verify(Qt.colorEqual(image.pixel(8, 16), "red"), image.pixel(8, 16))
             verify(Qt.colorEqual(image.pixel(24, 16), "blue"), image.pixel(24, 16))

@@ -1,0 +1,72 @@
+// The machine's eleven samplers and the keyed view of them.
+
+#include <string>
+
+#include <MonitorKit/BatteryUsageSampler.hpp>
+#include <MonitorKit/CPUAverageLoadSampler.hpp>
+#include <MonitorKit/CPULoadSampler.hpp>
+#include <MonitorKit/CPUProcessSampler.hpp>
+#include <MonitorKit/DiskActivitySampler.hpp>
+#include <MonitorKit/DiskCapacitySampler.hpp>
+#include <MonitorKit/GPUInfoSampler.hpp>
+#include <MonitorKit/MonitorServiceSamplers.hpp>
+#include <MonitorKit/NetworkUsageSampler.hpp>
+#include <MonitorKit/RAMProcessSampler.hpp>
+#include <MonitorKit/RAMUsageSampler.hpp>
+#include <MonitorKit/SensorsSampler.hpp>
+
+namespace corvane {
+
+std::shared_ptr<Sampling> MonitorServiceSamplers::sampling(MonitorSamplerID key) const {
+  switch (key) {
+    case MonitorSamplerID::cpuLoad:
+      return cpuLoad;
+    case MonitorSamplerID::cpuAverage:
+      return cpuAverage;
+    case MonitorSamplerID::ram:
+      return ram;
+    case MonitorSamplerID::topCPU:
+      return topCPU;
+    case MonitorSamplerID::topRAM:
+      return topRAM;
+    case MonitorSamplerID::disks:
+      return disks;
+    case MonitorSamplerID::diskActivity:
+      return diskActivity;
+    case MonitorSamplerID::network:
+      return network;
+    case MonitorSamplerID::gpus:
+      return gpus;
+    case MonitorSamplerID::sensors:
+      return sensors;
+    case MonitorSamplerID::battery:
+      return battery;
+  }
+  return nullptr;
+}
+
+MonitorServiceSamplers MonitorServiceSamplers::machine(const SamplerEnvironment& environment) {
+  const std::string label(SamplerEnvironment::samplerQueueLabel);
+  MonitorServiceSamplers samplers;
+  samplers.cpuLoad = makeSampler<CPULoadSampler>(1, label, nullptr, environment);
+  samplers.cpuAverage = makeSampler<CPUAverageLoadSampler>(2, label, nullptr, environment);
+  samplers.ram = makeSampler<RAMUsageSampler>(1, label, nullptr, environment);
+  samplers.topCPU = makeSampler<CPUProcessSampler>(topProcessLimit, 4, nullptr, environment);
+  samplers.topRAM = makeSampler<RAMProcessSampler>(topProcessLimit, 10, nullptr, environment);
+  samplers.disks = makeSampler<DiskCapacitySampler>(5, label, nullptr, environment);
+  samplers.diskActivity = makeSampler<DiskActivitySampler>(5, label, nullptr, environment);
+  auto network = makeSampler<NetworkUsageSampler>(1, label, nullptr, environment);
+  samplers.network = network;
+  samplers.gpus = makeSampler<GPUInfoSampler>(3, label, nullptr, environment);
+  auto sensors = makeSampler<SensorsSampler>(5, label, nullptr, environment);
+  samplers.sensors = sensors;
+  samplers.battery = makeSampler<BatteryUsageSampler>(15, label, nullptr, environment);
+  samplers.sensorsAvailable = [sensors] { return sensors->isAvailable(); };
+  samplers.applyPublicIPLookupPreference = [network](bool enabled) {
+    network->applyPublicIPLookupPreference(enabled);
+  };
+  samplers.clearIPHistory = [network] { network->clearIPHistory(); };
+  return samplers;
+}
+
+}  // namespace corvane

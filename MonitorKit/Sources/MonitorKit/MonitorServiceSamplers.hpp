@@ -1,0 +1,52 @@
+// The eleven samplers the monitor service drives, typed so that each publication can be written
+// into its part of the snapshot, with the few sampler-specific operations the service forwards.
+// The machine's set reads the real system; tests hand the service a set of their own samplers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <MonitorKit/BatteryInfo.hpp>
+#include <MonitorKit/CPULoad.hpp>
+#include <MonitorKit/DiskActivity.hpp>
+#include <MonitorKit/DiskVolume.hpp>
+#include <MonitorKit/GPUInfo.hpp>
+#include <MonitorKit/MonitorDemandPolicy.hpp>
+#include <MonitorKit/NetworkOverview.hpp>
+#include <MonitorKit/RAMUsage.hpp>
+#include <MonitorKit/Sampler.hpp>
+#include <MonitorKit/SensorReading.hpp>
+#include <MonitorKit/TopProcess.hpp>
+
+namespace corvane {
+
+struct MonitorServiceSamplers {
+  // Rows of each top-process list.
+  static constexpr int topProcessLimit = 8;
+
+  std::shared_ptr<Sampler<CPULoad>> cpuLoad;
+  std::shared_ptr<Sampler<CPUAverageLoad>> cpuAverage;
+  std::shared_ptr<Sampler<RAMUsage>> ram;
+  std::shared_ptr<Sampler<std::vector<TopProcess>>> topCPU;
+  std::shared_ptr<Sampler<std::vector<TopProcess>>> topRAM;
+  std::shared_ptr<Sampler<std::vector<DiskVolume>>> disks;
+  std::shared_ptr<Sampler<DiskActivity>> diskActivity;
+  std::shared_ptr<Sampler<NetworkOverview>> network;
+  std::shared_ptr<Sampler<std::vector<GPUInfo>>> gpus;
+  std::shared_ptr<Sampler<std::vector<SensorReading>>> sensors;
+  std::shared_ptr<Sampler<BatteryInfo>> battery;
+  // The sensor sampler's availability, read on the main thread after each of its publications.
+  std::function<bool()> sensorsAvailable;
+  // The network sampler's public-address operations.
+  std::function<void(bool enabled)> applyPublicIPLookupPreference;
+  std::function<void()> clearIPHistory;
+
+  // The sampler of `key` through the protocol the demand step drives.
+  [[nodiscard]] std::shared_ptr<Sampling> sampling(MonitorSamplerID key) const;
+
+  // The real samplers with their creation intervals and queue labels, each callback empty.
+  [[nodiscard]] static MonitorServiceSamplers machine(const SamplerEnvironment& environment);
+};
+
+}  // namespace corvane

@@ -1,0 +1,147 @@
+// The monitor at the dashboard's demand (main window and monitor page shown, history recording)
+// on the real samplers for 60 seconds: the process's processor time as a share of one core, and
+// how much its resident memory grew after a warm-up. Goals: under 1 % of one core, no growth.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <MonitorKit/HostSummary.hpp>
+#include <MonitorKit/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/MonitorService.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Processor time of the whole process (every sampler thread included), in seconds.
+double processSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Resident memory in kilobytes, from /proc/self/statm.
+double residentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long total = 0;
+  long resident = 0;
+  statm >> total >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Drives a main queue the way the application's event loop does: it sleeps until the next task
+// is due or another thread posts one, so waiting costs no processor time of its own.
+class EventLoop {
+ public:
+  explicit EventLoop(MainQueue& mainQueue) : mainQueue_(mainQueue) {
+    mainQueue_.setWakeHandler([this] {
+      {
+        const std::lock_guard lock(mutex_);
+        posted_ = true;
+      }
+      wake_.notify_one();
+    });
+  }
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+  ~EventLoop() { mainQueue_.setWakeHandler({}); }
+
+  // Runs the queue in real time for `span`.
+  void run(std::chrono::steady_clock::duration span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+      mainQueue_.drain();
+      auto wakeAt = until;
+      if (const auto next = mainQueue_.timeUntilNextTask()) {
+        wakeAt = std::min(wakeAt, std::chrono::steady_clock::now() + *next);
+      }
+      std::unique_lock lock(mutex_);
+      wake_.wait_until(lock, wakeAt, [this] { return posted_; });
+      posted_ = false;
+    }
+  }
+
+ private:
+  MainQueue& mainQueue_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool posted_ = false;
+};
+
+void soakAtDashboardDemand(benchmark::State& state) {
+  char pattern[] = "/tmp/corvane-monitor-soak-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  auto clock = std::make_shared<SystemClock>();
+  MainQueue mainQueue(clock);
+  EventLoop loop(mainQueue);
+  NotificationCenter notifications;
+  UserDefaults defaults(folder + "/defaults.json", notifications);
+  (void)defaults.set(MonitorHistoryRecorder::enabledDefaultsKey, true);
+
+  MonitorHistoryRecorderEnvironment recorderEnvironment;
+  recorderEnvironment.mainQueue = &mainQueue;
+  recorderEnvironment.clock = clock;
+  recorderEnvironment.defaults = &defaults;
+  recorderEnvironment.notifications = &notifications;
+  recorderEnvironment.directory = folder;
+  recorderEnvironment.requestExit = [](const MonitoredProcessIdentity&) {
+    return MonitoredApplicationExit::Result::rejected;
+  };
+  MonitorServiceEnvironment environment;
+  environment.mainQueue = &mainQueue;
+  environment.clock = clock;
+  environment.makeSamplers = [] {
+    return MonitorServiceSamplers::machine(SamplerEnvironment::machine());
+  };
+  environment.readHost = [](const std::vector<DiskVolume>& disks,
+                            const std::vector<GPUInfo>& gpus) {
+    return HostSummary::read(disks, gpus);
+  };
+  const auto service = MonitorService::create(
+      std::move(environment),
+      std::make_shared<MonitorHistoryRecorder>(std::move(recorderEnvironment)));
+  service->setMainWindowVisible(true);
+  service->setMonitorPageVisible(true);
+  int publications = 0;
+  const Connection counting =
+      service->snapshotChanged.connect([&](const MonitorSnapshot&) { ++publications; });
+
+  for (auto _ : state) {
+    loop.run(10s);  // warm-up: caches, baselines, the first history saves
+    const double memoryBefore = residentKilobytes();
+    const double processorBefore = processSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    loop.run(60s);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double spent = processSeconds() - processorBefore;
+    state.SetIterationTime(spent);
+    state.counters["core_percent"] = spent / elapsed * 100;
+    state.counters["rss_growth_kb"] = residentKilobytes() - memoryBefore;
+    state.counters["publications"] = publications;
+  }
+  bool finished = false;
+  service->history().finishRecording([&] { finished = true; });
+  while (!finished) {
+    loop.run(10ms);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(soakAtDashboardDemand)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace corvane
+
+BENCHMARK_MAIN();

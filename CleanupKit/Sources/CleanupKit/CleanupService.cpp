@@ -24,10 +24,23 @@ MainQueue::Scheduled CleanupService::MainThreadHandle::postAfter(Clock::Duration
   return queue_->postAfter(delay, guarded(std::move(work)));
 }
 
+namespace {
+
+std::unique_ptr<TrashExecutor> liveExecutor(const PlatformContext& context,
+                                            const NotificationCenter& notifications) {
+  TrashExecutor::Configuration configuration = TrashExecutor::Configuration::live(context);
+  configuration.notificationCenter = &notifications;
+  return std::make_unique<TrashExecutor>(std::move(configuration));
+}
+
+}  // namespace
+
 CleanupService::CleanupService(ScanFunction scan, PlatformContext context, MainQueue& mainQueue,
-                               NotificationCenter& notifications)
+                               NotificationCenter& notifications,
+                               std::unique_ptr<TrashExecutor> executor)
     : scan_(std::move(scan)),
       context_(std::move(context)),
+      executor_(executor ? std::move(executor) : liveExecutor(context_, notifications)),
       mainQueue_(mainQueue),
       scanStore_(context_) {
   // Posted on whatever thread changed the files; weighed on the main thread.
@@ -99,7 +112,7 @@ void CleanupService::cancelScan() {
     scanTask_->request_stop();
     scanTask_.reset();
   }
-  assign(isAIEnriching_, false, Property::isAIEnriching);
+  dropAIEnrichment();
   if (phase_.as<CleanupPhase::Scanning>() != nullptr) {
     updateJourney([](ScanJourney& journey) { journey.stop(); });
     setPhase(CleanupPhase::Idle{});
@@ -130,8 +143,13 @@ void CleanupService::reset() {
   setAINarrative(std::nullopt);
   setLastAIError(std::nullopt);
   assign(usedAI_, false, Property::usedAI);
-  assign(isAIEnriching_, false, Property::isAIEnriching);
+  dropAIEnrichment();
   setLastScanCompletedAt(std::nullopt);
+}
+
+void CleanupService::dropAIEnrichment() {
+  activeAIToken_.reset();
+  assign(isAIEnriching_, false, Property::isAIEnriching);
 }
 
 void CleanupService::discardPreview(CleanupPreparationFailure reason) {

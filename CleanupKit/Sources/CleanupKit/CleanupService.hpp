@@ -1,6 +1,7 @@
 // The observable model of junk cleanup: it runs a scan into a preview of category groups, keeps
-// the preview for a limited time, drops it when the paths it names change on disk, and holds the
-// selection that a confirmed cleanup acts on.
+// the preview for a limited time, drops it when the paths it names change on disk, holds the
+// selection, moves a confirmed selection to the Trash through its Trash executor, and gives the
+// assistant a view of the preview.
 //
 // Bound to the main thread: every member is called there, every state change happens there and
 // is announced through `changed()`. Long work runs on threads of its own and reports back through
@@ -11,13 +12,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <CleanupKit/CleanupAIEnrichmentToken.hpp>
 #include <CleanupKit/CleanupCategoryGroup.hpp>
 #include <CleanupKit/CleanupPhase.hpp>
 #include <CleanupKit/CleanupPreparationFailure.hpp>
@@ -25,8 +29,10 @@
 #include <CleanupKit/CleanupResult.hpp>
 #include <CleanupKit/CleanupScanStore.hpp>
 #include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/InstalledApp.hpp>
 #include <CleanupKit/JunkScanProfile.hpp>
 #include <CleanupKit/ScanJourney.hpp>
+#include <CleanupKit/TrashExecutor.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
@@ -66,12 +72,19 @@ class CleanupService {
       const GroupCallback& onGroup, const ProgressCallback& onProgress,
       const CancellationToken& cancellation)>;
   using Completion = std::function<void()>;
+  // Shows a location selected in the desktop's file manager.
+  using RevealHandler = std::function<void(const std::string&)>;
+  // Item id to the key paths the preview index recorded for it.
+  using ExpectedTargets = std::map<std::string, std::set<std::string>>;
 
-  // `scan` is the only scanner the service uses. `context` gives the clock (wall time for
-  // freshness, continuous time for expiry) and the dump's folder; `mainQueue` must run on the same
-  // clock and, like `notifications`, outlive the service.
+  // `scan` is the only scanner the service uses, `executor` the only Trash executor (absent: the
+  // live one for `context`, posting its changes to `notifications`). `context` gives the home
+  // folder, the Trash, the clock (wall time for freshness, continuous time for expiry) and the
+  // dump's folder; `mainQueue` must run on the same clock and, like `notifications`, outlive the
+  // service.
   CleanupService(ScanFunction scan, PlatformContext context, MainQueue& mainQueue,
-                 NotificationCenter& notifications);
+                 NotificationCenter& notifications,
+                 std::unique_ptr<TrashExecutor> executor = nullptr);
   CleanupService(const CleanupService&) = delete;
   CleanupService& operator=(const CleanupService&) = delete;
   ~CleanupService();
@@ -149,9 +162,68 @@ class CleanupService {
   [[nodiscard]] std::uint64_t selectedBytes() const { return cachedSelectedBytes_; }
   [[nodiscard]] std::int64_t selectedCount() const { return cachedSelectedCount_; }
 
-  // Selects or deselects the item with `itemID`; an item of risk skip is never selected, and an id
-  // the preview does not know changes nothing.
+  // Selection (no operation ever selects an item of risk skip).
+  // Items whose risk is not skip.
+  [[nodiscard]] std::int64_t selectableCount() const;
+  // At least one item is selectable and every selectable item is selected.
+  [[nodiscard]] bool allSelectableSelected() const;
+  // The items of all groups, group by group.
+  [[nodiscard]] std::vector<CleanableItem> allItems() const;
+  // Items the select-low-risk-only action picks, and their bytes (nested items counted once).
+  [[nodiscard]] std::int64_t lowRiskCount() const;
+  [[nodiscard]] std::uint64_t lowRiskBytes() const;
+  // The page may change the selection: a fresh preview, no scan, cleanup or enrichment running.
+  [[nodiscard]] bool canEditSelection() const;
+  // False for an id the preview does not know.
+  [[nodiscard]] bool isItemSelected(const std::string& itemID) const;
+  // Selects or deselects the item with `itemID`; an id the preview does not know changes nothing.
   void setSelected(const std::string& itemID, bool selected);
+  // Selects or deselects every item, or those of `category`; only while `canEditSelection`.
+  void setAllSelected(bool selected, std::optional<CleanupCategory> category = std::nullopt);
+  // Selects every low-risk item and deselects every skip item; the others keep their flags.
+  void selectLowRiskOnly();
+  void clearAllSelection();
+
+  // Execution (CleanupServiceExecution.cpp).
+  // Moves the selected items of a fresh preview to the Trash (removing for good what already
+  // lies there), then shows the done phase over what remains. A stale preview records
+  // `expiredPreview`; outside the preview phase, while busy or with nothing selectable selected
+  // nothing happens. Selected items that no longer name what the preview recorded refuse the run
+  // with `changedTargets`, a selection of which nothing passes the gate with `noEligibleItems`.
+  void confirmTrash();
+  // After a run with failures: back to the preview of what remains.
+  void reviewFailedItems();
+  // Leaves the summary: back to a fresh preview, else idle without a preview.
+  void finishSummary();
+  // Shows `path` in the file manager through the handler, when one is set; the path is not
+  // checked first.
+  void revealInFinder(const std::string& path) const;
+  void setRevealHandler(RevealHandler handler) { reveal_ = std::move(handler); }
+
+  // The items that may be executed now, each selected: items whose key paths still equal
+  // `expectedTargets`, narrowed to the paths their category's check allows (the orphan rule with
+  // `installedApps` for leftovers, enumerated here when absent; a place inside the user's Trash
+  // folder for Trash items; the Trash gate of `home` for the rest). Reads the file system.
+  [[nodiscard]] static std::vector<CleanableItem> gatedExecutableItems(
+      const std::vector<CleanableItem>& items, const ExpectedTargets& expectedTargets,
+      const std::optional<std::vector<InstalledApp>>& installedApps, const std::string& home,
+      const PlatformContext& context);
+
+  // Assistant (CleanupServiceAssistant.cpp).
+  // Marks an enrichment of the current preview as running and answers its token; outside the
+  // preview phase or while busy the token is answered but never made active.
+  [[nodiscard]] CleanupAIEnrichmentToken beginAIEnrichment(const std::string& hint);
+  // Publishes the enrichment's narrative and error while its preview is still current (and
+  // rewrites the scan dump with them); a token that is no longer active changes nothing.
+  void finishAIEnrichment(const CleanupAIEnrichmentToken& token,
+                          std::optional<std::string> narrative, std::optional<std::string> error);
+  // The same for whatever enrichment is active; with none it only clears `isAIEnriching`.
+  void finishAIEnrichment(std::optional<std::string> narrative, std::optional<std::string> error);
+  // Makes sure a fresh preview exists for the chat (scanning when it does not) and clears its
+  // selection. `completion` gets false only when a cleanup runs; it runs on the main thread.
+  void preparePreviewForChat(std::function<void(bool)> completion);
+  // The preview as the plain-text table the assistant reads; "（无扫描结果）" without groups.
+  [[nodiscard]] std::string contextTextForAI() const;
 
  private:
   // Runs work on the main queue as long as the service exists; usable from any thread.
@@ -170,6 +242,12 @@ class CleanupService {
     CleanupService* service_;
   };
   struct ScanRun;
+  struct TrashRun;
+  // What passed the gate and the sorted paths that did not.
+  struct GateOutcome {
+    std::vector<CleanableItem> items;
+    std::vector<std::string> rejected;
+  };
 
   [[nodiscard]] MainThreadHandle handle();
   void emit(Property property) { changed_.emit(property); }
@@ -214,9 +292,40 @@ class CleanupService {
   // Selection (CleanupServiceSelection.cpp).
   void refreshByteSummaries();
   void applySelection(std::vector<CleanupCategoryGroup> groups);
+  // Where the item with `itemID` stands in `groups_`; nothing for an id the index does not know.
+  [[nodiscard]] std::optional<CleanupPreviewIndex::Location> locate(
+      const std::string& itemID) const;
+  // Ends a running enrichment without publishing it.
+  void dropAIEnrichment();
+
+  // Execution (CleanupServiceExecution.cpp, CleanupServiceGate.cpp).
+  // The amended result and the preview of what remains (nothing when its preparation stopped).
+  using RunOutcome = std::pair<CleanupResult, std::optional<CleanupPreviewIndex::Prepared>>;
+  [[nodiscard]] bool isCurrentRun(const TrashRun& run) const;
+  // Runs `work` with the run's cancellation on a thread of its own, then hands its value to the
+  // member `apply` on the main thread.
+  template <typename Work, typename Apply>
+  void startRunStage(const TrashRun& run, Work work, Apply apply);
+  void finishGate(const TrashRun& run, std::optional<GateOutcome> outcome);
+  void finishTrash(const TrashRun& run, CleanupResult result);
+  void finishRun(const TrashRun& run, RunOutcome outcome);
+  void endRun();
+  // Absent when a selected item no longer names what the index recorded for it.
+  [[nodiscard]] static std::optional<GateOutcome> gateWork(
+      const std::vector<CleanableItem>& selected, const ExpectedTargets& expectedTargets,
+      const PlatformContext& context, const CancellationToken& cancellation);
+  [[nodiscard]] static std::vector<CleanableItem> dedupeItemsForExecution(
+      const std::vector<CleanableItem>& items);
+  // The confirmed groups without what `result` cleaned, prepared with nothing selected; nothing
+  // when cancelled.
+  [[nodiscard]] static std::optional<CleanupPreviewIndex::Prepared> remainingPreview(
+      const std::vector<CleanupCategoryGroup>& groups, const CleanupResult& result,
+      const CancellationToken& cancellation);
 
   ScanFunction scan_;
   PlatformContext context_;
+  std::unique_ptr<TrashExecutor> executor_;
+  RevealHandler reveal_;
   MainQueue& mainQueue_;
   CleanupScanStore scanStore_;
   Signal<Property> changed_;
@@ -241,6 +350,8 @@ class CleanupService {
   // The running cleanup and its identity; both are set while one runs.
   std::optional<std::stop_source> trashTask_;
   std::optional<UUID> trashOperationToken_;
+  // The one enrichment allowed to finish.
+  std::optional<CleanupAIEnrichmentToken> activeAIToken_;
   CleanupPreviewIndex previewIndex_;
   MainQueue::Scheduled previewExpiry_;
   std::uint64_t cachedTotalBytes_ = 0;

@@ -6,6 +6,7 @@
 
 #include <CleanupKit/CleanupReusePolicy.hpp>
 #include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Detail/LinkedStop.hpp>
 #include <CleanupKit/PathGate.hpp>
 #include <CleanupKit/PathReclaimDeduper.hpp>
 
@@ -17,23 +18,6 @@ using namespace std::chrono_literals;
 // The expiry waits on continuous time, which keeps counting while the machine sleeps, but the
 // main queue delays on monotonic time, which does not; so it looks again at least this often.
 constexpr Clock::Duration expiryRecheck = 60s;
-
-// Stops when either side asks: the service going away or the caller giving up.
-class LinkedStop {
- public:
-  LinkedStop(const std::stop_token& first, const CancellationToken& second)
-      : first_(first, Relay{source_}), second_(second, Relay{source_}) {}
-  [[nodiscard]] CancellationToken token() const { return source_.get_token(); }
-
- private:
-  struct Relay {
-    std::stop_source& source;
-    void operator()() const { source.request_stop(); }
-  };
-  std::stop_source source_;
-  std::stop_callback<Relay> first_;
-  std::stop_callback<Relay> second_;
-};
 
 }  // namespace
 
@@ -87,7 +71,7 @@ void CleanupService::reconcilePreviewOnReturn(std::function<void(bool)> completi
   }
   tasks_.start([index = previewIndex_, generation = scanGeneration_, main = handle(), cancellation,
                 completion = std::move(completion)](std::stop_token stop) {
-    const LinkedStop linked(stop, cancellation);
+    const Detail::LinkedStop linked(stop, cancellation);
     const bool unchanged = index.hasUnchangedFilesystemTargets(linked.token());
     main.post([unchanged, generation, cancellation, completion](CleanupService& service) {
       service.finishReconcile(unchanged, generation, cancellation, completion);

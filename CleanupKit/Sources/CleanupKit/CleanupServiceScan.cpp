@@ -86,6 +86,7 @@ bool CleanupService::startScan(bool force, bool preservingSelection, bool resumi
     scanTask_->request_stop();
   }
   const std::int64_t generation = ++scanGeneration_;
+  activeAIToken_.reset();
 
   dropPreview(CleanupPhase::Scanning{0, preparingToken});
   setLastScanCompletedAt(std::nullopt);

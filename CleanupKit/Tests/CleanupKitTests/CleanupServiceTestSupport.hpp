@@ -143,7 +143,8 @@ class CleanupServiceFixture : public ::testing::Test {
 
   CleanupService& service() {
     if (!service_) {
-      service_ = std::make_unique<CleanupService>(scanner.function(), context, queue, center);
+      service_ = std::make_unique<CleanupService>(scanner.function(), context, queue, center,
+                                                  std::move(executor));
     }
     return *service_;
   }
@@ -211,6 +212,8 @@ class CleanupServiceFixture : public ::testing::Test {
   NotificationCenter center;
   ScriptedScanner scanner;
   PlatformContext context = PlatformContext::forHome(root / "home");
+  // Handed to the service when it is made; absent, the service makes the live one.
+  std::unique_ptr<TrashExecutor> executor;
 
  private:
   std::unique_ptr<CleanupService> service_;

@@ -17,6 +17,7 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "PathGateFixture.hpp"
+#include "QuietTrashExecutor.hpp"
 
 namespace corvane {
 namespace {
@@ -54,14 +55,6 @@ class TrashExecutorTests : public ::testing::Test {
   TrashExecutorTests() {
     root.makeFolder("home/Library/Caches");
     root.makeFolder("home/Documents");
-    configuration.browserCleanupGuard =
-        BrowserCleanupGuard([](BrowserBrand) { return BrowserCleanupActivity::idle; },
-                            [](const std::string&) { return BrowserCleanupActivity::idle; });
-    configuration.aiToolCleanupGuard =
-        AIToolCleanupGuard([](AITool) { return AIToolCleanupActivity::idle; },
-                           [](const std::string&) { return AIToolCleanupActivity::idle; });
-    configuration.coordinator = &coordinator;
-    configuration.notificationCenter = &center;
     TrashExecutor::OrphanSources& sources = configuration.orphanSources;
     sources.installedApps = [this](const TrashExecutor::CancellationCheck&) {
       ++installedAppLoads;
@@ -109,7 +102,8 @@ class TrashExecutorTests : public ::testing::Test {
   PathGateFixture fixture{root};
   ResourceMutationCoordinator coordinator;
   NotificationCenter center;
-  TrashExecutor::Configuration configuration = TrashExecutor::Configuration::live(fixture.context);
+  TrashExecutor::Configuration configuration =
+      testing::quietTrashConfiguration(fixture.context, coordinator, center);
   std::vector<InstalledApp> installedApps = std::vector<InstalledApp>(1);
   std::vector<ContainerOwnership> containers;
   std::map<std::string, ContainerOwnershipConfidence> freshVerdicts;

@@ -1,7 +1,5 @@
 // A moved item must come back with a freedesktop Trash client, here trash-cli run in a child
 // process that sees only the fixture's home Trash (and the fixture's own volume).
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -13,49 +11,28 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/TemporaryVolume.hpp>
 
+#include "TrashClient.hpp"
+
 namespace corvane {
 namespace {
 
 namespace Boundary = UninstallFileBoundary;
+using testing::hasTrashClient;
 using testing::TemporaryDirectory;
 using testing::TemporaryVolume;
 
 constexpr std::string_view deletionZone = "CST-8";  // eight hours east of UTC, no daylight saving
 const Clock::WallTime deletionTime{std::chrono::seconds(1'700'000'000)};  // 22:13:20 UTC
 
-std::string shellQuoted(std::string_view text) {
-  std::string result = "'";
-  for (const char character : text) {
-    result += character == '\'' ? std::string("'\\''") : std::string(1, character);
-  }
-  return result + "'";
-}
-
-// Runs a trash-cli command in `folder` with the fixture's home and data folder and the given
-// standard input; answers what it printed.
 std::string runTrashClient(std::string_view command, const std::string& folder,
                            const PlatformContext& context, std::string_view input = {}) {
-  const std::string line = "cd " + shellQuoted(folder) + " && printf %s " + shellQuoted(input) +
-                           " | env -i PATH=/usr/bin:/bin TZ=" + std::string(deletionZone) +
-                           " HOME=" + shellQuoted(context.homeDirectory) +
-                           " XDG_DATA_HOME=" + shellQuoted(context.dataHome) + " " +
-                           std::string(command) + " 2>&1";
-  std::string output;
-  if (FILE* pipe = ::popen(line.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-      output.append(buffer.data(), count);
-    }
-    ::pclose(pipe);
-  }
-  return output;
+  return testing::runTrashClient(command, folder, context, deletionZone, input);
 }
 
 class UninstallFileBoundaryRestoreTests : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access("/usr/bin/trash-list", X_OK) != 0 ||
-        ::access("/usr/bin/trash-restore", X_OK) != 0) {
+    if (!hasTrashClient()) {
       GTEST_SKIP() << "trash-cli is not installed (scripts/setup.sh installs it)";
     }
     ::setenv("TZ", std::string(deletionZone).c_str(), 1);

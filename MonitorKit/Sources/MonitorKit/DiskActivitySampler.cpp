@@ -32,7 +32,9 @@ void DiskActivitySampler::read() {
     if (!shouldContinueCurrentRead()) {
       return;
     }
-    std::optional<MonitoredProcessIdentity> identity = inspector_->identity(pid);
+    // Application fields are filled for the listed rows only, below: this loop visits every
+    // process each read.
+    std::optional<MonitoredProcessIdentity> identity = inspector_->runIdentity(pid);
     const std::optional<ProcessIOCounters> counters =
         identity ? inspector_->ioCounters(pid) : std::nullopt;
     // The counters must belong to the run whose identity was read.
@@ -58,6 +60,9 @@ void DiskActivitySampler::read() {
   activity.devices = readDevices(now);
   if (rows.size() > processLimit) {
     rows.resize(processLimit);
+  }
+  for (ProcessDiskActivity& row : rows) {
+    inspector_->completeIdentity(row.identity);
   }
   activity.processes = std::move(rows);
   activity.readableProcesses = static_cast<int>(seen.size());

@@ -24,7 +24,8 @@ bool MonitoredProcessIdentity::isCurrent() const {
 }
 
 bool MonitoredProcessIdentity::isCurrent(const ProcessInspector& inspector) const {
-  const std::optional<MonitoredProcessIdentity> fresh = inspector.identity(pid);
+  // The id holds no application field, so the run alone decides.
+  const std::optional<MonitoredProcessIdentity> fresh = inspector.runIdentity(pid);
   return fresh && fresh->id() == id();
 }
 

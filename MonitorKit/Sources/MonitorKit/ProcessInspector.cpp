@@ -125,6 +125,14 @@ std::optional<std::string> ProcessInspector::firstArgument(std::int32_t pid) con
 }
 
 std::optional<MonitoredProcessIdentity> ProcessInspector::identity(std::int32_t pid) const {
+  std::optional<MonitoredProcessIdentity> identity = runIdentity(pid);
+  if (identity) {
+    completeIdentity(*identity);
+  }
+  return identity;
+}
+
+std::optional<MonitoredProcessIdentity> ProcessInspector::runIdentity(std::int32_t pid) const {
   const std::optional<ProcessStat> before = stat(pid);
   const std::optional<ProcessStartTime> start = before ? startTime(*before) : std::nullopt;
   if (!start) {
@@ -141,8 +149,12 @@ std::optional<MonitoredProcessIdentity> ProcessInspector::identity(std::int32_t 
   identity.startSeconds = start->seconds;
   identity.startMicroseconds = start->microseconds;
   identity.executable = std::move(*executable);
+  return identity;
+}
+
+void ProcessInspector::completeIdentity(MonitoredProcessIdentity& identity) const {
   if (fillFromBundle(identity)) {
-    return identity;
+    return;
   }
   if (std::optional<DesktopEntry> entry =
           applications_->desktopEntries().entryForExecutable(identity.executable)) {
@@ -150,11 +162,10 @@ std::optional<MonitoredProcessIdentity> ProcessInspector::identity(std::int32_t 
     identity.appPath = FileSystem::resolvingSymlinks(entry->path);
     identity.bundleID = std::move(entry->id);
     identity.ownerName = std::move(entry->name);
-    return identity;
+    return;
   }
   identity.ownerName = ProcessOwnerRegistry::owner(identity.executable)
                            .value_or(Path::lastComponent(identity.executable));
-  return identity;
 }
 
 std::optional<RunningApplication> ProcessInspector::runningApplication(std::int32_t pid) const {

@@ -58,6 +58,11 @@ class ProcessInspector {
 
   // The identity of the live process `pid` (see MonitoredProcessIdentity::read).
   [[nodiscard]] std::optional<MonitoredProcessIdentity> identity(std::int32_t pid) const;
+  // The same without the application fields (bundle, desktop entry, owner name): only what the
+  // identity's id is made of, for checks that compare ids of many processes. Cheaper.
+  [[nodiscard]] std::optional<MonitoredProcessIdentity> runIdentity(std::int32_t pid) const;
+  // Fills the application fields of a run identity from its program.
+  void completeIdentity(MonitoredProcessIdentity& identity) const;
 
   // The running application process `pid` is, for this user.
   [[nodiscard]] std::optional<RunningApplication> runningApplication(std::int32_t pid) const;

@@ -116,6 +116,7 @@ TEST_F(DiskActivitySamplerTests, RatesFollowFromTheCountersOfTheSameRun) {
   const DiskActivity second = *recorder.last();
   ASSERT_EQ(second.processes.size(), 1u) << "an idle process and new runs are not listed";
   EXPECT_EQ(second.processes[0].identity.pid, 10);
+  EXPECT_EQ(second.processes[0].identity.ownerName, "w10") << "a listed row is identified fully";
   EXPECT_EQ(second.processes[0].rate, (IORate{1000, 2000}));
   EXPECT_EQ(second.readableProcesses, 4);
   EXPECT_EQ(second.unavailableProcesses, 0);

@@ -45,6 +45,14 @@ void forEachSourceLine(const std::function<void(const SourceLine&)>& visit) {
   }
 }
 
+Tables builtInTables() {
+  Tables tables;
+  for (const char* code : {"en", "zh-Hans"}) {
+    tables[code] = builtInStringTable(code).value_or("");
+  }
+  return tables;
+}
+
 bool waitUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();

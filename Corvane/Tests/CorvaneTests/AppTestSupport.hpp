@@ -27,6 +27,9 @@ namespace corvane::testing {
 // Table texts by language code.
 using Tables = std::map<std::string, std::string>;
 
+// The application's built-in tables, English and Simplified Chinese.
+[[nodiscard]] Tables builtInTables();
+
 struct LanguageFixture {
   explicit LanguageFixture(Tables tables = {}, std::vector<std::string> preferred = {"en-US"})
       : tables(std::move(tables)), preferred(std::move(preferred)) {}

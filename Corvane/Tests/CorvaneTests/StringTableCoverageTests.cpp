@@ -10,17 +10,93 @@
 
 #include <gtest/gtest.h>
 
+#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/ItemExplainer.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "AppTestSupport.hpp"
+#include "Localization/CleanableItemL10n.hpp"
+#include "Localization/CleanupItemL10n.hpp"
+#include "Localization/EngineValueL10n.hpp"
 #include "Localization/FormatText.hpp"
 #include "Localization/L10n.hpp"
 #include "Theme/AppAppearance.hpp"
+#include "Views/Scan/ScanStepList.hpp"
 
 namespace corvane {
 namespace {
 
 const std::vector<std::string> languages = {"en", "zh-Hans"};
+
+void addEngineValueFamilies(std::map<std::string, std::vector<std::string>>& families) {
+  for (const CleanupRisk risk : allCases<CleanupRisk>()) {
+    families["risk tips"].push_back(tipKey(risk));
+  }
+  for (const CliToolChannel channel : allCases<CliToolChannel>()) {
+    families["tool channel titles"].emplace_back(titleKey(channel));
+  }
+  for (const DiskVolumeKind kind : allCases<DiskVolumeKind>()) {
+    families["volume kind titles"].emplace_back(titleKey(kind));
+  }
+}
+
+// Every key an item explanation, a browser row or a refusal code can compose, with the browser
+// data details of a fixture home that has a profile of every Chromium browser.
+void addCleanupItemFamilies(std::map<std::string, std::vector<std::string>>& families) {
+  for (const CleanupItemPatternKind kind : allCases<CleanupItemPatternKind>()) {
+    for (const CleanupCategory category : allCases<CleanupCategory>()) {
+      const CleanupItemL10n::Keys keys = CleanupItemL10n::keys(kind, category);
+      if (keys.title) {
+        families["item explanations"].push_back(*keys.title);
+      }
+      families["item explanations"].push_back(keys.what);
+      families["item explanations"].push_back(keys.ifCleaned);
+    }
+  }
+  for (const CleanupCategory category : allCases<CleanupCategory>()) {
+    families["category titles"].push_back("cleanup.cat." + std::string(rawValue(category)));
+  }
+  for (const BrowserDataKind kind : allCases<BrowserDataKind>()) {
+    families["browser data kinds"].push_back(browserKindKey(kind));
+    families["browser data kinds"].push_back(browserWhatKey(kind));
+    families["browser data kinds"].push_back(browserEffectKey(kind));
+  }
+  const testing::TemporaryDirectory home;
+  for (const char* profile :
+       {"Library/Application Support/Google/Chrome/Default", "Library/Caches/Google/Chrome/Default",
+        "Library/Application Support/Microsoft Edge/Profile 1",
+        "Library/Caches/Microsoft Edge/Profile 1"}) {
+    home.makeFolder(profile);
+  }
+  for (const BrowserCleanupCatalog::Spec& spec : BrowserCleanupCatalog::specs(home.path())) {
+    families["browser data details"].push_back(browserDetailKey(spec.detail));
+  }
+  for (const char* code : {"inUse", "protectedResource", "permissionDenied"}) {
+    families["cleanup refusal codes"].push_back(cleanupReasonKey(code));
+  }
+  using Reason = AIToolCleanupGuard::Reason;
+  for (const std::string_view code :
+       {Reason::inUse, Reason::probeUnknown, Reason::openFiles, Reason::handleProbeUnknown,
+        Reason::dedicatedPreviewRequired, Reason::changed}) {
+    families["AI tool refusal codes"].push_back(aiToolsReasonKey(code));
+  }
+}
+
+// The step list's state words and the titles of every stage a scan page lists.
+void addScanStepFamilies(std::map<std::string, std::vector<std::string>>& families) {
+  using ScanStepList::RowState;
+  for (const RowState state :
+       {RowState::waiting, RowState::reading, RowState::done, RowState::partial}) {
+    families["scan step states"].push_back(ScanStepList::stateKey(state));
+  }
+  for (const char* stage :
+       {"npm", "brew", "uv", "manual", "verify", "apps", "app_sizes", "file_metadata", "space_map",
+        "appData", "cliData", "conversations", "models", "worktrees"}) {
+    families["scan stages"].push_back("scan.stage." + std::string(stage));
+  }
+}
 
 // Keys composed at run time ("cleanup.cat." + a raw value), expanded from their enumerations.
 // Add a family here together with the code that composes it.
@@ -29,6 +105,9 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   for (const AppAppearance appearance : allCases<AppAppearance>()) {
     families["appearance titles"].emplace_back(titleKey(appearance));
   }
+  addEngineValueFamilies(families);
+  addCleanupItemFamilies(families);
+  addScanStepFamilies(families);
   return families;
 }
 

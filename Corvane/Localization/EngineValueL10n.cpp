@@ -1,0 +1,55 @@
+#include "Localization/EngineValueL10n.hpp"
+
+namespace corvane {
+
+std::string tipKey(CleanupRisk risk) {
+  return "cleanup.risk." + std::string(rawValue(risk)) + ".tip";
+}
+
+std::string localizedTip(CleanupRisk risk, Localizer& localizer) {
+  return localizer.string(tipKey(risk));
+}
+
+std::string_view titleKey(CliToolChannel channel) {
+  switch (channel) {
+    case CliToolChannel::npm:
+      return textKey("software.cli.channel.npm");
+    case CliToolChannel::brew:
+      return textKey("software.cli.channel.brew");
+    case CliToolChannel::uv:
+      return textKey("software.cli.channel.uv");
+    case CliToolChannel::manual:
+      return textKey("software.cli.channel.manual");
+    case CliToolChannel::unknown:
+      break;
+  }
+  return textKey("software.cli.channel.unknown");
+}
+
+std::string localizedTitle(CliToolChannel channel, Localizer& localizer) {
+  return localizer.string(titleKey(channel));
+}
+
+std::string_view titleKey(DiskVolumeKind kind) {
+  switch (kind) {
+    case DiskVolumeKind::system:
+      return textKey("disk.kind.system");
+    case DiskVolumeKind::internalVol:
+      return textKey("disk.kind.internal");
+    case DiskVolumeKind::external:
+      return textKey("disk.kind.external");
+    case DiskVolumeKind::diskImage:
+      return textKey("disk.kind.image");
+    case DiskVolumeKind::network:
+      return textKey("disk.kind.network");
+    case DiskVolumeKind::other:
+      break;
+  }
+  return textKey("disk.kind.other");
+}
+
+std::string localizedTitle(DiskVolumeKind kind, Localizer& localizer) {
+  return localizer.string(titleKey(kind));
+}
+
+}  // namespace corvane

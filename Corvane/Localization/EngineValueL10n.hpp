@@ -1,0 +1,34 @@
+// Interface titles of the engines' enumerations: each value picks one fixed key, whose text is
+// looked up in the language in force. The key functions are the choice itself, so callers that
+// hand keys on (and the tests) use the same table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/CliToolChannel.hpp>
+#include <MonitorKit/DiskVolume.hpp>
+
+#include "Localization/L10n.hpp"
+
+namespace corvane {
+
+// "cleanup.risk.<case>.tip".
+[[nodiscard]] std::string tipKey(CleanupRisk risk);
+// The short tip shown beside a risk level.
+[[nodiscard]] std::string localizedTip(CleanupRisk risk,
+                                       Localizer& localizer = Localizer::shared());
+
+// "software.cli.channel.<case>".
+[[nodiscard]] std::string_view titleKey(CliToolChannel channel);
+[[nodiscard]] std::string localizedTitle(CliToolChannel channel,
+                                         Localizer& localizer = Localizer::shared());
+
+// "disk.kind.system", "disk.kind.internal", "disk.kind.external", "disk.kind.image",
+// "disk.kind.network", "disk.kind.other".
+[[nodiscard]] std::string_view titleKey(DiskVolumeKind kind);
+[[nodiscard]] std::string localizedTitle(DiskVolumeKind kind,
+                                         Localizer& localizer = Localizer::shared());
+
+}  // namespace corvane

@@ -1,0 +1,184 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// TestCase itself is never visible; the workbenches under test live on this stage.
+Rectangle {
+    id: stage
+    width: 1000
+    height: 700
+    color: CVTheme.content
+
+    readonly property var categories: ["userCache", "userLogs", "browsers", "xcode", "brew",
+        "node", "aiApps", "docker", "wallpaper", "installerPackages", "largeAppData", "orphans",
+        "temp", "trash", "systemLogs"]
+
+    // A junk scan journey with the first `done` categories completed and the next one active.
+    function junkJourney(status, done) {
+        const stages = categories.map((id, index) => ({
+            id: id,
+            completed: index < done,
+            partial: index === 1,
+            count: index < done && index !== 1 ? index * 3 : undefined
+        }))
+        return {status: status, stages: stages, startedAt: 1700000000000,
+                activeID: status === "running" ? categories[done] : undefined}
+    }
+
+    Component {
+        id: workbenchComponent
+        CVScanWorkbench {
+            width: 700
+            height: 300
+            Rectangle {
+                objectName: "pageContent"
+                anchors.fill: parent
+                color: "transparent"
+            }
+        }
+    }
+
+    Component {
+        id: gallery
+        Rectangle {
+            property alias workbench: galleryWorkbench
+            width: 640
+            height: 460
+            color: CVTheme.content
+            CVScanWorkbench {
+                id: galleryWorkbench
+                anchors.fill: parent
+                journey: stage.junkJourney("running", 4)
+                CVCard {
+                    x: 8; y: 16
+                    width: parent.width - 24
+                    padding: 16
+                    Text { text: "Page content"; color: CVTheme.label; font.pixelSize: 13 }
+                }
+            }
+        }
+    }
+
+    ComponentTestCase {
+        name: "CVScanWorkbench"
+
+        // Colours as drawn: the same to the eight bits of each channel.
+        function sameColor(first, second) {
+            return String(first) === String(second)
+        }
+
+        function cleanup() {
+            CVTheme.reduceMotion = false
+            TestEnvironment.removeDefault("app.appearance")
+        }
+
+        function row(workbench, stageID) {
+            return findChild(workbench, "scan.step." + stageID)
+        }
+
+        function test_plannedStagesShowAsWaitingBeforeTheFirstScan() {
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                {stages: ["scan.stage.npm", "scan.stage.brew"]})
+            compare(workbench.rows.length, 2)
+            for (const id of ["scan.stage.npm", "scan.stage.brew"]) {
+                const step = row(workbench, id)
+                verify(step, id)
+                compare(findChild(step, "stageSymbol").symbol, "terminal")
+                verify(sameColor(findChild(step, "stepTitle").color, CVTheme.label))
+                verify(!findChild(step, "secondLine").visible)
+                verify(!findChild(step, "badge").visible)
+                compare(step.Accessible.name, L10n.string(id) + ", " + L10n.string("scan.state.waiting"))
+            }
+            compare(findChild(row(workbench, "scan.stage.brew"), "stepTitle").text,
+                    L10n.string("scan.stage.brew"))
+        }
+
+        function test_theActiveStageIsHighlightedAndReading() {
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                    {journey: stage.junkJourney("running", 4)})
+            const active = row(workbench, "brew")
+            verify(active.current)
+            verify(sameColor(findChild(active, "rowBackground").color, CVTheme.surfaceInset))
+            verify(sameColor(findChild(active, "tileFill").color, CVTheme.surface))
+            verify(findChild(active, "readingLine").visible)
+            verify(findChild(active, "dotsTimer").running)
+            verify(findChild(active, "movingDots").visible)
+            compare(findChild(active, "stepTitle").font.weight, Font.DemiBold)
+            // Others: completed with a count, partial without one, and waiting in grey.
+            const counted = row(workbench, "xcode")
+            verify(findChild(counted, "badge").visible)
+            compare(findChild(counted, "badgeSymbol").symbol, "checkmark.circle.fill")
+            compare(findChild(counted, "detailLine").text, L10n.format("scan.stage_count", [9]))
+            compare(counted.Accessible.name, L10n.string("cleanup.cat.xcode") + ", "
+                    + L10n.string("scan.state.done") + ", " + L10n.format("scan.stage_count", [9]))
+            const partial = row(workbench, "userLogs")
+            compare(findChild(partial, "badgeSymbol").symbol, "exclamationmark.circle.fill")
+            verify(sameColor(findChild(partial, "badgeSymbol").color, CVTheme.warning))
+            compare(findChild(partial, "detailLine").text, L10n.string("scan.state.partial"))
+            const waiting = row(workbench, "trash")
+            verify(sameColor(findChild(waiting, "stepTitle").color, CVTheme.secondary))
+            verify(sameColor(findChild(waiting, "rowBackground").color, Qt.rgba(0, 0, 0, 0)))
+            verify(findChild(workbench, "pageContent"))
+            compare(findChild(workbench, "workbenchContent").x, 150)
+        }
+
+        function test_aStoppedJourneyShowsItsActiveStageAsWaiting() {
+            const journey = stage.junkJourney("running", 4)
+            journey.status = "stopped"
+            const workbench = createTemporaryObject(workbenchComponent, stage, {journey: journey})
+            const stopped = row(workbench, "brew")
+            verify(!stopped.current)
+            verify(!findChild(stopped, "secondLine").visible)
+            verify(sameColor(findChild(stopped, "rowBackground").color, Qt.rgba(0, 0, 0, 0)))
+        }
+
+        function test_theListScrollsToCentreANewActiveStage() {
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                    {journey: stage.junkJourney("running", 0)})
+            const list = findChild(workbench, "stepList")
+            compare(list.contentY, 0)
+            verify(list.contentHeight > list.height)
+            workbench.journey = stage.junkJourney("running", 12)
+            tryVerify(() => workbench.scrollAnimation.running)
+            tryVerify(() => !workbench.scrollAnimation.running)
+            const active = row(workbench, "temp")
+            const centre = findChild(workbench, "stepColumn").y + active.y + active.height / 2
+            const expected = Math.min(centre - list.height / 2, list.contentHeight - list.height)
+            fuzzyCompare(list.contentY, expected, 0.5)
+        }
+
+        function test_reducedMotionStillsTheDotsAndJumpsToTheActiveStage() {
+            CVTheme.reduceMotion = true
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                    {journey: stage.junkJourney("running", 0)})
+            const active = row(workbench, "userCache")
+            verify(findChild(active, "stillDots").visible)
+            compare(findChild(active, "stillDots").text, "\u00B7\u00B7\u00B7")
+            verify(!findChild(active, "movingDots").visible)
+            verify(!findChild(active, "dotsTimer").running)
+            const list = findChild(workbench, "stepList")
+            workbench.journey = stage.junkJourney("running", 12)
+            tryVerify(() => list.contentY > 0)
+            verify(!workbench.scrollAnimation.running)
+        }
+
+        function test_theStepColumnNarrowsBelow880Points() {
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                    {journey: stage.junkJourney("idle", 0)})
+            compare(findChild(workbench, "stepList").width, 150)
+            compare(findChild(workbench, "stepColumn").x, 8)
+            workbench.width = 880
+            compare(findChild(workbench, "stepList").width, 190)
+            compare(findChild(workbench, "stepColumn").x, 16)
+            compare(findChild(workbench, "workbenchContent").width, 690)
+        }
+
+        function test_snapshots() {
+            const item = createTemporaryObject(gallery, stage)
+            saveSnapshots(item, "scan-workbench")
+            item.workbench.journey = stage.junkJourney("partial", 15)
+            saveSnapshots(item, "scan-workbench-partial")
+        }
+    }
+}

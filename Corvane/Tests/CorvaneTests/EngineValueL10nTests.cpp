@@ -1,0 +1,65 @@
+// The fixed keys of the engines' enumerations, and that each has a text in both languages.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/RawRepresentable.hpp>
+
+#include "AppTestSupport.hpp"
+#include "Localization/EngineValueL10n.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::LanguageFixture;
+
+TEST(EngineValueL10nTests, EachValueChoosesItsKey) {
+  LanguageFixture keysOnly;
+  const std::vector<std::pair<CleanupRisk, std::string>> risks = {
+      {CleanupRisk::safe, "cleanup.risk.safe.tip"},
+      {CleanupRisk::rebuild, "cleanup.risk.rebuild.tip"},
+      {CleanupRisk::caution, "cleanup.risk.caution.tip"},
+      {CleanupRisk::skip, "cleanup.risk.skip.tip"},
+  };
+  for (const auto& [risk, key] : risks) {
+    EXPECT_EQ(localizedTip(risk, keysOnly.localizer), key);
+  }
+  const std::vector<std::pair<CliToolChannel, std::string>> channels = {
+      {CliToolChannel::npm, "software.cli.channel.npm"},
+      {CliToolChannel::brew, "software.cli.channel.brew"},
+      {CliToolChannel::uv, "software.cli.channel.uv"},
+      {CliToolChannel::manual, "software.cli.channel.manual"},
+      {CliToolChannel::unknown, "software.cli.channel.unknown"},
+  };
+  for (const auto& [channel, key] : channels) {
+    EXPECT_EQ(localizedTitle(channel, keysOnly.localizer), key);
+  }
+  const std::vector<std::pair<DiskVolumeKind, std::string>> kinds = {
+      {DiskVolumeKind::system, "disk.kind.system"},
+      {DiskVolumeKind::internalVol, "disk.kind.internal"},
+      {DiskVolumeKind::external, "disk.kind.external"},
+      {DiskVolumeKind::diskImage, "disk.kind.image"},
+      {DiskVolumeKind::network, "disk.kind.network"},
+      {DiskVolumeKind::other, "disk.kind.other"},
+  };
+  for (const auto& [kind, key] : kinds) {
+    EXPECT_EQ(localizedTitle(kind, keysOnly.localizer), key);
+  }
+  EXPECT_EQ(risks.size(), allCases<CleanupRisk>().size());
+  EXPECT_EQ(channels.size(), allCases<CliToolChannel>().size());
+  EXPECT_EQ(kinds.size(), allCases<DiskVolumeKind>().size());
+}
+
+TEST(EngineValueL10nTests, TheBuiltInTablesTitleEveryValueInBothLanguages) {
+  const testing::Tables tables = testing::builtInTables();
+  LanguageFixture fixture(tables);
+  fixture.setLanguage("zh-Hans");
+  EXPECT_EQ(localizedTitle(DiskVolumeKind::system, fixture.localizer), "系统盘");
+  EXPECT_EQ(localizedTip(CleanupRisk::skip, fixture.localizer), "建议保留");
+  fixture.setLanguage("en");
+  EXPECT_EQ(localizedTitle(CliToolChannel::manual, fixture.localizer), "Installed by hand");
+}
+
+}  // namespace
+}  // namespace corvane

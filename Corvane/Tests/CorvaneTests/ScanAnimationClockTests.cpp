@@ -1,0 +1,129 @@
+// The scan page's animation clock: banking time across cards and layout changes, resetting on a
+// new run, freezing when the driving card stops or leaves, and never running backwards.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/Clock.hpp>
+
+#include "Views/Scan/CVScanAnimationClock.hpp"
+#include "Views/Scan/ScanAnimationClock.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = ScanJourney::Status;
+
+const Clock::WallTime origin{std::chrono::seconds(1'700'000'000)};
+
+ScanJourneyValue journey(Status status, std::optional<std::string> active = std::nullopt,
+                         Clock::WallTime startedAt = origin) {
+  ScanJourneyValue value;
+  value.status = status;
+  value.activeID = std::move(active);
+  value.startedAt = startedAt;
+  return value;
+}
+
+struct Card {
+  int identity = 0;
+  [[nodiscard]] ScanAnimationClock::Owner owner() const { return &identity; }
+};
+
+TEST(ScanAnimationClockTests, TimeRunsWhileACardAnimatesAndIsBankedWhileNoneDoes) {
+  ScanAnimationClock clock;
+  const Card card;
+  clock.sync(journey(Status::running, "scan.stage.npm"), true, card.owner(), origin);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 3s), 3.0);
+  EXPECT_EQ(clock.stageID(), "scan.stage.npm");
+  // The run ends: the active stage goes, the highlighted one stays; a compact card stops.
+  clock.sync(journey(Status::complete), false, card.owner(), origin + 4s);
+  EXPECT_EQ(clock.stageID(), "scan.stage.npm");
+  EXPECT_FALSE(clock.isRunning());
+  EXPECT_DOUBLE_EQ(clock.time(origin + 100s), 4.0);
+  // Animating again continues from the banked time.
+  clock.sync(journey(Status::complete), true, card.owner(), origin + 10s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 12s), 6.0);
+}
+
+TEST(ScanAnimationClockTests, ANewRunStartsFromZeroWithoutAHighlightedStage) {
+  ScanAnimationClock clock;
+  const Card card;
+  clock.sync(journey(Status::running, "scan.stage.brew"), true, card.owner(), origin);
+  clock.sync(journey(Status::stopped), false, card.owner(), origin + 5s);
+  ASSERT_DOUBLE_EQ(clock.time(origin + 6s), 5.0);
+  const bool changed = clock.sync(journey(Status::running, std::nullopt, origin + 7s), false,
+                                  card.owner(), origin + 7s);
+  EXPECT_TRUE(changed) << "the highlighted stage was cleared";
+  EXPECT_EQ(clock.stageID(), std::nullopt);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 9s), 0.0);
+  // A journey that never ran and one that did are different runs too.
+  clock.sync(journey(Status::idle), true, card.owner(), origin + 10s);
+  ScanJourneyValue fresh;
+  clock.sync(fresh, true, card.owner(), origin + 12s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 13s), 1.0);
+}
+
+TEST(ScanAnimationClockTests, OnlyTheDrivingCardOrAStoppedJourneyFreezesTheClock) {
+  ScanAnimationClock clock;
+  const Card first;
+  const Card second;
+  const ScanJourneyValue running = journey(Status::running, "scan.stage.npm");
+  clock.sync(running, true, first.owner(), origin);
+  // A second card joins without restarting the clock and becomes the driver.
+  clock.sync(running, true, second.owner(), origin + 2s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 3s), 3.0);
+  EXPECT_EQ(clock.activeOwner(), second.owner());
+  // A card that does not drive cannot stop it; the first one leaving changes nothing.
+  clock.sync(running, false, first.owner(), origin + 4s);
+  clock.release(first.owner(), origin + 4s);
+  EXPECT_TRUE(clock.isRunning());
+  // The driving card leaving freezes it although the other still shows the journey...
+  clock.release(second.owner(), origin + 5s);
+  EXPECT_FALSE(clock.isRunning());
+  EXPECT_DOUBLE_EQ(clock.time(origin + 8s), 5.0);
+  // ...until the other card's next sync starts it again from the banked time.
+  clock.sync(running, true, first.owner(), origin + 8s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 9s), 6.0);
+  EXPECT_EQ(clock.activeOwner(), first.owner());
+  // A stopped journey freezes the clock whoever reports it.
+  clock.sync(journey(Status::stopped), false, second.owner(), origin + 10s);
+  EXPECT_FALSE(clock.isRunning());
+  EXPECT_EQ(clock.activeOwner(), std::nullopt);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 20s), 7.0);
+}
+
+TEST(ScanAnimationClockTests, AWallClockSetBackAddsNothingNegative) {
+  ScanAnimationClock clock;
+  const Card card;
+  clock.sync(journey(Status::running), true, card.owner(), origin + 10s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 5s), 0.0);
+  clock.sync(journey(Status::stopped), false, card.owner(), origin + 4s);
+  EXPECT_DOUBLE_EQ(clock.time(origin), 0.0);
+}
+
+TEST(ScanAnimationClockTests, TheQmlClockNotifiesOnlyWhenTheHighlightedStageChanges) {
+  ManualClock wall(origin);
+  CVScanAnimationClock clock(wall, nullptr);
+  QObject card;
+  int notifications = 0;
+  QObject::connect(&clock, &CVScanAnimationClock::stageIDChanged, [&] { ++notifications; });
+  const QVariantMap running{{QStringLiteral("status"), QStringLiteral("running")},
+                            {QStringLiteral("activeID"), QStringLiteral("scan.stage.npm")},
+                            {QStringLiteral("startedAt"), 1000.0}};
+  clock.sync(running, true, &card);
+  wall.advance(2s);
+  clock.sync(running, true, &card);
+  EXPECT_EQ(notifications, 1);
+  EXPECT_EQ(clock.stageID(), QStringLiteral("scan.stage.npm"));
+  EXPECT_DOUBLE_EQ(clock.time(), 2.0);
+  EXPECT_TRUE(clock.isDrivenBy(&card));
+  clock.release(&card);
+  wall.advance(2s);
+  EXPECT_DOUBLE_EQ(clock.time(), 2.0);
+  EXPECT_FALSE(clock.isDrivenBy(&card));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,252 @@
+// The card that stands for a page's scan: before a scan it invites the user to start one, while
+// the scan runs it plays the animated artwork of `kind` with a Stop button, afterwards it shows the
+// page's summary. The animation's time lives in the page's `clock`, so rebuilding the card or
+// showing it twice does not restart the artwork. Compact (a 96-point strip) while a scan runs or
+// is stopped, when `compact` is set or the page forces the active look; otherwise the full layout.
+// The card reads `journey` (the QML form of a ScanJourney) and never changes it.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import QtQuick.Layouts
+import Corvane
+
+Item {
+    id: card
+
+    property string kind: "cleanup"
+    property var journey: ({})
+    property CVScanAnimationClock clock
+    property string title
+    property string detail
+    property bool compact: false
+    property bool activeOverride: false
+    // Optional functions without arguments: the card is a button calling `action`; a Stop button
+    // calling `stop` is shown.
+    property var action: null
+    property var stop: null
+    property string identifier
+
+    property bool reduceMotion: CVTheme.reduceMotion
+    property bool reduceTransparency: CVTheme.reduceTransparency
+    property bool increasedContrast: CVTheme.increasedContrast
+    property bool isDark: CVTheme.dark
+    property bool sceneActive: Qt.application.state === Qt.ApplicationActive
+
+    // On screen: between the card's appearance and its disappearance.
+    property bool shown: false
+    readonly property bool hovered: hover.hovered
+    readonly property string status: statusOf(journey)
+    readonly property bool usesCompactLayout: CVScanSupport.usesCompactLayout(status, compact,
+                                                                              activeOverride)
+    readonly property bool animating: decideAnimating(journey, shown, sceneActive, reduceMotion,
+                                                      activeOverride, compact, hovered)
+    readonly property bool scanning: status === "running" || activeOverride
+    // The clock's time at the last frame, and the artwork's time drawn from it.
+    property real frameTime: 0
+    readonly property real elapsed: reduceMotion ? 0
+                                    : frameTime * CVScanSupport.speedFactor(status, activeOverride,
+                                                                            hovered)
+    readonly property bool hasDetail: detail !== ""
+    readonly property real artworkWidth: usesCompactLayout
+                                         ? 126 : CVScanSupport.fullArtworkWidth(width, height)
+    readonly property real artworkHeight: usesCompactLayout ? 80 : artworkWidth / 1.5
+
+    objectName: identifier
+    implicitWidth: 420
+    implicitHeight: usesCompactLayout ? 96 : 360
+    Layout.fillWidth: true
+    Layout.minimumHeight: usesCompactLayout ? 96 : 220
+    Layout.maximumHeight: usesCompactLayout ? 96 : Number.POSITIVE_INFINITY
+    Accessible.role: action ? Accessible.Button : Accessible.Grouping
+    Accessible.name: title
+    Accessible.description: detail
+    Accessible.onPressAction: if (card.action) card.action()
+
+    function statusOf(value) {
+        return value && value.status ? value.status : "idle"
+    }
+
+    // Decided from the inputs themselves, so a change handler never reads a binding that has not
+    // been brought up to date yet.
+    function decideAnimating(value, isShown, isSceneActive, isReducingMotion, forcedActive,
+                             askedCompact, isHovered) {
+        const journeyStatus = statusOf(value)
+        const compactLayout = CVScanSupport.usesCompactLayout(journeyStatus, askedCompact,
+                                                              forcedActive)
+        return CVScanSupport.animating(isShown, isSceneActive, isReducingMotion, journeyStatus,
+                                       forcedActive, compactLayout, isHovered)
+    }
+
+    function sync() {
+        const moving = decideAnimating(journey, shown, sceneActive, reduceMotion, activeOverride,
+                                       compact, hover.hovered)
+        if (clock)
+            clock.sync(journey, moving, animationOwner)
+        frameTime = clock ? clock.time() : 0
+    }
+
+    function appear() {
+        if (shown)
+            return
+        shown = true
+        sync()
+    }
+
+    function disappear() {
+        if (!shown)
+            return
+        shown = false
+        if (clock)
+            clock.release(animationOwner)
+    }
+
+    // Only its identity is used: it tells the clock which card drives it.
+    readonly property QtObject animationOwner: QtObject {}
+
+    Component.onCompleted: if (visible) appear()
+    Component.onDestruction: disappear()
+    onVisibleChanged: visible ? appear() : disappear()
+    onHoveredChanged: sync()
+    onJourneyChanged: sync()
+    onActiveOverrideChanged: sync()
+    onSceneActiveChanged: sync()
+    onReduceMotionChanged: sync()
+
+    Timer {
+        id: frameTimer
+        objectName: "frameTimer"
+        interval: Math.round(CVScanSupport.frameIntervalMs(card.status, card.activeOverride))
+        repeat: true
+        running: card.animating
+        onTriggered: card.frameTime = card.clock ? card.clock.time() : 0
+    }
+
+    Rectangle {
+        objectName: "cardBackground"
+        anchors.fill: parent
+        radius: 12
+        color: card.hovered && card.action ? CVTheme.surfaceInset : CVTheme.surface
+        border.width: card.increasedContrast ? 1.5 : 0.5
+        border.color: card.increasedContrast ? CVTheme.border : CVTheme.subtleBorder
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    MouseArea {
+        objectName: "cardButton"
+        anchors.fill: parent
+        enabled: card.action !== null
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: if (card.action) card.action()
+    }
+
+    CVScanVectorArtwork {
+        id: artwork
+        objectName: "artwork"
+        kind: card.kind
+        journey: card.journey
+        stageID: card.clock ? card.clock.stageID : ""
+        elapsed: card.elapsed
+        isScanning: card.scanning
+        reduceMotion: card.reduceMotion
+        opaqueSupports: card.reduceTransparency
+        compact: card.usesCompactLayout
+        isDark: card.isDark
+        width: card.artworkWidth
+        height: card.artworkHeight
+        x: card.usesCompactLayout ? 14 : (card.width - width) / 2
+        y: card.usesCompactLayout ? (card.height - height) / 2 : fullStack.top
+        Accessible.ignored: true
+    }
+
+    // The full layout's vertical stack (artwork, texts, accessory, 20 apart) centred in the card
+    // inside 16 points of padding.
+    QtObject {
+        id: fullStack
+        readonly property real height: card.artworkHeight + 20 + texts.height
+                                       + (stopButton.visible ? 20 + stopButton.height : 0)
+        readonly property real top: 16 + Math.max(0, (card.height - 32 - height) / 2)
+    }
+
+    Column {
+        id: texts
+        objectName: "texts"
+        spacing: 5
+        x: card.usesCompactLayout ? artwork.x + artwork.width + 14 : 16
+        y: card.usesCompactLayout ? (card.height - height) / 2 : artwork.y + artwork.height + 20
+        width: card.usesCompactLayout
+               ? Math.max(0, (stopButton.visible ? stopButton.x - 14 : card.width - 14) - x)
+               : card.width - 32
+
+        Text {
+            id: titleText
+            objectName: "cardTitle"
+            width: parent.width
+            topPadding: 2
+            text: card.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: card.usesCompactLayout ? 2 : 10000
+            elide: Text.ElideRight
+            horizontalAlignment: card.usesCompactLayout ? Text.AlignLeft : Text.AlignHCenter
+            font.pixelSize: card.usesCompactLayout ? 12 : 15
+            font.weight: Font.DemiBold
+            color: CVTheme.label
+            Accessible.ignored: true
+
+            HoverHandler { id: titleHover }
+            Controls.ToolTip.visible: titleHover.hovered && card.title !== ""
+            Controls.ToolTip.delay: 600
+            Controls.ToolTip.text: card.title
+        }
+
+        Text {
+            objectName: "cardDetail"
+            visible: card.hasDetail
+            width: parent.width
+            text: card.detail
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: card.usesCompactLayout ? 1 : 10000
+            elide: Text.ElideRight
+            horizontalAlignment: card.usesCompactLayout ? Text.AlignLeft : Text.AlignHCenter
+            font.pixelSize: 10
+            color: CVTheme.secondary
+            Accessible.ignored: true
+        }
+    }
+
+    Controls.Button {
+        id: stopButton
+        objectName: card.identifier + ".stop"
+        visible: card.stop !== null
+        text: L10n.string("scan.stop")
+        font.pixelSize: 11
+        implicitHeight: 22
+        leftPadding: 10
+        rightPadding: 10
+        x: card.usesCompactLayout ? card.width - 14 - width : (card.width - width) / 2
+        y: card.usesCompactLayout ? (card.height - height) / 2 : texts.y + texts.height + 20
+        onClicked: if (card.stop) card.stop()
+        background: Rectangle {
+            radius: 5
+            color: stopButton.down ? CVTheme.surfaceInset : CVTheme.surface
+            border.width: 0.5
+            border.color: CVTheme.border
+        }
+        contentItem: Text {
+            text: stopButton.text
+            font: stopButton.font
+            color: CVTheme.label
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: card.stop !== null && card.visible
+        onActivated: card.stop()
+    }
+}

@@ -1,0 +1,144 @@
+// One row of the scan step list: the stage's symbol on a tile (with a check or warning badge once
+// the stage is done), its title, and a second line that says it is being read, how many items it
+// found, or that it finished only partly. `row` is one entry of CVScanSupport.stepRows.
+import QtQuick
+import Corvane
+
+Item {
+    id: stepRow
+
+    required property var row
+    // The journey has not started: every title in the label colour.
+    property bool journeyIdle: false
+    property bool reduceMotion: CVTheme.reduceMotion
+
+    readonly property bool current: row.current
+    readonly property string secondLine: current ? "reading"
+                                       : row.completed && row.hasCount ? "count"
+                                       : row.completed && row.partial ? "partial" : ""
+
+    objectName: "scan.step." + row.id
+    implicitWidth: 8 + 30 + 10 + Math.max(titleText.implicitWidth, secondLineItem.implicitWidth) + 8
+    implicitHeight: Math.max(30, textColumn.height) + 14
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: row.accessibilityLabel
+
+    Rectangle {
+        objectName: "rowBackground"
+        anchors.fill: parent
+        radius: 10
+        color: stepRow.current ? CVTheme.surfaceInset : "transparent"
+    }
+
+    Item {
+        id: tile
+        objectName: "stepTile"
+        x: 8
+        width: 30
+        height: 30
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.ignored: true
+
+        Rectangle {
+            objectName: "tileFill"
+            anchors.fill: parent
+            radius: 8
+            color: stepRow.current ? CVTheme.surface : CVTheme.surfaceInset
+        }
+
+        CVSymbol {
+            objectName: "stageSymbol"
+            anchors.centerIn: parent
+            symbol: stepRow.row.symbol
+            size: 14
+            weight: Font.Medium
+            color: stepRow.current ? CVTheme.label : CVTheme.secondary
+        }
+
+        Rectangle {
+            objectName: "badge"
+            visible: stepRow.row.completed
+            width: 12
+            height: 12
+            radius: 6
+            x: parent.width - width + 3
+            y: parent.height - height + 3
+            color: CVTheme.content
+
+            CVSymbol {
+                objectName: "badgeSymbol"
+                anchors.centerIn: parent
+                symbol: stepRow.row.partial ? "exclamationmark.circle.fill" : "checkmark.circle.fill"
+                size: 11
+                weight: Font.DemiBold
+                color: stepRow.row.partial ? CVTheme.warning : CVTheme.secondary
+            }
+        }
+    }
+
+    Column {
+        id: textColumn
+        x: tile.x + tile.width + 10
+        width: parent.width - x - 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+
+        Text {
+            id: titleText
+            objectName: "stepTitle"
+            width: parent.width
+            text: stepRow.row.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            font.weight: stepRow.current ? Font.DemiBold : Font.Normal
+            color: stepRow.current || stepRow.journeyIdle ? CVTheme.label : CVTheme.secondary
+            Accessible.ignored: true
+        }
+
+        Item {
+            id: secondLineItem
+            objectName: "secondLine"
+            visible: stepRow.secondLine !== ""
+            width: parent.width
+            implicitWidth: stepRow.secondLine === "reading" ? readingRow.width : detailText.implicitWidth
+            height: visible ? Math.max(readingRow.height, detailText.implicitHeight) : 0
+
+            Row {
+                id: readingRow
+                objectName: "readingLine"
+                visible: stepRow.secondLine === "reading"
+                spacing: 4
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.string("scan.state.reading")
+                    font.pixelSize: 10
+                    color: CVTheme.secondary
+                    Accessible.ignored: true
+                }
+
+                CVScanActivityDots {
+                    objectName: "activityDots"
+                    anchors.verticalCenter: parent.verticalCenter
+                    reduceMotion: stepRow.reduceMotion
+                    visible: stepRow.current
+                }
+            }
+
+            Text {
+                id: detailText
+                objectName: "detailLine"
+                visible: stepRow.secondLine === "count" || stepRow.secondLine === "partial"
+                width: parent.width
+                text: stepRow.secondLine === "count" ? stepRow.row.countText
+                                                     : L10n.string("scan.state.partial")
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: CVTheme.secondary
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "Views/Scan/CVScanVectorArtwork.hpp"
+
+#include <QPainter>
+
+#include <PlatformKit/RawRepresentable.hpp>
+
+namespace corvane {
+
+CVScanVectorArtwork::CVScanVectorArtwork(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  setOpaquePainting(false);
+  connect(this, &CVScanVectorArtwork::inputsChanged, this, [this] { update(); });
+  connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
+  connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+}
+
+template <typename Value>
+void CVScanVectorArtwork::assign(Value& field, const Value& value) {
+  if (field == value) {
+    return;
+  }
+  field = value;
+  Q_EMIT inputsChanged();
+}
+
+void CVScanVectorArtwork::setKind(const QString& kind) {
+  assign(kind_, kind);
+}
+void CVScanVectorArtwork::setJourney(const QVariant& journey) {
+  assign(journey_, journey);
+}
+void CVScanVectorArtwork::setStageID(const QString& stageID) {
+  assign(stageID_, stageID);
+}
+void CVScanVectorArtwork::setElapsed(double elapsed) {
+  assign(inputs_.elapsed, std::max(0.0, elapsed));
+}
+void CVScanVectorArtwork::setIsScanning(bool scanning) {
+  assign(inputs_.isScanning, scanning);
+}
+void CVScanVectorArtwork::setReduceMotion(bool reduce) {
+  assign(inputs_.reduceMotion, reduce);
+}
+void CVScanVectorArtwork::setOpaqueSupports(bool opaque) {
+  assign(inputs_.opaqueSupports, opaque);
+}
+void CVScanVectorArtwork::setCompact(bool compact) {
+  assign(inputs_.compact, compact);
+}
+void CVScanVectorArtwork::setIsDark(bool dark) {
+  assign(inputs_.isDark, dark);
+}
+
+ScanArtworkInputs CVScanVectorArtwork::currentInputs() const {
+  ScanArtworkInputs inputs = inputs_;
+  inputs.kind =
+      fromRaw<CVScanArtworkKind>(kind_.toStdString()).value_or(CVScanArtworkKind::cleanup);
+  inputs.journey = ScanJourneyValue::fromVariant(journey_);
+  if (!stageID_.isEmpty()) {
+    inputs.stageID = stageID_.toStdString();
+  }
+  inputs.size = QSizeF(width(), height());
+  return inputs;
+}
+
+QStringList CVScanVectorArtwork::shapeRoles() const {
+  QStringList roles;
+  for (const ArtworkShape& shape : scanArtworkScene(currentInputs())) {
+    roles.push_back(QString::fromStdString(shape.role));
+  }
+  return roles;
+}
+
+QVariantMap CVScanVectorArtwork::shape(const QString& role) const {
+  for (const ArtworkShape& shape : scanArtworkScene(currentInputs())) {
+    if (QString::fromStdString(shape.role) != role) {
+      continue;
+    }
+    const QRectF box = shape.transform.mapRect(shape.rect);
+    return {
+        {QStringLiteral("x"), box.x()},
+        {QStringLiteral("y"), box.y()},
+        {QStringLiteral("width"), box.width()},
+        {QStringLiteral("height"), box.height()},
+        {QStringLiteral("radius"), shape.radius},
+        {QStringLiteral("fill"), shape.fill ? QVariant(*shape.fill) : QVariant()},
+        {QStringLiteral("stroke"), shape.stroke ? QVariant(shape.stroke->color) : QVariant()},
+        {QStringLiteral("strokeWidth"), shape.stroke ? shape.stroke->width : 0.0},
+        {QStringLiteral("dashed"), shape.stroke && !shape.stroke->dashes.isEmpty()},
+        {QStringLiteral("symbol"), shape.symbol},
+        {QStringLiteral("text"), shape.text},
+    };
+  }
+  return {};
+}
+
+void CVScanVectorArtwork::paint(QPainter* painter) {
+  paintArtworkShapes(*painter, scanArtworkScene(currentInputs()));
+  ++paintCount_;
+  Q_EMIT painted();
+}
+
+}  // namespace corvane

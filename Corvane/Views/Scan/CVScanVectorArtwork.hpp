@@ -1,0 +1,82 @@
+// The scan activity card's artwork as a QML item: it paints one frame of the scene of `kind` from
+// the values the card hands it, and keeps no state of its own. `CVScanVectorArtwork { kind:
+// "aiTools"; journey: page.journey; elapsed: card.elapsed; isScanning: true }`.
+#pragma once
+
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <QtQml/qqmlregistration.h>
+
+#include "Views/Scan/ScanArtworkScene.hpp"
+
+namespace corvane {
+
+class CVScanVectorArtwork : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  // "cleanup", "aiTools", "disk" or "software"; anything else draws the cleanup scene.
+  Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant journey READ journey WRITE setJourney NOTIFY inputsChanged)
+  // Empty for none.
+  Q_PROPERTY(QString stageID READ stageID WRITE setStageID NOTIFY inputsChanged)
+  Q_PROPERTY(double elapsed READ elapsed WRITE setElapsed NOTIFY inputsChanged)
+  Q_PROPERTY(bool isScanning READ isScanning WRITE setIsScanning NOTIFY inputsChanged)
+  Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY inputsChanged)
+  Q_PROPERTY(bool opaqueSupports READ opaqueSupports WRITE setOpaqueSupports NOTIFY inputsChanged)
+  Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY inputsChanged)
+  Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY inputsChanged)
+  // How many frames have been painted (for checks that a still artwork stays still).
+  Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
+
+ public:
+  explicit CVScanVectorArtwork(QQuickItem* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(CVScanVectorArtwork)
+
+  [[nodiscard]] QString kind() const { return kind_; }
+  void setKind(const QString& kind);
+  [[nodiscard]] QVariant journey() const { return journey_; }
+  void setJourney(const QVariant& journey);
+  [[nodiscard]] QString stageID() const { return stageID_; }
+  void setStageID(const QString& stageID);
+  [[nodiscard]] double elapsed() const { return inputs_.elapsed; }
+  void setElapsed(double elapsed);
+  [[nodiscard]] bool isScanning() const { return inputs_.isScanning; }
+  void setIsScanning(bool scanning);
+  [[nodiscard]] bool reduceMotion() const { return inputs_.reduceMotion; }
+  void setReduceMotion(bool reduce);
+  [[nodiscard]] bool opaqueSupports() const { return inputs_.opaqueSupports; }
+  void setOpaqueSupports(bool opaque);
+  [[nodiscard]] bool compact() const { return inputs_.compact; }
+  void setCompact(bool compact);
+  [[nodiscard]] bool isDark() const { return inputs_.isDark; }
+  void setIsDark(bool dark);
+  [[nodiscard]] int paintCount() const { return paintCount_; }
+
+  // The roles of the shapes the current frame draws, in order.
+  Q_INVOKABLE [[nodiscard]] QStringList shapeRoles() const;
+  // One shape of the current frame by role: {x, y, width, height, radius, fill, stroke,
+  // strokeWidth, dashed, symbol, text}; empty when the frame has no such shape.
+  Q_INVOKABLE [[nodiscard]] QVariantMap shape(const QString& role) const;
+
+  void paint(QPainter* painter) override;
+
+ Q_SIGNALS:
+  void inputsChanged();
+  void painted();
+
+ private:
+  template <typename Value>
+  void assign(Value& field, const Value& value);
+  [[nodiscard]] ScanArtworkInputs currentInputs() const;
+
+  QString kind_ = QStringLiteral("cleanup");
+  QVariant journey_;
+  QString stageID_;
+  ScanArtworkInputs inputs_;
+  int paintCount_ = 0;
+};
+
+}  // namespace corvane

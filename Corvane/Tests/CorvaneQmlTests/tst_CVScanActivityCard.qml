@@ -112,6 +112,7 @@ Rectangle {
         function cleanup() {
             CVTheme.reduceMotion = false
             TestEnvironment.removeDefault("app.appearance")
+            TestEnvironment.removeDefault("app.language")
         }
 
         function makeCard(properties) {
@@ -251,6 +252,19 @@ Rectangle {
             card.journey = next
             verify(card.clock.time() < 0.05)
             compare(card.clock.stageID, "")
+        }
+
+        function test_aStillArtworkRepaintsItsLabelsInANewLanguage() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            CVTheme.reduceMotion = true
+            const card = makeCard({journey: stage.idleJourney})
+            const artwork = findChild(card, "artwork")
+            compare(artwork.shape("slot.0.label").text, "Apps")
+            waitForRendering(card)
+            const painted = artwork.paintCount
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            tryVerify(() => artwork.paintCount > painted)
+            compare(artwork.shape("slot.0.label").text, "应用")
         }
 
         function test_anActionMakesTheCardAButtonWithItsTexts() {

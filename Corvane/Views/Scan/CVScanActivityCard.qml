@@ -158,6 +158,12 @@ Item {
         x: card.usesCompactLayout ? 14 : (card.width - width) / 2
         y: card.usesCompactLayout ? (card.height - height) / 2 : fullStack.top
         Accessible.ignored: true
+
+        // The slot labels are looked up while painting.
+        Connections {
+            target: L10nService
+            function onLanguageChanged() { artwork.update() }
+        }
     }
 
     // The full layout's vertical stack (artwork, texts, accessory, 20 apart) centred in the card

@@ -1,12 +1,16 @@
-// The monitor at the dashboard's demand (main window and monitor page shown, history recording)
-// on the real samplers for 60 seconds: the process's processor time as a share of one core, and
-// how much its resident memory grew after a warm-up. Goals: under 1 % of one core, no growth.
+// The monitor at the dashboard's demand (main window and monitor page shown) on the real samplers
+// for 60 seconds after a minute of warm-up, with history recording off (the default) and on: the
+// process's processor time as a share of one core, how much its resident memory and its heap in use
+// grew, the snapshot publications and the history frames kept. Goals: under 1 % of one core, no
+// growth. While recording, the heap grows by design until the history reaches its limits (125
+// recent frames, one minute sample a minute for the retention period).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +42,11 @@ double residentKilobytes() {
   long resident = 0;
   statm >> total >> resident;
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Heap bytes in use, in kilobytes, over every allocator arena.
+double heapKilobytes() {
+  return static_cast<double>(::mallinfo2().uordblks) / 1024.0;
 }
 
 // Drives a main queue the way the application's event loop does: it sleeps until the next task
@@ -80,14 +89,15 @@ class EventLoop {
 };
 
 void soakAtDashboardDemand(benchmark::State& state) {
-  char pattern[] = "/tmp/corvane-monitor-soak-XXXXXX";
-  const std::string folder = ::mkdtemp(pattern);
+  const bool recording = state.range(0) != 0;
+  std::string pattern = std::filesystem::temp_directory_path() / "corvane-monitor-soak-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern.data());
   auto clock = std::make_shared<SystemClock>();
   MainQueue mainQueue(clock);
   EventLoop loop(mainQueue);
   NotificationCenter notifications;
   UserDefaults defaults(folder + "/defaults.json", notifications);
-  (void)defaults.set(MonitorHistoryRecorder::enabledDefaultsKey, true);
+  (void)defaults.set(MonitorHistoryRecorder::enabledDefaultsKey, recording);
 
   MonitorHistoryRecorderEnvironment recorderEnvironment;
   recorderEnvironment.mainQueue = &mainQueue;
@@ -118,8 +128,12 @@ void soakAtDashboardDemand(benchmark::State& state) {
       service->snapshotChanged.connect([&](const MonitorSnapshot&) { ++publications; });
 
   for (auto _ : state) {
-    loop.run(10s);  // warm-up: caches, baselines, the first history saves
-    const double memoryBefore = residentKilobytes();
+    // Warm-up: caches and baselines, and the chart series and traffic history fill their 60
+    // places, so what follows is the steady state.
+    loop.run(60s);
+    const double residentBefore = residentKilobytes();
+    const double heapBefore = heapKilobytes();
+    const int publicationsBefore = publications;
     const double processorBefore = processSeconds();
     const auto started = std::chrono::steady_clock::now();
     loop.run(60s);
@@ -128,8 +142,11 @@ void soakAtDashboardDemand(benchmark::State& state) {
     const double spent = processSeconds() - processorBefore;
     state.SetIterationTime(spent);
     state.counters["core_percent"] = spent / elapsed * 100;
-    state.counters["rss_growth_kb"] = residentKilobytes() - memoryBefore;
-    state.counters["publications"] = publications;
+    state.counters["rss_growth_kb"] = residentKilobytes() - residentBefore;
+    state.counters["heap_growth_kb"] = heapKilobytes() - heapBefore;
+    state.counters["publications"] = publications - publicationsBefore;
+    state.counters["history_frames"] =
+        static_cast<double>(service->history().archive().recent.size());
   }
   bool finished = false;
   service->history().finishRecording([&] { finished = true; });
@@ -139,7 +156,13 @@ void soakAtDashboardDemand(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
-BENCHMARK(soakAtDashboardDemand)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(soakAtDashboardDemand)
+    ->ArgName("recording")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace corvane

@@ -371,7 +371,13 @@ void MonitorHistoryRecorder::finishRecording(std::function<void()> done) {
     }
   }
   if (saveRunning_) {
-    afterSaveLoop_ = [this, done = std::move(done)]() mutable { finalSave(std::move(done)); };
+    // A second call while waiting must not drop the first caller's completion.
+    afterSaveLoop_ = [this, earlier = std::move(afterSaveLoop_), done = std::move(done)]() mutable {
+      if (earlier) {
+        earlier();
+      }
+      finalSave(std::move(done));
+    };
     return;
   }
   finalSave(std::move(done));

@@ -237,15 +237,18 @@ TEST_F(MonitorHistoryRecorderTest, FinishingSavesTheLastGapAndWithdrawsTheDemand
   harness.build();
   recorder().setEnabled(true);
   runAt(0.2, 10);
-  bool finished = false;
-  recorder().finishRecording([&] { finished = true; });
+  recorder().mark();  // a save under way when quitting
+  int finished = 0;
+  recorder().finishRecording([&] { ++finished; });
   EXPECT_FALSE(demand().historyEnabled);
   EXPECT_FALSE(harness.service->isRunning());
-  harness.settle([&] { return finished; });
+  recorder().finishRecording([&] { ++finished; });  // asked twice, both callers hear back
+  harness.settle([&] { return finished == 2; });
   const MonitorHistoryArchive saved =
       fileArchive([](const MonitorHistoryArchive& archive) { return !archive.recent.empty(); });
   EXPECT_EQ(tickFrames(saved), 2U);
   EXPECT_TRUE(saved.recent.back().gap);
+  EXPECT_EQ(saved.events.size(), 1U);
   EXPECT_TRUE(recorder().enabled());
   EXPECT_TRUE(harness.defaults().boolean(MonitorHistoryRecorder::enabledDefaultsKey).value());
   harness.advance(10s, 1s);

@@ -1,9 +1,12 @@
-// The "main" scene: the main window. Its root view comes with the application shell; until then
-// the window shows its chrome over an empty content area.
+// The "main" scene: the main window with the root view as its content.
 import QtQuick
 import Corvane
 
 MainWindow {
     objectName: "main"
     visible: true
+
+    ContentView {
+        anchors.fill: parent
+    }
 }

@@ -1,13 +1,24 @@
 // Entry point of the desktop application `corvane`.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QQmlApplicationEngine>
 #include <QUrl>
+#include <memory>
 
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
 
+#include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
+#include "App/MainWindowRouter.hpp"
+#include "App/ShellCommandsObject.hpp"
+#include "App/ShellMonitorLink.hpp"
+#include "App/SingleInstance.hpp"
+#include "App/SleepWatcher.hpp"
+#include "App/TerminationSignals.hpp"
 #include "Bridge/MainQueuePump.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
@@ -16,20 +27,59 @@ int main(int argc, char* argv[]) {
   // Widgets are needed by the charts of the monitor pages.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
+  QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+  // Closing the main window leaves the application running; only a quit ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
   corvane::ApplicationSetup::prepareProcess();
   corvane::MainQueuePump mainQueuePump(corvane::MainQueue::shared());
 
+  // Before anything else, so the session's termination always takes the quit path.
+  corvane::TerminationSignals terminationSignals;
+  const bool testHost = corvane::AppDelegate::isRunningTests();
+  corvane::SingleInstance instance(corvane::SingleInstance::defaultSocketPath());
+  if (!testHost && instance.claim() == corvane::SingleInstance::Role::secondary) {
+    return 0;
+  }
+
+  corvane::AppDelegate delegate(
+      corvane::ShellMonitorLink::shared(),
+      {.openMainWindow = [] { corvane::MainWindowRouter::openMainWindow(); }}, testHost);
+  QObject::connect(&delegate, &corvane::AppDelegate::terminateNow, &application,
+                   &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                   &corvane::AppDelegate::willTerminate);
+  QObject::connect(&instance, &corvane::SingleInstance::reopenRequested, &delegate,
+                   &corvane::AppDelegate::shouldHandleReopen);
+  QObject::connect(&terminationSignals, &corvane::TerminationSignals::received, &delegate,
+                   &corvane::AppDelegate::requestSessionQuit);
+
   QQmlApplicationEngine engine;
   corvane::ApplicationSetup::configureEngine(engine);
-  const QUrl mainScene(QString::fromLatin1(corvane::ApplicationSetup::mainSceneUrl));
+  const QUrl scene(QString::fromLatin1(testHost ? corvane::ApplicationSetup::testHostSceneUrl
+                                                : corvane::ApplicationSetup::mainSceneUrl));
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreated, &application,
-      [mainScene](QObject* object, const QUrl& url) {
-        if (object == nullptr && url == mainScene) {
+      [scene](QObject* object, const QUrl& url) {
+        if (object == nullptr && url == scene) {
           QCoreApplication::exit(1);
         }
       },
       Qt::QueuedConnection);
-  engine.load(mainScene);
+  engine.load(scene);
+  if (!testHost) {
+    corvane::MainWindowRouter::setOpenWindowHandler([&engine, scene] { engine.load(scene); });
+    auto* commands = engine.singletonInstance<corvane::ShellCommandsObject*>(
+        qmlTypeId("Corvane", 1, 0, "ShellCommands"));
+    if (commands != nullptr) {
+      QObject::connect(commands, &corvane::ShellCommandsObject::quitRequested, &delegate,
+                       &corvane::AppDelegate::requestQuit);
+    }
+  }
+  delegate.didFinishLaunching(QCoreApplication::arguments());
+  std::unique_ptr<corvane::SleepWatcher> sleepWatcher;
+  if (!testHost) {
+    sleepWatcher = std::make_unique<corvane::SleepWatcher>(QDBusConnection::systemBus(),
+                                                           corvane::NotificationCenter::shared());
+  }
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // Opens the main scene as the application does and saves it as PNG files in the build folder
-// (snapshots/main-window-light.png and -dark.png) for people to look at, checking the parts the
-// chrome fixes: the window's size, the content colour and the window buttons.
+// (snapshots/main-window-<language>-<appearance>.png) for people to look at, checking the parts
+// the chrome and the root view fix: the window's size, the content colour, the window buttons and
+// the tab pill in the middle of the bar.
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -33,7 +34,7 @@ bool near(QColor actual, QColor expected) {
          std::abs(actual.blue() - expected.blue()) <= 2;
 }
 
-TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeInLightAndDark) {
+TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesAndAppearances) {
   UserDefaults& defaults = UserDefaults::standard();
   ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
   ASSERT_TRUE(defaults.set(storedAppearanceKey, "light").hasValue());
@@ -67,22 +68,34 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeInLightAndDark) {
   // Away from the buttons, which show their symbols while the pointer is over them.
   QTest::mouseMove(window, QPoint(480, 400));
 
+  const auto* pill = window->findChild<QQuickItem*>(QStringLiteral("workbench.navigation"));
+  ASSERT_NE(pill, nullptr);
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
-  for (const bool dark : {false, true}) {
-    ASSERT_TRUE(defaults.set(storedAppearanceKey, dark ? "dark" : "light").hasValue());
-    const QImage image = window->grabWindow();
-    ASSERT_FALSE(image.isNull());
-    const std::string file =
-        (folder / (dark ? "main-window-dark.png" : "main-window-light.png")).string();
-    EXPECT_TRUE(image.save(QString::fromStdString(file)));
-    const QImage scaled = image.scaled(window->size());
-    EXPECT_TRUE(near(scaled.pixelColor(480, 400), opaque(CVTheme::content, dark)))
-        << (dark ? "dark" : "light");
-    EXPECT_TRUE(near(scaled.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, dark)))
-        << (dark ? "dark" : "light");
-    EXPECT_TRUE(near(scaled.pixelColor(zoomCentre.toPoint()), opaque(CVTheme::success, dark)))
-        << (dark ? "dark" : "light");
+  for (const char* language : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(defaults.set("app.language", language).hasValue());
+    for (const bool dark : {false, true}) {
+      const std::string name =
+          std::string("main-window-") + language + (dark ? "-dark.png" : "-light.png");
+      ASSERT_TRUE(defaults.set(storedAppearanceKey, dark ? "dark" : "light").hasValue());
+      QCoreApplication::processEvents();
+      const QImage image = window->grabWindow();
+      ASSERT_FALSE(image.isNull());
+      EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
+      const QImage scaled = image.scaled(window->size());
+      EXPECT_TRUE(near(scaled.pixelColor(480, 400), opaque(CVTheme::content, dark))) << name;
+      EXPECT_TRUE(near(scaled.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, dark)))
+          << name;
+      EXPECT_TRUE(near(scaled.pixelColor(zoomCentre.toPoint()), opaque(CVTheme::success, dark)))
+          << name;
+      // The pill stands in the middle of the bar, drawn on the inset surface.
+      const QPointF pillCentre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2));
+      EXPECT_NEAR(pillCentre.x(), window->width() / 2.0, 1.0) << name;
+      EXPECT_NEAR(pillCentre.y(), WindowChrome::titleBandHeight / 2.0, 1.0) << name;
+      const QPointF pillEdge = pill->mapToScene(QPointF(3, pill->height() / 2));
+      EXPECT_TRUE(near(scaled.pixelColor(pillEdge.toPoint()), opaque(CVTheme::surfaceInset, dark)))
+          << name;
+    }
   }
 
   // The buttons with their symbols, as the pointer over them shows them, enlarged.
@@ -91,6 +104,26 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeInLightAndDark) {
   EXPECT_TRUE(hovered.scaled(hovered.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                   .save(QString::fromStdString((folder / "window-buttons-hovered.png").string())));
   EXPECT_FALSE(near(hovered.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, true)));
+
+  // The window menu, opened from its button at the trailing end of the bar.
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+  ASSERT_TRUE(defaults.set(storedAppearanceKey, "light").hasValue());
+  const auto* menuButton = window->findChild<QQuickItem*>(QStringLiteral("windowMenuButton"));
+  const auto* contentView = window->findChild<QQuickItem*>(QStringLiteral("contentView"));
+  ASSERT_NE(menuButton, nullptr);
+  ASSERT_NE(contentView, nullptr);
+  const QPointF buttonCentre =
+      menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2));
+  EXPECT_GT(buttonCentre.x(), window->width() - 50);
+  QTest::mouseClick(window, Qt::LeftButton, {}, buttonCentre.toPoint());
+  const auto* menu = contentView->property("windowMenu").value<QObject*>();
+  ASSERT_NE(menu, nullptr);
+  for (int turn = 0; turn < 100 && !menu->property("opened").toBool(); ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_TRUE(menu->property("opened").toBool());
+  EXPECT_TRUE(
+      window->grabWindow().save(QString::fromStdString((folder / "window-menu.png").string())));
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The About panel: the product's name and version.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Controls.Popup {
+    id: panel
+
+    anchors.centerIn: parent
+    modal: true
+    padding: 24
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        radius: 12
+        color: CVTheme.surface
+        border.width: 0.5
+        border.color: CVTheme.border
+    }
+
+    contentItem: Column {
+        spacing: 6
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Corvane"
+            textFormat: Text.PlainText
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: CVTheme.label
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.format("about.version", [Qt.application.version])
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: CVTheme.secondary
+        }
+
+        Controls.Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.string("common.ok")
+            onClicked: panel.close()
+        }
+    }
+}

@@ -1,0 +1,113 @@
+// The navigator as QML sees it, the `AppNavigator` singleton: each field of the shared
+// AppNavigator as a property named after it (routes, tabs and categories as their raw values, an
+// absent value as undefined), with a change signal whenever the value changes, and its
+// operations. A finding handed to an operation is an object with the finding's fields ("id",
+// "processPID", "processName", "appPath", "appBundleID"); null means no finding.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <QtQml/qqmlregistration.h>
+
+#include <PlatformKit/Signal.hpp>
+
+#include "App/AppNavigator.hpp"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace corvane {
+
+class AppNavigatorObject : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(AppNavigator)
+  QML_SINGLETON
+  Q_PROPERTY(QString route READ route WRITE setRoute NOTIFY routeChanged)
+  Q_PROPERTY(QString monitorTab READ monitorTab WRITE setMonitorTab NOTIFY monitorTabChanged)
+  Q_PROPERTY(bool vavavoOpen READ vavavoOpen WRITE setVavavoOpen NOTIFY vavavoOpenChanged)
+  Q_PROPERTY(QVariant monitorFocusPID READ monitorFocusPID WRITE setMonitorFocusPID NOTIFY
+                 monitorFocusPIDChanged)
+  Q_PROPERTY(QVariant monitorFocusName READ monitorFocusName WRITE setMonitorFocusName NOTIFY
+                 monitorFocusNameChanged)
+  Q_PROPERTY(QVariant cleanupFocusCategory READ cleanupFocusCategory WRITE setCleanupFocusCategory
+                 NOTIFY cleanupFocusCategoryChanged)
+  Q_PROPERTY(QVariant softwareFocusPath READ softwareFocusPath NOTIFY softwareFocusChanged)
+  Q_PROPERTY(QVariant softwareFocusBundleID READ softwareFocusBundleID NOTIFY softwareFocusChanged)
+  Q_PROPERTY(QVariant softwareFocusName READ softwareFocusName NOTIFY softwareFocusChanged)
+  Q_PROPERTY(QVariant pendingUninstallPath READ pendingUninstallPath NOTIFY pendingUninstallChanged)
+  Q_PROPERTY(QVariant pendingUninstallBundleID READ pendingUninstallBundleID NOTIFY
+                 pendingUninstallChanged)
+  Q_PROPERTY(QVariant pendingUninstallName READ pendingUninstallName NOTIFY pendingUninstallChanged)
+  Q_PROPERTY(
+      bool shouldStartCleanupScan READ shouldStartCleanupScan NOTIFY shouldStartCleanupScanChanged)
+  // The pages in the order of the navigation bar: [{id, titleKey}].
+  Q_PROPERTY(QVariantList pages READ pages CONSTANT)
+  // The monitor tabs in declaration order: [{id, titleKey}].
+  Q_PROPERTY(QVariantList monitorTabs READ monitorTabs CONSTANT)
+
+ public:
+  // Follows `navigator`, which must outlive the object.
+  explicit AppNavigatorObject(AppNavigator& navigator, QObject* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(AppNavigatorObject)
+
+  // The QML singleton, on the shared navigator.
+  static AppNavigatorObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+  [[nodiscard]] QString route() const;
+  void setRoute(const QString& route);
+  [[nodiscard]] QString monitorTab() const;
+  void setMonitorTab(const QString& tab);
+  [[nodiscard]] bool vavavoOpen() const { return navigator_.vavavoOpen(); }
+  void setVavavoOpen(bool open) { navigator_.setVavavoOpen(open); }
+  [[nodiscard]] QVariant monitorFocusPID() const;
+  void setMonitorFocusPID(const QVariant& pid);
+  [[nodiscard]] QVariant monitorFocusName() const;
+  void setMonitorFocusName(const QVariant& name);
+  [[nodiscard]] QVariant cleanupFocusCategory() const;
+  void setCleanupFocusCategory(const QVariant& category);
+  [[nodiscard]] QVariant softwareFocusPath() const;
+  [[nodiscard]] QVariant softwareFocusBundleID() const;
+  [[nodiscard]] QVariant softwareFocusName() const;
+  [[nodiscard]] QVariant pendingUninstallPath() const;
+  [[nodiscard]] QVariant pendingUninstallBundleID() const;
+  [[nodiscard]] QVariant pendingUninstallName() const;
+  [[nodiscard]] bool shouldStartCleanupScan() const { return navigator_.shouldStartCleanupScan(); }
+  [[nodiscard]] static QVariantList pages();
+  [[nodiscard]] static QVariantList monitorTabs();
+
+  Q_INVOKABLE void openMonitor(const QVariant& finding);
+  Q_INVOKABLE void openCleanup(const QVariant& finding);
+  Q_INVOKABLE void focusSoftware(const QVariant& path, const QVariant& bundleID,
+                                 const QVariant& name);
+  // {path, bundleID, name}, or null when no request is pending.
+  Q_INVOKABLE QVariant consumeSoftwareFocus();
+  Q_INVOKABLE void clearPendingUninstall() { navigator_.clearPendingUninstall(); }
+  Q_INVOKABLE bool consumeCleanupScanFlag() { return navigator_.consumeCleanupScanFlag(); }
+
+  // A finding from its QML form; nothing for null or undefined.
+  [[nodiscard]] static std::optional<DiagnosticFinding> findingFrom(const QVariant& value);
+
+ Q_SIGNALS:
+  void routeChanged();
+  void monitorTabChanged();
+  void vavavoOpenChanged();
+  void monitorFocusPIDChanged();
+  void monitorFocusNameChanged();
+  void cleanupFocusCategoryChanged();
+  void softwareFocusChanged();
+  void pendingUninstallChanged();
+  void shouldStartCleanupScanChanged();
+
+ private:
+  void emitIfChanged(AppNavigator::Property property);
+
+  AppNavigator& navigator_;
+  QVariantMap lastValues_;
+  Connection changes_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,121 @@
+// The whole content of the main window: the navigation bar at the top with the page tabs, the
+// page of the current route below it, and the window menu with its keyboard shortcuts. It tells
+// the monitor service whether the window and the monitor page are visible, so sampling follows
+// what the user can see, and opens the command palette when asked.
+import QtQuick
+import Corvane
+
+Item {
+    id: root
+
+    // The first-run guide is on screen: the main layer then takes no input.
+    property bool guidePresented: ShellCommands.guidePresented
+    // True while the command palette is shown.
+    property bool commandPalettePresented: false
+    property bool reduceMotion: CVTheme.reduceMotion
+    readonly property alias windowMenu: windowMenu
+
+    function reportFirstDisplay() {
+        ShellMonitor.setMonitorPageVisible(AppNavigator.route === "monitor")
+    }
+
+    function reportRemoval() {
+        ShellMonitor.setMainWindowVisible(false)
+        ShellMonitor.setMonitorPageVisible(false)
+    }
+
+    objectName: "contentView"
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Item {
+        id: mainLayer
+        objectName: "mainLayer"
+        anchors.fill: parent
+        enabled: !root.guidePresented
+        Accessible.ignored: root.guidePresented
+
+        Rectangle {
+            anchors.fill: parent
+            color: CVTheme.content
+        }
+
+        NavigationBar {
+            id: navigationBar
+            objectName: "navigationBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            reduceMotion: root.reduceMotion
+            onMenuRequested: source => windowMenu.openFrom(source)
+        }
+
+        PageArea {
+            objectName: "pageArea"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: navigationBar.bottom
+            anchors.bottom: parent.bottom
+            route: AppNavigator.route
+        }
+
+        // A right-click on the band at the top opens the window menu where it was clicked.
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: eventPoint => {
+                if (eventPoint.position.y < navigationBar.height)
+                    windowMenu.openAt(eventPoint.position.x, eventPoint.position.y)
+            }
+        }
+    }
+
+    WindowMenu {
+        id: windowMenu
+        objectName: "windowMenu"
+    }
+
+    ShellShortcuts {}
+
+    AboutPanel {
+        id: aboutPanel
+        objectName: "aboutPanel"
+    }
+
+    Connections {
+        target: ShellCommands
+        function onAboutRequested() { aboutPanel.open() }
+    }
+
+    NotificationListener {
+        name: "Corvane.OpenCommandPalette"
+        onPosted: {
+            if (!root.guidePresented)
+                root.commandPalettePresented = true
+        }
+    }
+
+    MainWindowVisibilityObserver {
+        onVisibilityReported: visible => ShellMonitor.setMainWindowVisible(visible)
+    }
+
+    Connections {
+        target: AppNavigator
+        function onRouteChanged() {
+            ShellMonitor.setMonitorPageVisible(AppNavigator.route === "monitor")
+        }
+    }
+
+    // Closing the window hides it; showing it again is a new display of the root view.
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() {
+            if (root.Window.window.visible)
+                root.reportFirstDisplay()
+            else
+                root.reportRemoval()
+        }
+    }
+
+    Component.onCompleted: reportFirstDisplay()
+    Component.onDestruction: reportRemoval()
+}

@@ -1,0 +1,109 @@
+#include "App/ShellCommandsObject.hpp"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "App/MainWindowRouter.hpp"
+#include "Bridge/ObjectThread.hpp"
+#include "Localization/AppLanguage.hpp"
+
+namespace corvane {
+namespace {
+
+QString menuName(ShellMenu menu) {
+  switch (menu) {
+    case ShellMenu::application:
+      return QStringLiteral("application");
+    case ShellMenu::navigation:
+      return QStringLiteral("navigation");
+    case ShellMenu::help:
+      break;
+  }
+  return QStringLiteral("help");
+}
+
+}  // namespace
+
+ShellCommandsObject::ShellCommandsObject(AppNavigator& navigator, UserDefaults& defaults,
+                                         NotificationCenter& notifications, MainQueue& mainQueue,
+                                         QObject* parent)
+    : QObject(parent),
+      navigator_(navigator),
+      defaults_(defaults),
+      commands_({.navigator = &navigator,
+                 .notifications = &notifications,
+                 .mainQueue = &mainQueue,
+                 .openMainWindow = [] { MainWindowRouter::openMainWindow(); },
+                 .showAbout = [this] { Q_EMIT aboutRequested(); },
+                 .replayGuide = [this] { Q_EMIT guideReplayRequested(); },
+                 .openURL =
+                     [](const std::string& url) {
+                       QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+                     },
+                 .quit = [this] { Q_EMIT quitRequested(); }}) {
+  routeObserver_ = navigator_.changed().connect([this](AppNavigator::Property property) {
+    if (property == AppNavigator::Property::route) {
+      Q_EMIT commandsChanged();
+    }
+  });
+  // Titles follow the language; the navigation menu's title follows the stored choice itself.
+  const auto onLanguage = [this](const Notification&) { Q_EMIT commandsChanged(); };
+  defaultsObserver_ = observeOnObject(
+      notifications, std::string(UserDefaults::didChangeNotification), *this, onLanguage);
+  localeObserver_ = observeOnObject(
+      notifications, std::string(LanguageResolver::localeDidChangeNotification), *this, onLanguage);
+}
+
+ShellCommandsObject* ShellCommandsObject::create(QQmlEngine*, QJSEngine*) {
+  return new ShellCommandsObject(AppNavigator::shared(), UserDefaults::standard(),
+                                 NotificationCenter::shared(), MainQueue::shared());
+}
+
+ShellCommandState ShellCommandsObject::state() const {
+  ShellCommandState state = state_;
+  state.route = navigator_.route();
+  return state;
+}
+
+QVariantList ShellCommandsObject::commands() const {
+  QVariantList list;
+  for (const ShellCommand& command : MainShellCommands::commands(state())) {
+    list.append(QVariantMap{
+        {QStringLiteral("id"), QString::fromStdString(command.id)},
+        {QStringLiteral("menu"), menuName(command.menu)},
+        {QStringLiteral("title"), QString::fromStdString(command.title)},
+        {QStringLiteral("shortcut"), QString::fromStdString(command.shortcut)},
+        {QStringLiteral("enabled"), command.enabled},
+        {QStringLiteral("windowFirst"), command.windowFirst},
+        {QStringLiteral("separatorBefore"), command.separatorBefore},
+    });
+  }
+  return list;
+}
+
+QString ShellCommandsObject::navigationMenuTitle() const {
+  const std::string stored =
+      defaults_.string(LanguageResolver::storedLanguageKey).valueOr("zh-Hans");
+  return QString::fromStdString(MainShellCommands::navigationMenuTitle(stored));
+}
+
+void ShellCommandsObject::setGuidePresented(bool presented) {
+  if (state_.guidePresented != presented) {
+    state_.guidePresented = presented;
+    Q_EMIT commandsChanged();
+  }
+}
+
+void ShellCommandsObject::setWebsiteURL(const QString& url) {
+  if (state_.websiteURL != url.toStdString()) {
+    state_.websiteURL = url.toStdString();
+    Q_EMIT commandsChanged();
+  }
+}
+
+bool ShellCommandsObject::perform(const QString& id) {
+  return commands_.perform(id.toStdString(), state());
+}
+
+}  // namespace corvane

@@ -1,0 +1,114 @@
+#include "App/SingleInstance.hpp"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <unistd.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+namespace corvane {
+namespace {
+
+constexpr int connectTimeoutMilliseconds = 3000;
+constexpr int replyTimeoutMilliseconds = 30'000;
+
+bool peerIsSameUser(const QLocalSocket& socket) {
+  struct ucred credentials {};
+  socklen_t length = sizeof credentials;
+  const auto descriptor = static_cast<int>(socket.socketDescriptor());
+  return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+         credentials.uid == ::getuid();
+}
+
+// A folder that only this user can enter: created 0700, or an existing one that is no link,
+// belongs to the user and has no rights for others.
+bool isPrivateFolder(const QByteArray& path) {
+  ::mkdir(path.constData(), 0700);
+  struct stat status {};
+  return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), socketPath_(std::move(socketPath)) {}
+
+SingleInstance::~SingleInstance() {
+  if (server_) {
+    server_->close();
+  }
+}
+
+QString SingleInstance::defaultSocketPath() {
+  const QString name = QStringLiteral("corvane.socket");
+  const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+    return runtime + QLatin1Char('/') + name;
+  }
+  const QString folder = QDir::tempPath() + QStringLiteral("/corvane-") +
+                         QString::number(static_cast<qulonglong>(::getuid()));
+  if (!isPrivateFolder(QFile::encodeName(folder))) {
+    return {};
+  }
+  return folder + QLatin1Char('/') + name;
+}
+
+SingleInstance::Role SingleInstance::claim() {
+  if (socketPath_.isEmpty()) {
+    return Role::alone;
+  }
+  QLocalSocket socket;
+  socket.connectToServer(socketPath_);
+  if (socket.waitForConnected(connectTimeoutMilliseconds)) {
+    // An instance runs; it may still be starting, so its answer is waited for patiently, and
+    // without one the request stands all the same.
+    socket.write(reopenRequest);
+    socket.waitForBytesWritten(replyTimeoutMilliseconds);
+    socket.waitForReadyRead(replyTimeoutMilliseconds);
+    return Role::secondary;
+  }
+  const QLocalSocket::LocalSocketError error = socket.error();
+  if (error != QLocalSocket::ConnectionRefusedError && error != QLocalSocket::ServerNotFoundError) {
+    return Role::alone;
+  }
+  // Nobody listens: whatever lies at the path is left over from a process that ended.
+  QLocalServer::removeServer(socketPath_);
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(socketPath_)) {
+    server_.reset();
+    return Role::alone;
+  }
+  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
+  return Role::primary;
+}
+
+void SingleInstance::accept() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsSameUser(*socket)) {
+      socket->abort();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > 64) {
+          socket->abort();
+        }
+        return;
+      }
+      if (socket->readLine(64) == reopenRequest) {
+        socket->write("ok\n");
+        socket->flush();
+        Q_EMIT reopenRequested();
+      }
+      socket->disconnectFromServer();
+    });
+  }
+}
+
+}  // namespace corvane

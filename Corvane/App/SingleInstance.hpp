@@ -1,0 +1,55 @@
+// One running application per user: the first launch listens on a local socket in the user's
+// runtime folder; a later launch finds it there, asks it to bring its main window back and ends.
+// Only processes of the same user are listened to (peer credentials); a socket left behind by a
+// process that died is replaced.
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace corvane {
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Role {
+    // This process is the running instance and listens.
+    primary,
+    // Another instance runs and was asked to bring its main window back.
+    secondary,
+    // Neither reached another instance nor could listen; the process runs on its own.
+    alone,
+  };
+
+  // The request a later launch sends.
+  static constexpr const char* reopenRequest = "reopen\n";
+
+  explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(SingleInstance)
+  ~SingleInstance() override;
+
+  // "$XDG_RUNTIME_DIR/corvane.socket" when that folder is set and absolute; otherwise the same
+  // name in a folder of the user's own (mode 0700) in the temporary folder.
+  [[nodiscard]] static QString defaultSocketPath();
+
+  // Asks a running instance to bring its window back, or becomes the running instance. A socket
+  // that refuses connections is replaced; any other failure to reach it leaves it alone.
+  [[nodiscard]] Role claim();
+
+  [[nodiscard]] const QString& socketPath() const { return socketPath_; }
+
+ Q_SIGNALS:
+  // Another launch of the same user asked for the main window.
+  void reopenRequested();
+
+ private:
+  void accept();
+
+  QString socketPath_;
+  std::unique_ptr<QLocalServer> server_;
+};
+
+}  // namespace corvane

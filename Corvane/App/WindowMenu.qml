@@ -1,0 +1,104 @@
+// The window menu: the application's commands in three groups (About, Settings and Quit; the
+// navigation menu under its own title; the Help items), each with its shortcut. Disabled commands
+// are shown dimmed and cannot be chosen.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Controls.Popup {
+    id: menu
+
+    readonly property var sections: {
+        const commands = ShellCommands.commands
+        return [
+            {title: "", commands: commands.filter(command => command.menu === "application")},
+            {title: ShellCommands.navigationMenuTitle,
+             commands: commands.filter(command => command.menu === "navigation")},
+            {title: "", commands: commands.filter(command => command.menu === "help")},
+        ]
+    }
+
+    // Opens under `source`, aligned to its trailing edge.
+    function openFrom(source) {
+        const point = source.mapToItem(menu.parent, source.width, source.height + 4)
+        menu.x = Math.max(4, point.x - menu.implicitWidth)
+        menu.y = point.y
+        menu.open()
+    }
+
+    function openAt(x, y) {
+        menu.x = x
+        menu.y = y
+        menu.open()
+    }
+
+    function choose(id) {
+        menu.close()
+        ShellCommands.perform(id)
+    }
+
+    padding: 4
+    modal: false
+    focus: true
+    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        radius: 8
+        color: CVTheme.surface
+        border.width: 0.5
+        border.color: CVTheme.border
+    }
+
+    contentItem: Column {
+        spacing: 0
+
+        Repeater {
+            model: menu.sections
+
+            delegate: Column {
+                id: section
+
+                required property var modelData
+                required property int index
+
+                width: 260
+
+                Rectangle {
+                    visible: section.index > 0
+                    width: parent.width
+                    height: 9
+                    color: "transparent"
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 0.5
+                        color: CVTheme.separator
+                    }
+                }
+
+                Text {
+                    visible: section.modelData.title !== ""
+                    leftPadding: 8
+                    topPadding: 2
+                    bottomPadding: 4
+                    text: section.modelData.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: CVTheme.tertiary
+                }
+
+                Repeater {
+                    model: section.modelData.commands
+
+                    delegate: WindowMenuRow {
+                        required property var modelData
+                        width: section.width
+                        command: modelData
+                        onChosen: id => menu.choose(id)
+                    }
+                }
+            }
+        }
+    }
+}

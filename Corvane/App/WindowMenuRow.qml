@@ -1,0 +1,73 @@
+// One command of the window menu: its title, and its shortcut at the trailing end. A separator
+// line stands above it where the command table puts one.
+import QtQuick
+import Corvane
+
+Column {
+    id: row
+
+    // {id, title, shortcut, enabled, separatorBefore}
+    property var command
+
+    signal chosen(string id)
+
+    objectName: "menuRow_" + command.id
+
+    Item {
+        visible: row.command.separatorBefore
+        width: row.width
+        height: 9
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 8
+            width: parent.width - 16
+            height: 0.5
+            color: CVTheme.separator
+        }
+    }
+
+    Rectangle {
+        id: body
+        width: row.width
+        height: 24
+        radius: 4
+        color: hover.hovered && row.command.enabled ? CVTheme.accent : "transparent"
+        opacity: row.command.enabled ? 1 : 0.4
+
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: row.command.title
+        Accessible.onPressAction: {
+            if (row.command.enabled)
+                row.chosen(row.command.id)
+        }
+
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.command.title
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: hover.hovered && row.command.enabled ? "white" : CVTheme.label
+        }
+
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.command.shortcut
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: hover.hovered && row.command.enabled ? "white" : CVTheme.secondary
+        }
+
+        HoverHandler {
+            id: hover
+        }
+
+        TapHandler {
+            enabled: row.command.enabled
+            onTapped: row.chosen(row.command.id)
+        }
+    }
+}

@@ -1,0 +1,182 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+TestCase {
+    id: testCase
+    name: "ContentView"
+    when: windowShown
+
+    Component {
+        id: mainScene
+        MainWindow {
+            width: 960
+            height: 760
+            ContentView {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    SignalSpy {
+        id: heard
+        target: ShellMonitor
+        signalName: "reported"
+    }
+
+    function init() {
+        AppNavigator.route = "diagnostic"
+        AppNavigator.monitorTab = "dashboard"
+        ShellCommands.guidePresented = false
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        heard.clear()
+    }
+
+    function makeWindow() {
+        const window = createTemporaryObject(mainScene, null)
+        window.show()
+        waitForRendering(window.contentItem)
+        window.requestActivate()
+        tryVerify(() => window.active)
+        return window
+    }
+
+    // A named item inside `parent`, a window or an item.
+    function child(parent, name) {
+        const found = findChild(parent.contentItem ?? parent, name)
+        verify(found, name)
+        return found
+    }
+
+    function lastReport(spy, signal) {
+        for (let index = spy.count - 1; index >= 0; --index) {
+            if (spy.signalArguments[index][0] === signal)
+                return spy.signalArguments[index][1]
+        }
+        return undefined
+    }
+
+    function test_tabsFollowThePageOrderAndSwitchThePage() {
+        const window = makeWindow()
+        const pill = child(window, "workbench.navigation")
+        const titles = []
+        for (let index = 0; index < 7; ++index)
+            titles.push(child(pill, "tab_" + index).Accessible.name)
+        compare(titles, ["Health", "Cleanup", "AI Tools", "Disk Map", "Software", "Monitor",
+                         "Settings"])
+
+        const area = child(window, "pageArea")
+        compare(area.shownRoute, "diagnostic")
+        mouseClick(child(pill, "tab_3"))
+        compare(AppNavigator.route, "diskMap")
+        compare(area.shownRoute, "diskMap")
+        AppNavigator.route = "software"
+        compare(area.shownRoute, "software")
+        compare(pill.selection, "software")
+    }
+
+    function test_theMonitorHearsOfTheMonitorPageAndTheWindow() {
+        const window = makeWindow()
+        AppNavigator.route = "monitor"
+        compare(lastReport(heard, "monitorPage"), true)
+        AppNavigator.route = "cleanup"
+        compare(lastReport(heard, "monitorPage"), false)
+
+        heard.clear()
+        window.showMinimized()
+        tryVerify(() => lastReport(heard, "mainWindow") === false)
+        window.showNormal()
+        tryVerify(() => lastReport(heard, "mainWindow") === true)
+
+        // Closing the window is the root view's removal; showing it again its first display.
+        AppNavigator.route = "monitor"
+        heard.clear()
+        window.close()
+        tryVerify(() => lastReport(heard, "mainWindow") === false)
+        tryVerify(() => lastReport(heard, "monitorPage") === false)
+        window.show()
+        tryVerify(() => lastReport(heard, "monitorPage") === true)
+    }
+
+    function test_theBarScrollsInANarrowWindow() {
+        const window = makeWindow()
+        const bar = child(window, "navigationBar")
+        const pill = child(window, "workbench.navigation")
+        verify(bar.centred)
+        const pillCentre = pill.mapToItem(bar, pill.width / 2, 0).x
+        verify(Math.abs(pillCentre - bar.width / 2) <= 1, pillCentre)
+        verify(pill.mapToItem(bar, 0, 0).x >= 86)
+
+        // The English titles need more than 640 points with the reserve and the trailing group.
+        window.width = 640
+        tryVerify(() => !bar.centred)
+        verify(86 + pill.implicitWidth + bar.trailingGroupWidth > 640)
+        const scroller = child(window, "tabScroller")
+        verify(scroller.visible)
+        compare(scroller.x, 86)
+        AppNavigator.route = "settings"
+        tryVerify(() => scroller.contentX > 0)
+        const tab = child(pill, "tab_6")
+        const limit = scroller.contentWidth - scroller.width
+        tryVerify(() => {
+            const centre = tab.mapToItem(scroller, tab.width / 2, 0).x
+            return Math.abs(centre - scroller.width / 2) <= 1
+                || Math.abs(scroller.contentX - limit) <= 1
+        }, 5000, "the selected tab is centred or the pill scrolled to its end")
+        AppNavigator.route = "diagnostic"
+        tryCompare(scroller, "contentX", 0)
+
+        window.width = 960
+        tryVerify(() => bar.centred)
+        verify(!scroller.visible)
+    }
+
+    function test_thePaletteOpensUnlessTheGuideIsShown() {
+        const window = makeWindow()
+        const view = child(window, "contentView")
+        ShellCommands.guidePresented = true
+        TestEnvironment.post("Corvane.OpenCommandPalette")
+        wait(50)
+        verify(!view.commandPalettePresented)
+        verify(!child(window, "mainLayer").enabled)
+        ShellCommands.guidePresented = false
+        TestEnvironment.post("Corvane.OpenCommandPalette")
+        tryVerify(() => view.commandPalettePresented)
+    }
+
+    function test_theMenuAndItsShortcutsRunTheCommands() {
+        const window = makeWindow()
+        mouseClick(child(window, "windowMenuButton"))
+        const menu = child(window, "contentView").windowMenu
+        tryVerify(() => menu.opened)
+        const row = findChild(menu.contentItem, "menuRow_page.software")
+        verify(row)
+        mouseClick(row, row.width / 2, row.height - 4)
+        compare(AppNavigator.route, "software")
+        tryVerify(() => !menu.visible)
+
+        keySequence("Ctrl+4")
+        compare(AppNavigator.route, "diskMap")
+        keySequence("Ctrl+]")
+        compare(AppNavigator.monitorTab, "dashboard", "only on the monitor page")
+        keySequence("Ctrl+6")
+        keySequence("Ctrl+[")
+        compare(AppNavigator.monitorTab, "history")
+
+        ShellCommands.guidePresented = true
+        keySequence("Ctrl+2")
+        compare(AppNavigator.route, "monitor", "the guide disables the shortcuts")
+    }
+
+    function test_theTabsFollowTheLanguage() {
+        const window = makeWindow()
+        const pill = child(window, "workbench.navigation")
+        verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+        tryCompare(child(pill, "tab_0").Accessible, "name", "健康")
+        compare(ShellCommands.navigationMenuTitle, "导航")
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        tryCompare(child(pill, "tab_0").Accessible, "name", "Health")
+        compare(ShellCommands.navigationMenuTitle, "Navigate")
+    }
+}

@@ -1,0 +1,208 @@
+// The window menu's command table: titles, shortcuts and enabled states for each state of the
+// guide and route, and what each command does, in order (bringing the window forward first).
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <PlatformKit/Clock.hpp>
+#include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+
+#include "App/MainShellCommands.hpp"
+
+namespace corvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+const ShellCommand& find(const std::vector<ShellCommand>& table, std::string_view id) {
+  const auto found =
+      std::find_if(table.begin(), table.end(), [id](const auto& entry) { return entry.id == id; });
+  EXPECT_NE(found, table.end()) << id;
+  return *found;
+}
+
+class MainShellCommandsTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
+    for (const char* name :
+         {"Corvane.OpenCommandPalette", "Corvane.RefreshCurrentRoute", "Corvane.FocusSearch"}) {
+      observers.push_back(notifications.addObserver(name, [this](const Notification& posted) {
+        events.push_back("post " + posted.name + " on " + std::string(rawValue(navigator.route())));
+      }));
+    }
+  }
+
+  MainShellCommands makeCommands() {
+    return MainShellCommands(
+        {.navigator = &navigator,
+         .notifications = &notifications,
+         .mainQueue = &queue,
+         .openMainWindow = [this] { events.push_back("window"); },
+         .showAbout = [this] { events.push_back("about"); },
+         .replayGuide = [this] { events.push_back("guide"); },
+         .openURL = [this](const std::string& url) { events.push_back("open " + url); },
+         .quit = [this] { events.push_back("quit"); }});
+  }
+
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  MainQueue queue{clock};
+  NotificationCenter notifications;
+  AppNavigator navigator;
+  std::vector<std::string> events;
+  std::vector<Connection> observers;
+};
+
+TEST_F(MainShellCommandsTests, TitlesShortcutsAndMenusInOrder) {
+  const std::vector<ShellCommand> table = MainShellCommands::commands({});
+  std::vector<std::string> rows;
+  for (const ShellCommand& command : table) {
+    rows.push_back(command.id + "|" + command.title + "|" + command.shortcut);
+  }
+  EXPECT_THAT(
+      rows,
+      ElementsAre("about|About Corvane|", "settings|Settings…|Ctrl+,", "quit|Quit Corvane|Ctrl+Q",
+                  "palette|Command Palette…|Ctrl+K", "refresh|Refresh Page|Ctrl+R",
+                  "search|Search Software|Ctrl+F", "vavavo|Show or Hide Assistant|Ctrl+Shift+M",
+                  "page.diagnostic|Health|Ctrl+1", "page.cleanup|Cleanup|Ctrl+2",
+                  "page.aiTools|AI Tools|Ctrl+3", "page.diskMap|Disk Map|Ctrl+4",
+                  "page.software|Software|Ctrl+5", "page.monitor|Monitor|Ctrl+6",
+                  "page.settings|Settings|Ctrl+7", "monitor.previous|Previous Monitor Tab|Ctrl+[",
+                  "monitor.next|Next Monitor Tab|Ctrl+]", "guide|Usage Guide|"));
+  EXPECT_EQ(find(table, "settings").menu, ShellMenu::application);
+  EXPECT_EQ(find(table, "page.diagnostic").menu, ShellMenu::navigation);
+  EXPECT_EQ(find(table, "guide").menu, ShellMenu::help);
+  EXPECT_TRUE(find(table, "page.diagnostic").separatorBefore);
+  EXPECT_TRUE(find(table, "monitor.previous").separatorBefore);
+  EXPECT_FALSE(find(table, "page.cleanup").separatorBefore);
+}
+
+TEST_F(MainShellCommandsTests, TheWebSiteIsOfferedOnlyWithAnAddress) {
+  const auto without = MainShellCommands::commands({});
+  EXPECT_TRUE(std::none_of(without.begin(), without.end(),
+                           [](const auto& command) { return command.id == "website"; }));
+  const auto with = MainShellCommands::commands({.websiteURL = "https://example.test/corvane/"});
+  EXPECT_EQ(with.back().id, "website");
+  EXPECT_EQ(with.back().menu, ShellMenu::help);
+  EXPECT_TRUE(with.back().enabled);
+}
+
+TEST_F(MainShellCommandsTests, EnabledStatesFollowTheGuideAndTheRoute) {
+  struct Case {
+    bool guide;
+    AppRoute route;
+    std::vector<std::string> enabled;
+  };
+  const std::vector<std::string> always = {"about", "quit", "guide", "website"};
+  const std::vector<std::string> navigation = {"settings",      "palette",      "refresh",
+                                               "search",        "vavavo",       "page.diagnostic",
+                                               "page.cleanup",  "page.aiTools", "page.diskMap",
+                                               "page.software", "page.monitor", "page.settings"};
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {false, AppRoute::cleanup, join(always, navigation)},
+      {false, AppRoute::monitor,
+       join(join(always, navigation), {"monitor.previous", "monitor.next"})},
+      {true, AppRoute::monitor, join(always, {})},
+      {true, AppRoute::settings, join(always, {})},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> enabled;
+    for (const ShellCommand& command : MainShellCommands::commands(
+             {.guidePresented = c.guide, .route = c.route, .websiteURL = "https://e.test/"})) {
+      if (command.enabled) {
+        enabled.push_back(command.id);
+      }
+    }
+    std::sort(enabled.begin(), enabled.end());
+    EXPECT_EQ(enabled, c.enabled) << "guide " << c.guide << " on " << rawValue(c.route);
+  }
+}
+
+TEST_F(MainShellCommandsTests, TheNavigationMenuIsEnglishOnlyForEnglish) {
+  EXPECT_EQ(MainShellCommands::navigationMenuTitle("en"), "Navigate");
+  for (const char* stored : {"zh-Hans", "system", "", "EN", "en-GB"}) {
+    EXPECT_EQ(MainShellCommands::navigationMenuTitle(stored), "导航") << stored;
+  }
+}
+
+TEST_F(MainShellCommandsTests, PagesByPositionAndOnlyWindowFirstCommandsBringTheWindowBack) {
+  MainShellCommands commands = makeCommands();
+  EXPECT_TRUE(commands.perform("page.diskMap", {}));
+  EXPECT_EQ(navigator.route(), AppRoute::diskMap);
+  EXPECT_EQ(find(MainShellCommands::commands({}), "page.diskMap").shortcut, "Ctrl+4");
+  EXPECT_EQ(find(MainShellCommands::commands({}), "page.software").shortcut, "Ctrl+5");
+  EXPECT_TRUE(commands.perform("page.settings", {}));
+  EXPECT_EQ(navigator.route(), AppRoute::settings);
+  EXPECT_TRUE(events.empty()) << "Ctrl+7 does not bring a closed window back";
+
+  navigator.setRoute(AppRoute::cleanup);
+  EXPECT_TRUE(commands.perform("settings", {}));
+  EXPECT_EQ(navigator.route(), AppRoute::settings);
+  EXPECT_THAT(events, ElementsAre("window"));
+}
+
+TEST_F(MainShellCommandsTests, SearchSwitchesToSoftwareAndPostsOnTheNextTurn) {
+  MainShellCommands commands = makeCommands();
+  navigator.setRoute(AppRoute::cleanup);
+  ASSERT_TRUE(commands.perform("search", {.route = AppRoute::cleanup}));
+  EXPECT_EQ(navigator.route(), AppRoute::software);
+  EXPECT_THAT(events, ElementsAre("window")) << "the notification waits for the next turn";
+  queue.drain();
+  EXPECT_THAT(events, ElementsAre("window", "post Corvane.FocusSearch on software"));
+}
+
+TEST_F(MainShellCommandsTests, NotificationsToggleAboutGuideWebSiteAndQuit) {
+  MainShellCommands commands = makeCommands();
+  const ShellCommandState state{.websiteURL = "https://example.test/corvane/"};
+  for (const char* id : {"palette", "refresh", "vavavo", "about", "guide", "website", "quit"}) {
+    EXPECT_TRUE(commands.perform(id, state)) << id;
+  }
+  EXPECT_TRUE(navigator.vavavoOpen());
+  EXPECT_THAT(events,
+              ElementsAre("window", "post Corvane.OpenCommandPalette on diagnostic", "window",
+                          "post Corvane.RefreshCurrentRoute on diagnostic", "window", "about",
+                          "window", "guide", "open https://example.test/corvane/", "quit"));
+  ASSERT_TRUE(commands.perform("vavavo", state));
+  EXPECT_FALSE(navigator.vavavoOpen());
+}
+
+TEST_F(MainShellCommandsTests, MonitorTabsStepOnlyOnTheMonitorPage) {
+  MainShellCommands commands = makeCommands();
+  EXPECT_FALSE(commands.perform("monitor.previous", {.route = AppRoute::cleanup}));
+  EXPECT_EQ(navigator.monitorTab(), MonitorTab::dashboard);
+  EXPECT_TRUE(events.empty()) << "a disabled command does nothing at all";
+
+  navigator.setRoute(AppRoute::monitor);
+  ASSERT_TRUE(commands.perform("monitor.previous", {.route = AppRoute::monitor}));
+  EXPECT_EQ(navigator.monitorTab(), MonitorTab::history);
+  ASSERT_TRUE(commands.perform("monitor.next", {.route = AppRoute::monitor}));
+  EXPECT_EQ(navigator.monitorTab(), MonitorTab::dashboard);
+  EXPECT_EQ(navigator.route(), AppRoute::monitor);
+}
+
+TEST_F(MainShellCommandsTests, TheGuideDisablesEverythingButAboutGuideWebSiteAndQuit) {
+  MainShellCommands commands = makeCommands();
+  const ShellCommandState guide{.guidePresented = true, .websiteURL = "https://e.test/"};
+  for (const char* id : {"settings", "palette", "refresh", "search", "vavavo", "page.cleanup"}) {
+    EXPECT_FALSE(commands.perform(id, guide)) << id;
+  }
+  EXPECT_FALSE(commands.perform("unknown", {}));
+  EXPECT_EQ(navigator.route(), AppRoute::diagnostic);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(commands.perform("about", guide));
+  EXPECT_TRUE(commands.perform("guide", guide));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,25 +1,29 @@
 #include "App/ShellMonitorLink.hpp"
 
-#include <PlatformKit/MainQueue.hpp>
+#include <MonitorKit/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/MonitorService.hpp>
 
 namespace corvane {
 namespace {
 
-// Until the monitor service is part of the application there is nothing to tell and no history
-// to save.
-class DetachedMonitorLink final : public ShellMonitorLink {
+// The shared monitor service, created on the first report.
+class MonitorServiceLink final : public ShellMonitorLink {
  public:
-  void setMainWindowVisible(bool) override {}
-  void setMonitorPageVisible(bool) override {}
+  void setMainWindowVisible(bool visible) override {
+    MonitorService::shared().setMainWindowVisible(visible);
+  }
+  void setMonitorPageVisible(bool visible) override {
+    MonitorService::shared().setMonitorPageVisible(visible);
+  }
   void finishRecording(std::function<void()> done) override {
-    MainQueue::shared().post(std::move(done));
+    MonitorService::shared().history().finishRecording(std::move(done));
   }
 };
 
 }  // namespace
 
 ShellMonitorLink& ShellMonitorLink::shared() {
-  static DetachedMonitorLink link;
+  static MonitorServiceLink link;
   return link;
 }
 

@@ -4,6 +4,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <MonitorKit/MonitorHistoryRecorder.hpp>
+
 namespace corvane {
 namespace {
 
@@ -31,13 +33,13 @@ SleepWatcher::SleepWatcher(QDBusConnection bus, NotificationCenter& notification
 
 void SleepWatcher::prepareForSleep(bool sleeping) {
   if (sleeping) {
-    notifications_.post(willSleepNotification);
+    notifications_.post(std::string(MonitorHistoryRecorder::willSleepNotification));
     // The recorder saves on hearing of the sleep; the system sleeps once this is released.
     releaseTimer_.start();
     return;
   }
   releaseTimer_.stop();
-  notifications_.post(didWakeNotification);
+  notifications_.post(std::string(MonitorHistoryRecorder::didWakeNotification));
   takeInhibitor();
 }
 

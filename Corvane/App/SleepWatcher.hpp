@@ -1,6 +1,6 @@
 // The system's sleep and wake as the monitor sees them: logind's PrepareForSleep on the system
-// bus is posted as "NSWorkspaceWillSleepNotification" before sleep and
-// "NSWorkspaceDidWakeNotification" after it. While awake the watcher holds a delay inhibitor, so
+// bus is posted as the history recorder's will-sleep notification before sleep and its did-wake
+// notification after it. While awake the watcher holds a delay inhibitor, so
 // the system waits with sleeping until the history recorder, which saves when it hears of the
 // coming sleep, has had its time; the inhibitor is taken again after waking.
 //
@@ -21,8 +21,6 @@ class SleepWatcher : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr const char* willSleepNotification = "NSWorkspaceWillSleepNotification";
-  static constexpr const char* didWakeNotification = "NSWorkspaceDidWakeNotification";
   // How long the inhibitor is kept after the sleep was announced: the recorder's save runs on its
   // own queue and reports to no one, and logind waits at most a few seconds anyway.
   static constexpr std::chrono::milliseconds saveAllowance{2000};

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <MonitorKit/MonitorHistoryRecorder.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 
@@ -72,10 +73,10 @@ class SleepWatcherTests : public ::testing::Test {
     client = QDBusConnection::connectToBus(QString::fromUtf8(bus.address()),
                                            QStringLiteral("application"));
     ASSERT_TRUE(client.isConnected());
-    for (const char* name :
-         {SleepWatcher::willSleepNotification, SleepWatcher::didWakeNotification}) {
+    for (const std::string_view name : {MonitorHistoryRecorder::willSleepNotification,
+                                        MonitorHistoryRecorder::didWakeNotification}) {
       observers.push_back(notifications.addObserver(
-          name, [this](const Notification& posted) { posts.push_back(posted.name); }));
+          std::string(name), [this](const Notification& posted) { posts.push_back(posted.name); }));
     }
   }
 

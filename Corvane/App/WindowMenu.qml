@@ -1,6 +1,7 @@
 // The window menu: the application's commands in three groups (About, Settings and Quit; the
 // navigation menu under its own title; the Help items), each with its shortcut. Disabled commands
-// are shown dimmed and cannot be chosen.
+// are shown dimmed and cannot be chosen. The pointer or the up and down arrows highlight a
+// command, Return runs the highlighted one and Escape closes the menu.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -16,6 +17,22 @@ Controls.Popup {
              commands: commands.filter(command => command.menu === "navigation")},
             {title: "", commands: commands.filter(command => command.menu === "help")},
         ]
+    }
+
+    // The enabled commands' ids in menu order, and the highlighted one ("" for none).
+    readonly property var choosable: ShellCommands.commands.filter(command => command.enabled)
+                                                          .map(command => command.id)
+    property string highlighted: ""
+
+    // Moves the highlight `step` enabled commands on, stopping at both ends.
+    function moveHighlight(step) {
+        const ids = menu.choosable
+        if (ids.length === 0)
+            return
+        const index = ids.indexOf(menu.highlighted)
+        const next = index < 0 ? (step > 0 ? 0 : ids.length - 1)
+                               : Math.max(0, Math.min(ids.length - 1, index + step))
+        menu.highlighted = ids[next]
     }
 
     // Opens under `source`, aligned to its trailing edge.
@@ -40,6 +57,7 @@ Controls.Popup {
     padding: 4
     modal: false
     focus: true
+    onAboutToShow: menu.highlighted = ""
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
 
     background: Rectangle {
@@ -51,6 +69,18 @@ Controls.Popup {
 
     contentItem: Column {
         spacing: 0
+        focus: true
+
+        Keys.onUpPressed: menu.moveHighlight(-1)
+        Keys.onDownPressed: menu.moveHighlight(1)
+        Keys.onReturnPressed: {
+            if (menu.highlighted !== "")
+                menu.choose(menu.highlighted)
+        }
+        Keys.onEnterPressed: {
+            if (menu.highlighted !== "")
+                menu.choose(menu.highlighted)
+        }
 
         Repeater {
             model: menu.sections
@@ -95,7 +125,9 @@ Controls.Popup {
                         required property var modelData
                         width: section.width
                         command: modelData
+                        highlighted: menu.highlighted === modelData.id
                         onChosen: id => menu.choose(id)
+                        onPointedAt: id => menu.highlighted = id
                     }
                 }
             }

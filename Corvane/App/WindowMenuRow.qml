@@ -8,8 +8,11 @@ Column {
 
     // {id, title, shortcut, enabled, separatorBefore}
     property var command
+    property bool highlighted: false
+    readonly property bool lit: highlighted && command.enabled
 
     signal chosen(string id)
+    signal pointedAt(string id)
 
     objectName: "menuRow_" + command.id
 
@@ -31,9 +34,10 @@ Column {
         width: row.width
         height: 24
         radius: 4
-        color: hover.hovered && row.command.enabled ? CVTheme.accent : "transparent"
+        color: row.lit ? CVTheme.accent : "transparent"
         opacity: row.command.enabled ? 1 : 0.4
 
+        objectName: "menuRowBody"
         Accessible.role: Accessible.MenuItem
         Accessible.name: row.command.title
         Accessible.onPressAction: {
@@ -48,7 +52,7 @@ Column {
             text: row.command.title
             textFormat: Text.PlainText
             font.pixelSize: 13
-            color: hover.hovered && row.command.enabled ? "white" : CVTheme.label
+            color: row.lit ? "white" : CVTheme.label
         }
 
         Text {
@@ -58,11 +62,14 @@ Column {
             text: row.command.shortcut
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: hover.hovered && row.command.enabled ? "white" : CVTheme.secondary
+            color: row.lit ? "white" : CVTheme.secondary
         }
 
         HoverHandler {
-            id: hover
+            onHoveredChanged: {
+                if (hovered && row.command.enabled)
+                    row.pointedAt(row.command.id)
+            }
         }
 
         TapHandler {

@@ -169,6 +169,43 @@ TestCase {
         compare(AppNavigator.route, "monitor", "the guide disables the shortcuts")
     }
 
+    function test_theMenuOpensFromTheBandAndAnswersTheKeyboard() {
+        const window = makeWindow()
+        const menu = child(window, "contentView").windowMenu
+        // A right-click on an empty part of the band.
+        mouseClick(window.contentItem, 140, 24, Qt.RightButton)
+        tryVerify(() => menu.opened)
+        compare(menu.highlighted, "")
+        keyClick(Qt.Key_Down)
+        compare(menu.highlighted, "about")
+        keyClick(Qt.Key_Up)
+        compare(menu.highlighted, "about", "the highlight stops at the top")
+        // Disabled commands are passed over: the monitor tabs away from the monitor page.
+        for (let step = 0; step < 30; ++step)
+            keyClick(Qt.Key_Down)
+        compare(menu.highlighted, "guide")
+        keyClick(Qt.Key_Up)
+        compare(menu.highlighted, "page.settings")
+        keyClick(Qt.Key_Return)
+        compare(AppNavigator.route, "settings")
+        tryVerify(() => !menu.visible)
+
+        mouseClick(window.contentItem, 140, 300, Qt.RightButton)
+        wait(50)
+        verify(!menu.visible, "only the band opens the menu")
+    }
+
+    function test_reducedMotionScrollsAtOnce() {
+        const window = makeWindow()
+        const bar = child(window, "navigationBar")
+        const scroller = child(window, "tabScroller")
+        bar.reduceMotion = true
+        window.width = 640
+        tryVerify(() => !bar.centred)
+        AppNavigator.route = "settings"
+        verify(scroller.contentX > 0, "no animation: the pill is scrolled at once")
+    }
+
     function test_theTabsFollowTheLanguage() {
         const window = makeWindow()
         const pill = child(window, "workbench.navigation")

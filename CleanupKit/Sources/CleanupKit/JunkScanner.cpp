@@ -1,0 +1,182 @@
+// The junk scanner's scan life: the permit, the step list of each profile, progress tokens and
+// the per-scan state that the category steps share.
+#include <algorithm>
+#include <thread>
+
+#include <CleanupKit/JunkScanner.hpp>
+
+namespace corvane {
+
+JunkScanner::JunkScanner(Environment environment) : environment_(std::move(environment)) {
+  if (!environment_.context.clock) {
+    environment_.context.clock = std::make_shared<SystemClock>();
+  }
+  if (!environment_.coordinator) {
+    environment_.coordinator = &DiskScanCoordinator::shared();
+  }
+  if (!environment_.captureProcessSnapshot) {
+    environment_.captureProcessSnapshot = [settings = environment_.probeSettings] {
+      return std::make_shared<CleanupProcessSnapshot>(
+          CleanupProcessSnapshot::Sources::system(settings));
+    };
+  }
+  stepStarted_ = clockNow();
+}
+
+JunkScanner& JunkScanner::shared() {
+  static JunkScanner scanner(Environment::defaults(PlatformContext::shared()));
+  return scanner;
+}
+
+std::vector<CleanupCategoryGroup> JunkScanner::scan(const std::set<CleanupCategory>& skipping,
+                                                    const GroupCallback& onGroup,
+                                                    const ProgressCallback& onProgress,
+                                                    const CancellationToken& cancellation) {
+  return scan(JunkScanProfile::cleanupFull, skipping, onGroup, onProgress, cancellation);
+}
+
+std::vector<CleanupCategoryGroup> JunkScanner::scan(JunkScanProfile profile,
+                                                    const std::set<CleanupCategory>& skipping,
+                                                    const GroupCallback& onGroup,
+                                                    const ProgressCallback& onProgress,
+                                                    const CancellationToken& cancellation) {
+  return executor_
+      .submit([&] {
+        if (onProgress) {
+          onProgress(0.0, "scan.waiting");
+        }
+        cancellation_ = cancellation;
+        std::optional<std::vector<CleanupCategoryGroup>> groups =
+            environment_.coordinator->withPermit(false, cancellation, [&] {
+              return scanUnlocked(profile, skipping, onGroup, onProgress);
+            });
+        cancellation_ = {};
+        return std::move(groups).value_or(std::vector<CleanupCategoryGroup>{});
+      })
+      .get();
+}
+
+std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
+    JunkScanProfile profile, const std::set<CleanupCategory>& skipping,
+    const GroupCallback& onGroup, const ProgressCallback& onProgress) {
+  const std::vector<Step> list = steps(profile);
+  const std::shared_ptr<CleanupProcessSnapshot> snapshot = environment_.captureProcessSnapshot();
+  activeBrowserGuard_ =
+      BrowserCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings);
+  activeAIGuard_ =
+      AIToolCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings);
+
+  std::vector<CleanupCategoryGroup> result;
+  const double count = static_cast<double>(std::max<std::size_t>(list.size(), 1));
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    const Step& step = list[index];
+    if (isCancelled()) {
+      clearScanState();
+      return {};
+    }
+    if (skipping.contains(step.category)) {
+      continue;
+    }
+    const double fraction = static_cast<double>(index) / count;
+    const std::string token(rawValue(step.category));
+    lastDetailAt_.reset();
+    detailProgress_ = [&onProgress, fraction, token](const std::string& detail) {
+      if (onProgress) {
+        onProgress(fraction, token + "|" + detail);
+      }
+    };
+    if (onProgress) {
+      onProgress(fraction, token);
+    }
+    stepIsPartial_ = false;
+    stepStarted_ = clockNow();
+    std::vector<CleanableItem> items = (this->*step.run)();
+    if (isCancelled()) {
+      clearScanState();
+      return {};
+    }
+    CleanupCategoryGroup group{step.category, std::move(items), stepIsPartial_};
+    if (onGroup) {
+      onGroup(group);
+    }
+    if (!group.items.empty() || group.isPartial) {
+      result.push_back(std::move(group));
+    }
+    std::this_thread::yield();
+  }
+  if (onProgress) {
+    onProgress(1.0, "done");
+  }
+  std::stable_sort(result.begin(), result.end(), [](const auto& left, const auto& right) {
+    return left.totalBytes() > right.totalBytes();
+  });
+  clearScanState();
+  return result;
+}
+
+std::vector<JunkScanner::Step> JunkScanner::steps(JunkScanProfile profile) {
+  if (profile == JunkScanProfile::diagnosticLite) {
+    return {{CleanupCategory::userCache, &JunkScanner::scanUserCaches},
+            {CleanupCategory::userLogs, &JunkScanner::scanUserLogs},
+            {CleanupCategory::temp, &JunkScanner::scanTemp},
+            {CleanupCategory::trash, &JunkScanner::scanTrash}};
+  }
+  return {{CleanupCategory::userCache, &JunkScanner::scanUserCaches},
+          {CleanupCategory::userLogs, &JunkScanner::scanUserLogs},
+          {CleanupCategory::browsers, &JunkScanner::scanBrowsers},
+          {CleanupCategory::xcode, &JunkScanner::scanXcode},
+          {CleanupCategory::brew, &JunkScanner::scanBrew},
+          {CleanupCategory::node, &JunkScanner::scanNode},
+          {CleanupCategory::aiApps, &JunkScanner::scanAIApps},
+          {CleanupCategory::docker, &JunkScanner::scanDocker},
+          {CleanupCategory::wallpaper, &JunkScanner::scanWallpaper},
+          {CleanupCategory::installerPackages, &JunkScanner::scanInstallerPackages},
+          {CleanupCategory::largeAppData, &JunkScanner::scanLargeAppData},
+          {CleanupCategory::orphans, &JunkScanner::scanOrphans},
+          {CleanupCategory::temp, &JunkScanner::scanTemp},
+          {CleanupCategory::trash, &JunkScanner::scanTrash},
+          {CleanupCategory::systemLogs, &JunkScanner::scanSystemLogs}};
+}
+
+void JunkScanner::clearScanState() {
+  detailProgress_ = nullptr;
+  activeBrowserGuard_.reset();
+  activeAIGuard_.reset();
+}
+
+void JunkScanner::reportDetail(const std::string& detail, bool throttled) {
+  const std::chrono::nanoseconds now = clockNow();
+  if (throttled && lastDetailAt_ && now - *lastDetailAt_ < detailInterval) {
+    return;
+  }
+  lastDetailAt_ = now;
+  if (detailProgress_) {
+    detailProgress_(detail);
+  }
+}
+
+JunkScanner::IsCancelled JunkScanner::cancellationPoll() const {
+  return [token = cancellation_] { return token.stop_requested(); };
+}
+
+std::chrono::nanoseconds JunkScanner::clockNow() const {
+  return environment_.context.clock->continuousNow();
+}
+
+AIToolCleanupGuard& JunkScanner::aiGuard() {
+  if (!activeAIGuard_) {
+    activeAIGuard_ = AIToolCleanupGuard::withCapturedProcessSnapshot(
+        environment_.captureProcessSnapshot(), environment_.probeSettings);
+  }
+  return *activeAIGuard_;
+}
+
+BrowserCleanupGuard& JunkScanner::browserGuard() {
+  if (!activeBrowserGuard_) {
+    activeBrowserGuard_ = BrowserCleanupGuard::withCapturedProcessSnapshot(
+        environment_.captureProcessSnapshot(), environment_.probeSettings);
+  }
+  return *activeBrowserGuard_;
+}
+
+}  // namespace corvane

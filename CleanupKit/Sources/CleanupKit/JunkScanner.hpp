@@ -1,0 +1,173 @@
+// Finds reclaimable data in fixed locations and returns it as category groups of cleanable items.
+// A scan runs one step per junk category under the process-wide scan permit, reports progress as
+// language-neutral tokens, hands each finished category to its caller at once and never moves or
+// deletes anything.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/BrowserCleanupGuard.hpp>
+#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/CleanupCategoryGroup.hpp>
+#include <CleanupKit/CleanupProbeSettings.hpp>
+#include <CleanupKit/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/DiskScanCoordinator.hpp>
+#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/JunkScanCategories.hpp>
+#include <CleanupKit/JunkScanProfile.hpp>
+#include <PlatformKit/Cancellation.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/SerialExecutor.hpp>
+
+namespace corvane {
+
+class JunkScanner {
+ public:
+  using GroupCallback = std::function<void(const CleanupCategoryGroup&)>;
+  // A fraction from 0 to 1 and a progress token.
+  using ProgressCallback = std::function<void(double, const std::string&)>;
+  using IsCancelled = std::function<bool()>;
+
+  // What a step that hands over to another scanner found.
+  struct Report {
+    std::vector<CleanableItem> items;
+    bool isPartial = false;
+  };
+  using ReportSource = std::function<Report(const PlatformContext&, const IsCancelled&)>;
+  using OrphanSource = std::function<std::vector<CleanableItem>(
+      const std::vector<InstalledApp>&, const std::vector<CliTool>&,
+      const std::function<void(std::string_view)>& onProgress, const IsCancelled&,
+      const PlatformContext&)>;
+
+  // Everything the scanner reads from the machine, so a scan can run over a fixture home and
+  // system root. `defaults` fills every source with the real one for the context.
+  struct Environment {
+    PlatformContext context;
+    CleanupProbeSettings probeSettings;
+    // The one process view of a scan, shared by both in-use guards.
+    std::function<std::shared_ptr<CleanupProcessSnapshot>()> captureProcessSnapshot;
+    // The Homebrew executables asked for their cache folder, first executable one wins.
+    std::vector<std::string> brewExecutables;
+    double brewTimeout = 5.0;
+    ReportSource installerPackages;
+    ReportSource largeFiles;
+    std::function<std::vector<CliTool>(const IsCancelled&, const PlatformContext&)> cliTools;
+    std::function<std::vector<InstalledApp>(const IsCancelled&, const PlatformContext&)>
+        installedApps;
+    OrphanSource orphans;
+    DiskScanCoordinator* coordinator = nullptr;
+
+    [[nodiscard]] static Environment defaults(PlatformContext context,
+                                              CleanupProbeSettings probeSettings = {});
+  };
+
+  static constexpr const auto& cleanupScanCategories = corvane::cleanupScanCategories;
+  static constexpr std::chrono::seconds stepTimeLimit{8};
+  static constexpr std::chrono::milliseconds detailInterval{150};
+
+  explicit JunkScanner(Environment environment);
+  JunkScanner(const JunkScanner&) = delete;
+  JunkScanner& operator=(const JunkScanner&) = delete;
+
+  // The scanner of the machine's own home and roots.
+  [[nodiscard]] static JunkScanner& shared();
+
+  // Runs the profile's steps except those in `skipping` on the scanner's executor and blocks
+  // until they end. `onGroup` gets every step that ran to its end (empty groups included),
+  // `onProgress` the tokens "scan.waiting", each category's raw value, raw value + "|" + detail
+  // (details throttled) and "done"; both are called on the scanner's executor. Returns the groups
+  // that have items or are partial, largest first; nothing when `cancellation` is requested
+  // before the permit is obtained, during a step or as the permit is released.
+  [[nodiscard]] std::vector<CleanupCategoryGroup> scan(JunkScanProfile profile,
+                                                       const std::set<CleanupCategory>& skipping,
+                                                       const GroupCallback& onGroup,
+                                                       const ProgressCallback& onProgress,
+                                                       const CancellationToken& cancellation = {});
+  // The same with the full profile.
+  [[nodiscard]] std::vector<CleanupCategoryGroup> scan(const std::set<CleanupCategory>& skipping,
+                                                       const GroupCallback& onGroup,
+                                                       const ProgressCallback& onProgress,
+                                                       const CancellationToken& cancellation = {});
+
+ private:
+  struct Step {
+    CleanupCategory category;
+    std::vector<CleanableItem> (JunkScanner::*run)();
+  };
+  using EntryFilter = std::function<bool(const std::string& name, const std::string& path)>;
+
+  std::vector<CleanupCategoryGroup> scanUnlocked(JunkScanProfile profile,
+                                                 const std::set<CleanupCategory>& skipping,
+                                                 const GroupCallback& onGroup,
+                                                 const ProgressCallback& onProgress);
+  [[nodiscard]] static std::vector<Step> steps(JunkScanProfile profile);
+  void clearScanState();
+
+  std::vector<CleanableItem> scanUserCaches();
+  std::vector<CleanableItem> scanUserLogs();
+  std::vector<CleanableItem> scanSystemLogs();
+  std::vector<CleanableItem> scanXcode();
+  std::vector<CleanableItem> scanBrew();
+  std::vector<CleanableItem> scanNode();
+  std::vector<CleanableItem> scanBrowsers();
+  std::vector<CleanableItem> scanAIApps();
+  std::vector<CleanableItem> scanDocker();
+  std::vector<CleanableItem> scanWallpaper();
+  std::vector<CleanableItem> scanInstallerPackages();
+  std::vector<CleanableItem> scanLargeAppData();
+  std::vector<CleanableItem> scanOrphans();
+  std::vector<CleanableItem> scanTemp();
+  std::vector<CleanableItem> scanTrash();
+
+  // The folder's immediate entries as items of at least 4096 bytes (any size in the Trash),
+  // largest first; hidden entries, installer packages (outside the Trash), entries the filter or
+  // the scan gate refuse are left out. An unreadable folder, the cap, the step's time limit or
+  // cancellation mark the step partial.
+  std::vector<CleanableItem> listImmediateChildren(const std::string& folder,
+                                                   CleanupCategory category, std::size_t maxItems,
+                                                   const EntryFilter& filter = {});
+  // One path as an item, or nothing when it is missing, refused by the gates, reserved for the
+  // AI tool data cleanup or smaller than `minimumBytes` (outside the Trash). Held-back paths are
+  // still items, with risk skip and their code in place of the effect text.
+  std::optional<CleanableItem> makeItem(const std::string& name, const std::string& path,
+                                        CleanupCategory category, std::uint64_t minimumBytes);
+  // The first item of every resolved path, largest first.
+  std::vector<CleanableItem> dedupe(std::vector<CleanableItem> items) const;
+  std::vector<CleanableItem> collectFixed(
+      CleanupCategory category, const std::vector<std::pair<std::string, std::string>>& targets,
+      std::uint64_t minimumBytes);
+  std::optional<std::string> runBrewCachePath(const std::string& brewBin) const;
+
+  void reportDetail(const std::string& detail, bool throttled);
+  [[nodiscard]] bool isCancelled() const { return cancellation_.stop_requested(); }
+  [[nodiscard]] IsCancelled cancellationPoll() const;
+  [[nodiscard]] const std::string& home() const { return environment_.context.homeDirectory; }
+  [[nodiscard]] std::chrono::nanoseconds clockNow() const;
+  [[nodiscard]] AIToolCleanupGuard& aiGuard();
+  [[nodiscard]] BrowserCleanupGuard& browserGuard();
+
+  Environment environment_;
+  SerialExecutor executor_{"corvane.junk-scanner"};
+
+  // Per-scan state, touched only on the executor.
+  CancellationToken cancellation_;
+  std::function<void(const std::string&)> detailProgress_;
+  std::optional<std::chrono::nanoseconds> lastDetailAt_;
+  bool stepIsPartial_ = false;
+  bool lastSizeIsPartial_ = false;
+  std::chrono::nanoseconds stepStarted_{};
+  std::optional<BrowserCleanupGuard> activeBrowserGuard_;
+  std::optional<AIToolCleanupGuard> activeAIGuard_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,72 @@
+// The junk scanner's steps that hand over to other scanners: wallpaper, installer packages,
+// large files and orphaned leftovers; and the real sources of a scanner's environment.
+#include <CleanupKit/AppInventory.hpp>
+#include <CleanupKit/CliToolInventory.hpp>
+#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/WallpaperCleanupPolicy.hpp>
+
+namespace corvane {
+
+JunkScanner::Environment JunkScanner::Environment::defaults(PlatformContext context,
+                                                            CleanupProbeSettings probeSettings) {
+  Environment environment;
+  environment.brewExecutables = {context.systemPath("/opt/homebrew/bin/brew"),
+                                 context.systemPath("/usr/local/bin/brew")};
+  environment.cliTools = [](const IsCancelled& isCancelled, const PlatformContext& scanContext) {
+    return CliToolInventory::fetchAll(false, {}, {}, isCancelled,
+                                      CliToolEnvironment::forContext(scanContext));
+  };
+  environment.installedApps = [](const IsCancelled& isCancelled,
+                                 const PlatformContext& scanContext) {
+    return AppInventory::fetchInstalledApps(true, false, {}, isCancelled, scanContext);
+  };
+  environment.context = std::move(context);
+  environment.probeSettings = std::move(probeSettings);
+  return environment;
+}
+
+std::vector<CleanableItem> JunkScanner::scanWallpaper() {
+  return WallpaperCleanupPolicy::scan(environment_.context);
+}
+
+std::vector<CleanableItem> JunkScanner::scanInstallerPackages() {
+  if (!environment_.installerPackages) {
+    return {};
+  }
+  Report report = environment_.installerPackages(environment_.context, cancellationPoll());
+  stepIsPartial_ = stepIsPartial_ || report.isPartial;
+  return std::move(report.items);
+}
+
+std::vector<CleanableItem> JunkScanner::scanLargeAppData() {
+  if (!environment_.largeFiles) {
+    return {};
+  }
+  Report report = environment_.largeFiles(environment_.context, cancellationPoll());
+  stepIsPartial_ = stepIsPartial_ || report.isPartial;
+  return std::move(report.items);
+}
+
+std::vector<CleanableItem> JunkScanner::scanOrphans() {
+  reportDetail("scan.cli_inventory", false);
+  std::vector<CliTool> tools;
+  if (environment_.cliTools) {
+    tools = environment_.cliTools(cancellationPoll(), environment_.context);
+  }
+  if (isCancelled()) {
+    return {};
+  }
+  reportDetail("scan.app_inventory", false);
+  std::vector<InstalledApp> apps;
+  if (environment_.installedApps) {
+    apps = environment_.installedApps(cancellationPoll(), environment_.context);
+  }
+  if (isCancelled() || !environment_.orphans) {
+    return {};
+  }
+  return environment_.orphans(
+      apps, tools, [this](std::string_view detail) { reportDetail(std::string(detail), true); },
+      cancellationPoll(), environment_.context);
+}
+
+}  // namespace corvane

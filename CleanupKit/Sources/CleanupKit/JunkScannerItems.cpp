@@ -1,0 +1,206 @@
+// The junk scanner's shared operations: listing a folder's entries, turning one path into an
+// item behind the gates and in-use guards, and removing duplicates.
+#include <algorithm>
+#include <sys/stat.h>
+#include <unordered_set>
+
+#include <CleanupKit/CleanupEligibility.hpp>
+#include <CleanupKit/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Detail/JunkScannerPaths.hpp>
+#include <CleanupKit/Detail/PathGateRules.hpp>
+#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/UUID.hpp>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint64_t listedMinimumBytes = 4096;
+const DiskScanBudget itemSizeBudget(50'000, 64, 2.0);
+
+void sortLargestFirst(std::vector<CleanableItem>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& left, const auto& right) { return left.bytes > right.bytes; });
+}
+
+bool isInstallerPackageName(std::string_view path) {
+  const std::optional<std::string> extension = Detail::pathExtension(path);
+  return extension && PathGate::isSupportedInstallerExtension(*extension);
+}
+
+}  // namespace
+
+std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string& folder,
+                                                              CleanupCategory category,
+                                                              std::size_t maxItems,
+                                                              const EntryFilter& filter) {
+  if (!FileSystem::exists(folder)) {
+    return {};
+  }
+  Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);
+  if (!names) {
+    stepIsPartial_ = true;
+    return {};
+  }
+  const bool inTrash = category == CleanupCategory::trash;
+  std::vector<CleanableItem> kept;
+  for (const std::string& name : *names) {
+    if (isCancelled() || clockNow() - stepStarted_ >= stepTimeLimit) {
+      stepIsPartial_ = true;
+      break;
+    }
+    if (name.starts_with('.')) {
+      continue;
+    }
+    const std::string path = Path::appendingComponent(folder, name);
+    if (!inTrash && isInstallerPackageName(path)) {
+      continue;
+    }
+    if (filter && !filter(name, path)) {
+      continue;
+    }
+    if (!PathGate::isPathAllowedForScan(path, home(), environment_.context)) {
+      continue;
+    }
+    if (std::optional<CleanableItem> item = makeItem(name, path, category, listedMinimumBytes)) {
+      kept.push_back(std::move(*item));
+    }
+    if (kept.size() >= maxItems) {
+      stepIsPartial_ = true;
+      break;
+    }
+  }
+  sortLargestFirst(kept);
+  return kept;
+}
+
+std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name,
+                                                   const std::string& path,
+                                                   CleanupCategory category,
+                                                   std::uint64_t minimumBytes) {
+  reportDetail(name, true);
+  const PlatformContext& context = environment_.context;
+  const bool inTrash = category == CleanupCategory::trash;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 ||
+      !PathGate::isPathAllowedForScan(path, home(), context)) {
+    return std::nullopt;
+  }
+  const bool gateAccepts = inTrash ? PathGate::isUnderUserTrash(path, home(), context)
+                                   : PathGate::isSafeToTrash(path, home(), context);
+  if (!gateAccepts) {
+    return std::nullopt;
+  }
+  std::optional<std::string> aiReason;
+  if (!inTrash) {
+    aiReason = aiGuard().previewBlockingReason(path, home());
+    if (aiReason == AIToolCleanupGuard::Reason::dedicatedPreviewRequired) {
+      return std::nullopt;
+    }
+  }
+  const DiskUsageScanner::CountedAllocatedSum size =
+      DiskUsageScanner::sumAllocatedBytesCountingEntries(path, itemSizeBudget, cancellationPoll());
+  lastSizeIsPartial_ = !size.isComplete;
+  if (lastSizeIsPartial_) {
+    stepIsPartial_ = true;
+  }
+  if (!inTrash && size.allocatedBytes < minimumBytes) {
+    return std::nullopt;
+  }
+
+  std::optional<std::string> blockingCode;
+  for (const BrowserBrand brand : BrowserCleanupGuard::affectedBrowsers(path, home())) {
+    const BrowserCleanupActivity activity = browserGuard().processState()(brand);
+    if (activity == BrowserCleanupActivity::inUse) {
+      blockingCode = "cleanup_blocked:inUse";
+    } else if (activity == BrowserCleanupActivity::unknown) {
+      blockingCode = "cleanup_blocked:protectedResource";
+    }
+    if (blockingCode) {
+      break;
+    }
+  }
+  if (!blockingCode && !CleanupEligibility::canMoveToTrash(path)) {
+    blockingCode = "cleanup_blocked:permissionDenied";
+  }
+  if (!blockingCode && aiReason) {
+    blockingCode = "ai_cleanup:" + *aiReason;
+  }
+
+  CleanableItem::Parameters parameters;
+  parameters.id = UUID().uuidString();
+  parameters.name = name;
+  parameters.path = path;
+  parameters.bytes = size.allocatedBytes;
+  parameters.category = category;
+  parameters.sizeIsLowerBound = lastSizeIsPartial_;
+  parameters.appName = Detail::friendlyAppName(name);
+  parameters.isDirectory = S_ISDIR(status.st_mode);
+  if (blockingCode) {
+    parameters.ifCleaned = std::move(blockingCode);
+    parameters.risk = CleanupRisk::skip;
+  }
+  return CleanableItem::make(std::move(parameters), context);
+}
+
+std::vector<CleanableItem> JunkScanner::dedupe(std::vector<CleanableItem> items) const {
+  std::vector<CleanableItem> kept;
+  std::unordered_set<std::string> seen;
+  for (CleanableItem& item : items) {
+    if (isCancelled()) {
+      break;
+    }
+    if (seen.insert(FileSystem::resolvingSymlinks(item.path)).second) {
+      kept.push_back(std::move(item));
+    }
+  }
+  sortLargestFirst(kept);
+  return kept;
+}
+
+std::vector<CleanableItem> JunkScanner::collectFixed(
+    CleanupCategory category, const std::vector<std::pair<std::string, std::string>>& targets,
+    std::uint64_t minimumBytes) {
+  std::vector<CleanableItem> items;
+  for (const auto& [name, path] : targets) {
+    if (std::optional<CleanableItem> item = makeItem(name, path, category, minimumBytes)) {
+      items.push_back(std::move(*item));
+    }
+  }
+  return items;
+}
+
+namespace Detail {
+
+std::optional<std::string> friendlyAppName(std::string_view name) {
+  if (!name.starts_with("com.") && !name.starts_with("org.") && !name.starts_with("net.")) {
+    return std::string(name);
+  }
+  std::optional<std::string> last;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t dot = std::min(name.find('.', start), name.size());
+    if (dot > start) {
+      last = std::string(name.substr(start, dot - start));
+    }
+    start = dot + 1;
+  }
+  return last;
+}
+
+bool isUnderAnyExcluded(std::string_view path, const std::set<std::string>& roots) {
+  const std::string resolved = FileSystem::resolvingSymlinks(path);
+  return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+    return resolved == root || (resolved.size() > root.size() && resolved.starts_with(root) &&
+                                resolved[root.size()] == '/');
+  });
+}
+
+}  // namespace Detail
+
+}  // namespace corvane

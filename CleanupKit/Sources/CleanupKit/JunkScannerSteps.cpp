@@ -1,0 +1,150 @@
+// The junk scanner's category steps over fixed locations and folder listings: caches, logs,
+// developer tools, AI apps, docker, temporary folders and the Trash.
+#include <CleanupKit/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/CleanupEligibility.hpp>
+#include <CleanupKit/Detail/JunkScannerPaths.hpp>
+#include <CleanupKit/JunkScanner.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t listingCap = 500;
+constexpr std::size_t trashCap = 100;
+constexpr std::size_t temporaryFolderCap = 80;
+constexpr std::uint64_t fixedMinimumBytes = 4096;
+
+bool movableEntry(const std::string&, const std::string& path) {
+  return CleanupEligibility::canMoveToTrash(path);
+}
+
+}  // namespace
+
+std::vector<CleanableItem> JunkScanner::scanUserCaches() {
+  const std::string caches = home() + "/Library/Caches";
+  std::set<std::string> excluded;
+  for (const char* owned : {"Homebrew", "com.electron.ollama", "ollama", "com.apple.dt.Xcode"}) {
+    excluded.insert(FileSystem::resolvingSymlinks(caches + "/" + owned));
+  }
+  for (const std::string& root : BrowserCleanupCatalog::userCacheExcludedRoots(home())) {
+    excluded.insert(FileSystem::resolvingSymlinks(root));
+  }
+  const std::string google = FileSystem::resolvingSymlinks(caches + "/Google");
+  const auto isExcluded = [&excluded](const std::string& path) {
+    return excluded.contains(FileSystem::resolvingSymlinks(path)) ||
+           Detail::isUnderAnyExcluded(path, excluded);
+  };
+
+  std::vector<CleanableItem> items = listImmediateChildren(
+      caches, CleanupCategory::userCache, listingCap,
+      [&](const std::string&, const std::string& path) {
+        return FileSystem::resolvingSymlinks(path) != google && !isExcluded(path);
+      });
+  std::vector<CleanableItem> productCaches = listImmediateChildren(
+      caches + "/Google", CleanupCategory::userCache, listingCap,
+      [&](const std::string&, const std::string& path) { return !isExcluded(path); });
+  std::move(productCaches.begin(), productCaches.end(), std::back_inserter(items));
+  for (const std::string& path : {home() + "/.cache/pip", home() + "/.cache/yarn",
+                                  home() + "/.cache/pnpm", home() + "/Library/Caches/pip"}) {
+    if (std::optional<CleanableItem> item = makeItem(Path::lastComponent(path), path,
+                                                     CleanupCategory::userCache,
+                                                     fixedMinimumBytes)) {
+      items.push_back(std::move(*item));
+    }
+  }
+  return dedupe(std::move(items));
+}
+
+std::vector<CleanableItem> JunkScanner::scanUserLogs() {
+  return listImmediateChildren(home() + "/Library/Logs", CleanupCategory::userLogs, listingCap);
+}
+
+std::vector<CleanableItem> JunkScanner::scanSystemLogs() {
+  const PlatformContext& context = environment_.context;
+  std::vector<CleanableItem> items;
+  for (const char* folder : {"/Library/Logs", "/private/var/log"}) {
+    std::vector<CleanableItem> listed = listImmediateChildren(
+        context.systemPath(folder), CleanupCategory::systemLogs, listingCap, movableEntry);
+    std::move(listed.begin(), listed.end(), std::back_inserter(items));
+  }
+  return dedupe(std::move(items));
+}
+
+std::vector<CleanableItem> JunkScanner::scanTemp() {
+  const PlatformContext& context = environment_.context;
+  std::vector<CleanableItem> items;
+  for (const std::string& folder : {context.systemPath("/tmp"),
+                                    context.systemPath("/private/var/tmp"),
+                                    context.temporaryDirectory}) {
+    std::vector<CleanableItem> listed =
+        listImmediateChildren(folder, CleanupCategory::temp, temporaryFolderCap, movableEntry);
+    std::move(listed.begin(), listed.end(), std::back_inserter(items));
+  }
+  return dedupe(std::move(items));
+}
+
+std::vector<CleanableItem> JunkScanner::scanTrash() {
+  return listImmediateChildren(environment_.context.userTrashFolder(home()),
+                               CleanupCategory::trash, trashCap);
+}
+
+std::vector<CleanableItem> JunkScanner::scanXcode() {
+  return collectFixed(CleanupCategory::xcode,
+                      {{"DerivedData", home() + "/Library/Developer/Xcode/DerivedData"},
+                       {"Archives", home() + "/Library/Developer/Xcode/Archives"},
+                       {"CoreSimulator Caches", home() + "/Library/Developer/CoreSimulator/Caches"},
+                       {"com.apple.dt.Xcode", home() + "/Library/Caches/com.apple.dt.Xcode"}},
+                      fixedMinimumBytes);
+}
+
+std::vector<CleanableItem> JunkScanner::scanNode() {
+  return collectFixed(CleanupCategory::node,
+                      {{"npm cache", home() + "/.npm"},
+                       {"yarn classic cache", home() + "/Library/Caches/Yarn"},
+                       {"pnpm store", home() + "/Library/pnpm/store"}},
+                      fixedMinimumBytes);
+}
+
+std::vector<CleanableItem> JunkScanner::scanAIApps() {
+  struct Target {
+    std::string name;
+    std::string path;
+    std::uint64_t minBytes = 0;
+  };
+  const std::vector<Target> targets = {
+      {"Ollama Logs", home() + "/.ollama/logs", 1024},
+      {"Ollama Cache", home() + "/Library/Caches/ollama", 1024},
+      {"Ollama Electron Cache", home() + "/Library/Caches/com.electron.ollama", 1024},
+      {"Ollama WebKit Data", home() + "/Library/WebKit/com.electron.ollama", 1024},
+      {"Ollama Saved State",
+       home() + "/Library/Saved Application State/com.electron.ollama.savedState", 1024},
+      {"Ollama CLI Prompt History (Optional)", home() + "/.ollama/history", 0},
+      {"LM Studio Server Logs", home() + "/.lmstudio/server-logs", 1024},
+      {"LM Studio Conversations (Optional)", home() + "/.lmstudio/conversations", 0},
+  };
+  std::vector<CleanableItem> items;
+  for (const Target& target : targets) {
+    if (std::optional<CleanableItem> item =
+            makeItem(target.name, target.path, CleanupCategory::aiApps, target.minBytes)) {
+      items.push_back(std::move(*item));
+    }
+  }
+  return items;
+}
+
+std::vector<CleanableItem> JunkScanner::scanDocker() {
+  std::vector<std::pair<std::string, std::string>> targets;
+  for (const char* relative : {"/Library/Containers/com.docker.docker/Data/cache",
+                               "/Library/Containers/com.docker.docker/Data/log",
+                               "/Library/Containers/com.docker.docker/Data/tmp",
+                               "/Library/Group Containers/group.com.docker/Caches",
+                               "/.docker/cli-plugins/.cache", "/.docker/buildx/cache"}) {
+    const std::string path = home() + relative;
+    targets.emplace_back(Path::lastComponent(path), path);
+  }
+  return collectFixed(CleanupCategory::docker, targets, fixedMinimumBytes);
+}
+
+}  // namespace corvane

@@ -1,0 +1,156 @@
+// The junk scanner's browser and Homebrew steps: browser data from the browser catalog, judged
+// per brand against the scan's process view, and the Homebrew cache folders including the one
+// Homebrew itself reports.
+#include <CleanupKit/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/CleanupRiskPolicy.hpp>
+#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/ProcessRunner.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+#include <PlatformKit/UUID.hpp>
+
+extern char** environ;
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint64_t smallestBrowserEntry = 512;
+constexpr std::uint64_t brewMinimumBytes = 4096;
+const DiskScanBudget browserSizeBudget(50'000, 64, 2.0);
+
+ProcessRunner::Environment environmentWithoutHomebrewVariables() {
+  ProcessRunner::Environment variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || text.starts_with("HOMEBREW_")) {
+      continue;
+    }
+    variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+  }
+  return variables;
+}
+
+}  // namespace
+
+std::vector<CleanableItem> JunkScanner::scanBrowsers() {
+  const PlatformContext& context = environment_.context;
+  std::set<BrowserBrand> blocked;
+  for (const BrowserBrand brand : allCases<BrowserBrand>()) {
+    if (browserGuard().processState()(brand) != BrowserCleanupActivity::idle) {
+      blocked.insert(brand);
+    }
+  }
+  std::vector<CleanableItem> items;
+  for (BrowserCleanupCatalog::Spec& spec : BrowserCleanupCatalog::specs(home())) {
+    if (spec.kind == BrowserDataKind::cookies || spec.kind == BrowserDataKind::passwords) {
+      continue;
+    }
+    std::vector<std::string> kept;
+    for (std::string& path : spec.paths) {
+      if (FileSystem::exists(path) && PathGate::isPathAllowedForScan(path, home(), context) &&
+          PathGate::isSafeToTrash(path, home(), context)) {
+        kept.push_back(std::move(path));
+      }
+    }
+    if (kept.empty()) {
+      continue;
+    }
+    std::uint64_t bytes = 0;
+    bool anyIncomplete = false;
+    for (const std::string& path : kept) {
+      const DiskUsageScanner::CountedAllocatedSum size =
+          DiskUsageScanner::sumAllocatedBytesCountingEntries(path, browserSizeBudget,
+                                                             cancellationPoll());
+      lastSizeIsPartial_ = !size.isComplete;
+      if (lastSizeIsPartial_) {
+        stepIsPartial_ = true;
+        anyIncomplete = true;
+      }
+      bytes += size.allocatedBytes;
+    }
+    if (bytes < smallestBrowserEntry) {
+      continue;
+    }
+    const bool isBlocked = blocked.contains(spec.brand);
+    const std::string brandName(displayName(spec.brand));
+    const std::string name = brandName + " · " + std::string(title(spec.kind));
+    CleanableItem::Parameters parameters;
+    parameters.id = UUID().uuidString();
+    parameters.name = name;
+    parameters.displayTitle = name;
+    parameters.path = kept.front();
+    parameters.extraPaths.assign(kept.begin() + 1, kept.end());
+    parameters.bytes = bytes;
+    parameters.sizeIsLowerBound = anyIncomplete;
+    parameters.category = CleanupCategory::browsers;
+    parameters.appName = brandName;
+    parameters.whatIsIt = std::string(what(spec.kind));
+    parameters.ifCleaned =
+        isBlocked ? std::string("cleanup_blocked:inUse") : std::string(effect(spec.kind));
+    parameters.risk = isBlocked ? CleanupRisk::skip : risk(spec.kind);
+    parameters.browserKind = spec.kind;
+    parameters.browserDetail = spec.detail;
+    parameters.browserProfile = spec.profile;
+    items.push_back(CleanableItem::make(std::move(parameters), context));
+  }
+  return items;
+}
+
+std::vector<CleanableItem> JunkScanner::scanBrew() {
+  const PlatformContext& context = environment_.context;
+  std::vector<std::string> candidates = {
+      home() + "/Library/Caches/Homebrew", context.systemPath("/opt/homebrew/Library/Caches"),
+      context.systemPath("/usr/local/Homebrew/Library/Caches"),
+      context.systemPath("/Library/Caches/Homebrew")};
+  std::optional<std::string> brewBin;
+  for (const std::string& executable : environment_.brewExecutables) {
+    if (FileSystem::isExecutableFile(executable)) {
+      brewBin = executable;
+      break;
+    }
+  }
+  if (brewBin) {
+    if (const std::optional<std::string> reported = runBrewCachePath(*brewBin)) {
+      const std::string resolved = FileSystem::resolvingSymlinks(*reported);
+      bool inside = false;
+      bool equal = false;
+      for (const std::string& candidate : candidates) {
+        const std::string root = FileSystem::resolvingSymlinks(candidate);
+        equal = equal || resolved == root;
+        inside = inside || Path::isStrictlyUnder(resolved, root);
+      }
+      if (inside && !equal) {
+        candidates.push_back(*reported);
+      }
+    }
+  }
+  std::vector<CleanableItem> items;
+  for (const std::string& candidate : candidates) {
+    if (std::optional<CleanableItem> item = makeItem(
+            Path::lastComponent(candidate), candidate, CleanupCategory::brew, brewMinimumBytes)) {
+      items.push_back(std::move(*item));
+    }
+  }
+  return items;
+}
+
+std::optional<std::string> JunkScanner::runBrewCachePath(const std::string& brewBin) const {
+  ProcessRunner::Outcome outcome = ProcessRunner::runSync(
+      {brewBin, "--cache"}, environmentWithoutHomebrewVariables(), std::nullopt,
+      environment_.brewTimeout, ProcessOutputLimits(8 << 20, 1 << 20), cancellationPoll());
+  if (!outcome || !outcome->succeeded()) {
+    return std::nullopt;
+  }
+  std::string path = Text::trimmingWhitespaceAndNewlines(outcome->stdoutString());
+  if (path.empty()) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace corvane

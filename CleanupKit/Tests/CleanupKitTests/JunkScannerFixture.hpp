@@ -1,0 +1,163 @@
+// A fixture machine for the junk scanner tests: a home folder, a system root and a temporary
+// folder inside one temporary directory, a frozen clock, a scripted process view and recorded
+// callbacks, so no scan reads the real machine.
+#pragma once
+
+#include <fcntl.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <CleanupKit/JunkScanner.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+namespace corvane::testing {
+
+// What one scan reported.
+struct ScanRecord {
+  std::vector<CleanupCategoryGroup> result;
+  std::vector<CleanupCategoryGroup> handed;
+  std::vector<std::pair<double, std::string>> progress;
+
+  [[nodiscard]] std::vector<std::string> tokens() const {
+    std::vector<std::string> texts;
+    for (const auto& [fraction, token] : progress) {
+      texts.push_back(token);
+    }
+    return texts;
+  }
+  [[nodiscard]] const CleanupCategoryGroup* handedGroup(CleanupCategory category) const {
+    for (const CleanupCategoryGroup& group : handed) {
+      if (group.category == category) {
+        return &group;
+      }
+    }
+    return nullptr;
+  }
+  [[nodiscard]] const CleanableItem* item(CleanupCategory category, std::string_view path) const {
+    const CleanupCategoryGroup* group = handedGroup(category);
+    if (group == nullptr) {
+      return nullptr;
+    }
+    for (const CleanableItem& entry : group->items) {
+      if (entry.path == path) {
+        return &entry;
+      }
+    }
+    return nullptr;
+  }
+};
+
+class JunkScannerFixture {
+ public:
+  explicit JunkScannerFixture(TemporaryDirectory folder = TemporaryDirectory())
+      : root(std::move(folder)),
+        context(PlatformContext::forHome(root / "home", root / "system",
+                                         root / "system/var/folders/T")),
+        clock(std::make_shared<ManualClock>()) {
+    context.clock = clock;
+    root.makeFolder("home/Library/Caches");
+    root.makeFolder("home/.local/share/Trash/files");
+    root.makeFolder("home/.local/share/Trash/info");
+    root.makeFolder("system/tmp");
+    root.makeFolder("system/var/tmp");
+    root.makeFolder("system/var/log");
+    root.makeFolder("system/var/folders/T");
+  }
+
+  // The environment of a scan over this machine: no Homebrew, empty inventories, the scripted
+  // process view.
+  [[nodiscard]] JunkScanner::Environment environment() {
+    JunkScanner::Environment environment;
+    environment.context = context;
+    environment.coordinator = &coordinator;
+    environment.captureProcessSnapshot = [this] {
+      ++snapshotCaptures;
+      CleanupProcessSnapshot::Sources sources;
+      sources.runningApplications = [apps = runningApplications] { return apps; };
+      sources.runPS = [lines = commandLines](const std::vector<std::string>&) {
+        ProcessRunResult result;
+        result.exitCode = 0;
+        result.stdout.assign(lines.begin(), lines.end());
+        return std::optional<ProcessRunResult>(result);
+      };
+      sources.executablePaths = [] { return std::optional<std::vector<std::string>>({}); };
+      return std::make_shared<CleanupProcessSnapshot>(sources);
+    };
+    environment.cliTools = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
+      return std::vector<CliTool>{};
+    };
+    environment.installedApps = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
+      return std::vector<InstalledApp>{};
+    };
+    return environment;
+  }
+
+  ScanRecord scan(JunkScanner& scanner, JunkScanProfile profile = JunkScanProfile::cleanupFull,
+                  const std::set<CleanupCategory>& skipping = {},
+                  const CancellationToken& cancellation = {}) {
+    ScanRecord record;
+    record.result = scanner.scan(
+        profile, skipping, [&](const CleanupCategoryGroup& group) { record.handed.push_back(group); },
+        [&](double fraction, const std::string& token) {
+          record.progress.emplace_back(fraction, token);
+        },
+        cancellation);
+    return record;
+  }
+
+  // Every category but `only`.
+  static std::set<CleanupCategory> allBut(std::set<CleanupCategory> only) {
+    std::set<CleanupCategory> skipped;
+    for (const CleanupCategory category : allCases<CleanupCategory>()) {
+      if (!only.contains(category)) {
+        skipped.insert(category);
+      }
+    }
+    return skipped;
+  }
+
+  [[nodiscard]] std::string home(std::string_view relative = {}) const {
+    return relative.empty() ? context.homeDirectory
+                            : Path::appendingComponent(context.homeDirectory, relative);
+  }
+  [[nodiscard]] std::string system(std::string_view absolute) const {
+    return context.systemPath(absolute);
+  }
+  [[nodiscard]] std::string trash() const { return context.userTrashFolder(); }
+
+  // A file with `bytes` bytes of real content at `path`, its folders created.
+  static std::string dataFile(const std::string& path, std::size_t bytes = 16384) {
+    EXPECT_TRUE(FileSystem::createDirectories(Path::deletingLastComponent(path), 0755).hasValue());
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(descriptor, 0) << path;
+    const std::string content(bytes, 'x');
+    EXPECT_EQ(::write(descriptor, content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    ::close(descriptor);
+    return path;
+  }
+  // A folder at `path` holding one data file of `bytes` bytes.
+  static std::string dataFolder(const std::string& path, std::size_t bytes = 16384) {
+    dataFile(path + "/data.bin", bytes);
+    return path;
+  }
+
+  TemporaryDirectory root;
+  PlatformContext context;
+  std::shared_ptr<ManualClock> clock;
+  DiskScanCoordinator coordinator;
+  std::vector<BrowserProcessIdentity> runningApplications;
+  std::string commandLines = "/usr/bin/bash\n";
+  int snapshotCaptures = 0;
+};
+
+}  // namespace corvane::testing

@@ -1,0 +1,139 @@
+// Times a full junk scan over a synthetic home in the original platform's layout with every
+// category populated (about 50,000 files) and a synthetic system root. The first scan warms the
+// cache; each timed iteration is one full scan.
+//
+//   JunkScanBenchmark [--root=/tmp/junk] [--files=50000] [benchmark flags]
+//
+// Without --root the tree is built in a temporary folder and removed afterwards.
+
+#include <cstdio>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <CleanupKit/JunkScanner.hpp>
+
+namespace corvane::bench {
+namespace {
+
+struct Settings {
+  std::string root;
+  long files = 50'000;
+};
+
+Settings parseSettings(int& argc, char** argv) {
+  Settings settings;
+  int kept = 1;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (argument.starts_with("--root=")) {
+      settings.root = argument.substr(7);
+    } else if (argument.starts_with("--files=")) {
+      settings.files = std::strtol(argv[index] + 8, nullptr, 10);
+    } else {
+      argv[kept++] = argv[index];
+    }
+  }
+  argc = kept;
+  return settings;
+}
+
+void writeFile(const std::filesystem::path& path, std::size_t bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+// Spreads `files` files over the folders every step looks at: many cache and log entries with
+// small subtrees, and the fixed developer, AI, docker, browser, temporary and Trash locations.
+void makeTree(const std::filesystem::path& root, long files) {
+  const std::filesystem::path home = root / "home";
+  const std::vector<std::string> spread = {
+      "Library/Caches/com.example.App",  "Library/Caches/Google/Product",
+      "Library/Logs/Tool",               "Library/Developer/Xcode/DerivedData/Build",
+      "Library/Developer/Xcode/Archives/Release",
+      "Library/Developer/CoreSimulator/Caches/dyld",
+      "Library/Caches/Homebrew/downloads", ".npm/_cacache",
+      "Library/Caches/Yarn/v6",          "Library/pnpm/store/v3",
+      ".ollama/logs",                    ".lmstudio/server-logs",
+      "Library/Containers/com.docker.docker/Data/cache",
+      ".docker/buildx/cache",            "Library/Safari/LocalStorage",
+      "Library/Application Support/Google/Chrome/Default/Cache",
+      ".local/share/Trash/files/Old",    ".cache/pip/wheels",
+  };
+  const long perFolder = std::max(1L, files / static_cast<long>(spread.size()));
+  for (std::size_t index = 0; index < spread.size(); ++index) {
+    for (long file = 0; file < perFolder; ++file) {
+      // Cache and log folders get many entries; the fixed locations get a few deep folders.
+      const bool listed = index < 3;
+      const std::string group =
+          listed ? std::to_string(file % 400) : "part" + std::to_string(file % 20);
+      const std::filesystem::path folder =
+          listed ? home / (spread[index] + group) : home / spread[index] / group;
+      writeFile(folder / ("f" + std::to_string(file)), 512 + static_cast<std::size_t>(file % 7) * 700);
+    }
+  }
+  for (const char* folder : {"system/tmp/build", "system/var/tmp/cores", "system/var/log/app",
+                             "system/Library/Logs/Reports", "system/var/folders/T/session"}) {
+    for (int file = 0; file < 40; ++file) {
+      writeFile(root / folder / ("f" + std::to_string(file)), 8192);
+    }
+  }
+  std::filesystem::create_directories(home / ".local/share/Trash/info");
+}
+
+JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
+  PlatformContext context = PlatformContext::forHome(
+      (root / "home").string(), (root / "system").string(), (root / "system/var/folders/T").string());
+  JunkScanner::Environment environment = JunkScanner::Environment::defaults(std::move(context));
+  // Installed tools and applications are the machine's, not the tree's: leave them out.
+  environment.cliTools = [](const auto&, const auto&) { return std::vector<CliTool>{}; };
+  environment.installedApps = [](const auto&, const auto&) { return std::vector<InstalledApp>{}; };
+  return environment;
+}
+
+void fullScan(benchmark::State& state, const std::filesystem::path& root) {
+  JunkScanner scanner(environmentFor(root));
+  std::size_t items = 0;
+  (void)scanner.scan({}, {}, {});
+  for (auto _ : state) {
+    const std::vector<CleanupCategoryGroup> groups = scanner.scan({}, {}, {});
+    items = 0;
+    for (const CleanupCategoryGroup& group : groups) {
+      items += group.items.size();
+    }
+    benchmark::DoNotOptimize(items);
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+  using namespace corvane::bench;
+  const Settings settings = parseSettings(argc, argv);
+  std::filesystem::path root = settings.root;
+  const bool ownTree = root.empty();
+  if (ownTree) {
+    root = std::filesystem::temp_directory_path() / ("junk-scan-" + std::to_string(::getpid()));
+  }
+  if (!std::filesystem::exists(root / "home")) {
+    makeTree(root, settings.files);
+  }
+  benchmark::RegisterBenchmark("JunkScan/full", [&](benchmark::State& state) {
+    fullScan(state, root);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (ownTree) {
+    std::filesystem::remove_all(root);
+  }
+  return 0;
+}

@@ -3,6 +3,7 @@
 #include <CleanupKit/AppInventory.hpp>
 #include <CleanupKit/CliToolInventory.hpp>
 #include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/OrphanScanner.hpp>
 #include <CleanupKit/WallpaperCleanupPolicy.hpp>
 
 namespace corvane {
@@ -19,6 +20,11 @@ JunkScanner::Environment JunkScanner::Environment::defaults(PlatformContext cont
   environment.installedApps = [](const IsCancelled& isCancelled,
                                  const PlatformContext& scanContext) {
     return AppInventory::fetchInstalledApps(true, false, {}, isCancelled, scanContext);
+  };
+  environment.orphans = [](const std::vector<InstalledApp>& apps, const std::vector<CliTool>& tools,
+                          const std::function<void(std::string_view)>& onProgress,
+                          const IsCancelled& isCancelled, const PlatformContext& scanContext) {
+    return OrphanScanner::scan(apps, tools, onProgress, isCancelled, scanContext);
   };
   environment.context = std::move(context);
   environment.probeSettings = std::move(probeSettings);

@@ -25,6 +25,11 @@ std::vector<std::string> paths(const ScanRecord& record, CleanupCategory categor
   return found;
 }
 
+std::vector<std::string> sorted(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
 ScanRecord scanOnly(JunkScannerFixture& machine, JunkScanner& scanner, CleanupCategory category) {
   return machine.scan(scanner, JunkScanProfile::cleanupFull,
                       JunkScannerFixture::allBut({category}));
@@ -50,7 +55,7 @@ TEST(JunkScannerCategoryTests, UserCachesLeaveOtherStepsCachesAndSplitTheGoogleF
       scanner, JunkScanProfile::cleanupFull,
       JunkScannerFixture::allBut({CleanupCategory::userCache, CleanupCategory::brew}));
   EXPECT_EQ(paths(record, CleanupCategory::userCache),
-            (std::vector<std::string>{app, earth, pip, yarn}));
+            sorted({app, earth, pip, yarn}));
   EXPECT_EQ(paths(record, CleanupCategory::brew), std::vector<std::string>{caches + "/Homebrew"});
 }
 
@@ -79,7 +84,6 @@ TEST(JunkScannerCategoryTests, FixedLocationStepsNameTheirFoldersAndKeepTheirOrd
       JunkScannerFixture::dataFolder(machine.home(relative));
     }
   }
-  JunkScannerFixture::dataFolder(machine.home("Library/Developer/Xcode/Archives"), 100);
   JunkScanner scanner(machine.environment());
   const ScanRecord record = machine.scan(scanner);
   for (const Case& entry : cases) {
@@ -139,6 +143,7 @@ TEST(JunkScannerCategoryTests, BrowserEntriesJoinTheirPathsAndNeedDataAndIdleBro
   EXPECT_EQ(titles, (std::vector<std::string>{"Safari · 浏览记录", "Safari · 下载记录",
                                               "Safari · 网站数据", "Chrome · 缓存"}))
       << "catalog order; no empty top sites, no cookies, no passwords";
+  ASSERT_EQ(group->items.size(), 4U);
   const CleanableItem& history = group->items[0];
   EXPECT_EQ(history.path, machine.home("Library/Safari/History.db"));
   EXPECT_EQ(history.extraPaths,
@@ -175,12 +180,12 @@ class BrewStepTests : public ::testing::Test {
 
 TEST_F(BrewStepTests, TheFolderHomebrewReportsCountsOnlyInsideAKnownCache) {
   EXPECT_EQ(paths(scanWithBrew("echo '" + downloads + "'"), CleanupCategory::brew),
-            (std::vector<std::string>{homebrew, downloads, systemCache}));
+            sorted({homebrew, downloads, systemCache}));
   const std::string elsewhere = JunkScannerFixture::dataFolder(machine.home("Elsewhere"));
   EXPECT_EQ(paths(scanWithBrew("echo '" + elsewhere + "'"), CleanupCategory::brew),
-            (std::vector<std::string>{homebrew, systemCache}));
+            sorted({homebrew, systemCache}));
   EXPECT_EQ(paths(scanWithBrew("echo '" + homebrew + "'"), CleanupCategory::brew),
-            (std::vector<std::string>{homebrew, systemCache}))
+            sorted({homebrew, systemCache}))
       << "a known cache is not listed twice";
 }
 
@@ -190,11 +195,11 @@ TEST_F(BrewStepTests, HomebrewRunsWithoutItsVariablesAndAFailureAddsNothing) {
       "if [ -n \"$HOMEBREW_CACHE\" ]; then echo \"$HOMEBREW_CACHE\"; fi; exit 0");
   ::unsetenv("HOMEBREW_CACHE");
   EXPECT_EQ(paths(clean, CleanupCategory::brew),
-            (std::vector<std::string>{homebrew, systemCache}));
+            sorted({homebrew, systemCache}));
   EXPECT_EQ(paths(scanWithBrew("echo '" + downloads + "'; exit 1"), CleanupCategory::brew),
-            (std::vector<std::string>{homebrew, systemCache}));
+            sorted({homebrew, systemCache}));
   EXPECT_EQ(paths(scanWithBrew("sleep 5; echo '" + downloads + "'", 0.3), CleanupCategory::brew),
-            (std::vector<std::string>{homebrew, systemCache}));
+            sorted({homebrew, systemCache}));
 }
 
 TEST(JunkScannerCategoryTests, TemporaryFoldersAndSystemLogsAreReadUnderTheSystemRoot) {

@@ -89,7 +89,9 @@ class JunkScannerFixture {
         result.stdout.assign(lines.begin(), lines.end());
         return std::optional<ProcessRunResult>(result);
       };
-      sources.executablePaths = [] { return std::optional<std::vector<std::string>>({}); };
+      sources.executablePaths = [] {
+        return std::optional<std::vector<std::string>>({"/usr/bin/bash"});
+      };
       return std::make_shared<CleanupProcessSnapshot>(sources);
     };
     environment.cliTools = [](const JunkScanner::IsCancelled&, const PlatformContext&) {

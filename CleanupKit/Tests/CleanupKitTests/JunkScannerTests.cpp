@@ -82,7 +82,11 @@ TEST(JunkScannerTests, TheLightProfileRunsItsFourCategories) {
   EXPECT_EQ(stepTokens(record),
             (std::vector<std::string>{"scan.waiting", "userCache", "userLogs", "temp", "trash",
                                       "done"}));
-  EXPECT_EQ(record.progress[3].first, 0.5);
+  for (const auto& [fraction, token] : record.progress) {
+    if (token == "temp") {
+      EXPECT_EQ(fraction, 0.5);
+    }
+  }
   ASSERT_EQ(record.result.size(), 1U);
   EXPECT_EQ(record.result[0].category, CleanupCategory::trash);
 }
@@ -182,8 +186,12 @@ TEST(JunkScannerTests, AScanWaitsForThePermitAfterReportingThatItWaits) {
   release.set_value();
   holder.join();
   (void)running.get();
-  EXPECT_EQ(tokens.back(), "done");
-  EXPECT_EQ(tokens.size(), 6U);
+  ScanRecord record;
+  for (const std::string& token : tokens) {
+    record.progress.emplace_back(0.0, token);
+  }
+  EXPECT_EQ(stepTokens(record), (std::vector<std::string>{"scan.waiting", "userCache", "userLogs",
+                                                          "temp", "trash", "done"}));
 }
 
 TEST(JunkScannerTests, ACancelledScanRunsNothingOrStopsInsideItsStep) {

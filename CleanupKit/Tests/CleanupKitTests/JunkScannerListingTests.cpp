@@ -91,7 +91,7 @@ TEST(JunkScannerListingTests, HiddenSmallAndInstallerEntriesAreLeftOutExceptInTh
 TEST(JunkScannerListingTests, TheStepTimeLimitStopsTheListingAndMarksItPartial) {
   JunkScannerFixture machine;
   for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}) {
-    JunkScannerFixture::dataFolder(machine.home("Library/Logs/") + name);
+    JunkScannerFixture::dataFolder(machine.home("Library/Logs/" + std::string(name)));
   }
   JunkScanner::Environment environment = machine.environment();
   environment.context.clock = std::make_shared<RunningClock>();

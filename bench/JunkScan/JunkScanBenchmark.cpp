@@ -7,12 +7,12 @@
 // Without --root the tree is built in a temporary folder and removed afterwards.
 
 #include <cstdio>
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -54,17 +54,24 @@ void writeFile(const std::filesystem::path& path, std::size_t bytes) {
 void makeTree(const std::filesystem::path& root, long files) {
   const std::filesystem::path home = root / "home";
   const std::vector<std::string> spread = {
-      "Library/Caches/com.example.App",  "Library/Caches/Google/Product",
-      "Library/Logs/Tool",               "Library/Developer/Xcode/DerivedData/Build",
+      "Library/Caches/com.example.App",
+      "Library/Caches/Google/Product",
+      "Library/Logs/Tool",
+      "Library/Developer/Xcode/DerivedData/Build",
       "Library/Developer/Xcode/Archives/Release",
       "Library/Developer/CoreSimulator/Caches/dyld",
-      "Library/Caches/Homebrew/downloads", ".npm/_cacache",
-      "Library/Caches/Yarn/v6",          "Library/pnpm/store/v3",
-      ".ollama/logs",                    ".lmstudio/server-logs",
+      "Library/Caches/Homebrew/downloads",
+      ".npm/_cacache",
+      "Library/Caches/Yarn/v6",
+      "Library/pnpm/store/v3",
+      ".ollama/logs",
+      ".lmstudio/server-logs",
       "Library/Containers/com.docker.docker/Data/cache",
-      ".docker/buildx/cache",            "Library/Safari/LocalStorage",
+      ".docker/buildx/cache",
+      "Library/Safari/LocalStorage",
       "Library/Application Support/Google/Chrome/Default/Cache",
-      ".local/share/Trash/files/Old",    ".cache/pip/wheels",
+      ".local/share/Trash/files/Old",
+      ".cache/pip/wheels",
   };
   const long perFolder = std::max(1L, files / static_cast<long>(spread.size()));
   for (std::size_t index = 0; index < spread.size(); ++index) {
@@ -75,7 +82,8 @@ void makeTree(const std::filesystem::path& root, long files) {
           listed ? std::to_string(file % 400) : "part" + std::to_string(file % 20);
       const std::filesystem::path folder =
           listed ? home / (spread[index] + group) : home / spread[index] / group;
-      writeFile(folder / ("f" + std::to_string(file)), 512 + static_cast<std::size_t>(file % 7) * 700);
+      writeFile(folder / ("f" + std::to_string(file)),
+                512 + static_cast<std::size_t>(file % 7) * 700);
     }
   }
   for (const char* folder : {"system/tmp/build", "system/var/tmp/cores", "system/var/log/app",
@@ -88,8 +96,9 @@ void makeTree(const std::filesystem::path& root, long files) {
 }
 
 JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
-  PlatformContext context = PlatformContext::forHome(
-      (root / "home").string(), (root / "system").string(), (root / "system/var/folders/T").string());
+  PlatformContext context =
+      PlatformContext::forHome((root / "home").string(), (root / "system").string(),
+                               (root / "system/var/folders/T").string());
   JunkScanner::Environment environment = JunkScanner::Environment::defaults(std::move(context));
   // Installed tools and applications are the machine's, not the tree's: leave them out.
   environment.cliTools = [](const auto&, const auto&) { return std::vector<CliTool>{}; };

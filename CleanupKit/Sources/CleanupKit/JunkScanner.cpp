@@ -23,11 +23,6 @@ JunkScanner::JunkScanner(Environment environment) : environment_(std::move(envir
   stepStarted_ = clockNow();
 }
 
-JunkScanner& JunkScanner::shared() {
-  static JunkScanner scanner(Environment::defaults(PlatformContext::shared()));
-  return scanner;
-}
-
 std::vector<CleanupCategoryGroup> JunkScanner::scan(const std::set<CleanupCategory>& skipping,
                                                     const GroupCallback& onGroup,
                                                     const ProgressCallback& onProgress,

@@ -22,6 +22,7 @@
 #include <CleanupKit/CleanupProcessSnapshot.hpp>
 #include <CleanupKit/CliTool.hpp>
 #include <CleanupKit/DiskScanCoordinator.hpp>
+#include <CleanupKit/DiskUsageScanner.hpp>
 #include <CleanupKit/InstalledApp.hpp>
 #include <CleanupKit/JunkScanCategories.hpp>
 #include <CleanupKit/JunkScanProfile.hpp>
@@ -43,7 +44,8 @@ class JunkScanner {
     std::vector<CleanableItem> items;
     bool isPartial = false;
   };
-  using ReportSource = std::function<Report(const PlatformContext&, const IsCancelled&)>;
+  using ReportSource =
+      std::function<Report(const PlatformContext&, const CancellationToken& cancellation)>;
   using OrphanSource = std::function<std::vector<CleanableItem>(
       const std::vector<InstalledApp>&, const std::vector<CliTool>&,
       const std::function<void(std::string_view)>& onProgress, const IsCancelled&,
@@ -78,9 +80,6 @@ class JunkScanner {
   explicit JunkScanner(Environment environment);
   JunkScanner(const JunkScanner&) = delete;
   JunkScanner& operator=(const JunkScanner&) = delete;
-
-  // The scanner of the machine's own home and roots.
-  [[nodiscard]] static JunkScanner& shared();
 
   // Runs the profile's steps except those in `skipping` on the scanner's executor and blocks
   // until they end. `onGroup` gets every step that ran to its end (empty groups included),
@@ -141,6 +140,10 @@ class JunkScanner {
   // still items, with risk skip and their code in place of the effect text.
   std::optional<CleanableItem> makeItem(const std::string& name, const std::string& path,
                                         CleanupCategory category, std::uint64_t minimumBytes);
+  // The allocated bytes a path holds, within the item budget; a folder's own blocks do not count,
+  // so an empty folder holds nothing. Records an incomplete measurement in `lastSizeIsPartial_`
+  // and in the step's partial flag.
+  DiskUsageScanner::CountedAllocatedSum measure(const std::string& path);
   // The first item of every resolved path, largest first.
   std::vector<CleanableItem> dedupe(std::vector<CleanableItem> items) const;
   std::vector<CleanableItem> collectFixed(

@@ -2,7 +2,9 @@
 // large files and orphaned leftovers; and the real sources of a scanner's environment.
 #include <CleanupKit/AppInventory.hpp>
 #include <CleanupKit/CliToolInventory.hpp>
+#include <CleanupKit/InstallerPackageScanner.hpp>
 #include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/LargeFileScanner.hpp>
 #include <CleanupKit/OrphanScanner.hpp>
 #include <CleanupKit/WallpaperCleanupPolicy.hpp>
 
@@ -13,6 +15,19 @@ JunkScanner::Environment JunkScanner::Environment::defaults(PlatformContext cont
   Environment environment;
   environment.brewExecutables = {context.systemPath("/opt/homebrew/bin/brew"),
                                  context.systemPath("/usr/local/bin/brew")};
+  environment.installerPackages = [](const PlatformContext& scanContext,
+                                     const CancellationToken& cancellation) {
+    InstallerPackageScanResult report = InstallerPackageScanner::scanReport(
+        scanContext.homeDirectory, InstallerPackageScanner::sharedFolder(scanContext),
+        InstallerPackageScanner::junkScanBudget(), corvane::cancellationPoll(cancellation),
+        scanContext);
+    return Report{std::move(report.items), report.isPartial};
+  };
+  environment.largeFiles = [](const PlatformContext& scanContext,
+                              const CancellationToken& cancellation) {
+    LargeFileScanResult report = LargeFileScanner::scanReport(cancellation, scanContext);
+    return Report{std::move(report.items), report.isPartial};
+  };
   environment.cliTools = [](const IsCancelled& isCancelled, const PlatformContext& scanContext) {
     return CliToolInventory::fetchAll(false, {}, {}, isCancelled,
                                       CliToolEnvironment::forContext(scanContext));
@@ -22,8 +37,8 @@ JunkScanner::Environment JunkScanner::Environment::defaults(PlatformContext cont
     return AppInventory::fetchInstalledApps(true, false, {}, isCancelled, scanContext);
   };
   environment.orphans = [](const std::vector<InstalledApp>& apps, const std::vector<CliTool>& tools,
-                          const std::function<void(std::string_view)>& onProgress,
-                          const IsCancelled& isCancelled, const PlatformContext& scanContext) {
+                           const std::function<void(std::string_view)>& onProgress,
+                           const IsCancelled& isCancelled, const PlatformContext& scanContext) {
     return OrphanScanner::scan(apps, tools, onProgress, isCancelled, scanContext);
   };
   environment.context = std::move(context);
@@ -39,7 +54,7 @@ std::vector<CleanableItem> JunkScanner::scanInstallerPackages() {
   if (!environment_.installerPackages) {
     return {};
   }
-  Report report = environment_.installerPackages(environment_.context, cancellationPoll());
+  Report report = environment_.installerPackages(environment_.context, cancellation_);
   stepIsPartial_ = stepIsPartial_ || report.isPartial;
   return std::move(report.items);
 }
@@ -48,7 +63,7 @@ std::vector<CleanableItem> JunkScanner::scanLargeAppData() {
   if (!environment_.largeFiles) {
     return {};
   }
-  Report report = environment_.largeFiles(environment_.context, cancellationPoll());
+  Report report = environment_.largeFiles(environment_.context, cancellation_);
   stepIsPartial_ = stepIsPartial_ || report.isPartial;
   return std::move(report.items);
 }

@@ -1,8 +1,9 @@
 // The junk scanner's shared operations: listing a folder's entries, turning one path into an
 // item behind the gates and in-use guards, and removing duplicates.
 #include <algorithm>
-#include <sys/stat.h>
 #include <unordered_set>
+
+#include <sys/stat.h>
 
 #include <CleanupKit/CleanupEligibility.hpp>
 #include <CleanupKit/CleanupRiskPolicy.hpp>
@@ -79,8 +80,7 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
   return kept;
 }
 
-std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name,
-                                                   const std::string& path,
+std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, const std::string& path,
                                                    CleanupCategory category,
                                                    std::uint64_t minimumBytes) {
   reportDetail(name, true);
@@ -103,12 +103,7 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name,
       return std::nullopt;
     }
   }
-  const DiskUsageScanner::CountedAllocatedSum size =
-      DiskUsageScanner::sumAllocatedBytesCountingEntries(path, itemSizeBudget, cancellationPoll());
-  lastSizeIsPartial_ = !size.isComplete;
-  if (lastSizeIsPartial_) {
-    stepIsPartial_ = true;
-  }
+  const DiskUsageScanner::CountedAllocatedSum size = measure(path);
   if (!inTrash && size.allocatedBytes < minimumBytes) {
     return std::nullopt;
   }
@@ -146,6 +141,23 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name,
     parameters.risk = CleanupRisk::skip;
   }
   return CleanableItem::make(std::move(parameters), context);
+}
+
+DiskUsageScanner::CountedAllocatedSum JunkScanner::measure(const std::string& path) {
+  DiskUsageScanner::CountedAllocatedSum size =
+      DiskUsageScanner::sumAllocatedBytesCountingEntries(path, itemSizeBudget, cancellationPoll());
+  // Here every folder has blocks of its own even when empty; the sizes and minimums of junk are
+  // about what a folder holds, so the measured folder's own blocks are left out.
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    const std::uint64_t ownBytes = static_cast<std::uint64_t>(status.st_blocks) * 512U;
+    size.allocatedBytes -= std::min(size.allocatedBytes, ownBytes);
+  }
+  lastSizeIsPartial_ = !size.isComplete;
+  if (lastSizeIsPartial_) {
+    stepIsPartial_ = true;
+  }
+  return size;
 }
 
 std::vector<CleanableItem> JunkScanner::dedupe(std::vector<CleanableItem> items) const {

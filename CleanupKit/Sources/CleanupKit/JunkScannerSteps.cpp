@@ -48,9 +48,8 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
   std::move(productCaches.begin(), productCaches.end(), std::back_inserter(items));
   for (const std::string& path : {home() + "/.cache/pip", home() + "/.cache/yarn",
                                   home() + "/.cache/pnpm", home() + "/Library/Caches/pip"}) {
-    if (std::optional<CleanableItem> item = makeItem(Path::lastComponent(path), path,
-                                                     CleanupCategory::userCache,
-                                                     fixedMinimumBytes)) {
+    if (std::optional<CleanableItem> item = makeItem(
+            Path::lastComponent(path), path, CleanupCategory::userCache, fixedMinimumBytes)) {
       items.push_back(std::move(*item));
     }
   }
@@ -75,9 +74,9 @@ std::vector<CleanableItem> JunkScanner::scanSystemLogs() {
 std::vector<CleanableItem> JunkScanner::scanTemp() {
   const PlatformContext& context = environment_.context;
   std::vector<CleanableItem> items;
-  for (const std::string& folder : {context.systemPath("/tmp"),
-                                    context.systemPath("/private/var/tmp"),
-                                    context.temporaryDirectory}) {
+  for (const std::string& folder :
+       {context.systemPath("/tmp"), context.systemPath("/private/var/tmp"),
+        context.temporaryDirectory}) {
     std::vector<CleanableItem> listed =
         listImmediateChildren(folder, CleanupCategory::temp, temporaryFolderCap, movableEntry);
     std::move(listed.begin(), listed.end(), std::back_inserter(items));
@@ -86,8 +85,8 @@ std::vector<CleanableItem> JunkScanner::scanTemp() {
 }
 
 std::vector<CleanableItem> JunkScanner::scanTrash() {
-  return listImmediateChildren(environment_.context.userTrashFolder(home()),
-                               CleanupCategory::trash, trashCap);
+  return listImmediateChildren(environment_.context.userTrashFolder(home()), CleanupCategory::trash,
+                               trashCap);
 }
 
 std::vector<CleanableItem> JunkScanner::scanXcode() {

@@ -3,7 +3,6 @@
 // Homebrew itself reports.
 #include <CleanupKit/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
 #include <CleanupKit/JunkScanner.hpp>
 #include <CleanupKit/PathGate.hpp>
 #include <CleanupKit/ProcessRunner.hpp>
@@ -20,7 +19,6 @@ namespace {
 
 constexpr std::uint64_t smallestBrowserEntry = 512;
 constexpr std::uint64_t brewMinimumBytes = 4096;
-const DiskScanBudget browserSizeBudget(50'000, 64, 2.0);
 
 ProcessRunner::Environment environmentWithoutHomebrewVariables() {
   ProcessRunner::Environment variables;
@@ -63,14 +61,8 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
     std::uint64_t bytes = 0;
     bool anyIncomplete = false;
     for (const std::string& path : kept) {
-      const DiskUsageScanner::CountedAllocatedSum size =
-          DiskUsageScanner::sumAllocatedBytesCountingEntries(path, browserSizeBudget,
-                                                             cancellationPoll());
-      lastSizeIsPartial_ = !size.isComplete;
-      if (lastSizeIsPartial_) {
-        stepIsPartial_ = true;
-        anyIncomplete = true;
-      }
+      const DiskUsageScanner::CountedAllocatedSum size = measure(path);
+      anyIncomplete = anyIncomplete || !size.isComplete;
       bytes += size.allocatedBytes;
     }
     if (bytes < smallestBrowserEntry) {
@@ -103,10 +95,10 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
 
 std::vector<CleanableItem> JunkScanner::scanBrew() {
   const PlatformContext& context = environment_.context;
-  std::vector<std::string> candidates = {
-      home() + "/Library/Caches/Homebrew", context.systemPath("/opt/homebrew/Library/Caches"),
-      context.systemPath("/usr/local/Homebrew/Library/Caches"),
-      context.systemPath("/Library/Caches/Homebrew")};
+  std::vector<std::string> candidates = {home() + "/Library/Caches/Homebrew",
+                                         context.systemPath("/opt/homebrew/Library/Caches"),
+                                         context.systemPath("/usr/local/Homebrew/Library/Caches"),
+                                         context.systemPath("/Library/Caches/Homebrew")};
   std::optional<std::string> brewBin;
   for (const std::string& executable : environment_.brewExecutables) {
     if (FileSystem::isExecutableFile(executable)) {
@@ -131,8 +123,8 @@ std::vector<CleanableItem> JunkScanner::scanBrew() {
   }
   std::vector<CleanableItem> items;
   for (const std::string& candidate : candidates) {
-    if (std::optional<CleanableItem> item = makeItem(
-            Path::lastComponent(candidate), candidate, CleanupCategory::brew, brewMinimumBytes)) {
+    if (std::optional<CleanableItem> item = makeItem(Path::lastComponent(candidate), candidate,
+                                                     CleanupCategory::brew, brewMinimumBytes)) {
       items.push_back(std::move(*item));
     }
   }

@@ -1,9 +1,14 @@
 // The junk scanner's category steps over a fixture home and system root: what each step looks
 // at, what it leaves to other steps and what becomes one item.
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <TestSupport/UnprivilegedChild.hpp>
 
 #include "GuardTestSupport.hpp"
 #include "JunkScannerFixture.hpp"
@@ -51,11 +56,10 @@ TEST(JunkScannerCategoryTests, UserCachesLeaveOtherStepsCachesAndSplitTheGoogleF
   JunkScannerFixture::dataFolder(caches + "/Homebrew/downloads");
 
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = machine.scan(
-      scanner, JunkScanProfile::cleanupFull,
-      JunkScannerFixture::allBut({CleanupCategory::userCache, CleanupCategory::brew}));
-  EXPECT_EQ(paths(record, CleanupCategory::userCache),
-            sorted({app, earth, pip, yarn}));
+  const ScanRecord record =
+      machine.scan(scanner, JunkScanProfile::cleanupFull,
+                   JunkScannerFixture::allBut({CleanupCategory::userCache, CleanupCategory::brew}));
+  EXPECT_EQ(paths(record, CleanupCategory::userCache), sorted({app, earth, pip, yarn}));
   EXPECT_EQ(paths(record, CleanupCategory::brew), std::vector<std::string>{caches + "/Homebrew"});
 }
 
@@ -119,11 +123,12 @@ TEST(JunkScannerCategoryTests, AIAppsOfferOptionalHistoriesAtAnySizeButNotEmptyL
 TEST(JunkScannerCategoryTests, BrowserEntriesJoinTheirPathsAndNeedDataAndIdleBrowsers) {
   JunkScannerFixture machine;
   for (const char* file : {"History.db", "History.db-wal", "History.db-shm"}) {
-    JunkScannerFixture::dataFile(machine.home("Library/Safari/") + file, 4096);
+    JunkScannerFixture::dataFile(machine.home("Library/Safari") + "/" + file, 4096);
   }
   JunkScannerFixture::dataFile(machine.home("Library/Safari/TopSites.db"), 0);
   JunkScannerFixture::dataFile(machine.home("Library/Safari/Downloads.plist"), 4096);
   JunkScannerFixture::dataFolder(machine.home("Library/Safari/LocalStorage"));
+  machine.root.makeFolder("home/Library/Safari/Databases");
   const std::string profile = machine.home("Library/Application Support/Google/Chrome/Default");
   JunkScannerFixture::dataFolder(profile + "/Cache");
   JunkScannerFixture::dataFile(profile + "/Cookies", 8192);
@@ -142,7 +147,7 @@ TEST(JunkScannerCategoryTests, BrowserEntriesJoinTheirPathsAndNeedDataAndIdleBro
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Safari · 浏览记录", "Safari · 下载记录",
                                               "Safari · 网站数据", "Chrome · 缓存"}))
-      << "catalog order; no empty top sites, no cookies, no passwords";
+      << "catalog order; no empty top sites or databases, no cookies, no passwords";
   ASSERT_EQ(group->items.size(), 4U);
   const CleanableItem& history = group->items[0];
   EXPECT_EQ(history.path, machine.home("Library/Safari/History.db"));
@@ -191,11 +196,10 @@ TEST_F(BrewStepTests, TheFolderHomebrewReportsCountsOnlyInsideAKnownCache) {
 
 TEST_F(BrewStepTests, HomebrewRunsWithoutItsVariablesAndAFailureAddsNothing) {
   ::setenv("HOMEBREW_CACHE", downloads.c_str(), 1);
-  const ScanRecord clean = scanWithBrew(
-      "if [ -n \"$HOMEBREW_CACHE\" ]; then echo \"$HOMEBREW_CACHE\"; fi; exit 0");
+  const ScanRecord clean =
+      scanWithBrew("if [ -n \"$HOMEBREW_CACHE\" ]; then echo \"$HOMEBREW_CACHE\"; fi; exit 0");
   ::unsetenv("HOMEBREW_CACHE");
-  EXPECT_EQ(paths(clean, CleanupCategory::brew),
-            sorted({homebrew, systemCache}));
+  EXPECT_EQ(paths(clean, CleanupCategory::brew), sorted({homebrew, systemCache}));
   EXPECT_EQ(paths(scanWithBrew("echo '" + downloads + "'; exit 1"), CleanupCategory::brew),
             sorted({homebrew, systemCache}));
   EXPECT_EQ(paths(scanWithBrew("sleep 5; echo '" + downloads + "'", 0.3), CleanupCategory::brew),
@@ -225,13 +229,61 @@ TEST(JunkScannerCategoryTests, TemporaryFoldersAndSystemLogsAreReadUnderTheSyste
   EXPECT_EQ(paths(record, CleanupCategory::systemLogs), logs);
 }
 
+TEST(JunkScannerCategoryTests, SystemLogsTheUserCannotMoveAreNotOffered) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to hand the fixture to another user";
+  }
+  JunkScannerFixture machine(testing::TemporaryDirectory::forUnprivilegedUser());
+  JunkScannerFixture::dataFile(machine.system("/var/log/syslog.1"));
+  JunkScannerFixture::dataFolder(machine.system("/var/log/installer"));
+  const std::string own = JunkScannerFixture::dataFolder(machine.system("/Library/Logs/Reports"));
+  ASSERT_EQ(::chown(machine.system("/Library/Logs").c_str(), testing::UnprivilegedChild::uid,
+                    testing::UnprivilegedChild::gid),
+            0);
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    JunkScanner scanner(machine.environment());
+    const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::systemLogs);
+    const std::vector<std::string> found = paths(record, CleanupCategory::systemLogs);
+    if (found != std::vector<std::string>{own}) {
+      return "offered " + std::to_string(found.size()) + " logs instead of the movable one";
+    }
+    return "";
+  }));
+}
+
+// The scanner's own sources for the steps that hand over, run over the fixture home.
+TEST(JunkScannerCategoryTests, TheDefaultSourcesFindInstallerPackagesAndLargeFilesOfTheHome) {
+  JunkScannerFixture machine;
+  const std::string package = JunkScannerFixture::dataFile(machine.home("Downloads/Setup.dmg"));
+  const std::string shared = JunkScannerFixture::dataFile(machine.system("/Users/Shared/Tool.pkg"));
+  const std::string large = machine.home("Movies/Capture.mov");
+  JunkScannerFixture::dataFile(large, 0);
+  const int descriptor = ::open(large.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::posix_fallocate(descriptor, 0, 110 << 20), 0);
+  ::close(descriptor);
+
+  JunkScanner::Environment environment = JunkScanner::Environment::defaults(machine.context);
+  const JunkScanner::Environment fixture = machine.environment();
+  environment.coordinator = fixture.coordinator;
+  environment.captureProcessSnapshot = fixture.captureProcessSnapshot;
+  JunkScanner scanner(std::move(environment));
+  const ScanRecord record = machine.scan(
+      scanner, JunkScanProfile::cleanupFull,
+      JunkScannerFixture::allBut({CleanupCategory::installerPackages, CleanupCategory::largeAppData,
+                                  CleanupCategory::userCache}));
+  EXPECT_EQ(paths(record, CleanupCategory::installerPackages), sorted({package, shared}));
+  EXPECT_EQ(paths(record, CleanupCategory::largeAppData), std::vector<std::string>{large});
+  EXPECT_TRUE(paths(record, CleanupCategory::userCache).empty());
+  EXPECT_FALSE(record.handedGroup(CleanupCategory::installerPackages)->isPartial);
+}
+
 TEST(JunkScannerCategoryTests, HandedOverStepsCarryTheirScannersItemsAndPartialFlags) {
   JunkScannerFixture machine;
   JunkScannerFixture::dataFile(machine.home("Downloads/Setup.dmg"));
   JunkScanner::Environment environment = machine.environment();
   std::vector<std::string> asked;
-  environment.installerPackages = [&](const PlatformContext& context,
-                                      const JunkScanner::IsCancelled&) {
+  environment.installerPackages = [&](const PlatformContext& context, const CancellationToken&) {
     asked.push_back("installerPackages " + context.homeDirectory);
     CleanableItem::Parameters parameters;
     parameters.name = "Setup.dmg";
@@ -240,7 +292,7 @@ TEST(JunkScannerCategoryTests, HandedOverStepsCarryTheirScannersItemsAndPartialF
     parameters.category = CleanupCategory::installerPackages;
     return JunkScanner::Report{{CleanableItem::make(parameters, context)}, true};
   };
-  environment.largeFiles = [&](const PlatformContext&, const JunkScanner::IsCancelled&) {
+  environment.largeFiles = [&](const PlatformContext&, const CancellationToken&) {
     asked.push_back("largeFiles");
     return JunkScanner::Report{{}, false};
   };

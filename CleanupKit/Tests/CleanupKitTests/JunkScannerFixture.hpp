@@ -108,7 +108,8 @@ class JunkScannerFixture {
                   const CancellationToken& cancellation = {}) {
     ScanRecord record;
     record.result = scanner.scan(
-        profile, skipping, [&](const CleanupCategoryGroup& group) { record.handed.push_back(group); },
+        profile, skipping,
+        [&](const CleanupCategoryGroup& group) { record.handed.push_back(group); },
         [&](double fraction, const std::string& token) {
           record.progress.emplace_back(fraction, token);
         },

@@ -2,9 +2,9 @@
 // filters and time limit, items behind the gates, the size budget, the in-use guards and the
 // removal of duplicates.
 #include <filesystem>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <TestSupport/UnprivilegedChild.hpp>
 

@@ -48,9 +48,9 @@ TEST(JunkScannerTests, TheFullProfileRunsEveryCategoryInStepOrderWithItsFraction
       const auto position = std::find(JunkScanner::cleanupScanCategories.begin(),
                                       JunkScanner::cleanupScanCategories.end(),
                                       fromRaw<CleanupCategory>(category).value());
-      EXPECT_DOUBLE_EQ(fraction,
-                       static_cast<double>(position - JunkScanner::cleanupScanCategories.begin()) /
-                           15.0)
+      EXPECT_DOUBLE_EQ(
+          fraction,
+          static_cast<double>(position - JunkScanner::cleanupScanCategories.begin()) / 15.0)
           << token;
     }
   }
@@ -79,9 +79,8 @@ TEST(JunkScannerTests, TheLightProfileRunsItsFourCategories) {
   JunkScanner scanner(machine.environment());
   const ScanRecord record = machine.scan(scanner, JunkScanProfile::diagnosticLite);
 
-  EXPECT_EQ(stepTokens(record),
-            (std::vector<std::string>{"scan.waiting", "userCache", "userLogs", "temp", "trash",
-                                      "done"}));
+  EXPECT_EQ(stepTokens(record), (std::vector<std::string>{"scan.waiting", "userCache", "userLogs",
+                                                          "temp", "trash", "done"}));
   for (const auto& [fraction, token] : record.progress) {
     if (token == "temp") {
       EXPECT_EQ(fraction, 0.5);
@@ -95,8 +94,8 @@ TEST(JunkScannerTests, ASkippedStepHasNoTokenNoGroupAndKeepsItsPosition) {
   JunkScannerFixture machine;
   JunkScannerFixture::dataFolder(machine.home("Library/Caches/App"));
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = machine.scan(
-      scanner, JunkScanProfile::diagnosticLite, {CleanupCategory::userCache, CleanupCategory::temp});
+  const ScanRecord record = machine.scan(scanner, JunkScanProfile::diagnosticLite,
+                                         {CleanupCategory::userCache, CleanupCategory::temp});
 
   EXPECT_EQ(stepTokens(record),
             (std::vector<std::string>{"scan.waiting", "userLogs", "trash", "done"}));
@@ -108,7 +107,8 @@ TEST(JunkScannerTests, ASkippedStepHasNoTokenNoGroupAndKeepsItsPosition) {
 
 TEST(JunkScannerTests, DetailsAreThrottledExceptTheInventoryStages) {
   JunkScannerFixture machine;
-  for (const char* folder : {"Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/Archives"}) {
+  for (const char* folder :
+       {"Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/Archives"}) {
     JunkScannerFixture::dataFolder(machine.home(folder));
   }
   JunkScanner::Environment environment = machine.environment();
@@ -120,14 +120,13 @@ TEST(JunkScannerTests, DetailsAreThrottledExceptTheInventoryStages) {
     return std::vector<CleanableItem>{};
   };
   JunkScanner scanner(std::move(environment));
-  const ScanRecord record = machine.scan(
-      scanner, JunkScanProfile::cleanupFull,
-      JunkScannerFixture::allBut({CleanupCategory::xcode, CleanupCategory::orphans}));
+  const ScanRecord record =
+      machine.scan(scanner, JunkScanProfile::cleanupFull,
+                   JunkScannerFixture::allBut({CleanupCategory::xcode, CleanupCategory::orphans}));
 
-  EXPECT_EQ(record.tokens(),
-            (std::vector<std::string>{"scan.waiting", "xcode", "xcode|DerivedData", "orphans",
-                                      "orphans|scan.cli_inventory", "orphans|scan.app_inventory",
-                                      "done"}))
+  EXPECT_EQ(record.tokens(), (std::vector<std::string>{"scan.waiting", "xcode", "xcode|DerivedData",
+                                                       "orphans", "orphans|scan.cli_inventory",
+                                                       "orphans|scan.app_inventory", "done"}))
       << "the clock stands still, so every later detail of a step falls inside 0.15 s";
 
   machine.clock->advance(std::chrono::seconds(1));
@@ -144,9 +143,8 @@ TEST(JunkScannerTests, DetailsAreThrottledExceptTheInventoryStages) {
     return std::vector<CleanableItem>{};
   };
   JunkScanner spacedScanner(std::move(spaced));
-  const ScanRecord paced =
-      machine.scan(spacedScanner, JunkScanProfile::cleanupFull,
-                   JunkScannerFixture::allBut({CleanupCategory::orphans}));
+  const ScanRecord paced = machine.scan(spacedScanner, JunkScanProfile::cleanupFull,
+                                        JunkScannerFixture::allBut({CleanupCategory::orphans}));
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(paced.tokens(),
             (std::vector<std::string>{"scan.waiting", "orphans", "orphans|scan.cli_inventory",

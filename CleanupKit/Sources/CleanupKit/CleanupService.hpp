@@ -89,6 +89,11 @@ class CleanupService {
   CleanupService& operator=(const CleanupService&) = delete;
   ~CleanupService();
 
+  // The one service of the application: the machine's own context, main queue and notification
+  // centre, scanning with a junk scanner of its own over the real sources. Created on first use,
+  // which must be on the main thread.
+  [[nodiscard]] static CleanupService& shared();
+
   // Called on the main thread after each assignment of a published property.
   [[nodiscard]] Signal<Property>& changed() { return changed_; }
 

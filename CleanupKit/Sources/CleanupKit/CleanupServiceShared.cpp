@@ -1,0 +1,42 @@
+// The application's one cleanup service and the junk scanner it owns.
+#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/JunkScanner.hpp>
+
+namespace corvane {
+
+namespace Detail {
+
+CleanupService::ScanFunction junkScanFunction(std::shared_ptr<JunkScanner> scanner) {
+  return [scanner = std::move(scanner)](JunkScanProfile profile,
+                                        const std::set<CleanupCategory>& skipping,
+                                        const CleanupService::GroupCallback& onGroup,
+                                        const CleanupService::ProgressCallback& onProgress,
+                                        const CancellationToken& cancellation) {
+    return scanner->scan(
+        profile, skipping,
+        [&onGroup](const CleanupCategoryGroup& group) {
+          if (onGroup) {
+            onGroup(group);
+          }
+        },
+        [&onProgress](double fraction, const std::string& token) {
+          if (onProgress) {
+            onProgress(fraction, token);
+          }
+        },
+        cancellation);
+  };
+}
+
+}  // namespace Detail
+
+CleanupService& CleanupService::shared() {
+  static CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(
+                                    JunkScanner::Environment::defaults(PlatformContext::shared()))),
+                                PlatformContext::shared(), MainQueue::shared(),
+                                NotificationCenter::shared());
+  return service;
+}
+
+}  // namespace corvane

@@ -6,10 +6,12 @@
 //
 // Without --root the tree is built in a temporary folder and removed afterwards.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -106,12 +108,44 @@ JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
   return environment;
 }
 
+// Seconds each step took in one scan, from the step tokens' arrival times.
+class StepTimes {
+ public:
+  void record(const std::string& token) {
+    if (token.find('|') != std::string::npos) {
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!current_.empty()) {
+      seconds_[current_] += std::chrono::duration<double>(now - started_).count();
+    }
+    current_ = token;
+    started_ = now;
+  }
+  void report(benchmark::State& state, int scans) const {
+    for (const auto& [step, total] : seconds_) {
+      if (step != "done") {
+        state.counters[step + "_ms"] = total * 1000.0 / scans;
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+  std::string current_;
+  std::chrono::steady_clock::time_point started_;
+};
+
 void fullScan(benchmark::State& state, const std::filesystem::path& root) {
   JunkScanner scanner(environmentFor(root));
   std::size_t items = 0;
   (void)scanner.scan({}, {}, {});
+  StepTimes times;
+  int scans = 0;
   for (auto _ : state) {
-    const std::vector<CleanupCategoryGroup> groups = scanner.scan({}, {}, {});
+    const std::vector<CleanupCategoryGroup> groups =
+        scanner.scan({}, {}, [&times](double, const std::string& token) { times.record(token); });
+    ++scans;
     items = 0;
     for (const CleanupCategoryGroup& group : groups) {
       items += group.items.size();
@@ -119,6 +153,9 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
     benchmark::DoNotOptimize(items);
   }
   state.counters["items"] = static_cast<double>(items);
+  if (scans > 0) {
+    times.report(state, scans);
+  }
 }
 
 }  // namespace

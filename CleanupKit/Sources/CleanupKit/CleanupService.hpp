@@ -90,8 +90,8 @@ class CleanupService {
   ~CleanupService();
 
   // The one service of the application: the machine's own context, main queue and notification
-  // centre, scanning with a junk scanner of its own over the real sources. Created on first use,
-  // which must be on the main thread.
+  // centre, scanning with a junk scanner of its own over the real sources and cleaning with the
+  // live Trash executor. Created on first use, which must be on the main thread.
   [[nodiscard]] static CleanupService& shared();
 
   // Called on the main thread after each assignment of a published property.

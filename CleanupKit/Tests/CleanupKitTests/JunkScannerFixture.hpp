@@ -3,12 +3,10 @@
 // callbacks, so no scan reads the real machine.
 #pragma once
 
-#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -18,6 +16,8 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
+
+#include "DiskUsageTestSupport.hpp"
 
 namespace corvane::testing {
 
@@ -140,12 +140,7 @@ class JunkScannerFixture {
   // A file with `bytes` bytes of real content at `path`, its folders created.
   static std::string dataFile(const std::string& path, std::size_t bytes = 16384) {
     EXPECT_TRUE(FileSystem::createDirectories(Path::deletingLastComponent(path), 0755).hasValue());
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(descriptor, 0) << path;
-    const std::string content(bytes, 'x');
-    EXPECT_EQ(::write(descriptor, content.data(), content.size()),
-              static_cast<ssize_t>(content.size()));
-    ::close(descriptor);
+    createFile(path, bytes);
     return path;
   }
   // A folder at `path` holding one data file of `bytes` bytes.

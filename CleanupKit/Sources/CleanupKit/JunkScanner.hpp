@@ -150,6 +150,8 @@ class JunkScanner {
       CleanupCategory category, const std::vector<std::pair<std::string, std::string>>& targets,
       std::uint64_t minimumBytes);
   std::optional<std::string> runBrewCachePath(const std::string& brewBin) const;
+  // The items of another scanner's report; its partial flag becomes the step's.
+  std::vector<CleanableItem> handOver(const ReportSource& source);
 
   void reportDetail(const std::string& detail, bool throttled);
   [[nodiscard]] bool isCancelled() const { return cancellation_.stop_requested(); }

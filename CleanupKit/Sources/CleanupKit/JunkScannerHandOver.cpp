@@ -51,19 +51,18 @@ std::vector<CleanableItem> JunkScanner::scanWallpaper() {
 }
 
 std::vector<CleanableItem> JunkScanner::scanInstallerPackages() {
-  if (!environment_.installerPackages) {
-    return {};
-  }
-  Report report = environment_.installerPackages(environment_.context, cancellation_);
-  stepIsPartial_ = stepIsPartial_ || report.isPartial;
-  return std::move(report.items);
+  return handOver(environment_.installerPackages);
 }
 
 std::vector<CleanableItem> JunkScanner::scanLargeAppData() {
-  if (!environment_.largeFiles) {
+  return handOver(environment_.largeFiles);
+}
+
+std::vector<CleanableItem> JunkScanner::handOver(const ReportSource& source) {
+  if (!source) {
     return {};
   }
-  Report report = environment_.largeFiles(environment_.context, cancellation_);
+  Report report = source(environment_.context, cancellation_);
   stepIsPartial_ = stepIsPartial_ || report.isPartial;
   return std::move(report.items);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/PathResolutionMemo.hpp>
 
 namespace corvane {
 
@@ -85,7 +86,12 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
     }
     stepIsPartial_ = false;
     stepStarted_ = clockNow();
-    std::vector<CleanableItem> items = (this->*step.run)();
+    std::vector<CleanableItem> items;
+    {
+      // The gate's questions within one step share their resolved paths; nothing is moved here.
+      const PathResolutionMemo memo;
+      items = (this->*step.run)();
+    }
     if (isCancelled()) {
       clearScanState();
       return {};

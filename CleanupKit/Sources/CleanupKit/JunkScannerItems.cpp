@@ -205,8 +205,7 @@ std::optional<std::string> friendlyAppName(std::string_view name) {
   return last;
 }
 
-bool isUnderAnyExcluded(std::string_view path, const std::set<std::string>& roots) {
-  const std::string resolved = FileSystem::resolvingSymlinks(path);
+bool isUnderAnyExcluded(std::string_view resolved, const std::set<std::string>& roots) {
   return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
     return resolved == root || (resolved.size() > root.size() && resolved.starts_with(root) &&
                                 resolved[root.size()] == '/');

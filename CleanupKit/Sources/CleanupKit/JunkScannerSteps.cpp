@@ -32,19 +32,21 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
     excluded.insert(FileSystem::resolvingSymlinks(root));
   }
   const std::string google = FileSystem::resolvingSymlinks(caches + "/Google");
-  const auto isExcluded = [&excluded](const std::string& path) {
-    return excluded.contains(FileSystem::resolvingSymlinks(path)) ||
-           Detail::isUnderAnyExcluded(path, excluded);
+  const auto isExcluded = [&excluded](const std::string& resolved) {
+    return Detail::isUnderAnyExcluded(resolved, excluded);
   };
 
-  std::vector<CleanableItem> items = listImmediateChildren(
-      caches, CleanupCategory::userCache, listingCap,
-      [&](const std::string&, const std::string& path) {
-        return FileSystem::resolvingSymlinks(path) != google && !isExcluded(path);
-      });
-  std::vector<CleanableItem> productCaches = listImmediateChildren(
-      caches + "/Google", CleanupCategory::userCache, listingCap,
-      [&](const std::string&, const std::string& path) { return !isExcluded(path); });
+  std::vector<CleanableItem> items =
+      listImmediateChildren(caches, CleanupCategory::userCache, listingCap,
+                            [&](const std::string&, const std::string& path) {
+                              const std::string resolved = FileSystem::resolvingSymlinks(path);
+                              return resolved != google && !isExcluded(resolved);
+                            });
+  std::vector<CleanableItem> productCaches =
+      listImmediateChildren(caches + "/Google", CleanupCategory::userCache, listingCap,
+                            [&](const std::string&, const std::string& path) {
+                              return !isExcluded(FileSystem::resolvingSymlinks(path));
+                            });
   std::move(productCaches.begin(), productCaches.end(), std::back_inserter(items));
   for (const std::string& path : {home() + "/.cache/pip", home() + "/.cache/yarn",
                                   home() + "/.cache/pnpm", home() + "/Library/Caches/pip"}) {

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
@@ -8,9 +11,11 @@ namespace {
 
 // Walks the components of an absolute path that does not exist, replacing each one that is a
 // link by its destination. Each component is examined once: a destination that is itself a link
-// is not followed again at that step, but the components after it are examined in turn.
+// is not followed again at that step, but the components after it are examined in turn. Once a
+// component cannot be reached, nothing below it can be a link, so the rest is taken as written.
 std::string resolveComponentwise(const std::string& lexical) {
   std::string current;
+  bool reachable = true;
   const std::vector<std::string> components = Path::components(lexical);
   for (std::size_t index = 0; index < components.size(); ++index) {
     const std::string& component = components[index];
@@ -20,7 +25,11 @@ std::string resolveComponentwise(const std::string& lexical) {
     }
     const std::string candidate =
         current.empty() ? component : Path::appendingComponent(current, component);
-    const std::optional<std::string> destination = FileSystem::destinationOfSymbolicLink(candidate);
+    struct stat status {};
+    reachable = reachable && ::lstat(candidate.c_str(), &status) == 0;
+    const std::optional<std::string> destination =
+        reachable && S_ISLNK(status.st_mode) ? FileSystem::destinationOfSymbolicLink(candidate)
+                                             : std::nullopt;
     if (!destination) {
       current = candidate;
     } else if (destination->starts_with('/')) {
@@ -39,8 +48,9 @@ std::string standardizeOnly(std::string_view path) {
   return Path::standardize(path);
 }
 
-std::string normalize(std::string_view path) {
-  const std::string lexical = standardizeOnly(path);
+namespace {
+
+std::string resolve(const std::string& lexical) {
   const std::string resolved = FileSystem::resolvingSymlinks(lexical);
   if (resolved != lexical) {
     return resolved;
@@ -49,6 +59,22 @@ std::string normalize(std::string_view path) {
     return lexical;
   }
   return resolveComponentwise(lexical);
+}
+
+}  // namespace
+
+std::string normalize(std::string_view path) {
+  const std::string lexical = standardizeOnly(path);
+  PathResolutionMemo* memo = PathResolutionMemo::current();
+  if (memo == nullptr) {
+    return resolve(lexical);
+  }
+  if (std::optional<std::string> known = memo->find(lexical)) {
+    return *std::move(known);
+  }
+  std::string resolved = resolve(lexical);
+  memo->remember(lexical, resolved);
+  return resolved;
 }
 
 bool isUnderComponentPrefixes(std::string_view path, const std::vector<std::string>& prefixes) {

@@ -1,8 +1,8 @@
 // The single authority on whether a path may be scanned, moved to the Trash or removed, and the
 // two forms in which the engines compare paths: the lexical form, which only tidies the text, and
 // the resolved form, which also follows symbolic links, even for paths that do not exist yet.
-// Nothing is cached: every call asks the file system, so checks at execution time see its
-// current state.
+// Nothing is cached, except on a thread that a scan's `PathResolutionMemo` covers: every call
+// asks the file system, so checks at execution time see its current state.
 //
 // Every gate judges a path in both forms: a location blocked in either form is refused, and a
 // path that lies in an allowed folder lexically but leaves it through a link is not accepted by

@@ -12,8 +12,9 @@ namespace corvane::Detail {
 // ("com.", "org.", "net."), nothing when it has none; any other name itself.
 [[nodiscard]] std::optional<std::string> friendlyAppName(std::string_view name);
 
-// True when the resolved `path` equals one of `roots` or lies under one; the roots are compared
-// as given (callers resolve them beforehand).
-[[nodiscard]] bool isUnderAnyExcluded(std::string_view path, const std::set<std::string>& roots);
+// True when `resolved`, a path whose links are already resolved, equals one of `roots` or lies
+// under one; the roots are compared as given (callers resolve them beforehand).
+[[nodiscard]] bool isUnderAnyExcluded(std::string_view resolved,
+                                      const std::set<std::string>& roots);
 
 }  // namespace corvane::Detail

@@ -1,0 +1,35 @@
+// The calling thread's memo of resolved paths.
+#include <CleanupKit/PathResolutionMemo.hpp>
+
+namespace corvane {
+namespace {
+
+thread_local PathResolutionMemo* threadMemo = nullptr;
+
+}  // namespace
+
+PathResolutionMemo::PathResolutionMemo() : outer_(threadMemo) {
+  threadMemo = this;
+}
+
+PathResolutionMemo::~PathResolutionMemo() {
+  threadMemo = outer_;
+}
+
+PathResolutionMemo* PathResolutionMemo::current() {
+  return threadMemo;
+}
+
+std::optional<std::string> PathResolutionMemo::find(std::string_view lexical) const {
+  const auto found = resolved_.find(std::string(lexical));
+  if (found == resolved_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void PathResolutionMemo::remember(std::string lexical, std::string resolved) {
+  resolved_.insert_or_assign(std::move(lexical), std::move(resolved));
+}
+
+}  // namespace corvane

@@ -1,6 +1,6 @@
 // Times a full junk scan over a synthetic home in the original platform's layout with every
-// category populated (about 50,000 files) and a synthetic system root. The first scan warms the
-// cache; each timed iteration is one full scan.
+// category but the wallpaper populated (about 50,000 files) and a synthetic system root. The first
+// scan warms the cache; each timed iteration is one full scan.
 //
 //   JunkScanBenchmark [--root=/tmp/junk] [--files=50000] [benchmark flags]
 //
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,6 +50,16 @@ Settings parseSettings(int& argc, char** argv) {
 void writeFile(const std::filesystem::path& path, std::size_t bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+// A file whose blocks are really allocated, as a large download's are.
+void writeLargeFile(const std::filesystem::path& path, off_t bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor >= 0) {
+    (void)::posix_fallocate(descriptor, 0, bytes);
+    ::close(descriptor);
+  }
 }
 
 // Spreads `files` files over the folders every step looks at: many cache and log entries with
@@ -93,6 +104,18 @@ void makeTree(const std::filesystem::path& root, long files) {
     for (int file = 0; file < 40; ++file) {
       writeFile(root / folder / ("f" + std::to_string(file)), 8192);
     }
+  }
+  // Installer packages in the personal folders, one large recording, and the containers and
+  // support folders of applications that are gone.
+  for (int package = 0; package < 20; ++package) {
+    writeFile(home / "Downloads" / ("Setup" + std::to_string(package) + ".dmg"), 8192);
+  }
+  writeFile(home / "Desktop/Tool.pkg", 8192);
+  writeLargeFile(home / "Movies/Capture.mov", 120 << 20);
+  for (int app = 0; app < 40; ++app) {
+    const std::string name = "com.gone.App" + std::to_string(app);
+    writeFile(home / "Library/Containers" / name / "Data/Library/Caches/cache.db", 8192);
+    writeFile(home / "Library/Application Support" / name / "state.json", 4096);
   }
   std::filesystem::create_directories(home / ".local/share/Trash/info");
 }

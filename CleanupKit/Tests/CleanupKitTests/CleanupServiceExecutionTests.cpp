@@ -19,12 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::present;
 using ::testing::UnorderedElementsAre;
-
-bool present(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
 
 class CleanupServiceExecutionTests : public testing::CleanupExecutionFixture {
  protected:

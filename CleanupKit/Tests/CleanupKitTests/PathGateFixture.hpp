@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -17,6 +18,12 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane::testing {
+
+// Something exists at `path`; a link counts as itself, wherever it points.
+inline bool present(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
 
 class PathGateFixture {
  public:

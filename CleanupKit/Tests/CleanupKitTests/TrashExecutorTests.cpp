@@ -23,12 +23,8 @@ namespace corvane {
 namespace {
 
 using testing::PathGateFixture;
+using testing::present;
 using testing::TemporaryDirectory;
-
-bool present(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
 
 std::vector<std::string> entriesOf(const std::string& folder) {
   Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);

@@ -8,13 +8,22 @@ Item {
 
     property string route
     // Route → Component of its page.
-    readonly property var pages: ({})
+    readonly property var pages: ({
+        "cleanup": cleanupPage
+    })
     // The route whose page is shown.
     readonly property string shownRoute: loader.item ? loader.item.route : ""
 
     Rectangle {
         anchors.fill: parent
         color: CVTheme.content
+    }
+
+    Component {
+        id: cleanupPage
+        CleanupView {
+            model: CleanupPage.model
+        }
     }
 
     Component {

@@ -24,6 +24,7 @@
 
 #include "App/ApplicationSetup.hpp"
 #include "Bridge/MainQueuePump.hpp"
+#include "CleanupPageQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -90,16 +91,22 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     corvane::ApplicationSetup::configureEngine(*engine);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestEnvironment", &environment_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
   }
 
-  void cleanupTestCase() { pump_.reset(); }
+  void cleanupTestCase() {
+    cleanupFixture_.release();
+    pump_.reset();
+  }
 
  private:
   corvane::testing::TemporaryDirectory scratch_;
   TestEnvironment environment_;
+  CleanupPageQmlFixture cleanupFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 
 #include "main.moc"
+#include "moc_CleanupPageQmlFixture.cpp"

@@ -13,6 +13,8 @@
 #include <CleanupKit/AIToolCleanupGuard.hpp>
 #include <CleanupKit/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/CleanupFailure.hpp>
+#include <CleanupKit/CleanupRisk.hpp>
 #include <CleanupKit/ItemExplainer.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
@@ -98,6 +100,36 @@ void addScanStepFamilies(std::map<std::string, std::vector<std::string>>& famili
   }
 }
 
+// The cleanup page's keys chosen by state or composed from a case name.
+void addCleanupPageFamilies(std::map<std::string, std::vector<std::string>>& families) {
+  auto& keys = families["cleanup page"];
+  for (const CleanupFailureKind kind : allCases<CleanupFailureKind>()) {
+    keys.push_back("cleanup.group." + std::string(rawValue(kind)));
+    keys.push_back("cleanup.reason." + std::string(rawValue(kind)));
+  }
+  for (const CleanupRisk risk : allCases<CleanupRisk>()) {
+    keys.push_back("cleanup.risk." + std::string(rawValue(risk)));
+  }
+  for (const CleanupCategory category : allCases<CleanupCategory>()) {
+    keys.push_back("cleanup.cat." + std::string(rawValue(category)) + ".what");
+    keys.push_back("cleanup.cat." + std::string(rawValue(category)) + ".if");
+  }
+  for (const char* key : {"cleanup.confirm.trash_title",  "cleanup.confirm.empty_title",
+                          "cleanup.confirm.mixed_title",  "cleanup.confirm.trash_action",
+                          "cleanup.confirm.empty_action", "cleanup.confirm.mixed_action",
+                          "cleanup.done.title",           "cleanup.done.partial",
+                          "cleanup.done.incomplete",      "cleanup.done.compact_mixed",
+                          "cleanup.done.compact_freed",   "cleanup.done.compact_moved",
+                          "cleanup.done.compact_count",   "cleanup.none",
+                          "cleanup.tag.in_use",           "cleanup.tag.no_permission",
+                          "cleanup.failure.expired",      "cleanup.failure.changed",
+                          "cleanup.failure.blocked",      "cleanup.quicklook.kind_image",
+                          "cleanup.quicklook.kind_text",  "cleanup.quicklook.kind_folder",
+                          "cleanup.quicklook.kind_other"}) {
+    keys.emplace_back(key);
+  }
+}
+
 // Keys composed at run time ("cleanup.cat." + a raw value), expanded from their enumerations.
 // Add a family here together with the code that composes it.
 std::map<std::string, std::vector<std::string>> keyFamilies() {
@@ -108,6 +140,7 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   addEngineValueFamilies(families);
   addCleanupItemFamilies(families);
   addScanStepFamilies(families);
+  addCleanupPageFamilies(families);
   return families;
 }
 

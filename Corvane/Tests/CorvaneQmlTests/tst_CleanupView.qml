@@ -1,0 +1,199 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// The cleanup page over a real cleanup service with a fixture home: each state of the page, the
+// confirmation sheet and its permanent-removal warning, the run to the done summary, and a
+// category focus request; snapshots of each state in both languages.
+Item {
+    id: stage
+    width: 1100
+    height: 720
+
+    Component {
+        id: pageComponent
+        CleanupView {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    TestCase {
+        name: "CleanupView"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+        }
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            CleanupFixture.release()
+            TestEnvironment.removeDefault("app.language")
+        }
+
+        function makePage(holds) {
+            CleanupFixture.reset(holds)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            verify(page)
+            return page
+        }
+
+        function named(name) {
+            const found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function scanToPreview() {
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === "preview" && page.model.hasFreshPreview, 10000)
+        }
+
+        // Saves the stage as cleanup-<name>-en.png and cleanup-<name>-zh-Hans.png.
+        function snapshots(name) {
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                waitForRendering(stage)
+                const path = TestEnvironment.snapshotPath("cleanup-" + name + "-" + language + ".png")
+                const image = grabImage(stage)
+                image.save(path)
+                verify(TestEnvironment.isNonEmptyFile(path), path)
+            }
+            verify(TestEnvironment.setDefault("app.language", "en"))
+        }
+
+        function test_idle() {
+            makePage(false)
+            compare(page.content, "idle")
+            const card = named("cleanup.scanPrimary")
+            compare(card.title, "Start Scan")
+            verify(!named("cleanupActionBar").visible)
+            snapshots("idle")
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            compare(card.title, "开始扫描")
+        }
+
+        function test_scanningShowsWhatWasFoundAndStops() {
+            makePage(true)
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === "scanning" && page.model.hasGroups, 10000)
+            const card = named("cleanup.stopScan")
+            compare(card.title, "App Caches")
+            verify(named("previewList").count >= 1)
+            snapshots("scanning")
+            card.stop()
+            tryVerify(() => page.model.content === "stopped", 10000)
+            compare(named("cleanup.resumeScan").detail, "What was found so far is kept below")
+        }
+
+        function test_preview() {
+            makePage(false)
+            scanToPreview()
+            page.model.toggleCategory("userCache")
+            page.model.toggleCategory("trash")
+            page.model.selectLowRisk()
+            tryVerify(() => named("cleanupActionBar").visible)
+            const busy = named("cleanup.item.busy")
+            verify(!busy.enabled, "an item in use cannot be ticked")
+            verify(named("cleanup.item.app").isOn)
+            snapshots("preview")
+        }
+
+        function test_sheetWarnsOnlyWhenTrashItemsAreSelected() {
+            makePage(false)
+            scanToPreview()
+            page.model.setItemSelected("app", true)
+            page.model.requestConfirmation()
+            const popup = page.confirmSheet
+            tryVerify(() => popup.opened)
+            const sheet = page.confirmSheetContent
+            verify(sheet)
+            compare(findChild(sheet, "sheetTitle").text, "Move the selected items to the Trash?")
+            verify(findChild(sheet, "trashSection").visible)
+            verify(!findChild(sheet, "permanentSection").visible)
+            compare(findChild(sheet, "confirmButton").text, "Move to Trash")
+            snapshots("confirm-trash")
+            sheet.cancelled()
+            tryVerify(() => !popup.visible)
+
+            page.model.setItemSelected("old", true)
+            page.model.requestConfirmation()
+            tryVerify(() => popup.opened)
+            verify(findChild(sheet, "permanentSection").visible)
+            verify(findChild(findChild(sheet, "permanentSection"), "permanentWarning").visible)
+            compare(findChild(sheet, "confirmButton").text, "Clean and Remove")
+            snapshots("confirm-mixed")
+            sheet.cancelled()
+        }
+
+        function test_confirmingRunsToTheDoneSummary() {
+            makePage(false)
+            scanToPreview()
+            page.model.setItemSelected("app", true)
+            page.model.setItemSelected("pair", true)
+            page.model.requestConfirmation()
+            tryVerify(() => page.confirmSheet.opened)
+            page.confirmSheetContent.confirmed()
+            tryVerify(() => page.model.content === "done", 20000)
+            compare(named("doneTitle").text, "Cleanup Complete")
+            // The pair counts with both of its paths.
+            compare(named("doneSummaryLine").text, "3 items cleaned · 120.9 MB moved to the Trash")
+            snapshots("done")
+            named("cleanup.finish").clicked()
+            tryVerify(() => page.model.content !== "done")
+        }
+
+        function test_aFocusRequestOpensAndScrollsToItsCategory() {
+            stage.height = 460
+            makePage(false)
+            page.model.focusCategory("trash")
+            page.model.toggleCategory("userCache")
+            page.model.toggleCategory("installerPackages")
+            scanToPreview()
+            verify(page.model.isExpanded("trash"))
+            const list = named("previewList")
+            tryVerify(() => list.contentY > list.originY)
+            // The header is brought to the top, or as near as the end of the list allows.
+            const rows = page.model.rows
+            let index = -1
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].id === "header:trash")
+                    index = i
+            }
+            verify(index >= 0)
+            tryVerify(() => {
+                const header = list.itemAtIndex(index)
+                if (!header || header.y < list.contentY
+                        || header.y + header.height > list.contentY + list.height)
+                    return false
+                const atEnd = list.contentY + list.height >= list.contentHeight + list.originY - 1
+                return atEnd || Math.abs(header.y - list.contentY) < 1
+            }, 5000, "the trash header is at the top, or in view at the end of the list")
+            stage.height = 720
+        }
+
+        function test_theNavigatorsCategoryRequestIsTakenAndOpensItsCategory() {
+            AppNavigator.cleanupFocusCategory = "trash"
+            makePage(false)
+            compare(AppNavigator.cleanupFocusCategory, undefined)
+            verify(!page.model.isExpanded("trash"), "no trash group exists yet")
+            scanToPreview()
+            verify(page.model.isExpanded("trash"))
+            verify(!page.model.isExpanded("userCache"))
+        }
+
+        function test_refreshCommandRescansWithoutSelection() {
+            makePage(false)
+            scanToPreview()
+            page.model.setItemSelected("app", true)
+            TestEnvironment.post("Corvane.RefreshCurrentRoute")
+            tryVerify(() => page.model.content === "preview" && page.model.selectedCount === 0, 10000)
+        }
+    }
+}

@@ -1,0 +1,144 @@
+// The main road of the cleanup page over a fixture machine: the page's model drives the real
+// cleanup service with the real junk scanner and the freedesktop Trash of a fixture home; it
+// scans, selects the low-risk items, confirms, and finds what it moved in the Trash, restorable
+// from its info file, with the done summary's figures matching what happened.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <CleanupKit/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/JunkScanner.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+#include <TestSupport/Eventually.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "Views/Cleanup/CleanupPageModel.hpp"
+
+namespace corvane {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream stream(path);
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+class CleanupPageEndToEndTests : public ::testing::Test {
+ protected:
+  CleanupPageEndToEndTests() {
+    for (const char* folder :
+         {"home/Library/Caches", "home/Library/Logs", "home/.local/share/Trash/files",
+          "home/.local/share/Trash/info", "system/tmp", "system/var/tmp", "system/var/log",
+          "system/var/folders/T"}) {
+      root.makeFolder(folder);
+    }
+    context =
+        PlatformContext::forHome(root / "home", root / "system", root / "system/var/folders/T");
+  }
+
+  // The scanner over the fixture: nothing is running, no Homebrew, no tools or applications.
+  JunkScanner::Environment environment() {
+    JunkScanner::Environment environment = JunkScanner::Environment::defaults(context);
+    environment.brewExecutables = {};
+    environment.captureProcessSnapshot = [] {
+      CleanupProcessSnapshot::Sources sources;
+      sources.runningApplications = [] { return std::vector<BrowserProcessIdentity>{}; };
+      sources.runPS = [](const std::vector<std::string>&) {
+        ProcessRunResult result;
+        result.exitCode = 0;
+        return std::optional<ProcessRunResult>(result);
+      };
+      sources.executablePaths = [] {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>{});
+      };
+      return std::make_shared<CleanupProcessSnapshot>(sources);
+    };
+    environment.cliTools = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
+      return std::vector<CliTool>{};
+    };
+    environment.installedApps = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
+      return std::vector<InstalledApp>{};
+    };
+    return environment;
+  }
+
+  // A folder of `bytes` in one file.
+  std::string dataFolder(const std::string& relative, std::size_t bytes) {
+    const std::string folder = Path::appendingComponent(context.homeDirectory, relative);
+    EXPECT_TRUE(FileSystem::createDirectories(folder, 0755).hasValue());
+    EXPECT_TRUE(
+        FileSystem::writeAtomically(folder + "/data.bin", std::string(bytes, 'x')).hasValue());
+    return folder;
+  }
+
+  bool pumpUntil(const std::function<bool()>& condition) {
+    return testing::eventually(
+        [&] {
+          queue.drain();
+          return condition();
+        },
+        std::chrono::seconds(120));
+  }
+
+  testing::TemporaryDirectory root;
+  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+  PlatformContext context;
+  MainQueue queue{clock};
+  NotificationCenter center;
+};
+
+TEST_F(CleanupPageEndToEndTests, ScanSelectLowRiskConfirmAndFindTheItemsRestorableInTheTrash) {
+  const std::string cache = dataFolder("Library/Caches/com.example.Viewer", 65536);
+  const std::string log = dataFolder("Library/Logs/ExampleTool", 8192);
+  const std::string old = dataFolder(".local/share/Trash/files/old-notes", 4096);
+  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(environment())),
+                         context, queue, center);
+  CleanupPageModel page(service, context);
+
+  page.runScan();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
+  ASSERT_GE(page.foundCount(), 2);
+
+  page.selectLowRisk();
+  ASSERT_GT(page.selectedCount(), 0);
+  const QVariantMap sheet = page.confirmation();
+  const QStringList moving = sheet.value("revocablePaths").toStringList();
+  EXPECT_TRUE(moving.contains(QString::fromStdString(cache))) << moving.join(", ").toStdString();
+  EXPECT_FALSE(sheet.value("permanentPaths").toStringList().contains(QString::fromStdString(old)))
+      << "low-risk selection never empties the Trash";
+
+  page.requestConfirmation();
+  ASSERT_TRUE(page.confirmTrash());
+  page.confirmCleanup();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == "done"; }));
+
+  const QVariantMap summary = page.doneSummary();
+  EXPECT_EQ(summary.value("titleKey").toString(), "cleanup.done.title");
+  EXPECT_EQ(summary.value("failureCount").toInt(), 0);
+  EXPECT_EQ(summary.value("succeeded").toInt(), moving.size());
+  EXPECT_EQ(summary.value("summaryKey").toString(), "cleanup.done.compact_moved");
+
+  // Every moved location now lies in the Trash with an info file naming where it came from.
+  const std::string trash = context.userTrashFolder();
+  for (const QString& moved : moving) {
+    const std::string original = moved.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(original)) << original;
+    const std::string name = Path::lastComponent(original);
+    EXPECT_TRUE(std::filesystem::exists(Path::appendingComponent(trash, name))) << name;
+    const std::string info =
+        readFile(Path::deletingLastComponent(trash) + "/info/" + name + ".trashinfo");
+    EXPECT_NE(info.find("Path="), std::string::npos) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(old)) << "the Trash's own item was not selected";
+
+  page.finishSummary();
+  EXPECT_TRUE(page.content() == "preview" || page.content() == "idle");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -35,6 +35,7 @@ Item {
             page = null
             CleanupFixture.release()
             TestEnvironment.removeDefault("app.language")
+            stage.height = 720
         }
 
         function makePage(holds) {
@@ -48,6 +49,12 @@ Item {
             const found = findChild(page, name)
             verify(found, name)
             return found
+        }
+
+        // A child that the list lays out on a later frame.
+        function shown(name) {
+            tryVerify(() => findChild(page, name) !== null, 10000, name)
+            return findChild(page, name)
         }
 
         function scanToPreview() {
@@ -99,9 +106,9 @@ Item {
             page.model.toggleCategory("trash")
             page.model.selectLowRisk()
             tryVerify(() => named("cleanupActionBar").visible)
-            const busy = named("cleanup.item.busy")
+            const busy = shown("cleanup.item.busy")
             verify(!busy.enabled, "an item in use cannot be ticked")
-            verify(named("cleanup.item.app").isOn)
+            tryVerify(() => shown("cleanup.item.app").isOn)
             snapshots("preview")
         }
 
@@ -157,25 +164,25 @@ Item {
             page.model.toggleCategory("installerPackages")
             scanToPreview()
             verify(page.model.isExpanded("trash"))
+            // The request ends only once the finished preview's list has shown the header.
+            tryCompare(page.model, "scrollTarget", "", 20000)
             const list = named("previewList")
-            tryVerify(() => list.contentY > list.originY)
-            // The header is brought to the top, or as near as the end of the list allows.
-            const rows = page.model.rows
-            let index = -1
-            for (let i = 0; i < rows.length; ++i) {
-                if (rows[i].id === "header:trash")
-                    index = i
-            }
+            const index = page.model.rowModel.indexOf("header:trash")
             verify(index >= 0)
+            verify(list.contentY > list.originY, "the list moved")
+            // The header is brought to the top, or as near as the end of the list allows.
             tryVerify(() => {
                 const header = list.itemAtIndex(index)
-                if (!header || header.y < list.contentY
-                        || header.y + header.height > list.contentY + list.height)
+                if (!header || header.y < list.contentY - 1
+                        || header.y + header.height > list.contentY + list.height + 1)
                     return false
-                const atEnd = list.contentY + list.height >= list.contentHeight + list.originY - 1
-                return atEnd || Math.abs(header.y - list.contentY) < 1
-            }, 5000, "the trash header is at the top, or in view at the end of the list")
-            stage.height = 720
+                return list.atYEnd || Math.abs(header.y - list.contentY) < 1
+            }, 20000, "the trash header is at the top, or in view at the end of the list")
+            // Later changes of the rows (a tick) keep the list where it is.
+            const contentY = list.contentY
+            page.model.setItemSelected("app", true)
+            tryCompare(page.model, "selectedCount", 1, 10000)
+            compare(list.contentY, contentY)
         }
 
         function test_theNavigatorsCategoryRequestIsTakenAndOpensItsCategory() {

@@ -19,11 +19,21 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-QStringList rowIDs(const CleanupPageModel& page) {
+// The ids of the preview's rows; the list view's row model holds the same rows.
+QStringList rowIDs(CleanupPageModel& page) {
   QStringList ids;
   for (const QVariant& row : page.rows()) {
     ids.push_back(row.toMap().value(QStringLiteral("id")).toString());
   }
+  const CleanupPreviewRowModel& model = *page.rowModel();
+  QStringList modelIDs;
+  for (int position = 0; position < model.rowCount(); ++position) {
+    modelIDs.push_back(model.data(model.index(position), CleanupPreviewRowModel::rowRole)
+                           .toMap()
+                           .value(QStringLiteral("id"))
+                           .toString());
+  }
+  EXPECT_EQ(modelIDs, ids);
   return ids;
 }
 

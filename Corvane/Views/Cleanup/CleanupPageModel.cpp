@@ -61,6 +61,9 @@ CleanupPageModel::CleanupPageModel(CleanupService& service, PlatformContext cont
   serviceObserver_ = service_.changed().connect(
       [this](CleanupService::Property property) { serviceChanged(property); });
   shownCategories_ = categoriesOf(service_.groups());
+  rowModel_.update(rows());
+  // First of the receivers, so the list's rows are current when QML reads the other values.
+  connect(this, &CleanupPageModel::changed, this, [this] { rowModel_.update(rows()); });
 }
 
 CleanupPageModel::~CleanupPageModel() {

@@ -21,6 +21,7 @@
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "Views/Cleanup/CleanupPreviewRowModel.hpp"
 #include "Views/Cleanup/CleanupPreviewState.hpp"
 
 namespace corvane {
@@ -62,6 +63,8 @@ class CleanupPageModel : public QObject {
   Q_PROPERTY(QString lastAIError READ lastAIError NOTIFY changed)
   // One map per row of the preview list (see CleanupPreviewRows).
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The same rows as a list model that keeps each row's identity, for the list view.
+  Q_PROPERTY(corvane::CleanupPreviewRowModel* rowModel READ rowModel CONSTANT)
   Q_PROPERTY(bool confirmTrash READ confirmTrash NOTIFY changed)
   // {titleKey, actionKey, canConfirm, revocablePaths, permanentPaths, revocableBytes,
   //  permanentBytes, hasRevocable, hasPermanent}: the sheet's values.
@@ -120,6 +123,7 @@ class CleanupPageModel : public QObject {
   [[nodiscard]] QString aiNarrative() const;
   [[nodiscard]] QString lastAIError() const;
   [[nodiscard]] QVariantList rows() const;
+  [[nodiscard]] CleanupPreviewRowModel* rowModel() { return &rowModel_; }
   [[nodiscard]] bool confirmTrash() const { return confirmTrash_; }
   [[nodiscard]] QVariantMap confirmation() const;
   [[nodiscard]] QVariantMap doneSummary() const;
@@ -189,6 +193,7 @@ class CleanupPageModel : public QObject {
   QString quickLookPath_;
   QVariantMap quickLook_;
   std::vector<CleanupCategory> shownCategories_;
+  CleanupPreviewRowModel rowModel_;
   CancellationSource reconcile_;
   Connection serviceObserver_;
 };

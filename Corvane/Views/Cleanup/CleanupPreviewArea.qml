@@ -15,29 +15,58 @@ Item {
     property bool showAIReview: false
     readonly property alias list: list
 
-    // Brings the row with `rowID` to the top of the list.
+    // The row a focus request asked this list to bring to the top, until the list shows it there.
+    // Rows are laid out lazily and the list gets its size only when the page is laid out, so
+    // the scroll is applied again whenever the list's geometry or rows change, and the request is
+    // done only when the row is seen at the top (or the list is at its end).
+    property string pendingScroll: ""
+    property int scrollChecks: 0
+
     function scrollTo(rowID) {
-        const rows = area.model.rows
-        for (let index = 0; index < rows.length; ++index) {
-            if (rows[index].id === rowID) {
-                list.forceLayout()
-                list.positionViewAtIndex(index, ListView.Beginning)
-                list.keptContentY = list.contentY
-                if (area.model.content === "preview")
-                    area.model.clearScrollTarget()
-                return
-            }
+        area.pendingScroll = rowID
+        area.scrollChecks = 0
+        area.applyScroll()
+    }
+
+    function applyScroll() {
+        if (area.pendingScroll === "" || !list.visible || list.height <= 0)
+            return
+        const index = area.model.rowModel.indexOf(area.pendingScroll)
+        if (index < 0)
+            return
+        list.forceLayout()
+        list.positionViewAtIndex(index, ListView.Beginning)
+        Qt.callLater(area.checkScroll)
+    }
+
+    // Done when the row is at the top, or as near as the end of the list allows; otherwise tried
+    // again on the next turns of the event loop (and on the next change of the list).
+    function checkScroll() {
+        if (area.pendingScroll === "")
+            return
+        const index = area.model.rowModel.indexOf(area.pendingScroll)
+        const row = index >= 0 ? list.itemAtIndex(index) : null
+        if (row && row.y + row.height <= list.contentY + list.height + 1
+                && (Math.abs(row.y - list.contentY) < 1 || list.atYEnd)) {
+            area.pendingScroll = ""
+            // A list of the scan in progress goes away with the scan; the finished preview's list
+            // scrolls there again and ends the request.
+            if (area.model.content === "preview")
+                area.model.clearScrollTarget()
+            return
         }
+        if (++area.scrollChecks < 20)
+            area.applyScroll()
     }
 
     Component.onCompleted: {
         if (area.model.scrollTarget !== "")
-            Qt.callLater(area.scrollTo, area.model.scrollTarget)
+            area.scrollTo(area.model.scrollTarget)
     }
 
     Connections {
         target: area.model
-        function onScrollToRow(rowID) { Qt.callLater(area.scrollTo, rowID) }
+        function onScrollToRow(rowID) { area.scrollTo(rowID) }
     }
 
     ColumnLayout {
@@ -208,37 +237,37 @@ Item {
             topMargin: 10
             bottomMargin: 10
             reuseItems: false
-            model: area.model.rows
+            model: area.model.rowModel
             Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
-            // A new list of rows keeps the place the user scrolled to.
-            property real keptContentY: 0
-            onMovementEnded: keptContentY = contentY
-            onModelChanged: Qt.callLater(() => {
-                if (list)
-                    list.contentY = Math.min(list.keptContentY, Math.max(list.originY,
-                        list.contentHeight - list.height + list.originY))
-            })
+            onHeightChanged: area.applyScroll()
+            onCountChanged: area.applyScroll()
+            onVisibleChanged: area.applyScroll()
+            // The user scrolls: a pending focus request gives way.
+            onMovementStarted: {
+                area.pendingScroll = ""
+                area.model.clearScrollTarget()
+            }
 
             delegate: Loader {
                 id: rowLoader
-                required property var modelData
+                required property var row
                 width: ListView.view.width - 48
-                sourceComponent: modelData.kind === "header" ? headerRow
-                               : modelData.kind === "caution" ? cautionRow
-                               : modelData.kind === "item" ? itemRowComponent : moreRow
+                sourceComponent: rowLoader.row.kind === "header" ? headerRow
+                               : rowLoader.row.kind === "caution" ? cautionRow
+                               : rowLoader.row.kind === "item" ? itemRowComponent : moreRow
                 Component {
                     id: headerRow
-                    CleanupCategoryHeader { row: rowLoader.modelData; model: area.model }
+                    CleanupCategoryHeader { row: rowLoader.row; model: area.model }
                 }
                 Component {
                     id: itemRowComponent
-                    CleanupItemRow { row: rowLoader.modelData; model: area.model }
+                    CleanupItemRow { row: rowLoader.row; model: area.model }
                 }
                 Component {
                     id: cautionRow
                     Item {
-                        readonly property bool ends: rowLoader.modelData.groupEmpty
+                        readonly property bool ends: rowLoader.row.groupEmpty
                         implicitHeight: cautionText.implicitHeight + 7 + (ends ? 12 : 0)
                         Rectangle {
                             width: parent.width
@@ -251,7 +280,7 @@ Item {
                             objectName: "cautionText"
                             x: 14
                             width: parent.width - 28
-                            text: L10n.string(rowLoader.modelData.textKey)
+                            text: L10n.string(rowLoader.row.textKey)
                             wrapMode: Text.Wrap
                             font.pointSize: CVSupport.pointSize(10.5)
                             color: CVTheme.secondary
@@ -262,7 +291,7 @@ Item {
                 Component {
                     id: moreRow
                     Item {
-                        objectName: "more." + rowLoader.modelData.category
+                        objectName: "more." + rowLoader.row.category
                         implicitHeight: moreText.implicitHeight + 18 + 12
                         Rectangle {
                             width: parent.width
@@ -275,15 +304,15 @@ Item {
                             id: moreText
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 9
-                            text: L10n.format("cleanup.show_more_items", [rowLoader.modelData.remaining])
+                            text: L10n.format("cleanup.show_more_items", [rowLoader.row.remaining])
                             font.pixelSize: 11
                             font.weight: Font.Medium
                             color: CVTheme.accent
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: area.model.showMore(rowLoader.modelData.category,
-                                                           rowLoader.modelData.limit)
+                            onClicked: area.model.showMore(rowLoader.row.category,
+                                                           rowLoader.row.limit)
                         }
                     }
                 }

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include <PlatformKit/Detail/UserDatabase.hpp>
@@ -85,9 +86,32 @@ PlatformContext PlatformContext::forHome(std::string home, std::string systemRoo
   return context;
 }
 
+Expected<std::string, std::string> PlatformContext::systemRootNamed(std::string_view value) {
+  const std::string shown = "\"" + std::string(value) + "\"";
+  if (!value.starts_with('/')) {
+    return Unexpected(shown + " is not an absolute path");
+  }
+  const std::string root = Path::standardize(value);
+  if (!FileSystem::isDirectory(root)) {
+    return Unexpected(shown + " is not an existing folder");
+  }
+  return root == "/" ? std::string() : root;
+}
+
 PlatformContext PlatformContext::fromEnvironment() {
   const std::string home = environmentPath("HOME").value_or(userDatabaseHome());
-  PlatformContext context = forHome(home, {}, temporaryDirectoryFor(home));
+  std::string systemRoot;
+  const std::string variable(systemRootVariable);
+  if (const char* value = std::getenv(variable.c_str()); value != nullptr && value[0] != '\0') {
+    Expected<std::string, std::string> named = systemRootNamed(value);
+    if (named) {
+      systemRoot = std::move(named).value();
+    } else {
+      std::fprintf(stderr, "corvane: %s ignored: %s; system folders are read from \"/\"\n",
+                   variable.c_str(), named.error().c_str());
+    }
+  }
+  PlatformContext context = forHome(home, std::move(systemRoot), temporaryDirectoryFor(home));
   context.dataHome = environmentPath("XDG_DATA_HOME").value_or(context.dataHome);
   context.configHome = environmentPath("XDG_CONFIG_HOME").value_or(context.configHome);
   context.cacheHome = environmentPath("XDG_CACHE_HOME").value_or(context.cacheHome);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <PlatformKit/Clock.hpp>
+#include <PlatformKit/Expected.hpp>
 
 namespace corvane {
 
@@ -49,7 +50,17 @@ struct PlatformContext {
   [[nodiscard]] static PlatformContext forHome(std::string home, std::string systemRoot = {},
                                                std::string temporaryDirectory = "/tmp");
 
-  // The context of this process, read from its environment and the user database.
+  // The environment variable that names a folder standing for "/" (`systemRoot`), so that the
+  // application can be run by hand on a fixture without reading the machine's system folders.
+  static constexpr std::string_view systemRootVariable = "CORVANE_SYSTEM_ROOT";
+
+  // The system root that a value of `systemRootVariable` names: the standardised path of an
+  // existing folder, empty for "/" itself; an error text saying why the value is refused when it is
+  // not the absolute path of an existing folder.
+  [[nodiscard]] static Expected<std::string, std::string> systemRootNamed(std::string_view value);
+
+  // The context of this process, read from its environment and the user database. A refused
+  // `systemRootVariable` is reported on standard error and the machine's own root is kept.
   [[nodiscard]] static PlatformContext fromEnvironment();
 
   // The context of this process, built once on first use.

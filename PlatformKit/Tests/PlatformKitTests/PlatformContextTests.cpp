@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -28,6 +31,40 @@ class ScopedEnvironment {
  private:
   const char* name_;
   std::optional<std::string> previous_;
+};
+
+// What this process writes to standard error while it lives, kept in a file of `folder`.
+class CapturedStandardError {
+ public:
+  explicit CapturedStandardError(const testing::TemporaryDirectory& folder)
+      : path_(folder / "stderr"), saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    std::FILE* file = std::fopen(path_.c_str(), "w");
+    ::dup2(::fileno(file), STDERR_FILENO);
+    std::fclose(file);
+  }
+  ~CapturedStandardError() { restore(); }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  // Restores standard error and returns what was written to it.
+  std::string text() {
+    restore();
+    return FileSystem::readFile(path_).valueOr(std::string());
+  }
+
+ private:
+  void restore() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+
+  std::string path_;
+  int saved_;
 };
 
 TEST(PlatformContextTests, TemporaryFolderIgnoresATmpdirThatWouldWidenIt) {
@@ -87,6 +124,42 @@ TEST(PlatformContextTests, SystemPathsLieUnderTheSystemRootWithoutPrivate) {
             (std::vector<std::string>{"/fixture/root/Applications", "/fixture/home/me/Applications",
                                       "/fixture/root/Users/Shared",
                                       "/fixture/root/System/Applications"}));
+}
+
+TEST(PlatformContextTests, SystemRootComesFromItsVariableOnlyWhenAnExistingAbsoluteFolder) {
+  const testing::TemporaryDirectory root;
+  const std::string fixture = root.makeFolder("fixture/root");
+  (void)FileSystem::writeAtomically(root / "file", "not a folder");
+  const ScopedEnvironment home("HOME", root / "home");
+  struct Case {
+    std::string value;
+    std::string expectedRoot;
+    std::string expectedMessage;  // a part of what standard error says; empty: nothing
+  };
+  for (const auto& [value, expectedRoot, expectedMessage] : std::vector<Case>{
+           {fixture, fixture, ""},
+           {fixture + "/./", fixture, ""},
+           {root / "fixture/other/../root", fixture, ""},
+           {"/", "", ""},
+           {"", "", ""},
+           {"fixture/root", "", "\"fixture/root\" is not an absolute path"},
+           {root / "missing", "", "is not an existing folder"},
+           {root / "file", "", "is not an existing folder"},
+       }) {
+    const ScopedEnvironment variable("CORVANE_SYSTEM_ROOT", value);
+    CapturedStandardError standardError(root);
+    const PlatformContext context = PlatformContext::fromEnvironment();
+    const std::string message = standardError.text();
+    EXPECT_EQ(context.systemRoot, expectedRoot) << value;
+    EXPECT_EQ(context.systemPath("/var/log"), expectedRoot + "/var/log") << value;
+    EXPECT_EQ(context.applicationRoots.front(), expectedRoot + "/Applications") << value;
+    if (expectedMessage.empty()) {
+      EXPECT_EQ(message, "") << value;
+    } else {
+      EXPECT_NE(message.find("CORVANE_SYSTEM_ROOT ignored"), std::string::npos) << message;
+      EXPECT_NE(message.find(expectedMessage), std::string::npos) << message;
+    }
+  }
 }
 
 }  // namespace

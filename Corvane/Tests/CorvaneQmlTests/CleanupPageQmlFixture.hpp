@@ -1,10 +1,12 @@
 // The cleanup page's fixture for QML tests: a real cleanup service over a temporary home with a
 // freedesktop Trash, whose scans play a fixed preview (caches with an item in use and an item of
 // two paths, installer packages, and one item already in the Trash), optionally holding after the
-// first category until released, and the page model over it.
+// first category until released, and the page model over it. The application's navigator reads
+// the fixture's service for whether a preview is ready.
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,13 +14,16 @@
 #include <vector>
 
 #include <CleanupKit/CleanupService.hpp>
+#include <PlatformKit/Clock.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "App/AppNavigator.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
+#include "Views/Cleanup/CleanupPageShared.hpp"
 
 class CleanupPageQmlFixture : public QObject {
   Q_OBJECT
@@ -26,7 +31,10 @@ class CleanupPageQmlFixture : public QObject {
 
  public:
   using QObject::QObject;
-  ~CleanupPageQmlFixture() override { release(); }
+  ~CleanupPageQmlFixture() override {
+    release();
+    corvane::AppNavigator::shared().setPreviewReadiness({});
+  }
 
   [[nodiscard]] corvane::CleanupPageModel* model() const { return model_.get(); }
 
@@ -38,6 +46,8 @@ class CleanupPageQmlFixture : public QObject {
     home_ = std::make_unique<corvane::testing::TemporaryDirectory>();
     context_ =
         corvane::PlatformContext::forHome((*home_ / "home"), (*home_ / "system"), (*home_ / "tmp"));
+    clock_ = std::make_shared<corvane::ManualClock>();
+    context_.clock = clock_;
     home_->makeFolder("tmp");
     home_->makeFolder("home/.local/share/Trash/info");
     gate_ = std::make_shared<Gate>();
@@ -47,7 +57,19 @@ class CleanupPageQmlFixture : public QObject {
     service_->setRevealHandler(
         [this](const std::string& path) { revealed_ = QString::fromStdString(path); });
     model_ = std::make_unique<corvane::CleanupPageModel>(*service_, context_);
+    corvane::CleanupPageShared::connectPreviewReadiness(corvane::AppNavigator::shared(), *service_);
     Q_EMIT modelChanged();
+  }
+
+  // Moves the service's clock on (previews expire by it).
+  Q_INVOKABLE void advanceClock(int seconds) { clock_->advance(std::chrono::seconds(seconds)); }
+
+  // How many scans ran since the last reset.
+  Q_INVOKABLE [[nodiscard]] int scanCount() const { return gate_ ? gate_->scans.load() : 0; }
+
+  // A scan request left with the navigator, as the assistant's cleanup action leaves it.
+  Q_INVOKABLE void requestScan() {
+    corvane::AppNavigator::shared().setShouldStartCleanupScan(true);
   }
 
   // Lets a holding scan go on.
@@ -78,6 +100,7 @@ class CleanupPageQmlFixture : public QObject {
     std::condition_variable_any wake;
     bool holds = false;
     bool released = false;
+    std::atomic<int> scans = 0;
   };
 
   corvane::CleanableItem item(const std::string& id, const std::string& relative,
@@ -121,6 +144,7 @@ class CleanupPageQmlFixture : public QObject {
                const corvane::CleanupService::GroupCallback& onGroup,
                const corvane::CleanupService::ProgressCallback& onProgress,
                const corvane::CancellationToken& cancellation) {
+      ++gate->scans;
       std::vector<corvane::CleanupCategoryGroup> found;
       for (const corvane::CleanupCategoryGroup& group : groups) {
         if (skipping.contains(group.category)) {
@@ -145,6 +169,7 @@ class CleanupPageQmlFixture : public QObject {
 
   std::unique_ptr<corvane::testing::TemporaryDirectory> home_;
   corvane::PlatformContext context_;
+  std::shared_ptr<corvane::ManualClock> clock_;
   corvane::NotificationCenter center_;
   std::shared_ptr<Gate> gate_;
   std::unique_ptr<corvane::CleanupService> service_;

@@ -195,6 +195,34 @@ Item {
             verify(!page.model.isExpanded("userCache"))
         }
 
+        function test_aScanRequestThroughTheNavigatorScansOnlyWithoutAReadyPreview() {
+            CleanupFixture.reset(false)
+            CleanupFixture.requestScan()
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            verify(page)
+            compare(AppNavigator.shouldStartCleanupScan, false, "the page took the request")
+            tryVerify(() => page.model.content === "preview" && page.model.hasFreshPreview, 10000)
+            compare(CleanupFixture.scanCount(), 1)
+
+            // A preview with groups is ready even when it is old: the page asks for a rescan
+            // itself, so a request is dropped, whether the page is shown...
+            CleanupFixture.advanceClock(601)
+            compare(page.model.content, "rescan")
+            CleanupFixture.requestScan()
+            compare(AppNavigator.shouldStartCleanupScan, false)
+            compare(page.model.content, "rescan")
+            // ...or opened later.
+            page.destroy()
+            page = null
+            wait(0) // lets the page go
+            CleanupFixture.requestScan()
+            compare(AppNavigator.shouldStartCleanupScan, true)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            compare(AppNavigator.shouldStartCleanupScan, false)
+            compare(page.model.content, "rescan")
+            compare(CleanupFixture.scanCount(), 1)
+        }
+
         function test_refreshCommandRescansWithoutSelection() {
             makePage(false)
             scanToPreview()

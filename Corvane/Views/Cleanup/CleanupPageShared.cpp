@@ -6,6 +6,7 @@
 
 #include <CleanupKit/CleanupService.hpp>
 
+#include "App/AppNavigator.hpp"
 #include "Views/Cleanup/FileManagerReveal.hpp"
 
 namespace corvane {
@@ -13,14 +14,21 @@ namespace corvane {
 CleanupPageShared* CleanupPageShared::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) {
   static FileManagerReveal reveal;
   static CleanupPageModel model(CleanupService::shared());
-  static const bool revealing = [] {
+  static const bool wired = [] {
     CleanupService::shared().setRevealHandler([](const std::string& path) { reveal.reveal(path); });
+    connectPreviewReadiness(AppNavigator::shared(), CleanupService::shared());
     return true;
   }();
-  (void)revealing;
+  (void)wired;
   static CleanupPageShared shared(model);
   QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
   return &shared;
+}
+
+void CleanupPageShared::connectPreviewReadiness(AppNavigator& navigator,
+                                                const CleanupService& service) {
+  navigator.setPreviewReadiness(
+      [&service] { return cleanupPreviewReady(CleanupPreviewFacts::of(service)); });
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 // The cleanup page's model over the application's one cleanup service, as the QML singleton
-// `CleanupPage`; the service reveals items through the desktop's file manager.
+// `CleanupPage`; the service reveals items through the desktop's file manager, and the navigator
+// reads from it whether a preview is ready.
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,8 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace corvane {
+
+class AppNavigator;
 
 class CleanupPageShared : public QObject {
   Q_OBJECT
@@ -27,6 +30,11 @@ class CleanupPageShared : public QObject {
 
   // The singleton, on CleanupService::shared(); the model lives as long as the process.
   static CleanupPageShared* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+  // Makes `navigator` drop a scan request that meets a ready preview of `service` (a scan or
+  // cleanup under way, a fresh preview, a preview with groups), so that opening the page through
+  // the navigator scans only when nothing is ready. `service` must outlive its use.
+  static void connectPreviewReadiness(AppNavigator& navigator, const CleanupService& service);
 
   [[nodiscard]] CleanupPageModel* model() const { return &model_; }
 

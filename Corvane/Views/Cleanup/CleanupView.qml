@@ -40,10 +40,12 @@ Rectangle {
     Component.onCompleted: {
         if (!page.model)
             return
-        if (Qt.application.state === Qt.ApplicationActive)
-            page.model.sceneBecameActive()
+        // The scan request is taken before the service looks at its preview again, so it meets
+        // the preview the page was opened on.
         if (AppNavigator.consumeCleanupScanFlag())
             page.model.runScanIfNeeded()
+        if (Qt.application.state === Qt.ApplicationActive)
+            page.model.sceneBecameActive()
         page.takeFocusRequest()
     }
 

@@ -4,6 +4,7 @@
 // from its info file, with the done summary's figures matching what happened.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -138,6 +139,44 @@ TEST_F(CleanupPageEndToEndTests, ScanSelectLowRiskConfirmAndFindTheItemsRestorab
 
   page.finishSummary();
   EXPECT_TRUE(page.content() == "preview" || page.content() == "idle");
+}
+
+// With the scanner's own defaults (running processes, installed applications and tools, Homebrew
+// looked up as on a real run), a context whose home, data folder, temporary folder and system root
+// lie in a fixture offers only what lies in the fixture, every category of it.
+TEST_F(CleanupPageEndToEndTests, AScanOfAFixtureMachineOffersOnlyWhatLiesInTheFixture) {
+  context.dataHome = root.makeFolder("data");
+  dataFolder("Library/Caches/com.example.Viewer", 65536);
+  dataFolder("Library/Logs/ExampleTool", 8192);
+  dataFolder("Downloads", 0);
+  ASSERT_TRUE(
+      FileSystem::writeAtomically(root / "home/Downloads/ExampleSetup.dmg", std::string(65536, 'x'))
+          .hasValue());
+  root.makeFolder("data/Trash/info");
+  ASSERT_TRUE(FileSystem::createDirectories(root / "data/Trash/files/old-notes", 0755).hasValue());
+  ASSERT_TRUE(FileSystem::writeAtomically(root / "system/var/log/example-daemon.log",
+                                          std::string(8192, 'x'))
+                  .hasValue());
+  ASSERT_TRUE(FileSystem::writeAtomically(root / "system/var/folders/T/leftover.part", "partial")
+                  .hasValue());
+  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(
+                             JunkScanner::Environment::defaults(context))),
+                         context, queue, center);
+  CleanupPageModel page(service, context);
+
+  page.runScan();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
+  std::set<CleanupCategory> categories;
+  for (const CleanableItem& item : service.allItems()) {
+    categories.insert(item.category);
+    for (const std::string& path : service.previewPaths(item)) {
+      EXPECT_TRUE(Path::isEqualOrUnder(path, root.path())) << path;
+    }
+  }
+  EXPECT_EQ(categories,
+            (std::set<CleanupCategory>{CleanupCategory::userCache, CleanupCategory::userLogs,
+                                       CleanupCategory::trash, CleanupCategory::installerPackages,
+                                       CleanupCategory::systemLogs, CleanupCategory::temp}));
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 #include <CleanupKit/CleanupResourceEvents.hpp>
 #include <CleanupKit/CleanupService.hpp>
 #include <CleanupKit/Detail/JunkScanFunction.hpp>
+#include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
 #include <TestSupport/Eventually.hpp>
 
 #include "JunkScannerFixture.hpp"
 #include "PathGateFixture.hpp"
-#include "QuietTrashExecutor.hpp"
 #include "TrashClient.hpp"
 
 namespace corvane {

@@ -10,12 +10,12 @@
 #include <CleanupKit/CleanupService.hpp>
 #include <CleanupKit/ResourceMutationCoordinator.hpp>
 #include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 
 #include "CleanupServiceTestSupport.hpp"
 #include "PathGateFixture.hpp"
-#include "QuietTrashExecutor.hpp"
 
 namespace corvane::testing {
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/JunkScanner.hpp>
+#include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
@@ -81,25 +82,9 @@ class JunkScannerFixture {
     environment.coordinator = &coordinator;
     environment.captureProcessSnapshot = [this] {
       ++snapshotCaptures;
-      CleanupProcessSnapshot::Sources sources;
-      sources.runningApplications = [apps = runningApplications] { return apps; };
-      sources.runPS = [lines = commandLines](const std::vector<std::string>&) {
-        ProcessRunResult result;
-        result.exitCode = 0;
-        result.stdout.assign(lines.begin(), lines.end());
-        return std::optional<ProcessRunResult>(result);
-      };
-      sources.executablePaths = [] {
-        return std::optional<std::vector<std::string>>({"/usr/bin/bash"});
-      };
-      return std::make_shared<CleanupProcessSnapshot>(sources);
+      return scriptedProcessSnapshot(runningApplications, commandLines, {"/usr/bin/bash"});
     };
-    environment.cliTools = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
-      return std::vector<CliTool>{};
-    };
-    environment.installedApps = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
-      return std::vector<InstalledApp>{};
-    };
+    withoutInventories(environment);
     return environment;
   }
 

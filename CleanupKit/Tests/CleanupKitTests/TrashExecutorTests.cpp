@@ -11,13 +11,13 @@
 #include <CleanupKit/CleanupResourceEvents.hpp>
 #include <CleanupKit/PathGate.hpp>
 #include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "PathGateFixture.hpp"
-#include "QuietTrashExecutor.hpp"
 
 namespace corvane {
 namespace {

@@ -125,6 +125,22 @@ Item {
             verify(findChild(sheet, "trashSection").visible)
             verify(!findChild(sheet, "permanentSection").visible)
             compare(findChild(sheet, "confirmButton").text, "Move to Trash")
+            // A path row reveals what exists at its path, and copies the path.
+            const row = findChild(findChild(sheet, "trashSection"), "pathRow")
+            verify(row)
+            const scroller = findChild(sheet, "sheetScroller")
+            tryVerify(() => {
+                const point = row.mapToItem(scroller, 10, 5)
+                return point.y > 0 && point.y < scroller.height
+            }, 10000, "the path row is laid out inside the sheet's list")
+            mouseClick(row, 10, 5, Qt.RightButton)
+            const rowMenu = sheet.pathMenu
+            tryVerify(() => rowMenu.opened)
+            verify(rowMenu.itemAt(0).visible, "reveal is offered for an existing path")
+            rowMenu.itemAt(0).triggered()
+            compare(CleanupFixture.revealed(), CleanupFixture.homePath("Library/Caches/App"))
+            rowMenu.close()
+            tryVerify(() => !rowMenu.visible)
             snapshots("confirm-trash")
             sheet.cancelled()
             tryVerify(() => !popup.visible)

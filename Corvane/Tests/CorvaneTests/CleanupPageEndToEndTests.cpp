@@ -12,6 +12,7 @@
 
 #include <CleanupKit/Detail/JunkScanFunction.hpp>
 #include <CleanupKit/JunkScanner.hpp>
+#include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/Eventually.hpp>
@@ -46,25 +47,8 @@ class CleanupPageEndToEndTests : public ::testing::Test {
   JunkScanner::Environment environment() {
     JunkScanner::Environment environment = JunkScanner::Environment::defaults(context);
     environment.brewExecutables = {};
-    environment.captureProcessSnapshot = [] {
-      CleanupProcessSnapshot::Sources sources;
-      sources.runningApplications = [] { return std::vector<BrowserProcessIdentity>{}; };
-      sources.runPS = [](const std::vector<std::string>&) {
-        ProcessRunResult result;
-        result.exitCode = 0;
-        return std::optional<ProcessRunResult>(result);
-      };
-      sources.executablePaths = [] {
-        return std::optional<std::vector<std::string>>(std::vector<std::string>{});
-      };
-      return std::make_shared<CleanupProcessSnapshot>(sources);
-    };
-    environment.cliTools = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
-      return std::vector<CliTool>{};
-    };
-    environment.installedApps = [](const JunkScanner::IsCancelled&, const PlatformContext&) {
-      return std::vector<InstalledApp>{};
-    };
+    environment.captureProcessSnapshot = [] { return testing::scriptedProcessSnapshot(); };
+    testing::withoutInventories(environment);
     return environment;
   }
 

@@ -16,6 +16,7 @@
 #include <CleanupKit/CleanupService.hpp>
 #include <CleanupKit/ResourceMutationCoordinator.hpp>
 #include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/Eventually.hpp>
@@ -107,18 +108,9 @@ class CleanupPageFixture : public ::testing::Test {
 
   CleanupService& service() {
     if (!service_) {
-      TrashExecutor::Configuration configuration = TrashExecutor::Configuration::live(context);
-      configuration.browserCleanupGuard =
-          BrowserCleanupGuard([](BrowserBrand) { return BrowserCleanupActivity::idle; },
-                              [](const std::string&) { return BrowserCleanupActivity::idle; });
-      configuration.aiToolCleanupGuard =
-          AIToolCleanupGuard([](AITool) { return AIToolCleanupActivity::idle; },
-                             [](const std::string&) { return AIToolCleanupActivity::idle; });
-      configuration.coordinator = &leases;
-      configuration.notificationCenter = &center;
       service_ = std::make_unique<CleanupService>(
           scanner.function(), context, queue, center,
-          std::make_unique<TrashExecutor>(std::move(configuration)));
+          std::make_unique<TrashExecutor>(quietTrashConfiguration(context, leases, center)));
     }
     return *service_;
   }

@@ -61,17 +61,23 @@ class CleanupPageModelTests : public testing::CleanupPageFixture {
     page().runScan();
     ASSERT_TRUE(scanned());
   }
+
+  // A scan that finds an application cache and then holds, until released, before it delivers an
+  // item of the Trash.
+  void startScanHeldAfterTheCaches() {
+    scanner.add({group(CleanupCategory::userCache,
+                       {item("app", "Library/Caches/App", CleanupCategory::userCache)}),
+                 group(CleanupCategory::trash,
+                       {item("old", ".local/share/Trash/files/old", CleanupCategory::trash)})},
+                /*holds=*/true);
+    page().runScan();
+    ASSERT_TRUE(pumpUntil([&] { return page().hasGroups(); }));
+  }
 };
 
 TEST_F(CleanupPageModelTests, ContentFollowsTheServiceThroughScanStopResumeAndPreview) {
   EXPECT_EQ(page().content(), "idle");
-  scanner.add({group(CleanupCategory::userCache,
-                     {item("app", "Library/Caches/App", CleanupCategory::userCache)}),
-               group(CleanupCategory::trash,
-                     {item("old", ".local/share/Trash/files/old", CleanupCategory::trash)})},
-              /*holds=*/true);
-  page().runScan();
-  ASSERT_TRUE(pumpUntil([&] { return page().hasGroups(); }));
+  ASSERT_NO_FATAL_FAILURE(startScanHeldAfterTheCaches());
   EXPECT_EQ(page().content(), "scanning");
   EXPECT_EQ(page().journeyStatus(), "running");
   EXPECT_EQ(page().scanHint(), "userCache");
@@ -247,13 +253,7 @@ TEST_F(CleanupPageModelTests, AFocusRequestWaitsForItsCategoryThenOpensAndScroll
   page().focusCategory(QStringLiteral("trash"));
   EXPECT_EQ(scrolls.count(), 0);
 
-  scanner.add({group(CleanupCategory::userCache,
-                     {item("app", "Library/Caches/App", CleanupCategory::userCache)}),
-               group(CleanupCategory::trash,
-                     {item("old", ".local/share/Trash/files/old", CleanupCategory::trash)})},
-              /*holds=*/true);
-  page().runScan();
-  ASSERT_TRUE(pumpUntil([&] { return page().hasGroups(); }));
+  ASSERT_NO_FATAL_FAILURE(startScanHeldAfterTheCaches());
   EXPECT_EQ(scrolls.count(), 0) << "the category has not arrived yet";
   scanner.release();
   ASSERT_TRUE(scanned());

@@ -11,6 +11,8 @@ Rectangle {
 
     // The page model's confirmation values.
     property var values: ({})
+    // Reveals paths and tells whether one exists, for the rows' context menu; none: copy only.
+    property CleanupPageModel model: null
     readonly property bool hasRevocable: values.hasRevocable === true
     readonly property bool hasPermanent: values.hasPermanent === true
     readonly property bool canConfirm: values.canConfirm === true
@@ -26,6 +28,34 @@ Rectangle {
     border.width: 0.5
     border.color: CVTheme.border
     focus: true
+
+    // The context menu of a path row: reveal, offered only while something exists at the path, and
+    // copy.
+    readonly property alias pathMenu: pathMenu
+    function openPathMenu(path, parentItem, x, y) {
+        pathMenu.path = path
+        pathMenu.revealable = sheet.model !== null && sheet.model.pathExists(path)
+        pathMenu.popup(parentItem, x, y)
+    }
+
+    Controls.Menu {
+        id: pathMenu
+        objectName: "pathRowMenu"
+        property string path
+        property bool revealable: false
+        Controls.MenuItem {
+            objectName: "revealPathItem"
+            text: L10n.string("diskmap.reveal")
+            visible: pathMenu.revealable
+            height: visible ? implicitHeight : 0
+            onTriggered: sheet.model.reveal(pathMenu.path)
+        }
+        Controls.MenuItem {
+            objectName: "copyPathItem"
+            text: L10n.string("common.copy_path")
+            onTriggered: CVSupport.copyPath(pathMenu.path)
+        }
+    }
 
     Keys.onEscapePressed: sheet.cancelled()
     Keys.onReturnPressed: if (sheet.canConfirm) sheet.confirmed()
@@ -96,7 +126,12 @@ Rectangle {
                             font.family: "monospace"
                             color: CVTheme.secondary
                         }
-                        CVCopyPathMenu { path: section.paths[index] || "" }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: point => sheet.openPathMenu(section.paths[index] || "",
+                                                                  parent, point.position.x,
+                                                                  point.position.y)
+                        }
                     }
                 }
             }

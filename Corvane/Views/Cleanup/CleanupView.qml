@@ -305,6 +305,7 @@ Rectangle {
             id: sheetContent
             objectName: "cleanupConfirmSheet"
             values: sheetPopup.visible ? page.model.confirmation : ({})
+            model: page.model
             onCancelled: page.model.cancelConfirmation()
             onConfirmed: page.model.confirmCleanup()
         }

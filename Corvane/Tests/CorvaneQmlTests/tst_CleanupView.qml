@@ -110,6 +110,11 @@ Item {
             verify(!busy.enabled, "an item in use cannot be ticked")
             tryVerify(() => shown("cleanup.item.app").isOn)
             snapshots("preview")
+            // The rows' own texts follow the interface language.
+            const refusal = () => findChild(shown("cleanup.item.busy"), "itemExplanation").text
+            const english = refusal()
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            tryVerify(() => refusal() !== english && /[\u4e00-\u9fff]/.test(refusal()), 10000)
         }
 
         function test_sheetWarnsOnlyWhenTrashItemsAreSelected() {

@@ -15,27 +15,6 @@ Item {
     Keys.onReturnPressed: summary.model.finishSummary()
     Keys.onEnterPressed: summary.model.finishSummary()
 
-    component Disclosure: Column {
-        id: disclosure
-        property string title
-        property bool open: false
-        default property alias content: body.data
-        spacing: 4
-        Text {
-            objectName: "disclosureTitle"
-            text: (disclosure.open ? "▾ " : "▸ ") + disclosure.title
-            font.pixelSize: 12
-            color: CVTheme.label
-            MouseArea { anchors.fill: parent; onClicked: disclosure.open = !disclosure.open }
-        }
-        Column {
-            id: body
-            visible: disclosure.open
-            leftPadding: 14
-            spacing: 3
-        }
-    }
-
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
@@ -63,23 +42,36 @@ Item {
                 text: summary.values.succeeded > 0 ? L10n.string("cleanup.done.storage_help") : ""
             }
         }
-        Text {
+        // The failed items' count; a link back to the preview while it still holds them.
+        Row {
             objectName: "unprocessed"
+            readonly property bool canReview: summary.values.canReview === true
+            readonly property string text: L10n.format("cleanup.done.unprocessed",
+                                                       [summary.values.failureCount || 0])
             visible: summary.values.failureCount > 0
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: L10n.format("cleanup.done.unprocessed", [summary.values.failureCount || 0])
-                  + (summary.values.canReview ? "  ›" : "")
-            font.pixelSize: 12
-            color: CVTheme.warning
-            Accessible.role: summary.values.canReview ? Accessible.Button : Accessible.StaticText
-            Accessible.name: summary.values.canReview
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 4
+            Accessible.role: canReview ? Accessible.Button : Accessible.StaticText
+            Accessible.name: canReview
                 ? L10n.format("cleanup.done.review_unprocessed", [summary.values.failureCount || 0])
                 : text
-            MouseArea {
-                anchors.fill: parent
-                enabled: summary.values.canReview === true
-                onClicked: summary.model.reviewFailedItems()
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.text
+                font.pixelSize: 12
+                color: CVTheme.warning
+            }
+            CVSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: parent.canReview
+                symbol: "chevron.right"
+                size: 9
+                weight: Font.DemiBold
+                color: CVTheme.warning
+            }
+            TapHandler {
+                enabled: parent.canReview
+                onTapped: summary.model.reviewFailedItems()
             }
         }
         Flickable {
@@ -98,7 +90,7 @@ Item {
                         required property var modelData
                         width: groupsColumn.width
                         spacing: 4
-                        Disclosure {
+                        CleanupDisclosure {
                             objectName: "failureGroup"
                             title: L10n.string(modelData.titleKey) + " · " + modelData.failures.length
                             Repeater {
@@ -130,7 +122,7 @@ Item {
                 }
             }
         }
-        Disclosure {
+        CleanupDisclosure {
             objectName: "technicalDetails"
             visible: summary.values.failureCount > 0 && (summary.values.errors || []).length > 0
             width: parent.width

@@ -144,6 +144,9 @@ class CleanupPageModel : public QObject {
   Q_INVOKABLE void refresh();
   // The window came to the foreground again: the service keeps, expires or drops its preview.
   Q_INVOKABLE void sceneBecameActive();
+  // The interface language changed: the texts built here (item titles, explanations, tags) are
+  // built again.
+  Q_INVOKABLE void languageChanged() { Q_EMIT changed(); }
 
   // Preview list.
   Q_INVOKABLE void toggleCategory(const QString& category);

@@ -203,7 +203,8 @@ Item {
             color: CVTheme.warning
         }
 
-        Column {
+        CleanupDisclosure {
+            objectName: "aiReview"
             visible: area.model.aiNarrative !== ""
             Layout.fillWidth: true
             Layout.leftMargin: 24
@@ -211,16 +212,12 @@ Item {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             spacing: 6
-            Text {
-                text: (area.showAIReview ? "▾ " : "▸ ") + L10n.string("common.ai_review")
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: CVTheme.label
-                MouseArea { anchors.fill: parent; onClicked: area.showAIReview = !area.showAIReview }
-            }
+            title: L10n.string("common.ai_review")
+            titleWeight: Font.Medium
+            open: area.showAIReview
+            onOpenChanged: area.showAIReview = open
             CVAIResultCard {
-                visible: area.showAIReview
-                width: parent.width
+                width: area.width - 48 - 16
                 text: area.model.aiNarrative
             }
         }

@@ -58,6 +58,13 @@ Rectangle {
         AppNavigator.cleanupFocusCategory = undefined
     }
 
+    // The rows' texts are built by the model in the interface language.
+    Connections {
+        target: L10n
+        enabled: page.model !== null
+        function onLanguageChanged() { page.model.languageChanged() }
+    }
+
     // A scan request raised through the navigator starts at most one scan.
     Connections {
         target: AppNavigator
@@ -117,7 +124,9 @@ Rectangle {
                                                              : L10n.string("cleanup.review_selected")
         onAction: page.model.requestConfirmation()
 
-        Text {
+        // A preparation failure in the danger colour, or the notice that the preview must be
+        // rescanned.
+        Row {
             objectName: "actionBarStatus"
             readonly property string failure: page.model ? page.model.preparationFailure : ""
             readonly property string key: failure === "expiredPreview" ? "cleanup.failure.expired"
@@ -125,12 +134,23 @@ Rectangle {
                                         : failure === "noEligibleItems" ? "cleanup.failure.blocked"
                                         : page.model && page.model.hasStalePreview
                                           ? "cleanup.rescan_required" : ""
+            readonly property color colour: failure !== "" ? CVTheme.danger : CVTheme.warning
             visible: key !== ""
             width: parent.width
-            wrapMode: Text.Wrap
-            text: key !== "" ? L10n.string(key) : ""
-            font.pixelSize: 11
-            color: failure !== "" ? CVTheme.danger : CVTheme.warning
+            spacing: 4
+            CVSymbol {
+                visible: parent.failure === ""
+                symbol: "arrow.clockwise"
+                size: 10
+                color: parent.colour
+            }
+            Text {
+                width: parent.width - (parent.failure === "" ? 14 : 0)
+                wrapMode: Text.Wrap
+                text: parent.key !== "" ? L10n.string(parent.key) : ""
+                font.pixelSize: 11
+                color: parent.colour
+            }
         }
     }
 

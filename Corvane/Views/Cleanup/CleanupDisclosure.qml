@@ -1,0 +1,42 @@
+// A section of the cleanup page that the user opens and closes: a chevron and a title that toggle
+// it, and the content below while it is open. It starts closed.
+import QtQuick
+import Corvane
+
+Column {
+    id: disclosure
+
+    property string title
+    property bool open: false
+    property int titleWeight: Font.Normal
+    default property alias content: body.data
+
+    spacing: 4
+
+    Row {
+        objectName: "disclosureTitle"
+        spacing: 6
+        CVSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 10
+            symbol: disclosure.open ? "chevron.down" : "chevron.right"
+            size: 9
+            weight: Font.DemiBold
+            color: CVTheme.secondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: disclosure.title
+            font.pixelSize: 12
+            font.weight: disclosure.titleWeight
+            color: CVTheme.label
+        }
+        TapHandler { onTapped: disclosure.open = !disclosure.open }
+    }
+    Column {
+        id: body
+        visible: disclosure.open
+        leftPadding: 16
+        spacing: 3
+    }
+}

@@ -1,6 +1,6 @@
 // The preview list's row model: a new list of rows is applied row by row, so rows that keep their
 // id keep their place in the view (only their values change), and only the rows between the
-// first and last difference are removed and inserted.
+// first and last difference are removed and inserted; it tells whether the categories changed.
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStringList>
@@ -43,38 +43,51 @@ struct Change {
   int removed;
   int inserted;
   std::vector<int> changedRows;
+  bool categoriesChanged;
 };
 
 TEST(CleanupPreviewRowModelTests, RowsThatKeepTheirIdStayAndOnlyTheDifferenceMoves) {
+  // Ids as the page builds them: "header:<category>", "item:<category>:<id>", "more:<category>".
   const std::vector<Change> changes = {
       {"a tick changes one row's value",
-       {"h:a", "i:a:1", "i:a:2", "h:b"},
-       {"h:a", "i:a:1=on", "i:a:2", "h:b"},
+       {"header:a", "item:a:1", "item:a:2", "header:b"},
+       {"header:a", "item:a:1=on", "item:a:2", "header:b"},
        0,
        0,
-       {1}},
+       {1},
+       false},
       {"an opened category inserts its rows",
-       {"h:a", "h:b", "h:c"},
-       {"h:a", "h:b", "i:b:1", "i:b:2", "h:c"},
+       {"header:a", "header:b", "header:c"},
+       {"header:a", "header:b", "item:b:1", "item:b:2", "header:c"},
        0,
        2,
-       {}},
+       {},
+       false},
       {"a closed category removes its rows",
-       {"h:a", "i:a:1", "i:a:2", "h:b"},
-       {"h:a", "h:b"},
+       {"header:a", "item:a:1", "item:a:2", "header:b"},
+       {"header:a", "header:b"},
        2,
        0,
-       {}},
-      {"a new category at the end", {"h:a"}, {"h:a", "h:b"}, 0, 1, {}},
+       {},
+       false},
       {"a more row replaced by items, the next value changed",
-       {"h:a", "i:a:1", "m:a", "h:b"},
-       {"h:a", "i:a:1", "i:a:2", "h:b=open"},
+       {"header:a", "item:a:1", "more:a", "header:b"},
+       {"header:a", "item:a:1", "item:a:2", "header:b=open"},
        1,
        1,
-       {3}},
-      {"everything new", {"h:a", "h:b"}, {"h:c"}, 2, 1, {}},
-      {"from nothing", {}, {"h:a", "i:a:1"}, 0, 2, {}},
-      {"to nothing", {"h:a", "i:a:1"}, {}, 2, 0, {}},
+       {3},
+       false},
+      {"a new category at the end", {"header:a"}, {"header:a", "header:b"}, 0, 1, {}, true},
+      {"two categories change places",
+       {"header:a", "header:b"},
+       {"header:b", "header:a"},
+       2,
+       2,
+       {},
+       true},
+      {"everything new", {"header:a", "header:b"}, {"header:c"}, 2, 1, {}, true},
+      {"from nothing", {}, {"header:a", "item:a:1"}, 0, 2, {}, true},
+      {"to nothing", {"header:a", "item:a:1"}, {}, 2, 0, {}, true},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
@@ -106,6 +119,7 @@ TEST(CleanupPreviewRowModelTests, RowsThatKeepTheirIdStayAndOnlyTheDifferenceMov
       changedRows.push_back(arguments.at(0).toModelIndex().row());
     }
     EXPECT_EQ(changedRows, change.changedRows);
+    EXPECT_EQ(model.categoriesChanged(), change.categoriesChanged);
   }
 }
 

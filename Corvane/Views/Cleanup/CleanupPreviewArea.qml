@@ -237,6 +237,36 @@ Item {
             model: area.model.rowModel
             Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
+            // Rows fade in and out, and the rest slide, when a category arrives, goes or moves;
+            // opening and closing a category and listing more items are not animated.
+            readonly property bool animatesChanges: !area.reduceMotion
+                                                    && area.model.rowModel.categoriesChanged
+            add: Transition {
+                enabled: list.animatesChanges
+                NumberAnimation {
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 180
+                    easing.type: Easing.OutQuad
+                }
+            }
+            remove: Transition {
+                enabled: list.animatesChanges
+                NumberAnimation {
+                    property: "opacity"
+                    to: 0
+                    duration: 180
+                    easing.type: Easing.OutQuad
+                }
+            }
+            displaced: Transition {
+                enabled: list.animatesChanges
+                NumberAnimation { property: "y"; duration: 180; easing.type: Easing.OutQuad }
+                // A row whose fade-in was cut short by another change ends fully shown.
+                NumberAnimation { property: "opacity"; to: 1; duration: 180 }
+            }
+
             onHeightChanged: area.applyScroll()
             onCountChanged: area.applyScroll()
             onVisibleChanged: area.applyScroll()

@@ -1,12 +1,25 @@
 // Row-by-row updates of the cleanup preview's rows.
 #include "Views/Cleanup/CleanupPreviewRowModel.hpp"
 
+#include <QStringList>
+
 namespace corvane {
 
 namespace {
 
 QString idOf(const QVariant& row) {
   return row.toMap().value(QStringLiteral("id")).toString();
+}
+
+// The ids of the header rows, in order: the sequence of categories.
+QStringList headerIDs(const QVariantList& rows) {
+  QStringList ids;
+  for (const QVariant& row : rows) {
+    if (QString id = idOf(row); id.startsWith(QStringLiteral("header:"))) {
+      ids.push_back(std::move(id));
+    }
+  }
+  return ids;
 }
 
 }  // namespace
@@ -27,6 +40,11 @@ QHash<int, QByteArray> CleanupPreviewRowModel::roleNames() const {
 }
 
 void CleanupPreviewRowModel::update(const QVariantList& rows) {
+  const bool categoriesChanged = headerIDs(rows_) != headerIDs(rows);
+  if (categoriesChanged != categoriesChanged_) {
+    categoriesChanged_ = categoriesChanged;
+    Q_EMIT categoriesChangedChanged();
+  }
   const qsizetype oldCount = rows_.size();
   const qsizetype newCount = rows.size();
   qsizetype prefix = 0;

@@ -12,6 +12,9 @@ namespace corvane {
 
 class CleanupPreviewRowModel : public QAbstractListModel {
   Q_OBJECT
+  // Whether the last update added, removed or moved a category (a header row), as opposed to
+  // opening or closing one, listing more items or changing values; the list animates only those.
+  Q_PROPERTY(bool categoriesChanged READ categoriesChanged NOTIFY categoriesChangedChanged)
 
  public:
   // The role that carries a row's map; delegates read it as `row`.
@@ -30,10 +33,16 @@ class CleanupPreviewRowModel : public QAbstractListModel {
   // The position of the row with `rowID`, or -1.
   [[nodiscard]] Q_INVOKABLE int indexOf(const QString& rowID) const;
 
+  [[nodiscard]] bool categoriesChanged() const { return categoriesChanged_; }
+
+ Q_SIGNALS:
+  void categoriesChangedChanged();
+
  private:
   void replaceValue(qsizetype position, const QVariant& value);
 
   QVariantList rows_;
+  bool categoriesChanged_ = false;
 };
 
 }  // namespace corvane

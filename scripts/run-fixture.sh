@@ -99,6 +99,15 @@ environment=(
   CORVANE_SYSTEM_ROOT="$system"
   XDG_RUNTIME_DIR="$folder/runtime"
 )
+# The display server's and the session bus's sockets may be named relative to the real runtime
+# folder; name them absolutely so the moved runtime folder does not cut the application off.
+real_runtime="${XDG_RUNTIME_DIR:-}"
+if [[ -n "${WAYLAND_DISPLAY:-}" && "$WAYLAND_DISPLAY" != /* && -n "$real_runtime" ]]; then
+  environment+=(WAYLAND_DISPLAY="$real_runtime/$WAYLAND_DISPLAY")
+fi
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -S "$real_runtime/bus" ]]; then
+  environment+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$real_runtime/bus")
+fi
 echo "Fixture: $folder"
 echo "The Trash: $folder/data/Trash (files and info)"
 if $prepare_only; then

@@ -24,6 +24,7 @@
 
 #include <CleanupKit/DiskUsageScanner.hpp>
 
+#include "Support/BenchmarkFlags.hpp"
 #include "SyntheticTree.hpp"
 
 namespace corvane::bench {
@@ -35,24 +36,11 @@ struct Settings {
   std::int64_t workers = 0;
 };
 
-// Takes our flags out of argv so Google Benchmark sees only its own.
 Settings parseSettings(int& argc, char** argv) {
-  Settings settings;
-  int kept = 1;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    if (argument.starts_with("--root=")) {
-      settings.root = argument.substr(7);
-    } else if (argument.starts_with("--make-tree=")) {
-      settings.makeTree = argument.substr(12);
-    } else if (argument.starts_with("--workers=")) {
-      settings.workers = std::strtoll(argv[index] + 10, nullptr, 10);
-    } else {
-      argv[kept++] = argv[index];
-    }
-  }
-  argc = kept;
-  return settings;
+  const BenchmarkFlags flags(argc, argv, {"root", "make-tree", "workers"});
+  return {.root = flags.text("root"),
+          .makeTree = flags.text("make-tree"),
+          .workers = flags.number("workers", 0)};
 }
 
 // Peak resident memory in KiB since the last reset (VmHWM).

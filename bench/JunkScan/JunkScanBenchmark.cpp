@@ -22,6 +22,8 @@
 
 #include <CleanupKit/JunkScanner.hpp>
 
+#include "Support/BenchmarkFlags.hpp"
+
 namespace corvane::bench {
 namespace {
 
@@ -31,20 +33,9 @@ struct Settings {
 };
 
 Settings parseSettings(int& argc, char** argv) {
-  Settings settings;
-  int kept = 1;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    if (argument.starts_with("--root=")) {
-      settings.root = argument.substr(7);
-    } else if (argument.starts_with("--files=")) {
-      settings.files = std::strtol(argv[index] + 8, nullptr, 10);
-    } else {
-      argv[kept++] = argv[index];
-    }
-  }
-  argc = kept;
-  return settings;
+  const BenchmarkFlags flags(argc, argv, {"root", "files"});
+  return {.root = flags.text("root"),
+          .files = static_cast<long>(flags.number("files", Settings{}.files))};
 }
 
 void writeFile(const std::filesystem::path& path, std::size_t bytes) {

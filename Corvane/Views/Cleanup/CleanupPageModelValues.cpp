@@ -33,6 +33,16 @@ QStringList textList(const std::vector<std::string>& values) {
   return list;
 }
 
+// The paths as the page shows them, relative to the home folder where they lie in it.
+QStringList homeRelativeList(const std::vector<std::string>& paths, const std::string& home) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(paths.size()));
+  for (const std::string& path : paths) {
+    list.push_back(QString::fromStdString(CleanupItemRowRules::homeRelative(path, home)));
+  }
+  return list;
+}
+
 // "cleanup.cat.<raw value>" followed by `suffix`.
 QString categoryKey(CleanupCategory category, std::string_view suffix) {
   return QStringLiteral("cleanup.cat.") + text(rawValue(category)) + text(suffix);
@@ -152,12 +162,6 @@ QVariantMap CleanupPageModel::headerRow(const CleanupCategoryGroup& group) const
 QVariantMap CleanupPageModel::itemRow(const CleanableItem& item) const {
   const auto description = CleanupItemRowRules::description(item, Localizer::shared(), context_);
   const auto tag = CleanupItemRowRules::statusTag(item, Localizer::shared(), context_);
-  const std::vector<std::string> paths = service_.previewPaths(item);
-  QStringList shownPaths;
-  for (const std::string& path : paths) {
-    shownPaths.push_back(
-        QString::fromStdString(CleanupItemRowRules::homeRelative(path, context_.homeDirectory)));
-  }
   return {{QStringLiteral("itemID"), QString::fromStdString(item.id)},
           {QStringLiteral("path"), QString::fromStdString(item.path)},
           {QStringLiteral("title"), QString::fromStdString(description.title)},
@@ -174,7 +178,8 @@ QVariantMap CleanupPageModel::itemRow(const CleanableItem& item) const {
           {QStringLiteral("selectable"), item.risk != CleanupRisk::skip},
           {QStringLiteral("checkEnabled"),
            item.risk != CleanupRisk::skip && service_.canEditSelection()},
-          {QStringLiteral("paths"), shownPaths},
+          {QStringLiteral("paths"),
+           homeRelativeList(service_.previewPaths(item), context_.homeDirectory)},
           {QStringLiteral("pathsExpanded"), preview_.isItemExpanded(item.id)}};
 }
 
@@ -215,14 +220,6 @@ QVariantList CleanupPageModel::rows() const {
 
 QVariantMap CleanupPageModel::confirmation() const {
   const CleanupPageRules::Confirmation split = CleanupPageRules::confirmation(service_);
-  const auto shown = [this](const std::vector<std::string>& paths) {
-    QStringList list;
-    for (const std::string& path : paths) {
-      list.push_back(
-          QString::fromStdString(CleanupItemRowRules::homeRelative(path, context_.homeDirectory)));
-    }
-    return list;
-  };
   return {{QStringLiteral("titleKey"), QString::fromStdString(split.titleKey())},
           {QStringLiteral("actionKey"), QString::fromStdString(split.actionKey())},
           {QStringLiteral("canConfirm"), split.canConfirm()},
@@ -230,8 +227,10 @@ QVariantMap CleanupPageModel::confirmation() const {
           {QStringLiteral("hasPermanent"), !split.permanentItems.empty()},
           {QStringLiteral("revocablePaths"), textList(split.revocablePaths)},
           {QStringLiteral("permanentPaths"), textList(split.permanentPaths)},
-          {QStringLiteral("revocableShownPaths"), shown(split.revocablePaths)},
-          {QStringLiteral("permanentShownPaths"), shown(split.permanentPaths)},
+          {QStringLiteral("revocableShownPaths"),
+           homeRelativeList(split.revocablePaths, context_.homeDirectory)},
+          {QStringLiteral("permanentShownPaths"),
+           homeRelativeList(split.permanentPaths, context_.homeDirectory)},
           {QStringLiteral("revocableBytes"), bytesText(split.revocableBytes())},
           {QStringLiteral("permanentBytes"), bytesText(split.permanentBytes())}};
 }

@@ -51,7 +51,7 @@ QString categoryKey(CleanupCategory category, std::string_view suffix) {
 }  // namespace
 
 QString CleanupPageModel::content() const {
-  return text(CleanupPageRules::contentName(CleanupPageRules::content(service_)));
+  return text(rawValue(CleanupPageRules::content(service_)));
 }
 
 QVariantMap CleanupPageModel::journey() const {

@@ -48,28 +48,6 @@ Content content(const CleanupService& service) {
   return Content::idle;
 }
 
-std::string_view contentName(Content content) {
-  switch (content) {
-    case Content::scanning:
-      return "scanning";
-    case Content::cleaning:
-      return "cleaning";
-    case Content::done:
-      return "done";
-    case Content::failed:
-      return "failed";
-    case Content::rescan:
-      return "rescan";
-    case Content::preview:
-      return "preview";
-    case Content::stopped:
-      return "stopped";
-    case Content::idle:
-      return "idle";
-  }
-  return "idle";
-}
-
 bool showsActionBar(const CleanupService& service) {
   return service.phase().as<CleanupPhase::Preview>() != nullptr && service.hasFreshPreview() &&
          service.selectedCount() > 0;

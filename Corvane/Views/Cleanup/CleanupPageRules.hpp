@@ -4,14 +4,17 @@
 // because the service lives there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CleanupKit/CleanableItem.hpp>
 #include <CleanupKit/CleanupFailure.hpp>
 #include <CleanupKit/CleanupService.hpp>
+#include <PlatformKit/RawRepresentable.hpp>
 
 namespace corvane::CleanupPageRules {
 
@@ -19,7 +22,6 @@ namespace corvane::CleanupPageRules {
 enum class Content { scanning, cleaning, done, failed, rescan, preview, stopped, idle };
 
 [[nodiscard]] Content content(const CleanupService& service);
-[[nodiscard]] std::string_view contentName(Content content);
 
 // The action bar under the workbench: a fresh preview with a selection.
 [[nodiscard]] bool showsActionBar(const CleanupService& service);
@@ -80,3 +82,13 @@ struct DoneSummary {
 [[nodiscard]] std::string completionSummaryKey(std::uint64_t freed, std::uint64_t moved);
 
 }  // namespace corvane::CleanupPageRules
+
+namespace corvane {
+
+template <>
+struct RawValues<CleanupPageRules::Content> {
+  static constexpr std::array<std::string_view, 8> values = {
+      "scanning", "cleaning", "done", "failed", "rescan", "preview", "stopped", "idle"};
+};
+
+}  // namespace corvane

@@ -23,11 +23,15 @@ function(corvane_add_kit name)
 endfunction()
 
 # corvane_add_tests(<Target> DEPENDS ...): one GoogleTest program from every .cpp under
-# Tests/<Target>; CTest runs each case on its own so they spread over the cores.
+# Tests/<Target>, whose Support folder (fixtures several test folders share) is an include folder;
+# CTest runs each case on its own so they spread over the cores.
 function(corvane_add_tests target)
   cmake_parse_arguments(TESTS "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/*.cpp)
   add_executable(${target} ${sources})
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/Support)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/Support)
+  endif()
   target_link_libraries(${target} PRIVATE ${TESTS_DEPENDS} GTest::gmock GTest::gtest_main)
   corvane_apply_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

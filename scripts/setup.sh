@@ -9,6 +9,7 @@ packages=(
   ninja-build
   g++
   pkg-config
+  ccache
   # engines
   nlohmann-json3-dev
   libplist-dev

@@ -1,6 +1,6 @@
 #include "App/AppNavigator.hpp"
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 
 namespace corvane {
 

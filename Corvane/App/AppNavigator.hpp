@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupPhase.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupPhase.hpp>
 #include <PlatformKit/Signal.hpp>
 
 #include "App/AppRoute.hpp"

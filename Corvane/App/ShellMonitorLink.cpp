@@ -1,7 +1,7 @@
 #include "App/ShellMonitorLink.hpp"
 
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
-#include <MonitorKit/MonitorService.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/Service/MonitorService.hpp>
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
 
 namespace corvane {
 namespace {

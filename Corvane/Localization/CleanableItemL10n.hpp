@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/BrowserDataKind.hpp>
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Model/BrowserDataKind.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 #include "Localization/L10n.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 #include "Localization/L10n.hpp"

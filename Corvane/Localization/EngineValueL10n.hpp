@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/CleanupRisk.hpp>
-#include <CleanupKit/CliToolChannel.hpp>
-#include <MonitorKit/DiskVolume.hpp>
+#include <CleanupKit/CliTools/CliToolChannel.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
 
 #include "Localization/L10n.hpp"
 

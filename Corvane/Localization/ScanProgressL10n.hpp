@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
 
 #include "Localization/L10n.hpp"
 

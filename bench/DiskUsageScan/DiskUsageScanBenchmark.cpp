@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 
 #include "Support/BenchmarkFlags.hpp"
 #include "SyntheticTree.hpp"

@@ -20,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
 
 #include "Support/BenchmarkFlags.hpp"
 

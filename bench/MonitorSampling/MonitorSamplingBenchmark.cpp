@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <MonitorKit/CPULoadSampler.hpp>
-#include <MonitorKit/RAMUsageSampler.hpp>
+#include <MonitorKit/Memory/RAMUsageSampler.hpp>
+#include <MonitorKit/Processor/CPULoadSampler.hpp>
 
 namespace corvane {
 namespace {

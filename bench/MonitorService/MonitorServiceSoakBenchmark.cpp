@@ -19,9 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <MonitorKit/HostSummary.hpp>
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
-#include <MonitorKit/MonitorService.hpp>
+#include <MonitorKit/Hardware/HostSummary.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/MainQueue.hpp>

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 

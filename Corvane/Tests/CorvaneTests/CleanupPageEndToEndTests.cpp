@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Detail/JunkScanFunction.hpp>
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

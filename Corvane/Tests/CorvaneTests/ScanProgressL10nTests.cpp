@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CliToolInventory.hpp>
+#include <CleanupKit/CliTools/CliToolInventory.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "AppTestSupport.hpp"

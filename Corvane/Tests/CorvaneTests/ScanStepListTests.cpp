@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/ScanJourney.hpp>
+#include <CleanupKit/Model/ScanJourney.hpp>
 
 #include "AppTestSupport.hpp"
 #include "Symbols/SymbolCatalog.hpp"

@@ -14,7 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupFailure.hpp>
-#include <CleanupKit/CleanupRisk.hpp>
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupFailure.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "AppTestSupport.hpp"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "AppTestSupport.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 #include "Localization/L10n.hpp"

@@ -16,7 +16,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>

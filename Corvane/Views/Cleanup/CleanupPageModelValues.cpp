@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include <CleanupKit/JunkScanCategories.hpp>
+#include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Format/Format.hpp"

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CleanupFailure.hpp>
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanupFailure.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 namespace corvane::CleanupPageRules {

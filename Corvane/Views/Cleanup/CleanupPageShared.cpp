@@ -4,7 +4,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 
 #include "App/AppNavigator.hpp"
 #include "Views/Cleanup/FileManagerReveal.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/CleanupCategoryGroup.hpp>
+#include <CleanupKit/Model/CleanupCategoryGroup.hpp>
 
 namespace corvane {
 

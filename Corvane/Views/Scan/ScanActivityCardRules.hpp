@@ -3,7 +3,7 @@
 // layout. Pure.
 #pragma once
 
-#include <CleanupKit/ScanJourney.hpp>
+#include <CleanupKit/Model/ScanJourney.hpp>
 
 namespace corvane::ScanActivityCardRules {
 

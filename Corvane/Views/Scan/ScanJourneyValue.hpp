@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/ScanJourney.hpp>
+#include <CleanupKit/Model/ScanJourney.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include <CleanupKit/AICleanupCandidate.hpp>
+#include <CleanupKit/AITools/AICleanupCandidate.hpp>
 
 namespace corvane {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/AICandidateState.hpp>
-#include <CleanupKit/AIDataKind.hpp>
-#include <CleanupKit/AIResource.hpp>
-#include <CleanupKit/AITool.hpp>
-#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/AITools/AICandidateState.hpp>
+#include <CleanupKit/AITools/AIDataKind.hpp>
+#include <CleanupKit/AITools/AIResource.hpp>
+#include <CleanupKit/AITools/AITool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

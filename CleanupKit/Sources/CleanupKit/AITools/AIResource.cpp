@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/AIResource.hpp>
+#include <CleanupKit/AITools/AIResource.hpp>
 #include <CleanupKit/Detail/BoundarySupport.hpp>
 
 namespace corvane {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include <CleanupKit/CleanupReusePolicy.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <CleanupKit/Model/CleanupReusePolicy.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/Expected.hpp>
 #include <PlatformKit/PlatformError.hpp>

@@ -1,4 +1,4 @@
-#include <CleanupKit/AITool.hpp>
+#include <CleanupKit/AITools/AITool.hpp>
 
 namespace corvane {
 

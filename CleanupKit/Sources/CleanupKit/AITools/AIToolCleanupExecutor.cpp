@@ -1,7 +1,7 @@
 #include <unistd.h>
 
-#include <CleanupKit/AIToolCleanupExecutor.hpp>
-#include <CleanupKit/AIToolCleanupScanner.hpp>
+#include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
+#include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
 
 namespace corvane::AIToolCleanupExecutor {
 

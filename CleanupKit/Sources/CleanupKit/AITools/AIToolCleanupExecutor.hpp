@@ -2,7 +2,7 @@
 // resource that every move and the AI tool guard rely on.
 #pragma once
 
-#include <CleanupKit/AIResource.hpp>
+#include <CleanupKit/AITools/AIResource.hpp>
 
 namespace corvane::AIToolCleanupExecutor {
 

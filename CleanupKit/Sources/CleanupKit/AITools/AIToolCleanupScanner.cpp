@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include <CleanupKit/AIToolCleanupScanner.hpp>
+#include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
 #include <CleanupKit/Detail/PathChecks.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/AITool.hpp>
+#include <CleanupKit/AITools/AITool.hpp>
 
 namespace corvane::AIToolCleanupScanner {
 

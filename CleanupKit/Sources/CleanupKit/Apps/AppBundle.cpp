@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include <CleanupKit/AppBundle.hpp>
+#include <CleanupKit/Apps/AppBundle.hpp>
 #include <CleanupKit/Detail/PathComponent.hpp>
 #include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/FileSystem.hpp>

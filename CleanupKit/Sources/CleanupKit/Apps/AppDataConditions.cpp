@@ -1,4 +1,4 @@
-#include <CleanupKit/AppDataConditions.hpp>
+#include <CleanupKit/Apps/AppDataConditions.hpp>
 
 namespace corvane::AppDataConditions {
 namespace {

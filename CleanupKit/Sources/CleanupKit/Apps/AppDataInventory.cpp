@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include <CleanupKit/AppDataInventory.hpp>
-#include <CleanupKit/AppDataLocations.hpp>
-#include <CleanupKit/AppDataMatchers.hpp>
+#include <CleanupKit/Apps/AppDataInventory.hpp>
+#include <CleanupKit/Apps/AppDataLocations.hpp>
+#include <CleanupKit/Apps/AppDataMatchers.hpp>
 #include <CleanupKit/Detail/TreeWalk.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

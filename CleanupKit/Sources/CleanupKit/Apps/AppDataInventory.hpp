@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/AppDataConditions.hpp>
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Apps/AppDataConditions.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::AppDataInventory {

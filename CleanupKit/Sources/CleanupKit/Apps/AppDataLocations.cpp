@@ -1,7 +1,7 @@
 #include <array>
 
-#include <CleanupKit/AppDataLocations.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Apps/AppDataLocations.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::AppDataLocations {

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/AppDataLocations.hpp>
-#include <CleanupKit/AppDataMatchers.hpp>
+#include <CleanupKit/Apps/AppDataLocations.hpp>
+#include <CleanupKit/Apps/AppDataMatchers.hpp>
+#include <CleanupKit/Apps/SizeBudget.hpp>
 #include <CleanupKit/Detail/TreeWalk.hpp>
-#include <CleanupKit/SizeBudget.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 
 namespace corvane::AppDataMatchers {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include <CleanupKit/AppInventory.hpp>
-#include <CleanupKit/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Apps/ApplicationRoots.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include <CleanupKit/InstalledApp.hpp>
-#include <CleanupKit/SizeBudget.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/Apps/SizeBudget.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::AppInventory {

@@ -1,12 +1,12 @@
 // Loading one bundle into a record, and the protection test an uninstall asks.
 #include <limits>
 
-#include <CleanupKit/AppBundle.hpp>
-#include <CleanupKit/AppInventory.hpp>
-#include <CleanupKit/AppInventoryRelatedData.hpp>
-#include <CleanupKit/AppInventorySizing.hpp>
-#include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/AppBundle.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Apps/AppInventoryRelatedData.hpp>
+#include <CleanupKit/Apps/AppInventorySizing.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/ApplicationRoots.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

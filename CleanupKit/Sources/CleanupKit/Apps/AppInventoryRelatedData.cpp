@@ -7,9 +7,9 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/AppInventoryRelatedData.hpp>
-#include <CleanupKit/AppInventorySizing.hpp>
-#include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Apps/AppInventoryRelatedData.hpp>
+#include <CleanupKit/Apps/AppInventorySizing.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/KeyedSort.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
@@ -234,8 +234,8 @@ std::vector<std::string> directoryNames(std::string_view folder, std::size_t lim
     budget.noteOptionalRootFailure(opened.error());
     return {};
   }
-  std::optional<detail::DirectoryStream> stream =
-      detail::DirectoryStream::adopt(std::move(*opened));
+  std::optional<Detail::DirectoryStream> stream =
+      Detail::DirectoryStream::adopt(std::move(*opened));
   if (!stream) {
     budget.markIncomplete();
     return {};

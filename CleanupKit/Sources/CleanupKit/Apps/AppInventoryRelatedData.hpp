@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/SizeBudget.hpp>
+#include <CleanupKit/Apps/SizeBudget.hpp>
 
 namespace corvane::AppInventory {
 

@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/AppInventorySizing.hpp>
+#include <CleanupKit/Apps/AppInventorySizing.hpp>
 #include <CleanupKit/Detail/PathChecks.hpp>
 #include <PlatformKit/Path.hpp>
 

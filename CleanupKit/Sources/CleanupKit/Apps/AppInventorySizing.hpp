@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <CleanupKit/SizeBudget.hpp>
+#include <CleanupKit/Apps/SizeBudget.hpp>
 #include <PlatformKit/Expected.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 

@@ -1,6 +1,6 @@
-#include <CleanupKit/AppBundle.hpp>
-#include <CleanupKit/AppLocator.hpp>
-#include <CleanupKit/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/AppBundle.hpp>
+#include <CleanupKit/Apps/AppLocator.hpp>
+#include <CleanupKit/Apps/ApplicationRoots.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

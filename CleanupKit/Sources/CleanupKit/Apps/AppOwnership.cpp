@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/Detail/ContainerMetadata.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/Detail/ContainerMetadata.hpp>
+#include <CleanupKit/Apps/MatchingString.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
-#include <CleanupKit/MatchingString.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

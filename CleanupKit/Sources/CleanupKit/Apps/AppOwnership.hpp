@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
 
 namespace corvane::AppOwnership {
 

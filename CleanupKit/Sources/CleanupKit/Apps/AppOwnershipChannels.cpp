@@ -2,7 +2,7 @@
 // that the name rules cannot attribute.
 #include <array>
 
-#include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::AppOwnership {

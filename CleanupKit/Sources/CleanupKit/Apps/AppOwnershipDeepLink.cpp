@@ -1,7 +1,7 @@
 // Turning an application proposed by path, identifier or name into the installed one it means.
 #include <cassert>
 
-#include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::AppOwnership {

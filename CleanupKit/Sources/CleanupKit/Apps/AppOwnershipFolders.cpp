@@ -2,9 +2,9 @@
 #include <array>
 #include <map>
 
-#include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/MatchingString.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
-#include <CleanupKit/MatchingString.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

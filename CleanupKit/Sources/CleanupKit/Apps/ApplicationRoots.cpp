@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/ApplicationRoots.hpp>
 #include <CleanupKit/Detail/TreeWalk.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

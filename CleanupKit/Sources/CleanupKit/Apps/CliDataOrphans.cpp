@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <set>
 
-#include <CleanupKit/AppDataMatchers.hpp>
-#include <CleanupKit/CliDataOrphans.hpp>
-#include <CleanupKit/Detail/CliDataOrphanRules.hpp>
-#include <CleanupKit/Detail/OrphanRules.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Apps/AppDataMatchers.hpp>
+#include <CleanupKit/Apps/CliDataOrphans.hpp>
+#include <CleanupKit/Apps/Detail/CliDataOrphanRules.hpp>
+#include <CleanupKit/Apps/Detail/OrphanRules.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::OrphanScanner {

@@ -1,4 +1,4 @@
-#include <CleanupKit/ContainerOwnership.hpp>
+#include <CleanupKit/Apps/ContainerOwnership.hpp>
 #include <CleanupKit/Detail/PlainTextOrder.hpp>
 #include <PlatformKit/Hashing.hpp>
 

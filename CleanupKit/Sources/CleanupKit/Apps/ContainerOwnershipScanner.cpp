@@ -4,13 +4,13 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/ApplicationRoots.hpp>
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
-#include <CleanupKit/Detail/ContainerMetadata.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/Detail/ContainerMetadata.hpp>
+#include <CleanupKit/Apps/MatchingString.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
-#include <CleanupKit/MatchingString.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/AppLocator.hpp>
-#include <CleanupKit/ContainerOwnership.hpp>
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/AppLocator.hpp>
+#include <CleanupKit/Apps/ContainerOwnership.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::ContainerOwnershipScanner {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <limits>
 
-#include <CleanupKit/AppBundle.hpp>
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/AppBundle.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/Hashing.hpp>
 #include <PlatformKit/PreferredLanguages.hpp>

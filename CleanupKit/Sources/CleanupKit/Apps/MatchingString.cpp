@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include <CleanupKit/MatchingString.hpp>
+#include <CleanupKit/Apps/MatchingString.hpp>
 #include <PlatformKit/RegularExpression.hpp>
 #include <PlatformKit/Text.hpp>
 

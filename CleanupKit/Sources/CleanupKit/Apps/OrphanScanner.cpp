@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <set>
 
-#include <CleanupKit/CliToolInventory.hpp>
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
-#include <CleanupKit/OrphanScanner.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/OrphanScanner.hpp>
+#include <CleanupKit/CliTools/CliToolInventory.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 
 namespace corvane::OrphanScanner {
 namespace {

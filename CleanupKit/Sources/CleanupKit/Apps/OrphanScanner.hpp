@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CliDataOrphans.hpp>
-#include <CleanupKit/CliTool.hpp>
-#include <CleanupKit/CliToolEnvironment.hpp>
-#include <CleanupKit/ContainerOwnership.hpp>
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/CliDataOrphans.hpp>
+#include <CleanupKit/Apps/ContainerOwnership.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::OrphanScanner {

@@ -1,12 +1,12 @@
 // The Library and container passes of the orphan scanner and the owner test of a Library entry.
 #include <algorithm>
 
-#include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
-#include <CleanupKit/Detail/CliDataOrphanRules.hpp>
-#include <CleanupKit/Detail/OrphanRules.hpp>
-#include <CleanupKit/OrphanScanner.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/Detail/CliDataOrphanRules.hpp>
+#include <CleanupKit/Apps/Detail/OrphanRules.hpp>
+#include <CleanupKit/Apps/OrphanScanner.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include <CleanupKit/SizeBudget.hpp>
+#include <CleanupKit/Apps/SizeBudget.hpp>
 #include <PlatformKit/Hashing.hpp>
 
 namespace corvane {

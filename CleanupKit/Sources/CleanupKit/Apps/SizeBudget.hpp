@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/CliAgentDefinition.hpp>
+#include <CleanupKit/CliTools/CliAgentDefinition.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PropertyList.hpp>

@@ -1,7 +1,7 @@
 // Reading the command line of a systemd user unit.
 #include <algorithm>
 
-#include <CleanupKit/CliAgentDefinition.hpp>
+#include <CleanupKit/CliTools/CliAgentDefinition.hpp>
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include <CleanupKit/CliDataDirs.hpp>
-#include <CleanupKit/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/CliDataDirs.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

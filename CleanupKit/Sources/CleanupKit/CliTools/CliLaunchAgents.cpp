@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <vector>
 
-#include <CleanupKit/CliAgentDefinition.hpp>
-#include <CleanupKit/CliDataDirs.hpp>
-#include <CleanupKit/CliLaunchAgents.hpp>
-#include <CleanupKit/CliOwnershipBoundary.hpp>
-#include <CleanupKit/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/CliAgentDefinition.hpp>
+#include <CleanupKit/CliTools/CliDataDirs.hpp>
+#include <CleanupKit/CliTools/CliLaunchAgents.hpp>
+#include <CleanupKit/CliTools/CliOwnershipBoundary.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

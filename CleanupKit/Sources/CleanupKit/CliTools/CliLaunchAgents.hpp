@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/CliToolCommands.hpp>
-#include <CleanupKit/CliToolEnvironment.hpp>
-#include <CleanupKit/MutableTool.hpp>
+#include <CleanupKit/CliTools/CliToolCommands.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
+#include <CleanupKit/CliTools/MutableTool.hpp>
 
 namespace corvane::CliToolInventory {
 

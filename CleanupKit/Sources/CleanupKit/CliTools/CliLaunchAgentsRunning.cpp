@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <CleanupKit/CliLaunchAgents.hpp>
+#include <CleanupKit/CliTools/CliLaunchAgents.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
 #include <PlatformKit/FileSystem.hpp>
 

@@ -3,11 +3,11 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CliDataDirs.hpp>
-#include <CleanupKit/CliManualDiscovery.hpp>
-#include <CleanupKit/CliManualEntryEvidence.hpp>
-#include <CleanupKit/CliToolNaming.hpp>
-#include <CleanupKit/Detail/CliListing.hpp>
+#include <CleanupKit/CliTools/CliDataDirs.hpp>
+#include <CleanupKit/CliTools/CliManualDiscovery.hpp>
+#include <CleanupKit/CliTools/CliManualEntryEvidence.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/Detail/CliListing.hpp>
 #include <CleanupKit/Detail/PlainTextOrder.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CliToolCommands.hpp>
-#include <CleanupKit/MutableTool.hpp>
+#include <CleanupKit/CliTools/CliToolCommands.hpp>
+#include <CleanupKit/CliTools/MutableTool.hpp>
 
 namespace corvane::CliToolInventory {
 

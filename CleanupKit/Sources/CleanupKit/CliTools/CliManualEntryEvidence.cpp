@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CliManualEntryEvidence.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/CliTools/CliManualEntryEvidence.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Hashing.hpp>
 
 namespace corvane {

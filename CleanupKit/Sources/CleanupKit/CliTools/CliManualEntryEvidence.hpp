@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 
 namespace corvane {
 

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CliAgentDefinition.hpp>
-#include <CleanupKit/CliOwnershipBoundary.hpp>
-#include <CleanupKit/CliToolEnvironment.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/CliTools/CliAgentDefinition.hpp>
+#include <CleanupKit/CliTools/CliOwnershipBoundary.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CliTool.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::CliOwnershipBoundary {

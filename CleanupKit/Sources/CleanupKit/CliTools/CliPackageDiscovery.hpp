@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CliToolCommands.hpp>
-#include <CleanupKit/CliToolEnvironment.hpp>
-#include <CleanupKit/MutableTool.hpp>
+#include <CleanupKit/CliTools/CliToolCommands.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
+#include <CleanupKit/CliTools/MutableTool.hpp>
 
 namespace corvane::CliToolInventory {
 

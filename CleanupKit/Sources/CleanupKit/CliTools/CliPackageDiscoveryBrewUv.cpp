@@ -1,5 +1,5 @@
-#include <CleanupKit/CliPackageDiscovery.hpp>
-#include <CleanupKit/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <CleanupKit/CliPackageDiscovery.hpp>
-#include <CleanupKit/CliToolNaming.hpp>
-#include <CleanupKit/Detail/CliListing.hpp>
+#include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/Detail/CliListing.hpp>
 #include <CleanupKit/Detail/PlainTextOrder.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/Hashing.hpp>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/CliManualEntryEvidence.hpp>
-#include <CleanupKit/CliToolChannel.hpp>
+#include <CleanupKit/CliTools/CliManualEntryEvidence.hpp>
+#include <CleanupKit/CliTools/CliToolChannel.hpp>
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include <CleanupKit/AppDataMatchers.hpp>
-#include <CleanupKit/CliToolCommands.hpp>
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/Apps/AppDataMatchers.hpp>
+#include <CleanupKit/CliTools/CliToolCommands.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/LoginShell.hpp>
 #include <PlatformKit/Text.hpp>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CliToolEnvironment.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 
 namespace corvane::CliToolInventory {
 

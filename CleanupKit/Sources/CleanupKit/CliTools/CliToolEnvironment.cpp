@@ -1,4 +1,4 @@
-#include <CleanupKit/CliToolEnvironment.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <PlatformKit/LoginShell.hpp>
 #include <PlatformKit/Path.hpp>
 

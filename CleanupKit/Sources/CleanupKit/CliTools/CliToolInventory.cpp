@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include <CleanupKit/CliDataDirs.hpp>
-#include <CleanupKit/CliLaunchAgents.hpp>
-#include <CleanupKit/CliManualDiscovery.hpp>
-#include <CleanupKit/CliPackageDiscovery.hpp>
-#include <CleanupKit/CliToolInventory.hpp>
-#include <CleanupKit/MutableTool.hpp>
+#include <CleanupKit/CliTools/CliDataDirs.hpp>
+#include <CleanupKit/CliTools/CliLaunchAgents.hpp>
+#include <CleanupKit/CliTools/CliManualDiscovery.hpp>
+#include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
+#include <CleanupKit/CliTools/CliToolInventory.hpp>
+#include <CleanupKit/CliTools/MutableTool.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Text.hpp>
 

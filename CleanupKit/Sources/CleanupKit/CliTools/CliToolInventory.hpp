@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CliTool.hpp>
-#include <CleanupKit/CliToolCommands.hpp>
-#include <CleanupKit/CliToolEnvironment.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/CliTools/CliToolCommands.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 
 namespace corvane::CliToolInventory {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include <CleanupKit/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -2,8 +2,8 @@
 #include <map>
 #include <utility>
 
+#include <CleanupKit/CliTools/MutableTool.hpp>
 #include <CleanupKit/Detail/PlainTextOrder.hpp>
-#include <CleanupKit/MutableTool.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::CliToolInventory {

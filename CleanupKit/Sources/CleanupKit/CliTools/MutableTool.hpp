@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
 
 namespace corvane::CliToolInventory {
 

@@ -8,7 +8,7 @@
 
 #include <PlatformKit/UniqueFd.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 
 class DirectoryStream {
  public:
@@ -45,4 +45,4 @@ class DirectoryStream {
   std::unique_ptr<DIR, Closer> stream_;
 };
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

@@ -11,10 +11,10 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/FileIdentity.hpp>
+#include <CleanupKit/DiskUsage/FileIdentity.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 
 using MonotonicClock = std::chrono::steady_clock;
 
@@ -85,4 +85,4 @@ struct CheckedOpen {
   return std::chrono::duration<double>(MonotonicClock::now() - start).count();
 }
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

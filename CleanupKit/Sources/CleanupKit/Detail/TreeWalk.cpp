@@ -13,20 +13,20 @@ namespace {
 constexpr int entryFolderFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
 
 struct Folder {
-  detail::DirectoryStream stream;
+  Detail::DirectoryStream stream;
   std::string path;
   int level = 0;
 };
 
 // The stream of an opened folder, when it is still the object `expected` describes.
-std::optional<detail::DirectoryStream> streamOf(UniqueFd folder, const struct stat* expected) {
+std::optional<Detail::DirectoryStream> streamOf(UniqueFd folder, const struct stat* expected) {
   struct stat opened {};
   if (!folder || (expected != nullptr &&
                   (::fstat(folder.get(), &opened) != 0 || opened.st_dev != expected->st_dev ||
                    opened.st_ino != expected->st_ino))) {
     return std::nullopt;
   }
-  return detail::DirectoryStream::adopt(std::move(folder));
+  return Detail::DirectoryStream::adopt(std::move(folder));
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ std::optional<detail::DirectoryStream> streamOf(UniqueFd folder, const struct st
 bool walkTree(std::string_view root, bool skipsHidden,
               const std::function<WalkStep(const TreeEntry&)>& visit) {
   const std::string rootPath(root);
-  std::optional<detail::DirectoryStream> top =
+  std::optional<Detail::DirectoryStream> top =
       streamOf(UniqueFd(::open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), nullptr);
   if (!top) {
     return false;
@@ -65,7 +65,7 @@ bool walkTree(std::string_view root, bool skipsHidden,
     if (step == WalkStep::skipChildren || !entry.hasStatus || !S_ISDIR(entry.status.st_mode)) {
       continue;
     }
-    std::optional<detail::DirectoryStream> child =
+    std::optional<Detail::DirectoryStream> child =
         streamOf(UniqueFd(::openat(parent, found->d_name, entryFolderFlags)), &entry.status);
     if (child) {
       stack.push_back({std::move(*child), std::move(entry.path), entry.level});

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include <CleanupKit/DiskInteractiveScanOptions.hpp>
+#include <CleanupKit/DiskUsage/DiskInteractiveScanOptions.hpp>
 
 namespace corvane {
 

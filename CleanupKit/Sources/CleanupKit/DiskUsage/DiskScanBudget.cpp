@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <CleanupKit/DiskScanBudget.hpp>
+#include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
 
 namespace corvane {
 

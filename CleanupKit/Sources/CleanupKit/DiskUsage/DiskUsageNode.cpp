@@ -1,4 +1,4 @@
-#include <CleanupKit/DiskUsageNode.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageNode.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/DiskScanIssue.hpp>
+#include <CleanupKit/DiskUsage/DiskScanIssue.hpp>
 
 namespace corvane {
 

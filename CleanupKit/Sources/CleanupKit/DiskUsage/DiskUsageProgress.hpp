@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include <CleanupKit/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
 
 namespace corvane {
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/DiskInteractiveScanOptions.hpp>
-#include <CleanupKit/DiskScanBudget.hpp>
-#include <CleanupKit/DiskUsageProgress.hpp>
-#include <CleanupKit/DiskUsageSnapshot.hpp>
-#include <CleanupKit/DiskVolumeSpaceOverview.hpp>
-#include <CleanupKit/FileIdentity.hpp>
+#include <CleanupKit/DiskUsage/DiskInteractiveScanOptions.hpp>
+#include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageProgress.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/DiskVolumeSpaceOverview.hpp>
+#include <CleanupKit/DiskUsage/FileIdentity.hpp>
 #include <PlatformKit/MountTable.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 

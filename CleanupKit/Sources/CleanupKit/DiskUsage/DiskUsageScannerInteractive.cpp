@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include <CleanupKit/Detail/InteractiveWalkCoordinator.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkCoordinator.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 
@@ -66,7 +66,7 @@ DiskUsageSnapshot scanInteractive(std::string_view root, const DiskInteractiveSc
                                   const DiskUsageProgressHandler& onProgress,
                                   const CancellationPoll& isCancelled,
                                   const DatalessProbe& isDataless) {
-  const auto started = detail::MonotonicClock::now();
+  const auto started = Detail::MonotonicClock::now();
   const std::string rootPath = Path::standardize(root);
   struct stat status {};
   if (::fstatat(AT_FDCWD, rootPath.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -77,21 +77,21 @@ DiskUsageSnapshot scanInteractive(std::string_view root, const DiskInteractiveSc
       .path = rootPath,
       .isDirectory = S_ISDIR(status.st_mode),
       .isSymbolicLink = S_ISLNK(status.st_mode),
-      .allocatedBytes = detail::allocatedBytes(status.st_blocks),
-      .logicalBytes = S_ISDIR(status.st_mode) ? 0 : detail::nonNegative(status.st_size)};
+      .allocatedBytes = Detail::allocatedBytes(status.st_blocks),
+      .logicalBytes = S_ISDIR(status.st_mode) ? 0 : Detail::nonNegative(status.st_size)};
   if (isCancelled && isCancelled()) {
     rootNode.issues.insert(DiskScanIssue::cancelled);
     return singleNodeSnapshot(std::move(rootNode));
   }
-  if (detail::isDataless(isDataless, detail::identityOf(status))) {
+  if (Detail::isDataless(isDataless, Detail::identityOf(status))) {
     rootNode.issues.insert(DiskScanIssue::cloudPlaceholder);
     return singleNodeSnapshot(std::move(rootNode));
   }
   if (!rootNode.isDirectory) {
     return singleNodeSnapshot(std::move(rootNode));
   }
-  detail::InteractiveWalkCoordinator coordinator(
-      {rootPath, status.st_dev, detail::identityOf(status), rootNode.allocatedBytes}, options,
+  Detail::InteractiveWalkCoordinator coordinator(
+      {rootPath, status.st_dev, Detail::identityOf(status), rootNode.allocatedBytes}, options,
       selectSeeds(rootPath, seedSubtrees), onProgress, isCancelled, isDataless);
   coordinator.emitProgressSnapshot(rootPath, true);
   return coordinator.run(started);

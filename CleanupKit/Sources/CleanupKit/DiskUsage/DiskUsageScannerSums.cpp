@@ -4,13 +4,13 @@
 
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/DiskScanSupport.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::DiskUsageScanner {
 namespace {
 
-using detail::MonotonicClock;
+using Detail::MonotonicClock;
 
 class SizeSum {
  public:
@@ -25,13 +25,13 @@ class SizeSum {
       return {0, false, 0};
     }
     count(status);
-    if (detail::isDataless(isDataless_, detail::identityOf(status))) {
+    if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
       return {total_, false, 0};
     }
     if (!S_ISDIR(status.st_mode)) {
       return {total_, true, 0};
     }
-    detail::CheckedOpen opened = detail::openCheckedDirectory(AT_FDCWD, rootPath.c_str(), status);
+    Detail::CheckedOpen opened = Detail::openCheckedDirectory(AT_FDCWD, rootPath.c_str(), status);
     if (!opened.descriptor) {
       return {total_, false, 0};
     }
@@ -43,21 +43,21 @@ class SizeSum {
   // Folders and single-link files always count; a further link to a counted file does not.
   void count(const struct stat& status) {
     if (!S_ISDIR(status.st_mode) && status.st_nlink >= 2 &&
-        !visitedHardLinks_.insert(detail::identityOf(status)).second) {
+        !visitedHardLinks_.insert(Detail::identityOf(status)).second) {
       return;
     }
-    total_ += detail::allocatedBytes(status.st_blocks);
+    total_ += Detail::allocatedBytes(status.st_blocks);
   }
 
   bool mustStop() const {
     return (isCancelled_ && isCancelled_()) ||
-           !(detail::secondsSince(start_) < budget_.maxSeconds()) ||
+           !(Detail::secondsSince(start_) < budget_.maxSeconds()) ||
            entries_ >= budget_.maxEntries();
   }
 
   void walkSum(UniqueFd descriptor, std::int64_t depth, dev_t device) {
-    std::optional<detail::DirectoryStream> stream =
-        detail::DirectoryStream::adopt(std::move(descriptor));
+    std::optional<Detail::DirectoryStream> stream =
+        Detail::DirectoryStream::adopt(std::move(descriptor));
     if (!stream) {
       complete_ = false;
       return;
@@ -82,15 +82,15 @@ class SizeSum {
         continue;
       }
       count(status);
-      if (detail::isDataless(isDataless_, detail::identityOf(status))) {
+      if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
         complete_ = false;
       } else if (S_ISDIR(status.st_mode)) {
         if (depth >= budget_.maxDepth()) {
           complete_ = false;
           continue;
         }
-        detail::CheckedOpen opened =
-            detail::openCheckedDirectory(stream->descriptor(), entry->d_name, status);
+        Detail::CheckedOpen opened =
+            Detail::openCheckedDirectory(stream->descriptor(), entry->d_name, status);
         if (!opened.descriptor) {
           complete_ = false;
           continue;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

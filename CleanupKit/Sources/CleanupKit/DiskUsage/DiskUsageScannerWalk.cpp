@@ -5,13 +5,13 @@
 
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/DiskScanSupport.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::DiskUsageScanner {
 namespace {
 
-using detail::MonotonicClock;
+using Detail::MonotonicClock;
 
 constexpr std::int64_t reportEntryStride = 128;
 constexpr double reportSpacingSeconds = 0.25;
@@ -43,7 +43,7 @@ class BudgetedWalk {
     }
     report(rootPath_);
     return {rootPath_, std::move(nodes_), std::chrono::system_clock::now(),
-            detail::secondsSince(start_)};
+            Detail::secondsSince(start_)};
   }
 
  private:
@@ -51,14 +51,14 @@ class BudgetedWalk {
     DiskUsageNode& root = nodes_.emplace(rootPath_, makeNode(rootPath_, status)).first->second;
     grand_ = {root.allocatedBytes, root.logicalBytes};
     report(rootPath_);
-    if (detail::isDataless(isDataless_, detail::identityOf(status))) {
+    if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
       root.issues.insert(DiskScanIssue::cloudPlaceholder);
       return;
     }
     if (!S_ISDIR(status.st_mode)) {
       return;
     }
-    detail::CheckedOpen opened = detail::openCheckedDirectory(AT_FDCWD, rootPath_.c_str(), status);
+    Detail::CheckedOpen opened = Detail::openCheckedDirectory(AT_FDCWD, rootPath_.c_str(), status);
     if (opened.openFailed) {
       root.issues.insert(DiskScanIssue::unreadable);
     } else if (opened.changed) {
@@ -72,13 +72,13 @@ class BudgetedWalk {
     DiskUsageNode node{.path = path,
                        .isDirectory = S_ISDIR(status.st_mode),
                        .isSymbolicLink = S_ISLNK(status.st_mode)};
-    const std::uint64_t blocksBytes = detail::allocatedBytes(status.st_blocks);
+    const std::uint64_t blocksBytes = Detail::allocatedBytes(status.st_blocks);
     if (node.isDirectory) {
       node.allocatedBytes = blocksBytes;
       return node;
     }
-    node.logicalBytes = detail::nonNegative(status.st_size);
-    if (status.st_nlink >= 2 && !visitedHardLinks_.insert(detail::identityOf(status)).second) {
+    node.logicalBytes = Detail::nonNegative(status.st_size);
+    if (status.st_nlink >= 2 && !visitedHardLinks_.insert(Detail::identityOf(status)).second) {
       node.isHardLinkDuplicate = true;
       node.hardLinkBytesCountedElsewhere = blocksBytes;
     } else {
@@ -92,7 +92,7 @@ class BudgetedWalk {
   bool mustStop() {
     if (isCancelled_ && isCancelled_()) {
       stopIssue_ = DiskScanIssue::cancelled;
-    } else if (!(detail::secondsSince(start_) < budget_.maxSeconds())) {
+    } else if (!(Detail::secondsSince(start_) < budget_.maxSeconds())) {
       stopIssue_ = DiskScanIssue::timeLimit;
     } else if (entries_ >= budget_.maxEntries()) {
       stopIssue_ = DiskScanIssue::entryLimit;
@@ -103,8 +103,8 @@ class BudgetedWalk {
   // Lists `folder` (at `path`, `depth`) through `descriptor`, which it closes on every path.
   void walk(UniqueFd descriptor, DiskUsageNode& folder, std::int64_t depth, dev_t rootDevice,
             RunningTotals* branch) {
-    std::optional<detail::DirectoryStream> stream =
-        detail::DirectoryStream::adopt(std::move(descriptor));
+    std::optional<Detail::DirectoryStream> stream =
+        Detail::DirectoryStream::adopt(std::move(descriptor));
     if (!stream) {
       folder.issues.insert(DiskScanIssue::unreadable);
       return;
@@ -121,7 +121,7 @@ class BudgetedWalk {
       if (name == "." || name == "..") {
         continue;
       }
-      std::string path = detail::childPath(folder.path, name);
+      std::string path = Detail::childPath(folder.path, name);
       ++entries_;
       if (reportDue()) {
         report(path);
@@ -160,16 +160,16 @@ class BudgetedWalk {
   }
 
   void classifyAndDescend(DiskUsageNode& child, const struct stat& status,
-                          const detail::DirectoryStream& stream, const char* name,
+                          const Detail::DirectoryStream& stream, const char* name,
                           std::int64_t depth, dev_t rootDevice, RunningTotals* branch) {
     if (status.st_dev != rootDevice) {
       child.allocatedBytes = 0;
       child.logicalBytes = 0;
       child.issues.insert(DiskScanIssue::otherVolume);
-    } else if (detail::isDataless(isDataless_, detail::identityOf(status))) {
+    } else if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
       child.issues.insert(DiskScanIssue::cloudPlaceholder);
     } else if (S_ISDIR(status.st_mode) && depth < budget_.maxDepth()) {
-      detail::CheckedOpen opened = detail::openCheckedDirectory(stream.descriptor(), name, status);
+      Detail::CheckedOpen opened = Detail::openCheckedDirectory(stream.descriptor(), name, status);
       if (opened.openFailed) {
         child.issues.insert(DiskScanIssue::unreadable);
       } else if (opened.changed) {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <CleanupKit/DiskUsageNode.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageNode.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

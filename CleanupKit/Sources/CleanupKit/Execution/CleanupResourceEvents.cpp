@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 
 namespace corvane::CleanupResourceEvents {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <stop_token>
 
-#include <CleanupKit/DiskScanCoordinator.hpp>
+#include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include <CleanupKit/NodeStatIdentity.hpp>
+#include <CleanupKit/Execution/NodeStatIdentity.hpp>
 
 namespace corvane {
 

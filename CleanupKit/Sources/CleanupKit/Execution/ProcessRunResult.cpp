@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include <CleanupKit/ProcessRunResult.hpp>
+#include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

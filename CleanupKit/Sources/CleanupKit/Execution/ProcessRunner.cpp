@@ -1,7 +1,7 @@
 #include <utility>
 
-#include <CleanupKit/Detail/ProcessRun.hpp>
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/Execution/Detail/ProcessRun.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
 
 namespace corvane::ProcessRunner {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/ProcessRunResult.hpp>
+#include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Expected.hpp>
 

@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

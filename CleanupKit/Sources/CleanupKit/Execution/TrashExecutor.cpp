@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
-#include <CleanupKit/Detail/TrashExecutorRun.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupKit/Execution/Detail/TrashExecutorRun.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

@@ -21,14 +21,14 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/BrowserCleanupGuard.hpp>
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CleanupResult.hpp>
-#include <CleanupKit/CliTool.hpp>
-#include <CleanupKit/ContainerOwnership.hpp>
-#include <CleanupKit/InstalledApp.hpp>
-#include <CleanupKit/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/Apps/ContainerOwnership.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanupResult.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include <CleanupKit/Detail/PathChecks.hpp>
-#include <CleanupKit/TrashExecutorIdentity.hpp>
+#include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/NodeStatIdentity.hpp>
+#include <CleanupKit/Execution/NodeStatIdentity.hpp>
 
 namespace corvane {
 

@@ -1,12 +1,12 @@
 // The positive proof that a leftover's owner is gone, asked afresh for every orphan path, and the
 // live sources it reads.
-#include <CleanupKit/AppInventory.hpp>
-#include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/CliDataOrphans.hpp>
-#include <CleanupKit/CliToolInventory.hpp>
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
-#include <CleanupKit/Detail/TrashExecutorRun.hpp>
-#include <CleanupKit/OrphanScanner.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/CliDataOrphans.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/OrphanScanner.hpp>
+#include <CleanupKit/CliTools/CliToolInventory.hpp>
+#include <CleanupKit/Execution/Detail/TrashExecutorRun.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

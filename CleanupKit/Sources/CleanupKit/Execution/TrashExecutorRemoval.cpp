@@ -3,8 +3,8 @@
 #include <fcntl.h>
 
 #include <CleanupKit/Detail/DirectoryStream.hpp>
-#include <CleanupKit/TrashExecutorRemoval.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/TrashExecutorRemoval.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
 
@@ -33,7 +33,7 @@ Status removeFolder(int parent, const char* name, const NodeStatIdentity& expect
   if (NodeStatIdentity::of(status) != expected) {
     return failure(ESTALE, "openat");
   }
-  std::optional<detail::DirectoryStream> stream = detail::DirectoryStream::adopt(std::move(folder));
+  std::optional<Detail::DirectoryStream> stream = Detail::DirectoryStream::adopt(std::move(folder));
   if (!stream) {
     return failure(errno, "fdopendir");
   }

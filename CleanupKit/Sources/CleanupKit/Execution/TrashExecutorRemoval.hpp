@@ -5,7 +5,7 @@
 // never touched. The item's info file goes with it.
 #pragma once
 
-#include <CleanupKit/TrashExecutorIdentity.hpp>
+#include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane::TrashExecutorRemoval {

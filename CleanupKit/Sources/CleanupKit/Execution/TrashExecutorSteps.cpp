@@ -1,10 +1,10 @@
 // The checks on one path in their fixed order, the move or removal, and the bookkeeping of one
 // item.
-#include <CleanupKit/CleanupEligibility.hpp>
-#include <CleanupKit/Detail/TrashExecutorRun.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/TrashExecutorIdentity.hpp>
-#include <CleanupKit/TrashExecutorRemoval.hpp>
+#include <CleanupKit/Execution/Detail/TrashExecutorRun.hpp>
+#include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
+#include <CleanupKit/Execution/TrashExecutorRemoval.hpp>
+#include <CleanupKit/Model/CleanupEligibility.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

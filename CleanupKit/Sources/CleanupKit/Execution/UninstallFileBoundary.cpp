@@ -3,7 +3,7 @@
 
 #include <CleanupKit/Detail/BoundarySupport.hpp>
 #include <CleanupKit/Detail/PathChecks.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::UninstallFileBoundary {

@@ -1,7 +1,7 @@
 // Turning operating-system and file-layer errors into the boundary's failure codes.
 #include <cerrno>
 
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 
 namespace corvane::UninstallFileBoundary {
 namespace {

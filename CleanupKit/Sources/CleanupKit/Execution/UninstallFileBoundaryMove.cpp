@@ -5,7 +5,7 @@
 #include <fcntl.h>
 
 #include <CleanupKit/Detail/BoundarySupport.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/FreedesktopTrash.hpp>
 #include <PlatformKit/Path.hpp>

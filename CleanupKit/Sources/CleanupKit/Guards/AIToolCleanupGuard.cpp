@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <set>
 
-#include <CleanupKit/AIToolCleanupExecutor.hpp>
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/AIToolCleanupScanner.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
+#include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

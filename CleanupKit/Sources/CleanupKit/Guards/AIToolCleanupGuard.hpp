@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/AICleanupCandidate.hpp>
-#include <CleanupKit/AITool.hpp>
-#include <CleanupKit/AIToolCleanupActivity.hpp>
-#include <CleanupKit/CleanupProbeSettings.hpp>
-#include <CleanupKit/CleanupProcessSnapshot.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/AITools/AICleanupCandidate.hpp>
+#include <CleanupKit/AITools/AITool.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <CleanupKit/Guards/AIToolCleanupActivity.hpp>
+#include <CleanupKit/Guards/CleanupProbeSettings.hpp>
+#include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 // The AI tool guard's open-file probes, which the browser guard shares: lsof over the whole
 // system for folders, lsof over one database and its companions for files.
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/AIToolCleanupScanner.hpp>
-#include <CleanupKit/BrowserProcessRecognition.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

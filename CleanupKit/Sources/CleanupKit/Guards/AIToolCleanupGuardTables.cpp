@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/AIToolCleanupScanner.hpp>
-#include <CleanupKit/Detail/GuardPaths.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/Detail/GuardPaths.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

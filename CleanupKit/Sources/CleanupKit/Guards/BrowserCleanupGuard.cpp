@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/BrowserCleanupGuard.hpp>
-#include <CleanupKit/Detail/GuardPaths.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Guards/Detail/GuardPaths.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/BrowserBrand.hpp>
-#include <CleanupKit/BrowserProcessRecognition.hpp>
-#include <CleanupKit/CleanupProbeSettings.hpp>
-#include <CleanupKit/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
+#include <CleanupKit/Guards/CleanupProbeSettings.hpp>
+#include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Junk/BrowserBrand.hpp>
 
 namespace corvane {
 

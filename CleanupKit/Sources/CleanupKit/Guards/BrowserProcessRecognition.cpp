@@ -1,4 +1,4 @@
-#include <CleanupKit/BrowserProcessRecognition.hpp>
+#include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

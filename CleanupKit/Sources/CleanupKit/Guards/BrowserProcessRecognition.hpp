@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/BrowserBrand.hpp>
+#include <CleanupKit/Junk/BrowserBrand.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CleanupProbeSettings.hpp>
+#include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 
 namespace corvane {
 namespace {

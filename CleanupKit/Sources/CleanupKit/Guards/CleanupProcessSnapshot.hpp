@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/AITool.hpp>
-#include <CleanupKit/AIToolCleanupActivity.hpp>
-#include <CleanupKit/BrowserBrand.hpp>
-#include <CleanupKit/BrowserProcessRecognition.hpp>
-#include <CleanupKit/CleanupProbeSettings.hpp>
-#include <CleanupKit/ProcessRunResult.hpp>
+#include <CleanupKit/AITools/AITool.hpp>
+#include <CleanupKit/Execution/ProcessRunResult.hpp>
+#include <CleanupKit/Guards/AIToolCleanupActivity.hpp>
+#include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
+#include <CleanupKit/Guards/CleanupProbeSettings.hpp>
+#include <CleanupKit/Junk/BrowserBrand.hpp>
 
 namespace corvane {
 

@@ -3,9 +3,9 @@
 #include <map>
 #include <unistd.h>
 
-#include <CleanupKit/AppBundle.hpp>
-#include <CleanupKit/CleanupProcessSnapshot.hpp>
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/Apps/AppBundle.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/ProcFs.hpp>
 

@@ -1,4 +1,4 @@
-#include <CleanupKit/BrowserBrand.hpp>
+#include <CleanupKit/Junk/BrowserBrand.hpp>
 
 namespace corvane {
 

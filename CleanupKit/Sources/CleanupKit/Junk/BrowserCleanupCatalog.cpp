@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 namespace corvane::BrowserCleanupCatalog {

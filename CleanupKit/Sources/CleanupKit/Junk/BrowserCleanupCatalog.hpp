@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/BrowserBrand.hpp>
-#include <CleanupKit/BrowserDataKind.hpp>
+#include <CleanupKit/Junk/BrowserBrand.hpp>
+#include <CleanupKit/Model/BrowserDataKind.hpp>
 
 namespace corvane::BrowserCleanupCatalog {
 

@@ -7,9 +7,9 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CleanupPreviewIndex.hpp>
 #include <CleanupKit/Detail/PathChecks.hpp>
-#include <CleanupKit/PathReclaimDeduper.hpp>
+#include <CleanupKit/Junk/CleanupPreviewIndex.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <PlatformKit/Hashing.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -20,10 +20,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupCategoryGroup.hpp>
-#include <CleanupKit/CleanupRisk.hpp>
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupCategoryGroup.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
 #include <PlatformKit/Cancellation.hpp>
 
 namespace corvane {

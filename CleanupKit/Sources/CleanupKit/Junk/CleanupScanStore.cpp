@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CleanupScanStore.hpp>
+#include <CleanupKit/Junk/CleanupScanStore.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

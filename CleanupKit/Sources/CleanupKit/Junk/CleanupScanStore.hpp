@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanupCategoryGroup.hpp>
+#include <CleanupKit/Model/CleanupCategoryGroup.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 

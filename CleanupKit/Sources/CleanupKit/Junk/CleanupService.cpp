@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
-#include <CleanupKit/CleanupReusePolicy.hpp>
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Model/CleanupReusePolicy.hpp>
 
 namespace corvane {
 
@@ -42,7 +43,8 @@ CleanupService::CleanupService(ScanFunction scan, PlatformContext context, MainQ
       context_(std::move(context)),
       executor_(executor ? std::move(executor) : liveExecutor(context_, notifications)),
       mainQueue_(mainQueue),
-      scanStore_(context_) {
+      scanStore_(context_),
+      tasks_(std::make_unique<Detail::BackgroundTasks>()) {
   // Posted on whatever thread changed the files; weighed on the main thread.
   resourceObserver_ = notifications.addObserver(
       std::string(CleanupResourceEvents::didChange),

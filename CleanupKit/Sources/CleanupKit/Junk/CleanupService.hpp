@@ -21,18 +21,17 @@
 #include <utility>
 #include <vector>
 
-#include <CleanupKit/CleanupAIEnrichmentToken.hpp>
-#include <CleanupKit/CleanupCategoryGroup.hpp>
-#include <CleanupKit/CleanupPhase.hpp>
-#include <CleanupKit/CleanupPreparationFailure.hpp>
-#include <CleanupKit/CleanupPreviewIndex.hpp>
-#include <CleanupKit/CleanupResult.hpp>
-#include <CleanupKit/CleanupScanStore.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
-#include <CleanupKit/InstalledApp.hpp>
-#include <CleanupKit/JunkScanProfile.hpp>
-#include <CleanupKit/ScanJourney.hpp>
-#include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/Execution/TrashExecutor.hpp>
+#include <CleanupKit/Junk/CleanupPreviewIndex.hpp>
+#include <CleanupKit/Junk/CleanupScanStore.hpp>
+#include <CleanupKit/Junk/JunkScanProfile.hpp>
+#include <CleanupKit/Model/CleanupAIEnrichmentToken.hpp>
+#include <CleanupKit/Model/CleanupCategoryGroup.hpp>
+#include <CleanupKit/Model/CleanupPhase.hpp>
+#include <CleanupKit/Model/CleanupPreparationFailure.hpp>
+#include <CleanupKit/Model/CleanupResult.hpp>
+#include <CleanupKit/Model/ScanJourney.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
@@ -42,6 +41,10 @@
 #include <PlatformKit/UUID.hpp>
 
 namespace corvane {
+
+namespace Detail {
+class BackgroundTasks;
+}  // namespace Detail
 
 class CleanupService {
  public:
@@ -369,7 +372,7 @@ class CleanupService {
   // partial ones included); a resumed scan carries them over.
   std::vector<CleanupCategoryGroup> scanPartialGroups_;
   // Last, so its threads are stopped and joined before anything else goes.
-  Detail::BackgroundTasks tasks_;
+  std::unique_ptr<Detail::BackgroundTasks> tasks_;
 };
 
 }  // namespace corvane

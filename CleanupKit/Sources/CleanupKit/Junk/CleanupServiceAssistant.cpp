@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 
 namespace corvane {
 namespace {

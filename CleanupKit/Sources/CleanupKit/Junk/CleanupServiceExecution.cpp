@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/Detail/LinkedStop.hpp>
+#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Junk/Detail/LinkedStop.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
@@ -37,12 +38,13 @@ struct CleanupService::TrashRun {
 
 template <typename Work, typename Apply>
 void CleanupService::startRunStage(const TrashRun& run, Work work, Apply apply) {
-  tasks_.start([run, work = std::move(work), apply, main = handle()](std::stop_token stop) mutable {
-    const Detail::LinkedStop linked(stop, run.cancellation);
-    main.post([run, apply, value = work(linked.token())](CleanupService& service) mutable {
-      (service.*apply)(run, std::move(value));
-    });
-  });
+  tasks_->start(
+      [run, work = std::move(work), apply, main = handle()](std::stop_token stop) mutable {
+        const Detail::LinkedStop linked(stop, run.cancellation);
+        main.post([run, apply, value = work(linked.token())](CleanupService& service) mutable {
+          (service.*apply)(run, std::move(value));
+        });
+      });
 }
 
 void CleanupService::confirmTrash() {

@@ -4,11 +4,12 @@
 #include <chrono>
 #include <utility>
 
-#include <CleanupKit/CleanupReusePolicy.hpp>
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/Detail/LinkedStop.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/PathReclaimDeduper.hpp>
+#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Junk/Detail/LinkedStop.hpp>
+#include <CleanupKit/Model/CleanupReusePolicy.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 
 namespace corvane {
 namespace {
@@ -69,8 +70,8 @@ void CleanupService::reconcilePreviewOnReturn(std::function<void(bool)> completi
     answer(false);
     return;
   }
-  tasks_.start([index = previewIndex_, generation = scanGeneration_, main = handle(), cancellation,
-                completion = std::move(completion)](std::stop_token stop) {
+  tasks_->start([index = previewIndex_, generation = scanGeneration_, main = handle(), cancellation,
+                 completion = std::move(completion)](std::stop_token stop) {
     const Detail::LinkedStop linked(stop, cancellation);
     const bool unchanged = index.hasUnchangedFilesystemTargets(linked.token());
     main.post([unchanged, generation, cancellation, completion](CleanupService& service) {
@@ -111,8 +112,8 @@ void CleanupService::invalidateAfterResourceChange(std::vector<std::string> path
     }
     return;
   }
-  tasks_.start([paths = std::move(paths), generation = scanGeneration_, main = handle(),
-                completion = std::move(completion)](std::stop_token) {
+  tasks_->start([paths = std::move(paths), generation = scanGeneration_, main = handle(),
+                 completion = std::move(completion)](std::stop_token) {
     // Both forms: the resolved one, and the key a link has as an item of its own.
     std::set<std::string> changed;
     for (const std::string& path : paths) {

@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include <CleanupKit/AppInventory.hpp>
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/PathReclaimDeduper.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 namespace corvane {

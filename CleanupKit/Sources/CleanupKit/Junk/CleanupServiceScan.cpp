@@ -3,8 +3,9 @@
 // current one.
 #include <utility>
 
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/JunkScanCategories.hpp>
+#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Junk/JunkScanCategories.hpp>
 
 namespace corvane {
 namespace {
@@ -120,7 +121,7 @@ bool CleanupService::startScan(bool force, bool preservingSelection, bool resumi
               std::move(skipping),
               std::move(preserving),
               std::move(completion)};
-  scanTask_ = tasks_.start([run = std::move(run)](std::stop_token stop) { runScan(run, stop); });
+  scanTask_ = tasks_->start([run = std::move(run)](std::stop_token stop) { runScan(run, stop); });
   return true;
 }
 

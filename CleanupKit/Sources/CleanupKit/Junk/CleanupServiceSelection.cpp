@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 // The application's one cleanup service and the junk scanner it owns.
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/Detail/JunkScanFunction.hpp>
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
 
 namespace corvane {
 

@@ -8,9 +8,9 @@
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/DiskScanSupport.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
-#include <CleanupKit/InstallerPackageScanner.hpp>
-#include <CleanupKit/PackageFolder.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/Junk/InstallerPackageScanner.hpp>
+#include <CleanupKit/Junk/PackageFolder.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 #include <PlatformKit/UUID.hpp>
@@ -18,7 +18,7 @@
 namespace corvane::InstallerPackageScanner {
 namespace {
 
-using detail::MonotonicClock;
+using Detail::MonotonicClock;
 
 constexpr std::string_view ifCleanedText = "移入废纸篓，可恢复；确认不再需要安装或测试后再勾选。";
 
@@ -97,7 +97,7 @@ class InstallerWalk {
     start_ = MonotonicClock::now();
     entries_ = 0;
     stopped_ = false;
-    detail::CheckedOpen opened = detail::openCheckedDirectory(AT_FDCWD, path.c_str(), status);
+    Detail::CheckedOpen opened = Detail::openCheckedDirectory(AT_FDCWD, path.c_str(), status);
     if (!opened.descriptor) {
       partial_ = true;
       return;
@@ -106,14 +106,14 @@ class InstallerWalk {
   }
 
   [[nodiscard]] bool budgetSpent() const {
-    return cancelled() || !(detail::secondsSince(start_) < budget_.maxSeconds()) ||
+    return cancelled() || !(Detail::secondsSince(start_) < budget_.maxSeconds()) ||
            entries_ >= budget_.maxEntries();
   }
 
   // Lists the folder at `path` through `descriptor`, which it closes on every path.
   void walk(UniqueFd descriptor, const std::string& path, std::int64_t depth, dev_t device) {
-    std::optional<detail::DirectoryStream> stream =
-        detail::DirectoryStream::adopt(std::move(descriptor));
+    std::optional<Detail::DirectoryStream> stream =
+        Detail::DirectoryStream::adopt(std::move(descriptor));
     if (!stream) {
       partial_ = true;
       return;
@@ -140,7 +140,7 @@ class InstallerWalk {
     }
   }
 
-  void visit(const detail::DirectoryStream& stream, std::string_view name,
+  void visit(const Detail::DirectoryStream& stream, std::string_view name,
              const std::string& folder, std::int64_t depth, dev_t device) {
     const std::string nameText(name);
     struct stat status {};
@@ -159,13 +159,13 @@ class InstallerWalk {
     if (name.front() == '.') {
       return;
     }
-    const std::string child = detail::childPath(folder, name);
+    const std::string child = Detail::childPath(folder, name);
     const std::optional<std::string> extension = lowercasedExtension(name);
     const bool isInstaller = extension && PathGate::isSupportedInstallerExtension(*extension);
     const bool isPackageFolder =
         S_ISDIR(status.st_mode) && extension && (*extension == "pkg" || *extension == "mpkg");
     if (isInstaller && S_ISREG(status.st_mode)) {
-      offer({child, nameText, *extension, folder, detail::allocatedBytes(status.st_blocks), false,
+      offer({child, nameText, *extension, folder, Detail::allocatedBytes(status.st_blocks), false,
              false});
       return;
     }
@@ -184,9 +184,9 @@ class InstallerWalk {
                                const struct stat& status, std::int64_t depth) {
     Finding finding{child, name, extension, folder, 0, false, true};
     const std::int64_t remaining = budget_.maxEntries() - entries_;
-    const double timeLeft = budget_.maxSeconds() - detail::secondsSince(start_);
+    const double timeLeft = budget_.maxSeconds() - Detail::secondsSince(start_);
     if (depth >= budget_.maxDepth() || remaining < 1 || !(timeLeft > 0) || cancelled()) {
-      finding.bytes = detail::allocatedBytes(status.st_blocks);
+      finding.bytes = Detail::allocatedBytes(status.st_blocks);
       finding.sizeIsLowerBound = true;
       partial_ = true;
       return finding;
@@ -204,7 +204,7 @@ class InstallerWalk {
     return finding;
   }
 
-  void descend(const detail::DirectoryStream& stream, const std::string& name,
+  void descend(const Detail::DirectoryStream& stream, const std::string& name,
                const std::string& child, const struct stat& status, std::int64_t depth,
                dev_t device) {
     const std::optional<bool> isPackage = PackageFolder::isPackage(stream.descriptor(), name);
@@ -219,8 +219,8 @@ class InstallerWalk {
       partial_ = true;
       return;
     }
-    detail::CheckedOpen opened =
-        detail::openCheckedDirectory(stream.descriptor(), name.c_str(), status);
+    Detail::CheckedOpen opened =
+        Detail::openCheckedDirectory(stream.descriptor(), name.c_str(), status);
     if (!opened.descriptor) {
       partial_ = true;
       return;

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/DiskScanBudget.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
 
 namespace corvane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#include <CleanupKit/JunkScanner.hpp>
-#include <CleanupKit/PathResolutionMemo.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 namespace corvane {
 

@@ -1,12 +1,12 @@
 // The junk scanner's steps that hand over to other scanners: wallpaper, installer packages,
 // large files and orphaned leftovers; and the real sources of a scanner's environment.
-#include <CleanupKit/AppInventory.hpp>
-#include <CleanupKit/CliToolInventory.hpp>
-#include <CleanupKit/InstallerPackageScanner.hpp>
-#include <CleanupKit/JunkScanner.hpp>
-#include <CleanupKit/LargeFileScanner.hpp>
-#include <CleanupKit/OrphanScanner.hpp>
-#include <CleanupKit/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Apps/OrphanScanner.hpp>
+#include <CleanupKit/CliTools/CliToolInventory.hpp>
+#include <CleanupKit/Junk/InstallerPackageScanner.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
+#include <CleanupKit/Junk/LargeFileScanner.hpp>
+#include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
 
 namespace corvane {
 

@@ -5,14 +5,14 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/CleanupEligibility.hpp>
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/Detail/JunkScannerPaths.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
-#include <CleanupKit/ItemExplainer.hpp>
-#include <CleanupKit/JunkScanner.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
+#include <CleanupKit/Model/CleanupEligibility.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUID.hpp>

@@ -1,9 +1,9 @@
 // The junk scanner's category steps over fixed locations and folder listings: caches, logs,
 // developer tools, AI apps, docker, temporary folders and the Trash.
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
-#include <CleanupKit/CleanupEligibility.hpp>
-#include <CleanupKit/Detail/JunkScannerPaths.hpp>
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
+#include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -1,11 +1,11 @@
 // The junk scanner's browser and Homebrew steps: browser data from the browser catalog, judged
 // per brand against the scan's process view, and the Homebrew cache folders including the one
 // Homebrew itself reports.
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/JunkScanner.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

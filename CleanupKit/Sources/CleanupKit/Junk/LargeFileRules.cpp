@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/AppDataLocations.hpp>
-#include <CleanupKit/Detail/LargeFileRules.hpp>
-#include <CleanupKit/InstallerPackageScanner.hpp>
-#include <CleanupKit/LargeFileScanner.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Apps/AppDataLocations.hpp>
+#include <CleanupKit/Junk/Detail/LargeFileRules.hpp>
+#include <CleanupKit/Junk/InstallerPackageScanner.hpp>
+#include <CleanupKit/Junk/LargeFileScanner.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

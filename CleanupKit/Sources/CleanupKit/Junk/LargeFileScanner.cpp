@@ -10,11 +10,11 @@
 
 #include <sys/resource.h>
 
-#include <CleanupKit/Detail/LargeFileRules.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
-#include <CleanupKit/LargeFileScanner.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/ProtectedMediaRoots.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/Junk/Detail/LargeFileRules.hpp>
+#include <CleanupKit/Junk/LargeFileScanner.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

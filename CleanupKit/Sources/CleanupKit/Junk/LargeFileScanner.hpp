@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/DiskScanBudget.hpp>
-#include <CleanupKit/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/PackageFolder.hpp>
+#include <CleanupKit/Junk/PackageFolder.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::PackageFolder {

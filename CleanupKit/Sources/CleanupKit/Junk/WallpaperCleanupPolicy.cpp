@@ -3,9 +3,9 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/Detail/WallpaperStore.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/Junk/Detail/WallpaperStore.hpp>
+#include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

@@ -1,4 +1,4 @@
-#include <CleanupKit/BrowserDataKind.hpp>
+#include <CleanupKit/Model/BrowserDataKind.hpp>
 
 namespace corvane {
 namespace {

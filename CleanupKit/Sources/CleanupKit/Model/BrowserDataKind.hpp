@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 namespace corvane {

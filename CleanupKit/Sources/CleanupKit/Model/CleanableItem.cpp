@@ -2,9 +2,9 @@
 #include <limits>
 #include <unordered_set>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Hashing.hpp>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/BrowserDataKind.hpp>
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/Model/BrowserDataKind.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {

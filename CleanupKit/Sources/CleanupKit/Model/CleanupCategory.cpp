@@ -1,4 +1,4 @@
-#include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include <CleanupKit/CleanupCategoryGroup.hpp>
+#include <CleanupKit/Model/CleanupCategoryGroup.hpp>
 
 namespace corvane {
 

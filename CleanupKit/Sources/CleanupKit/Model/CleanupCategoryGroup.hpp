@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
 
 namespace corvane {
 

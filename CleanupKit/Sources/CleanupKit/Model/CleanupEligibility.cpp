@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include <CleanupKit/CleanupEligibility.hpp>
+#include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

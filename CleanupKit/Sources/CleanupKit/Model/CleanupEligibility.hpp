@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include <CleanupKit/CleanupFailure.hpp>
+#include <CleanupKit/Model/CleanupFailure.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane::CleanupEligibility {

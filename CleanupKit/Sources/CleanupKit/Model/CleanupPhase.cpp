@@ -1,4 +1,4 @@
-#include <CleanupKit/CleanupPhase.hpp>
+#include <CleanupKit/Model/CleanupPhase.hpp>
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include <CleanupKit/CleanupResult.hpp>
+#include <CleanupKit/Model/CleanupResult.hpp>
 
 namespace corvane {
 

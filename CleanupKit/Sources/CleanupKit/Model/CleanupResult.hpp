@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/CleanupFailure.hpp>
+#include <CleanupKit/Model/CleanupFailure.hpp>
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include <CleanupKit/CleanupReusePolicy.hpp>
+#include <CleanupKit/Model/CleanupReusePolicy.hpp>
 
 namespace corvane::CleanupReusePolicy {
 

@@ -1,4 +1,4 @@
-#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
 
 namespace corvane::CleanupRiskPolicy {
 

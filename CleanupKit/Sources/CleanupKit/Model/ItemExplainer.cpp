@@ -1,6 +1,6 @@
 #include <initializer_list>
 
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 

@@ -1,11 +1,11 @@
 // The cleanup value model that every cleanup path exchanges.
 #pragma once
 
-#include <CleanupKit/BrowserDataKind.hpp>
-#include <CleanupKit/CleanableItem.hpp>
-#include <CleanupKit/CleanupCategory.hpp>
-#include <CleanupKit/CleanupCategoryGroup.hpp>
-#include <CleanupKit/CleanupFailure.hpp>
-#include <CleanupKit/CleanupPhase.hpp>
-#include <CleanupKit/CleanupResult.hpp>
-#include <CleanupKit/CleanupRisk.hpp>
+#include <CleanupKit/Model/BrowserDataKind.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanupCategory.hpp>
+#include <CleanupKit/Model/CleanupCategoryGroup.hpp>
+#include <CleanupKit/Model/CleanupFailure.hpp>
+#include <CleanupKit/Model/CleanupPhase.hpp>
+#include <CleanupKit/Model/CleanupResult.hpp>
+#include <CleanupKit/Model/CleanupRisk.hpp>

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/ScanJourney.hpp>
+#include <CleanupKit/Model/ScanJourney.hpp>
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/PathResolutionMemo.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

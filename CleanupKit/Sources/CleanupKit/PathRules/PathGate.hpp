@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/AppLocator.hpp>
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/AppLocator.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::PathGate {

@@ -1,7 +1,7 @@
 // The allow-list match that the scan and Trash gates share, and the scan gate built on it.
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/AppDataLocations.hpp>
+#include <CleanupKit/Apps/AppDataLocations.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/ProtectedMediaRoots.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

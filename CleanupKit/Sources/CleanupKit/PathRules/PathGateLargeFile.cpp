@@ -7,7 +7,7 @@
 
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/Detail/TreeWalk.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

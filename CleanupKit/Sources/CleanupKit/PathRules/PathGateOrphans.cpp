@@ -1,8 +1,8 @@
 // The Trash gate of leftovers: sandbox containers pass only with a fresh verified-orphan verdict;
 // everything else is judged by the general Trash gate.
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

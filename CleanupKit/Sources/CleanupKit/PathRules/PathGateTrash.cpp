@@ -2,10 +2,10 @@
 // their fixed order; the first decisive step answers.
 #include <algorithm>
 
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include <CleanupKit/Detail/KeyedSort.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/PathReclaimDeduper.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

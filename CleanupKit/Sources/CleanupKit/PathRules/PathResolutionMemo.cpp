@@ -1,5 +1,5 @@
 // The calling thread's memo of resolved paths.
-#include <CleanupKit/PathResolutionMemo.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/ProtectedMediaRoots.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::ProtectedMediaRoots {

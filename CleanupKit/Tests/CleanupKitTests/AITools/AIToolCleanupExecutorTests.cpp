@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/AIToolCleanupExecutor.hpp>
+#include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AIToolCleanupScanner.hpp>
+#include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

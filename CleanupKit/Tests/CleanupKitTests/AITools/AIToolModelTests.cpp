@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/AICandidateState.hpp>
-#include <CleanupKit/AICleanupCandidate.hpp>
-#include <CleanupKit/AIDataKind.hpp>
-#include <CleanupKit/AIResource.hpp>
-#include <CleanupKit/AITool.hpp>
-#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/AITools/AICandidateState.hpp>
+#include <CleanupKit/AITools/AICleanupCandidate.hpp>
+#include <CleanupKit/AITools/AIDataKind.hpp>
+#include <CleanupKit/AITools/AIResource.hpp>
+#include <CleanupKit/AITools/AITool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AppDataInventory.hpp>
-#include <CleanupKit/AppDataLocations.hpp>
-#include <CleanupKit/AppDataMatchers.hpp>
+#include <CleanupKit/Apps/AppDataInventory.hpp>
+#include <CleanupKit/Apps/AppDataLocations.hpp>
+#include <CleanupKit/Apps/AppDataMatchers.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

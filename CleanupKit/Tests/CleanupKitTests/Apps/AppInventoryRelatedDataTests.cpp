@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/AppInventory.hpp>
-#include <CleanupKit/AppInventoryRelatedData.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Apps/AppInventoryRelatedData.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>

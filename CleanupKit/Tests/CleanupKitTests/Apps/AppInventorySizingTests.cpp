@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/AppInventorySizing.hpp>
+#include <CleanupKit/Apps/AppInventorySizing.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AppInventory.hpp>
+#include <CleanupKit/Apps/AppInventory.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
 
 namespace corvane {
 namespace {

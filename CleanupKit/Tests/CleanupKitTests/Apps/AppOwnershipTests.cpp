@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/AppOwnership.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

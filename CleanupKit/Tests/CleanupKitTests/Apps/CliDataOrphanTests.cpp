@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/CliDataOrphans.hpp>
-#include <CleanupKit/Detail/CliDataOrphanRules.hpp>
+#include <CleanupKit/Apps/CliDataOrphans.hpp>
+#include <CleanupKit/Apps/Detail/CliDataOrphanRules.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUID.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

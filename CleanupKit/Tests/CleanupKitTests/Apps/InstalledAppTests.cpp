@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/InstalledApp.hpp>
+#include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/PreferredLanguages.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <PlatformKit/UserDefaults.hpp>

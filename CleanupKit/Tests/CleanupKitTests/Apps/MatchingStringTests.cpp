@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/MatchingString.hpp>
+#include <CleanupKit/Apps/MatchingString.hpp>
 
 namespace corvane {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/ContainerOwnershipScanner.hpp>
-#include <CleanupKit/Detail/OrphanRules.hpp>
-#include <CleanupKit/OrphanScanner.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/Detail/OrphanRules.hpp>
+#include <CleanupKit/Apps/OrphanScanner.hpp>
 #include <PlatformKit/Path.hpp>
 
 #include "AppFixture.hpp"

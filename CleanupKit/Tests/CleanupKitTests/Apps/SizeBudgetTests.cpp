@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/SizeBudget.hpp>
+#include <CleanupKit/Apps/SizeBudget.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

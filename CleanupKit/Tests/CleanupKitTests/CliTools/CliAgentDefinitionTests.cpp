@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliAgentDefinition.hpp>
+#include <CleanupKit/CliTools/CliAgentDefinition.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliDataDirs.hpp>
+#include <CleanupKit/CliTools/CliDataDirs.hpp>
 
 #include "CliToolTestSupport.hpp"
 

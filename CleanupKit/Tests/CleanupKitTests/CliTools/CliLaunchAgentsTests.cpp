@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliLaunchAgents.hpp>
-#include <CleanupKit/CliManualDiscovery.hpp>
+#include <CleanupKit/CliTools/CliLaunchAgents.hpp>
+#include <CleanupKit/CliTools/CliManualDiscovery.hpp>
 #include <PlatformKit/PropertyList.hpp>
 
 #include "CliToolTestSupport.hpp"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/CliManualDiscovery.hpp>
+#include <CleanupKit/CliTools/CliManualDiscovery.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 
 #include "CliToolTestSupport.hpp"

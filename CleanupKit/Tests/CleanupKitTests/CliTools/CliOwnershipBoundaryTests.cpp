@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/CliOwnershipBoundary.hpp>
+#include <CleanupKit/CliTools/CliOwnershipBoundary.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>

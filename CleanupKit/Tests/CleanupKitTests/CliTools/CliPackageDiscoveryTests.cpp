@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliPackageDiscovery.hpp>
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 #include "CliToolTestSupport.hpp"

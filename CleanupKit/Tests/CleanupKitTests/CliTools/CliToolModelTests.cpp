@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliTool.hpp>
-#include <CleanupKit/MutableTool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/CliTools/MutableTool.hpp>
 
 #include "CliToolTestSupport.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliToolNaming.hpp>
+#include <CleanupKit/CliTools/CliToolNaming.hpp>
 
 namespace corvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Detail/DirectoryEntryReader.hpp>
 #include <CleanupKit/Detail/DiskScanSupport.hpp>
+#include <CleanupKit/DiskUsage/Detail/DirectoryEntryReader.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -14,8 +14,8 @@
 namespace corvane {
 namespace {
 
-using detail::DirectoryEntryReader;
-using detail::ParsedEntry;
+using Detail::DirectoryEntryReader;
+using Detail::ParsedEntry;
 using testing::TemporaryDirectory;
 
 std::map<std::string, ParsedEntry> byName(const std::vector<ParsedEntry>& entries) {
@@ -29,7 +29,7 @@ std::map<std::string, ParsedEntry> byName(const std::vector<ParsedEntry>& entrie
 struct OpenFolder {
   UniqueFd descriptor;
   explicit OpenFolder(const std::string& path)
-      : descriptor(::open(path.c_str(), detail::directoryOpenFlags)) {
+      : descriptor(::open(path.c_str(), Detail::directoryOpenFlags)) {
     EXPECT_TRUE(descriptor) << path;
   }
 };

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/DiskInteractiveScanOptions.hpp>
-#include <CleanupKit/DiskScanBudget.hpp>
-#include <CleanupKit/DiskUsageSnapshot.hpp>
-#include <CleanupKit/FileIdentity.hpp>
+#include <CleanupKit/DiskUsage/DiskInteractiveScanOptions.hpp>
+#include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/FileIdentity.hpp>
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Detail/InteractiveWalkCoordinator.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkCoordinator.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "DiskUsageTestSupport.hpp"
@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-using detail::InteractiveWalkCoordinator;
+using Detail::InteractiveWalkCoordinator;
 using Issue = DiskScanIssue;
 using testing::allocatedOf;
 using testing::neverCancelled;
@@ -42,7 +42,7 @@ Recorded scanReportingEveryFolder(const std::string& root,
                                          oneWorker, std::move(seedByPath), record, neverCancelled,
                                          {}, {});
   coordinator.emitProgressSnapshot(root, true);
-  recorded.result = coordinator.run(detail::MonotonicClock::now());
+  recorded.result = coordinator.run(Detail::MonotonicClock::now());
   return recorded;
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 
 namespace corvane {
 namespace {

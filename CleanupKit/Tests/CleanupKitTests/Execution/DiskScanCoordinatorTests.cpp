@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/DiskScanCoordinator.hpp>
+#include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 #include <TestSupport/Eventually.hpp>
 
 namespace corvane {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Detail/OutputDrain.hpp>
-#include <CleanupKit/Detail/ProcessRun.hpp>
-#include <CleanupKit/Detail/ProcessTree.hpp>
+#include <CleanupKit/Execution/Detail/OutputDrain.hpp>
+#include <CleanupKit/Execution/Detail/ProcessRun.hpp>
+#include <CleanupKit/Execution/Detail/ProcessTree.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -1,16 +1,16 @@
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <optional>
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/ProcessRunner.hpp>
+#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

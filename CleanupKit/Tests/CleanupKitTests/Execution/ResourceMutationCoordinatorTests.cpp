@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/TrashExecutorIdentity.hpp>
+#include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

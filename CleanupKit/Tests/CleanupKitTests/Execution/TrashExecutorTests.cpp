@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupKit/Execution/TrashExecutor.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/UninstallFileBoundary.hpp>
+#include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/TemporaryVolume.hpp>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

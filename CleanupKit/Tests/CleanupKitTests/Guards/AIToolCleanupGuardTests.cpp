@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/AIToolCleanupGuard.hpp>
-#include <CleanupKit/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "GuardTestSupport.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <CleanupKit/BrowserProcessRecognition.hpp>
+#include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

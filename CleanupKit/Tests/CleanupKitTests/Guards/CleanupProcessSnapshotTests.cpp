@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

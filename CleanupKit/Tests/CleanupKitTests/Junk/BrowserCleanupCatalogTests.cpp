@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/BrowserCleanupCatalog.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 

@@ -11,9 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
 #include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>

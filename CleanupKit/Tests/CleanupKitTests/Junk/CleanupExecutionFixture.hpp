@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/ResourceMutationCoordinator.hpp>
-#include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/Execution/TrashExecutor.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

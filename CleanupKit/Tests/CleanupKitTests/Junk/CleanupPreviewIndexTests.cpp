@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupPreviewIndex.hpp>
+#include <CleanupKit/Junk/CleanupPreviewIndex.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

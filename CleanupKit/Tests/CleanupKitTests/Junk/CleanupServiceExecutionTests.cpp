@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/PathReclaimDeduper.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 
 #include "CleanupExecutionFixture.hpp"
 

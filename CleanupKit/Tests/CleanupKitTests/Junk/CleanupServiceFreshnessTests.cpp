@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupResourceEvents.hpp>
+#include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 #include "CleanupServiceTestSupport.hpp"

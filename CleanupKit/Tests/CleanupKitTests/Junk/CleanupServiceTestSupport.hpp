@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupService.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/JunkScanCategories.hpp>
+#include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 #include "CleanupServiceTestSupport.hpp"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/DiskUsageScanner.hpp>
-#include <CleanupKit/InstallerPackageScanner.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/Junk/InstallerPackageScanner.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -2,7 +2,7 @@
 // home and system root.
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
 #include <TestSupport/Eventually.hpp>
 
 #include "JunkScannerFixture.hpp"

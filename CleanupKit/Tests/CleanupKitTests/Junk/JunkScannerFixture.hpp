@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/LargeFileScanner.hpp>
+#include <CleanupKit/Junk/LargeFileScanner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

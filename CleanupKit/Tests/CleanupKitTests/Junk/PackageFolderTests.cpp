@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/PackageFolder.hpp>
+#include <CleanupKit/Junk/PackageFolder.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>

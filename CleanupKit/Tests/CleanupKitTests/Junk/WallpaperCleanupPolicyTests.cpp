@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

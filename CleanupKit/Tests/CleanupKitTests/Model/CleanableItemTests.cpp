@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUID.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

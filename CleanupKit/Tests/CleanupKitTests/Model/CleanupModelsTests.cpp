@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Models.hpp>
+#include <CleanupKit/Model/Models.hpp>
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupReusePolicy.hpp>
+#include <CleanupKit/Model/CleanupReusePolicy.hpp>
 
 namespace corvane {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 
 namespace corvane {
 namespace {

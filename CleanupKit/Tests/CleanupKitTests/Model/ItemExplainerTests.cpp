@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 
 namespace corvane {
 namespace {

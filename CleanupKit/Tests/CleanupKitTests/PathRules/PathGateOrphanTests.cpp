@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 
 #include "AppFixture.hpp"
 #include "PathGateFixture.hpp"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 
 #include "PathGateFixture.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Text.hpp>
 
 #include "PathGateFixture.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <CleanupKit/PathReclaimDeduper.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/PathGate.hpp>
-#include <CleanupKit/PathResolutionMemo.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

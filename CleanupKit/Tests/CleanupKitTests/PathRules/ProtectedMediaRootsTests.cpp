@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <CleanupKit/ProtectedMediaRoots.hpp>
+#include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CliToolEnvironment.hpp>
-#include <CleanupKit/MutableTool.hpp>
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
+#include <CleanupKit/CliTools/MutableTool.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

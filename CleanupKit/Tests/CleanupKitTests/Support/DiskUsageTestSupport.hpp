@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/DiskUsageSnapshot.hpp>
-#include <CleanupKit/FileIdentity.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/FileIdentity.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane::testing {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/CleanupProbeSettings.hpp>
-#include <CleanupKit/Detail/ChildProcess.hpp>
+#include <CleanupKit/Execution/Detail/ChildProcess.hpp>
+#include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/Eventually.hpp>

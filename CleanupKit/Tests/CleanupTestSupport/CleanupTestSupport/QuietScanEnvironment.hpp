@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include <CleanupKit/CleanupProcessSnapshot.hpp>
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
 
 namespace corvane::testing {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupKit/Execution/TrashExecutor.hpp>
 
 namespace corvane::testing {
 

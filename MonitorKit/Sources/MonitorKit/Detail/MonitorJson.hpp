@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/IORate.hpp>
-#include <MonitorKit/RAMUsage.hpp>
-#include <MonitorKit/SensorReading.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane {

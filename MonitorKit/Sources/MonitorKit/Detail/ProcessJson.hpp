@@ -5,9 +5,9 @@
 #pragma once
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/DiskActivity.hpp>
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
-#include <MonitorKit/TopProcess.hpp>
+#include <MonitorKit/Disks/DiskActivity.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/TopProcess.hpp>
 
 namespace corvane {
 

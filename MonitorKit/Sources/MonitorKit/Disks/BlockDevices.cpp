@@ -2,8 +2,8 @@
 
 #include <sys/sysmacros.h>
 
-#include <MonitorKit/BlockDevices.hpp>
 #include <MonitorKit/Detail/KernelFiles.hpp>
+#include <MonitorKit/Disks/BlockDevices.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include <MonitorKit/Detail/ProcessJson.hpp>
-#include <MonitorKit/DiskActivity.hpp>
+#include <MonitorKit/Disks/DiskActivity.hpp>
 
 namespace corvane {
 namespace {

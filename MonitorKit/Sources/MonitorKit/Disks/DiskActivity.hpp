@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/IORate.hpp>
-#include <MonitorKit/MonitorTime.hpp>
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/PlatformError.hpp>
 

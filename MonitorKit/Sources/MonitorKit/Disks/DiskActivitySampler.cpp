@@ -2,8 +2,8 @@
 #include <chrono>
 #include <unordered_set>
 
-#include <MonitorKit/BlockDevices.hpp>
-#include <MonitorKit/DiskActivitySampler.hpp>
+#include <MonitorKit/Disks/BlockDevices.hpp>
+#include <MonitorKit/Disks/DiskActivitySampler.hpp>
 
 namespace corvane {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/CounterRateTracker.hpp>
-#include <MonitorKit/DiskActivity.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/Sampler.hpp>
+#include <MonitorKit/Disks/DiskActivity.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Sampling/CounterRateTracker.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
 
 namespace corvane {
 

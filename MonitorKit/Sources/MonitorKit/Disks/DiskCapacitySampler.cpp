@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include <MonitorKit/DiskCapacitySampler.hpp>
+#include <MonitorKit/Disks/DiskCapacitySampler.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/DiskVolume.hpp>
-#include <MonitorKit/MountedVolumes.hpp>
-#include <MonitorKit/Sampler.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
+#include <MonitorKit/Disks/MountedVolumes.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <MonitorKit/DiskVolume.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <MonitorKit/DiskVolumeChoice.hpp>
+#include <MonitorKit/Disks/DiskVolumeChoice.hpp>
 
 namespace corvane::DiskVolumes {
 namespace {

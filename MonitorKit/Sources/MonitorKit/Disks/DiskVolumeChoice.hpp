@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include <MonitorKit/DiskVolume.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
 
 namespace corvane::DiskVolumes {
 

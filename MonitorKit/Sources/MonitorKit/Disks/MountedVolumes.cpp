@@ -6,8 +6,8 @@
 
 #include <sys/statvfs.h>
 
-#include <MonitorKit/MountedVolumes.hpp>
-#include <MonitorKit/VolumeDevice.hpp>
+#include <MonitorKit/Disks/MountedVolumes.hpp>
+#include <MonitorKit/Disks/VolumeDevice.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/MountTable.hpp>
 #include <PlatformKit/Path.hpp>

@@ -1,7 +1,7 @@
 #include <sys/sysmacros.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/VolumeDevice.hpp>
+#include <MonitorKit/Disks/VolumeDevice.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>

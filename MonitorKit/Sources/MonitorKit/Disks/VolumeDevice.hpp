@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

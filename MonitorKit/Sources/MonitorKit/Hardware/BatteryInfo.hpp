@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

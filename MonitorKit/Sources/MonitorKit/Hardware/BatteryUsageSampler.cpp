@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include <MonitorKit/BatteryUsageSampler.hpp>
+#include <MonitorKit/Hardware/BatteryUsageSampler.hpp>
 
 namespace corvane {
 namespace {

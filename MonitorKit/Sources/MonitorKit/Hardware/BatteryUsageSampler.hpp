@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/BatteryInfo.hpp>
-#include <MonitorKit/PowerSources.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Hardware/BatteryInfo.hpp>
+#include <MonitorKit/Hardware/PowerSources.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

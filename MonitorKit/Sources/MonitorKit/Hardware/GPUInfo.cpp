@@ -1,7 +1,7 @@
 #include <limits>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/GPUInfo.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include <MonitorKit/GPUInfoSampler.hpp>
+#include <MonitorKit/Hardware/GPUInfoSampler.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

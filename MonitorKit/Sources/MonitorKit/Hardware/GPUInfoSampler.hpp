@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/GraphicsRegistry.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/GraphicsRegistry.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/GraphicsRegistry.hpp>
+#include <MonitorKit/Hardware/GraphicsRegistry.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>

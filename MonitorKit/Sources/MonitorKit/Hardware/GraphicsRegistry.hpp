@@ -18,8 +18,8 @@
 #include <variant>
 #include <vector>
 
-#include <MonitorKit/PciIds.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Hardware/PciIds.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

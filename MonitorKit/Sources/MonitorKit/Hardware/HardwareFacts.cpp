@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/HardwareFacts.hpp>
+#include <MonitorKit/Hardware/HardwareFacts.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Text.hpp>
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/HardwareSensors.hpp>
+#include <MonitorKit/Hardware/HardwareSensors.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

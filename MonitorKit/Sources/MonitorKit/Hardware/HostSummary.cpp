@@ -3,9 +3,9 @@
 #include <limits>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/DiskVolumeChoice.hpp>
-#include <MonitorKit/HostSummary.hpp>
-#include <MonitorKit/Sysctl.hpp>
+#include <MonitorKit/Disks/DiskVolumeChoice.hpp>
+#include <MonitorKit/Hardware/HostSummary.hpp>
+#include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/KernelText.hpp>
 

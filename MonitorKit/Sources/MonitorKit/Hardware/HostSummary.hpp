@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/DiskVolume.hpp>
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/MacHardwareIdentity.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/HardwareFacts.hpp>
-#include <MonitorKit/MacHardwareIdentity.hpp>
-#include <MonitorKit/Sysctl.hpp>
+#include <MonitorKit/Hardware/HardwareFacts.hpp>
+#include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
+#include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/SerialExecutor.hpp>
 #include <PlatformKit/UserDefaults.hpp>

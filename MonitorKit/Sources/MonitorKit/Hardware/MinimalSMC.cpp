@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include <MonitorKit/HardwareSensors.hpp>
-#include <MonitorKit/MinimalSMC.hpp>
+#include <MonitorKit/Hardware/HardwareSensors.hpp>
+#include <MonitorKit/Hardware/MinimalSMC.hpp>
 
 namespace corvane::MinimalSMC {
 namespace {

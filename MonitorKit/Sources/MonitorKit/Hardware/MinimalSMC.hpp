@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/SensorReading.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane::MinimalSMC {
 

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstdio>
 
-#include <MonitorKit/PciIds.hpp>
+#include <MonitorKit/Hardware/PciIds.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/PowerSources.hpp>
+#include <MonitorKit/Hardware/PowerSources.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 namespace corvane {

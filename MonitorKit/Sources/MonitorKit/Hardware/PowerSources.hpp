@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/SensorReading.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
-#include <MonitorKit/MinimalSMC.hpp>
-#include <MonitorKit/SensorsSampler.hpp>
+#include <MonitorKit/Hardware/MinimalSMC.hpp>
+#include <MonitorKit/Hardware/SensorsSampler.hpp>
 
 namespace corvane {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SensorReading.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include <MonitorKit/MonitorActionRecord.hpp>
+#include <MonitorKit/History/MonitorActionRecord.hpp>
 
 namespace corvane {
 namespace {

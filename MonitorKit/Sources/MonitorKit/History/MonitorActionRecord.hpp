@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/IORate.hpp>
-#include <MonitorKit/MonitorHistoryFrame.hpp>
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/History/MonitorHistoryFrame.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 #include <PlatformKit/UUID.hpp>

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include <MonitorKit/Detail/MonitorHistoryJson.hpp>
-#include <MonitorKit/MonitorHistoryArchive.hpp>
+#include <MonitorKit/History/Detail/MonitorHistoryJson.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
 
 namespace corvane {
 namespace {

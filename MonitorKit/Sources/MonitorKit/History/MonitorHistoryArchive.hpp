@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/MonitorActionRecord.hpp>
-#include <MonitorKit/MonitorHistoryEvent.hpp>
-#include <MonitorKit/MonitorHistoryFrame.hpp>
+#include <MonitorKit/History/MonitorActionRecord.hpp>
+#include <MonitorKit/History/MonitorHistoryEvent.hpp>
+#include <MonitorKit/History/MonitorHistoryFrame.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/PlatformError.hpp>
 

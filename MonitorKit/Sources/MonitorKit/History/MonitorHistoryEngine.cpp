@@ -2,8 +2,8 @@
 #include <iterator>
 #include <optional>
 
-#include <MonitorKit/MonitorHistoryEngine.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/History/MonitorHistoryEngine.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane {
 namespace {

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstddef>
 
-#include <MonitorKit/MonitorHistoryArchive.hpp>
-#include <MonitorKit/SustainedCondition.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
+#include <MonitorKit/History/SustainedCondition.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/UUID.hpp>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/MonitorHistoryFrame.hpp>
+#include <MonitorKit/History/MonitorHistoryFrame.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 #include <PlatformKit/UUID.hpp>

@@ -1,7 +1,7 @@
 #include <string>
 
-#include <MonitorKit/MonitorHistoryFrame.hpp>
-#include <MonitorKit/MonitorSnapshot.hpp>
+#include <MonitorKit/History/MonitorHistoryFrame.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 
 namespace corvane {
 namespace {

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/DiskActivity.hpp>
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/IORate.hpp>
-#include <MonitorKit/RAMUsage.hpp>
-#include <MonitorKit/SensorReading.hpp>
-#include <MonitorKit/TopProcess.hpp>
+#include <MonitorKit/Disks/DiskActivity.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
+#include <MonitorKit/Processes/TopProcess.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

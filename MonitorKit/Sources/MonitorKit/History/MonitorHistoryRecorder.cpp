@@ -6,11 +6,11 @@
 #include <signal.h>
 #include <utility>
 
-#include <MonitorKit/MonitorHistoryFrame.hpp>
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
-#include <MonitorKit/MonitorService.hpp>
-#include <MonitorKit/MonitorSnapshot.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/History/MonitorHistoryFrame.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
+#include <MonitorKit/Service/MonitorService.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {

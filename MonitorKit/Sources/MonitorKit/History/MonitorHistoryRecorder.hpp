@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/MonitorHistoryArchive.hpp>
-#include <MonitorKit/MonitorHistoryEngine.hpp>
-#include <MonitorKit/MonitorHistoryStorage.hpp>
-#include <MonitorKit/MonitoredApplicationExit.hpp>
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
+#include <MonitorKit/History/MonitorHistoryEngine.hpp>
+#include <MonitorKit/History/MonitorHistoryStorage.hpp>
+#include <MonitorKit/Processes/MonitoredApplicationExit.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>

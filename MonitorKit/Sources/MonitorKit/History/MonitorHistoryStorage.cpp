@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <MonitorKit/MonitorHistoryStorage.hpp>
+#include <MonitorKit/History/MonitorHistoryStorage.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/MonitorHistoryArchive.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/PlatformError.hpp>
 #include <PlatformKit/SerialExecutor.hpp>

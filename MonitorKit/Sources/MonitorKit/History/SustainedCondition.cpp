@@ -1,5 +1,5 @@
-#include <MonitorKit/MonitorTime.hpp>
-#include <MonitorKit/SustainedCondition.hpp>
+#include <MonitorKit/History/SustainedCondition.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane {
 namespace {

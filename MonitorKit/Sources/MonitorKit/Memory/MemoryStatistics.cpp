@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include <MonitorKit/MemoryStatistics.hpp>
+#include <MonitorKit/Memory/MemoryStatistics.hpp>
 #include <PlatformKit/KernelText.hpp>
 
 namespace corvane {

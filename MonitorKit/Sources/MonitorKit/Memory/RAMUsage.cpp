@@ -1,4 +1,4 @@
-#include <MonitorKit/RAMUsage.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
 
 namespace corvane {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include <MonitorKit/IORate.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/RAMUsageSampler.hpp>
+#include <MonitorKit/Memory/RAMUsageSampler.hpp>
 
 namespace corvane {
 namespace {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/CounterRateTracker.hpp>
-#include <MonitorKit/MemoryStatistics.hpp>
-#include <MonitorKit/RAMUsage.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Memory/MemoryStatistics.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
+#include <MonitorKit/Sampling/CounterRateTracker.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

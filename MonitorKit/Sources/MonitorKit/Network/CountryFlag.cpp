@@ -1,7 +1,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <MonitorKit/CountryFlag.hpp>
+#include <MonitorKit/Network/CountryFlag.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::CountryFlag {

@@ -1,5 +1,5 @@
-#include <MonitorKit/CountryFlag.hpp>
-#include <MonitorKit/IPHistoryEntry.hpp>
+#include <MonitorKit/Network/CountryFlag.hpp>
+#include <MonitorKit/Network/IPHistoryEntry.hpp>
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include <MonitorKit/Detail/IPPublicHistoryJson.hpp>
-#include <MonitorKit/IPPublicHistoryStore.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Network/Detail/IPPublicHistoryJson.hpp>
+#include <MonitorKit/Network/IPPublicHistoryStore.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/IPHistoryEntry.hpp>
+#include <MonitorKit/Network/IPHistoryEntry.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/SerialExecutor.hpp>
 

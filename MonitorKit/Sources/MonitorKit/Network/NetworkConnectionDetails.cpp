@@ -1,4 +1,4 @@
-#include <MonitorKit/NetworkConnectionDetails.hpp>
+#include <MonitorKit/Network/NetworkConnectionDetails.hpp>
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <net/route.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/NetworkContextReader.hpp>
+#include <MonitorKit/Network/NetworkContextReader.hpp>
 #include <PlatformKit/KernelText.hpp>
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/NetworkInterfaces.hpp>
+#include <MonitorKit/Network/NetworkInterfaces.hpp>
 #include <PlatformKit/KernelText.hpp>
 
 namespace corvane::NetworkInterfaces {

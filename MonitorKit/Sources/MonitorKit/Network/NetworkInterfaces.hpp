@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/NetworkOverview.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Network/NetworkOverview.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
-#include <MonitorKit/CountryFlag.hpp>
-#include <MonitorKit/NetworkOverview.hpp>
+#include <MonitorKit/Network/CountryFlag.hpp>
+#include <MonitorKit/Network/NetworkOverview.hpp>
 
 namespace corvane {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/IPHistoryEntry.hpp>
-#include <MonitorKit/MonitorTime.hpp>
-#include <MonitorKit/NetworkConnectionDetails.hpp>
+#include <MonitorKit/Network/IPHistoryEntry.hpp>
+#include <MonitorKit/Network/NetworkConnectionDetails.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

@@ -3,8 +3,8 @@
 
 #include <net/if.h>
 
-#include <MonitorKit/NetworkUsageSampler.hpp>
-#include <MonitorKit/WiFiReader.hpp>
+#include <MonitorKit/Network/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/WiFiReader.hpp>
 
 namespace corvane {
 namespace {

@@ -27,14 +27,14 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/IPPublicHistoryStore.hpp>
-#include <MonitorKit/NetworkContextReader.hpp>
-#include <MonitorKit/NetworkInterfaces.hpp>
-#include <MonitorKit/NetworkOverview.hpp>
-#include <MonitorKit/PublicAddressServices.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
-#include <MonitorKit/WiFiDetails.hpp>
+#include <MonitorKit/Network/IPPublicHistoryStore.hpp>
+#include <MonitorKit/Network/NetworkContextReader.hpp>
+#include <MonitorKit/Network/NetworkInterfaces.hpp>
+#include <MonitorKit/Network/NetworkOverview.hpp>
+#include <MonitorKit/Network/PublicAddressServices.hpp>
+#include <MonitorKit/Network/WiFiDetails.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 #include <PlatformKit/HttpClient.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 

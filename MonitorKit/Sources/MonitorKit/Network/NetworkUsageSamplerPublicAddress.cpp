@@ -1,7 +1,7 @@
 // The public address half of the network sampler: the echo requests, the confirmation rule, the
 // history entries, the location lookups and the two commands.
-#include <MonitorKit/CountryFlag.hpp>
-#include <MonitorKit/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/CountryFlag.hpp>
+#include <MonitorKit/Network/NetworkUsageSampler.hpp>
 
 namespace corvane {
 namespace {

@@ -4,9 +4,9 @@
 #include <arpa/inet.h>
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/CountryFlag.hpp>
-#include <MonitorKit/Detail/PublicAddressBuildSettings.hpp>
-#include <MonitorKit/PublicAddressServices.hpp>
+#include <MonitorKit/Network/CountryFlag.hpp>
+#include <MonitorKit/Network/Detail/PublicAddressBuildSettings.hpp>
+#include <MonitorKit/Network/PublicAddressServices.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include <MonitorKit/WiFiDetails.hpp>
+#include <MonitorKit/Network/WiFiDetails.hpp>
 
 namespace corvane::WiFiDetails {
 namespace {

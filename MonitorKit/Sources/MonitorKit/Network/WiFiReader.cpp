@@ -7,9 +7,9 @@
 #include <net/if.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Detail/Nl80211Parsing.hpp>
-#include <MonitorKit/Detail/Nl80211Socket.hpp>
-#include <MonitorKit/WiFiReader.hpp>
+#include <MonitorKit/Network/Detail/Nl80211Parsing.hpp>
+#include <MonitorKit/Network/Detail/Nl80211Socket.hpp>
+#include <MonitorKit/Network/WiFiReader.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/SystemRoots.hpp>
-#include <MonitorKit/WiFiDetails.hpp>
+#include <MonitorKit/Network/WiFiDetails.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -1,4 +1,5 @@
-#include <MonitorKit/CPUProcessSampler.hpp>
+#include <MonitorKit/Processes/CPUProcessSampler.hpp>
+#include <MonitorKit/Processes/Detail/TopProcessRows.hpp>
 
 namespace corvane {
 namespace {

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include <MonitorKit/Detail/TopProcessRows.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/TopProcessSampler.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Processes/TopProcessCandidate.hpp>
+#include <MonitorKit/Processes/TopProcessSampler.hpp>
 
 namespace corvane {
 

@@ -4,9 +4,9 @@
 
 #include <sys/syscall.h>
 
-#include <MonitorKit/MonitoredApplicationExit.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/SessionCriticalProcesses.hpp>
+#include <MonitorKit/Processes/MonitoredApplicationExit.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Processes/SessionCriticalProcesses.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/UniqueFd.hpp>

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include <MonitorKit/Detail/ProcessJson.hpp>
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <PlatformKit/Hashing.hpp>
 
 namespace corvane {

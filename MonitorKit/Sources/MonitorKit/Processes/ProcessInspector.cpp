@@ -1,8 +1,8 @@
 #include <unistd.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/ProcessOwnerRegistry.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Processes/ProcessOwnerRegistry.hpp>
 #include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
-#include <MonitorKit/ProcessStatistics.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/ProcessStatistics.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 #include <PlatformKit/RunningApplication.hpp>
 
 namespace corvane {

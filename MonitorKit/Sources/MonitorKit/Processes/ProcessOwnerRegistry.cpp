@@ -1,7 +1,7 @@
 #include <memory>
 #include <mutex>
 
-#include <MonitorKit/ProcessOwnerRegistry.hpp>
+#include <MonitorKit/Processes/ProcessOwnerRegistry.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include <MonitorKit/ProcessStatistics.hpp>
+#include <MonitorKit/Processes/ProcessStatistics.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/ProcFs.hpp>
 

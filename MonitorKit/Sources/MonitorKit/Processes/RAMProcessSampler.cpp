@@ -1,5 +1,5 @@
-#include <MonitorKit/Detail/TopProcessRows.hpp>
-#include <MonitorKit/RAMProcessSampler.hpp>
+#include <MonitorKit/Processes/Detail/TopProcessRows.hpp>
+#include <MonitorKit/Processes/RAMProcessSampler.hpp>
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/TopProcessSampler.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Processes/TopProcessSampler.hpp>
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include <MonitorKit/SessionCriticalProcesses.hpp>
+#include <MonitorKit/Processes/SessionCriticalProcesses.hpp>
 
 namespace corvane::SessionCriticalProcesses {
 namespace {

@@ -1,5 +1,5 @@
 #include <MonitorKit/Detail/ProcessJson.hpp>
-#include <MonitorKit/TopProcess.hpp>
+#include <MonitorKit/Processes/TopProcess.hpp>
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane {

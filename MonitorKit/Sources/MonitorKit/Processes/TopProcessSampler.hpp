@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/Detail/TopProcessRows.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/TopProcess.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Processes/TopProcess.hpp>
+#include <MonitorKit/Processes/TopProcessCandidate.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
 
 namespace corvane {
 
@@ -46,13 +46,7 @@ class TopProcessSampler : public Sampler<std::vector<TopProcess>> {
 
   // Publishes the best `limit` candidates that still stand (see TopProcessRows::orderAndMake),
   // unless the read must stop meanwhile.
-  void publishRows(std::vector<TopProcessCandidate> candidates, int limit) {
-    std::optional<std::vector<TopProcess>> rows = TopProcessRows::orderAndMake(
-        std::move(candidates), limit, *inspector_, [this] { return shouldContinueCurrentRead(); });
-    if (rows) {
-      publish(std::move(rows));
-    }
-  }
+  void publishRows(std::vector<TopProcessCandidate> candidates, int limit);
 
   [[nodiscard]] const ProcessInspector& inspector() const { return *inspector_; }
 

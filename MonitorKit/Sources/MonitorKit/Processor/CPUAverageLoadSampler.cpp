@@ -1,6 +1,6 @@
 #include <vector>
 
-#include <MonitorKit/CPUAverageLoadSampler.hpp>
+#include <MonitorKit/Processor/CPUAverageLoadSampler.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/CPULoad.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Processor/CPULoad.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
-#include <MonitorKit/CPULoadSampler.hpp>
-#include <MonitorKit/Sysctl.hpp>
+#include <MonitorKit/Processor/CPULoadSampler.hpp>
+#include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 namespace corvane {

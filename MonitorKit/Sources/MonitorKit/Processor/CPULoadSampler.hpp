@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/CPULoad.hpp>
-#include <MonitorKit/CpuTopology.hpp>
-#include <MonitorKit/ProcStat.hpp>
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Processor/CPULoad.hpp>
+#include <MonitorKit/Processor/CpuTopology.hpp>
+#include <MonitorKit/Processor/ProcStat.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include <MonitorKit/CpuTopology.hpp>
+#include <MonitorKit/Processor/CpuTopology.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include <MonitorKit/ProcStat.hpp>
+#include <MonitorKit/Processor/ProcStat.hpp>
 #include <PlatformKit/KernelText.hpp>
 
 namespace corvane {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include <MonitorKit/IORate.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
 
 namespace corvane {
 

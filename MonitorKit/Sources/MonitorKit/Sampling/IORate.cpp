@@ -1,5 +1,5 @@
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/IORate.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
 
 namespace corvane {
 

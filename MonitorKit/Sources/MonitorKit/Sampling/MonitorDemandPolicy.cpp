@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <MonitorKit/MonitorDemandPolicy.hpp>
+#include <MonitorKit/Sampling/MonitorDemandPolicy.hpp>
 
 namespace corvane::MonitorDemandPolicy {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane {
 

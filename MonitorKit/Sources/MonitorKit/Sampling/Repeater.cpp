@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include <MonitorKit/Repeater.hpp>
+#include <MonitorKit/Sampling/Repeater.hpp>
 
 namespace corvane {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/SamplerCore.hpp>
+#include <MonitorKit/Sampling/SamplerCore.hpp>
 
 namespace corvane {
 

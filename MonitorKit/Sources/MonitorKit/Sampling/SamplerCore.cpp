@@ -1,6 +1,6 @@
 #include <thread>
 
-#include <MonitorKit/SamplerCore.hpp>
+#include <MonitorKit/Sampling/SamplerCore.hpp>
 
 namespace corvane {
 namespace {

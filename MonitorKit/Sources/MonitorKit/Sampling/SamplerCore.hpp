@@ -19,9 +19,9 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/Repeater.hpp>
-#include <MonitorKit/SamplerEnvironment.hpp>
-#include <MonitorKit/Sampling.hpp>
+#include <MonitorKit/Sampling/Repeater.hpp>
+#include <MonitorKit/Sampling/SamplerEnvironment.hpp>
+#include <MonitorKit/Sampling/Sampling.hpp>
 #include <PlatformKit/SerialExecutor.hpp>
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include <MonitorKit/SamplerEnvironment.hpp>
+#include <MonitorKit/Sampling/SamplerEnvironment.hpp>
 
 namespace corvane {
 

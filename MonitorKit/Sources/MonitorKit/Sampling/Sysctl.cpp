@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <limits>
 
-#include <MonitorKit/CpuTopology.hpp>
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/MemoryStatistics.hpp>
-#include <MonitorKit/Sysctl.hpp>
+#include <MonitorKit/Memory/MemoryStatistics.hpp>
+#include <MonitorKit/Processor/CpuTopology.hpp>
+#include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 

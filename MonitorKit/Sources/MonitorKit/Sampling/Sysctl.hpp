@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane::Sysctl {
 

@@ -1,4 +1,4 @@
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 
 namespace corvane {
 namespace {

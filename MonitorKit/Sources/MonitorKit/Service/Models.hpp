@@ -1,16 +1,16 @@
 // The monitor's snapshot, reading records and demand types in one include.
 #pragma once
 
-#include <MonitorKit/BatteryInfo.hpp>
-#include <MonitorKit/CPULoad.hpp>
-#include <MonitorKit/DiskActivity.hpp>
-#include <MonitorKit/DiskVolume.hpp>
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/IORate.hpp>
-#include <MonitorKit/MonitorDemandPolicy.hpp>
-#include <MonitorKit/MonitorSnapshot.hpp>
-#include <MonitorKit/MonitorTime.hpp>
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
-#include <MonitorKit/RAMUsage.hpp>
-#include <MonitorKit/SensorReading.hpp>
-#include <MonitorKit/TopProcess.hpp>
+#include <MonitorKit/Disks/DiskActivity.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
+#include <MonitorKit/Hardware/BatteryInfo.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/TopProcess.hpp>
+#include <MonitorKit/Processor/CPULoad.hpp>
+#include <MonitorKit/Sampling/IORate.hpp>
+#include <MonitorKit/Sampling/MonitorDemandPolicy.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>

@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
-#include <MonitorKit/MacHardwareIdentity.hpp>
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
-#include <MonitorKit/MonitorService.hpp>
+#include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
 namespace corvane {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/HostSummary.hpp>
-#include <MonitorKit/MonitorDemandPolicy.hpp>
-#include <MonitorKit/MonitorServiceSamplers.hpp>
-#include <MonitorKit/MonitorSnapshot.hpp>
+#include <MonitorKit/Hardware/HostSummary.hpp>
+#include <MonitorKit/Sampling/MonitorDemandPolicy.hpp>
+#include <MonitorKit/Service/MonitorServiceSamplers.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/Signal.hpp>

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include <MonitorKit/BatteryUsageSampler.hpp>
-#include <MonitorKit/CPUAverageLoadSampler.hpp>
-#include <MonitorKit/CPULoadSampler.hpp>
-#include <MonitorKit/CPUProcessSampler.hpp>
-#include <MonitorKit/DiskActivitySampler.hpp>
-#include <MonitorKit/DiskCapacitySampler.hpp>
-#include <MonitorKit/GPUInfoSampler.hpp>
-#include <MonitorKit/MonitorServiceSamplers.hpp>
-#include <MonitorKit/NetworkUsageSampler.hpp>
-#include <MonitorKit/RAMProcessSampler.hpp>
-#include <MonitorKit/RAMUsageSampler.hpp>
-#include <MonitorKit/SensorsSampler.hpp>
+#include <MonitorKit/Disks/DiskActivitySampler.hpp>
+#include <MonitorKit/Disks/DiskCapacitySampler.hpp>
+#include <MonitorKit/Hardware/BatteryUsageSampler.hpp>
+#include <MonitorKit/Hardware/GPUInfoSampler.hpp>
+#include <MonitorKit/Hardware/SensorsSampler.hpp>
+#include <MonitorKit/Memory/RAMUsageSampler.hpp>
+#include <MonitorKit/Network/NetworkUsageSampler.hpp>
+#include <MonitorKit/Processes/CPUProcessSampler.hpp>
+#include <MonitorKit/Processes/RAMProcessSampler.hpp>
+#include <MonitorKit/Processor/CPUAverageLoadSampler.hpp>
+#include <MonitorKit/Processor/CPULoadSampler.hpp>
+#include <MonitorKit/Service/MonitorServiceSamplers.hpp>
 
 namespace corvane {
 

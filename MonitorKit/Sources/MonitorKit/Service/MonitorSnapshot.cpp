@@ -2,7 +2,7 @@
 #include <cmath>
 #include <iterator>
 
-#include <MonitorKit/MonitorSnapshot.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 
 namespace corvane {
 namespace {

@@ -9,17 +9,17 @@
 #include <optional>
 #include <vector>
 
-#include <MonitorKit/BatteryInfo.hpp>
-#include <MonitorKit/CPULoad.hpp>
-#include <MonitorKit/DiskActivity.hpp>
-#include <MonitorKit/DiskVolume.hpp>
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/HostSummary.hpp>
-#include <MonitorKit/MonitorTime.hpp>
-#include <MonitorKit/NetworkOverview.hpp>
-#include <MonitorKit/RAMUsage.hpp>
-#include <MonitorKit/SensorReading.hpp>
-#include <MonitorKit/TopProcess.hpp>
+#include <MonitorKit/Disks/DiskActivity.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
+#include <MonitorKit/Hardware/BatteryInfo.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/HostSummary.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
+#include <MonitorKit/Network/NetworkOverview.hpp>
+#include <MonitorKit/Processes/TopProcess.hpp>
+#include <MonitorKit/Processor/CPULoad.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {

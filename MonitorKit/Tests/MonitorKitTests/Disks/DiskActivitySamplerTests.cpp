@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/sysmacros.h>
 
-#include <MonitorKit/BlockDevices.hpp>
-#include <MonitorKit/DiskActivitySampler.hpp>
+#include <MonitorKit/Disks/BlockDevices.hpp>
+#include <MonitorKit/Disks/DiskActivitySampler.hpp>
 
 #include "ProcessTree.hpp"
 #include "SamplingHarness.hpp"

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <MonitorKit/DiskCapacitySampler.hpp>
-#include <MonitorKit/DiskVolume.hpp>
-#include <MonitorKit/VolumeDevice.hpp>
+#include <MonitorKit/Disks/DiskCapacitySampler.hpp>
+#include <MonitorKit/Disks/DiskVolume.hpp>
+#include <MonitorKit/Disks/VolumeDevice.hpp>
 #include <PlatformKit/Text.hpp>
 
 #include "SamplingHarness.hpp"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/BatteryUsageSampler.hpp>
-#include <MonitorKit/PowerSources.hpp>
+#include <MonitorKit/Hardware/BatteryUsageSampler.hpp>
+#include <MonitorKit/Hardware/PowerSources.hpp>
 
 #include "SamplingHarness.hpp"
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/GPUInfo.hpp>
-#include <MonitorKit/GPUInfoSampler.hpp>
-#include <MonitorKit/GraphicsRegistry.hpp>
-#include <MonitorKit/PciIds.hpp>
+#include <MonitorKit/Hardware/GPUInfo.hpp>
+#include <MonitorKit/Hardware/GPUInfoSampler.hpp>
+#include <MonitorKit/Hardware/GraphicsRegistry.hpp>
+#include <MonitorKit/Hardware/PciIds.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 #include "SamplingHarness.hpp"

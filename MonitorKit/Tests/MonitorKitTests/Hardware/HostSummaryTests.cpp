@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/DiskVolumeChoice.hpp>
-#include <MonitorKit/HostSummary.hpp>
+#include <MonitorKit/Disks/DiskVolumeChoice.hpp>
+#include <MonitorKit/Hardware/HostSummary.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

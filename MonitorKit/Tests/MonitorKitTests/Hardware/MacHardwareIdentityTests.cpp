@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/HardwareFacts.hpp>
-#include <MonitorKit/MacHardwareIdentity.hpp>
+#include <MonitorKit/Hardware/HardwareFacts.hpp>
+#include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

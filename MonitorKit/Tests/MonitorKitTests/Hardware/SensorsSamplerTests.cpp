@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/HardwareSensors.hpp>
-#include <MonitorKit/MinimalSMC.hpp>
-#include <MonitorKit/SensorReading.hpp>
-#include <MonitorKit/SensorsSampler.hpp>
+#include <MonitorKit/Hardware/HardwareSensors.hpp>
+#include <MonitorKit/Hardware/MinimalSMC.hpp>
+#include <MonitorKit/Hardware/SensorReading.hpp>
+#include <MonitorKit/Hardware/SensorsSampler.hpp>
 
 #include "SamplingHarness.hpp"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/MonitorHistoryArchive.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane::testing {
 

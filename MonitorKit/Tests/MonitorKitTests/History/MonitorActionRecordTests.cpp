@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorActionRecord.hpp>
+#include <MonitorKit/History/MonitorActionRecord.hpp>
 
 #include "HistoryFixtures.hpp"
 

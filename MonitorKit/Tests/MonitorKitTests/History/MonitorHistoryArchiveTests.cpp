@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/MonitorHistoryArchive.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 #include "HistoryFixtures.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorHistoryEngine.hpp>
+#include <MonitorKit/History/MonitorHistoryEngine.hpp>
 
 #include "HistoryFixtures.hpp"
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/MonitorHistoryArchive.hpp>
-#include <MonitorKit/MonitorHistoryFrame.hpp>
-#include <MonitorKit/MonitorSnapshot.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
+#include <MonitorKit/History/MonitorHistoryFrame.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 
 #include "SnapshotFixtures.hpp"
 

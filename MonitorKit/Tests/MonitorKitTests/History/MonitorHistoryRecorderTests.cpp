@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorHistoryStorage.hpp>
+#include <MonitorKit/History/MonitorHistoryStorage.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 #include "HistoryFixtures.hpp"

@@ -13,7 +13,7 @@
 #include <sys/fanotify.h>
 #include <sys/stat.h>
 
-#include <MonitorKit/MonitorHistoryStorage.hpp>
+#include <MonitorKit/History/MonitorHistoryStorage.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/RAMUsageSampler.hpp>
+#include <MonitorKit/Memory/RAMUsageSampler.hpp>
 
 #include "SamplingHarness.hpp"
 

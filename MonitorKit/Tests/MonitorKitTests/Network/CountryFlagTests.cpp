@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/CountryFlag.hpp>
+#include <MonitorKit/Network/CountryFlag.hpp>
 
 namespace corvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <MonitorKit/IPPublicHistoryStore.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Network/IPPublicHistoryStore.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/NetworkContextReader.hpp>
+#include <MonitorKit/Network/NetworkContextReader.hpp>
 
 #include "SamplingHarness.hpp"
 

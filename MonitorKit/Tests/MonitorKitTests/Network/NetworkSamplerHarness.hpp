@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <net/if.h>
 
-#include <MonitorKit/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/NetworkUsageSampler.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

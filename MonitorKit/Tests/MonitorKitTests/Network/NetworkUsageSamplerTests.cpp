@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/NetworkUsageSampler.hpp>
 
 #include "NetworkSamplerHarness.hpp"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/NetworkUsageSampler.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>

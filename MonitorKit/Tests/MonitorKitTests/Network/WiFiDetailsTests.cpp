@@ -8,8 +8,8 @@
 #include <netlink/attr.h>
 #include <netlink/msg.h>
 
-#include <MonitorKit/Detail/Nl80211Parsing.hpp>
-#include <MonitorKit/WiFiDetails.hpp>
+#include <MonitorKit/Network/Detail/Nl80211Parsing.hpp>
+#include <MonitorKit/Network/WiFiDetails.hpp>
 
 namespace corvane {
 namespace {

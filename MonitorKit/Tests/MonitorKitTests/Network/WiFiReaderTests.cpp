@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/WiFiReader.hpp>
+#include <MonitorKit/Network/WiFiReader.hpp>
 
 #include "SamplingHarness.hpp"
 

@@ -11,9 +11,9 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
-#include <MonitorKit/CPUProcessSampler.hpp>
-#include <MonitorKit/DiskActivitySampler.hpp>
-#include <MonitorKit/RAMProcessSampler.hpp>
+#include <MonitorKit/Disks/DiskActivitySampler.hpp>
+#include <MonitorKit/Processes/CPUProcessSampler.hpp>
+#include <MonitorKit/Processes/RAMProcessSampler.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/Eventually.hpp>
 

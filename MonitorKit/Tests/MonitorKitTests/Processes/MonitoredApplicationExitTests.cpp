@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <MonitorKit/MonitoredApplicationExit.hpp>
-#include <MonitorKit/ProcessInspector.hpp>
+#include <MonitorKit/Processes/MonitoredApplicationExit.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 
 #include "LiveProcess.hpp"

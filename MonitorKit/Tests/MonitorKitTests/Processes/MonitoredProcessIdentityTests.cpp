@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include <MonitorKit/MonitoredProcessIdentity.hpp>
-#include <MonitorKit/ProcessOwnerRegistry.hpp>
-#include <MonitorKit/ProcessStatistics.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/ProcessOwnerRegistry.hpp>
+#include <MonitorKit/Processes/ProcessStatistics.hpp>
 
 #include "ProcessTree.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <MonitorKit/ProcessOwnerRegistry.hpp>
+#include <MonitorKit/Processes/ProcessOwnerRegistry.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {

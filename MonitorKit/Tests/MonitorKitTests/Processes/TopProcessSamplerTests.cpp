@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/CPUProcessSampler.hpp>
-#include <MonitorKit/Detail/TopProcessRows.hpp>
-#include <MonitorKit/RAMProcessSampler.hpp>
+#include <MonitorKit/Processes/CPUProcessSampler.hpp>
+#include <MonitorKit/Processes/Detail/TopProcessRows.hpp>
+#include <MonitorKit/Processes/RAMProcessSampler.hpp>
 #include <TestSupport/Eventually.hpp>
 
 #include "ProcessTree.hpp"

@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <MonitorKit/CPUAverageLoadSampler.hpp>
-#include <MonitorKit/CPULoadSampler.hpp>
+#include <MonitorKit/Processor/CPUAverageLoadSampler.hpp>
+#include <MonitorKit/Processor/CPULoadSampler.hpp>
 
 #include "SamplingHarness.hpp"
 

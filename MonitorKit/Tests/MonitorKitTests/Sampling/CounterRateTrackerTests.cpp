@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/CounterRateTracker.hpp>
+#include <MonitorKit/Sampling/CounterRateTracker.hpp>
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorDemandPolicy.hpp>
+#include <MonitorKit/Sampling/MonitorDemandPolicy.hpp>
 
 namespace corvane {
 namespace {

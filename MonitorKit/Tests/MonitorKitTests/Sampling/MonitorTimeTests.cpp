@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane {
 namespace {

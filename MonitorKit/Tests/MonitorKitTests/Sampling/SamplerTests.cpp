@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/Sampler.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
 
 namespace corvane {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/CpuTopology.hpp>
-#include <MonitorKit/Sysctl.hpp>
+#include <MonitorKit/Processor/CpuTopology.hpp>
+#include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/KernelText.hpp>
 
 #include "SamplingHarness.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorSnapshot.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 
 #include "SnapshotFixtures.hpp"
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/MonitorHistoryRecorder.hpp>
-#include <MonitorKit/MonitorService.hpp>
+#include <MonitorKit/History/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>

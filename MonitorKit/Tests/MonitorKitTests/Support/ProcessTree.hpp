@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/ProcessInspector.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 #include <PlatformKit/DesktopEntryIndex.hpp>
 #include <PlatformKit/RunningApplication.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <MonitorKit/Sampler.hpp>
-#include <MonitorKit/SystemRoots.hpp>
+#include <MonitorKit/Sampling/Sampler.hpp>
+#include <MonitorKit/Sampling/SystemRoots.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/TimerQueue.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include <MonitorKit/MonitorSnapshot.hpp>
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
 
 namespace corvane::testing {
 

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/Detail/CliDataOrphanRules.hpp>
-#include <CleanupKit/PathGate.hpp>
+#include <CleanupKit/Apps/Detail/CliDataOrphanRules.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CliTool.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::OrphanScanner::Detail {

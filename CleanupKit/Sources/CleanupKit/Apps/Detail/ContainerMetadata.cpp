@@ -3,8 +3,8 @@
 
 #include <sys/xattr.h>
 
-#include <CleanupKit/AppOwnership.hpp>
-#include <CleanupKit/Detail/ContainerMetadata.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/Detail/ContainerMetadata.hpp>
 #include <CleanupKit/Detail/PlainTextOrder.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/CleanupRiskPolicy.hpp>
-#include <CleanupKit/Detail/OrphanRules.hpp>
-#include <CleanupKit/ItemExplainer.hpp>
+#include <CleanupKit/Apps/Detail/OrphanRules.hpp>
+#include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>

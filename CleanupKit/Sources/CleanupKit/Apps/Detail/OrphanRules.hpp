@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 
 namespace corvane::OrphanScanner::Detail {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <CleanupKit/Detail/CliListing.hpp>
+#include <CleanupKit/CliTools/Detail/CliListing.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 namespace corvane::Detail {

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <CleanupKit/Detail/DirectoryEntryReader.hpp>
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/DiskScanSupport.hpp>
+#include <CleanupKit/DiskUsage/Detail/DirectoryEntryReader.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 namespace {
 
 // Layout of one linux_dirent64 record: inode (8), offset (8), record length (2), type (1), name.
@@ -164,7 +164,7 @@ std::vector<ParsedEntry> DirectoryEntryReader::readDirectoryEntriesFallback(
         entry.fileID = status.st_ino;
         entry.linkCount = static_cast<std::uint32_t>(status.st_nlink);
         entry.totalSize = S_ISDIR(status.st_mode) ? 0 : static_cast<std::int64_t>(status.st_size);
-        entry.allocSize = allocationSize(detail::nonNegative(status.st_blocks));
+        entry.allocSize = allocationSize(Detail::nonNegative(status.st_blocks));
       }
       entries.push_back(std::move(entry));
     }
@@ -175,4 +175,4 @@ std::vector<ParsedEntry> DirectoryEntryReader::readDirectoryEntriesFallback(
   }
 }
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

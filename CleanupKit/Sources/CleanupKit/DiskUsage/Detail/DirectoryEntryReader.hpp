@@ -13,9 +13,9 @@
 
 #include <sys/types.h>
 
-#include <CleanupKit/DiskScanIssue.hpp>
+#include <CleanupKit/DiskUsage/DiskScanIssue.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 
 // One directory entry with the attributes the scan needs.
 struct ParsedEntry {
@@ -75,4 +75,4 @@ class DirectoryEntryReader {
   BatchRead batchRead_;
 };
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <thread>
 
-#include <CleanupKit/Detail/InteractiveWalkCoordinator.hpp>
-#include <CleanupKit/Detail/InteractiveWalkListing.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkCoordinator.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkListing.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 
 InteractiveWalkCoordinator::InteractiveWalkCoordinator(
     Root root, const DiskInteractiveScanOptions& options,
@@ -228,4 +228,4 @@ void InteractiveWalkCoordinator::deliver(const std::optional<DiskUsageProgress>&
   }
 }
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

@@ -16,11 +16,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include <CleanupKit/Detail/DirectoryEntryReader.hpp>
 #include <CleanupKit/Detail/DiskScanSupport.hpp>
-#include <CleanupKit/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/Detail/DirectoryEntryReader.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 
 // One directory met by the scan; index 0 is the root.
 struct DirRecord {
@@ -169,4 +169,4 @@ class InteractiveWalkCoordinator {
   std::unordered_set<FileIdentity> visitedHardLinks_;
 };
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

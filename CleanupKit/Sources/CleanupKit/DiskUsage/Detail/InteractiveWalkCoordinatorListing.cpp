@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include <CleanupKit/Detail/InteractiveWalkCoordinator.hpp>
-#include <CleanupKit/Detail/InteractiveWalkListing.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkCoordinator.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkListing.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 namespace {
 
 // Folders at this depth or shallower are listed with the usually largest names first.
@@ -257,4 +257,4 @@ void InteractiveWalkCoordinator::addOtherEntry(const DirTask& task, dev_t device
   }
 }
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include <CleanupKit/Detail/InteractiveWalkCoordinator.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkCoordinator.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 namespace {
 
 // Records shallower than this show their children in live reports.
@@ -233,4 +233,4 @@ void InteractiveWalkCoordinator::emitFinalProgress(DiskUsageSnapshot& snapshot) 
   snapshot.elapsed = elapsed;
 }
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

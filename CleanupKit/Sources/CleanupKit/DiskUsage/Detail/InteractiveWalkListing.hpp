@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/Detail/InteractiveWalkCoordinator.hpp>
+#include <CleanupKit/DiskUsage/Detail/InteractiveWalkCoordinator.hpp>
 
-namespace corvane::detail {
+namespace corvane::Detail {
 
 // What the listing of one folder hands to its booking. Each worker reuses one, so its lists keep
 // their capacity from folder to folder.
@@ -65,4 +65,4 @@ struct InteractiveWalkCoordinator::Worker {
   Listing listing;
 };
 
-}  // namespace corvane::detail
+}  // namespace corvane::Detail

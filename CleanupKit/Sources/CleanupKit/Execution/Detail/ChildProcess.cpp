@@ -10,7 +10,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
-#include <CleanupKit/Detail/ChildProcess.hpp>
+#include <CleanupKit/Execution/Detail/ChildProcess.hpp>
 
 namespace corvane::Detail {
 namespace {

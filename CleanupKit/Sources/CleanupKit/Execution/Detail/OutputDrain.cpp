@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unistd.h>
 
-#include <CleanupKit/Detail/OutputDrain.hpp>
+#include <CleanupKit/Execution/Detail/OutputDrain.hpp>
 
 namespace corvane::Detail {
 

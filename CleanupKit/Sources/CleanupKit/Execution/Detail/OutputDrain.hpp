@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include <CleanupKit/ProcessRunResult.hpp>
+#include <CleanupKit/Execution/ProcessRunResult.hpp>
 
 namespace corvane::Detail {
 

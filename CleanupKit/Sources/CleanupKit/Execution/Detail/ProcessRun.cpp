@@ -12,9 +12,9 @@
 
 #include <sys/eventfd.h>
 
-#include <CleanupKit/Detail/OutputDrain.hpp>
-#include <CleanupKit/Detail/ProcessRun.hpp>
-#include <CleanupKit/Detail/ProcessTree.hpp>
+#include <CleanupKit/Execution/Detail/OutputDrain.hpp>
+#include <CleanupKit/Execution/Detail/ProcessRun.hpp>
+#include <CleanupKit/Execution/Detail/ProcessTree.hpp>
 
 namespace corvane::Detail {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/Detail/ChildProcess.hpp>
-#include <CleanupKit/ProcessRunResult.hpp>
+#include <CleanupKit/Execution/Detail/ChildProcess.hpp>
+#include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Expected.hpp>
 #include <PlatformKit/UniqueFd.hpp>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/TrashExecutor.hpp>
+#include <CleanupKit/Execution/TrashExecutor.hpp>
 
 namespace corvane {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include <CleanupKit/CleanupService.hpp>
-#include <CleanupKit/JunkScanner.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Junk/JunkScanner.hpp>
 
 namespace corvane::Detail {
 

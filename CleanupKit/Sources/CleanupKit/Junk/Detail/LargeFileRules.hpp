@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/CleanableItem.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::Detail {

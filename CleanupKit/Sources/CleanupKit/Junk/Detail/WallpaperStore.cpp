@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include <CleanupKit/Detail/WallpaperStore.hpp>
+#include <CleanupKit/Junk/Detail/WallpaperStore.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <PlatformKit/Text.hpp>

@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/Detail/MonitorHistoryJson.hpp>
 #include <MonitorKit/Detail/ProcessJson.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/History/Detail/MonitorHistoryJson.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane {
 namespace {

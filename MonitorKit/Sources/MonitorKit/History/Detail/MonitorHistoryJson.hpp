@@ -6,7 +6,7 @@
 #include <string>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/MonitorHistoryArchive.hpp>
+#include <MonitorKit/History/MonitorHistoryArchive.hpp>
 
 namespace corvane {
 

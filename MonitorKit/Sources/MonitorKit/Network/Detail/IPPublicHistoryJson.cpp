@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/Detail/IPPublicHistoryJson.hpp>
-#include <MonitorKit/MonitorTime.hpp>
+#include <MonitorKit/Network/Detail/IPPublicHistoryJson.hpp>
+#include <MonitorKit/Sampling/MonitorTime.hpp>
 
 namespace corvane::Detail {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <MonitorKit/IPHistoryEntry.hpp>
+#include <MonitorKit/Network/IPHistoryEntry.hpp>
 
 namespace corvane::Detail {
 

@@ -6,7 +6,7 @@
 #include <linux/nl80211.h>
 #include <netlink/attr.h>
 
-#include <MonitorKit/Detail/Nl80211Parsing.hpp>
+#include <MonitorKit/Network/Detail/Nl80211Parsing.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::Detail::Nl80211 {

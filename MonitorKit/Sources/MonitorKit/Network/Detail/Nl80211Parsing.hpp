@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <MonitorKit/WiFiDetails.hpp>
+#include <MonitorKit/Network/WiFiDetails.hpp>
 
 namespace corvane::Detail::Nl80211 {
 

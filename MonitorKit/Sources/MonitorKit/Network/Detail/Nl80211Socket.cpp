@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
-#include <MonitorKit/Detail/Nl80211Socket.hpp>
+#include <MonitorKit/Network/Detail/Nl80211Socket.hpp>
 
 namespace corvane::Detail::Nl80211 {
 namespace {

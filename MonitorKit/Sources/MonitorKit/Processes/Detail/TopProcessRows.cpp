@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <MonitorKit/Detail/TopProcessRows.hpp>
+#include <MonitorKit/Processes/Detail/TopProcessRows.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::TopProcessRows {

@@ -108,7 +108,7 @@ class Collector {
 
   // Offers folder/name only when `name` (from the bundle) is a plain name.
   void offerChild(std::string_view folder, std::string_view name) {
-    if (const std::optional<std::string> child = Detail::childPath(folder, name)) {
+    if (const std::optional<std::string> child = Detail::confinedChildPath(folder, name)) {
       offer(*child);
     }
   }

@@ -8,7 +8,7 @@ bool isPlainComponent(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-std::optional<std::string> childPath(std::string_view folder, std::string_view name) {
+std::optional<std::string> confinedChildPath(std::string_view folder, std::string_view name) {
   if (!isPlainComponent(name)) {
     return std::nullopt;
   }

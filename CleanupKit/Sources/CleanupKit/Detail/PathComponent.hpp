@@ -13,6 +13,7 @@ namespace corvane::Detail {
 
 // `folder` + "/" + `name`, standardised, when `name` is a plain component and the result is a
 // direct child of the standardised folder; nothing otherwise.
-[[nodiscard]] std::optional<std::string> childPath(std::string_view folder, std::string_view name);
+[[nodiscard]] std::optional<std::string> confinedChildPath(std::string_view folder,
+                                                           std::string_view name);
 
 }  // namespace corvane::Detail

@@ -30,6 +30,7 @@ packages=(
   libbenchmark-dev
   libcpp-httplib-dev
   trash-cli
+  acl
   gnome-keyring
   dbus-x11
   locales

@@ -125,14 +125,19 @@ Result<TrashDirectory> volumeTrash(std::string_view topDirectory, uid_t uid) {
   return trash;
 }
 
-Result<UniqueFd> openOrCreateFolder(int parent, std::string_view name) {
+Result<UniqueFd> openOrCreateFolder(int parent, std::string_view name,
+                                    std::optional<FileOwner> owner) {
   const std::string entry(name);
-  if (::mkdirat(parent, entry.c_str(), 0700) != 0 && errno != EEXIST) {
+  const bool created = ::mkdirat(parent, entry.c_str(), 0700) == 0;
+  if (!created && errno != EEXIST) {
     return Unexpected(PlatformError::posix(errno, "mkdirat"));
   }
   UniqueFd folder(::openat(parent, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder) {
     return Unexpected(PlatformError::posix(errno, "openat"));
+  }
+  if (created && owner && ::fchown(folder.get(), owner->user, owner->group) != 0) {
+    return Unexpected(PlatformError::posix(errno, "fchown"));
   }
   return folder;
 }

@@ -31,6 +31,13 @@ struct TrashDirectory {
   friend bool operator==(const TrashDirectory&, const TrashDirectory&) = default;
 };
 
+// The user a Trash folder or info file is handed to when a process of another user (the
+// privileged helper) makes it on that user's behalf.
+struct FileOwner {
+  uid_t user = 0;
+  gid_t group = 0;
+};
+
 namespace FreedesktopTrash {
 
 // The home Trash of the context's user: the folder around `context.userTrashFolder()`. Nothing
@@ -56,7 +63,10 @@ namespace FreedesktopTrash {
 
 // Opens the folder `name` in `parent`, creating it with mode 0700 when missing. A link or a
 // non-folder in its place fails (ELOOP, ENOTDIR): Trash folders are never reached through links.
-[[nodiscard]] Result<UniqueFd> openOrCreateFolder(int parent, std::string_view name);
+// A folder created now is handed to `owner`, when given, before anything is put into it ("fchown"
+// fails the call and leaves the folder to its creator).
+[[nodiscard]] Result<UniqueFd> openOrCreateFolder(int parent, std::string_view name,
+                                                  std::optional<FileOwner> owner = std::nullopt);
 
 // Both `files/` and `info/` exist in the Trash folder open as `root` (created when missing).
 [[nodiscard]] Status createContentFolders(int root);

@@ -87,7 +87,8 @@ Reservation::~Reservation() {
   }
 }
 
-Result<Reservation> reserve(int infoFolder, std::string_view itemName, std::string_view text) {
+Result<Reservation> reserve(int infoFolder, std::string_view itemName, std::string_view text,
+                            std::optional<FileOwner> owner) {
   std::string fileName = std::string(itemName) + std::string(extension);
   const UniqueFd file(::openat(infoFolder, fileName.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -101,6 +102,9 @@ Result<Reservation> reserve(int infoFolder, std::string_view itemName, std::stri
     return Unexpected(PlatformError::posix(error, "fcntl"));
   }
   Reservation reservation(std::move(folder), std::move(fileName));
+  if (owner && ::fchown(file.get(), owner->user, owner->group) != 0) {
+    return Unexpected(PlatformError::posix(errno, "fchown"));
+  }
   if (Status written = FileSystem::writeAll(file.get(), text); !written) {
     return Unexpected(written.error());
   }

@@ -4,6 +4,7 @@
 // record and no record claims an item that never arrived.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,8 @@ class Reservation {
   void keep() { infoFolder_.reset(); }
 
  private:
-  friend Result<Reservation> reserve(int, std::string_view, std::string_view);
+  friend Result<Reservation> reserve(int, std::string_view, std::string_view,
+                                     std::optional<FileOwner>);
   Reservation(UniqueFd infoFolder, std::string fileName)
       : infoFolder_(std::move(infoFolder)), fileName_(std::move(fileName)) {}
 
@@ -54,12 +56,13 @@ class Reservation {
   std::string fileName_;
 };
 
-// Creates ITEMNAME.trashinfo exclusively in the info folder open as `infoFolder` and writes
-// `text` into it. Fails with EEXIST when that name is already taken, which the caller treats as
-// a clash of the item's name; with any other errno when the file cannot be written (nothing is
-// left behind then).
+// Creates ITEMNAME.trashinfo exclusively (mode 0600) in the info folder open as `infoFolder`,
+// hands it to `owner` when given, and writes `text` into it. Fails with EEXIST when that name is
+// already taken, which the caller treats as a clash of the item's name; with any other errno when
+// the file cannot be made, handed over or written (nothing is left behind then).
 [[nodiscard]] Result<Reservation> reserve(int infoFolder, std::string_view itemName,
-                                          std::string_view text);
+                                          std::string_view text,
+                                          std::optional<FileOwner> owner = std::nullopt);
 
 // Removes the info file of the item at `itemPath` when the item lies directly in a Trash folder's
 // `files/` (links in the folder's path are resolved; the item itself is not). Items deeper inside

@@ -156,6 +156,26 @@ TEST(FreedesktopTrashTests, OpenOrCreateFolderMakesPrivateFoldersAndNeverFollows
   EXPECT_TRUE(S_ISLNK(modeOf(root / "link")));
 }
 
+TEST(FreedesktopTrashTests, AFolderMadeForAnotherUserIsHandedOverButAnExistingOneIsNot) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root hands folders to another user";
+  }
+  const TemporaryDirectory root;
+  const std::string existing = root.makeFolder("existing", 0700);
+  const UniqueFd parent(::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileOwner owner{UnprivilegedChild::uid, UnprivilegedChild::gid};
+  for (const std::string name : {"made", "existing"}) {
+    ASSERT_TRUE(FreedesktopTrash::openOrCreateFolder(parent.get(), name, owner).hasValue());
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat((root / "made").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, owner.user);
+  EXPECT_EQ(status.st_gid, owner.group);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat(existing.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+}
+
 TEST(FreedesktopTrashTests, PrivateFolderBelongsToTheUserAndIsWritableByNoOneElse) {
   struct stat status {};
   status.st_uid = 1000;

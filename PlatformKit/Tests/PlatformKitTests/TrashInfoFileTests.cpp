@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -114,6 +115,25 @@ TEST(TrashInfoFileTests, AReservationIsExclusiveAndDisappearsUnlessKept) {
   ASSERT_EQ(::stat((info + "/a.trashinfo").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_FALSE(FileSystem::exists(info + "/b.trashinfo"));
+}
+
+TEST(TrashInfoFileTests, AReservationForAnotherUserIsTheirsBeforeAnythingIsWritten) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root hands files to another user";
+  }
+  const TemporaryDirectory trash;
+  const std::string info = trash.makeFolder("info", 0700);
+  const UniqueFd folder(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Result<TrashInfoFile::Reservation> reserved =
+      TrashInfoFile::reserve(folder.get(), "a", "record", FileOwner{65534, 65534});
+  ASSERT_TRUE(reserved.hasValue());
+  reserved->keep();
+  struct stat status {};
+  ASSERT_EQ(::stat((info + "/a.trashinfo").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(FileSystem::readFile(info + "/a.trashinfo").value(), "record");
 }
 
 TEST(TrashInfoFileTests, RemovesTheInfoFileOfAnItemDirectlyInATrashFolderOnly) {

@@ -1,0 +1,113 @@
+// Walking paths by descriptors, identities and binding checks.
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+#include <UninstallHelperCore/FileOperations.hpp>
+
+namespace corvane::FileOperations {
+namespace {
+
+constexpr std::uint32_t rootUser = 0;
+constexpr PermissionRule rootOwnedRule{.exactPrivate = false, .rejectAllowACL = true};
+
+CoreStatus requireRootOwnedIf(Ancestors ancestors, const DirectoryHandle& folder) {
+  if (ancestors == Ancestors::unchecked) {
+    return {};
+  }
+  return requireOwnerAndPermissions(folder.fd(), rootUser, rootOwnedRule);
+}
+
+}  // namespace
+
+bool isAbsoluteNormalized(std::string_view path) {
+  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos ||
+      path.find("//") != std::string_view::npos) {
+    return false;
+  }
+  if (path == "/") {
+    return true;
+  }
+  if (path.ends_with('/')) {
+    return false;
+  }
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "." || component == "..") {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+CoreExpected<DirectoryHandle> openChild(int directory, std::string_view name) {
+  UniqueFd child(::openat(directory, std::string(name).c_str(), directoryFlags));
+  if (!child) {
+    return Unexpected(UninstallCoreFailure::posix(UninstallCoreFailure::openFailed, errno));
+  }
+  return DirectoryHandle(std::move(child));
+}
+
+CoreExpected<DirectoryHandle> openDirectory(std::string_view path, Ancestors ancestors) {
+  if (!isAbsoluteNormalized(path)) {
+    return Unexpected(UninstallCoreFailure::plain(UninstallCoreFailure::pathRejected));
+  }
+  UniqueFd root(::open("/", directoryFlags));
+  if (!root) {
+    return Unexpected(UninstallCoreFailure::posix(UninstallCoreFailure::openFailed, errno));
+  }
+  DirectoryHandle current(std::move(root));
+  if (CoreStatus safe = requireRootOwnedIf(ancestors, current); !safe) {
+    return Unexpected(safe.error());
+  }
+  std::size_t start = 1;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    CoreExpected<DirectoryHandle> next = openChild(current.fd(), path.substr(start, end - start));
+    if (!next) {
+      return Unexpected(next.error());
+    }
+    current = std::move(next).value();
+    if (CoreStatus safe = requireRootOwnedIf(ancestors, current); !safe) {
+      return Unexpected(safe.error());
+    }
+    start = end + 1;
+  }
+  return current;
+}
+
+CoreExpected<UninstallFileIdentity> identity(int directory, std::string_view name) {
+  struct stat status {};
+  if (::fstatat(directory, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Unexpected(UninstallCoreFailure::posix(UninstallCoreFailure::statFailed, errno));
+  }
+  return UninstallFileIdentity::of(status);
+}
+
+CoreStatus requireBinding(std::string_view path, const UninstallFileIdentity& expected) {
+  const CoreExpected<DirectoryHandle> folder = openDirectory(path, Ancestors::unchecked);
+  if (!folder) {
+    return Unexpected(folder.error());
+  }
+  const CoreExpected<UninstallFileIdentity> current = folder->identity();
+  if (!current) {
+    return Unexpected(current.error());
+  }
+  if (*current != expected) {
+    return Unexpected(UninstallCoreFailure::plain(UninstallCoreFailure::directoryBindingChanged));
+  }
+  return {};
+}
+
+CoreStatus syncDirectory(int descriptor, std::string_view code) {
+  if (::fsync(descriptor) != 0) {
+    return Unexpected(UninstallCoreFailure::posix(code, errno));
+  }
+  return {};
+}
+
+}  // namespace corvane::FileOperations

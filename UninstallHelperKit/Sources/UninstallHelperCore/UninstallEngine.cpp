@@ -1,0 +1,301 @@
+// The move's checks, staging and capture, and the request the application captures.
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+#include <UninstallHelperCore/Detail/MoveRun.hpp>
+#include <UninstallHelperCore/FileOperations.hpp>
+
+namespace corvane {
+namespace {
+
+using Failure = UninstallCoreFailure;
+
+constexpr std::string_view bundleExtension = ".app";
+constexpr std::size_t minimumBundleCharacters = 5;
+constexpr std::string_view productName = "corvane";
+
+// What can be checked on the request alone; answers the bundle's file name.
+CoreExpected<std::string> validateScope(const UninstallRequest& request,
+                                        const TrustedUninstallContext& context) {
+  if (!FileOperations::isAbsoluteNormalized(request.sourcePath) || request.sourcePath == "/" ||
+      Path::deletingLastComponent(request.sourcePath) != context.applicationsDirectory ||
+      request.expectedItem.kind != S_IFDIR || request.expectedParent.kind != S_IFDIR) {
+    return Unexpected(Failure::plain(Failure::sourcePathRejected));
+  }
+  std::string name = Path::lastComponent(request.sourcePath);
+  if (!name.ends_with(bundleExtension) || Text::characterCount(name) < minimumBundleCharacters ||
+      Text::lowercased(name).starts_with(productName)) {
+    return Unexpected(Failure::plain(Failure::protectedApplication));
+  }
+  return name;
+}
+
+CoreStatus requireEqual(const UninstallFileIdentity& actual, const UninstallFileIdentity& expected,
+                        std::string_view code) {
+  return actual == expected ? CoreStatus{} : CoreStatus(Unexpected(Failure::plain(code)));
+}
+
+}  // namespace
+
+namespace UninstallEngine {
+
+CoreExpected<UninstallRequest> captureRequest(std::string_view sourcePath) {
+  if (!FileOperations::isAbsoluteNormalized(sourcePath) || sourcePath == "/") {
+    return Unexpected(Failure::plain(Failure::sourcePathRejected));
+  }
+  const CoreExpected<DirectoryHandle> parent = FileOperations::openDirectory(
+      Path::deletingLastComponent(sourcePath), FileOperations::Ancestors::unchecked);
+  if (!parent) {
+    return Unexpected(parent.error());
+  }
+  const CoreExpected<UninstallFileIdentity> item =
+      FileOperations::identity(parent->fd(), Path::lastComponent(sourcePath));
+  if (!item) {
+    return Unexpected(item.error());
+  }
+  const CoreExpected<UninstallFileIdentity> folder = parent->identity();
+  if (!folder) {
+    return Unexpected(folder.error());
+  }
+  return UninstallRequest{UUID(), std::string(sourcePath), *item, *folder};
+}
+
+UninstallResult moveToTrash(const UninstallRequest& request, const TrustedUninstallContext& context,
+                            const Hooks& hooks) {
+  return Detail::MoveRun(request, context, hooks).perform();
+}
+
+}  // namespace UninstallEngine
+
+namespace Detail {
+
+UninstallResult MoveRun::perform() {
+  CoreExpected<Checked> checked = check();
+  if (!checked) {
+    return rejected(checked.error());
+  }
+  checked_.emplace(std::move(checked).value());
+
+  CoreExpected<Transaction> transaction =
+      Transaction::create(checked_->staging, context_, request_, checked_->trash.filesIdentity);
+  if (!transaction) {
+    return rejected(transaction.error());
+  }
+  transaction_.emplace(std::move(transaction).value());
+  if (CoreStatus staged = stage(); !staged) {
+    (void)transaction_->record(Transaction::State::rejected, std::nullopt, staged.error().code);
+    return rejected(staged.error());
+  }
+
+  if (CoreStatus captured = capture(); !captured) {
+    return rollback(captured.error());
+  }
+  const CoreExpected<std::string> committed = commit();
+  if (!committed) {
+    return rollback(committed.error());
+  }
+  return verify(*committed);
+}
+
+CoreExpected<MoveRun::Checked> MoveRun::check() const {
+  if (::geteuid() != context_.stagingOwner) {
+    return Unexpected(Failure::plain(Failure::invalidContext));
+  }
+  CoreExpected<std::string> name = validateScope(request_, context_);
+  if (!name) {
+    return Unexpected(name.error());
+  }
+  CoreExpected<DirectoryHandle> parent = FileOperations::openDirectory(
+      context_.applicationsDirectory, FileOperations::Ancestors::unchecked);
+  if (!parent) {
+    return Unexpected(parent.error());
+  }
+  const CoreExpected<UninstallFileIdentity> parentIdentity = parent->identity();
+  if (!parentIdentity) {
+    return Unexpected(parentIdentity.error());
+  }
+  if (CoreStatus same =
+          requireEqual(*parentIdentity, request_.expectedParent, Failure::sourceParentChanged);
+      !same) {
+    return Unexpected(same.error());
+  }
+  const CoreExpected<UninstallFileIdentity> item = FileOperations::identity(parent->fd(), *name);
+  if (!item) {
+    return Unexpected(item.error());
+  }
+  if (CoreStatus same = requireEqual(*item, request_.expectedItem, Failure::sourceIdentityChanged);
+      !same) {
+    return Unexpected(same.error());
+  }
+  if (CoreStatus application = FileOperations::validateApplication(parent->fd(), *name);
+      !application) {
+    return Unexpected(application.error());
+  }
+
+  CoreExpected<DirectoryHandle> home =
+      FileOperations::openDirectory(context_.homeDirectory, FileOperations::Ancestors::unchecked);
+  if (!home) {
+    return Unexpected(home.error());
+  }
+  const CoreExpected<UninstallFileIdentity> homeIdentity = home->identity();
+  if (!homeIdentity) {
+    return Unexpected(homeIdentity.error());
+  }
+  if (CoreStatus safe =
+          FileOperations::requireOwnerAndPermissions(home->fd(), context_.userUID, {});
+      !safe) {
+    return Unexpected(safe.error());
+  }
+  struct stat homeStatus {};
+  if (::fstat(home->fd(), &homeStatus) != 0) {
+    return Unexpected(Failure::posix(Failure::statFailed, errno));
+  }
+  const FileOwner owner{context_.userUID, homeStatus.st_gid};
+  CoreExpected<DestinationTrash> trash = openTrash(*home, *item, owner);
+  if (!trash) {
+    return Unexpected(trash.error());
+  }
+
+  CoreExpected<DirectoryHandle> staging = FileOperations::prepareStaging(context_);
+  if (!staging) {
+    return Unexpected(staging.error());
+  }
+  const CoreExpected<UninstallFileIdentity> stagingIdentity = staging->identity();
+  if (!stagingIdentity) {
+    return Unexpected(stagingIdentity.error());
+  }
+  if (trash->filesIdentity.device != item->device || stagingIdentity->device != item->device) {
+    return Unexpected(Failure::plain(Failure::crossVolume));
+  }
+  return Checked{std::move(name).value(),
+                 std::move(parent).value(),
+                 *parentIdentity,
+                 *item,
+                 std::move(home).value(),
+                 *homeIdentity,
+                 owner,
+                 std::move(trash).value(),
+                 std::move(staging).value()};
+}
+
+CoreExpected<DestinationTrash> MoveRun::openTrash(const DirectoryHandle& home,
+                                                  const UninstallFileIdentity& item,
+                                                  FileOwner owner) const {
+  CoreExpected<DestinationTrash> homeTrash =
+      openHomeTrash(home, context_.homeDirectory, context_.userUID);
+  if (!homeTrash || homeTrash->filesIdentity.device == item.device) {
+    return homeTrash;
+  }
+  // A bundle on another volume than the home Trash goes to the user's Trash on its own volume.
+  return openVolumeTrash(context_.applicationsDirectory, item.device, owner);
+}
+
+CoreStatus MoveRun::stage() const {
+  if (CoreStatus hook = runHook(hooks_.afterPrepare); !hook) {
+    return hook;
+  }
+  if (CoreStatus bound =
+          FileOperations::requireBinding(context_.applicationsDirectory, checked_->parentIdentity);
+      !bound) {
+    return bound;
+  }
+  if (::renameat2(checked_->parent.fd(), checked_->name.c_str(), transaction_->directory().fd(),
+                  std::string(Transaction::itemName).c_str(), RENAME_NOREPLACE) != 0) {
+    return Unexpected(Failure::posix(Failure::renameFailed, errno));
+  }
+  return {};
+}
+
+CoreStatus MoveRun::capture() const {
+  if (CoreStatus synced =
+          FileOperations::syncDirectory(checked_->parent.fd(), Failure::directorySyncFailed);
+      !synced) {
+    return synced;
+  }
+  if (CoreStatus synced = FileOperations::syncDirectory(transaction_->directory().fd(),
+                                                        Failure::directorySyncFailed);
+      !synced) {
+    return synced;
+  }
+  if (CoreStatus hook = runHook(hooks_.afterStage); !hook) {
+    return hook;
+  }
+  if (CoreStatus same = requireStagedItem(Failure::sourceIdentityChanged); !same) {
+    return same;
+  }
+  if (CoreStatus application = FileOperations::validateApplication(transaction_->directory().fd(),
+                                                                   Transaction::itemName);
+      !application) {
+    return application;
+  }
+  if (CoreStatus recorded = transaction_->record(Transaction::State::captured); !recorded) {
+    return recorded;
+  }
+  if (CoreStatus hook = runHook(hooks_.afterCapture); !hook) {
+    return hook;
+  }
+  if (CoreStatus bound = requireBindings(); !bound) {
+    return bound;
+  }
+  if (CoreStatus safe = checked_->trash.requirePrivateTo(context_.userUID); !safe) {
+    return safe;
+  }
+  if (CoreStatus same = requireStagedItem(Failure::stagedIdentityChanged); !same) {
+    return same;
+  }
+  return requireSourceAbsent();
+}
+
+CoreStatus MoveRun::runHook(const UninstallEngine::Hooks::Hook& hook) const {
+  if (!hook) {
+    return {};
+  }
+  const Expected<void, UninstallEngine::Hooks::Failure> outcome = hook();
+  if (outcome) {
+    return {};
+  }
+  if (const auto* failure = std::get_if<UninstallCoreFailure>(&outcome.error())) {
+    return Unexpected(*failure);
+  }
+  return Unexpected(Failure::plain(Failure::operationFailed));
+}
+
+CoreStatus MoveRun::requireBindings() const {
+  if (CoreStatus bound =
+          FileOperations::requireBinding(context_.applicationsDirectory, checked_->parentIdentity);
+      !bound) {
+    return bound;
+  }
+  if (CoreStatus bound =
+          FileOperations::requireBinding(context_.homeDirectory, checked_->homeIdentity);
+      !bound) {
+    return bound;
+  }
+  return checked_->trash.requireBound();
+}
+
+CoreStatus MoveRun::requireSourceAbsent() const {
+  struct stat status {};
+  if (::fstatat(checked_->parent.fd(), checked_->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT) {
+    return {};
+  }
+  return Unexpected(Failure::plain(Failure::sourceReappeared));
+}
+
+CoreStatus MoveRun::requireStagedItem(std::string_view code) const {
+  const CoreExpected<UninstallFileIdentity> staged =
+      FileOperations::identity(transaction_->directory().fd(), Transaction::itemName);
+  if (!staged) {
+    return Unexpected(staged.error());
+  }
+  return requireEqual(*staged, checked_->item, code);
+}
+
+}  // namespace Detail
+}  // namespace corvane

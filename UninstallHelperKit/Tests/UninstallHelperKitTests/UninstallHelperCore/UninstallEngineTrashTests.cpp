@@ -1,0 +1,156 @@
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <PlatformKit/FileSystem.hpp>
+#include <TestSupport/TemporaryVolume.hpp>
+#include <UninstallHelperCore/UninstallEngine.hpp>
+
+#include "HelperFixtures.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::MoveFixture;
+using testing::TemporaryVolume;
+using Disposition = UninstallResult::Disposition;
+
+constexpr const char* trashList = "/usr/bin/trash-list";
+
+struct Status {
+  uid_t owner = 0;
+  mode_t mode = 0;
+};
+
+Status statusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return Status{status.st_uid, status.st_mode & 07777};
+}
+
+// What a desktop Trash client lists for the user whose home is `home`.
+std::string listedTrash(const std::string& home, std::optional<uid_t> user = std::nullopt) {
+  return testing::runCommand({trashList}, {"HOME=" + home, "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
+                             user)
+      .output;
+}
+
+TEST(UninstallEngineTrashTests, ATrashClientListsTheMovedBundleWithItsOriginalPath) {
+  if (::access(trashList, X_OK) != 0) {
+    GTEST_SKIP() << "trash-cli is not installed";
+  }
+  const MoveFixture machine;
+  const std::string source = machine.addBundle("Viewer.app");
+  const UninstallResult result =
+      UninstallEngine::moveToTrash(machine.request("Viewer.app"), machine.context());
+  ASSERT_EQ(result.disposition, Disposition::moved) << result.reason.value_or("");
+  const std::string listed = listedTrash(machine.home());
+  EXPECT_NE(listed.find(" " + source + "\n"), std::string::npos) << listed;
+}
+
+// A bundle on another volume than the home goes to the user's Trash of that volume, which the
+// helper makes for the user when missing: TOP/.Trash-UID, or TOP/.Trash/UID under a shared
+// root-owned sticky ".Trash".
+TEST(UninstallEngineTrashTests, ABundleOnAnotherVolumeGoesToThatVolumesTrashOfTheUser) {
+  for (const bool sharedTrash : {false, true}) {
+    SCOPED_TRACE(sharedTrash ? "shared .Trash" : ".Trash-UID");
+    const TemporaryVolume volume;
+    if (!volume.isMounted()) {
+      GTEST_SKIP() << volume.reason();
+    }
+    const MoveFixture machine;
+    volume.folder().makeFolder("Applications", 0755);
+    volume.folder().makeFolder("anchor", 0700);
+    if (sharedTrash) {
+      volume.folder().makeFolder(".Trash", 01777);
+    }
+    const std::string source =
+        machine.addBundle("Viewer.app", "org.example.Viewer", volume / "Applications");
+    TrustedUninstallContext context = machine.context();
+    context.applicationsDirectory = volume / "Applications";
+    context.stagingAnchor = volume / "anchor";
+    const CoreExpected<UninstallRequest> request = UninstallEngine::captureRequest(source);
+    ASSERT_TRUE(request.hasValue());
+
+    const UninstallResult result = UninstallEngine::moveToTrash(*request, context);
+    ASSERT_EQ(result.disposition, Disposition::moved) << result.reason.value_or("");
+    const std::string trash = sharedTrash ? volume / ".Trash/65534" : volume / ".Trash-65534";
+    EXPECT_EQ(result.destinationPath, trash + "/files/Viewer.app");
+    for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) {
+      EXPECT_EQ(statusOf(folder).owner, MoveFixture::user) << folder;
+      EXPECT_EQ(statusOf(folder).mode, 0700u) << folder;
+    }
+    // The info file names the bundle relative to the top of its volume.
+    EXPECT_TRUE(FileSystem::readFile(trash + "/info/Viewer.app.trashinfo")
+                    .valueOr("")
+                    .starts_with("[Trash Info]\nPath=Applications/Viewer.app\n"));
+    EXPECT_TRUE(testing::entries(machine.trashFiles()).empty());
+    if (::access(trashList, X_OK) == 0) {
+      const std::string listed = listedTrash(machine.home(), MoveFixture::user);
+      EXPECT_NE(listed.find(" " + source + "\n"), std::string::npos) << listed;
+    }
+  }
+}
+
+TEST(UninstallEngineTrashTests, AVolumeTrashOfAnotherUserOrUnderAFolderOthersMayWriteIsRefused) {
+  struct Case {
+    std::string name;
+    mode_t top;
+    uid_t trashOwner;  // of an existing .Trash-65534
+    std::string reason;
+  };
+  for (const auto& [name, top, trashOwner, reason] : std::vector<Case>{
+           {"planted Trash", 0755, 0, "helper_directory_unsafe"},
+           {"top open to all", 01777, MoveFixture::user, "helper_directory_unsafe"},
+       }) {
+    SCOPED_TRACE(name);
+    const TemporaryVolume volume;
+    if (!volume.isMounted()) {
+      GTEST_SKIP() << volume.reason();
+    }
+    const MoveFixture machine;
+    volume.folder().makeFolder("Applications", 0755);
+    volume.folder().makeFolder("anchor", 0700);
+    const std::string planted = volume.folder().makeFolder(".Trash-65534", 0700);
+    ASSERT_EQ(::chown(planted.c_str(), trashOwner, 0), 0);
+    ASSERT_EQ(::chmod(volume.path().c_str(), top), 0);
+    const std::string source =
+        machine.addBundle("Viewer.app", "org.example.Viewer", volume / "Applications");
+    TrustedUninstallContext context = machine.context();
+    context.applicationsDirectory = volume / "Applications";
+    context.stagingAnchor = volume / "anchor";
+    const UninstallResult result =
+        UninstallEngine::moveToTrash(UninstallEngine::captureRequest(source).value(), context);
+    EXPECT_EQ(result.disposition, Disposition::rejected);
+    EXPECT_EQ(result.reason, reason);
+    EXPECT_TRUE(FileSystem::isDirectory(source));
+    EXPECT_TRUE(testing::entries(planted).empty());
+  }
+}
+
+TEST(UninstallEngineTrashTests, StagingOnAnotherVolumeThanTheBundleRefusesEveryMove) {
+  const TemporaryVolume volume;
+  if (!volume.isMounted()) {
+    GTEST_SKIP() << volume.reason();
+  }
+  const MoveFixture machine;
+  volume.folder().makeFolder("anchor", 0700);
+  machine.addBundle("Viewer.app");
+  TrustedUninstallContext context = machine.context();
+  context.stagingAnchor = volume / "anchor";
+  const UninstallResult result =
+      UninstallEngine::moveToTrash(machine.request("Viewer.app"), context);
+  EXPECT_EQ(result.disposition, Disposition::rejected);
+  EXPECT_EQ(result.reason, "helper_cross_volume");
+  EXPECT_EQ(result.journalPath, std::nullopt);
+  EXPECT_TRUE(FileSystem::isDirectory(machine.applications() + "/Viewer.app"));
+  // The staging folders made before the volumes were compared stay, empty.
+  EXPECT_TRUE(testing::entries(volume / "anchor/zir.oruziru.rod.uninstall-helper/staging").empty());
+  EXPECT_TRUE(FileSystem::isDirectory(volume / "anchor/zir.oruziru.rod.uninstall-helper/staging"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,6 +1,7 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 

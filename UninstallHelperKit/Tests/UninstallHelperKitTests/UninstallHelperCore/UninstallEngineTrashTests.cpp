@@ -31,6 +31,22 @@ Status statusOf(const std::string& path) {
   return Status{status.st_uid, status.st_mode & 07777};
 }
 
+// The machine's move with the applications folder and the staging anchor on `volume`, and the
+// bundle Viewer.app in that folder; the home stays on the machine's own volume.
+struct VolumeMove {
+  TrustedUninstallContext context;
+  std::string source;
+};
+
+VolumeMove moveOnVolume(const MoveFixture& machine, const TemporaryVolume& volume) {
+  VolumeMove move{machine.context(), {}};
+  move.context.applicationsDirectory = volume.folder().makeFolder("Applications", 0755);
+  move.context.stagingAnchor = volume.folder().makeFolder("anchor", 0700);
+  move.source =
+      machine.addBundle("Viewer.app", "org.example.Viewer", move.context.applicationsDirectory);
+  return move;
+}
+
 // What a desktop Trash client lists for the user whose home is `home`.
 std::string listedTrash(const std::string& home, std::optional<uid_t> user = std::nullopt) {
   return testing::runCommand({trashList}, {"HOME=" + home, "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
@@ -52,32 +68,41 @@ TEST(UninstallEngineTrashTests, ATrashClientListsTheMovedBundleWithItsOriginalPa
 }
 
 // A bundle on another volume than the home goes to the user's Trash of that volume, which the
-// helper makes for the user when missing: TOP/.Trash-UID, or TOP/.Trash/UID under a shared
-// root-owned sticky ".Trash".
+// helper makes for the user when missing: TOP/.Trash/UID under a shared root-owned sticky
+// ".Trash" when UID's folder there is, or can be made, the user's; else TOP/.Trash-UID.
 TEST(UninstallEngineTrashTests, ABundleOnAnotherVolumeGoesToThatVolumesTrashOfTheUser) {
-  for (const bool sharedTrash : {false, true}) {
-    SCOPED_TRACE(sharedTrash ? "shared .Trash" : ".Trash-UID");
+  struct Case {
+    std::string name;
+    mode_t shared;       // of TOP/.Trash, made by root; 0: none
+    uid_t plantedOwner;  // of an existing TOP/.Trash/65534 (0700); 0: none
+    std::string trash;   // relative to TOP
+  };
+  for (const auto& [name, shared, plantedOwner, relativeTrash] : std::vector<Case>{
+           {"no shared Trash", 0, 0, ".Trash-65534"},
+           {"a shared Trash", 01777, 0, ".Trash/65534"},
+           {"a shared Trash without the sticky bit", 0777, 0, ".Trash-65534"},
+           {"the user's folder planted by another", 01777, 1234, ".Trash-65534"},
+       }) {
+    SCOPED_TRACE(name);
     const TemporaryVolume volume;
     if (!volume.isMounted()) {
       GTEST_SKIP() << volume.reason();
     }
     const MoveFixture machine;
-    volume.folder().makeFolder("Applications", 0755);
-    volume.folder().makeFolder("anchor", 0700);
-    if (sharedTrash) {
-      volume.folder().makeFolder(".Trash", 01777);
+    if (shared != 0) {
+      volume.folder().makeFolder(".Trash", shared);
     }
-    const std::string source =
-        machine.addBundle("Viewer.app", "org.example.Viewer", volume / "Applications");
-    TrustedUninstallContext context = machine.context();
-    context.applicationsDirectory = volume / "Applications";
-    context.stagingAnchor = volume / "anchor";
+    if (plantedOwner != 0) {
+      const std::string planted = volume.folder().makeFolder(".Trash/65534", 0700);
+      ASSERT_EQ(::chown(planted.c_str(), plantedOwner, plantedOwner), 0);
+    }
+    const auto [context, source] = moveOnVolume(machine, volume);
     const CoreExpected<UninstallRequest> request = UninstallEngine::captureRequest(source);
     ASSERT_TRUE(request.hasValue());
 
     const UninstallResult result = UninstallEngine::moveToTrash(*request, context);
     ASSERT_EQ(result.disposition, Disposition::moved) << result.reason.value_or("");
-    const std::string trash = sharedTrash ? volume / ".Trash/65534" : volume / ".Trash-65534";
+    const std::string trash = volume / relativeTrash;
     EXPECT_EQ(result.destinationPath, trash + "/files/Viewer.app");
     for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) {
       EXPECT_EQ(statusOf(folder).owner, MoveFixture::user) << folder;
@@ -112,16 +137,10 @@ TEST(UninstallEngineTrashTests, AVolumeTrashOfAnotherUserOrUnderAFolderOthersMay
       GTEST_SKIP() << volume.reason();
     }
     const MoveFixture machine;
-    volume.folder().makeFolder("Applications", 0755);
-    volume.folder().makeFolder("anchor", 0700);
+    const auto [context, source] = moveOnVolume(machine, volume);
     const std::string planted = volume.folder().makeFolder(".Trash-65534", 0700);
     ASSERT_EQ(::chown(planted.c_str(), trashOwner, 0), 0);
     ASSERT_EQ(::chmod(volume.path().c_str(), top), 0);
-    const std::string source =
-        machine.addBundle("Viewer.app", "org.example.Viewer", volume / "Applications");
-    TrustedUninstallContext context = machine.context();
-    context.applicationsDirectory = volume / "Applications";
-    context.stagingAnchor = volume / "anchor";
     const UninstallResult result =
         UninstallEngine::moveToTrash(UninstallEngine::captureRequest(source).value(), context);
     EXPECT_EQ(result.disposition, Disposition::rejected);

@@ -8,18 +8,18 @@ Controls.Popup {
 
     anchors.centerIn: parent
     modal: true
-    padding: 24
+    padding: CVTheme.paddingPage
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
 
     background: Rectangle {
-        radius: 12
+        radius: CVTheme.radiusCard
         color: CVTheme.surface
         border.width: 0.5
         border.color: CVTheme.border
     }
 
     contentItem: Column {
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -34,7 +34,7 @@ Controls.Popup {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.format("about.version", [Qt.application.version])
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.secondary
         }
 

@@ -15,14 +15,11 @@ Item {
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property alias windowMenu: windowMenu
 
-    function reportFirstDisplay() {
-        ShellMonitor.setMonitorPageVisible(AppNavigator.route === "monitor")
-    }
-
-    function reportRemoval() {
-        ShellMonitor.setMainWindowVisible(false)
-        ShellMonitor.setMonitorPageVisible(false)
-    }
+    // The monitor page is seen while it is the route of a shown window; the monitor hears of
+    // every change of that, and that nothing is seen once the view goes.
+    readonly property bool monitorPageSeen: root.Window.window !== null && root.Window.window.visible
+                                            && AppNavigator.route === "monitor"
+    onMonitorPageSeenChanged: ShellMonitor.setMonitorPageVisible(monitorPageSeen)
 
     objectName: "contentView"
     LayoutMirroring.enabled: false
@@ -98,24 +95,9 @@ Item {
         onVisibilityReported: visible => ShellMonitor.setMainWindowVisible(visible)
     }
 
-    Connections {
-        target: AppNavigator
-        function onRouteChanged() {
-            ShellMonitor.setMonitorPageVisible(AppNavigator.route === "monitor")
-        }
+    Component.onCompleted: ShellMonitor.setMonitorPageVisible(monitorPageSeen)
+    Component.onDestruction: {
+        ShellMonitor.setMainWindowVisible(false)
+        ShellMonitor.setMonitorPageVisible(false)
     }
-
-    // Closing the window hides it; showing it again is a new display of the root view.
-    Connections {
-        target: root.Window.window
-        function onVisibleChanged() {
-            if (root.Window.window.visible)
-                root.reportFirstDisplay()
-            else
-                root.reportRemoval()
-        }
-    }
-
-    Component.onCompleted: reportFirstDisplay()
-    Component.onDestruction: reportRemoval()
 }

@@ -54,14 +54,14 @@ Controls.Popup {
         ShellCommands.perform(id)
     }
 
-    padding: 4
+    padding: CVTheme.spacingTight
     modal: false
     focus: true
     onAboutToShow: menu.highlighted = ""
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
 
     background: Rectangle {
-        radius: 8
+        radius: CVTheme.radiusField
         color: CVTheme.surface
         border.width: 0.5
         border.color: CVTheme.border
@@ -108,12 +108,12 @@ Controls.Popup {
 
                 Text {
                     visible: section.modelData.title !== ""
-                    leftPadding: 8
-                    topPadding: 2
-                    bottomPadding: 4
+                    leftPadding: CVTheme.spacingStandard
+                    topPadding: CVTheme.spacingHairline
+                    bottomPadding: CVTheme.spacingTight
                     text: section.modelData.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.DemiBold
                     color: CVTheme.tertiary
                 }

@@ -33,7 +33,7 @@ Column {
         id: body
         width: row.width
         height: 24
-        radius: 4
+        radius: CVTheme.radiusSmall
         color: row.lit ? CVTheme.accent : "transparent"
         opacity: row.command.enabled ? 1 : 0.4
 
@@ -47,21 +47,21 @@ Column {
 
         Text {
             anchors.left: parent.left
-            anchors.leftMargin: 8
+            anchors.leftMargin: CVTheme.spacingStandard
             anchors.verticalCenter: parent.verticalCenter
             text: row.command.title
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             color: row.lit ? "white" : CVTheme.label
         }
 
         Text {
             anchors.right: parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: CVTheme.spacingStandard
             anchors.verticalCenter: parent.verticalCenter
             text: row.command.shortcut
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: row.lit ? "white" : CVTheme.secondary
         }
 

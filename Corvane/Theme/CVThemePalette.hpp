@@ -1,8 +1,9 @@
 // The theme's tokens as QML colours. `CVPalette` resolves them for the appearance it is given, so
 // a view can force one appearance inside a window of the other; the `CVTheme` singleton follows
 // the application's appearance and is what views normally use (`color: CVTheme.surface`).
-// Both also carry the accessibility settings the shared views follow: increased contrast (the
-// singleton follows the desktop), reduced motion and reduced transparency (off unless set).
+// Both also carry the size tokens and the accessibility settings the shared views follow:
+// increased contrast (the singleton follows the desktop), reduced motion and reduced
+// transparency (off unless set).
 #pragma once
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Theme/AppearanceController.hpp"
+#include "Theme/CVMetrics.hpp"
 #include "Theme/CVTheme.hpp"
 
 class QQmlEngine;
@@ -27,6 +29,33 @@ class CVThemePalette : public QObject {
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY accessibilityChanged)
   Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY
                  accessibilityChanged)
+  // Size tokens (see CVMetrics).
+  Q_PROPERTY(int fontLargeTitle READ fontLargeTitle CONSTANT)
+  Q_PROPERTY(int fontTitle1 READ fontTitle1 CONSTANT)
+  Q_PROPERTY(int fontTitle2 READ fontTitle2 CONSTANT)
+  Q_PROPERTY(int fontTitle3 READ fontTitle3 CONSTANT)
+  Q_PROPERTY(int fontHeadline READ fontHeadline CONSTANT)
+  Q_PROPERTY(int fontBody READ fontBody CONSTANT)
+  Q_PROPERTY(int fontCallout READ fontCallout CONSTANT)
+  Q_PROPERTY(int fontSubheadline READ fontSubheadline CONSTANT)
+  Q_PROPERTY(int fontFootnote READ fontFootnote CONSTANT)
+  Q_PROPERTY(int fontCaption READ fontCaption CONSTANT)
+  Q_PROPERTY(int fontCaption2 READ fontCaption2 CONSTANT)
+  Q_PROPERTY(qreal radiusSmall READ radiusSmall CONSTANT)
+  Q_PROPERTY(qreal radiusControl READ radiusControl CONSTANT)
+  Q_PROPERTY(qreal radiusField READ radiusField CONSTANT)
+  Q_PROPERTY(qreal radiusSheet READ radiusSheet CONSTANT)
+  Q_PROPERTY(qreal radiusCard READ radiusCard CONSTANT)
+  Q_PROPERTY(qreal spacingHairline READ spacingHairline CONSTANT)
+  Q_PROPERTY(qreal spacingTight READ spacingTight CONSTANT)
+  Q_PROPERTY(qreal spacingCompact READ spacingCompact CONSTANT)
+  Q_PROPERTY(qreal spacingStandard READ spacingStandard CONSTANT)
+  Q_PROPERTY(qreal spacingRelaxed READ spacingRelaxed CONSTANT)
+  Q_PROPERTY(qreal spacingLoose READ spacingLoose CONSTANT)
+  Q_PROPERTY(qreal paddingPage READ paddingPage CONSTANT)
+  Q_PROPERTY(qreal paddingSheet READ paddingSheet CONSTANT)
+  Q_PROPERTY(qreal paddingRow READ paddingRow CONSTANT)
+  Q_PROPERTY(qreal paddingControl READ paddingControl CONSTANT)
   Q_PROPERTY(QColor content READ content NOTIFY darkChanged)
   Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
   Q_PROPERTY(QColor surfaceInset READ surfaceInset NOTIFY darkChanged)
@@ -88,6 +117,33 @@ class CVThemePalette : public QObject {
   [[nodiscard]] QColor chart3() const { return resolve(CVTheme::chart3); }
   [[nodiscard]] QColor chart4() const { return resolve(CVTheme::chart4); }
   [[nodiscard]] QColor chart6() const { return resolve(CVTheme::chart6); }
+
+  [[nodiscard]] static int fontLargeTitle() { return CVMetrics::fontLargeTitle; }
+  [[nodiscard]] static int fontTitle1() { return CVMetrics::fontTitle1; }
+  [[nodiscard]] static int fontTitle2() { return CVMetrics::fontTitle2; }
+  [[nodiscard]] static int fontTitle3() { return CVMetrics::fontTitle3; }
+  [[nodiscard]] static int fontHeadline() { return CVMetrics::fontHeadline; }
+  [[nodiscard]] static int fontBody() { return CVMetrics::fontBody; }
+  [[nodiscard]] static int fontCallout() { return CVMetrics::fontCallout; }
+  [[nodiscard]] static int fontSubheadline() { return CVMetrics::fontSubheadline; }
+  [[nodiscard]] static int fontFootnote() { return CVMetrics::fontFootnote; }
+  [[nodiscard]] static int fontCaption() { return CVMetrics::fontCaption; }
+  [[nodiscard]] static int fontCaption2() { return CVMetrics::fontCaption2; }
+  [[nodiscard]] static qreal radiusSmall() { return CVMetrics::radiusSmall; }
+  [[nodiscard]] static qreal radiusControl() { return CVMetrics::radiusControl; }
+  [[nodiscard]] static qreal radiusField() { return CVMetrics::radiusField; }
+  [[nodiscard]] static qreal radiusSheet() { return CVMetrics::radiusSheet; }
+  [[nodiscard]] static qreal radiusCard() { return CVMetrics::radiusCard; }
+  [[nodiscard]] static qreal spacingHairline() { return CVMetrics::spacingHairline; }
+  [[nodiscard]] static qreal spacingTight() { return CVMetrics::spacingTight; }
+  [[nodiscard]] static qreal spacingCompact() { return CVMetrics::spacingCompact; }
+  [[nodiscard]] static qreal spacingStandard() { return CVMetrics::spacingStandard; }
+  [[nodiscard]] static qreal spacingRelaxed() { return CVMetrics::spacingRelaxed; }
+  [[nodiscard]] static qreal spacingLoose() { return CVMetrics::spacingLoose; }
+  [[nodiscard]] static qreal paddingPage() { return CVMetrics::paddingPage; }
+  [[nodiscard]] static qreal paddingSheet() { return CVMetrics::paddingSheet; }
+  [[nodiscard]] static qreal paddingRow() { return CVMetrics::paddingRow; }
+  [[nodiscard]] static qreal paddingControl() { return CVMetrics::paddingControl; }
 
   [[nodiscard]] static QColor toColor(const Rgba& rgba);
 

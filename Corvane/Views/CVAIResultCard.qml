@@ -14,21 +14,21 @@ Item {
     readonly property real maximumScrollHeight: 180
 
     implicitWidth: 320
-    implicitHeight: scroll.height + 24
+    implicitHeight: scroll.height + 2 * CVTheme.spacingRelaxed
 
     Rectangle {
         objectName: "resultWell"
         anchors.fill: parent
-        radius: 12
+        radius: CVTheme.radiusCard
         color: CVTheme.surfaceInset
     }
 
     Flickable {
         id: scroll
         objectName: "resultScroll"
-        x: 12
-        y: 12
-        width: parent.width - 24
+        x: CVTheme.spacingRelaxed
+        y: CVTheme.spacingRelaxed
+        width: parent.width - 2 * CVTheme.spacingRelaxed
         height: Math.min(contentHeight, card.maximumScrollHeight)
         contentWidth: width
         contentHeight: rows.height
@@ -45,7 +45,7 @@ Item {
         Column {
             id: rows
             width: scroll.width
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: card.blocks
@@ -69,7 +69,7 @@ Item {
                         textFormat: Text.PlainText
                         // A label wider than its column wraps rather than losing characters.
                         wrapMode: Text.Wrap
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.DemiBold
                         color: CVTheme.secondary
                     }

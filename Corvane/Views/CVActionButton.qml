@@ -28,7 +28,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 7
+        radius: CVTheme.radiusControl
         color: CVTheme.accent
 
         Rectangle {
@@ -43,7 +43,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: -3
-        radius: 10
+        radius: CVTheme.radiusSheet
         color: "transparent"
         border.width: 2
         border.color: CVTheme.accent
@@ -54,7 +54,7 @@ Item {
     Row {
         id: label
         anchors.centerIn: parent
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         CVSymbol {
             anchors.verticalCenter: parent.verticalCenter
@@ -69,7 +69,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.DemiBold
             color: "white"
         }

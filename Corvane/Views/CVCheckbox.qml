@@ -82,7 +82,7 @@ Item {
     Item {
         id: labelArea
         anchors.left: boxFrame.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: CVTheme.spacingStandard
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height

@@ -21,11 +21,11 @@ MouseArea {
     Controls.Menu {
         id: menu
         objectName: "copyPathMenu"
-        padding: 4
+        padding: CVTheme.spacingTight
 
         background: Rectangle {
             implicitWidth: 180
-            radius: 7
+            radius: CVTheme.radiusControl
             color: CVTheme.surface
             border.width: 0.5
             border.color: CVTheme.border
@@ -38,8 +38,8 @@ MouseArea {
             onTriggered: area.copy()
 
             contentItem: Row {
-                spacing: 8
-                leftPadding: 6
+                spacing: CVTheme.spacingStandard
+                leftPadding: CVTheme.spacingCompact
 
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
@@ -52,14 +52,14 @@ MouseArea {
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     color: item.highlighted ? "white" : CVTheme.label
                 }
             }
 
             background: Rectangle {
                 implicitHeight: 24
-                radius: 4
+                radius: CVTheme.radiusSmall
                 color: item.highlighted ? CVTheme.accent : "transparent"
             }
         }

@@ -23,8 +23,8 @@ FocusScope {
 
     signal activated(var id)
 
-    implicitWidth: row.implicitWidth + 8
-    implicitHeight: row.implicitHeight + 8
+    implicitWidth: row.implicitWidth + 2 * CVTheme.spacingTight
+    implicitHeight: row.implicitHeight + 2 * CVTheme.spacingTight
 
     Accessible.role: Accessible.PageTabList
 
@@ -75,9 +75,9 @@ FocusScope {
 
     Row {
         id: row
-        x: 4
-        y: 4
-        spacing: 2
+        x: CVTheme.spacingTight
+        y: CVTheme.spacingTight
+        spacing: CVTheme.spacingHairline
 
         Repeater {
             id: buttons
@@ -146,7 +146,7 @@ FocusScope {
                     anchors.centerIn: parent
                     text: tab.modelData.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     font.weight: tab.selected ? Font.DemiBold : Font.Normal
                     color: tab.selected ? CVTheme.label : CVTheme.secondary
                     Accessible.ignored: true

@@ -8,8 +8,8 @@ Item {
     id: bar
 
     default property alias content: contentArea.data
-    readonly property real horizontalPadding: 24
-    readonly property real verticalPadding: 8
+    readonly property real horizontalPadding: CVTheme.paddingPage
+    readonly property real verticalPadding: CVTheme.spacingStandard
 
     implicitWidth: CVLayout.widestImplicitWidth(contentArea.children) + 2 * horizontalPadding
     implicitHeight: contentArea.childrenRect.height + 2 * verticalPadding

@@ -22,7 +22,7 @@ Item {
         objectName: "processName"
         anchors.left: parent.left
         anchors.right: row.hasDetail ? detailText.left : valueText.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: CVTheme.spacingStandard
         anchors.verticalCenter: parent.verticalCenter
         text: row.name
         textFormat: Text.PlainText
@@ -38,12 +38,12 @@ Item {
         objectName: "processDetail"
         visible: row.hasDetail
         anchors.right: valueText.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: CVTheme.spacingStandard
         anchors.verticalCenter: parent.verticalCenter
         text: row.detail
         textFormat: Text.PlainText
         maximumLineCount: 1
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.tertiary
     }
 

@@ -63,14 +63,14 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         Text {
             objectName: "ringCenter"
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.center
             textFormat: Text.PlainText
-            font.pixelSize: 22
+            font.pixelSize: CVTheme.fontTitle1
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -80,7 +80,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.caption
             textFormat: Text.PlainText
-            font.pixelSize: 10
+            font.pixelSize: CVTheme.fontCaption
             color: CVTheme.secondary
         }
     }

@@ -26,7 +26,7 @@ Item {
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
-        font.pixelSize: 15
+        font.pixelSize: CVTheme.fontTitle3
         font.weight: Font.DemiBold
         color: CVTheme.label
     }
@@ -39,7 +39,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: section.hasMeta ? String(section.meta) : ""
         textFormat: Text.PlainText
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.tertiary
     }
 }

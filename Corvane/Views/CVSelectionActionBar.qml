@@ -26,7 +26,7 @@ Item {
 
     signal action()
 
-    implicitWidth: 48 + summaryText.implicitWidth + 32 + button.implicitWidth
+    implicitWidth: 2 * CVTheme.paddingPage + summaryText.implicitWidth + 32 + button.implicitWidth
     implicitHeight: column.implicitHeight + 20
 
     Rectangle {
@@ -36,9 +36,11 @@ Item {
 
     Column {
         id: column
-        x: 24
+        x: CVTheme.paddingPage
+        // The bar's vertical padding.
         y: 10
-        width: parent.width - 48
+        width: parent.width - 2 * CVTheme.paddingPage
+        // Between the summary and the progress line.
         spacing: 10
 
         Item {
@@ -51,7 +53,7 @@ Item {
                 anchors.right: button.left
                 anchors.rightMargin: 32  // spacing 12, a spacer of at least 8, spacing 12
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: CVTheme.spacingHairline
 
                 Text {
                     id: summaryText
@@ -60,7 +62,7 @@ Item {
                     text: bar.summary
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.Medium
                     color: CVTheme.label
                 }

@@ -35,7 +35,7 @@ Item {
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
-        font.pixelSize: 10
+        font.pixelSize: CVTheme.fontCaption
         font.weight: Font.DemiBold
         color: tag.toneColor
     }

@@ -31,13 +31,13 @@ Item {
             objectName: "progressTitle"
             anchors.left: parent.left
             anchors.right: percentageText.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: CVTheme.spacingStandard
             anchors.verticalCenter: parent.verticalCenter
             text: view.title
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.Medium
             color: CVTheme.label
             Accessible.ignored: true
@@ -50,7 +50,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: view.percentage
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.Medium
             color: CVTheme.label
             Accessible.ignored: true

@@ -1,5 +1,6 @@
 // A test case of the shared components: it runs once the window is shown, restores the
-// appearance after each test and saves snapshots for people to look at.
+// appearance after each test and saves snapshots for people to look at, checking that each
+// picture shows something and follows the appearance it is named after.
 import QtQuick
 import QtTest
 import CorvaneTest
@@ -11,16 +12,44 @@ TestCase {
         TestEnvironment.removeDefault("app.appearance")
     }
 
+    // The colours of a grid of `steps` by `steps` points of `image`, as "#rrggbbaa" texts.
+    function sampledColours(image, steps) {
+        const colours = []
+        for (let row = 0; row < steps; ++row) {
+            for (let column = 0; column < steps; ++column) {
+                const x = Math.floor((column + 0.5) * image.width / steps)
+                const y = Math.floor((row + 0.5) * image.height / steps)
+                colours.push(String(image.pixel(x, y)))
+            }
+        }
+        return colours
+    }
+
+    // Whether `actual` is `expected` within a few steps of each channel.
+    function colourNear(actual, expected) {
+        const tolerance = 3 / 255
+        return Math.abs(actual.r - expected.r) <= tolerance
+            && Math.abs(actual.g - expected.g) <= tolerance
+            && Math.abs(actual.b - expected.b) <= tolerance
+    }
+
     // Saves `item` (placed on the stage at the window's origin, as grabImage needs) as
     // <name>-light.png and <name>-dark.png in the build folder's snapshots.
     function saveSnapshots(item, name) {
         // The first frame makes the canvases available; they paint on the next.
         waitForRendering(item)
+        const sampled = {}
         for (const appearance of ["light", "dark"]) {
             verify(TestEnvironment.setDefault("app.appearance", appearance))
+            waitForRendering(item)
             const path = TestEnvironment.snapshotPath(name + "-" + appearance + ".png")
-            grabImage(item).save(path)
+            const image = grabImage(item)
+            image.save(path)
             verify(TestEnvironment.isNonEmptyFile(path), path)
+            sampled[appearance] = sampledColours(image, 12)
+            verify(new Set(sampled[appearance]).size > 1, name + "-" + appearance + " shows nothing")
         }
+        verify(sampled.light.join() !== sampled.dark.join(),
+               name + ": the dark picture is drawn like the light one")
     }
 }

@@ -253,7 +253,8 @@ Rectangle {
             chrome.showSeparator = true
             compare(chrome.height, 20 + 2 * 8 + 0.5)
             verify(separator.visible)
-            compare(separator.y, 36)
+            // Under the padded content, along the row's bottom edge.
+            compare(separator.y, chrome.height - separator.height)
             compare(separator.children[0].x, 40)
             compare(separator.children[0].width, 160)
             compare(separator.children[0].height, 0.5)

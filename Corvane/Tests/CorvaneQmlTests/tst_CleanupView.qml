@@ -35,6 +35,8 @@ Item {
             page = null
             CleanupFixture.release()
             TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
             stage.height = 720
         }
 
@@ -59,29 +61,66 @@ Item {
 
         function scanToPreview() {
             page.model.runScan(false)
-            tryVerify(() => page.model.content === "preview" && page.model.hasFreshPreview, 10000)
+            tryVerify(() => page.model.content === CleanupPageModel.Preview && page.model.hasFreshPreview, 10000)
         }
 
-        // Saves the stage as cleanup-<name>-en.png and cleanup-<name>-zh-Hans.png.
-        function snapshots(name) {
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                waitForRendering(stage)
-                const path = TestEnvironment.snapshotPath("cleanup-" + name + "-" + language + ".png")
-                const image = grabImage(stage)
-                image.save(path)
-                verify(TestEnvironment.isNonEmptyFile(path), path)
+        // Saves the page as cleanup-<name>-<language>-<appearance>-<size>.png, in both languages
+        // and appearances, at the smallest window's page size and a large one. Each picture is
+        // checked: every probe point {x, y, colour} (a function of the page and the appearance)
+        // has its colour, and the dark page is not drawn like the light one.
+        function snapshots(name, probes) {
+            const sizes = [{name: "min", width: 640, height: 500 - 48},
+                           {name: "large", width: 1600, height: 1000 - 48}]
+            for (const size of sizes) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    const sampled = []
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        const label = [name, language, appearance, size.name].join("-")
+                        const image = grabImage(stage)
+                        image.save(TestEnvironment.snapshotPath("cleanup-" + label + ".png"))
+                        for (const probe of (probes ? probes() : [])) {
+                            const colour = image.pixel(Math.round(probe.x), Math.round(probe.y))
+                            verify(colourNear(colour, probe.colour),
+                                   label + ": " + probe.what + " is " + colour + ", not "
+                                   + probe.colour)
+                        }
+                        sampled.push(String(image.pixel(5, 5)) + String(image.pixel(stage.width - 5,
+                                                                                    stage.height - 5)))
+                    }
+                    verify(sampled[0] !== sampled[1], name + ": the dark page looks like the light one")
+                }
             }
             verify(TestEnvironment.setDefault("app.language", "en"))
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function colourNear(actual, expected) {
+            const tolerance = 3 / 255
+            return Math.abs(actual.r - expected.r) <= tolerance
+                && Math.abs(actual.g - expected.g) <= tolerance
+                && Math.abs(actual.b - expected.b) <= tolerance
+        }
+
+        // A point inside `item`, `dx` and `dy` in from its top left corner, in the stage.
+        function pointIn(item, dx, dy) {
+            return item.mapToItem(stage, dx, dy)
         }
 
         function test_idle() {
             makePage(false)
-            compare(page.content, "idle")
+            compare(page.content, CleanupPageModel.Idle)
             const card = named("cleanup.scanPrimary")
             compare(card.title, "Start Scan")
             verify(!named("cleanupActionBar").visible)
-            snapshots("idle")
+            snapshots("idle", () => [{what: "the page's corner", x: stage.width - 3, y: stage.height - 3,
+                               colour: CVTheme.content}])
             verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
             compare(card.title, "开始扫描")
         }
@@ -89,13 +128,14 @@ Item {
         function test_scanningShowsWhatWasFoundAndStops() {
             makePage(true)
             page.model.runScan(false)
-            tryVerify(() => page.model.content === "scanning" && page.model.hasGroups, 10000)
+            tryVerify(() => page.model.content === CleanupPageModel.Scanning && page.model.hasGroups, 10000)
             const card = named("cleanup.stopScan")
             compare(card.title, "App Caches")
             verify(named("previewList").count >= 1)
-            snapshots("scanning")
+            snapshots("scanning", () => [{what: "the page's corner", x: stage.width - 3, y: stage.height - 3,
+                               colour: CVTheme.content}])
             card.stop()
-            tryVerify(() => page.model.content === "stopped", 10000)
+            tryVerify(() => page.model.content === CleanupPageModel.Stopped, 10000)
             compare(named("cleanup.resumeScan").detail, "What was found so far is kept below")
         }
 
@@ -109,7 +149,8 @@ Item {
             const busy = shown("cleanup.item.busy")
             verify(!busy.enabled, "an item in use cannot be ticked")
             tryVerify(() => shown("cleanup.item.app").isOn)
-            snapshots("preview")
+            snapshots("preview", () => [{what: "the action bar", x: stage.width - 3,
+                                          y: stage.height - 3, colour: CVTheme.surface}])
             // The rows' own texts follow the interface language.
             const refusal = () => findChild(shown("cleanup.item.busy"), "itemExplanation").text
             const english = refusal()
@@ -146,7 +187,10 @@ Item {
             compare(CleanupFixture.revealed(), CleanupFixture.homePath("Library/Caches/App"))
             rowMenu.close()
             tryVerify(() => !rowMenu.visible)
-            snapshots("confirm-trash")
+            snapshots("confirm-trash", () => {
+                const corner = pointIn(page.confirmSheetContent, 4, 40)
+                return [{what: "the sheet", x: corner.x, y: corner.y, colour: CVTheme.content}]
+            })
             sheet.cancelled()
             tryVerify(() => !popup.visible)
 
@@ -156,7 +200,10 @@ Item {
             verify(findChild(sheet, "permanentSection").visible)
             verify(findChild(findChild(sheet, "permanentSection"), "permanentWarning").visible)
             compare(findChild(sheet, "confirmButton").text, "Clean and Remove")
-            snapshots("confirm-mixed")
+            snapshots("confirm-mixed", () => {
+                const corner = pointIn(page.confirmSheetContent, 4, 40)
+                return [{what: "the sheet", x: corner.x, y: corner.y, colour: CVTheme.content}]
+            })
             sheet.cancelled()
         }
 
@@ -168,13 +215,14 @@ Item {
             page.model.requestConfirmation()
             tryVerify(() => page.confirmSheet.opened)
             page.confirmSheetContent.confirmed()
-            tryVerify(() => page.model.content === "done", 20000)
+            tryVerify(() => page.model.content === CleanupPageModel.Done, 20000)
             compare(named("doneTitle").text, "Cleanup Complete")
             // The pair counts with both of its paths.
             compare(named("doneSummaryLine").text, "3 items cleaned · 120.9 MB moved to the Trash")
-            snapshots("done")
+            snapshots("done", () => [{what: "the page's corner", x: stage.width - 3, y: stage.height - 3,
+                               colour: CVTheme.content}])
             named("cleanup.finish").clicked()
-            tryVerify(() => page.model.content !== "done")
+            tryVerify(() => page.model.content !== CleanupPageModel.Done)
         }
 
         function test_aFocusRequestOpensAndScrollsToItsCategory() {
@@ -222,16 +270,16 @@ Item {
             page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
             verify(page)
             compare(AppNavigator.shouldStartCleanupScan, false, "the page took the request")
-            tryVerify(() => page.model.content === "preview" && page.model.hasFreshPreview, 10000)
+            tryVerify(() => page.model.content === CleanupPageModel.Preview && page.model.hasFreshPreview, 10000)
             compare(CleanupFixture.scanCount(), 1)
 
             // A preview with groups is ready even when it is old: the page asks for a rescan
             // itself, so a request is dropped, whether the page is shown...
             CleanupFixture.advanceClock(601)
-            compare(page.model.content, "rescan")
+            compare(page.model.content, CleanupPageModel.Rescan)
             CleanupFixture.requestScan()
             compare(AppNavigator.shouldStartCleanupScan, false)
-            compare(page.model.content, "rescan")
+            compare(page.model.content, CleanupPageModel.Rescan)
             // ...or opened later.
             page.destroy()
             page = null
@@ -240,7 +288,7 @@ Item {
             compare(AppNavigator.shouldStartCleanupScan, true)
             page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
             compare(AppNavigator.shouldStartCleanupScan, false)
-            compare(page.model.content, "rescan")
+            compare(page.model.content, CleanupPageModel.Rescan)
             compare(CleanupFixture.scanCount(), 1)
         }
 
@@ -249,7 +297,7 @@ Item {
             scanToPreview()
             page.model.setItemSelected("app", true)
             TestEnvironment.post("Corvane.RefreshCurrentRoute")
-            tryVerify(() => page.model.content === "preview" && page.model.selectedCount === 0, 10000)
+            tryVerify(() => page.model.content === CleanupPageModel.Preview && page.model.selectedCount === 0, 10000)
         }
     }
 }

@@ -23,6 +23,8 @@
 namespace corvane {
 namespace {
 
+using Content = CleanupPageModel::Content;
+
 std::string readFile(const std::string& path) {
   std::ifstream stream(path);
   std::ostringstream text;
@@ -86,27 +88,27 @@ TEST_F(CleanupPageEndToEndTests, ScanSelectLowRiskConfirmAndFindTheItemsRestorab
   CleanupPageModel page(service, context);
 
   page.runScan();
-  ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Preview; }));
   ASSERT_GE(page.foundCount(), 2);
 
   page.selectLowRisk();
   ASSERT_GT(page.selectedCount(), 0);
-  const QVariantMap sheet = page.confirmation();
-  const QStringList moving = sheet.value("revocablePaths").toStringList();
+  const CleanupConfirmationValue sheet = page.confirmation();
+  const QStringList moving = sheet.revocablePaths;
   EXPECT_TRUE(moving.contains(QString::fromStdString(cache))) << moving.join(", ").toStdString();
-  EXPECT_FALSE(sheet.value("permanentPaths").toStringList().contains(QString::fromStdString(old)))
+  EXPECT_FALSE(sheet.permanentPaths.contains(QString::fromStdString(old)))
       << "low-risk selection never empties the Trash";
 
   page.requestConfirmation();
   ASSERT_TRUE(page.confirmTrash());
   page.confirmCleanup();
-  ASSERT_TRUE(pumpUntil([&] { return page.content() == "done"; }));
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Done; }));
 
-  const QVariantMap summary = page.doneSummary();
-  EXPECT_EQ(summary.value("titleKey").toString(), "cleanup.done.title");
-  EXPECT_EQ(summary.value("failureCount").toInt(), 0);
-  EXPECT_EQ(summary.value("succeeded").toInt(), moving.size());
-  EXPECT_EQ(summary.value("summaryKey").toString(), "cleanup.done.compact_moved");
+  const CleanupDoneSummaryValue summary = page.doneSummary();
+  EXPECT_EQ(summary.titleKey, "cleanup.done.title");
+  EXPECT_EQ(summary.failureCount, 0);
+  EXPECT_EQ(summary.succeeded, moving.size());
+  EXPECT_EQ(summary.summaryKey, "cleanup.done.compact_moved");
 
   // Every moved location now lies in the Trash with an info file naming where it came from.
   const std::string trash = context.userTrashFolder();
@@ -122,7 +124,7 @@ TEST_F(CleanupPageEndToEndTests, ScanSelectLowRiskConfirmAndFindTheItemsRestorab
   EXPECT_TRUE(std::filesystem::exists(old)) << "the Trash's own item was not selected";
 
   page.finishSummary();
-  EXPECT_TRUE(page.content() == "preview" || page.content() == "idle");
+  EXPECT_TRUE(page.content() == Content::Preview || page.content() == Content::Idle);
 }
 
 // With the scanner's own defaults (running processes, installed applications and tools, Homebrew
@@ -149,7 +151,7 @@ TEST_F(CleanupPageEndToEndTests, AScanOfAFixtureMachineOffersOnlyWhatLiesInTheFi
   CleanupPageModel page(service, context);
 
   page.runScan();
-  ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Preview; }));
   std::set<CleanupCategory> categories;
   for (const CleanableItem& item : service.allItems()) {
     categories.insert(item.category);

@@ -12,35 +12,31 @@
 #include <gtest/gtest.h>
 
 #include "CleanupPageFixture.hpp"
+#include "Localization/L10n.hpp"
 
 namespace corvane {
 namespace {
 
+using Content = CleanupPageModel::Content;
+
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-// The ids of the preview's rows; the list view's row model holds the same rows.
+// The ids of the preview's rows, as the list view's row model gives them.
 QStringList rowIDs(CleanupPageModel& page) {
-  QStringList ids;
-  for (const QVariant& row : page.rows()) {
-    ids.push_back(row.toMap().value(QStringLiteral("id")).toString());
-  }
   const CleanupPreviewRowModel& model = *page.rowModel();
-  QStringList modelIDs;
+  QStringList ids;
   for (int position = 0; position < model.rowCount(); ++position) {
-    modelIDs.push_back(model.data(model.index(position), CleanupPreviewRowModel::rowRole)
-                           .toMap()
-                           .value(QStringLiteral("id"))
-                           .toString());
+    ids.push_back(model.data(model.index(position), CleanupPreviewRowModel::IdRole).toString());
   }
-  EXPECT_EQ(modelIDs, ids);
   return ids;
 }
 
-QVariantMap rowWithID(const CleanupPageModel& page, const QString& id) {
-  for (const QVariant& row : page.rows()) {
-    if (row.toMap().value(QStringLiteral("id")).toString() == id) {
-      return row.toMap();
+// The row with `id`, or a row without an id.
+CleanupPreviewRow rowWithID(const CleanupPageModel& page, const QString& id) {
+  for (const CleanupPreviewRow& row : page.rows()) {
+    if (row.id == id) {
+      return row;
     }
   }
   return {};
@@ -76,14 +72,14 @@ class CleanupPageModelTests : public testing::CleanupPageFixture {
 };
 
 TEST_F(CleanupPageModelTests, ContentFollowsTheServiceThroughScanStopResumeAndPreview) {
-  EXPECT_EQ(page().content(), "idle");
+  EXPECT_EQ(page().content(), Content::Idle);
   ASSERT_NO_FATAL_FAILURE(startScanHeldAfterTheCaches());
-  EXPECT_EQ(page().content(), "scanning");
+  EXPECT_EQ(page().content(), Content::Scanning);
   EXPECT_EQ(page().journeyStatus(), "running");
   EXPECT_EQ(page().scanHint(), "userCache");
 
   page().cancelScan();
-  ASSERT_TRUE(pumpUntil([&] { return page().content() == "stopped"; }));
+  ASSERT_TRUE(pumpUntil([&] { return page().content() == Content::Stopped; }));
   EXPECT_TRUE(page().hasGroups()) << "a stopped scan keeps what it found";
 
   // Resuming skips the finished category.
@@ -92,12 +88,12 @@ TEST_F(CleanupPageModelTests, ContentFollowsTheServiceThroughScanStopResumeAndPr
                      {item("old", ".local/share/Trash/files/old", CleanupCategory::trash)})});
   page().resumeScan();
   ASSERT_TRUE(scanned());
-  EXPECT_EQ(page().content(), "preview");
+  EXPECT_EQ(page().content(), Content::Preview);
   EXPECT_EQ(page().foundCount(), 2);
 
   clock->advance(601s);
   ASSERT_TRUE(pumpUntil([&] { return !service().hasFreshPreview(); }));
-  EXPECT_EQ(page().content(), "rescan");
+  EXPECT_EQ(page().content(), Content::Rescan);
   EXPECT_FALSE(page().showsActionBar());
 }
 
@@ -108,8 +104,8 @@ TEST_F(CleanupPageModelTests, AChangedPreviewAsksForARescanAndClosesTheSheet) {
   ASSERT_TRUE(page().confirmTrash());
 
   service().discardPreview(CleanupPreparationFailure::changedTargets);
-  EXPECT_EQ(page().content(), "rescan");
-  EXPECT_EQ(page().preparationFailure(), "changedTargets");
+  EXPECT_EQ(page().content(), Content::Rescan);
+  EXPECT_EQ(page().preparationFailure(), CleanupPageModel::PreparationFailure::ChangedTargets);
   EXPECT_FALSE(page().confirmTrash());
 }
 
@@ -179,50 +175,75 @@ TEST_F(CleanupPageModelTests, RowsListOpenCategoriesUpToTheirLimitWithCautionAnd
   page().toggleCategory(QStringLiteral("trash"));
   EXPECT_EQ(rowIDs(page()),
             QStringList({"header:userCache", "header:trash", "caution:trash", "item:trash:old"}));
-  EXPECT_TRUE(rowWithID(page(), "item:trash:old").value("last").toBool());
-  EXPECT_FALSE(rowWithID(page(), "item:trash:old").value("separator").toBool());
+  EXPECT_TRUE(rowWithID(page(), "item:trash:old").last);
+  EXPECT_FALSE(rowWithID(page(), "item:trash:old").separator);
 
   page().toggleCategory(QStringLiteral("userCache"));
-  QVariantMap more = rowWithID(page(), "more:userCache");
-  EXPECT_EQ(more.value("remaining").toInt(), 45);
-  EXPECT_EQ(more.value("limit").toInt(), 40);
-  EXPECT_TRUE(rowWithID(page(), "item:userCache:c39").value("separator").toBool() == false);
-  EXPECT_FALSE(rowWithID(page(), "item:userCache:c39").value("last").toBool());
+  CleanupPreviewRow more = rowWithID(page(), "more:userCache");
+  EXPECT_EQ(more.count, 45);
+  EXPECT_EQ(more.limit, 40);
+  EXPECT_TRUE(rowWithID(page(), "item:userCache:c39").separator == false);
+  EXPECT_FALSE(rowWithID(page(), "item:userCache:c39").last);
 
   page().showMore(QStringLiteral("userCache"), 40);
-  EXPECT_EQ(rowWithID(page(), "more:userCache").value("remaining").toInt(), 5);
+  EXPECT_EQ(rowWithID(page(), "more:userCache").count, 5);
   page().showMore(QStringLiteral("userCache"), 80);
-  EXPECT_TRUE(rowWithID(page(), "more:userCache").isEmpty());
-  EXPECT_TRUE(rowWithID(page(), "item:userCache:c84").value("last").toBool());
+  EXPECT_TRUE(rowWithID(page(), "more:userCache").id.isEmpty());
+  EXPECT_TRUE(rowWithID(page(), "item:userCache:c84").last);
 
   // A new scan forgets the limits but keeps the open categories.
   scanner.add({group(CleanupCategory::userCache, many)});
   page().runScan(true);
   ASSERT_TRUE(pumpUntil([&] { return scanner.calls() == 2 && service().hasFreshPreview(); }));
-  EXPECT_EQ(rowWithID(page(), "more:userCache").value("remaining").toInt(), 45);
+  EXPECT_EQ(rowWithID(page(), "more:userCache").count, 45);
 }
 
 TEST_F(CleanupPageModelTests, HeaderAndItemRowsShowSelectionTagsAndPaths) {
   standardPreview();
   page().toggleCategory(QStringLiteral("userCache"));
-  QVariantMap header = rowWithID(page(), "header:userCache");
-  EXPECT_EQ(header.value("count").toInt(), 3) << "skipped items are counted";
-  EXPECT_FALSE(header.value("checked").toBool());
+  CleanupPreviewRow header = rowWithID(page(), "header:userCache");
+  EXPECT_EQ(header.count, 3) << "skipped items are counted";
+  EXPECT_FALSE(header.checked);
 
   page().setItemSelected(QStringLiteral("app"), true);
   page().setItemSelected(QStringLiteral("web"), true);
-  EXPECT_TRUE(rowWithID(page(), "header:userCache").value("checked").toBool())
+  EXPECT_TRUE(rowWithID(page(), "header:userCache").checked)
       << "a category is ticked once every item but the skipped ones is";
 
-  const QVariantMap busy = rowWithID(page(), "item:userCache:busy");
-  EXPECT_EQ(busy.value("tagKey").toString(), "cleanup.tag.in_use");
-  EXPECT_EQ(busy.value("tagColour").toString(), "warning");
-  EXPECT_FALSE(busy.value("checkEnabled").toBool());
-  EXPECT_FALSE(busy.value("refusal").toString().isEmpty());
-  EXPECT_EQ(busy.value("paths").toStringList(), QStringList({"~/Library/Caches/Busy"}));
+  const CleanupPreviewRow busy = rowWithID(page(), "item:userCache:busy");
+  EXPECT_EQ(busy.tag.text.toStdString(), L10n::string("cleanup.tag.in_use"));
+  EXPECT_EQ(busy.tag.tone, CVTone::Tone::Warning);
+  EXPECT_FALSE(busy.checkEnabled);
+  EXPECT_FALSE(busy.refusal.isEmpty());
+  EXPECT_EQ(busy.paths, QStringList({"~/Library/Caches/Busy"}));
 
   page().toggleItemPaths(QStringLiteral("app"));
-  EXPECT_TRUE(rowWithID(page(), "item:userCache:app").value("pathsExpanded").toBool());
+  EXPECT_TRUE(rowWithID(page(), "item:userCache:app").pathsExpanded);
+}
+
+TEST_F(CleanupPageModelTests, ATickAnnouncesOnlyTheGroupsOfValuesItChanged) {
+  standardPreview();
+  page().setItemSelected(QStringLiteral("app"), true);
+  QSignalSpy phase(&page(), &CleanupPageModel::phaseChanged);
+  QSignalSpy preview(&page(), &CleanupPageModel::previewChanged);
+  QSignalSpy selection(&page(), &CleanupPageModel::selectionChanged);
+  QSignalSpy journey(&page(), &CleanupPageModel::journeyChanged);
+  QSignalSpy progress(&page(), &CleanupPageModel::progressChanged);
+  QSignalSpy rowsChanged(page().rowModel(), &QAbstractItemModel::dataChanged);
+
+  // A second tick: the action bar was already shown, so only the selection changed.
+  page().setItemSelected(QStringLiteral("web"), true);
+  EXPECT_EQ(selection.count(), 1);
+  EXPECT_EQ(phase.count() + preview.count() + journey.count() + progress.count(), 0);
+  EXPECT_EQ(page().selectedCount(), 2);
+  // The header's tick mark and the item's, nothing else: the other rows keep every field.
+  page().toggleCategory(QStringLiteral("userCache"));
+  rowsChanged.clear();
+  page().setItemSelected(QStringLiteral("web"), false);
+  ASSERT_EQ(rowsChanged.count(), 2);
+  for (const QList<QVariant>& arguments : rowsChanged) {
+    EXPECT_EQ(arguments.at(2).value<QList<int>>(), QList<int>{CleanupPreviewRowModel::CheckedRole});
+  }
 }
 
 TEST_F(CleanupPageModelTests, TickingACategoryOpensItAndSelectionActionsOpenWhatTheySelect) {
@@ -297,11 +318,11 @@ TEST_F(CleanupPageModelTests, TheConfirmationSplitsTrashItemsFromItemsMovedToThe
     for (const std::string& id : entry.selected) {
       page().setItemSelected(QString::fromStdString(id), true);
     }
-    const QVariantMap sheet = page().confirmation();
-    EXPECT_EQ(sheet.value("titleKey").toString(), entry.title);
-    EXPECT_EQ(sheet.value("actionKey").toString(), entry.action);
-    EXPECT_EQ(sheet.value("revocableShownPaths").toStringList(), entry.revocable);
-    EXPECT_EQ(sheet.value("permanentShownPaths").toStringList(), entry.permanent);
+    const CleanupConfirmationValue sheet = page().confirmation();
+    EXPECT_EQ(sheet.titleKey, entry.title);
+    EXPECT_EQ(sheet.actionKey, entry.action);
+    EXPECT_EQ(sheet.revocableShownPaths, entry.revocable);
+    EXPECT_EQ(sheet.permanentShownPaths, entry.permanent);
     EXPECT_EQ(page().selectedIncludesTrashEmpty(), !entry.permanent.isEmpty());
   }
   page().requestConfirmation();
@@ -320,23 +341,23 @@ TEST_F(CleanupPageModelTests, ConfirmingMovesTheSelectionAndTheSummaryCountsIt) 
   page().requestConfirmation();
   page().confirmCleanup();
   EXPECT_FALSE(page().confirmTrash());
-  EXPECT_EQ(page().content(), "cleaning");
-  ASSERT_TRUE(pumpUntil([&] { return page().content() == "done"; }));
+  EXPECT_EQ(page().content(), Content::Cleaning);
+  ASSERT_TRUE(pumpUntil([&] { return page().content() == Content::Done; }));
 
   EXPECT_FALSE(std::filesystem::exists(app));
   EXPECT_FALSE(std::filesystem::exists(old)) << "Trash items are removed for good";
   EXPECT_TRUE(std::filesystem::exists(home(".local/share/Trash/files/App/content")));
   EXPECT_TRUE(std::filesystem::exists(home(".local/share/Trash/info/App.trashinfo")));
 
-  const QVariantMap summary = page().doneSummary();
-  EXPECT_EQ(summary.value("titleKey").toString(), "cleanup.done.title");
-  EXPECT_EQ(summary.value("summaryKey").toString(), "cleanup.done.compact_mixed");
-  EXPECT_EQ(summary.value("succeeded").toInt(), 2);
-  EXPECT_EQ(summary.value("failureCount").toInt(), 0);
+  const CleanupDoneSummaryValue summary = page().doneSummary();
+  EXPECT_EQ(summary.titleKey, "cleanup.done.title");
+  EXPECT_EQ(summary.summaryKey, "cleanup.done.compact_mixed");
+  EXPECT_EQ(summary.succeeded, 2);
+  EXPECT_EQ(summary.failureCount, 0);
 
   page().finishSummary();
-  EXPECT_FALSE(page().content() == "done");
-  EXPECT_TRUE(page().doneSummary().isEmpty());
+  EXPECT_FALSE(page().content() == Content::Done);
+  EXPECT_FALSE(page().doneSummary().shown);
 }
 
 TEST_F(CleanupPageModelTests, RevealGoesThroughTheServicesHandlerAndTheSceneReconciles) {
@@ -348,8 +369,8 @@ TEST_F(CleanupPageModelTests, RevealGoesThroughTheServicesHandlerAndTheSceneReco
 
   ASSERT_TRUE(std::filesystem::remove_all(home("Library/Caches/Web")) > 0);
   page().sceneBecameActive();
-  EXPECT_TRUE(pumpUntil([&] { return page().content() == "rescan"; }));
-  EXPECT_EQ(page().preparationFailure(), "changedTargets");
+  EXPECT_TRUE(pumpUntil([&] { return page().content() == Content::Rescan; }));
+  EXPECT_EQ(page().preparationFailure(), CleanupPageModel::PreparationFailure::ChangedTargets);
 }
 
 }  // namespace

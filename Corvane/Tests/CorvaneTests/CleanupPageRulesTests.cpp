@@ -149,18 +149,18 @@ TEST(CleanupPageRulesTests, TheStatusTagFollowsTheRiskAndNamesKnownRefusals) {
     CleanupRisk risk;
     std::string ifCleaned;
     std::string key;
-    std::string colour;
+    CleanupItemRowRules::TagTone tone;
   };
+  using enum CleanupItemRowRules::TagTone;
   const std::vector<Case> cases = {
-      {CleanupRisk::safe, "", "cleanup.risk.safe", "success"},
-      {CleanupRisk::rebuild, "", "cleanup.risk.rebuild", "success"},
-      {CleanupRisk::caution, "", "cleanup.risk.caution", "warning"},
-      {CleanupRisk::skip, "cleanup_blocked:inUse", "cleanup.tag.in_use", "warning"},
-      {CleanupRisk::skip, "ai_cleanup:in_use", "cleanup.tag.in_use", "warning"},
-      {CleanupRisk::skip, "cleanup_blocked:permissionDenied", "cleanup.tag.no_permission",
-       "warning"},
-      {CleanupRisk::skip, "cleanup_blocked:INUSE", "cleanup.risk.skip", "tertiary"},
-      {CleanupRisk::skip, "", "cleanup.risk.skip", "tertiary"},
+      {CleanupRisk::safe, "", "cleanup.risk.safe", success},
+      {CleanupRisk::rebuild, "", "cleanup.risk.rebuild", success},
+      {CleanupRisk::caution, "", "cleanup.risk.caution", warning},
+      {CleanupRisk::skip, "cleanup_blocked:inUse", "cleanup.tag.in_use", warning},
+      {CleanupRisk::skip, "ai_cleanup:in_use", "cleanup.tag.in_use", warning},
+      {CleanupRisk::skip, "cleanup_blocked:permissionDenied", "cleanup.tag.no_permission", warning},
+      {CleanupRisk::skip, "cleanup_blocked:INUSE", "cleanup.risk.skip", tertiary},
+      {CleanupRisk::skip, "", "cleanup.risk.skip", tertiary},
   };
   for (const Case& entry : cases) {
     CleanableItem item;
@@ -171,7 +171,7 @@ TEST(CleanupPageRulesTests, TheStatusTagFollowsTheRiskAndNamesKnownRefusals) {
     item.ifCleaned = entry.ifCleaned;
     const auto tag = CleanupItemRowRules::statusTag(item, language.localizer, context);
     EXPECT_EQ(tag.textKey, entry.key) << entry.ifCleaned;
-    EXPECT_EQ(tag.colour, entry.colour) << entry.ifCleaned;
+    EXPECT_EQ(tag.tone, entry.tone) << entry.ifCleaned;
     EXPECT_FALSE(tag.tip.empty()) << entry.ifCleaned;
   }
   CleanableItem blocked;

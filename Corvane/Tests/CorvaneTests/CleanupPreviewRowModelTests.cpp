@@ -1,7 +1,9 @@
 // The preview list's row model: a new list of rows is applied row by row, so rows that keep their
-// id keep their place in the view (only their values change), and only the rows between the
-// first and last difference are removed and inserted; it tells whether the categories changed.
+// id keep their place in the view (only their changed fields are announced), and only the rows
+// between the first and last difference are removed and inserted; it tells whether the
+// categories changed. Each field of a row is a role.
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStringList>
 #include <vector>
@@ -13,13 +15,17 @@
 namespace corvane {
 namespace {
 
-// Rows "id" or "id=value".
-QVariantList rowsOf(const QStringList& specs) {
-  QVariantList rows;
+// Rows "id" or "id=title"; ids that begin with "header:" are header rows.
+std::vector<CleanupPreviewRow> rowsOf(const QStringList& specs) {
+  std::vector<CleanupPreviewRow> rows;
   for (const QString& spec : specs) {
     const QStringList parts = spec.split(u'=');
-    rows.push_back(QVariantMap{{QStringLiteral("id"), parts.at(0)},
-                               {QStringLiteral("value"), parts.value(1)}});
+    CleanupPreviewRow row;
+    row.id = parts.at(0);
+    row.kind = row.id.startsWith(QStringLiteral("header:")) ? CleanupPreviewRow::Kind::Header
+                                                            : CleanupPreviewRow::Kind::Item;
+    row.title = parts.value(1);
+    rows.push_back(row);
   }
   return rows;
 }
@@ -27,11 +33,10 @@ QVariantList rowsOf(const QStringList& specs) {
 QStringList specsOf(const CleanupPreviewRowModel& model) {
   QStringList specs;
   for (int position = 0; position < model.rowCount(); ++position) {
-    const QVariantMap row =
-        model.data(model.index(position), CleanupPreviewRowModel::rowRole).toMap();
-    const QString value = row.value(QStringLiteral("value")).toString();
-    specs.push_back(row.value(QStringLiteral("id")).toString() +
-                    (value.isEmpty() ? QString() : u'=' + value));
+    const QModelIndex index = model.index(position);
+    const QString title = model.data(index, CleanupPreviewRowModel::TitleRole).toString();
+    specs.push_back(model.data(index, CleanupPreviewRowModel::IdRole).toString() +
+                    (title.isEmpty() ? QString() : u'=' + title));
   }
   return specs;
 }
@@ -117,6 +122,8 @@ TEST(CleanupPreviewRowModelTests, RowsThatKeepTheirIdStayAndOnlyTheDifferenceMov
     std::vector<int> changedRows;
     for (const QList<QVariant>& arguments : changed) {
       changedRows.push_back(arguments.at(0).toModelIndex().row());
+      // Only the field that changed is announced, so a view re-reads nothing else.
+      EXPECT_EQ(arguments.at(2).value<QList<int>>(), QList<int>{CleanupPreviewRowModel::TitleRole});
     }
     EXPECT_EQ(changedRows, change.changedRows);
     EXPECT_EQ(model.categoriesChanged(), change.categoriesChanged);
@@ -128,7 +135,26 @@ TEST(CleanupPreviewRowModelTests, FindsARowByItsId) {
   model.update(rowsOf({"header:userCache", "item:userCache:a", "header:trash"}));
   EXPECT_EQ(model.indexOf(QStringLiteral("header:trash")), 2);
   EXPECT_EQ(model.indexOf(QStringLiteral("header:xcode")), -1);
-  EXPECT_EQ(model.roleNames().value(CleanupPreviewRowModel::rowRole), QByteArrayLiteral("row"));
+}
+
+TEST(CleanupPreviewRowModelTests, EachFieldIsARoleOfItsOwn) {
+  CleanupPreviewRowModel model;
+  CleanupPreviewRow row;
+  row.id = QStringLiteral("item:userCache:a");
+  row.kind = CleanupPreviewRow::Kind::Item;
+  row.tag = {QStringLiteral("In Use"), CVTone::Tone::Warning, QStringLiteral("why")};
+  row.paths = {QStringLiteral("~/a"), QStringLiteral("~/b")};
+  model.update({row});
+  const QHash<int, QByteArray> names = model.roleNames();
+  EXPECT_EQ(names.value(CleanupPreviewRowModel::IdRole), QByteArrayLiteral("rowID"));
+  EXPECT_EQ(names.value(CleanupPreviewRowModel::TagRole), QByteArrayLiteral("tag"));
+  EXPECT_EQ(QSet<QByteArray>(names.begin(), names.end()).size(), names.size()) << "unique names";
+  const QModelIndex index = model.index(0);
+  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::KindRole).toInt(),
+            CleanupPreviewRowKind::Item);
+  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::TagRole).value<CleanupStatusTag>(), row.tag);
+  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::PathsRole).toStringList(), row.paths);
+  EXPECT_FALSE(model.data(index, Qt::DisplayRole).isValid());
 }
 
 }  // namespace

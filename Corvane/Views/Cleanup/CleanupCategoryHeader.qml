@@ -12,43 +12,42 @@ Item {
     required property CleanupPageModel model
 
     readonly property bool expanded: row.expanded
-    readonly property string categoryTitle: {
-        void L10n.language
-        return L10n.string(row.titleKey)
-    }
+    // The gap under a closed category's card.
+    readonly property real cardEnd: expanded ? 0 : CVTheme.radiusCard
 
-    implicitHeight: Math.max(56, content.implicitHeight + 20) + (expanded ? 0 : 12)
+    // At least 56 points high, with 10 points above and below the content.
+    implicitHeight: Math.max(56, content.implicitHeight + 2 * 10) + cardEnd
 
     Rectangle {
         id: card
         width: parent.width
-        height: parent.height - (header.expanded ? 0 : 12)
+        height: parent.height - header.cardEnd
         color: CVTheme.surface
-        radius: 12
+        radius: CVTheme.radiusCard
         // Square bottom corners while the rows continue the card.
         Rectangle {
             visible: header.expanded
             anchors.bottom: parent.bottom
             width: parent.width
-            height: 12
+            height: CVTheme.radiusCard
             color: CVTheme.surface
         }
         CVRowHover {
-            cornerRadius: header.expanded ? 0 : 12
+            cornerRadius: header.cardEnd
         }
     }
 
     Row {
         id: content
-        x: 14
-        width: parent.width - 28
+        x: CVTheme.paddingRow
+        width: parent.width - 2 * CVTheme.paddingRow
         anchors.verticalCenter: card.verticalCenter
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVCheckbox {
             objectName: "cleanup.selectGroup." + header.row.category
             anchors.verticalCenter: parent.verticalCenter
-            title: L10n.format("cleanup.select_group", [header.categoryTitle])
+            title: L10n.format("cleanup.select_group", [header.row.title])
             isOn: header.row.checked
             enabled: header.row.checkEnabled
             onToggled: on => header.model.setCategorySelected(header.row.category, on)
@@ -65,18 +64,18 @@ Item {
                 anchors.fill: parent
                 onClicked: header.model.toggleCategory(header.row.category)
             }
-            CleanupHelpTip { text: L10n.string(header.row.whatKey) }
+            CleanupHelpTip { text: header.row.help }
 
             Row {
                 id: labelRow
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 10
                     symbol: header.expanded ? "chevron.down" : "chevron.right"
-                    size: 10
+                    size: CVTheme.fontCaption
                     weight: Font.DemiBold
                     color: CVTheme.secondary
                 }
@@ -88,9 +87,9 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: header.categoryTitle
+                    text: header.row.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                 }
@@ -98,7 +97,7 @@ Item {
                     objectName: "groupCount"
                     anchors.verticalCenter: parent.verticalCenter
                     text: header.row.count
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.tertiary
                 }
             }
@@ -109,8 +108,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(72, implicitWidth)
                 horizontalAlignment: Text.AlignRight
-                text: header.row.size
-                font.pixelSize: 12
+                text: header.row.sizeText
+                font.pixelSize: CVTheme.fontCallout
                 font.weight: Font.Medium
                 color: CVTheme.secondary
             }

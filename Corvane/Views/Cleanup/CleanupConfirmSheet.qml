@@ -9,22 +9,23 @@ import Corvane
 Rectangle {
     id: sheet
 
-    // The page model's confirmation values.
-    property var values: ({})
+    // The page model's confirmation (a cleanupConfirmation value), or null.
+    property var values: null
     // Reveals paths and tells whether one exists, for the rows' context menu; none: copy only.
     property CleanupPageModel model: null
-    readonly property bool hasRevocable: values.hasRevocable === true
-    readonly property bool hasPermanent: values.hasPermanent === true
-    readonly property bool canConfirm: values.canConfirm === true
+    readonly property bool hasRevocable: values?.hasRevocable ?? false
+    readonly property bool hasPermanent: values?.hasPermanent ?? false
+    readonly property bool canConfirm: values?.canConfirm ?? false
 
     signal cancelled()
     signal confirmed()
 
+    // The sheet's ideal width and minimum height.
     implicitWidth: 520
-    implicitHeight: Math.max(280, title.height + 26 + Math.min(360, sections.implicitHeight)
-                             + 1 + buttons.implicitHeight)
+    implicitHeight: Math.max(280, title.y + title.height + CVTheme.spacingStandard
+                             + scroller.height + 1 + buttons.implicitHeight)
     color: CVTheme.content
-    radius: 10
+    radius: CVTheme.radiusSheet
     border.width: 0.5
     border.color: CVTheme.border
     focus: true
@@ -69,41 +70,42 @@ Rectangle {
         property var paths: []
         property var shownPaths: []
         width: parent ? parent.width : 0
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Text {
             objectName: "sectionTitle"
             text: section.title
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             font.weight: Font.DemiBold
             color: section.warning ? CVTheme.warning : CVTheme.label
         }
         Text {
             objectName: "sectionSubtitle"
             text: section.subtitle
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
         Text {
             objectName: "permanentWarning"
             visible: section.warning
             text: L10n.string("cleanup.confirm.empty_warn")
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.Medium
             color: CVTheme.warning
         }
         Rectangle {
             width: parent.width
-            height: pathColumn.implicitHeight + 16
-            radius: 8
+            height: pathColumn.implicitHeight + 2 * CVTheme.spacingStandard
+            radius: CVTheme.radiusField
             color: CVTheme.surface
             border.width: 0.5
             border.color: CVTheme.subtleBorder
             Column {
                 id: pathColumn
-                x: 8
-                y: 8
-                width: parent.width - 16
+                x: CVTheme.spacingStandard
+                y: CVTheme.spacingStandard
+                width: parent.width - 2 * CVTheme.spacingStandard
+                // The path rows' own spacing.
                 spacing: 3
                 Repeater {
                     model: section.shownPaths
@@ -112,17 +114,17 @@ Rectangle {
                         required property int index
                         objectName: "pathRow"
                         width: pathColumn.width
-                        height: pathText.implicitHeight + 4
-                        CVRowHover { cornerRadius: 4 }
+                        height: pathText.implicitHeight + 2 * CVTheme.spacingHairline
+                        CVRowHover { cornerRadius: CVTheme.radiusSmall }
                         Text {
                             id: pathText
-                            x: 6
-                            y: 2
-                            width: parent.width - 12
+                            x: CVTheme.spacingCompact
+                            y: CVTheme.spacingHairline
+                            width: parent.width - 2 * CVTheme.spacingCompact
                             text: modelData
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             font.family: "monospace"
                             color: CVTheme.secondary
                         }
@@ -141,12 +143,13 @@ Rectangle {
     Text {
         id: title
         objectName: "sheetTitle"
-        x: 20
+        x: CVTheme.paddingSheet
+        // The title's space above.
         y: 18
-        width: parent.width - 40
-        text: L10n.string(sheet.values.titleKey || "cleanup.confirm.trash_title")
+        width: parent.width - 2 * CVTheme.paddingSheet
+        text: sheet.values?.title ?? ""
         wrapMode: Text.Wrap
-        font.pixelSize: 15
+        font.pixelSize: CVTheme.fontTitle3
         font.weight: Font.DemiBold
         color: CVTheme.label
     }
@@ -154,9 +157,10 @@ Rectangle {
     Flickable {
         id: scroller
         objectName: "sheetScroller"
-        x: 20
-        y: title.y + title.height + 8
-        width: parent.width - 40
+        x: CVTheme.paddingSheet
+        y: title.y + title.height + CVTheme.spacingStandard
+        width: parent.width - 2 * CVTheme.paddingSheet
+        // The list's largest height.
         height: Math.min(360, sections.implicitHeight)
         contentHeight: sections.implicitHeight
         clip: true
@@ -166,28 +170,24 @@ Rectangle {
             id: sections
             width: scroller.width
             spacing: 14
-            bottomPadding: 12
+            bottomPadding: CVTheme.spacingRelaxed
 
             PathSection {
                 objectName: "trashSection"
                 visible: sheet.hasRevocable
                 title: L10n.string("cleanup.confirm.section_trash")
-                subtitle: L10n.format("cleanup.confirm.section_trash_sub",
-                                      [(sheet.values.revocablePaths || []).length,
-                                       sheet.values.revocableBytes || ""])
-                paths: sheet.values.revocablePaths || []
-                shownPaths: sheet.values.revocableShownPaths || []
+                subtitle: sheet.values?.revocableSubtitle ?? ""
+                paths: sheet.values?.revocablePaths ?? []
+                shownPaths: sheet.values?.revocableShownPaths ?? []
             }
             PathSection {
                 objectName: "permanentSection"
                 visible: sheet.hasPermanent
                 warning: true
                 title: L10n.string("cleanup.confirm.section_empty")
-                subtitle: L10n.format("cleanup.confirm.section_empty_sub",
-                                      [(sheet.values.permanentPaths || []).length,
-                                       sheet.values.permanentBytes || ""])
-                paths: sheet.values.permanentPaths || []
-                shownPaths: sheet.values.permanentShownPaths || []
+                subtitle: sheet.values?.permanentSubtitle ?? ""
+                paths: sheet.values?.permanentPaths ?? []
+                shownPaths: sheet.values?.permanentShownPaths ?? []
             }
             Text {
                 visible: !sheet.hasRevocable && !sheet.hasPermanent
@@ -208,10 +208,10 @@ Rectangle {
     Row {
         id: buttons
         anchors.right: parent.right
-        anchors.rightMargin: 16
-        y: divider.y + 1 + 16
-        spacing: 8
-        bottomPadding: 16
+        anchors.rightMargin: CVTheme.paddingControl
+        y: divider.y + 1 + CVTheme.paddingControl
+        spacing: CVTheme.spacingStandard
+        bottomPadding: CVTheme.paddingControl
 
         Controls.Button {
             objectName: "cancelButton"
@@ -220,7 +220,7 @@ Rectangle {
         }
         Controls.Button {
             objectName: "confirmButton"
-            text: L10n.string(sheet.values.actionKey || "cleanup.confirm.trash_action")
+            text: sheet.values?.actionTitle ?? ""
             enabled: sheet.canConfirm
             palette.buttonText: CVTheme.danger
             onClicked: sheet.confirmed()

@@ -11,15 +11,16 @@ Column {
     property int titleWeight: Font.Normal
     default property alias content: body.data
 
-    spacing: 4
+    spacing: CVTheme.spacingTight
 
     Row {
         objectName: "disclosureTitle"
-        spacing: 6
+        spacing: CVTheme.spacingCompact
         CVSymbol {
             anchors.verticalCenter: parent.verticalCenter
             width: 10
             symbol: disclosure.open ? "chevron.down" : "chevron.right"
+            // The disclosure's chevron.
             size: 9
             weight: Font.DemiBold
             color: CVTheme.secondary
@@ -27,7 +28,7 @@ Column {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: disclosure.title
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: disclosure.titleWeight
             color: CVTheme.label
         }
@@ -36,7 +37,8 @@ Column {
     Column {
         id: body
         visible: disclosure.open
-        leftPadding: 16
+        leftPadding: CVTheme.spacingLoose
+        // The content's rows, close together.
         spacing: 3
     }
 }

@@ -9,7 +9,7 @@ Item {
     id: summary
 
     required property CleanupPageModel model
-    readonly property var values: model.doneSummary
+    readonly property cleanupDoneSummary values: model.doneSummary
 
     focus: true
     Keys.onReturnPressed: summary.model.finishSummary()
@@ -17,54 +17,52 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 560)
-        spacing: 12
+        // At most 560 points wide.
+        width: Math.min(parent.width - 2 * CVTheme.paddingPage, 560)
+        spacing: CVTheme.spacingRelaxed
 
         Text {
             objectName: "doneTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: L10n.string(summary.values.titleKey || "cleanup.done.title")
+            text: summary.values.title
+            // The summary's own title size.
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
         Text {
             objectName: "doneSummaryLine"
-            visible: (summary.values.summaryKey || "") !== ""
+            visible: text !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: visible ? L10n.format(summary.values.summaryKey, summary.values.summaryArguments) : ""
-            font.pixelSize: 13
+            text: summary.values.summaryLine
+            font.pixelSize: CVTheme.fontBody
             color: CVTheme.secondary
-            CleanupHelpTip {
-                text: summary.values.succeeded > 0 ? L10n.string("cleanup.done.storage_help") : ""
-            }
+            CleanupHelpTip { text: summary.values.storageHelp }
         }
         // The failed items' count; a link back to the preview while it still holds them.
         Row {
             objectName: "unprocessed"
-            readonly property bool canReview: summary.values.canReview === true
-            readonly property string text: L10n.format("cleanup.done.unprocessed",
-                                                       [summary.values.failureCount || 0])
+            readonly property bool canReview: summary.values.canReview
+            readonly property string text: summary.values.unprocessedText
             visible: summary.values.failureCount > 0
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 4
+            spacing: CVTheme.spacingTight
             Accessible.role: canReview ? Accessible.Button : Accessible.StaticText
-            Accessible.name: canReview
-                ? L10n.format("cleanup.done.review_unprocessed", [summary.values.failureCount || 0])
-                : text
+            Accessible.name: canReview ? summary.values.reviewText : text
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.text
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.warning
             }
             CVSymbol {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: parent.canReview
                 symbol: "chevron.right"
+                // The review link's chevron.
                 size: 9
                 weight: Font.DemiBold
                 color: CVTheme.warning
@@ -75,37 +73,46 @@ Item {
             }
         }
         Flickable {
-            visible: summary.values.failureCount > 0 && (summary.values.failureGroups || []).length > 0
+            visible: summary.values.failureCount > 0 && summary.values.failureGroups.length > 0
             width: parent.width
+            // The failure list's largest height.
             height: Math.min(240, groupsColumn.implicitHeight)
             contentHeight: groupsColumn.implicitHeight
             clip: true
             Column {
                 id: groupsColumn
                 width: parent.width
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
                 Repeater {
-                    model: summary.values.failureGroups || []
+                    model: summary.values.failureGroups
                     Column {
                         required property var modelData
                         width: groupsColumn.width
-                        spacing: 4
+                        spacing: CVTheme.spacingTight
                         CleanupDisclosure {
                             objectName: "failureGroup"
-                            title: L10n.string(modelData.titleKey) + " · " + modelData.failures.length
+                            title: modelData.title
                             Repeater {
                                 model: modelData.failures
                                 Column {
                                     required property var modelData
+                                    // The failure's name and path, close together.
                                     spacing: 3
-                                    topPadding: 4
-                                    bottomPadding: 4
-                                    Text { text: modelData.name; font.weight: Font.Medium; color: CVTheme.label }
+                                    topPadding: CVTheme.spacingTight
+                                    bottomPadding: CVTheme.spacingTight
+                                    Text {
+                                        text: modelData.name
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: CVTheme.fontBody
+                                        font.weight: Font.Medium
+                                        color: CVTheme.label
+                                    }
                                     TextEdit {
                                         text: modelData.path
+                                        textFormat: TextEdit.PlainText
                                         readOnly: true
                                         selectByMouse: true
-                                        font.pixelSize: 10
+                                        font.pixelSize: CVTheme.fontCaption
                                         color: CVTheme.secondary
                                     }
                                 }
@@ -114,8 +121,8 @@ Item {
                         Text {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: L10n.string(modelData.reasonKey)
-                            font.pixelSize: 10
+                            text: modelData.reason
+                            font.pixelSize: CVTheme.fontCaption
                             color: CVTheme.secondary
                         }
                     }
@@ -124,11 +131,12 @@ Item {
         }
         CleanupDisclosure {
             objectName: "technicalDetails"
-            visible: summary.values.failureCount > 0 && (summary.values.errors || []).length > 0
+            visible: summary.values.failureCount > 0 && summary.values.errorsText !== ""
             width: parent.width
             title: L10n.string("cleanup.technical_details")
             Flickable {
                 width: 520
+                // The error texts' largest height.
                 height: Math.min(120, errorsText.implicitHeight)
                 contentHeight: errorsText.implicitHeight
                 clip: true
@@ -137,8 +145,9 @@ Item {
                     width: parent.width
                     readOnly: true
                     selectByMouse: true
-                    text: (summary.values.errors || []).join("\n")
-                    font.pixelSize: 10
+                    textFormat: TextEdit.PlainText
+                    text: summary.values.errorsText
+                    font.pixelSize: CVTheme.fontCaption
                     color: CVTheme.label
                 }
             }

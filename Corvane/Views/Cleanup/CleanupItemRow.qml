@@ -15,20 +15,29 @@ Item {
     readonly property bool selectable: row.selectable
     readonly property var paths: row.paths
     readonly property bool pathsOpen: row.pathsExpanded && paths.length > 1
-    readonly property color tagColour: CVTheme[row.tagColour] !== undefined ? CVTheme[row.tagColour]
-                                                                            : CVTheme.tertiary
+    readonly property color tagColour: {
+        switch (row.tag.tone) {
+        case CVTone.Success: return CVTheme.success
+        case CVTone.Warning: return CVTheme.warning
+        default: return CVTheme.tertiary
+        }
+    }
+    // The row's vertical padding.
+    readonly property real padding: 6
+    // The card's end below the last item.
+    readonly property real cardEnd: row.last ? CVTheme.radiusCard : 0
 
-    implicitHeight: column.implicitHeight + 12 + (row.separator ? 1 : 0) + (row.last ? 12 : 0)
+    implicitHeight: column.implicitHeight + 2 * padding + (row.separator ? 1 : 0) + cardEnd
 
     Rectangle {
         width: parent.width
-        height: parent.height - (itemRow.row.last ? 12 : 0)
+        height: parent.height - itemRow.cardEnd
         color: CVTheme.surface
-        radius: itemRow.row.last ? 12 : 0
+        radius: itemRow.cardEnd
         Rectangle {
             visible: itemRow.row.last
             width: parent.width
-            height: 12
+            height: CVTheme.radiusCard
             color: CVTheme.surface
         }
         CVRowHover {}
@@ -41,29 +50,29 @@ Item {
 
     Column {
         id: column
-        x: 14
-        y: 6
-        width: parent.width - 28
-        spacing: 4
+        x: CVTheme.paddingRow
+        y: itemRow.padding
+        width: parent.width - 2 * CVTheme.paddingRow
+        spacing: CVTheme.spacingTight
 
         Row {
             id: mainLine
             width: parent.width
-            spacing: 8
+            spacing: CVTheme.spacingStandard
 
             CVCheckbox {
                 id: checkbox
                 objectName: "cleanup.item." + itemRow.row.itemID
-                width: mainLine.width - x - trailing.width - 8
+                width: mainLine.width - x - trailing.width - mainLine.spacing
                 title: itemRow.row.title
-                isOn: itemRow.selectable && itemRow.row.selected
+                isOn: itemRow.row.checked
                 enabled: itemRow.row.checkEnabled
                 onToggled: on => itemRow.model.setItemSelected(itemRow.row.itemID, on)
                 CleanupHelpTip { text: itemRow.row.path }
 
                 Column {
                     width: checkbox.width - 36
-                    spacing: 2
+                    spacing: CVTheme.spacingHairline
                     Text {
                         objectName: "itemTitle"
                         width: parent.width
@@ -72,7 +81,7 @@ Item {
                         maximumLineCount: itemRow.row.titleLines
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.Medium
                         color: CVTheme.label
                     }
@@ -81,7 +90,7 @@ Item {
                         text: itemRow.row.location
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         color: CVTheme.secondary
                         CVCopyPathMenu { path: itemRow.row.path }
                     }
@@ -95,7 +104,7 @@ Item {
                             text: modelData
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font.pixelSize: 10
+                            font.pixelSize: CVTheme.fontCaption
                             color: CVTheme.tertiary
                         }
                     }
@@ -105,7 +114,7 @@ Item {
                         text: itemRow.row.whatItIs
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 10
+                        font.pixelSize: CVTheme.fontCaption
                         color: CVTheme.tertiary
                     }
                 }
@@ -113,14 +122,14 @@ Item {
 
             Row {
                 id: trailing
-                spacing: 8
-                topPadding: 2
+                spacing: CVTheme.spacingStandard
+                topPadding: CVTheme.spacingHairline
 
                 Text {
                     objectName: "pathsButton"
                     visible: itemRow.paths.length >= 2
                     text: L10n.format("cleanup.paths_count", [itemRow.paths.length])
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontCaption
                     font.weight: Font.DemiBold
                     color: CVTheme.accent
                     MouseArea {
@@ -131,22 +140,22 @@ Item {
                 }
                 Rectangle {
                     objectName: "statusTag"
-                    width: tagText.implicitWidth + 10
-                    height: tagText.implicitHeight + 2
+                    width: tagText.implicitWidth + 2 * 5
+                    height: tagText.implicitHeight + 2 * 1
                     radius: height / 2
                     color: Qt.rgba(itemRow.tagColour.r, itemRow.tagColour.g, itemRow.tagColour.b, 0.12)
                     Text {
                         id: tagText
                         anchors.centerIn: parent
-                        text: L10n.string(itemRow.row.tagKey)
-                        font.pixelSize: 10
+                        text: itemRow.row.tag.text
+                        font.pixelSize: CVTheme.fontCaption
                         font.weight: Font.DemiBold
                         color: itemRow.tagColour
                     }
-                    CleanupHelpTip { text: itemRow.row.tagTip }
+                    CleanupHelpTip { text: itemRow.row.tag.tip }
                 }
                 CVRowMeta {
-                    text: itemRow.row.size
+                    text: itemRow.row.sizeText
                     columnWidth: 76
                     emphasis: true
                 }
@@ -155,7 +164,7 @@ Item {
                     width: 14
                     height: 14
                     symbol: "folder"
-                    size: 11
+                    size: CVTheme.fontSubheadline
                     color: CVTheme.accent
                     Accessible.role: Accessible.Button
                     Accessible.name: L10n.format("diskmap.reveal_item", [itemRow.row.title])
@@ -173,7 +182,7 @@ Item {
             visible: itemRow.pathsOpen
             x: 28
             width: parent.width - 28
-            spacing: 2
+            spacing: CVTheme.spacingHairline
             Repeater {
                 model: itemRow.pathsOpen ? itemRow.paths : []
                 Text {
@@ -183,7 +192,7 @@ Item {
                     textFormat: Text.PlainText
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontCaption
                     font.family: "monospace"
                     color: CVTheme.secondary
                     CVCopyPathMenu { path: modelData }
@@ -195,7 +204,7 @@ Item {
     CVRowSeparator {
         visible: itemRow.row.separator
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: itemRow.row.last ? 12 : 0
+        anchors.bottomMargin: itemRow.cardEnd
         width: parent.width
         leading: 36
     }

@@ -15,19 +15,20 @@ StatusTag statusTag(const CleanableItem& item, Localizer& localizer,
   switch (item.risk) {
     case CleanupRisk::safe:
     case CleanupRisk::rebuild:
-      return {riskKey, "success", localizedTip(item.risk, localizer)};
+      return {riskKey, TagTone::success, localizedTip(item.risk, localizer)};
     case CleanupRisk::caution:
-      return {riskKey, "warning", localizedTip(item.risk, localizer)};
+      return {riskKey, TagTone::warning, localizedTip(item.risk, localizer)};
     case CleanupRisk::skip:
       break;
   }
   if (item.ifCleaned == "cleanup_blocked:inUse" || item.ifCleaned == "ai_cleanup:in_use") {
-    return {"cleanup.tag.in_use", "warning", localizedIfCleaned(item, localizer, context)};
+    return {"cleanup.tag.in_use", TagTone::warning, localizedIfCleaned(item, localizer, context)};
   }
   if (item.ifCleaned == "cleanup_blocked:permissionDenied") {
-    return {"cleanup.tag.no_permission", "warning", localizedIfCleaned(item, localizer, context)};
+    return {"cleanup.tag.no_permission", TagTone::warning,
+            localizedIfCleaned(item, localizer, context)};
   }
-  return {riskKey, "tertiary", localizedTip(CleanupRisk::skip, localizer)};
+  return {riskKey, TagTone::tertiary, localizedTip(CleanupRisk::skip, localizer)};
 }
 
 Description description(const CleanableItem& item, Localizer& localizer,

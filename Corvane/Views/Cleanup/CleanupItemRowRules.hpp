@@ -12,10 +12,12 @@
 
 namespace corvane::CleanupItemRowRules {
 
+// The colour a tag is drawn in.
+enum class TagTone { success, warning, tertiary };
+
 struct StatusTag {
   std::string textKey;
-  // A theme colour name: "success", "warning" or "tertiary".
-  std::string colour;
+  TagTone tone = TagTone::tertiary;
   std::string tip;
 
   friend bool operator==(const StatusTag&, const StatusTag&) = default;

@@ -3,13 +3,13 @@
 
 #include <QBuffer>
 #include <QPointer>
-#include <array>
 
 #include <sys/stat.h>
 
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Format/Format.hpp"
+#include "Localization/L10n.hpp"
 #include "Views/Cleanup/CleanupFilePreview.hpp"
 #include "Views/Cleanup/CleanupPageRules.hpp"
 
@@ -30,27 +30,55 @@ std::vector<CleanupCategory> categoriesOf(const std::vector<CleanupCategoryGroup
   return categories;
 }
 
-QVariantMap filePreviewValues(const CleanupFilePreview& preview) {
-  static constexpr std::array statuses = {"shown", "notRegular", "unreadable"};
-  static constexpr std::array kinds = {"image", "text", "folder", "other"};
-  QString imageSource;
-  if (!preview.image.isNull()) {
+CleanupQuickLookValue quickLookValue(const CleanupFilePreview& preview) {
+  using Status = CleanupFilePreview::Status;
+  using Kind = CleanupFilePreview::Kind;
+  CleanupQuickLookValue value;
+  value.name = preview.name;
+  const bool shown = preview.status == Status::shown;
+  value.isImage = shown && preview.kind == Kind::image;
+  value.isText = shown && preview.kind == Kind::text;
+  std::string kind;
+  switch (preview.kind) {
+    case Kind::image:
+      kind = L10n::string("cleanup.quicklook.kind_image");
+      break;
+    case Kind::text:
+      kind = L10n::string("cleanup.quicklook.kind_text");
+      break;
+    case Kind::folder:
+      kind = L10n::string("cleanup.quicklook.kind_folder");
+      break;
+    case Kind::other:
+      kind = L10n::string("cleanup.quicklook.kind_other");
+      break;
+  }
+  value.facts = QString::fromStdString(kind);
+  if (shown) {
+    value.facts += QStringLiteral(" · ") +
+                   QString::fromStdString(Format::bytes(static_cast<double>(preview.size)));
+  }
+  value.text = value.isText ? preview.text : QString();
+  if (value.isImage && !preview.image.isNull()) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     preview.image.save(&buffer, "PNG");
-    imageSource = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    value.imageSource =
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
   }
-  return {{QStringLiteral("status"),
-           QString::fromLatin1(statuses.at(static_cast<std::size_t>(preview.status)))},
-          {QStringLiteral("kind"),
-           QString::fromLatin1(kinds.at(static_cast<std::size_t>(preview.kind)))},
-          {QStringLiteral("name"), preview.name},
-          {QStringLiteral("size"),
-           QString::fromStdString(Format::bytes(static_cast<double>(preview.size)))},
-          {QStringLiteral("text"), preview.text},
-          {QStringLiteral("imageSource"), imageSource},
-          {QStringLiteral("truncated"), preview.truncated}};
+  std::string message;
+  if (preview.status == Status::notRegular) {
+    message = L10n::string("cleanup.quicklook.not_regular");
+  } else if (preview.status == Status::unreadable) {
+    message = L10n::string("cleanup.quicklook.unreadable");
+  } else if (preview.kind == Kind::other) {
+    message = L10n::string("cleanup.quicklook.no_preview");
+  } else if (preview.truncated) {
+    message = L10n::string("cleanup.quicklook.truncated");
+  }
+  value.message = QString::fromStdString(message);
+  return value;
 }
 
 }  // namespace
@@ -61,9 +89,8 @@ CleanupPageModel::CleanupPageModel(CleanupService& service, PlatformContext cont
   serviceObserver_ = service_.changed().connect(
       [this](CleanupService::Property property) { serviceChanged(property); });
   shownCategories_ = categoriesOf(service_.groups());
-  rowModel_.update(rows());
-  // First of the receivers, so the list's rows are current when QML reads the other values.
-  connect(this, &CleanupPageModel::changed, this, [this] { rowModel_.update(rows()); });
+  published_ = published();
+  rowModel_.update(buildRows());
 }
 
 CleanupPageModel::~CleanupPageModel() {
@@ -78,8 +105,20 @@ void CleanupPageModel::serviceChanged(CleanupService::Property property) {
     case CleanupService::Property::preparationFailure:
       if (service_.preparationFailure() == CleanupPreparationFailure::expiredPreview ||
           service_.preparationFailure() == CleanupPreparationFailure::changedTargets) {
-        confirmTrash_ = false;
+        setConfirmTrash(false);
       }
+      break;
+    case CleanupService::Property::lastResult:
+      // The summary reads the result; the phase alone may not change.
+      publish();
+      Q_EMIT phaseChanged();
+      return;
+    case CleanupService::Property::aiNarrative:
+    case CleanupService::Property::lastAIError:
+    case CleanupService::Property::isAIEnriching:
+    case CleanupService::Property::scanHint:
+    case CleanupService::Property::usedAI:
+      Q_EMIT assistantChanged();
       break;
     case CleanupService::Property::groups: {
       std::vector<CleanupCategory> categories = categoriesOf(service_.groups());
@@ -92,7 +131,61 @@ void CleanupPageModel::serviceChanged(CleanupService::Property property) {
     default:
       break;
   }
-  Q_EMIT changed();
+  publish(/*all=*/false, property == CleanupService::Property::groups);
+}
+
+CleanupPageModel::Published CleanupPageModel::published() const {
+  Published values;
+  values.phase = {content(),         failureMessage(),  preparationFailure(), isPreviewPhase(),
+                  hasFreshPreview(), hasStalePreview(), canEditSelection(),   showsActionBar()};
+  values.progress = progress();
+  values.hint = scanHint();
+  values.journey = journey();
+  values.preview = {foundCount(),   hasPartialGroup(), service_.totalBytes(), selectableCount(),
+                    lowRiskCount(), journeyStatus(),   cleanedCount()};
+  values.selection = {selectedCount(), service_.selectedBytes(), allSelectableSelected(),
+                      selectedIncludesTrashEmpty()};
+  return values;
+}
+
+void CleanupPageModel::publish(bool all, bool groupsChanged) {
+  Published now = published();
+  const Published before = std::exchange(published_, now);
+  // The rows first, so that they are current when QML reads the other values. A progress or
+  // hint tick leaves them as they are.
+  if (all || groupsChanged || now.phase != before.phase) {
+    rowModel_.update(buildRows());
+  }
+  if (all || now.phase != before.phase) {
+    Q_EMIT phaseChanged();
+  }
+  if (all || now.progress != before.progress) {
+    Q_EMIT progressChanged();
+  }
+  if (all || now.hint != before.hint) {
+    Q_EMIT hintChanged();
+  }
+  if (all || now.journey != before.journey) {
+    Q_EMIT journeyChanged();
+  }
+  if (all || now.preview != before.preview) {
+    Q_EMIT previewChanged();
+  }
+  if (all || now.selection != before.selection) {
+    Q_EMIT selectionChanged();
+  }
+}
+
+void CleanupPageModel::viewStateChanged() {
+  rowModel_.update(buildRows());
+}
+
+void CleanupPageModel::languageChanged() {
+  publish(/*all=*/true);
+  Q_EMIT assistantChanged();
+  if (!quickLookPath_.isEmpty()) {
+    showQuickLook(quickLookPath_);
+  }
 }
 
 void CleanupPageModel::startScan(bool preservingSelection, bool resuming) {
@@ -140,7 +233,7 @@ void CleanupPageModel::sceneBecameActive() {
 void CleanupPageModel::toggleCategory(const QString& category) {
   if (const auto known = categoryNamed(category)) {
     preview_.toggle(*known);
-    Q_EMIT changed();
+    viewStateChanged();
   }
 }
 
@@ -153,7 +246,7 @@ void CleanupPageModel::setCategorySelected(const QString& category, bool selecte
   if (selected) {
     preview_.expand(*known);
   }
-  Q_EMIT changed();
+  viewStateChanged();
 }
 
 void CleanupPageModel::setItemSelected(const QString& itemID, bool selected) {
@@ -164,13 +257,13 @@ void CleanupPageModel::setItemSelected(const QString& itemID, bool selected) {
 
 void CleanupPageModel::toggleItemPaths(const QString& itemID) {
   preview_.toggleItemPaths(itemID.toStdString());
-  Q_EMIT changed();
+  viewStateChanged();
 }
 
 void CleanupPageModel::showMore(const QString& category, int limit) {
   if (const auto known = categoryNamed(category)) {
     preview_.showMore(*known, limit, service_.groups());
-    Q_EMIT changed();
+    viewStateChanged();
   }
 }
 
@@ -180,7 +273,7 @@ void CleanupPageModel::selectLowRisk() {
   }
   service_.selectLowRiskOnly();
   preview_.expandCategoriesWithSelection(service_.groups());
-  Q_EMIT changed();
+  viewStateChanged();
 }
 
 void CleanupPageModel::selectAll() {
@@ -189,7 +282,7 @@ void CleanupPageModel::selectAll() {
   }
   service_.setAllSelected(true);
   preview_.expandCategoriesWithSelection(service_.groups());
-  Q_EMIT changed();
+  viewStateChanged();
 }
 
 void CleanupPageModel::clearSelection() {
@@ -213,7 +306,8 @@ bool CleanupPageModel::isExpanded(const QString& category) const {
 void CleanupPageModel::applyPendingFocus() {
   if (const auto category = preview_.takeFocus(service_.groups())) {
     scrollTarget_ = QStringLiteral("header:") + QString::fromUtf8(rawValue(*category));
-    Q_EMIT changed();
+    viewStateChanged();
+    Q_EMIT scrollTargetChanged();
     Q_EMIT scrollToRow(scrollTarget_);
   }
 }
@@ -221,26 +315,30 @@ void CleanupPageModel::applyPendingFocus() {
 void CleanupPageModel::clearScrollTarget() {
   if (!scrollTarget_.isEmpty()) {
     scrollTarget_.clear();
-    Q_EMIT changed();
+    Q_EMIT scrollTargetChanged();
   }
 }
 
 void CleanupPageModel::requestConfirmation() {
   if (service_.selectedCount() > 0 && service_.canEditSelection()) {
-    confirmTrash_ = true;
-    Q_EMIT changed();
+    setConfirmTrash(true);
   }
 }
 
 void CleanupPageModel::cancelConfirmation() {
-  confirmTrash_ = false;
-  Q_EMIT changed();
+  setConfirmTrash(false);
 }
 
 void CleanupPageModel::confirmCleanup() {
-  confirmTrash_ = false;
-  Q_EMIT changed();
+  setConfirmTrash(false);
   service_.confirmTrash();
+}
+
+void CleanupPageModel::setConfirmTrash(bool shown) {
+  if (confirmTrash_ != shown) {
+    confirmTrash_ = shown;
+    Q_EMIT confirmTrashChanged();
+  }
 }
 
 void CleanupPageModel::reviewFailedItems() {
@@ -257,14 +355,14 @@ void CleanupPageModel::reveal(const QString& path) {
 
 void CleanupPageModel::showQuickLook(const QString& path) {
   quickLookPath_ = path;
-  quickLook_ = filePreviewValues(CleanupFilePreview::read(path));
-  Q_EMIT changed();
+  quickLook_ = quickLookValue(CleanupFilePreview::read(path));
+  Q_EMIT quickLookChanged();
 }
 
 void CleanupPageModel::closeQuickLook() {
   quickLookPath_.clear();
-  quickLook_.clear();
-  Q_EMIT changed();
+  quickLook_ = {};
+  Q_EMIT quickLookChanged();
 }
 
 bool CleanupPageModel::pathExists(const QString& path) {

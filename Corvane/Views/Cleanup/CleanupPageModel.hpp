@@ -3,16 +3,20 @@
 // panel), and the page's operations. The page holds view state only: scanning, selection and
 // every move to the Trash go through the service's operations.
 //
-// Lives on the GUI thread, where the service lives; `changed` follows every change of the
-// service's published state and of the page's view state.
+// Lives on the GUI thread, where the service lives. Its properties change in groups, each with a
+// signal of its own, emitted only when a value of the group changed: the phase, the scan's
+// progress, its hint, its journey, the preview, the selection and the assistant's review; so a
+// progress tick re-evaluates only what shows the progress. Every text is built here, in the
+// interface language.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -21,8 +25,11 @@
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "Views/Cleanup/CleanupConfirmationValue.hpp"
+#include "Views/Cleanup/CleanupDoneSummaryValue.hpp"
 #include "Views/Cleanup/CleanupPreviewRowModel.hpp"
 #include "Views/Cleanup/CleanupPreviewState.hpp"
+#include "Views/Cleanup/CleanupQuickLookValue.hpp"
 
 namespace corvane {
 
@@ -31,55 +38,78 @@ class CleanupPageModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("The application creates the cleanup page's model over its cleanup service")
 
-  // "idle", "scanning", "stopped", "preview", "rescan", "cleaning", "done" or "failed".
-  Q_PROPERTY(QString content READ content NOTIFY changed)
-  Q_PROPERTY(QVariantMap journey READ journey NOTIFY changed)
+ public:
+  // What fills the scan workbench.
+  enum class Content { Idle, Scanning, Stopped, Preview, Rescan, Cleaning, Done, Failed };
+  Q_ENUM(Content)
+  enum class PreparationFailure { None, ExpiredPreview, ChangedTargets, NoEligibleItems };
+  Q_ENUM(PreparationFailure)
+
+  // The phase.
+  Q_PROPERTY(Content content READ content NOTIFY phaseChanged)
+  Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY phaseChanged)
+  Q_PROPERTY(PreparationFailure preparationFailure READ preparationFailure NOTIFY phaseChanged)
+  // The rescan card's detail: why the preview must be scanned again.
+  Q_PROPERTY(QString rescanDetail READ rescanDetail NOTIFY phaseChanged)
+  // The action bar's status line (a preparation failure, or the notice that the preview must be
+  // rescanned); empty when none. A failure is shown in the danger colour.
+  Q_PROPERTY(QString actionBarStatus READ actionBarStatus NOTIFY phaseChanged)
+  Q_PROPERTY(bool actionBarStatusIsFailure READ actionBarStatusIsFailure NOTIFY phaseChanged)
+  Q_PROPERTY(QString actionHelp READ actionHelp NOTIFY phaseChanged)
+  Q_PROPERTY(bool isPreviewPhase READ isPreviewPhase NOTIFY phaseChanged)
+  Q_PROPERTY(bool hasFreshPreview READ hasFreshPreview NOTIFY phaseChanged)
+  Q_PROPERTY(bool hasStalePreview READ hasStalePreview NOTIFY phaseChanged)
+  Q_PROPERTY(bool canEditSelection READ canEditSelection NOTIFY phaseChanged)
+  Q_PROPERTY(bool showsActionBar READ showsActionBar NOTIFY phaseChanged)
+  Q_PROPERTY(corvane::CleanupDoneSummaryValue doneSummary READ doneSummary NOTIFY phaseChanged)
+  // The fraction done of the scan or the Trash run.
+  Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+  // The scan's language-neutral hint, and the scanning card's title made from it.
+  Q_PROPERTY(QString scanHint READ scanHint NOTIFY hintChanged)
+  Q_PROPERTY(QString scanTitle READ scanTitle NOTIFY hintChanged)
+  // The journey as the scan views read it, and its status ("idle", "running", "stopped", ...).
+  Q_PROPERTY(QVariantMap journey READ journey NOTIFY journeyChanged)
+  Q_PROPERTY(QString journeyStatus READ journeyStatus NOTIFY journeyChanged)
   Q_PROPERTY(QStringList stageIDs READ stageIDs CONSTANT)
-  Q_PROPERTY(QString journeyStatus READ journeyStatus NOTIFY changed)
-  Q_PROPERTY(QString scanHint READ scanHint NOTIFY changed)
-  Q_PROPERTY(double progress READ progress NOTIFY changed)
-  Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
-  // "", "expiredPreview", "changedTargets" or "noEligibleItems".
-  Q_PROPERTY(QString preparationFailure READ preparationFailure NOTIFY changed)
-  Q_PROPERTY(bool isPreviewPhase READ isPreviewPhase NOTIFY changed)
-  Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY changed)
-  Q_PROPERTY(int foundCount READ foundCount NOTIFY changed)
-  Q_PROPERTY(bool hasPartialGroup READ hasPartialGroup NOTIFY changed)
+  // The preview.
+  Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY previewChanged)
+  Q_PROPERTY(int foundCount READ foundCount NOTIFY previewChanged)
+  Q_PROPERTY(bool hasPartialGroup READ hasPartialGroup NOTIFY previewChanged)
   // The preview's total as a byte text, "0 B" when nothing.
-  Q_PROPERTY(QString totalBytesText READ totalBytesText NOTIFY changed)
-  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
-  Q_PROPERTY(QString selectedBytesText READ selectedBytesText NOTIFY changed)
-  Q_PROPERTY(int selectableCount READ selectableCount NOTIFY changed)
-  Q_PROPERTY(int lowRiskCount READ lowRiskCount NOTIFY changed)
-  Q_PROPERTY(bool allSelectableSelected READ allSelectableSelected NOTIFY changed)
-  Q_PROPERTY(bool canEditSelection READ canEditSelection NOTIFY changed)
-  Q_PROPERTY(bool hasFreshPreview READ hasFreshPreview NOTIFY changed)
-  Q_PROPERTY(bool hasStalePreview READ hasStalePreview NOTIFY changed)
-  Q_PROPERTY(bool showsActionBar READ showsActionBar NOTIFY changed)
-  Q_PROPERTY(bool selectedIncludesTrashEmpty READ selectedIncludesTrashEmpty NOTIFY changed)
-  Q_PROPERTY(int cleanedCount READ cleanedCount NOTIFY changed)
-  Q_PROPERTY(bool isAIEnriching READ isAIEnriching NOTIFY changed)
-  Q_PROPERTY(QString aiNarrative READ aiNarrative NOTIFY changed)
-  Q_PROPERTY(QString lastAIError READ lastAIError NOTIFY changed)
-  // One map per row of the preview list (see CleanupPreviewRows).
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  // The same rows as a list model that keeps each row's identity, for the list view.
+  Q_PROPERTY(QString totalBytesText READ totalBytesText NOTIFY previewChanged)
+  // The summary bar's headline: the items found while a scan runs or was stopped, else the
+  // preview's total; and the text shown in place of an empty list.
+  Q_PROPERTY(QString headline READ headline NOTIFY previewChanged)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY previewChanged)
+  // The items the last Trash run cleaned, and the notice of them; empty while a scan runs.
+  Q_PROPERTY(int cleanedCount READ cleanedCount NOTIFY previewChanged)
+  Q_PROPERTY(QString cleanedText READ cleanedText NOTIFY previewChanged)
+  Q_PROPERTY(int selectableCount READ selectableCount NOTIFY previewChanged)
+  Q_PROPERTY(int lowRiskCount READ lowRiskCount NOTIFY previewChanged)
+  // The selection.
+  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+  Q_PROPERTY(QString selectedBytesText READ selectedBytesText NOTIFY selectionChanged)
+  Q_PROPERTY(bool allSelectableSelected READ allSelectableSelected NOTIFY selectionChanged)
+  Q_PROPERTY(
+      bool selectedIncludesTrashEmpty READ selectedIncludesTrashEmpty NOTIFY selectionChanged)
+  Q_PROPERTY(
+      corvane::CleanupConfirmationValue confirmation READ confirmation NOTIFY selectionChanged)
+  // The assistant's review.
+  Q_PROPERTY(bool isAIEnriching READ isAIEnriching NOTIFY assistantChanged)
+  Q_PROPERTY(QString aiNarrative READ aiNarrative NOTIFY assistantChanged)
+  Q_PROPERTY(QString lastAIError READ lastAIError NOTIFY assistantChanged)
+  // The line shown while the assistant writes its review.
+  Q_PROPERTY(QString aiBusyText READ aiBusyText NOTIFY assistantChanged)
+  // The list's rows; each row keeps its identity across changes.
   Q_PROPERTY(corvane::CleanupPreviewRowModel* rowModel READ rowModel CONSTANT)
-  Q_PROPERTY(bool confirmTrash READ confirmTrash NOTIFY changed)
-  // {titleKey, actionKey, canConfirm, revocablePaths, permanentPaths, revocableBytes,
-  //  permanentBytes, hasRevocable, hasPermanent}: the sheet's values.
-  Q_PROPERTY(QVariantMap confirmation READ confirmation NOTIFY changed)
-  // The done summary's values; empty outside the done phase.
-  Q_PROPERTY(QVariantMap doneSummary READ doneSummary NOTIFY changed)
+  // The page's own state.
+  Q_PROPERTY(bool confirmTrash READ confirmTrash NOTIFY confirmTrashChanged)
   // The row a focus request last scrolled to, until a list of the finished preview showed it
   // (a list made later, when the scan ends, scrolls there too).
-  Q_PROPERTY(QString scrollTarget READ scrollTarget NOTIFY changed)
-  // The file shown in the preview panel; empty when none.
-  Q_PROPERTY(QString quickLookPath READ quickLookPath NOTIFY changed)
-  // What the preview panel shows of it: {status: "shown", "notRegular" or "unreadable", kind:
-  // "image", "text", "folder" or "other", name, size (byte text), text, imageSource (a data URL),
-  // truncated}; read once when the panel opens.
-  Q_PROPERTY(QVariantMap quickLook READ quickLook NOTIFY changed)
+  Q_PROPERTY(QString scrollTarget READ scrollTarget NOTIFY scrollTargetChanged)
+  // The file shown in the preview panel (empty when none) and what the panel shows of it.
+  Q_PROPERTY(QString quickLookPath READ quickLookPath NOTIFY quickLookChanged)
+  Q_PROPERTY(corvane::CleanupQuickLookValue quickLook READ quickLook NOTIFY quickLookChanged)
 
  public:
   // `service` must outlive the model; `context` gives the home folder that paths are shown
@@ -95,42 +125,51 @@ class CleanupPageModel : public QObject {
   // Runs after each scan that the page started (the assistant's review of the new preview).
   void setReviewAfterScan(std::function<void()> review) { reviewAfterScan_ = std::move(review); }
 
-  [[nodiscard]] QString content() const;
-  [[nodiscard]] QVariantMap journey() const;
-  [[nodiscard]] static QStringList stageIDs();
-  [[nodiscard]] QString journeyStatus() const;
-  [[nodiscard]] QString scanHint() const;
-  [[nodiscard]] double progress() const;
+  [[nodiscard]] Content content() const;
   [[nodiscard]] QString failureMessage() const;
-  [[nodiscard]] QString preparationFailure() const;
+  [[nodiscard]] PreparationFailure preparationFailure() const;
+  [[nodiscard]] QString rescanDetail() const;
+  [[nodiscard]] QString actionBarStatus() const;
+  [[nodiscard]] bool actionBarStatusIsFailure() const;
+  [[nodiscard]] QString actionHelp() const;
   [[nodiscard]] bool isPreviewPhase() const;
+  [[nodiscard]] bool hasFreshPreview() const { return service_.hasFreshPreview(); }
+  [[nodiscard]] bool hasStalePreview() const { return service_.hasStalePreview(); }
+  [[nodiscard]] bool canEditSelection() const { return service_.canEditSelection(); }
+  [[nodiscard]] bool showsActionBar() const;
+  [[nodiscard]] int cleanedCount() const;
+  [[nodiscard]] QString cleanedText() const;
+  [[nodiscard]] CleanupDoneSummaryValue doneSummary() const;
+  [[nodiscard]] double progress() const;
+  [[nodiscard]] QString scanHint() const;
+  [[nodiscard]] QString scanTitle() const;
+  [[nodiscard]] QVariantMap journey() const;
+  [[nodiscard]] QString journeyStatus() const;
+  [[nodiscard]] static QStringList stageIDs();
   [[nodiscard]] bool hasGroups() const { return !service_.groups().empty(); }
   [[nodiscard]] int foundCount() const;
   [[nodiscard]] bool hasPartialGroup() const;
   [[nodiscard]] QString totalBytesText() const;
-  [[nodiscard]] int selectedCount() const { return static_cast<int>(service_.selectedCount()); }
-  [[nodiscard]] QString selectedBytesText() const;
+  [[nodiscard]] QString headline() const;
+  [[nodiscard]] QString emptyText() const;
   [[nodiscard]] int selectableCount() const { return static_cast<int>(service_.selectableCount()); }
   [[nodiscard]] int lowRiskCount() const { return static_cast<int>(service_.lowRiskCount()); }
+  [[nodiscard]] int selectedCount() const { return static_cast<int>(service_.selectedCount()); }
+  [[nodiscard]] QString selectedBytesText() const;
   [[nodiscard]] bool allSelectableSelected() const { return service_.allSelectableSelected(); }
-  [[nodiscard]] bool canEditSelection() const { return service_.canEditSelection(); }
-  [[nodiscard]] bool hasFreshPreview() const { return service_.hasFreshPreview(); }
-  [[nodiscard]] bool hasStalePreview() const { return service_.hasStalePreview(); }
-  [[nodiscard]] bool showsActionBar() const;
   [[nodiscard]] bool selectedIncludesTrashEmpty() const;
-  [[nodiscard]] int cleanedCount() const;
+  [[nodiscard]] CleanupConfirmationValue confirmation() const;
   [[nodiscard]] bool isAIEnriching() const { return service_.isAIEnriching(); }
   [[nodiscard]] QString aiNarrative() const;
   [[nodiscard]] QString lastAIError() const;
-  [[nodiscard]] QVariantList rows() const;
+  [[nodiscard]] QString aiBusyText() const;
   [[nodiscard]] CleanupPreviewRowModel* rowModel() { return &rowModel_; }
+  [[nodiscard]] const std::vector<CleanupPreviewRow>& rows() const { return rowModel_.rows(); }
   [[nodiscard]] bool confirmTrash() const { return confirmTrash_; }
-  [[nodiscard]] QVariantMap confirmation() const;
-  [[nodiscard]] QVariantMap doneSummary() const;
   [[nodiscard]] QString scrollTarget() const { return scrollTarget_; }
   Q_INVOKABLE void clearScrollTarget();
   [[nodiscard]] QString quickLookPath() const { return quickLookPath_; }
-  [[nodiscard]] QVariantMap quickLook() const { return quickLook_; }
+  [[nodiscard]] CleanupQuickLookValue quickLook() const { return quickLook_; }
 
   // Scans.
   // A forced scan; `preservingSelection` only for the summary bar's rescan.
@@ -144,9 +183,8 @@ class CleanupPageModel : public QObject {
   Q_INVOKABLE void refresh();
   // The window came to the foreground again: the service keeps, expires or drops its preview.
   Q_INVOKABLE void sceneBecameActive();
-  // The interface language changed: the texts built here (item titles, explanations, tags) are
-  // built again.
-  Q_INVOKABLE void languageChanged() { Q_EMIT changed(); }
+  // The interface language changed: every text is built again.
+  Q_INVOKABLE void languageChanged();
 
   // Preview list.
   Q_INVOKABLE void toggleCategory(const QString& category);
@@ -175,17 +213,72 @@ class CleanupPageModel : public QObject {
   [[nodiscard]] Q_INVOKABLE static bool pathExists(const QString& path);
 
  Q_SIGNALS:
-  void changed();
+  void phaseChanged();
+  void progressChanged();
+  void hintChanged();
+  void journeyChanged();
+  void previewChanged();
+  void selectionChanged();
+  void assistantChanged();
+  void confirmTrashChanged();
+  void scrollTargetChanged();
+  void quickLookChanged();
   // The list should bring the row with `rowID` to the top.
   void scrollToRow(const QString& rowID);
 
  private:
+  // The values of each group of properties that decide whether its signal is emitted.
+  struct Published {
+    struct Phase {
+      Content content = Content::Idle;
+      QString failureMessage;
+      PreparationFailure preparationFailure = PreparationFailure::None;
+      bool isPreviewPhase = false;
+      bool hasFreshPreview = false;
+      bool hasStalePreview = false;
+      bool canEditSelection = false;
+      bool showsActionBar = false;
+      friend bool operator==(const Phase&, const Phase&) = default;
+    };
+    struct Preview {
+      int foundCount = 0;
+      bool hasPartialGroup = false;
+      std::uint64_t totalBytes = 0;
+      int selectableCount = 0;
+      int lowRiskCount = 0;
+      QString journeyStatus;
+      int cleanedCount = 0;
+      friend bool operator==(const Preview&, const Preview&) = default;
+    };
+    struct Selection {
+      int selectedCount = 0;
+      std::uint64_t selectedBytes = 0;
+      bool allSelectableSelected = false;
+      bool selectedIncludesTrashEmpty = false;
+      friend bool operator==(const Selection&, const Selection&) = default;
+    };
+    Phase phase;
+    double progress = 0;
+    QString hint;
+    QVariantMap journey;
+    Preview preview;
+    Selection selection;
+  };
+
   void serviceChanged(CleanupService::Property property);
+  // Emits the signal of every group whose values changed (of every group when `all`), and
+  // rebuilds the list's rows when what they show may have changed: the groups (their items and
+  // selection) or the phase (whether the selection can be edited).
+  void publish(bool all = false, bool groupsChanged = false);
+  void viewStateChanged();
+  void setConfirmTrash(bool shown);
+  [[nodiscard]] Published published() const;
   void applyPendingFocus();
   void startScan(bool preservingSelection, bool resuming);
 
-  [[nodiscard]] QVariantMap headerRow(const CleanupCategoryGroup& group) const;
-  [[nodiscard]] QVariantMap itemRow(const CleanableItem& item) const;
+  [[nodiscard]] std::vector<CleanupPreviewRow> buildRows() const;
+  [[nodiscard]] CleanupPreviewRow headerRow(const CleanupCategoryGroup& group) const;
+  [[nodiscard]] CleanupPreviewRow itemRow(const CleanableItem& item) const;
 
   CleanupService& service_;
   PlatformContext context_;
@@ -194,9 +287,10 @@ class CleanupPageModel : public QObject {
   bool confirmTrash_ = false;
   QString scrollTarget_;
   QString quickLookPath_;
-  QVariantMap quickLook_;
+  CleanupQuickLookValue quickLook_;
   std::vector<CleanupCategory> shownCategories_;
   CleanupPreviewRowModel rowModel_;
+  Published published_;
   CancellationSource reconcile_;
   Connection serviceObserver_;
 };

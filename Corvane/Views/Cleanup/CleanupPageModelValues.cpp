@@ -1,5 +1,5 @@
 // The cleanup page model's values as QML reads them: the service's state, the preview rows, the
-// confirmation sheet's lists and the done summary.
+// confirmation sheet's lists and the done summary, with their texts in the interface language.
 #include <QStringList>
 #include <algorithm>
 
@@ -7,6 +7,8 @@
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Format/Format.hpp"
+#include "Localization/L10n.hpp"
+#include "Localization/ScanProgressL10n.hpp"
 #include "Views/Cleanup/CleanupItemRowRules.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 #include "Views/Cleanup/CleanupPageRules.hpp"
@@ -20,8 +22,8 @@ QString text(std::string_view value) {
   return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
-QString bytesText(std::uint64_t bytes) {
-  return QString::fromStdString(Format::bytes(static_cast<double>(bytes)));
+std::string bytesText(std::uint64_t bytes) {
+  return Format::bytes(static_cast<double>(bytes));
 }
 
 QStringList textList(const std::vector<std::string>& values) {
@@ -43,15 +45,46 @@ QStringList homeRelativeList(const std::vector<std::string>& paths, const std::s
   return list;
 }
 
-// "cleanup.cat.<raw value>" followed by `suffix`.
-QString categoryKey(CleanupCategory category, std::string_view suffix) {
-  return QStringLiteral("cleanup.cat.") + text(rawValue(category)) + text(suffix);
+// The text of "cleanup.cat.<raw value>" followed by `suffix`.
+QString categoryText(CleanupCategory category, std::string_view suffix) {
+  const std::string key = "cleanup.cat." + std::string(rawValue(category)) + std::string(suffix);
+  return text(L10n::string(key));
+}
+
+CVTone::Tone toneOf(CleanupItemRowRules::TagTone tone) {
+  switch (tone) {
+    case CleanupItemRowRules::TagTone::success:
+      return CVTone::Tone::Success;
+    case CleanupItemRowRules::TagTone::warning:
+      return CVTone::Tone::Warning;
+    case CleanupItemRowRules::TagTone::tertiary:
+      break;
+  }
+  return CVTone::Tone::Tertiary;
 }
 
 }  // namespace
 
-QString CleanupPageModel::content() const {
-  return text(rawValue(CleanupPageRules::content(service_)));
+CleanupPageModel::Content CleanupPageModel::content() const {
+  switch (CleanupPageRules::content(service_)) {
+    case CleanupPageRules::Content::scanning:
+      return Content::Scanning;
+    case CleanupPageRules::Content::cleaning:
+      return Content::Cleaning;
+    case CleanupPageRules::Content::done:
+      return Content::Done;
+    case CleanupPageRules::Content::failed:
+      return Content::Failed;
+    case CleanupPageRules::Content::rescan:
+      return Content::Rescan;
+    case CleanupPageRules::Content::preview:
+      return Content::Preview;
+    case CleanupPageRules::Content::stopped:
+      return Content::Stopped;
+    case CleanupPageRules::Content::idle:
+      break;
+  }
+  return Content::Idle;
 }
 
 QVariantMap CleanupPageModel::journey() const {
@@ -74,6 +107,12 @@ QString CleanupPageModel::scanHint() const {
   return QString::fromStdString(service_.scanHint());
 }
 
+QString CleanupPageModel::scanTitle() const {
+  const std::string& hint = service_.scanHint();
+  return QString::fromStdString(hint.empty() ? L10n::string("common.scanning")
+                                             : ScanProgressL10n::localize(hint));
+}
+
 double CleanupPageModel::progress() const {
   if (const auto* scanning = service_.phase().as<CleanupPhase::Scanning>()) {
     return scanning->progress;
@@ -89,9 +128,49 @@ QString CleanupPageModel::failureMessage() const {
   return failed != nullptr ? QString::fromStdString(failed->message) : QString();
 }
 
-QString CleanupPageModel::preparationFailure() const {
-  const auto failure = service_.preparationFailure();
-  return failure ? text(rawValue(*failure)) : QString();
+CleanupPageModel::PreparationFailure CleanupPageModel::preparationFailure() const {
+  const std::optional<CleanupPreparationFailure> failure = service_.preparationFailure();
+  if (!failure) {
+    return PreparationFailure::None;
+  }
+  switch (*failure) {
+    case CleanupPreparationFailure::expiredPreview:
+      return PreparationFailure::ExpiredPreview;
+    case CleanupPreparationFailure::changedTargets:
+      return PreparationFailure::ChangedTargets;
+    case CleanupPreparationFailure::noEligibleItems:
+      return PreparationFailure::NoEligibleItems;
+  }
+  return PreparationFailure::None;
+}
+
+QString CleanupPageModel::rescanDetail() const {
+  return text(preparationFailure() == PreparationFailure::ChangedTargets
+                  ? L10n::string("cleanup.rescan.changed_detail")
+                  : L10n::string("cleanup.rescan.expired_detail"));
+}
+
+QString CleanupPageModel::actionBarStatus() const {
+  switch (preparationFailure()) {
+    case PreparationFailure::ExpiredPreview:
+      return text(L10n::string("cleanup.failure.expired"));
+    case PreparationFailure::ChangedTargets:
+      return text(L10n::string("cleanup.failure.changed"));
+    case PreparationFailure::NoEligibleItems:
+      return text(L10n::string("cleanup.failure.blocked"));
+    case PreparationFailure::None:
+      break;
+  }
+  return service_.hasStalePreview() ? text(L10n::string("cleanup.rescan_required")) : QString();
+}
+
+bool CleanupPageModel::actionBarStatusIsFailure() const {
+  return preparationFailure() != PreparationFailure::None;
+}
+
+QString CleanupPageModel::actionHelp() const {
+  return text(service_.hasStalePreview() ? L10n::string("cleanup.rescan_required")
+                                         : L10n::string("cleanup.review_selected"));
 }
 
 bool CleanupPageModel::isPreviewPhase() const {
@@ -111,11 +190,26 @@ bool CleanupPageModel::hasPartialGroup() const {
 }
 
 QString CleanupPageModel::totalBytesText() const {
-  return service_.totalBytes() == 0 ? QStringLiteral("0 B") : bytesText(service_.totalBytes());
+  return service_.totalBytes() == 0 ? QStringLiteral("0 B")
+                                    : QString::fromStdString(bytesText(service_.totalBytes()));
+}
+
+QString CleanupPageModel::headline() const {
+  const ScanJourney::Status status = service_.scanJourney().status();
+  if (status == ScanJourney::Status::running || status == ScanJourney::Status::stopped) {
+    return text(L10n::format("cleanup.scan_found", {foundCount()}));
+  }
+  return text(L10n::format("cleanup.preview_total", {totalBytesText().toStdString()}));
+}
+
+QString CleanupPageModel::emptyText() const {
+  return text(service_.scanJourney().status() == ScanJourney::Status::stopped
+                  ? L10n::string("scan.stopped_empty")
+                  : L10n::string("cleanup.none"));
 }
 
 QString CleanupPageModel::selectedBytesText() const {
-  return bytesText(service_.selectedBytes());
+  return QString::fromStdString(bytesText(service_.selectedBytes()));
 }
 
 bool CleanupPageModel::showsActionBar() const {
@@ -131,6 +225,13 @@ int CleanupPageModel::cleanedCount() const {
   return result ? static_cast<int>(result->cleanedCount) : 0;
 }
 
+QString CleanupPageModel::cleanedText() const {
+  if (cleanedCount() == 0 || service_.scanJourney().status() == ScanJourney::Status::running) {
+    return {};
+  }
+  return text(L10n::format("cleanup.cleaned_inline", {cleanedCount()}));
+}
+
 QString CleanupPageModel::aiNarrative() const {
   return QString::fromStdString(service_.aiNarrative().value_or(""));
 }
@@ -139,7 +240,12 @@ QString CleanupPageModel::lastAIError() const {
   return QString::fromStdString(service_.lastAIError().value_or(""));
 }
 
-QVariantMap CleanupPageModel::headerRow(const CleanupCategoryGroup& group) const {
+QString CleanupPageModel::aiBusyText() const {
+  const std::string& hint = service_.scanHint();
+  return text(hint.empty() ? L10n::string("cleanup.ai_busy") : ScanProgressL10n::localize(hint));
+}
+
+CleanupPreviewRow CleanupPageModel::headerRow(const CleanupCategoryGroup& group) const {
   std::size_t selectable = 0;
   std::size_t selected = 0;
   for (const CleanableItem& item : group.items) {
@@ -148,131 +254,155 @@ QVariantMap CleanupPageModel::headerRow(const CleanupCategoryGroup& group) const
       selected += item.isSelected ? 1 : 0;
     }
   }
-  return {{QStringLiteral("titleKey"), categoryKey(group.category, "")},
-          {QStringLiteral("whatKey"), categoryKey(group.category, ".what")},
-          {QStringLiteral("count"), static_cast<int>(group.items.size())},
-          {QStringLiteral("size"), bytesText(group.totalBytes())},
-          {QStringLiteral("checked"), selectable > 0 && selected == selectable},
-          {QStringLiteral("checkEnabled"), selectable > 0 && service_.canEditSelection()},
-          {QStringLiteral("expanded"), preview_.isExpanded(group.category)},
-          {QStringLiteral("caution"), CleanupPreviewState::isCautionCategory(group.category)},
-          {QStringLiteral("systemImage"), text(systemImage(group.category))}};
+  CleanupPreviewRow row;
+  row.kind = CleanupPreviewRow::Kind::Header;
+  row.title = categoryText(group.category, "");
+  row.help = categoryText(group.category, ".what");
+  row.count = static_cast<int>(group.items.size());
+  row.sizeText = QString::fromStdString(bytesText(group.totalBytes()));
+  row.checked = selectable > 0 && selected == selectable;
+  row.checkEnabled = selectable > 0 && service_.canEditSelection();
+  row.expanded = preview_.isExpanded(group.category);
+  row.caution = CleanupPreviewState::isCautionCategory(group.category);
+  row.systemImage = text(systemImage(group.category));
+  return row;
 }
 
-QVariantMap CleanupPageModel::itemRow(const CleanableItem& item) const {
+CleanupPreviewRow CleanupPageModel::itemRow(const CleanableItem& item) const {
   const auto description = CleanupItemRowRules::description(item, Localizer::shared(), context_);
   const auto tag = CleanupItemRowRules::statusTag(item, Localizer::shared(), context_);
-  return {{QStringLiteral("itemID"), QString::fromStdString(item.id)},
-          {QStringLiteral("path"), QString::fromStdString(item.path)},
-          {QStringLiteral("title"), QString::fromStdString(description.title)},
-          {QStringLiteral("titleLines"), description.titleLines},
-          {QStringLiteral("location"), QString::fromStdString(description.location)},
-          {QStringLiteral("refusal"), QString::fromStdString(description.refusal)},
-          {QStringLiteral("browserEffect"), QString::fromStdString(description.browserEffect)},
-          {QStringLiteral("whatItIs"), QString::fromStdString(description.whatItIs)},
-          {QStringLiteral("tagKey"), QString::fromStdString(tag.textKey)},
-          {QStringLiteral("tagColour"), QString::fromStdString(tag.colour)},
-          {QStringLiteral("tagTip"), QString::fromStdString(tag.tip)},
-          {QStringLiteral("size"), QString::fromStdString(item.formattedSize())},
-          {QStringLiteral("selected"), item.isSelected},
-          {QStringLiteral("selectable"), item.risk != CleanupRisk::skip},
-          {QStringLiteral("checkEnabled"),
-           item.risk != CleanupRisk::skip && service_.canEditSelection()},
-          {QStringLiteral("paths"),
-           homeRelativeList(service_.previewPaths(item), context_.homeDirectory)},
-          {QStringLiteral("pathsExpanded"), preview_.isItemExpanded(item.id)}};
+  CleanupPreviewRow row;
+  row.kind = CleanupPreviewRow::Kind::Item;
+  row.itemID = QString::fromStdString(item.id);
+  row.path = QString::fromStdString(item.path);
+  row.title = QString::fromStdString(description.title);
+  row.titleLines = description.titleLines;
+  row.location = QString::fromStdString(description.location);
+  row.refusal = QString::fromStdString(description.refusal);
+  row.browserEffect = QString::fromStdString(description.browserEffect);
+  row.whatItIs = QString::fromStdString(description.whatItIs);
+  row.tag = {QString::fromStdString(L10n::string(tag.textKey)), toneOf(tag.tone),
+             QString::fromStdString(tag.tip)};
+  row.sizeText = QString::fromStdString(item.formattedSize());
+  row.selectable = item.risk != CleanupRisk::skip;
+  row.checked = row.selectable && item.isSelected;
+  row.checkEnabled = row.selectable && service_.canEditSelection();
+  row.paths = homeRelativeList(service_.previewPaths(item), context_.homeDirectory);
+  row.pathsExpanded = preview_.isItemExpanded(item.id);
+  return row;
 }
 
-QVariantList CleanupPageModel::rows() const {
+std::vector<CleanupPreviewRow> CleanupPageModel::buildRows() const {
   const std::vector<CleanupCategoryGroup>& groups = service_.groups();
-  QVariantList list;
-  for (const CleanupPreviewState::Row& row : preview_.rows(groups)) {
-    const CleanupCategoryGroup& group = groups.at(row.groupIndex);
-    QVariantMap map;
-    switch (row.kind) {
+  std::vector<CleanupPreviewRow> rows;
+  for (const CleanupPreviewState::Row& shape : preview_.rows(groups)) {
+    const CleanupCategoryGroup& group = groups.at(shape.groupIndex);
+    CleanupPreviewRow row;
+    switch (shape.kind) {
       case CleanupPreviewState::Row::Kind::header:
-        map = headerRow(group);
-        map.insert(QStringLiteral("kind"), QStringLiteral("header"));
+        row = headerRow(group);
         break;
       case CleanupPreviewState::Row::Kind::caution:
-        map.insert(QStringLiteral("kind"), QStringLiteral("caution"));
-        map.insert(QStringLiteral("textKey"), categoryKey(row.category, ".if"));
-        map.insert(QStringLiteral("groupEmpty"), group.items.empty());
+        row.kind = CleanupPreviewRow::Kind::Caution;
+        row.title = categoryText(shape.category, ".if");
+        row.endsCard = group.items.empty();
         break;
       case CleanupPreviewState::Row::Kind::item:
-        map = itemRow(group.items.at(row.itemIndex));
-        map.insert(QStringLiteral("kind"), QStringLiteral("item"));
-        map.insert(QStringLiteral("last"), row.last);
-        map.insert(QStringLiteral("separator"), row.separator);
+        row = itemRow(group.items.at(shape.itemIndex));
+        row.last = shape.last;
+        row.separator = shape.separator;
         break;
       case CleanupPreviewState::Row::Kind::more:
-        map.insert(QStringLiteral("kind"), QStringLiteral("more"));
-        map.insert(QStringLiteral("remaining"), row.remaining);
-        map.insert(QStringLiteral("limit"), row.limit);
+        row.kind = CleanupPreviewRow::Kind::More;
+        row.title = text(L10n::format("cleanup.show_more_items", {shape.remaining}));
+        row.count = shape.remaining;
+        row.limit = shape.limit;
         break;
     }
-    map.insert(QStringLiteral("id"), QString::fromStdString(row.id(groups)));
-    map.insert(QStringLiteral("category"), text(rawValue(row.category)));
-    list.push_back(map);
+    row.id = QString::fromStdString(shape.id(groups));
+    row.category = text(rawValue(shape.category));
+    rows.push_back(std::move(row));
   }
-  return list;
+  return rows;
 }
 
-QVariantMap CleanupPageModel::confirmation() const {
+CleanupConfirmationValue CleanupPageModel::confirmation() const {
   const CleanupPageRules::Confirmation split = CleanupPageRules::confirmation(service_);
-  return {{QStringLiteral("titleKey"), QString::fromStdString(split.titleKey())},
-          {QStringLiteral("actionKey"), QString::fromStdString(split.actionKey())},
-          {QStringLiteral("canConfirm"), split.canConfirm()},
-          {QStringLiteral("hasRevocable"), !split.revocableItems.empty()},
-          {QStringLiteral("hasPermanent"), !split.permanentItems.empty()},
-          {QStringLiteral("revocablePaths"), textList(split.revocablePaths)},
-          {QStringLiteral("permanentPaths"), textList(split.permanentPaths)},
-          {QStringLiteral("revocableShownPaths"),
-           homeRelativeList(split.revocablePaths, context_.homeDirectory)},
-          {QStringLiteral("permanentShownPaths"),
-           homeRelativeList(split.permanentPaths, context_.homeDirectory)},
-          {QStringLiteral("revocableBytes"), bytesText(split.revocableBytes())},
-          {QStringLiteral("permanentBytes"), bytesText(split.permanentBytes())}};
+  CleanupConfirmationValue value;
+  value.titleKey = QString::fromStdString(split.titleKey());
+  value.actionKey = QString::fromStdString(split.actionKey());
+  value.title = text(L10n::string(split.titleKey()));
+  value.actionTitle = text(L10n::string(split.actionKey()));
+  value.canConfirm = split.canConfirm();
+  value.hasRevocable = !split.revocableItems.empty();
+  value.hasPermanent = !split.permanentItems.empty();
+  value.revocablePaths = textList(split.revocablePaths);
+  value.permanentPaths = textList(split.permanentPaths);
+  value.revocableShownPaths = homeRelativeList(split.revocablePaths, context_.homeDirectory);
+  value.permanentShownPaths = homeRelativeList(split.permanentPaths, context_.homeDirectory);
+  value.revocableSubtitle = text(L10n::format(
+      "cleanup.confirm.section_trash_sub",
+      {static_cast<int>(split.revocablePaths.size()), bytesText(split.revocableBytes())}));
+  value.permanentSubtitle = text(L10n::format(
+      "cleanup.confirm.section_empty_sub",
+      {static_cast<int>(split.permanentPaths.size()), bytesText(split.permanentBytes())}));
+  return value;
 }
 
-QVariantMap CleanupPageModel::doneSummary() const {
+CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
   const auto* done = service_.phase().as<CleanupPhase::Done>();
   if (done == nullptr) {
     return {};
   }
   const CleanupPageRules::DoneSummary summary =
       CleanupPageRules::doneSummary(*done, service_.lastResult(), !service_.groups().empty());
-  QVariantList summaryArguments{static_cast<int>(summary.succeeded)};
-  if (summary.freed > 0) {
-    summaryArguments.push_back(bytesText(summary.freed));
-  }
-  if (summary.moved > 0) {
-    summaryArguments.push_back(bytesText(summary.moved));
-  }
-  QVariantList groups;
-  for (const auto& group : summary.failureGroups) {
-    QVariantList failures;
-    for (const CleanupFailure& failure : group.failures) {
-      failures.push_back(
-          QVariantMap{{QStringLiteral("name"), QString::fromStdString(failure.name)},
-                      {QStringLiteral("path"), QString::fromStdString(failure.path)}});
+  CleanupDoneSummaryValue value;
+  value.shown = true;
+  value.titleKey = QString::fromStdString(summary.titleKey);
+  value.summaryKey = QString::fromStdString(summary.summaryKey);
+  value.title = text(L10n::string(summary.titleKey));
+  if (summary.summaryKey == "cleanup.none") {
+    value.summaryLine = text(L10n::string(summary.summaryKey));
+  } else if (!summary.summaryKey.empty()) {
+    const auto count = static_cast<std::int64_t>(summary.succeeded);
+    const std::string freed = bytesText(summary.freed);
+    const std::string moved = bytesText(summary.moved);
+    std::string line;
+    if (summary.freed > 0 && summary.moved > 0) {
+      line = L10n::format(summary.summaryKey, {count, freed, moved});
+    } else if (summary.freed > 0) {
+      line = L10n::format(summary.summaryKey, {count, freed});
+    } else if (summary.moved > 0) {
+      line = L10n::format(summary.summaryKey, {count, moved});
+    } else {
+      line = L10n::format(summary.summaryKey, {count});
     }
-    const QString kind = text(rawValue(group.kind));
-    groups.push_back(
-        QVariantMap{{QStringLiteral("titleKey"), QStringLiteral("cleanup.group.") + kind},
-                    {QStringLiteral("reasonKey"), QStringLiteral("cleanup.reason.") + kind},
-                    {QStringLiteral("failures"), failures}});
+    value.summaryLine = text(line);
   }
-  return {{QStringLiteral("titleKey"), QString::fromStdString(summary.titleKey)},
-          {QStringLiteral("summaryKey"), QString::fromStdString(summary.summaryKey)},
-          {QStringLiteral("summaryArguments"), summaryArguments},
-          {QStringLiteral("succeeded"), static_cast<int>(summary.succeeded)},
-          {QStringLiteral("failureCount"), static_cast<int>(summary.failureCount)},
-          {QStringLiteral("canReview"), summary.canReview},
-          {QStringLiteral("failureGroups"), groups},
-          {QStringLiteral("errors"), textList(summary.errors)},
-          {QStringLiteral("freed"), bytesText(summary.freed)},
-          {QStringLiteral("moved"), bytesText(summary.moved)}};
+  if (summary.succeeded > 0) {
+    value.storageHelp = text(L10n::string("cleanup.done.storage_help"));
+  }
+  value.succeeded = static_cast<int>(summary.succeeded);
+  value.failureCount = static_cast<int>(summary.failureCount);
+  value.canReview = summary.canReview;
+  value.unprocessedText = text(L10n::format("cleanup.done.unprocessed", {value.failureCount}));
+  value.reviewText = text(L10n::format("cleanup.done.review_unprocessed", {value.failureCount}));
+  for (const auto& group : summary.failureGroups) {
+    CleanupFailureGroupValue groupValue;
+    const std::string kind(rawValue(group.kind));
+    const std::string titleKey = "cleanup.group." + kind;
+    const std::string reasonKey = "cleanup.reason." + kind;
+    groupValue.title = text(L10n::string(titleKey)) + QStringLiteral(" · ") +
+                       QString::number(group.failures.size());
+    groupValue.reason = text(L10n::string(reasonKey));
+    for (const CleanupFailure& failure : group.failures) {
+      groupValue.failures.push_back(QVariant::fromValue(CleanupFailureEntry{
+          QString::fromStdString(failure.name), QString::fromStdString(failure.path)}));
+    }
+    value.failureGroups.push_back(QVariant::fromValue(groupValue));
+  }
+  value.errorsText = textList(summary.errors).join(u'\n');
+  return value;
 }
 
 }  // namespace corvane

@@ -15,16 +15,13 @@ Item {
     property bool showAIReview: false
     readonly property alias list: list
 
-    // The row a focus request asked this list to bring to the top, until the list shows it there.
-    // Rows are laid out lazily and the list gets its size only when the page is laid out, so
-    // the scroll is applied again whenever the list's geometry or rows change, and the request is
-    // done only when the row is seen at the top (or the list is at its end).
+    // The row a focus request asked this list to bring to the top, until the list has the row and
+    // a size to scroll in: the list gets its size only when the page is laid out, and the row may
+    // arrive later with its category.
     property string pendingScroll: ""
-    property int scrollChecks: 0
 
     function scrollTo(rowID) {
         area.pendingScroll = rowID
-        area.scrollChecks = 0
         area.applyScroll()
     }
 
@@ -36,27 +33,11 @@ Item {
             return
         list.forceLayout()
         list.positionViewAtIndex(index, ListView.Beginning)
-        Qt.callLater(area.checkScroll)
-    }
-
-    // Done when the row is at the top, or as near as the end of the list allows; otherwise tried
-    // again on the next turns of the event loop (and on the next change of the list).
-    function checkScroll() {
-        if (area.pendingScroll === "")
-            return
-        const index = area.model.rowModel.indexOf(area.pendingScroll)
-        const row = index >= 0 ? list.itemAtIndex(index) : null
-        if (row && row.y + row.height <= list.contentY + list.height + 1
-                && (Math.abs(row.y - list.contentY) < 1 || list.atYEnd)) {
-            area.pendingScroll = ""
-            // A list of the scan in progress goes away with the scan; the finished preview's list
-            // scrolls there again and ends the request.
-            if (area.model.content === "preview")
-                area.model.clearScrollTarget()
-            return
-        }
-        if (++area.scrollChecks < 20)
-            area.applyScroll()
+        area.pendingScroll = ""
+        // A list of the scan in progress goes away with the scan; the finished preview's list
+        // scrolls there again and ends the request.
+        if (area.model.content === CleanupPageModel.Preview)
+            area.model.clearScrollTarget()
     }
 
     Component.onCompleted: {
@@ -76,63 +57,58 @@ Item {
         // Summary bar.
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: summaryLayout.implicitHeight + 14
+            // The bar's vertical padding.
+            readonly property real padding: 7
+            implicitHeight: summaryLayout.implicitHeight + 2 * padding
             color: Qt.rgba(CVTheme.surface.r, CVTheme.surface.g, CVTheme.surface.b, 0.95)
 
             Flow {
                 id: summaryLayout
-                x: 24
-                y: 7
-                width: parent.width - 48
-                spacing: 12
+                x: CVTheme.paddingPage
+                y: parent.padding
+                width: parent.width - 2 * CVTheme.paddingPage
+                spacing: CVTheme.spacingRelaxed
 
                 Column {
                     id: summaryContent
-                    spacing: 2
+                    spacing: CVTheme.spacingHairline
                     width: Math.min(summaryLayout.width, Math.max(implicitWidth, 200))
 
                     Text {
                         objectName: "summaryHeadline"
-                        text: {
-                            const status = area.model.journeyStatus
-                            return status === "running" || status === "stopped"
-                                ? L10n.format("cleanup.scan_found", [area.model.foundCount])
-                                : L10n.format("cleanup.preview_total", [area.model.totalBytesText])
-                        }
-                        font.pixelSize: 13
+                        text: area.model.headline
+                        font.pixelSize: CVTheme.fontHeadline
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
                     Row {
-                        visible: area.model.cleanedCount > 0 && area.model.journeyStatus !== "running"
-                        spacing: 4
-                        CVSymbol { symbol: "checkmark.circle.fill"; size: 10; color: CVTheme.success }
+                        visible: area.model.cleanedText !== ""
+                        spacing: CVTheme.spacingTight
+                        CVSymbol { symbol: "checkmark.circle.fill"; size: CVTheme.fontCaption2; color: CVTheme.success }
                         Text {
-                            text: L10n.format("cleanup.cleaned_inline", [area.model.cleanedCount])
-                            font.pixelSize: 10
+                            text: area.model.cleanedText
+                            font.pixelSize: CVTheme.fontCaption2
                             font.weight: Font.Medium
                             color: CVTheme.success
                         }
                     }
                     Row {
                         visible: area.model.hasPartialGroup
-                        spacing: 4
-                        CVSymbol { symbol: "info.circle"; size: 10; color: CVTheme.secondary }
+                        spacing: CVTheme.spacingTight
+                        CVSymbol { symbol: "info.circle"; size: CVTheme.fontCaption2; color: CVTheme.secondary }
                         Text {
                             text: L10n.string("cleanup.partial_scan")
-                            font.pixelSize: 10
+                            font.pixelSize: CVTheme.fontCaption2
                             color: CVTheme.secondary
                         }
                     }
                     Row {
                         visible: area.model.isAIEnriching
-                        spacing: 5
+                        spacing: CVTheme.spacingTight
                         Controls.BusyIndicator { width: 12; height: 12; running: parent.visible }
                         Text {
-                            text: area.model.scanHint !== ""
-                                ? CVScanSupport.progressText(area.model.scanHint)
-                                : L10n.string("cleanup.ai_busy")
-                            font.pixelSize: 10
+                            text: area.model.aiBusyText
+                            font.pixelSize: CVTheme.fontCaption2
                             color: CVTheme.secondary
                         }
                     }
@@ -140,14 +116,14 @@ Item {
                         objectName: "permanentNotice"
                         visible: area.model.selectedIncludesTrashEmpty
                         text: L10n.string("cleanup.confirm.empty_action")
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.DemiBold
                         color: CVTheme.warning
                     }
                 }
 
                 Row {
-                    spacing: 8
+                    spacing: CVTheme.spacingStandard
                     Controls.Button {
                         objectName: "cleanup.rescan"
                         visible: area.model.isPreviewPhase && !area.model.hasStalePreview
@@ -183,23 +159,22 @@ Item {
                 }
             }
 
-            Rectangle {
+            CVRowSeparator {
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: 0.5
-                color: CVTheme.separator
             }
         }
 
         Text {
             visible: area.model.lastAIError !== ""
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 6
+            Layout.leftMargin: CVTheme.paddingPage
+            Layout.rightMargin: CVTheme.paddingPage
+            Layout.topMargin: CVTheme.spacingCompact
             text: area.model.lastAIError
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.warning
         }
 
@@ -207,17 +182,17 @@ Item {
             objectName: "aiReview"
             visible: area.model.aiNarrative !== ""
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
-            spacing: 6
+            Layout.leftMargin: CVTheme.paddingPage
+            Layout.rightMargin: CVTheme.paddingPage
+            Layout.topMargin: CVTheme.spacingStandard
+            Layout.bottomMargin: CVTheme.spacingStandard
+            spacing: CVTheme.spacingCompact
             title: L10n.string("common.ai_review")
             titleWeight: Font.Medium
             open: area.showAIReview
             onOpenChanged: area.showAIReview = open
             CVAIResultCard {
-                width: area.width - 48 - 16
+                width: area.width - 2 * CVTheme.paddingPage - CVTheme.spacingLoose
                 text: area.model.aiNarrative
             }
         }
@@ -229,8 +204,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            leftMargin: 24
-            rightMargin: 24
+            leftMargin: CVTheme.paddingPage
+            rightMargin: CVTheme.paddingPage
+            // The list's vertical padding.
             topMargin: 10
             bottomMargin: 10
             reuseItems: false
@@ -276,70 +252,85 @@ Item {
                 area.model.clearScrollTarget()
             }
 
+            // The delegate hands its row (the model's roles) to the row view of its kind.
             delegate: Loader {
                 id: rowLoader
-                required property var row
-                width: ListView.view.width - 48
-                sourceComponent: rowLoader.row.kind === "header" ? headerRow
-                               : rowLoader.row.kind === "caution" ? cautionRow
-                               : rowLoader.row.kind === "item" ? itemRowComponent : moreRow
+                required property var model
+                required property int kind
+                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                sourceComponent: {
+                    switch (rowLoader.kind) {
+                    case CleanupPreviewRowKind.Header: return headerRow
+                    case CleanupPreviewRowKind.Caution: return cautionRow
+                    case CleanupPreviewRowKind.Item: return itemRowComponent
+                    default: return moreRow
+                    }
+                }
                 Component {
                     id: headerRow
-                    CleanupCategoryHeader { row: rowLoader.row; model: area.model }
+                    CleanupCategoryHeader { row: rowLoader.model; model: area.model }
                 }
                 Component {
                     id: itemRowComponent
-                    CleanupItemRow { row: rowLoader.row; model: area.model }
+                    CleanupItemRow { row: rowLoader.model; model: area.model }
                 }
                 Component {
                     id: cautionRow
                     Item {
-                        readonly property bool ends: rowLoader.row.groupEmpty
-                        implicitHeight: cautionText.implicitHeight + 7 + (ends ? 12 : 0)
+                        readonly property bool ends: rowLoader.model.endsCard
+                        implicitHeight: cautionText.implicitHeight + CVTheme.spacingCompact + 1
+                                        + (ends ? CVTheme.radiusCard : 0)
                         Rectangle {
                             width: parent.width
-                            height: parent.height - (parent.ends ? 12 : 0)
+                            height: parent.height - (parent.ends ? CVTheme.radiusCard : 0)
                             color: CVTheme.surface
-                            radius: parent.ends ? 12 : 0
+                            radius: parent.ends ? CVTheme.radiusCard : 0
                         }
                         Text {
                             id: cautionText
                             objectName: "cautionText"
-                            x: 14
-                            width: parent.width - 28
-                            text: L10n.string(rowLoader.row.textKey)
+                            x: CVTheme.paddingRow
+                            width: parent.width - 2 * CVTheme.paddingRow
+                            text: rowLoader.model.title
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
+                            // The caution note's own size, between two text styles.
                             font.pointSize: CVSupport.pointSize(10.5)
                             color: CVTheme.secondary
                         }
-                        CVRowSeparator { y: cautionText.implicitHeight + 6; width: parent.width }
+                        CVRowSeparator {
+                            y: cautionText.implicitHeight + CVTheme.spacingCompact
+                            width: parent.width
+                        }
                     }
                 }
                 Component {
                     id: moreRow
                     Item {
-                        objectName: "more." + rowLoader.row.category
-                        implicitHeight: moreText.implicitHeight + 18 + 12
+                        objectName: "more." + rowLoader.model.category
+                        // The more button's vertical padding.
+                        readonly property real padding: 9
+                        implicitHeight: moreText.implicitHeight + 2 * padding + CVTheme.radiusCard
                         Rectangle {
                             width: parent.width
-                            height: parent.height - 12
+                            height: parent.height - CVTheme.radiusCard
                             color: CVTheme.surface
-                            radius: 12
-                            Rectangle { width: parent.width; height: 12; color: CVTheme.surface }
+                            radius: CVTheme.radiusCard
+                            Rectangle { width: parent.width; height: CVTheme.radiusCard; color: CVTheme.surface }
                         }
                         Text {
                             id: moreText
                             anchors.horizontalCenter: parent.horizontalCenter
-                            y: 9
-                            text: L10n.format("cleanup.show_more_items", [rowLoader.row.remaining])
-                            font.pixelSize: 11
+                            y: parent.padding
+                            text: rowLoader.model.title
+                            font.pixelSize: CVTheme.fontSubheadline
                             font.weight: Font.Medium
                             color: CVTheme.accent
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: area.model.showMore(rowLoader.row.category,
-                                                           rowLoader.row.limit)
+                            onClicked: area.model.showMore(rowLoader.model.category,
+                                                           rowLoader.model.limit)
                         }
                     }
                 }
@@ -353,8 +344,7 @@ Item {
             Text {
                 objectName: "emptyPreview"
                 anchors.centerIn: parent
-                text: area.model.journeyStatus === "stopped" ? L10n.string("scan.stopped_empty")
-                                                             : L10n.string("cleanup.none")
+                text: area.model.emptyText
                 color: CVTheme.secondary
             }
         }

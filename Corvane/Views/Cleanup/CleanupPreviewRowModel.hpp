@@ -1,24 +1,60 @@
-// The rows of the cleanup preview list as a list model whose rows keep their identity: each row is
-// a map with a string "id", and a new list of rows is applied row by row (changed values, and
-// rows removed or inserted where the ids differ), so the list view keeps its delegates and its
-// scroll position across selection ticks and newly arrived categories.
+// The rows of the cleanup preview list as a list model whose rows keep their identity: a new
+// list of rows is applied row by row (changed fields, and rows removed or inserted where the ids
+// differ), so the list view keeps its delegates and its scroll position across selection ticks
+// and newly arrived categories, and a tick re-evaluates only the fields it changed. Each field of
+// a row is a role of its own.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QString>
-#include <QVariantList>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+
+#include "Views/Cleanup/CleanupPreviewRow.hpp"
 
 namespace corvane {
 
 class CleanupPreviewRowModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The cleanup page's model owns its row model")
   // Whether the last update added, removed or moved a category (a header row), as opposed to
   // opening or closing one, listing more items or changing values; the list animates only those.
   Q_PROPERTY(bool categoriesChanged READ categoriesChanged NOTIFY categoriesChangedChanged)
 
  public:
-  // The role that carries a row's map; delegates read it as `row`.
-  static constexpr int rowRole = Qt::UserRole + 1;
+  // One role per field of CleanupPreviewRow, named like the field ("rowID" for its id).
+  enum Role {
+    IdRole = Qt::UserRole + 1,
+    KindRole,
+    CategoryRole,
+    TitleRole,
+    HelpRole,
+    CountRole,
+    SizeTextRole,
+    SystemImageRole,
+    CheckedRole,
+    CheckEnabledRole,
+    ExpandedRole,
+    CautionRole,
+    EndsCardRole,
+    ItemIDRole,
+    PathRole,
+    TitleLinesRole,
+    LocationRole,
+    RefusalRole,
+    BrowserEffectRole,
+    WhatItIsRole,
+    TagRole,
+    SelectableRole,
+    PathsRole,
+    PathsExpandedRole,
+    LastRole,
+    SeparatorRole,
+    LimitRole,
+  };
+  Q_ENUM(Role)
 
   using QAbstractListModel::QAbstractListModel;
 
@@ -27,8 +63,11 @@ class CleanupPreviewRowModel : public QAbstractListModel {
   [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
   // Makes the rows equal to `rows`: the rows before and after the first and last difference in
-  // ids stay (their values updated where they changed); the ids between are removed and inserted.
-  void update(const QVariantList& rows);
+  // ids stay (their changed fields announced role by role); the ids between are removed and
+  // inserted.
+  void update(std::vector<CleanupPreviewRow> rows);
+
+  [[nodiscard]] const std::vector<CleanupPreviewRow>& rows() const { return rows_; }
 
   // The position of the row with `rowID`, or -1.
   [[nodiscard]] Q_INVOKABLE int indexOf(const QString& rowID) const;
@@ -39,9 +78,9 @@ class CleanupPreviewRowModel : public QAbstractListModel {
   void categoriesChangedChanged();
 
  private:
-  void replaceValue(qsizetype position, const QVariant& value);
+  void replaceRow(std::size_t position, CleanupPreviewRow row);
 
-  QVariantList rows_;
+  std::vector<CleanupPreviewRow> rows_;
   bool categoriesChanged_ = false;
 };
 

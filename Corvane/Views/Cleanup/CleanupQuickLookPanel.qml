@@ -7,31 +7,15 @@ import Corvane
 Rectangle {
     id: panel
 
-    // The page model's preview values.
-    property var values: ({})
-    readonly property string kindKey: {
-        switch (values.kind) {
-        case "image": return "cleanup.quicklook.kind_image"
-        case "text": return "cleanup.quicklook.kind_text"
-        case "folder": return "cleanup.quicklook.kind_folder"
-        default: return "cleanup.quicklook.kind_other"
-        }
-    }
-    readonly property string message: {
-        if (values.status === "notRegular")
-            return L10n.string("cleanup.quicklook.not_regular")
-        if (values.status === "unreadable")
-            return L10n.string("cleanup.quicklook.unreadable")
-        if (values.kind === "other")
-            return L10n.string("cleanup.quicklook.no_preview")
-        return values.truncated ? L10n.string("cleanup.quicklook.truncated") : ""
-    }
+    // The page model's preview of the file (a cleanupQuickLook value), or null.
+    property var values: null
 
     signal closed()
 
+    // The panel's size.
     implicitWidth: 560
     implicitHeight: 420
-    radius: 10
+    radius: CVTheme.radiusSheet
     color: CVTheme.content
     border.width: 0.5
     border.color: CVTheme.border
@@ -40,25 +24,24 @@ Rectangle {
 
     Column {
         id: heading
-        x: 16
+        x: CVTheme.paddingControl
         y: 14
-        width: parent.width - 32 - closeButton.width
-        spacing: 2
+        width: parent.width - 2 * CVTheme.paddingControl - closeButton.width
+        spacing: CVTheme.spacingHairline
         Text {
             objectName: "quickLookName"
             width: parent.width
-            text: panel.values.name || ""
+            text: panel.values?.name ?? ""
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
         Text {
             objectName: "quickLookFacts"
-            text: L10n.string(panel.kindKey) + (panel.values.status === "shown"
-                                                ? " · " + (panel.values.size || "") : "")
-            font.pixelSize: 11
+            text: panel.values?.facts ?? ""
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
     }
@@ -66,29 +49,30 @@ Rectangle {
     Controls.Button {
         id: closeButton
         anchors.right: parent.right
-        anchors.rightMargin: 12
-        y: 12
+        anchors.rightMargin: CVTheme.spacingRelaxed
+        y: CVTheme.spacingRelaxed
         text: L10n.string("cleanup.quicklook.close")
         onClicked: panel.closed()
     }
 
     Item {
         id: body
-        x: 16
-        y: heading.y + heading.height + 12
-        width: parent.width - 32
-        height: parent.height - y - 16 - (messageText.visible ? messageText.height + 6 : 0)
+        x: CVTheme.paddingControl
+        y: heading.y + heading.height + CVTheme.spacingRelaxed
+        width: parent.width - 2 * CVTheme.paddingControl
+        height: parent.height - y - CVTheme.paddingControl
+                - (messageText.visible ? messageText.height + CVTheme.spacingCompact : 0)
 
         Image {
             objectName: "quickLookImage"
-            visible: panel.values.kind === "image"
+            visible: panel.values?.isImage ?? false
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             source: visible ? panel.values.imageSource : ""
             asynchronous: true
         }
         Flickable {
-            visible: panel.values.kind === "text"
+            visible: panel.values?.isText ?? false
             anchors.fill: parent
             contentHeight: textBody.implicitHeight
             clip: true
@@ -103,7 +87,7 @@ Rectangle {
                 wrapMode: TextEdit.WrapAnywhere
                 text: visible ? panel.values.text : ""
                 font.family: "monospace"
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.label
             }
         }
@@ -112,14 +96,14 @@ Rectangle {
     Text {
         id: messageText
         objectName: "quickLookMessage"
-        visible: panel.message !== ""
-        x: 16
+        visible: text !== ""
+        x: CVTheme.paddingControl
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 14
-        width: parent.width - 32
+        width: parent.width - 2 * CVTheme.paddingControl
         wrapMode: Text.Wrap
-        text: panel.message
-        font.pixelSize: 11
+        text: panel.values?.message ?? ""
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.secondary
     }
 }

@@ -12,7 +12,7 @@ Rectangle {
     property CleanupPageModel model
     // Set by the page area to the route it shows the page for.
     property string route
-    readonly property string content: model ? model.content : "idle"
+    readonly property int content: model ? model.content : CleanupPageModel.Idle
     readonly property alias confirmSheet: sheetPopup
     readonly property alias confirmSheetContent: sheetContent
 
@@ -95,13 +95,13 @@ Rectangle {
             anchors.fill: parent
             sourceComponent: {
                 switch (page.content) {
-                case "scanning": return scanningState
-                case "stopped": return stoppedState
-                case "preview": return previewState
-                case "rescan": return rescanState
-                case "cleaning": return cleaningState
-                case "done": return doneState
-                case "failed": return failedState
+                case CleanupPageModel.Scanning: return scanningState
+                case CleanupPageModel.Stopped: return stoppedState
+                case CleanupPageModel.Preview: return previewState
+                case CleanupPageModel.Rescan: return rescanState
+                case CleanupPageModel.Cleaning: return cleaningState
+                case CleanupPageModel.Done: return doneState
+                case CleanupPageModel.Failed: return failedState
                 default: return idleState
                 }
             }
@@ -120,35 +120,30 @@ Rectangle {
         selectedBytes: page.model ? page.model.selectedBytesText : ""
         canClean: page.model !== null && page.model.selectedCount > 0 && page.model.canEditSelection
         buttonIdentifier: "cleanup.cleanSelected"
-        actionHelp: page.model && page.model.hasStalePreview ? L10n.string("cleanup.rescan_required")
-                                                             : L10n.string("cleanup.review_selected")
+        actionHelp: page.model ? page.model.actionHelp : ""
         onAction: page.model.requestConfirmation()
 
         // A preparation failure in the danger colour, or the notice that the preview must be
         // rescanned.
         Row {
             objectName: "actionBarStatus"
-            readonly property string failure: page.model ? page.model.preparationFailure : ""
-            readonly property string key: failure === "expiredPreview" ? "cleanup.failure.expired"
-                                        : failure === "changedTargets" ? "cleanup.failure.changed"
-                                        : failure === "noEligibleItems" ? "cleanup.failure.blocked"
-                                        : page.model && page.model.hasStalePreview
-                                          ? "cleanup.rescan_required" : ""
-            readonly property color colour: failure !== "" ? CVTheme.danger : CVTheme.warning
-            visible: key !== ""
+            readonly property bool failure: page.model !== null && page.model.actionBarStatusIsFailure
+            readonly property color colour: failure ? CVTheme.danger : CVTheme.warning
+            visible: page.model !== null && page.model.actionBarStatus !== ""
             width: parent.width
-            spacing: 4
+            spacing: CVTheme.spacingTight
             CVSymbol {
-                visible: parent.failure === ""
+                id: statusSymbol
+                visible: !parent.failure
                 symbol: "arrow.clockwise"
-                size: 10
+                size: CVTheme.fontCaption
                 color: parent.colour
             }
             Text {
-                width: parent.width - (parent.failure === "" ? 14 : 0)
+                width: parent.width - (statusSymbol.visible ? statusSymbol.width + parent.spacing : 0)
                 wrapMode: Text.Wrap
-                text: parent.key !== "" ? L10n.string(parent.key) : ""
-                font.pixelSize: 11
+                text: page.model ? page.model.actionBarStatus : ""
+                font.pixelSize: CVTheme.fontSubheadline
                 color: parent.colour
             }
         }
@@ -156,94 +151,48 @@ Rectangle {
 
     Component {
         id: idleState
-        Item {
-            CVScanActivityCard {
-                x: 24
-                y: 24
-                width: parent.width - 48
-                height: Math.min(parent.height - 48, 420)
-                kind: "cleanup"
-                journey: page.model.journey
-                clock: scanAnimation
-                title: L10n.string("scan.card.start")
-                detail: L10n.string("scan.card.cleanup_detail")
-                action: () => page.model.runScan(false)
-                identifier: "cleanup.scanPrimary"
-            }
+        CleanupScanCard {
+            model: page.model
+            clock: scanAnimation
+            card.title: L10n.string("scan.card.start")
+            card.detail: L10n.string("scan.card.cleanup_detail")
+            card.action: () => page.model.runScan(false)
+            card.identifier: "cleanup.scanPrimary"
         }
     }
 
     Component {
         id: rescanState
-        Item {
-            CVScanActivityCard {
-                x: 24
-                y: 24
-                width: parent.width - 48
-                height: Math.min(parent.height - 48, 420)
-                kind: "cleanup"
-                journey: page.model.journey
-                clock: scanAnimation
-                title: L10n.string("scan.card.rescan")
-                detail: page.model.preparationFailure === "changedTargets"
-                        ? L10n.string("cleanup.rescan.changed_detail")
-                        : L10n.string("cleanup.rescan.expired_detail")
-                action: () => page.model.runScan(false)
-                identifier: "cleanup.rescan"
-            }
+        CleanupScanCard {
+            model: page.model
+            clock: scanAnimation
+            card.title: L10n.string("scan.card.rescan")
+            card.detail: page.model.rescanDetail
+            card.action: () => page.model.runScan(false)
+            card.identifier: "cleanup.rescan"
         }
     }
 
     Component {
         id: failedState
-        Item {
-            CVScanActivityCard {
-                x: 24
-                y: 24
-                width: parent.width - 48
-                height: Math.min(parent.height - 48, 420)
-                kind: "cleanup"
-                journey: page.model.journey
-                clock: scanAnimation
-                title: L10n.string("cleanup.retry")
-                detail: page.model.failureMessage
-                action: () => page.model.runScan(false)
-                identifier: "cleanup.retry"
-            }
+        CleanupScanCard {
+            model: page.model
+            clock: scanAnimation
+            card.title: L10n.string("cleanup.retry")
+            card.detail: page.model.failureMessage
+            card.action: () => page.model.runScan(false)
+            card.identifier: "cleanup.retry"
         }
     }
 
     // The scanning and stopped states: the compact card, and under it what was found so far.
-    component CardOverPreview: Item {
-        id: cardOverPreview
-        property alias card: card
-        CVScanActivityCard {
-            id: card
-            x: 24
-            y: 24
-            width: parent.width - 48
-            height: 96
-            kind: "cleanup"
-            journey: page.model.journey
-            clock: scanAnimation
-            compact: true
-        }
-        Loader {
-            active: page.model.hasGroups
-            anchors.top: card.bottom
-            anchors.topMargin: 12
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            sourceComponent: CleanupPreviewArea { model: page.model }
-        }
-    }
-
     Component {
         id: scanningState
-        CardOverPreview {
-            card.title: page.model.scanHint !== "" ? CVScanSupport.progressText(page.model.scanHint)
-                                                   : L10n.string("common.scanning")
+        CleanupScanCard {
+            model: page.model
+            clock: scanAnimation
+            compact: true
+            card.title: page.model.scanTitle
             card.stop: () => page.model.cancelScan()
             card.identifier: "cleanup.stopScan"
         }
@@ -251,14 +200,18 @@ Rectangle {
 
     Component {
         id: stoppedState
-        CardOverPreview {
+        CleanupScanCard {
+            id: stopped
+            model: page.model
+            clock: scanAnimation
+            compact: true
             card.title: L10n.string("scan.card.resume")
             card.detail: page.model.hasGroups ? L10n.string("scan.card.saved") : ""
             card.action: () => page.model.resumeScan()
             card.identifier: "cleanup.resumeScan"
 
             MouseArea {
-                anchors.fill: parent.card
+                anchors.fill: stopped.card
                 acceptedButtons: Qt.RightButton
                 onClicked: stoppedMenu.popup()
             }
@@ -285,15 +238,16 @@ Rectangle {
         Item {
             Rectangle {
                 anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 320)
-                height: progressView.implicitHeight + 40
-                radius: 12
+                // At most 280 points of progress inside the card's padding.
+                width: Math.min(parent.width - 2 * CVTheme.paddingPage, 280 + 2 * CVTheme.paddingSheet)
+                height: progressView.implicitHeight + 2 * CVTheme.paddingSheet
+                radius: CVTheme.radiusCard
                 color: CVTheme.surface
                 CVWorkProgressView {
                     id: progressView
-                    x: 20
-                    y: 20
-                    width: parent.width - 40
+                    x: CVTheme.paddingSheet
+                    y: CVTheme.paddingSheet
+                    width: parent.width - 2 * CVTheme.paddingSheet
                     value: page.model.progress
                     title: L10n.string("cleanup.cleaning")
                 }
@@ -324,7 +278,7 @@ Rectangle {
         CleanupConfirmSheet {
             id: sheetContent
             objectName: "cleanupConfirmSheet"
-            values: sheetPopup.visible ? page.model.confirmation : ({})
+            values: page.model ? page.model.confirmation : null
             model: page.model
             onCancelled: page.model.cancelConfirmation()
             onConfirmed: page.model.confirmCleanup()
@@ -343,7 +297,7 @@ Rectangle {
         background: null
 
         CleanupQuickLookPanel {
-            values: quickLookPopup.visible ? page.model.quickLook : ({})
+            values: page.model ? page.model.quickLook : null
             onClosed: page.model.closeQuickLook()
         }
     }

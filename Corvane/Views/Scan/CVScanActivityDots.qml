@@ -34,7 +34,7 @@ Item {
         objectName: "stillDots"
         visible: dots.reduceMotion
         text: "\u00B7\u00B7\u00B7"
-        font.pixelSize: 10
+        font.pixelSize: CVTheme.fontCaption
         color: CVTheme.secondary
     }
 
@@ -42,7 +42,7 @@ Item {
         objectName: "movingDots"
         visible: !dots.reduceMotion
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: CVTheme.spacingHairline
         Repeater {
             model: 3
             delegate: Rectangle {

@@ -27,7 +27,7 @@ Item {
     Rectangle {
         objectName: "rowBackground"
         anchors.fill: parent
-        radius: 10
+        radius: CVTheme.radiusSheet
         color: stepRow.current ? CVTheme.surfaceInset : "transparent"
     }
 
@@ -43,7 +43,7 @@ Item {
         Rectangle {
             objectName: "tileFill"
             anchors.fill: parent
-            radius: 8
+            radius: CVTheme.radiusField
             color: stepRow.current ? CVTheme.surface : CVTheme.surfaceInset
         }
 
@@ -91,7 +91,7 @@ Item {
             text: stepRow.row.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: stepRow.current ? Font.DemiBold : Font.Normal
             color: stepRow.current || stepRow.journeyIdle ? CVTheme.label : CVTheme.secondary
             Accessible.ignored: true
@@ -109,12 +109,12 @@ Item {
                 id: readingRow
                 objectName: "readingLine"
                 visible: stepRow.secondLine === "reading"
-                spacing: 4
+                spacing: CVTheme.spacingTight
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string("scan.state.reading")
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontCaption
                     color: CVTheme.secondary
                     Accessible.ignored: true
                 }
@@ -135,7 +135,7 @@ Item {
                 text: stepRow.secondLine === "count" ? stepRow.row.countText
                                                      : L10n.string("scan.state.partial")
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.secondary
                 Accessible.ignored: true
             }

@@ -81,7 +81,7 @@ Item {
             x: workbench.columnPadding
             y: workbench.columnPadding
             width: workbench.columnWidth - 2 * workbench.columnPadding
-            spacing: 4
+            spacing: CVTheme.spacingTight
 
             Repeater {
                 id: stepRepeater

@@ -1,0 +1,43 @@
+// The size tokens every page, sheet and shared component lays itself out with: the type ramp
+// (the text styles, as pixel sizes of the system font), corner radii, spacings between stacked
+// parts and the standard paddings. QML reads them from the `CVTheme` singleton
+// (`font.pixelSize: CVTheme.fontBody`, `radius: CVTheme.radiusCard`).
+#pragma once
+
+namespace corvane::CVMetrics {
+
+// Type ramp. Weights are chosen where a style is used; the headline is semibold.
+inline constexpr int fontLargeTitle = 26;
+inline constexpr int fontTitle1 = 22;
+inline constexpr int fontTitle2 = 17;
+inline constexpr int fontTitle3 = 15;
+inline constexpr int fontHeadline = 13;
+inline constexpr int fontBody = 13;
+inline constexpr int fontCallout = 12;
+inline constexpr int fontSubheadline = 11;
+inline constexpr int fontFootnote = 10;
+inline constexpr int fontCaption = 10;
+inline constexpr int fontCaption2 = 10;
+
+// Corner radii.
+inline constexpr double radiusSmall = 4;    // rows inside a menu or a list box
+inline constexpr double radiusControl = 7;  // push buttons
+inline constexpr double radiusField = 8;    // boxes and wells inside a sheet, menus
+inline constexpr double radiusSheet = 10;   // sheets and panels over a page
+inline constexpr double radiusCard = 12;    // cards and category cards
+
+// Spacing between the parts of a stack.
+inline constexpr double spacingHairline = 2;
+inline constexpr double spacingTight = 4;
+inline constexpr double spacingCompact = 6;
+inline constexpr double spacingStandard = 8;
+inline constexpr double spacingRelaxed = 12;
+inline constexpr double spacingLoose = 16;
+
+// Standard paddings.
+inline constexpr double paddingPage = 24;     // a page's content from the window's edges
+inline constexpr double paddingSheet = 20;    // a sheet's content from its edges
+inline constexpr double paddingRow = 14;      // a list row's content from the card's edges
+inline constexpr double paddingControl = 16;  // a button row from a sheet's edges
+
+}  // namespace corvane::CVMetrics

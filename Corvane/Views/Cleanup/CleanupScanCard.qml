@@ -1,0 +1,36 @@
+// The page's scan activity card in one of its states: full size, 24 points in from the page's
+// edges and aligned to the top; or compact, with what the scan found so far listed below it.
+import QtQuick
+import Corvane
+
+Item {
+    id: scanCard
+
+    required property CleanupPageModel model
+    required property CVScanAnimationClock clock
+    property bool compact: false
+    readonly property alias card: card
+
+    CVScanActivityCard {
+        id: card
+        x: CVTheme.paddingPage
+        y: CVTheme.paddingPage
+        width: parent.width - 2 * CVTheme.paddingPage
+        // The compact card's height, and the full card's largest.
+        height: scanCard.compact ? 96 : Math.min(parent.height - 2 * CVTheme.paddingPage, 420)
+        kind: "cleanup"
+        journey: scanCard.model.journey
+        clock: scanCard.clock
+        compact: scanCard.compact
+    }
+
+    Loader {
+        active: scanCard.compact && scanCard.model.hasGroups
+        anchors.top: card.bottom
+        anchors.topMargin: CVTheme.spacingRelaxed
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        sourceComponent: CleanupPreviewArea { model: scanCard.model }
+    }
+}

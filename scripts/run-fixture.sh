@@ -119,6 +119,6 @@ fi
 if [[ -f build/build.ninja ]]; then
   cmake --build build --target corvane
 else
-  scripts/build.sh
+  scripts/build.sh corvane
 fi
 exec env "${environment[@]}" build/Corvane/corvane "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up and builds Corvane, then starts the desktop application.
+# Sets up and builds the desktop application alone, then starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh corvane
 exec build/Corvane/corvane "$@"

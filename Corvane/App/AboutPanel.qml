@@ -38,9 +38,11 @@ Controls.Popup {
             color: CVTheme.secondary
         }
 
-        Controls.Button {
+        CVButton {
+            objectName: "aboutOK"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: L10n.string("common.ok")
+            kind: CVButton.Prominent
+            title: L10n.string("common.ok")
             onClicked: panel.close()
         }
     }

@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include <CleanupKit/Model/ComposedTitles.hpp>
+#include <PlatformKit/Path.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 #include <PlatformKit/Text.hpp>
+#include <PlatformKit/TrashInfoFile.hpp>
 
 #include "Localization/CleanupItemL10n.hpp"
 
@@ -15,6 +18,15 @@ constexpr std::string_view titleSeparator = " \u00B7 ";
 
 CleanupItemL10n::Result explained(const CleanableItem& item, Localizer& localizer,
                                   const PlatformContext& context) {
+  // An entry of the Trash is named as it was before it went there, and explained as a Trash
+  // entry whatever its name resembles.
+  if (item.category == CleanupCategory::trash) {
+    const CleanupItemL10n::Keys keys =
+        CleanupItemL10n::keys(CleanupItemPatternKind::trash, item.category);
+    const std::optional<std::string> original = TrashInfoFile::originalPath(item.path);
+    return {original ? Path::lastComponent(*original) : item.name, localizer.string(keys.what),
+            localizer.string(keys.ifCleaned)};
+  }
   std::optional<std::string_view> appName;
   if (item.appName) {
     appName = *item.appName;
@@ -69,6 +81,7 @@ std::string localizedDisplayTitle(const CleanableItem& item, Localizer& localize
   switch (item.category) {
     case CleanupCategory::temp:
     case CleanupCategory::aiApps:
+    case CleanupCategory::trash:
       return explained(item, localizer, context).title;
     case CleanupCategory::installerPackages:
     case CleanupCategory::largeAppData:
@@ -76,8 +89,12 @@ std::string localizedDisplayTitle(const CleanableItem& item, Localizer& localize
     default:
       break;
   }
+  // The engine's own title when it says more than the name, unless the engine composed it in its
+  // Chinese wording for an interface in another language.
   const std::string engineTitle = Text::trimmingWhitespaceAndNewlines(item.displayTitle);
-  if (!engineTitle.empty() && engineTitle != item.name &&
+  const bool foreignWording = localizer.language().current() != AppLanguage::chinese &&
+                              ComposedTitles::isComposed(item, context);
+  if (!engineTitle.empty() && engineTitle != item.name && !foreignWording &&
       Text::characterCount(engineTitle) > Text::characterCount(item.name)) {
     return engineTitle;
   }

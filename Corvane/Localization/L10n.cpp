@@ -63,6 +63,17 @@ std::string Localizer::format(std::string_view key,
   return FormatText::fill(string(key), arguments);
 }
 
+std::string Localizer::formatCounted(std::string_view key, std::int64_t count,
+                                     std::initializer_list<FormatArgument> arguments) {
+  if (count == 1) {
+    const std::string singularKey = std::string(key) + std::string(singularSuffix);
+    if (std::string singular = string(singularKey); singular != singularKey) {
+      return FormatText::fill(singular, arguments);
+    }
+  }
+  return format(key, arguments);
+}
+
 InterfaceLocale Localizer::locale() {
   return InterfaceLocale{std::string(rawValue(language_.current()))};
 }
@@ -75,6 +86,11 @@ std::string string(std::string_view key) {
 
 std::string format(std::string_view key, std::initializer_list<FormatArgument> arguments) {
   return Localizer::shared().format(key, arguments);
+}
+
+std::string formatCounted(std::string_view key, std::int64_t count,
+                          std::initializer_list<FormatArgument> arguments) {
+  return Localizer::shared().formatCounted(key, count, arguments);
 }
 
 InterfaceLocale locale() {

@@ -4,6 +4,7 @@
 // Any thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -48,6 +49,12 @@ class Localizer {
   [[nodiscard]] std::string format(std::string_view key,
                                    std::initializer_list<FormatArgument> arguments);
 
+  // `format(key)` for a count: a count of 1 takes the key's singular form, `key` followed by
+  // ".one", where the tables hold one (English needs it: "1 item", "2 items").
+  [[nodiscard]] std::string formatCounted(std::string_view key, std::int64_t count,
+                                          std::initializer_list<FormatArgument> arguments);
+  static constexpr std::string_view singularSuffix = ".one";
+
   [[nodiscard]] InterfaceLocale locale();
 
   // The table for a language code, loaded once; nothing when there is none or it cannot be read,
@@ -79,6 +86,8 @@ namespace L10n {
 [[nodiscard]] std::string string(std::string_view key);
 [[nodiscard]] std::string format(std::string_view key,
                                  std::initializer_list<FormatArgument> arguments);
+[[nodiscard]] std::string formatCounted(std::string_view key, std::int64_t count,
+                                        std::initializer_list<FormatArgument> arguments);
 [[nodiscard]] InterfaceLocale locale();
 
 }  // namespace L10n

@@ -1,6 +1,7 @@
 // The cleanup page's fixture for QML tests: a real cleanup service over a temporary home with a
 // freedesktop Trash, whose scans play a fixed preview (caches with an item in use and an item of
-// two paths, installer packages, and one item already in the Trash), optionally holding after the
+// two paths, installer packages, and one item already in the Trash, which came from
+// ~/Documents/old notes), optionally holding after the
 // first category until released, and the page model over it. The application's navigator reads
 // the fixture's service for whether a preview is ready.
 #pragma once
@@ -50,6 +51,9 @@ class CleanupPageQmlFixture : public QObject {
     context_.clock = clock_;
     home_->makeFolder("tmp");
     home_->makeFolder("home/.local/share/Trash/info");
+    // The Trash entry records where it came from, as the desktop's Trash does.
+    home_->writeFile("home/.local/share/Trash/info/old.trashinfo",
+                     "[Trash Info]\nPath=" + (*home_ / "home/Documents") + "/old%20notes\n");
     gate_ = std::make_shared<Gate>();
     gate_->holds = holds;
     service_ = std::make_unique<corvane::CleanupService>(scanFunction(), context_,

@@ -174,6 +174,44 @@ Rectangle {
             compare(findChild(workbench, "workbenchContent").width, 690)
         }
 
+        function test_longTitlesTakeTwoLinesAndTheirTooltip() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                    {journey: stage.junkJourney("idle", 0)})
+            const list = findChild(workbench, "stepList")
+            for (const id of stage.categories) {
+                const title = findChild(row(workbench, id), "stepTitle")
+                verify(title.lineCount <= 2, id + ": " + title.lineCount + " lines")
+            }
+            const xcode = findChild(row(workbench, "xcode"), "stepTitle")
+            verify(xcode.truncated, "\"" + xcode.text + "\" is cut short in the narrow column")
+            compare(findChild(row(workbench, "xcode"), "titleTip").text, xcode.text)
+            compare(list.width, 150, "the column keeps its width")
+            TestEnvironment.removeDefault("app.language")
+        }
+
+        function test_theListScrollsInsideItsAreaAndANewScanStartsAtTheTop() {
+            CVTheme.reduceMotion = true
+            const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                    {journey: stage.junkJourney("running", 0)})
+            const list = findChild(workbench, "stepList")
+            workbench.journey = stage.junkJourney("running", 14)
+            tryVerify(() => list.contentY > 0)
+            // A taller list leaves less to scroll: the scroll stays inside it.
+            workbench.height = 900
+            tryVerify(() => list.contentY <= Math.max(0, list.contentHeight - list.height))
+            workbench.height = 300
+            workbench.journey = stage.junkJourney("running", 13)
+            tryVerify(() => list.contentY > 0)
+            // The scan ends and a new one starts.
+            const finished = stage.junkJourney("completed", 15)
+            workbench.journey = finished
+            const next = stage.junkJourney("idle", 0)
+            next.startedAt = finished.startedAt + 60000
+            workbench.journey = next
+            compare(list.contentY, 0)
+        }
+
         function test_snapshots() {
             const item = createTemporaryObject(gallery, stage)
             saveSnapshots(item, "scan-workbench")

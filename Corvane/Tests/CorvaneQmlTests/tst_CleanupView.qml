@@ -64,10 +64,23 @@ Item {
             tryVerify(() => page.model.content === CleanupPageModel.Preview && page.model.hasFreshPreview, 10000)
         }
 
+        // Every text shown inside `item`, for the language checks.
+        function shownTexts(item, found) {
+            if (!item || !item.visible)
+                return found
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
+                    && item.font !== undefined)
+                found.push(item.text)
+            for (let index = 0; index < item.children.length; ++index)
+                shownTexts(item.children[index], found)
+            return found
+        }
+
         // Saves the page as cleanup-<name>-<language>-<appearance>-<size>.png, in both languages
         // and appearances, at the smallest window's page size and a large one. Each picture is
-        // checked: every probe point {x, y, colour} (a function of the page and the appearance)
-        // has its colour, and the dark page is not drawn like the light one.
+        // checked: the English page shows no Chinese text, every probe point {x, y, colour} (a
+        // function of the page and the appearance) has its colour, and the dark page is not
+        // drawn like the light one.
         function snapshots(name, probes) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
@@ -83,6 +96,11 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("cleanup-" + label + ".png"))
+                        if (language === "en") {
+                            const texts = shownTexts(stage, shownTexts(page.confirmSheetContent, []))
+                            const chinese = texts.filter(text => /[\u3400-\u9fff]/.test(text))
+                            compare(chinese, [], label + ": Chinese in the English page")
+                        }
                         for (const probe of (probes ? probes() : [])) {
                             const colour = image.pixel(Math.round(probe.x), Math.round(probe.y))
                             verify(colourNear(colour, probe.colour),
@@ -149,6 +167,9 @@ Item {
             const busy = shown("cleanup.item.busy")
             verify(!busy.enabled, "an item in use cannot be ticked")
             tryVerify(() => shown("cleanup.item.app").isOn)
+            // The Trash entry is named by where it came from, not by its name in the Trash.
+            compare(shown("cleanup.item.old").title, "old notes")
+            compare(findChild(shown("cleanup.item.old"), "itemLocation").text, "~/Documents/old notes")
             snapshots("preview", () => [{what: "the action bar", x: stage.width - 3,
                                           y: stage.height - 3, colour: CVTheme.surface}])
             // The rows' own texts follow the interface language.
@@ -170,10 +191,18 @@ Item {
             compare(findChild(sheet, "sheetTitle").text, "Move the selected items to the Trash?")
             verify(findChild(sheet, "trashSection").visible)
             verify(!findChild(sheet, "permanentSection").visible)
-            compare(findChild(sheet, "confirmButton").text, "Move to Trash")
+            compare(findChild(sheet, "confirmButton").title, "Move to Trash")
+            // The sheet ends with its buttons' padding, and its path boxes stay clear of the
+            // scroll bar.
+            const confirm = findChild(sheet, "confirmButton")
+            fuzzyCompare(confirm.mapToItem(sheet, 0, confirm.height).y,
+                         sheet.height - CVTheme.paddingControl, 1)
+            const bar = findChild(sheet, "sheetScrollBar")
             // A path row reveals what exists at its path, and copies the path.
             const row = findChild(findChild(sheet, "trashSection"), "pathRow")
             verify(row)
+            verify(row.parent.parent.mapToItem(sheet, row.parent.parent.width, 0).x
+                   <= bar.mapToItem(sheet, 0, 0).x, "the path box ends before the scroll bar")
             const scroller = findChild(sheet, "sheetScroller")
             tryVerify(() => {
                 const point = row.mapToItem(scroller, 10, 5)
@@ -199,7 +228,7 @@ Item {
             tryVerify(() => popup.opened)
             verify(findChild(sheet, "permanentSection").visible)
             verify(findChild(findChild(sheet, "permanentSection"), "permanentWarning").visible)
-            compare(findChild(sheet, "confirmButton").text, "Clean and Remove")
+            compare(findChild(sheet, "confirmButton").title, "Clean and Remove")
             snapshots("confirm-mixed", () => {
                 const corner = pointIn(page.confirmSheetContent, 4, 40)
                 return [{what: "the sheet", x: corner.x, y: corner.y, colour: CVTheme.content}]

@@ -132,6 +132,37 @@ TestCase {
         verify(!scroller.visible)
     }
 
+    // From the smallest window up, in both languages: the centred pill lies whole between the
+    // window buttons' reserve and the menu button; a pill that does not fit scrolls instead, its
+    // selected tab in view.
+    function test_noTabIsClippedAtAnyWidth() {
+        const window = makeWindow()
+        const bar = child(window, "navigationBar")
+        const pill = child(window, "workbench.navigation")
+        const menuButton = child(window, "windowMenuButton")
+        const scroller = child(window, "tabScroller")
+        AppNavigator.route = "settings"
+        for (const language of ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            for (let width = 640; width <= 1000; width += 20) {
+                window.width = width
+                waitForRendering(window.contentItem)
+                const left = pill.mapToItem(bar, 0, 0).x
+                const right = pill.mapToItem(bar, pill.width, 0).x
+                if (bar.centred) {
+                    verify(left >= 86 && right <= menuButton.x, language + " " + width)
+                } else {
+                    const tab = child(pill, "tab_6")
+                    tryVerify(() => {
+                        const start = tab.mapToItem(scroller, 0, 0).x
+                        return start >= 0 && start + tab.width <= scroller.width
+                    }, 5000, language + " " + width + ": the selected tab is in view")
+                }
+            }
+        }
+        verify(TestEnvironment.setDefault("app.language", "en"))
+    }
+
     function test_thePaletteOpensUnlessTheGuideIsShown() {
         const window = makeWindow()
         const view = child(window, "contentView")

@@ -20,6 +20,7 @@
 
 #include "AppTestSupport.hpp"
 #include "Localization/CleanableItemL10n.hpp"
+#include "Localization/CleanupErrorL10n.hpp"
 #include "Localization/CleanupItemL10n.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/FormatText.hpp"
@@ -77,6 +78,9 @@ void addCleanupItemFamilies(std::map<std::string, std::vector<std::string>>& fam
   }
   for (const char* code : {"inUse", "protectedResource", "permissionDenied"}) {
     families["cleanup refusal codes"].push_back(cleanupReasonKey(code));
+  }
+  for (const std::string_view name : CleanupErrorL10n::knownErrorNames()) {
+    families["system errors of a Trash run"].push_back("cleanup.error.posix." + std::string(name));
   }
   using Reason = AIToolCleanupGuard::Reason;
   for (const std::string_view code :
@@ -156,11 +160,12 @@ StringTable builtInTable(const std::string& code) {
   return table ? *table : StringTable();
 }
 
-// Where each key literal is used: "file:line", found in calls of L10n.string/format (C++ and
-// QML), of a localizer's string/format, and in textKey("...") marks, outside comment lines.
+// Where each key literal is used: "file:line", found in calls of L10n.string/format/formatCounted
+// (C++ and QML), of a localizer's string/format, and in textKey("...") marks, outside comment
+// lines.
 std::map<std::string, std::string> keysUsedInSources() {
   static const std::regex lookup(
-      R"re((?:\bL10n|\blocalizer_?|Localizer::shared\(\))\s*(?:\.|::|->)\s*(?:string|format)\(\s*["']([^"'\\]+)["'])re");
+      R"re((?:\bL10n|\blocalizer_?|Localizer::shared\(\))\s*(?:\.|::|->)\s*(?:string|format|formatCounted)\(\s*["']([^"'\\]+)["'])re");
   static const std::regex mark(R"re(\btextKey\(\s*"([^"\\]+)")re");
   std::map<std::string, std::string> used;
   testing::forEachSourceLine([&](const testing::SourceLine& line) {

@@ -20,10 +20,15 @@ Rectangle {
     signal cancelled()
     signal confirmed()
 
-    // The sheet's ideal width and minimum height.
+    // Above the list: the title; below it: the divider and the buttons with their padding.
+    readonly property real headerHeight: title.y + title.height + CVTheme.spacingStandard
+    readonly property real footerHeight: 1 + CVTheme.paddingControl + buttons.implicitHeight
+
+    // The sheet's ideal width and minimum height; the list is at most 360 points high and
+    // takes whatever the minimum height leaves.
     implicitWidth: 520
-    implicitHeight: Math.max(280, title.y + title.height + CVTheme.spacingStandard
-                             + scroller.height + 1 + buttons.implicitHeight)
+    implicitHeight: Math.max(280, headerHeight + Math.min(360, sections.implicitHeight)
+                                  + footerHeight)
     color: CVTheme.content
     radius: CVTheme.radiusSheet
     border.width: 0.5
@@ -160,15 +165,19 @@ Rectangle {
         x: CVTheme.paddingSheet
         y: title.y + title.height + CVTheme.spacingStandard
         width: parent.width - 2 * CVTheme.paddingSheet
-        // The list's largest height.
-        height: Math.min(360, sections.implicitHeight)
+        height: sheet.height - sheet.headerHeight - sheet.footerHeight
         contentHeight: sections.implicitHeight
         clip: true
-        Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AlwaysOn }
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            id: scrollBar
+            objectName: "sheetScrollBar"
+            policy: Controls.ScrollBar.AlwaysOn
+        }
 
         Column {
             id: sections
-            width: scroller.width
+            // Clear of the scroll bar.
+            width: scroller.width - scrollBar.width - CVTheme.spacingTight
             spacing: 14
             bottomPadding: CVTheme.spacingRelaxed
 
@@ -213,16 +222,16 @@ Rectangle {
         spacing: CVTheme.spacingStandard
         bottomPadding: CVTheme.paddingControl
 
-        Controls.Button {
+        CVButton {
             objectName: "cancelButton"
-            text: L10n.string("common.cancel")
+            title: L10n.string("common.cancel")
             onClicked: sheet.cancelled()
         }
-        Controls.Button {
+        CVButton {
             objectName: "confirmButton"
-            text: sheet.values?.actionTitle ?? ""
+            kind: CVButton.Destructive
+            title: sheet.values?.actionTitle ?? ""
             enabled: sheet.canConfirm
-            palette.buttonText: CVTheme.danger
             onClicked: sheet.confirmed()
         }
     }

@@ -152,11 +152,11 @@ Item {
                 }
             }
         }
-        Controls.Button {
+        CVButton {
             objectName: "cleanup.finish"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: L10n.string("cleanup.finish")
-            highlighted: true
+            kind: CVButton.Prominent
+            title: L10n.string("cleanup.finish")
             onClicked: summary.model.finishSummary()
         }
     }

@@ -86,6 +86,7 @@ Item {
                         color: CVTheme.label
                     }
                     Text {
+                        objectName: "itemLocation"
                         width: parent.width
                         text: itemRow.row.location
                         textFormat: Text.PlainText

@@ -3,6 +3,7 @@
 
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
+#include <PlatformKit/TrashInfoFile.hpp>
 
 #include "Localization/CleanableItemL10n.hpp"
 #include "Localization/EngineValueL10n.hpp"
@@ -38,6 +39,12 @@ Description description(const CleanableItem& item, Localizer& localizer,
   lines.title = localizedDisplayTitle(item, localizer, context);
   lines.titleLines = browser ? 2 : 1;
   lines.location = item.homeRelativePath(context);
+  // A Trash entry shows where it came from.
+  if (item.category == CleanupCategory::trash) {
+    if (const std::optional<std::string> original = TrashInfoFile::originalPath(item.path)) {
+      lines.location = homeRelative(*original, context.homeDirectory);
+    }
+  }
   const bool blocked = item.ifCleaned.starts_with(cleanupBlockedPrefix);
   if (blocked || item.ifCleaned.starts_with(aiCleanupBlockedPrefix)) {
     lines.refusal = localizedIfCleaned(item, localizer, context);

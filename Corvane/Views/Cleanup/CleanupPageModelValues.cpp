@@ -7,6 +7,7 @@
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Format/Format.hpp"
+#include "Localization/CleanupErrorL10n.hpp"
 #include "Localization/L10n.hpp"
 #include "Localization/ScanProgressL10n.hpp"
 #include "Views/Cleanup/CleanupItemRowRules.hpp"
@@ -197,7 +198,7 @@ QString CleanupPageModel::totalBytesText() const {
 QString CleanupPageModel::headline() const {
   const ScanJourney::Status status = service_.scanJourney().status();
   if (status == ScanJourney::Status::running || status == ScanJourney::Status::stopped) {
-    return text(L10n::format("cleanup.scan_found", {foundCount()}));
+    return text(L10n::formatCounted("cleanup.scan_found", foundCount(), {foundCount()}));
   }
   return text(L10n::format("cleanup.preview_total", {totalBytesText().toStdString()}));
 }
@@ -340,12 +341,14 @@ CleanupConfirmationValue CleanupPageModel::confirmation() const {
   value.permanentPaths = textList(split.permanentPaths);
   value.revocableShownPaths = homeRelativeList(split.revocablePaths, context_.homeDirectory);
   value.permanentShownPaths = homeRelativeList(split.permanentPaths, context_.homeDirectory);
-  value.revocableSubtitle = text(L10n::format(
-      "cleanup.confirm.section_trash_sub",
-      {static_cast<int>(split.revocablePaths.size()), bytesText(split.revocableBytes())}));
-  value.permanentSubtitle = text(L10n::format(
-      "cleanup.confirm.section_empty_sub",
-      {static_cast<int>(split.permanentPaths.size()), bytesText(split.permanentBytes())}));
+  const auto revocableCount = static_cast<std::int64_t>(split.revocablePaths.size());
+  const auto permanentCount = static_cast<std::int64_t>(split.permanentPaths.size());
+  value.revocableSubtitle =
+      text(L10n::formatCounted("cleanup.confirm.section_trash_sub", revocableCount,
+                               {revocableCount, bytesText(split.revocableBytes())}));
+  value.permanentSubtitle =
+      text(L10n::formatCounted("cleanup.confirm.section_empty_sub", permanentCount,
+                               {permanentCount, bytesText(split.permanentBytes())}));
   return value;
 }
 
@@ -369,13 +372,13 @@ CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
     const std::string moved = bytesText(summary.moved);
     std::string line;
     if (summary.freed > 0 && summary.moved > 0) {
-      line = L10n::format(summary.summaryKey, {count, freed, moved});
+      line = L10n::formatCounted(summary.summaryKey, count, {count, freed, moved});
     } else if (summary.freed > 0) {
-      line = L10n::format(summary.summaryKey, {count, freed});
+      line = L10n::formatCounted(summary.summaryKey, count, {count, freed});
     } else if (summary.moved > 0) {
-      line = L10n::format(summary.summaryKey, {count, moved});
+      line = L10n::formatCounted(summary.summaryKey, count, {count, moved});
     } else {
-      line = L10n::format(summary.summaryKey, {count});
+      line = L10n::formatCounted(summary.summaryKey, count, {count});
     }
     value.summaryLine = text(line);
   }
@@ -385,8 +388,10 @@ CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
   value.succeeded = static_cast<int>(summary.succeeded);
   value.failureCount = static_cast<int>(summary.failureCount);
   value.canReview = summary.canReview;
-  value.unprocessedText = text(L10n::format("cleanup.done.unprocessed", {value.failureCount}));
-  value.reviewText = text(L10n::format("cleanup.done.review_unprocessed", {value.failureCount}));
+  value.unprocessedText = text(
+      L10n::formatCounted("cleanup.done.unprocessed", value.failureCount, {value.failureCount}));
+  value.reviewText = text(L10n::formatCounted("cleanup.done.review_unprocessed", value.failureCount,
+                                              {value.failureCount}));
   for (const auto& group : summary.failureGroups) {
     CleanupFailureGroupValue groupValue;
     const std::string kind(rawValue(group.kind));
@@ -401,7 +406,11 @@ CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
     }
     value.failureGroups.push_back(QVariant::fromValue(groupValue));
   }
-  value.errorsText = textList(summary.errors).join(u'\n');
+  QStringList errors;
+  for (const std::string& error : summary.errors) {
+    errors.push_back(QString::fromStdString(CleanupErrorL10n::localize(error)));
+  }
+  value.errorsText = errors.join(u'\n');
   return value;
 }
 

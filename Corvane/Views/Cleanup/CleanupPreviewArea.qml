@@ -124,37 +124,36 @@ Item {
 
                 Row {
                     spacing: CVTheme.spacingStandard
-                    Controls.Button {
+                    CVButton {
                         objectName: "cleanup.rescan"
                         visible: area.model.isPreviewPhase && !area.model.hasStalePreview
                         enabled: !area.model.isAIEnriching
-                        text: L10n.string("cleanup.rescan")
-                        icon.name: "view-refresh"
-                        Accessible.name: L10n.string("cleanup.rescan")
+                        title: L10n.string("cleanup.rescan")
+                        symbol: "arrow.clockwise"
+                        help: L10n.string("cleanup.rescan")
                         onClicked: if (!area.model.isAIEnriching) area.model.runScan(true)
-                        CleanupHelpTip { text: L10n.string("cleanup.rescan") }
                     }
-                    Controls.Button {
+                    CVButton {
                         objectName: "cleanup.selectLowRisk"
-                        text: L10n.string("cleanup.select_safe")
+                        title: L10n.string("cleanup.select_safe")
+                        help: L10n.string("cleanup.select_safe_help")
                         enabled: area.model.canEditSelection && area.model.lowRiskCount > 0
                         onClicked: area.model.selectLowRisk()
-                        CleanupHelpTip { text: L10n.string("cleanup.select_safe_help") }
                     }
-                    Controls.Button {
+                    CVButton {
                         objectName: "cleanup.selectAll"
-                        text: L10n.string("common.select_all")
+                        title: L10n.string("common.select_all")
+                        help: L10n.string("cleanup.select_all_help")
                         enabled: area.model.canEditSelection && area.model.selectableCount > 0
                                  && !area.model.allSelectableSelected
                         onClicked: area.model.selectAll()
-                        CleanupHelpTip { text: L10n.string("cleanup.select_all_help") }
                     }
-                    Controls.Button {
+                    CVButton {
                         objectName: "cleanup.clearSelection"
-                        text: L10n.string("common.deselect_all")
+                        title: L10n.string("common.deselect_all")
+                        help: L10n.string("cleanup.clear_selection_help")
                         enabled: area.model.canEditSelection && area.model.selectedCount > 0
                         onClicked: area.model.clearSelection()
-                        CleanupHelpTip { text: L10n.string("cleanup.clear_selection_help") }
                     }
                 }
             }

@@ -46,12 +46,13 @@ Rectangle {
         }
     }
 
-    Controls.Button {
+    CVButton {
         id: closeButton
+        objectName: "quickLookClose"
         anchors.right: parent.right
         anchors.rightMargin: CVTheme.spacingRelaxed
         y: CVTheme.spacingRelaxed
-        text: L10n.string("cleanup.quicklook.close")
+        title: L10n.string("cleanup.quicklook.close")
         onClicked: panel.closed()
     }
 

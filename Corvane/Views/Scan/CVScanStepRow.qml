@@ -1,7 +1,9 @@
 // One row of the scan step list: the stage's symbol on a tile (with a check or warning badge once
-// the stage is done), its title, and a second line that says it is being read, how many items it
-// found, or that it finished only partly. `row` is one entry of CVScanSupport.stepRows.
+// the stage is done), its title on at most two lines (the whole title as a tooltip where it is cut
+// short), and a second line that says it is being read, how many items it found, or that it
+// finished only partly. `row` is one entry of CVScanSupport.stepRows.
 import QtQuick
+import QtQuick.Controls.Basic as Controls
 import Corvane
 
 Item {
@@ -23,6 +25,18 @@ Item {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: row.accessibilityLabel
+
+    HoverHandler {
+        id: hover
+    }
+
+    // The whole title where two lines cut it short.
+    Controls.ToolTip {
+        objectName: "titleTip"
+        visible: hover.hovered && titleText.truncated
+        delay: 600
+        text: stepRow.row.title
+    }
 
     Rectangle {
         objectName: "rowBackground"
@@ -91,6 +105,8 @@ Item {
             text: stepRow.row.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
             font.pixelSize: CVTheme.fontCallout
             font.weight: stepRow.current ? Font.DemiBold : Font.Normal
             color: stepRow.current || stepRow.journeyIdle ? CVTheme.label : CVTheme.secondary

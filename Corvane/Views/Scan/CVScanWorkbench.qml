@@ -44,7 +44,25 @@ Item {
         }
     }
 
+    // The list's scroll, kept inside its own area when its rows or its height change.
+    function keepScrollInBounds() {
+        const limit = Math.max(0, stepList.contentHeight - stepList.height)
+        if (stepList.contentY > limit || stepList.contentY < 0) {
+            scrollAnimation.stop()
+            stepList.contentY = Math.max(0, Math.min(stepList.contentY, limit))
+        }
+    }
+
+    property var shownStart: undefined
+
     onJourneyChanged: {
+        // A new scan lists its steps from the top.
+        const start = journey ? journey.startedAt : undefined
+        if (String(start) !== String(shownStart)) {
+            shownStart = start
+            scrollAnimation.stop()
+            stepList.contentY = 0
+        }
         const active = journey ? journey.activeID : undefined
         if (active === shownActiveID)
             return
@@ -52,7 +70,10 @@ Item {
         if (active)
             Qt.callLater(scrollTo, active)
     }
-    Component.onCompleted: shownActiveID = journey ? journey.activeID : undefined
+    Component.onCompleted: {
+        shownActiveID = journey ? journey.activeID : undefined
+        shownStart = journey ? journey.startedAt : undefined
+    }
 
     Flickable {
         id: stepList
@@ -63,6 +84,8 @@ Item {
         contentHeight: stepColumn.height + 2 * workbench.columnPadding
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        onContentHeightChanged: workbench.keepScrollInBounds()
+        onHeightChanged: workbench.keepScrollInBounds()
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             policy: Controls.ScrollBar.AsNeeded
         }

@@ -117,19 +117,30 @@ std::optional<std::string> tagForLocaleName(std::string_view localeName) {
   return tag;
 }
 
+bool isUntranslatedLocale(std::string_view localeName) {
+  localeName = localeName.substr(0, localeName.find_first_of(".@"));
+  return localeName == "C" || localeName == "POSIX";
+}
+
 std::vector<std::string> fromEnvironment(const Environment& environment) {
+  std::string messagesLocale = "C";
+  for (const std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (std::optional<std::string> locale = nonEmpty(environment, name)) {
+      messagesLocale = std::move(*locale);
+      break;
+    }
+  }
+  // The untranslated locale's messages are English, and like gettext it ignores LANGUAGE.
+  if (isUntranslatedLocale(messagesLocale)) {
+    return {"en"};
+  }
   std::vector<std::string> tags;
   if (const std::optional<std::string> list = nonEmpty(environment, "LANGUAGE")) {
     for (const std::string_view entry : split(*list, ':')) {
       appendUnique(tags, tagForLocaleName(entry));
     }
   }
-  for (const std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const std::optional<std::string> locale = nonEmpty(environment, name)) {
-      appendUnique(tags, tagForLocaleName(*locale));
-      break;
-    }
-  }
+  appendUnique(tags, tagForLocaleName(messagesLocale));
   return tags;
 }
 

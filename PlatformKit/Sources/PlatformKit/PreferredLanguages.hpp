@@ -18,9 +18,10 @@ using Environment = std::function<std::optional<std::string>(std::string_view na
 
 // The user's languages, most preferred first, as language tags ("en-GB", "zh-CN", "de",
 // "sr-Latn-RS"): the colon-separated entries of LANGUAGE, then the messages locale, which is the
-// first of LC_ALL, LC_MESSAGES and LANG that is set and not empty. "C" and "POSIX" (with any
-// codeset) name no language and malformed entries are skipped, so the list may be empty; a tag
-// that repeats is kept only where it first appears.
+// first of LC_ALL, LC_MESSAGES and LANG that is set and not empty ("C" when none is). A messages
+// locale of "C" or "POSIX" (with any codeset) is the untranslated locale, whose messages are
+// English: the list is then "en" alone, as gettext ignores LANGUAGE there. Malformed entries are
+// skipped, so the list may be empty; a tag that repeats is kept only where it first appears.
 [[nodiscard]] std::vector<std::string> fromEnvironment(const Environment& environment);
 
 // fromEnvironment(processEnvironment()).
@@ -30,5 +31,8 @@ using Environment = std::function<std::optional<std::string>(std::string_view na
 // language and territory) as a tag: the language in lower case, a script from the "latin" or
 // "cyrillic" modifier, the territory in upper case. Nothing for "C", "POSIX" or a malformed name.
 [[nodiscard]] std::optional<std::string> tagForLocaleName(std::string_view localeName);
+
+// Whether `localeName` is "C" or "POSIX", with or without a codeset or modifier.
+[[nodiscard]] bool isUntranslatedLocale(std::string_view localeName);
 
 }  // namespace corvane::PreferredLanguages

@@ -111,6 +111,77 @@ Result<Reservation> reserve(int infoFolder, std::string_view itemName, std::stri
   return reservation;
 }
 
+std::string percentDecoded(std::string_view text) {
+  const auto hexValue = [](char digit) -> int {
+    if (digit >= '0' && digit <= '9') {
+      return digit - '0';
+    }
+    if (digit >= 'a' && digit <= 'f') {
+      return digit - 'a' + 10;
+    }
+    if (digit >= 'A' && digit <= 'F') {
+      return digit - 'A' + 10;
+    }
+    return -1;
+  };
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    if (text[index] == '%' && index + 2 < text.size()) {
+      const int high = hexValue(text[index + 1]);
+      const int low = hexValue(text[index + 2]);
+      if (high >= 0 && low >= 0) {
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        index += 2;
+        continue;
+      }
+    }
+    decoded.push_back(text[index]);
+  }
+  return decoded;
+}
+
+std::optional<std::string> originalPath(std::string_view itemPath) {
+  const std::string item = Path::standardize(itemPath);
+  const std::optional<TrashDirectory> trash =
+      FreedesktopTrash::forFilesFolder(Path::deletingLastComponent(item));
+  if (!trash || item == "/") {
+    return std::nullopt;
+  }
+  const Result<std::string> text = FileSystem::readFile(
+      trash->infoFolder() + "/" + Path::lastComponent(item) + std::string(extension));
+  if (!text) {
+    return std::nullopt;
+  }
+  // The Path key of the [Trash Info] group.
+  bool inGroup = false;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    if (line.starts_with('[')) {
+      inGroup = line == "[Trash Info]";
+    } else if (inGroup && line.starts_with("Path=")) {
+      std::string path = percentDecoded(line.substr(5));
+      if (path.empty() || path.find('\0') != std::string::npos) {
+        return std::nullopt;
+      }
+      if (!path.starts_with('/')) {
+        if (!trash->topDirectory) {
+          return std::nullopt;
+        }
+        path = Path::appendingComponent(*trash->topDirectory, path);
+      }
+      return Path::standardize(path);
+    }
+  }
+  return std::nullopt;
+}
+
 Status removeFor(std::string_view itemPath) {
   const std::string item = Path::standardize(itemPath);
   const std::optional<TrashDirectory> trash = FreedesktopTrash::forFilesFolder(

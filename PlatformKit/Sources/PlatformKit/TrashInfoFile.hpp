@@ -29,6 +29,16 @@ inline constexpr std::string_view extension = ".trashinfo";
 [[nodiscard]] std::string contents(std::string_view originalPath, Clock::WallTime deletedAt,
                                    const TrashDirectory& trash);
 
+// `text` with every "%XX" (hex digits in either case) replaced by its byte; a "%" that starts no
+// such triple stays as it is.
+[[nodiscard]] std::string percentDecoded(std::string_view text);
+
+// Where the item at `itemPath`, lying directly in a Trash folder's `files/`, came from: the Path
+// key of its info file, decoded, made absolute against the volume's top folder for a per-volume
+// Trash. Nothing when the item lies elsewhere or its info file is missing, unreadable or names
+// no usable path.
+[[nodiscard]] std::optional<std::string> originalPath(std::string_view itemPath);
+
 // The longest start of `name` (cut between UTF-8 characters) that, followed by `suffix`, still
 // leaves room for the info file's name within the file system's limit of 255 bytes.
 [[nodiscard]] std::string fittingName(std::string_view name, std::string_view suffix = {});

@@ -55,16 +55,20 @@ TEST(PreferredLanguagesTests, LanguageListComesFirstThenTheMessagesLocale) {
     Tags expected;
   };
   for (const auto& [environment, expected] : std::vector<Case>{
-           {{}, Tags{}},
-           {{{"LANG", "C"}}, Tags{}},
-           {{{"LANG", "C.UTF-8"}, {"LANGUAGE", ""}}, Tags{}},
+           // The untranslated locale, also when nothing is set, speaks English and ignores
+           // LANGUAGE.
+           {{}, Tags{"en"}},
+           {{{"LANG", "C"}}, Tags{"en"}},
+           {{{"LANG", "C.UTF-8"}, {"LANGUAGE", ""}}, Tags{"en"}},
+           {{{"LANG", "POSIX"}, {"LANGUAGE", "de"}}, Tags{"en"}},
            {{{"LANG", "fr_FR.UTF-8"}}, Tags{"fr-FR"}},
            {{{"LANGUAGE", "en_GB:en"}, {"LANG", "zh_CN.UTF-8"}}, Tags{"en-GB", "en", "zh-CN"}},
            {{{"LANGUAGE", "::bogus entry:de"}, {"LANG", "de"}}, Tags{"de"}},
            // The messages locale is the first of LC_ALL, LC_MESSAGES and LANG that is set.
            {{{"LC_ALL", "ja_JP"}, {"LC_MESSAGES", "ko_KR"}, {"LANG", "fr_FR"}}, Tags{"ja-JP"}},
            {{{"LC_ALL", ""}, {"LC_MESSAGES", "ko_KR"}, {"LANG", "fr_FR"}}, Tags{"ko-KR"}},
-           {{{"LC_ALL", "C"}, {"LANG", "fr_FR"}}, Tags{}},
+           {{{"LC_ALL", "C"}, {"LANG", "fr_FR"}}, Tags{"en"}},
+           {{{"LANGUAGE", "::bogus entry"}, {"LANG", "en_US.bogus@x"}}, Tags{"en-US"}},
        }) {
     EXPECT_EQ(PreferredLanguages::fromEnvironment(environmentOf(environment)), expected);
   }

@@ -3,7 +3,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -155,6 +157,45 @@ TEST(TrashInfoFileTests, RemovesTheInfoFileOfAnItemDirectlyInATrashFolderOnly) {
   EXPECT_FALSE(FileSystem::exists(info + "/direct.trashinfo"));
   EXPECT_FALSE(FileSystem::exists(info + "/linked.trashinfo"));
   EXPECT_TRUE(FileSystem::exists(info + "/inner.trashinfo"));
+}
+
+TEST(TrashInfoFileTests, TheInfoFileTellsWhereAnItemCameFrom) {
+  const TemporaryDirectory root;
+  const std::string files = root.makeFolder("data/Trash/files");
+  root.makeFolder("data/Trash/info");
+  const std::string volumeFiles = root.makeFolder("volume/.Trash-1000/files");
+  root.makeFolder("volume/.Trash-1000/info");
+  struct Case {
+    const char* name;
+    std::string item;
+    std::string info;
+    std::optional<std::string> original;
+  };
+  const std::vector<Case> cases = {
+      {"an absolute, encoded path", files + "/notes", "[Trash Info]\nPath=/home/ada/My%20Notes\n",
+       "/home/ada/My Notes"},
+      {"UTF-8 bytes and CRLF lines", files + "/doc",
+       "[Trash Info]\r\nPath=/home/ada/%E6%96%87%E4%BB%B6\r\nDeletionDate=2024-01-01T00:00:00\r\n",
+       "/home/ada/\u6587\u4EF6"},
+      {"relative to the volume's top", volumeFiles + "/report", "[Trash Info]\nPath=docs/report\n",
+       root / "volume/docs/report"},
+      {"a Path outside the group", files + "/stray", "Path=/elsewhere\n[Other]\nPath=/x\n",
+       std::nullopt},
+      {"a relative path in the home Trash", files + "/relative", "[Trash Info]\nPath=docs/a\n",
+       std::nullopt},
+      {"no info file", files + "/missing", "", std::nullopt},
+      {"not in a Trash", root / "data/other", "", std::nullopt},
+  };
+  for (const Case& entry : cases) {
+    if (!entry.info.empty()) {
+      const std::string folder = entry.item.substr(0, entry.item.rfind("/files/"));
+      const std::string name = entry.item.substr(entry.item.rfind('/') + 1);
+      ASSERT_TRUE(FileSystem::writeAtomically(folder + "/info/" + name + ".trashinfo", entry.info)
+                      .hasValue());
+    }
+    EXPECT_EQ(TrashInfoFile::originalPath(entry.item), entry.original) << entry.name;
+  }
+  EXPECT_EQ(TrashInfoFile::percentDecoded("100%25 %zz %4"), "100% %zz %4");
 }
 
 }  // namespace

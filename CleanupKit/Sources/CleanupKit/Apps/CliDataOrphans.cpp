@@ -6,6 +6,7 @@
 #include <CleanupKit/Apps/CliDataOrphans.hpp>
 #include <CleanupKit/Apps/Detail/CliDataOrphanRules.hpp>
 #include <CleanupKit/Apps/Detail/OrphanRules.hpp>
+#include <CleanupKit/Model/ComposedTitles.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -14,7 +15,6 @@
 namespace corvane::OrphanScanner {
 namespace {
 
-constexpr std::string_view titlePrefix = "CLI 卸后数据 · ";
 constexpr std::string_view explanationHead =
     "「软件 → CLI 工具」里卸程序时未勾选的数据/会话目录（如 ";
 constexpr std::string_view explanationTail = "）。可能含登录与历史。";
@@ -28,7 +28,7 @@ CleanableItem makeToolDataItem(std::string name, std::string path, const std::st
   return Detail::makeOrphanItem({.name = std::move(name),
                                  .path = std::move(path),
                                  .appName = appName,
-                                 .displayTitle = std::string(titlePrefix) + appName,
+                                 .displayTitle = std::string(ComposedTitles::cliDataHead) + appName,
                                  .whatIsIt = std::move(whatIsIt),
                                  .ifCleaned = std::string(ifCleanedText)},
                                 bytes);

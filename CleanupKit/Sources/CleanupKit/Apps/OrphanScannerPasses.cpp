@@ -7,6 +7,7 @@
 #include <CleanupKit/Apps/Detail/OrphanRules.hpp>
 #include <CleanupKit/Apps/OrphanScanner.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
+#include <CleanupKit/Model/ComposedTitles.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
@@ -14,11 +15,9 @@
 namespace corvane::OrphanScanner {
 namespace {
 
-constexpr std::string_view libraryTitlePrefix = "卸后残留 · ";
 constexpr std::string_view libraryExplanationHead = "目录标识与原应用归属记录一致。";
 constexpr std::string_view libraryIfCleaned =
     "进废纸篓可还原。从不进「勾选低风险」。游戏/大软件本体请去「软件」页。";
-constexpr std::string_view containerTitlePrefix = "卸后保留数据 · ";
 constexpr std::string_view containerIfCleaned =
     "可能含游戏资源、存档、设置或账号状态。默认不勾；进入安全预览后由用户逐项确认，移入废纸篓可还原"
     "。";
@@ -109,7 +108,7 @@ std::vector<CleanableItem> scanLibraryOrphans(
           {.name = name,
            .path = path,
            .appName = friendly,
-           .displayTitle = std::string(libraryTitlePrefix) + friendly,
+           .displayTitle = std::string(ComposedTitles::orphanLibraryHead) + friendly,
            .whatIsIt = std::string(libraryExplanationHead) + joined(owner->evidence),
            .ifCleaned = std::string(libraryIfCleaned)},
           bytes));
@@ -146,14 +145,14 @@ std::vector<CleanableItem> scanContainerOrphans(
     const std::string label = record.bundleID && !record.bundleID->empty()
                                   ? *record.bundleID
                                   : Path::lastComponent(record.path);
-    items.push_back(
-        Detail::makeOrphanItem({.name = label,
-                                .path = record.path,
-                                .appName = label,
-                                .displayTitle = std::string(containerTitlePrefix) + label,
-                                .whatIsIt = joined(record.evidence),
-                                .ifCleaned = std::string(containerIfCleaned)},
-                               bytes));
+    items.push_back(Detail::makeOrphanItem(
+        {.name = label,
+         .path = record.path,
+         .appName = label,
+         .displayTitle = std::string(ComposedTitles::orphanContainerHead) + label,
+         .whatIsIt = joined(record.evidence),
+         .ifCleaned = std::string(containerIfCleaned)},
+        bytes));
   }
   return items;
 }

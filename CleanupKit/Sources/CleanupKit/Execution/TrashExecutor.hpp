@@ -52,7 +52,13 @@ class TrashExecutor {
     static constexpr std::string_view missing = "路径不存在：";
     static constexpr std::string_view blocked = "安全策略拒绝：";
     static constexpr std::string_view changed = "路径身份已变化，已拒绝清理：";
+    // Leads a path that the gate refused when the run was confirmed.
+    static constexpr std::string_view rejectedByGate = "未处理，执行前检查未通过：";
   };
+  // The codes that end a refusal of an item's path ("<name> · <path>: <code>").
+  static constexpr std::string_view permissionDeniedCode = "cleanup_permission_denied";
+  // Followed by the AI tool guard's reason code.
+  static constexpr std::string_view aiCleanupPrefix = "ai_cleanup_";
   // The error of a path refused because no positive orphan proof holds for it.
   static constexpr std::string_view orphanRefusal =
       "应用或 CLI 仍在使用该目录，或缺少可核验的卸载证据；已阻止清理 ";

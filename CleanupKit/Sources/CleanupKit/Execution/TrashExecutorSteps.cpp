@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::string_view identityUnverifiable = "target_identity_unverifiable";
 constexpr std::string_view identityChanged = "target_identity_changed";
-constexpr std::string_view permissionDeniedCode = "cleanup_permission_denied";
-constexpr std::string_view aiCleanupPrefix = "ai_cleanup_";
 
 bool exists(const std::string& path) {
   struct stat status {};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Junk/Detail/LinkedStop.hpp>
 #include <PlatformKit/Path.hpp>
@@ -13,15 +14,13 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view rejectedLine = "未处理，执行前检查未通过：";
-
 // The gate's rejected paths appended after the executor's own entries.
 void amend(CleanupResult& result, const std::vector<std::string>& rejected) {
   for (const std::string& path : rejected) {
     result.failedPaths.push_back(path);
     result.failures.push_back(
         CleanupFailure{path, Path::lastComponent(path), CleanupFailureKind::changed, {}});
-    result.errors.push_back(std::string(rejectedLine) + path);
+    result.errors.push_back(std::string(TrashExecutor::TrashError::rejectedByGate) + path);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <CleanupKit/Junk/Detail/WallpaperStore.hpp>
 #include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
+#include <CleanupKit/Model/ComposedTitles.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -109,7 +110,7 @@ CleanableItem makeItem(AssetFiles asset, const std::string& name, const Platform
   parameters.bytes = asset.bytes;
   parameters.category = CleanupCategory::wallpaper;
   parameters.appName = "macOS";
-  parameters.displayTitle = "macOS 动态壁纸 · " + name;
+  parameters.displayTitle = std::string(ComposedTitles::wallpaperHead) + name;
   parameters.whatIsIt = "未在当前壁纸或轮播设置中使用的 Aerial 视频/缩略图";
   parameters.ifCleaned = "当前正在使用的壁纸不会列入；macOS 以后需要时可重新下载";
   parameters.risk = CleanupRisk::rebuild;

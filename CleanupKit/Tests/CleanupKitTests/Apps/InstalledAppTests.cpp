@@ -122,9 +122,9 @@ TEST_F(InstalledAppLanguageTests, LocaleEnvironmentDecidesWhenTheSettingIsSystem
            {{{"LANG", "en_GB.UTF-8"}}, "App 1 MB · Data 60 MB"},
            {{{"LANG", "fr_FR.UTF-8"}}, "应用 1 MB · 数据 60 MB"},
            {{{"LANGUAGE", "en_US:fr"}, {"LANG", "zh_CN.UTF-8"}}, "App 1 MB · Data 60 MB"},
-           // "C" names no language: an empty list, which means Chinese.
-           {{{"LANG", "C.UTF-8"}}, "应用 1 MB · 数据 60 MB"},
-           {{}, "应用 1 MB · 数据 60 MB"},
+           // "C", also when nothing is set, is the untranslated locale: English.
+           {{{"LANG", "C.UTF-8"}}, "App 1 MB · Data 60 MB"},
+           {{}, "App 1 MB · Data 60 MB"},
        }) {
     const auto lookup = [&](std::string_view name) -> std::optional<std::string> {
       const auto found = environment.find(std::string(name));

@@ -156,5 +156,15 @@ bool isPrivateFolder(const struct stat& status, uid_t uid) {
          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool hasPrivateFolders(const TrashDirectory& trash, uid_t uid) {
+  for (const std::string& folder : {trash.root, trash.filesFolder()}) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !isPrivateFolder(status, uid)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace FreedesktopTrash
 }  // namespace corvane

@@ -75,5 +75,9 @@ namespace FreedesktopTrash {
 // write to, as a Trash folder must.
 [[nodiscard]] bool isPrivateFolder(const struct stat& status, uid_t uid = ::getuid());
 
+// The Trash folder and its `files/` are real folders, not links, private to `uid`: only such a
+// Trash is listed or has items removed from it for good.
+[[nodiscard]] bool hasPrivateFolders(const TrashDirectory& trash, uid_t uid = ::getuid());
+
 }  // namespace FreedesktopTrash
 }  // namespace corvane

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <dirent.h>
@@ -142,6 +143,12 @@ const MountEntry* MountTable::containing(std::string_view path) const {
     }
   }
   return best;
+}
+
+bool MountTable::hasMountPointAtOrUnder(std::string_view path) const {
+  return std::any_of(entries_.begin(), entries_.end(), [path](const MountEntry& entry) {
+    return path == "/" || Path::isEqualOrUnder(entry.mountPoint, path);
+  });
 }
 
 bool MountTable::isPseudoFileSystem(std::string_view fileSystemType) {

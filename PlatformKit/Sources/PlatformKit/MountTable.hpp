@@ -51,6 +51,9 @@ class MountTable {
   // Nothing when no entry qualifies, which a table holding "/" never answers.
   [[nodiscard]] const MountEntry* containing(std::string_view path) const;
 
+  // Some file system is mounted at the standardised absolute `path` or anywhere below it.
+  [[nodiscard]] bool hasMountPointAtOrUnder(std::string_view path) const;
+
   // A file system the kernel provides for itself (proc, sysfs, cgroups, tmpfs and the like),
   // never a volume the user stores files on.
   [[nodiscard]] static bool isPseudoFileSystem(std::string_view fileSystemType);

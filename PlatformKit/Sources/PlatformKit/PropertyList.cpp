@@ -4,6 +4,7 @@
 
 #include <plist/plist.h>
 
+#include <PlatformKit/Detail/PropertyListNesting.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 
@@ -181,6 +182,9 @@ Result<Node> build(const PropertyValue& value, int depth) {
 Result<PropertyValue> parse(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
     return Unexpected(parseError("not a property list"));
+  }
+  if (Detail::nestsDeeperThan(bytes, maximumDepth)) {
+    return Unexpected(parseError("property list nested too deeply"));
   }
   plist_t raw = nullptr;
   plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);

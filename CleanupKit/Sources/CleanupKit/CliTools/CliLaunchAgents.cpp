@@ -80,9 +80,13 @@ void attachLaunchAgents(ToolMap& tools, const CliToolEnvironment& environment,
     files.insert(files.end(), std::make_move_iterator(units->begin()),
                  std::make_move_iterator(units->end()));
   }
-  const std::set<std::string> running = launchctlRunningLabels(environment, isCancelled);
+  // With no answer on what runs, every agent counts as running: its data is then never taken
+  // for an orphan's, and stopping an agent that was not running does no harm.
+  const std::optional<std::set<std::string>> running =
+      launchctlRunningLabels(environment, isCancelled);
   for (const AgentFile& file : files) {
-    const CliLaunchAgentInfo agent{file.label, file.path, running.contains(file.label)};
+    const CliLaunchAgentInfo agent{file.label, file.path,
+                                   !running || running->contains(file.label)};
     const std::string hay = agentText(file.label, file.definition.firstProgram(), file.path, home);
     std::vector<std::string> keys;
     keys.reserve(tools.size());

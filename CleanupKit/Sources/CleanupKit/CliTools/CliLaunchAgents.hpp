@@ -30,8 +30,9 @@ inline constexpr std::string_view agentProductTokens[] = {
 [[nodiscard]] std::set<std::string> parseSystemctlUnits(std::string_view output);
 
 // The labels of running agents, asked once: of "launchctl list" (8 s) where the environment's
-// launchctl exists, else of the systemctl listing above (8 s); empty when neither answers.
-[[nodiscard]] std::set<std::string> launchctlRunningLabels(
+// launchctl exists, else of the systemctl listing above (8 s); nothing when the listing fails,
+// which says nothing about what runs.
+[[nodiscard]] std::optional<std::set<std::string>> launchctlRunningLabels(
     const CliToolEnvironment& environment, const CancellationCheck& isCancelled = {});
 
 // An agent's text for matching: label, program and file path, lower-cased and separated by

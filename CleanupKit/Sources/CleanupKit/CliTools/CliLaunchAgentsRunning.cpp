@@ -69,18 +69,18 @@ std::set<std::string> parseSystemctlUnits(std::string_view output) {
   return labels;
 }
 
-std::set<std::string> launchctlRunningLabels(const CliToolEnvironment& environment,
-                                             const CancellationCheck& isCancelled) {
+std::optional<std::set<std::string>> launchctlRunningLabels(const CliToolEnvironment& environment,
+                                                            const CancellationCheck& isCancelled) {
   if (FileSystem::isExecutableFile(environment.launchctlPath)) {
     const std::optional<std::string> output =
-        runCapture({environment.launchctlPath, "list"}, 8, isCancelled);
-    return output ? parseLaunchctlList(*output) : std::set<std::string>{};
+        runCapture({environment.launchctlPath, "list"}, 8, environment, isCancelled);
+    return output ? std::optional(parseLaunchctlList(*output)) : std::nullopt;
   }
   const std::optional<std::string> output =
       runCapture({environment.systemctlPath, "--user", "list-units", "--type=service",
                   "--state=running", "--no-legend", "--plain"},
-                 8, isCancelled);
-  return output ? parseSystemctlUnits(*output) : std::set<std::string>{};
+                 8, environment, isCancelled);
+  return output ? std::optional(parseSystemctlUnits(*output)) : std::nullopt;
 }
 
 }  // namespace corvane::CliToolInventory

@@ -42,7 +42,7 @@ std::vector<MutableTool> scanBrew(bool computeSize, const CliToolEnvironment& en
     return {};
   }
   const std::optional<std::string> listing =
-      runCapture({*brew, "list", "--formula"}, 20, isCancelled);
+      runCapture({*brew, "list", "--formula"}, 20, environment, isCancelled);
   if (!listing) {
     return {};
   }
@@ -53,7 +53,7 @@ std::vector<MutableTool> scanBrew(bool computeSize, const CliToolEnvironment& en
     }
     const std::string formula(line);
     const std::optional<std::string> output =
-        runCapture({*brew, "--prefix", formula}, 5, isCancelled);
+        runCapture({*brew, "--prefix", formula}, 5, environment, isCancelled);
     if (!output) {
       continue;
     }

@@ -8,10 +8,11 @@
 namespace corvane::CliToolInventory {
 
 std::optional<std::string> runCapture(const std::vector<std::string>& command, double timeout,
+                                      const CliToolEnvironment& environment,
                                       const CancellationCheck& isCancelled) {
-  const ProcessRunner::Outcome outcome =
-      ProcessRunner::runSync(command, std::nullopt, std::nullopt, timeout,
-                             ProcessOutputLimits(stdoutLimitBytes, stderrLimitBytes), isCancelled);
+  const ProcessRunner::Outcome outcome = ProcessRunner::runSync(
+      command, CliToolEnvironment::quietVariables(environment.context), std::nullopt, timeout,
+      ProcessOutputLimits(stdoutLimitBytes, stderrLimitBytes), isCancelled);
   if (!outcome || !outcome->succeeded()) {
     return std::nullopt;
   }
@@ -21,13 +22,14 @@ std::optional<std::string> runCapture(const std::vector<std::string>& command, d
 std::optional<std::string> runLoginShell(std::string_view script, double timeout,
                                          const CliToolEnvironment& environment,
                                          const CancellationCheck& isCancelled) {
-  return runCapture(LoginShell::command(environment.loginShellPath, script), timeout, isCancelled);
+  return runCapture(LoginShell::command(environment.loginShellPath, script), timeout, environment,
+                    isCancelled);
 }
 
 std::optional<std::string> which(std::string_view name, const CliToolEnvironment& environment,
                                  const CancellationCheck& isCancelled) {
   const std::optional<std::string> output =
-      runCapture({environment.whichPath, std::string(name)}, 3, isCancelled);
+      runCapture({environment.whichPath, std::string(name)}, 3, environment, isCancelled);
   if (!output) {
     return std::nullopt;
   }

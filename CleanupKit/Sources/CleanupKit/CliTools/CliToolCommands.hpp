@@ -23,9 +23,11 @@ inline constexpr std::int64_t stderrLimitBytes = 1'048'576;
 
 // The standard output of `command` (the executable's absolute path, then its arguments, no
 // shell) as UTF-8 text, or the empty text when it is not valid UTF-8; nothing when the command
-// could not run or did not succeed within `timeout` seconds.
+// could not run or did not succeed within `timeout` seconds. It runs with the environment's quiet
+// variables (`CliToolEnvironment::quietVariables`).
 [[nodiscard]] std::optional<std::string> runCapture(const std::vector<std::string>& command,
                                                     double timeout,
+                                                    const CliToolEnvironment& environment,
                                                     const CancellationCheck& isCancelled = {});
 
 // `script` run by the environment's login shell with "-lc", through `runCapture`.

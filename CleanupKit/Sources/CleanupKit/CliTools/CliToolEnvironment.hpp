@@ -3,8 +3,10 @@
 // tests point them at scripts of their own; the defaults are the system's.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {
@@ -29,6 +31,17 @@ struct CliToolEnvironment {
   // folder + "/systemd/user" for the context's own home, else home + "/.config/systemd/user".
   [[nodiscard]] static std::string systemdUserFolder(const PlatformContext& context,
                                                      std::string_view home);
+
+  // The variables every command of the inventory and of a scan runs with: `variables` (this
+  // process's environment when absent) with the tools' own logs, update checks, telemetry and
+  // caches switched off, so that listing tools leaves the user's folders as they were. npm makes
+  // its cache folder on every start, so it is pointed at the context's temporary folder, where it
+  // writes nothing with its logs off.
+  [[nodiscard]] static ProcessRunner::Environment quietVariables(
+      const PlatformContext& context,
+      std::optional<ProcessRunner::Environment> variables = std::nullopt);
+  // This process's environment.
+  [[nodiscard]] static ProcessRunner::Environment inheritedVariables();
 
   // The system's commands for `context`, with the login shell resolved now.
   [[nodiscard]] static CliToolEnvironment forContext(

@@ -14,7 +14,14 @@ namespace {
 
 // The error a failed boundary move stands for: its POSIX error when it has one, so failure kinds
 // can be told, else its code.
+PlatformError changedIdentity() {
+  return PlatformError{"cleanup", 0, std::string(TrashExecutor::identityChangedError), nullptr};
+}
+
 PlatformError recycleError(const UninstallFileBoundary::Failure& failure) {
+  if (failure.code == UninstallFileBoundary::Failure::identityChanged) {
+    return changedIdentity();
+  }
   if (failure.errorNumber) {
     return PlatformError::posix(*failure.errorNumber, failure.operation.value_or("rename"));
   }
@@ -46,14 +53,17 @@ void append(std::vector<T>& target, std::vector<T> source) {
 TrashExecutor::Configuration TrashExecutor::Configuration::live(const PlatformContext& context) {
   return Configuration{
       .context = context,
-      .recycle = [context](const std::string& path) -> Status {
-        UninstallFileBoundary::Outcome<UninstallFileBoundary::Snapshot> snapshot =
-            UninstallFileBoundary::snapshot(path);
-        if (!snapshot) {
-          return Unexpected(recycleError(snapshot.error()));
+      .recycle = [context](const ExecutionIdentitySnapshot& item) -> Status {
+        // The move renames out of the folder that was checked, never out of whatever the path
+        // leads to now.
+        const UninstallFileBoundary::Outcome<UninstallFileBoundary::Snapshot> bound =
+            UninstallFileBoundary::snapshotExpecting(item.standardizedPath, item.physicalParentPath,
+                                                     item.physicalAncestors.back(), item.target);
+        if (!bound) {
+          return Unexpected(changedIdentity());
         }
         UninstallFileBoundary::Outcome<std::string> moved =
-            UninstallFileBoundary::move(*snapshot, std::nullopt, context);
+            UninstallFileBoundary::move(*bound, std::nullopt, context);
         if (!moved) {
           return Unexpected(recycleError(moved.error()));
         }

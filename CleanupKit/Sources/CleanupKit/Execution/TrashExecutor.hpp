@@ -25,6 +25,7 @@
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
+#include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
@@ -42,8 +43,10 @@ class TrashExecutor {
   // Receives the share of items begun, 0 to 1, on the executor's thread; must not block.
   using ProgressHandler = std::function<void(double)>;
   using CancellationCheck = std::function<bool()>;
-  // Moves the item at the path (itself, not what a link points to) to the Trash.
-  using Recycle = std::function<Status(const std::string&)>;
+  // Moves the captured item (itself, not what a link points to) to the Trash, renaming it out of
+  // the folder that the capture found, and only while that folder and the item are still the
+  // captured nodes; otherwise fails with `identityChangedError`.
+  using Recycle = std::function<Status(const ExecutionIdentitySnapshot&)>;
   // A reason the path may not be moved now, or nothing.
   using OccupancyGuard = std::function<std::optional<std::string>(const std::string&)>;
 
@@ -64,6 +67,13 @@ class TrashExecutor {
       "应用或 CLI 仍在使用该目录，或缺少可核验的卸载证据；已阻止清理 ";
   static constexpr std::string_view cancelledRefusal = "已取消，未处理 ";
   static constexpr std::string_view busyError = "resource_mutation_busy";
+  // The message of a `Recycle` error that found the item or its folder no longer captured.
+  static constexpr std::string_view identityChangedError = "target_identity_changed";
+  // The refusal of an item that is, or holds, the mount point of another file system: moving it
+  // would carry that file system along, and removing it would reach into it.
+  static constexpr std::string_view mountPointRefusal = "cleanup_mount_point";
+  // The refusal of a removal from a Trash whose folders are links or open to others.
+  static constexpr std::string_view unsafeTrashRefusal = "cleanup_trash_unsafe";
 
   // What the orphan proof asks of the application and tool inventories. Each defaults to the
   // live answer for the executor's context; the command-line data answer fails closed until the
@@ -161,6 +171,10 @@ class TrashExecutor {
                                              std::string_view home) const;
   // The path, as written, lies inside the user's Trash folder.
   [[nodiscard]] bool liesInTrash(std::string_view path) const;
+  // Moves or removes the captured path, the last step; records the outcome in `outcome`.
+  void movePath(const CleanableItem& item, const std::string& path,
+                const ExecutionIdentitySnapshot& captured, bool removesForGood,
+                std::uint64_t measuredSize, ItemOutcome& outcome) const;
 
   Configuration configuration_;
   SerialExecutor executor_{"corvane.trash"};  // last, so queued runs finish before the rest goes

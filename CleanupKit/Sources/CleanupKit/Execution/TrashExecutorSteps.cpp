@@ -6,13 +6,15 @@
 #include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/FreedesktopTrash.hpp>
+#include <PlatformKit/MountTable.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
 namespace {
 
 constexpr std::string_view identityUnverifiable = "target_identity_unverifiable";
-constexpr std::string_view identityChanged = "target_identity_changed";
+constexpr std::string_view identityChanged = TrashExecutor::identityChangedError;
 
 bool exists(const std::string& path) {
   struct stat status {};
@@ -140,19 +142,47 @@ void TrashExecutor::trashPath(const CleanableItem& item, const std::string& path
     return refuse(changed, record(CleanupFailureKind::changed, identityChanged));
   }
 
-  const bool removesForGood = inTrash;
-  const Status moved =
-      removesForGood ? TrashExecutorRemoval::removeForGood(*second) : configuration_.recycle(path);
+  if (inTrash &&
+      !FreedesktopTrash::hasPrivateFolders(FreedesktopTrash::homeTrash(configuration_.context))) {
+    return refuse(lead + std::string(unsafeTrashRefusal),
+                  record(CleanupFailureKind::protectedResource, unsafeTrashRefusal));
+  }
+  // Without the mount table nothing can vouch that no other file system hangs below the item.
+  const Result<MountTable> mounts = MountTable::read();
+  if (!mounts || mounts->hasMountPointAtOrUnder(second->physicalPath())) {
+    return refuse(lead + std::string(mountPointRefusal),
+                  record(CleanupFailureKind::protectedResource, mountPointRefusal));
+  }
+  movePath(item, path, *second, inTrash, size, outcome);
+}
+
+void TrashExecutor::movePath(const CleanableItem& item, const std::string& path,
+                             const ExecutionIdentitySnapshot& captured, bool removesForGood,
+                             std::uint64_t measuredSize, ItemOutcome& outcome) const {
+  const std::string lead = item.name + " · " + path + ": ";
+  const Status moved = removesForGood ? TrashExecutorRemoval::removeForGood(captured)
+                                      : configuration_.recycle(captured);
   if (!moved) {
     const PlatformError& error = moved.error();
-    return refuse(lead + error.message, record(CleanupEligibility::classify(error), error.message));
+    outcome.failedPaths.push_back(path);
+    outcome.recordedPaths.insert(path);
+    if (error.message == identityChangedError) {
+      outcome.errors.push_back(lead + std::string(TrashError::changed) + path);
+      outcome.failures.push_back(CleanupFailure{path, item.name, CleanupFailureKind::changed,
+                                                std::string(identityChanged)});
+    } else {
+      outcome.errors.push_back(lead + error.message);
+      outcome.failures.push_back(
+          CleanupFailure{path, item.name, CleanupEligibility::classify(error), error.message});
+    }
+    return;
   }
   outcome.succeededPaths.push_back(path);
   if (removesForGood) {
-    outcome.freedBytes += size;
+    outcome.freedBytes += measuredSize;
     ++outcome.removedPaths;
   } else {
-    outcome.movedToTrashBytes += size;
+    outcome.movedToTrashBytes += measuredSize;
     ++outcome.recycledPaths;
   }
 }

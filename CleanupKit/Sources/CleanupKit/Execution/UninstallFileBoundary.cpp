@@ -12,6 +12,39 @@ namespace {
 using Detail::identityChanged;
 using Detail::realPath;
 
+// `path` standardized, when it can name an item: absolute, without a NUL byte or a ".."
+// component, and not "/".
+Outcome<std::string> itemPath(std::string_view path) {
+  if (!corvane::Detail::isConfinedAbsolutePath(path)) {
+    return Unexpected(identityChanged(path));
+  }
+  std::string standardized = Path::standardize(path);
+  if (standardized == "/" || Path::lastComponent(standardized).empty()) {
+    return Unexpected(identityChanged(path));
+  }
+  return standardized;
+}
+
+// The item named by the last component of the standardized `path` in the folder at the
+// physical `parentPath`, that folder opened without following links.
+Outcome<Snapshot> snapshotIn(const std::string& path, std::string parentPath) {
+  const std::string name = Path::lastComponent(path);
+  Outcome<UniqueFd> parent = openDirectory(parentPath);
+  if (!parent) {
+    return Unexpected(parent.error());
+  }
+  struct stat parentStatus {};
+  if (::fstat(parent->get(), &parentStatus) != 0) {
+    return Unexpected(posixFailure(path, errno, "snapshot.parent_stat"));
+  }
+  struct stat itemStatus {};
+  if (::fstatat(parent->get(), name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Unexpected(posixFailure(path, errno, "snapshot.item_stat"));
+  }
+  return Snapshot{path, std::move(parentPath), name, Identity::of(parentStatus),
+                  Identity::of(itemStatus)};
+}
+
 }  // namespace
 
 Identity Identity::of(const struct stat& status) {
@@ -44,32 +77,35 @@ Outcome<UniqueFd> openDirectory(std::string_view path) {
 }
 
 Outcome<Snapshot> snapshot(std::string_view path) {
-  if (!corvane::Detail::isConfinedAbsolutePath(path)) {
-    return Unexpected(identityChanged(path));
+  Outcome<std::string> standardized = itemPath(path);
+  if (!standardized) {
+    return Unexpected(standardized.error());
   }
-  const std::string standardized = Path::standardize(path);
-  const std::string name = Path::lastComponent(standardized);
-  if (standardized == "/" || name.empty()) {
-    return Unexpected(identityChanged(path));
-  }
-  Outcome<std::string> parentPath = realPath(Path::deletingLastComponent(standardized));
+  Outcome<std::string> parentPath = realPath(Path::deletingLastComponent(*standardized));
   if (!parentPath) {
     return Unexpected(parentPath.error());
   }
-  Outcome<UniqueFd> parent = openDirectory(*parentPath);
-  if (!parent) {
-    return Unexpected(parent.error());
+  return snapshotIn(*standardized, std::move(parentPath).value());
+}
+
+Outcome<Snapshot> snapshotExpecting(std::string_view path, const std::string& parentPath,
+                                    const NodeStatIdentity& parent, const NodeStatIdentity& item) {
+  Outcome<std::string> standardized = itemPath(path);
+  if (!standardized) {
+    return Unexpected(standardized.error());
   }
-  struct stat parentStatus {};
-  if (::fstat(parent->get(), &parentStatus) != 0) {
-    return Unexpected(posixFailure(standardized, errno, "snapshot.parent_stat"));
+  Outcome<Snapshot> found = snapshotIn(*standardized, parentPath);
+  if (!found) {
+    return found;
   }
-  struct stat itemStatus {};
-  if (::fstatat(parent->get(), name.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0) {
-    return Unexpected(posixFailure(standardized, errno, "snapshot.item_stat"));
+  const auto isNode = [](const Identity& identity, const NodeStatIdentity& expected) {
+    return identity.device == expected.device && identity.inode == expected.inode &&
+           identity.kind == expected.fileType;
+  };
+  if (!isNode(found->parent, parent) || !isNode(found->item, item)) {
+    return Unexpected(identityChanged(*standardized, "snapshot.expected"));
   }
-  return Snapshot{standardized, std::move(parentPath).value(), name, Identity::of(parentStatus),
-                  Identity::of(itemStatus)};
+  return found;
 }
 
 Outcome<void> validate(const Snapshot& snapshot) {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <CleanupKit/Execution/NodeStatIdentity.hpp>
 #include <PlatformKit/Expected.hpp>
 #include <PlatformKit/Hashing.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -81,6 +82,16 @@ using Outcome = Expected<T, Failure>;
 // or "/" itself fail with "uninstall_identity_changed" and no errno; a missing item with
 // "uninstall_missing" ("snapshot.item_stat").
 [[nodiscard]] Outcome<Snapshot> snapshot(std::string_view path);
+
+// Records the item at `path` as an earlier check saw it: its folder opened along the physical
+// `parentPath` by `openDirectory`, and the folder and the item (read relative to it without
+// following a final link) still the nodes `parent` and `item` (device, inode, kind); otherwise
+// "uninstall_identity_changed" ("snapshot.expected"). Nothing is resolved again here, so what was
+// checked is what a later `move` renames.
+[[nodiscard]] Outcome<Snapshot> snapshotExpecting(std::string_view path,
+                                                  const std::string& parentPath,
+                                                  const NodeStatIdentity& parent,
+                                                  const NodeStatIdentity& item);
 
 // A fresh snapshot of the same path has the same resolved folder and the same folder and item
 // identities; otherwise "uninstall_identity_changed" ("validate.identity"), or the fresh

@@ -206,22 +206,35 @@ bool CleanupPreviewIndex::overlapsResources(const std::set<std::string>& changed
 
 bool CleanupPreviewIndex::hasUnchangedFilesystemTargets(
     const CancellationToken& cancellation) const {
-  for (const auto& [path, snapshot] : fileSnapshots_) {
-    if (cancellation.stop_requested() || !UninstallFileBoundary::validate(snapshot)) {
-      return false;
-    }
-  }
-  std::set<std::string> unsnapshotted;
+  std::set<std::string> keyPaths;
   for (const auto& [id, keys] : paths_) {
-    for (const std::string& keyPath : keys) {
-      if (!fileSnapshots_.contains(keyPath)) {
-        unsnapshotted.insert(keyPath);
-      }
+    keyPaths.insert(keys.begin(), keys.end());
+  }
+  return keyPathsUnchanged(keyPaths, cancellation);
+}
+
+bool CleanupPreviewIndex::hasUnchangedLocations(const std::vector<std::string>& ids,
+                                                const CancellationToken& cancellation) const {
+  std::set<std::string> keyPaths;
+  for (const std::string& id : ids) {
+    if (const auto found = paths_.find(id); found != paths_.end()) {
+      keyPaths.insert(found->second.begin(), found->second.end());
     }
   }
-  for (const std::string& path : unsnapshotted) {
+  return keyPathsUnchanged(keyPaths, cancellation);
+}
+
+bool CleanupPreviewIndex::keyPathsUnchanged(const std::set<std::string>& keyPaths,
+                                            const CancellationToken& cancellation) const {
+  for (const std::string& path : keyPaths) {
     if (cancellation.stop_requested()) {
       return false;
+    }
+    if (const auto snapshot = fileSnapshots_.find(path); snapshot != fileSnapshots_.end()) {
+      if (!UninstallFileBoundary::validate(snapshot->second)) {
+        return false;
+      }
+      continue;
     }
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {

@@ -94,6 +94,10 @@ class CleanupPreviewIndex {
   // as `cancellation` is requested. Reads the file system; run it off the main thread.
   [[nodiscard]] bool hasUnchangedFilesystemTargets(
       const CancellationToken& cancellation = {}) const;
+  // The same for the locations of the items named by `ids` alone; ids the index does not know
+  // name no location. A folder whose contents changed still counts as unchanged.
+  [[nodiscard]] bool hasUnchangedLocations(const std::vector<std::string>& ids,
+                                           const CancellationToken& cancellation = {}) const;
 
   // Bytes of the items named by `ids`, walking the records in folder-first order so that an item
   // inside another counted item adds nothing.
@@ -124,6 +128,9 @@ class CleanupPreviewIndex {
 
  private:
   class Builder;
+
+  [[nodiscard]] bool keyPathsUnchanged(const std::set<std::string>& keyPaths,
+                                       const CancellationToken& cancellation) const;
 
   std::unordered_map<std::string, Location> locations_;
   std::unordered_map<std::string, std::vector<std::string>> paths_;

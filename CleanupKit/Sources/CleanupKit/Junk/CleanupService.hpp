@@ -318,10 +318,12 @@ class CleanupService {
   void finishTrash(const TrashRun& run, CleanupResult result);
   void finishRun(const TrashRun& run, RunOutcome outcome);
   void endRun();
-  // Absent when a selected item no longer names what the index recorded for it.
+  // Absent when a selected item no longer names what the index recorded for it, or a location
+  // of one is no longer the object that `preview` snapshotted.
   [[nodiscard]] static std::optional<GateOutcome> gateWork(
       const std::vector<CleanableItem>& selected, const ExpectedTargets& expectedTargets,
-      const PlatformContext& context, const CancellationToken& cancellation);
+      const CleanupPreviewIndex& preview, const PlatformContext& context,
+      const CancellationToken& cancellation);
   [[nodiscard]] static std::vector<CleanableItem> dedupeItemsForExecution(
       const std::vector<CleanableItem>& items);
   // The confirmed groups without what `result` cleaned, prepared with nothing selected; nothing

@@ -86,9 +86,9 @@ void CleanupService::confirmTrash() {
   const TrashRun run{*trashOperationToken_, generation, trashTask_->get_token()};
   startRunStage(
       run,
-      [selected = std::move(selected), expected = std::move(expected),
+      [selected = std::move(selected), expected = std::move(expected), preview = previewIndex_,
        context = context_](const CancellationToken& cancellation) {
-        return gateWork(selected, expected, context, cancellation);
+        return gateWork(selected, expected, preview, context, cancellation);
       },
       &CleanupService::finishGate);
 }

@@ -144,7 +144,9 @@ std::vector<CleanableItem> CleanupService::dedupeItemsForExecution(
 
 std::optional<CleanupService::GateOutcome> CleanupService::gateWork(
     const std::vector<CleanableItem>& selected, const ExpectedTargets& expectedTargets,
-    const PlatformContext& context, const CancellationToken& cancellation) {
+    const CleanupPreviewIndex& preview, const PlatformContext& context,
+    const CancellationToken& cancellation) {
+  std::vector<std::string> ids;
   for (const CleanableItem& item : selected) {
     if (cancellation.stop_requested()) {
       return GateOutcome{};
@@ -152,6 +154,12 @@ std::optional<CleanupService::GateOutcome> CleanupService::gateWork(
     if (!matchesExpectedTargets(item, expectedTargets)) {
       return std::nullopt;
     }
+    ids.push_back(item.id);
+  }
+  // A location replaced since the preview, even by a new folder of the same name, is not what
+  // the user confirmed.
+  if (!preview.hasUnchangedLocations(ids, cancellation)) {
+    return cancellation.stop_requested() ? std::optional(GateOutcome{}) : std::nullopt;
   }
   const std::vector<CleanableItem> gated =
       gatedExecutableItems(selected, expectedTargets, std::nullopt, context.homeDirectory, context);

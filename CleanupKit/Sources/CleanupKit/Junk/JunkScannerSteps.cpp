@@ -5,6 +5,7 @@
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/FreedesktopTrash.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
@@ -87,8 +88,15 @@ std::vector<CleanableItem> JunkScanner::scanTemp() {
 }
 
 std::vector<CleanableItem> JunkScanner::scanTrash() {
-  return listImmediateChildren(environment_.context.userTrashFolder(home()), CleanupCategory::trash,
-                               trashCap);
+  const std::string files = environment_.context.userTrashFolder(home());
+  // A Trash reached through a link or open to others is not offered; the category shows as
+  // incomplete instead.
+  if (FileSystem::exists(files) && !FreedesktopTrash::hasPrivateFolders(TrashDirectory{
+                                       Path::deletingLastComponent(files), std::nullopt})) {
+    stepIsPartial_ = true;
+    return {};
+  }
+  return listImmediateChildren(files, CleanupCategory::trash, trashCap);
 }
 
 std::vector<CleanableItem> JunkScanner::scanXcode() {

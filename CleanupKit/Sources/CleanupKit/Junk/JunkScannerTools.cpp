@@ -1,6 +1,7 @@
 // The junk scanner's browser and Homebrew steps: browser data from the browser catalog, judged
 // per brand against the scan's process view, and the Homebrew cache folders including the one
 // Homebrew itself reports.
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
@@ -11,8 +12,6 @@
 #include <PlatformKit/Text.hpp>
 #include <PlatformKit/UUID.hpp>
 
-extern char** environ;
-
 namespace corvane {
 
 namespace {
@@ -20,17 +19,13 @@ namespace {
 constexpr std::uint64_t smallestBrowserEntry = 512;
 constexpr std::uint64_t brewMinimumBytes = 4096;
 
-ProcessRunner::Environment environmentWithoutHomebrewVariables() {
-  ProcessRunner::Environment variables;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || text.starts_with("HOMEBREW_")) {
-      continue;
-    }
-    variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-  }
-  return variables;
+// The quiet command variables without the user's own Homebrew settings, which could move the
+// cache elsewhere.
+ProcessRunner::Environment brewVariables(const PlatformContext& context) {
+  ProcessRunner::Environment variables = CliToolEnvironment::inheritedVariables();
+  std::erase_if(variables,
+                [](const auto& variable) { return variable.first.starts_with("HOMEBREW_"); });
+  return CliToolEnvironment::quietVariables(context, std::move(variables));
 }
 
 }  // namespace
@@ -133,7 +128,7 @@ std::vector<CleanableItem> JunkScanner::scanBrew() {
 
 std::optional<std::string> JunkScanner::runBrewCachePath(const std::string& brewBin) const {
   ProcessRunner::Outcome outcome = ProcessRunner::runSync(
-      {brewBin, "--cache"}, environmentWithoutHomebrewVariables(), std::nullopt,
+      {brewBin, "--cache"}, brewVariables(environment_.context), std::nullopt,
       environment_.brewTimeout, ProcessOutputLimits(8 << 20, 1 << 20), cancellationPoll());
   if (!outcome || !outcome->succeeded()) {
     return std::nullopt;

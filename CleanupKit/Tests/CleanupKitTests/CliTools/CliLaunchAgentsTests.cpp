@@ -38,19 +38,25 @@ TEST(CliLaunchAgentsTests, RunningLabelsComeFromProcessColumns) {
               UnorderedElementsAre("openclaw-gateway", "ollama", "broken", "app@instance"));
 }
 
+// A listing that fails says nothing about what runs; only an answered one can say "nothing".
 TEST(CliLaunchAgentsTests, TheRunningSetComesFromLaunchctlElseSystemctl) {
   CliFakeMachine machine;
-  EXPECT_THAT(launchctlRunningLabels(machine.environment), IsEmpty());
+  machine.environment.systemctlPath = machine.root / "absent/systemctl";
+  EXPECT_EQ(launchctlRunningLabels(machine.environment), std::nullopt);
+  machine.environment.systemctlPath = machine.script("systemctl", "exit 1\n");
+  EXPECT_EQ(launchctlRunningLabels(machine.environment), std::nullopt);
   machine.environment.systemctlPath = machine.script(
       "systemctl",
       "[ \"$*\" = '--user list-units --type=service --state=running --no-legend --plain' ] "
       "|| exit 2\necho 'tool.service loaded active running Tool'\n");
-  EXPECT_THAT(launchctlRunningLabels(machine.environment), ElementsAre("tool"));
+  EXPECT_THAT(launchctlRunningLabels(machine.environment).value(), ElementsAre("tool"));
   machine.environment.launchctlPath = machine.script(
       "launchctl", "[ \"$1\" = list ] || exit 2\nprintf 'PID\\tStatus\\tLabel\\n9\\t0\\tjob\\n'\n");
-  EXPECT_THAT(launchctlRunningLabels(machine.environment), ElementsAre("job"));
+  EXPECT_THAT(launchctlRunningLabels(machine.environment).value(), ElementsAre("job"));
+  machine.script("launchctl", "printf 'PID\\tStatus\\tLabel\\n'\n");
+  EXPECT_THAT(launchctlRunningLabels(machine.environment).value(), IsEmpty());
   machine.script("launchctl", "exit 1\n");
-  EXPECT_THAT(launchctlRunningLabels(machine.environment), IsEmpty());
+  EXPECT_EQ(launchctlRunningLabels(machine.environment), std::nullopt);
 }
 
 TEST(CliLaunchAgentsTests, AgentTextsLeaveTheHomeFolderOut) {
@@ -218,9 +224,14 @@ TEST_F(CliAttachAgentsTests, StandaloneProgramsClaimOnlyAgentsThatProveOwnership
   const std::string own = unit("tool.service", "%h/.local/bin/tool --serve");
   // Mentions the tool by name, but runs something else: no claim, and not a tool of its own.
   agent("com.example.tool.plist", "com.example.tool", "/usr/local/bin/tool");
+  ToolMap answered = tools;
+  attachLaunchAgents(answered, machine.environment);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_THAT(answered.begin()->second.agents, ElementsAre(CliLaunchAgentInfo{"tool", own, false}));
+  // Without an answer on what runs, the agent may be running.
+  machine.environment.systemctlPath = machine.script("systemctl", "exit 1\n");
   attachLaunchAgents(tools, machine.environment);
-  ASSERT_EQ(tools.size(), 1u);
-  EXPECT_THAT(tools.begin()->second.agents, ElementsAre(CliLaunchAgentInfo{"tool", own, false}));
+  EXPECT_THAT(tools.begin()->second.agents, ElementsAre(CliLaunchAgentInfo{"tool", own, true}));
   (void)tool;
 }
 

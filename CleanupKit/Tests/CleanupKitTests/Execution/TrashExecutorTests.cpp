@@ -3,6 +3,8 @@
 // links, cancellation and the orphan proof.
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -15,16 +17,20 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
+#include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
 
 #include "PathGateFixture.hpp"
 
 namespace corvane {
 namespace {
 
+using testing::IsolatedMountChild;
 using testing::PathGateFixture;
 using testing::present;
 using testing::TemporaryDirectory;
+using testing::UnprivilegedChild;
 
 std::vector<std::string> entriesOf(const std::string& folder) {
   Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);
@@ -244,6 +250,158 @@ TEST_F(TrashExecutorTests, AFileSwappedBetweenTheIdentityCapturesStaysInPlace) {
   EXPECT_TRUE(posted.empty());
 }
 
+// The folder checked by the identity captures is swapped after them, just before the move: the
+// move must rename out of the captured folder or not at all.
+TEST_F(TrashExecutorTests, AFolderSwappedAfterTheChecksIsNeverMovedFrom) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& folder)> swap;
+  };
+  const std::string mine = root.writeFile("home/Documents/blob", "personal");
+  const std::vector<Case> cases = {
+      {"a link to Documents",
+       [&](const std::string& folder) {
+         ASSERT_EQ(std::rename(folder.c_str(), (folder + ".old").c_str()), 0);
+         root.makeLink("home/Library/Caches/App", fixture.homePath("Documents"));
+       }},
+      {"a new folder holding the same name",
+       [&](const std::string& folder) {
+         ASSERT_EQ(std::rename(folder.c_str(), (folder + ".old").c_str()), 0);
+         root.writeFile("home/Library/Caches/App/blob", "new");
+       }},
+  };
+  const TrashExecutor::Recycle live = configuration.recycle;
+  for (const Case& swapped : cases) {
+    SCOPED_TRACE(swapped.name);
+    std::filesystem::remove_all(fixture.homePath("Library/Caches"));
+    const std::string file = root.writeFile("home/Library/Caches/App/blob", "old");
+    configuration.recycle = [&](const ExecutionIdentitySnapshot& captured) {
+      swapped.swap(Path::deletingLastComponent(captured.standardizedPath));
+      return live(captured);
+    };
+    const CleanupResult result = run({selectedItem("blob", file, CleanupCategory::userCache)});
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].kind, CleanupFailureKind::changed);
+    EXPECT_EQ(result.failures[0].detail, "target_identity_changed");
+    EXPECT_EQ(result.errors, (std::vector<std::string>{"blob · " + file +
+                                                       ": 路径身份已变化，已拒绝清理：" + file}));
+    EXPECT_EQ(FileSystem::readFile(mine).valueOr(""), "personal");
+    EXPECT_EQ(FileSystem::readFile(fixture.homePath("Library/Caches/App.old/blob")).valueOr(""),
+              "old");
+    EXPECT_TRUE(entriesOf(trash()).empty());
+    EXPECT_TRUE(posted.empty());
+  }
+}
+
+// A bind mount shares the device of its source, so only the mount table and mount ids tell it.
+// Whether the item is the mount or holds it, nothing is moved or removed and the source keeps
+// its files.
+TEST_F(TrashExecutorTests, ItemsHoldingAMountPointAreNeitherMovedNorRemoved) {
+  const std::string source = root.writeFile("source/precious", "keep");
+  const std::string cache = root.makeFolder("home/Library/Caches/App/mounted");
+  root.writeFile("home/Library/Caches/App/own", "o");
+  const std::string mountedCache = root.makeFolder("home/Library/Caches/Mounted");
+  const std::string trashed = root.makeFolder("home/.local/share/Trash/files/project/mounted");
+  root.writeFile("home/.local/share/Trash/files/project/a", "a");
+  root.writeFile("home/.local/share/Trash/info/project.trashinfo", "[Trash Info]\n");
+  const std::string app = fixture.homePath("Library/Caches/App");
+  const std::string project = trash() + "/project";
+  EXPECT_TRUE(IsolatedMountChild::run([&]() -> std::string {
+    for (const std::string& folder : {cache, mountedCache, trashed}) {
+      if (std::string failed = IsolatedMountChild::bind(root / "source", folder); !failed.empty()) {
+        return failed;
+      }
+    }
+    const CleanupResult result =
+        run({selectedItem("App", app, CleanupCategory::userCache),
+             selectedItem("Mounted", mountedCache, CleanupCategory::userCache),
+             selectedItem("project", project, CleanupCategory::trash)});
+    if (!result.succeededPaths.empty()) {
+      return "moved or removed " + result.succeededPaths.front();
+    }
+    for (const CleanupFailure& failure : result.failures) {
+      if (failure.kind != CleanupFailureKind::protectedResource ||
+          failure.detail != "cleanup_mount_point") {
+        return "unexpected failure for " + failure.path + ": " + failure.detail;
+      }
+    }
+    if (result.failures.size() != 3 ||
+        result.errors[0] != "App · " + app + ": cleanup_mount_point") {
+      return "unexpected errors: " + (result.errors.empty() ? "" : result.errors.front());
+    }
+    if (!present(app + "/own") || !present(project + "/a") || !present(info("project"))) {
+      return "the items were touched";
+    }
+    return present(cache + "/precious") ? "" : "the mount went away";
+  }));
+  EXPECT_EQ(FileSystem::readFile(source).valueOr(""), "keep");
+}
+
+// Removal for good stops at the first entry it cannot remove; the item's info file stays so the
+// Trash still lists what is left, and the item is reported failed.
+TEST_F(TrashExecutorTests, ARemovalThatStopsPartWayKeepsTheInfoFile) {
+  const TemporaryDirectory shared = TemporaryDirectory::forUnprivilegedUser();
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    const std::string home = shared / "home";
+    const std::string files = home + "/.local/share/Trash/files";
+    const std::string infoFile = home + "/.local/share/Trash/info/.npm.trashinfo";
+    for (const std::string& folder : {files + "/.npm/_cacache/locked", files + "/.npm/_logs",
+                                      home + "/.local/share/Trash/info"}) {
+      if (!FileSystem::createDirectories(folder, 0700)) {
+        return "fixture " + folder;
+      }
+    }
+    if (!FileSystem::writeAtomically(files + "/.npm/_logs/debug.log", "log") ||
+        !FileSystem::writeAtomically(files + "/.npm/_cacache/locked/entry", "e") ||
+        !FileSystem::writeAtomically(infoFile, "[Trash Info]\n") ||
+        ::chmod((files + "/.npm/_cacache/locked").c_str(), 0500) != 0) {
+      return "fixture files";
+    }
+    TrashExecutor::Configuration own =
+        testing::quietTrashConfiguration(PlatformContext::forHome(home), coordinator, center);
+    TrashExecutor executor(own);
+    const CleanupResult result =
+        executor.trash({selectedItem(".npm", files + "/.npm", CleanupCategory::trash)}).get();
+    if (!result.succeededPaths.empty() || result.failedPaths != std::vector{files + "/.npm"} ||
+        result.failures.size() != 1 ||
+        result.failures[0].kind != CleanupFailureKind::permissionDenied) {
+      return "not reported as a failed removal";
+    }
+    if (!present(infoFile)) {
+      return "the info file went before the item";
+    }
+    return present(files + "/.npm/_cacache/locked/entry") ? "" : "the locked entry went";
+  }));
+}
+
+TEST_F(TrashExecutorTests, LargeTrashFoldersGoWithTheirInfoFilesAndMissingInfoIsNoError) {
+  const std::string big = root.makeFolder("home/.local/share/Trash/files/big");
+  for (int index = 0; index < 3000; ++index) {
+    root.writeFile("home/.local/share/Trash/files/big/" + std::to_string(index % 7) + "/f" +
+                       std::to_string(index),
+                   "x");
+  }
+  root.writeFile("home/.local/share/Trash/info/big.trashinfo", "[Trash Info]\n");
+  const std::string unrecorded = root.writeFile("home/.local/share/Trash/files/unrecorded", "u");
+  const CleanupResult result =
+      run({selectedItem("big", big, CleanupCategory::trash),
+           selectedItem("unrecorded", unrecorded, CleanupCategory::trash)});
+  EXPECT_TRUE(result.failures.empty()) << (result.errors.empty() ? "" : result.errors.front());
+  EXPECT_EQ(result.cleanedCount, 2);
+  EXPECT_TRUE(entriesOf(trash()).empty());
+  EXPECT_FALSE(present(info("big")));
+}
+
+// A Trash whose folders are open to others may hold entries planted by someone else.
+TEST_F(TrashExecutorTests, NothingIsRemovedFromATrashOpenToOthers) {
+  const std::string file = root.writeFile("home/.local/share/Trash/files/old.txt", "x");
+  ASSERT_EQ(::chmod(trash().c_str(), 0777), 0);
+  const CleanupResult result = run({selectedItem("old.txt", file, CleanupCategory::trash)});
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].detail, "cleanup_trash_unsafe");
+  EXPECT_TRUE(present(file));
+}
+
 // A folder the gate trusts by its entries, swapped for a link into Documents after the scan: the
 // written path still passes, only the location the move would take is refused.
 TEST_F(TrashExecutorTests, AFolderSwappedForALinkIntoDocumentsIsRefused) {
@@ -302,11 +460,11 @@ TEST_F(TrashExecutorTests, EachRefusalIsRecordedForItsPathAndTheRunGoesOn) {
     return path == busy ? std::optional<std::string>("held_by_test") : std::nullopt;
   };
   const TrashExecutor::Recycle live = configuration.recycle;
-  configuration.recycle = [&](const std::string& path) -> Status {
-    if (path == denied) {
+  configuration.recycle = [&](const ExecutionIdentitySnapshot& captured) -> Status {
+    if (captured.standardizedPath == denied) {
       return Unexpected(PlatformError::posix(EACCES, "rename"));
     }
-    return live(path);
+    return live(captured);
   };
   const CleanupResult result =
       run({selectedItem("App", moved, CleanupCategory::userCache, 0, {missing}),

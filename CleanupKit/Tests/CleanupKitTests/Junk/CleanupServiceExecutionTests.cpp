@@ -2,6 +2,7 @@
 // is refused before anything moves, what the result says, and the preview left afterwards.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ class CleanupServiceExecutionTests : public testing::CleanupExecutionFixture {
 };
 
 TEST_F(CleanupServiceExecutionTests, ARunMovesTheSelectionAndLeavesTheRestUnselected) {
+  // One location of the pair disappears after the confirmation's checks, as the executor takes
+  // its turn.
+  const std::string vanishing = home("Library/Caches/Pair2");
+  TrashExecutor::Configuration configuration =
+      testing::quietTrashConfiguration(context, coordinator, center);
+  configuration.occupancyGuard = [vanishing](const std::string&) {
+    std::filesystem::remove_all(vanishing);
+    return std::optional<std::string>();
+  };
+  executor = std::make_unique<TrashExecutor>(std::move(configuration));
   const CleanableItem app = scanned("app", "Library/Caches/App", CleanupCategory::userCache, 4000);
   const CleanableItem inner =
       scanned("inner", "Library/Caches/App/Sub", CleanupCategory::userCache, 1000);
@@ -47,9 +58,6 @@ TEST_F(CleanupServiceExecutionTests, ARunMovesTheSelectionAndLeavesTheRestUnsele
   for (const char* id : {"app", "inner", "pair", "old"}) {
     service().setSelected(id, true);
   }
-  // One location of the pair disappears after the preview.
-  ASSERT_GT(std::filesystem::remove_all(pair.extraPaths.front()), 0u);
-
   service().confirmTrash();
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Cleaning{0}));
   EXPECT_TRUE(service().isDestructiveBusy());
@@ -150,6 +158,88 @@ TEST_F(CleanupServiceExecutionTests, AFolderSwappedForALinkRefusesTheWholeRun) {
   EXPECT_TRUE(present(other.path));
   EXPECT_TRUE(posted.empty());
   EXPECT_FALSE(service().lastResult().has_value());
+}
+
+// Confirmation holds every selected location to the object the preview showed: a location
+// replaced since refuses the whole run before anything moves, one that only changed inside does
+// not, and unselected items are not asked.
+TEST_F(CleanupServiceExecutionTests, ASelectedLocationReplacedSinceThePreviewRefusesTheRun) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& location)> change;
+    bool refused;
+  };
+  const auto replaceWith = [](const std::function<void(const std::string&)>& make) {
+    return [make](const std::string& location) {
+      ASSERT_EQ(::rename(location.c_str(), (location + ".old").c_str()), 0);
+      make(location);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a folder swapped for a new folder", replaceWith([](const std::string& location) {
+         ASSERT_TRUE(FileSystem::createDirectories(location, 0755).hasValue());
+         ASSERT_TRUE(FileSystem::writeAtomically(location + "/just-written", "mine").hasValue());
+       }),
+       true},
+      {"a folder swapped for a file", replaceWith([](const std::string& location) {
+         ASSERT_TRUE(FileSystem::writeAtomically(location, "mine").hasValue());
+       }),
+       true},
+      {"a folder swapped for a link", replaceWith([](const std::string& location) {
+         ASSERT_EQ(::symlink((location + ".old").c_str(), location.c_str()), 0);
+       }),
+       true},
+      {"a folder gone", [](const std::string& location) { std::filesystem::remove_all(location); },
+       true},
+      {"a folder that gained files",
+       [](const std::string& location) {
+         ASSERT_TRUE(FileSystem::writeAtomically(location + "/grown", "more").hasValue());
+       },
+       false},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    std::filesystem::remove_all(home("Library/Caches"));
+    const CleanableItem npm = scanned("npm", "Library/Caches/npm", CleanupCategory::node, 8192);
+    const CleanableItem other =
+        scanned("other", "Library/Caches/Other", CleanupCategory::userCache, 5);
+    posted.clear();
+    preview({group(CleanupCategory::userCache, {other}), group(CleanupCategory::node, {npm})});
+    service().setAllSelected(true);
+    entry.change(npm.path);
+    ASSERT_TRUE(confirmAndWait());
+
+    if (entry.refused) {
+      EXPECT_EQ(service().preparationFailure(), CleanupPreparationFailure::changedTargets);
+      EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Preview{}));
+      EXPECT_TRUE(service().hasStalePreview());
+      EXPECT_TRUE(present(other.path));
+      EXPECT_TRUE(posted.empty());
+      EXPECT_THAT(std::filesystem::exists(trash())
+                      ? FileSystem::contentsOfDirectory(trash()).value()
+                      : std::vector<std::string>{},
+                  IsEmpty());
+    } else {
+      ASSERT_NE(service().phase().as<CleanupPhase::Done>(), nullptr);
+      EXPECT_EQ(service().lastResult()->cleanedCount, 2);
+      EXPECT_TRUE(present(trash("npm/grown")));
+    }
+    service().finishSummary();
+    std::filesystem::remove_all(trash());
+  }
+}
+
+TEST_F(CleanupServiceExecutionTests, AnUnselectedReplacedItemDoesNotHoldUpTheRun) {
+  const CleanableItem npm = scanned("npm", ".npm", CleanupCategory::node, 8192);
+  const CleanableItem app = scanned("app", "Library/Caches/App", CleanupCategory::userCache, 10);
+  preview({group(CleanupCategory::userCache, {app}), group(CleanupCategory::node, {npm})});
+  service().setSelected("app", true);
+  ASSERT_EQ(::rename(npm.path.c_str(), (npm.path + ".old").c_str()), 0);
+  ASSERT_TRUE(FileSystem::createDirectories(npm.path, 0755).hasValue());
+  ASSERT_TRUE(confirmAndWait());
+  ASSERT_NE(service().phase().as<CleanupPhase::Done>(), nullptr);
+  EXPECT_THAT(service().lastResult()->trashedPaths, ElementsAre(app.path));
+  EXPECT_TRUE(present(npm.path));
 }
 
 TEST_F(CleanupServiceExecutionTests, PathsTheGateRefusesAreReportedAndStayListed) {

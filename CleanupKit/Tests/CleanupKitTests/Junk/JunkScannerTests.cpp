@@ -1,9 +1,14 @@
 // The junk scanner's scan life: the step order of both profiles, progress tokens and their
 // fractions, the skip set, the handed and returned groups, the scan permit and cancellation.
+#include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <CleanupKit/CliTools/CliToolInventory.hpp>
 
 #include "JunkScannerFixture.hpp"
 
@@ -21,6 +26,48 @@ std::vector<std::string> stepTokens(const ScanRecord& record) {
     }
   }
   return tokens;
+}
+
+// Every path under `folder` with its kind, size and modification time.
+std::map<std::string, std::string> treeListing(const std::string& folder) {
+  std::map<std::string, std::string> listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &status), 0) << entry.path();
+    listing[entry.path()] = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) +
+                            " " + std::to_string(status.st_mtim.tv_sec) + "." +
+                            std::to_string(status.st_mtim.tv_nsec);
+  }
+  return listing;
+}
+
+// The tool inventory of a scan runs the real npm through the user's login shell; npm must leave
+// no log, update stamp or cache folder in the home it lists.
+TEST(JunkScannerTests, AFullScanWithTheRealNpmLeavesTheHomeAsItFoundIt) {
+  ASSERT_TRUE(FileSystem::exists("/usr/bin/npm")) << "the setup script installs npm";
+  JunkScannerFixture machine;
+  JunkScannerFixture::dataFolder(machine.home("Library/Caches/App"));
+  JunkScannerFixture::dataFolder(machine.home(".npm-global/lib/node_modules/left-pad"));
+  const std::string loginShell = machine.root.writeFile(
+      "shell/login",
+      "#!/bin/sh\n[ \"$1\" = -lc ] || exit 64\nHOME='" + machine.home() +
+          "'\nPATH=/usr/bin:/bin\nexport HOME PATH\nexec /bin/sh -c \"$2\"\n",
+      0755);
+  JunkScanner::Environment environment = machine.environment();
+  bool listedTools = false;
+  environment.cliTools = [&](const JunkScanner::IsCancelled& isCancelled,
+                             const PlatformContext& context) {
+    CliToolEnvironment tools = CliToolEnvironment::forContext(context);
+    tools.loginShellPath = loginShell;
+    std::vector<CliTool> found = CliToolInventory::fetchAll(false, {}, {}, isCancelled, tools);
+    listedTools = true;
+    return found;
+  };
+  const std::map<std::string, std::string> before = treeListing(machine.home());
+  JunkScanner scanner(std::move(environment));
+  machine.scan(scanner);
+  EXPECT_TRUE(listedTools);
+  EXPECT_EQ(treeListing(machine.home()), before);
 }
 
 TEST(JunkScannerTests, TheFullProfileRunsEveryCategoryInStepOrderWithItsFraction) {

@@ -26,7 +26,8 @@ class CliFakeMachine {
                                                 commands + "/$1\"; exit 0; }\nexit 1\n");
     setLoginShellSetup({});
     environment.launchctlPath = root / "absent/launchctl";
-    environment.systemctlPath = root / "absent/systemctl";
+    // A service manager that answers with nothing running.
+    environment.systemctlPath = script("systemctl", "exit 0\n");
   }
 
   // Writes an executable shell script named `name` into the fake commands folder.

@@ -1,0 +1,182 @@
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <PlatformKit/Detail/PropertyListNesting.hpp>
+
+namespace corvane::Detail {
+namespace {
+
+constexpr std::string_view binaryMagic = "bplist00";
+constexpr std::size_t trailerSize = 32;
+
+// The big-endian unsigned number of `size` bytes at `offset`, when they lie inside `bytes`.
+std::optional<std::uint64_t> readNumber(std::string_view bytes, std::uint64_t offset,
+                                        std::uint64_t size) {
+  if (size == 0 || size > 8 || offset > bytes.size() || size > bytes.size() - offset) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (std::uint64_t index = 0; index < size; ++index) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
+  }
+  return value;
+}
+
+// The object references of the container at `offset`: its element count (low nibble of the
+// marker, or a following integer object) and where its references start. Nothing for an object
+// that holds no references.
+struct Container {
+  std::uint64_t references = 0;
+  std::uint64_t firstReference = 0;
+};
+
+std::optional<Container> containerAt(std::string_view bytes, std::uint64_t offset,
+                                     bool& malformed) {
+  const std::optional<std::uint64_t> marker = readNumber(bytes, offset, 1);
+  if (!marker) {
+    malformed = true;
+    return std::nullopt;
+  }
+  const std::uint64_t kind = *marker >> 4;
+  // Arrays (0xA), ordered and plain sets (0xB, 0xC) and dictionaries (0xD) hold references.
+  if (kind < 0xA || kind > 0xD) {
+    return std::nullopt;
+  }
+  Container container{*marker & 0x0F, offset + 1};
+  if (container.references == 0x0F) {
+    const std::optional<std::uint64_t> sizeMarker = readNumber(bytes, offset + 1, 1);
+    if (!sizeMarker || (*sizeMarker >> 4) != 0x1 || (*sizeMarker & 0x0F) > 3) {
+      malformed = true;
+      return std::nullopt;
+    }
+    const std::uint64_t width = std::uint64_t{1} << (*sizeMarker & 0x0F);
+    const std::optional<std::uint64_t> count = readNumber(bytes, offset + 2, width);
+    if (!count) {
+      malformed = true;
+      return std::nullopt;
+    }
+    container = Container{*count, offset + 2 + width};
+  }
+  if (kind == 0xD) {
+    container.references *= 2;  // keys, then values
+  }
+  return container;
+}
+
+bool binaryNestsDeeperThan(std::string_view bytes, int maximumDepth) {
+  if (bytes.size() < binaryMagic.size() + trailerSize) {
+    return true;
+  }
+  const std::uint64_t trailer = bytes.size() - trailerSize;
+  const std::optional<std::uint64_t> offsetSize = readNumber(bytes, trailer + 6, 1);
+  const std::optional<std::uint64_t> referenceSize = readNumber(bytes, trailer + 7, 1);
+  const std::optional<std::uint64_t> objectCount = readNumber(bytes, trailer + 8, 8);
+  const std::optional<std::uint64_t> topObject = readNumber(bytes, trailer + 16, 8);
+  const std::optional<std::uint64_t> tableOffset = readNumber(bytes, trailer + 24, 8);
+  if (!offsetSize || !referenceSize || !objectCount || !topObject || !tableOffset ||
+      *offsetSize == 0 || *offsetSize > 8 || *referenceSize == 0 || *referenceSize > 8 ||
+      *topObject >= *objectCount || *tableOffset > trailer ||
+      *objectCount > (trailer - *tableOffset) / *offsetSize) {
+    return true;
+  }
+  // The greatest depth each object was reached at; a deeper visit walks it again.
+  std::vector<int> reachedAt(*objectCount, -1);
+  std::vector<std::pair<std::uint64_t, int>> pending{{*topObject, 0}};
+  while (!pending.empty()) {
+    const auto [object, depth] = pending.back();
+    pending.pop_back();
+    if (depth > maximumDepth) {
+      return true;
+    }
+    if (reachedAt[object] >= depth) {
+      continue;
+    }
+    reachedAt[object] = depth;
+    const std::optional<std::uint64_t> offset =
+        readNumber(bytes, *tableOffset + object * *offsetSize, *offsetSize);
+    if (!offset) {
+      return true;
+    }
+    bool malformed = false;
+    const std::optional<Container> container = containerAt(bytes, *offset, malformed);
+    if (malformed) {
+      return true;
+    }
+    if (!container) {
+      continue;
+    }
+    if (container->references >
+        (trailer - std::min(trailer, container->firstReference)) / *referenceSize) {
+      return true;
+    }
+    for (std::uint64_t index = 0; index < container->references; ++index) {
+      const std::optional<std::uint64_t> child =
+          readNumber(bytes, container->firstReference + index * *referenceSize, *referenceSize);
+      if (!child || *child >= *objectCount) {
+        return true;
+      }
+      pending.emplace_back(*child, depth + 1);
+    }
+  }
+  return false;
+}
+
+// The end of the markup that starts at `position` ("<?", "<!--", "<![CDATA[", "<!"), or npos.
+std::size_t endOfSpecialMarkup(std::string_view text, std::size_t position) {
+  const std::string_view rest = text.substr(position);
+  if (rest.starts_with("<?")) {
+    const std::size_t end = text.find("?>", position + 2);
+    return end == std::string_view::npos ? end : end + 2;
+  }
+  if (rest.starts_with("<!--")) {
+    const std::size_t end = text.find("-->", position + 4);
+    return end == std::string_view::npos ? end : end + 3;
+  }
+  if (rest.starts_with("<![CDATA[")) {
+    const std::size_t end = text.find("]]>", position + 9);
+    return end == std::string_view::npos ? end : end + 3;
+  }
+  const std::size_t end = text.find('>', position);
+  return end == std::string_view::npos ? end : end + 1;
+}
+
+// Element nesting of XML text; the plist and container elements around the deepest value count
+// as levels too, so the allowance is two more than the container depth.
+bool xmlNestsDeeperThan(std::string_view text, int maximumDepth) {
+  const long allowed = static_cast<long>(maximumDepth) + 2;
+  long depth = 0;
+  std::size_t position = text.find('<');
+  while (position != std::string_view::npos) {
+    const std::size_t end =
+        text.compare(position, 2, "<?") == 0 || text.compare(position, 2, "<!") == 0
+            ? endOfSpecialMarkup(text, position)
+            : text.find('>', position);
+    if (end == std::string_view::npos) {
+      return false;  // unterminated: the parser refuses it without going deeper
+    }
+    const std::string_view tag = text.substr(position, end - position + 1);
+    if (tag.starts_with("</")) {
+      --depth;
+    } else if (!tag.starts_with("<?") && !tag.starts_with("<!") && !tag.ends_with("/>")) {
+      if (++depth > allowed) {
+        return true;
+      }
+    }
+    position = text.find('<', end);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool nestsDeeperThan(std::string_view bytes, int maximumDepth) {
+  if (bytes.starts_with(binaryMagic)) {
+    return binaryNestsDeeperThan(bytes, maximumDepth);
+  }
+  return xmlNestsDeeperThan(bytes, maximumDepth);
+}
+
+}  // namespace corvane::Detail

@@ -151,12 +151,8 @@ Result<std::vector<std::string>> contentsOfDirectory(std::string_view path) {
   }
 }
 
-Result<std::string> readFile(std::string_view path) {
-  const UniqueFd file(::open(terminated(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) {
-    return Unexpected(PlatformError::posix(errno, "open"));
-  }
-  return readToEnd(file.get(), SIZE_MAX);
+Result<std::string> readFile(std::string_view path, std::size_t maximumBytes) {
+  return readRegularFile(path, maximumBytes);
 }
 
 Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes) {

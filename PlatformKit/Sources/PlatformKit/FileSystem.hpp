@@ -43,8 +43,13 @@ namespace corvane::FileSystem {
 // folder or cannot be read.
 [[nodiscard]] Result<std::vector<std::string>> contentsOfDirectory(std::string_view path);
 
-// The whole content of a regular file.
-[[nodiscard]] Result<std::string> readFile(std::string_view path);
+// Longer content than any file of our own or of the kernel's holds.
+inline constexpr std::size_t defaultReadLimit = 64 * 1024 * 1024;
+
+// The whole content of a regular file, as `readRegularFile` reads it: a FIFO or device is refused
+// without blocking, and so is content longer than `maximumBytes`.
+[[nodiscard]] Result<std::string> readFile(std::string_view path,
+                                           std::size_t maximumBytes = defaultReadLimit);
 
 // The whole content of the regular file at `path` (links followed), for files that come from
 // outside: anything but a regular file (a FIFO, a device) is refused without blocking, and so is

@@ -74,11 +74,13 @@ std::string fittingName(std::string_view name, std::string_view suffix) {
   if (name.size() + reserved <= maximumNameLength) {
     return std::string(name);
   }
-  std::size_t length = reserved < maximumNameLength ? maximumNameLength - reserved : 0;
+  const std::size_t limit = reserved < maximumNameLength ? maximumNameLength - reserved : 1;
+  std::size_t length = limit;
   while (length > 0 && isContinuationByte(name[length])) {
     --length;
   }
-  return std::string(name.substr(0, length));
+  // A name that is not UTF-8 may have no character boundary to cut at: cut at the limit then.
+  return std::string(name.substr(0, length > 0 ? length : limit));
 }
 
 Reservation::~Reservation() {

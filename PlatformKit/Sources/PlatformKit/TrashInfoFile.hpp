@@ -40,7 +40,9 @@ inline constexpr std::string_view extension = ".trashinfo";
 [[nodiscard]] std::optional<std::string> originalPath(std::string_view itemPath);
 
 // The longest start of `name` (cut between UTF-8 characters) that, followed by `suffix`, still
-// leaves room for the info file's name within the file system's limit of 255 bytes.
+// leaves room for the info file's name within the file system's limit of 255 bytes. A name
+// without a character boundary there (not UTF-8) is cut at the byte limit; the result is never
+// empty for a non-empty name.
 [[nodiscard]] std::string fittingName(std::string_view name, std::string_view suffix = {});
 
 // An info file created for one pending move. Unless kept, it is removed again when the

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,61 @@ TEST(PropertyListTests, BinaryFormRoundTripsThroughAFile) {
   ASSERT_TRUE(reread.hasValue());
   expectEditorInfo(*reread);
   EXPECT_EQ(*reread, info);
+}
+
+// Arrays nested `depth` deep as a binary property list: object i holds object i + 1, the last is
+// empty; references and offsets are four bytes wide.
+std::string nestedBinaryList(std::uint32_t depth) {
+  const auto bigEndian = [](std::string& out, std::uint64_t value, int width) {
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) {
+      out += static_cast<char>((value >> shift) & 0xFF);
+    }
+  };
+  std::string bytes = "bplist00";
+  std::vector<std::uint64_t> offsets;
+  for (std::uint32_t object = 0; object <= depth; ++object) {
+    offsets.push_back(bytes.size());
+    if (object == depth) {
+      bytes += static_cast<char>(0xA0);
+    } else {
+      bytes += static_cast<char>(0xA1);
+      bigEndian(bytes, object + 1, 4);
+    }
+  }
+  const std::uint64_t table = bytes.size();
+  for (const std::uint64_t offset : offsets) {
+    bigEndian(bytes, offset, 4);
+  }
+  bytes += std::string(6, '\0');
+  bytes += static_cast<char>(4);  // offset width
+  bytes += static_cast<char>(4);  // reference width
+  bigEndian(bytes, offsets.size(), 8);
+  bigEndian(bytes, 0, 8);
+  bigEndian(bytes, table, 8);
+  return bytes;
+}
+
+std::string nestedXmlList(std::size_t depth) {
+  std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (std::size_t level = 0; level < depth; ++level) {
+    text += "<array>";
+  }
+  for (std::size_t level = 0; level < depth; ++level) {
+    text += "</array>";
+  }
+  return text + "</plist>";
+}
+
+// The parser recurses per level, so nesting is bounded before it sees the bytes; lists of a sane
+// depth still read.
+TEST(PropertyListTests, DeepNestingIsRefusedBeforeParsingInBothForms) {
+  EXPECT_FALSE(PropertyList::parse(nestedBinaryList(100'000)));
+  EXPECT_FALSE(PropertyList::parse(nestedXmlList(200'000)));
+  for (const std::string& sane : {nestedBinaryList(200), nestedXmlList(200)}) {
+    const Result<PropertyValue> parsed = PropertyList::parse(sane);
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(parsed->kind(), PropertyValue::Kind::array);
+  }
 }
 
 TEST(PropertyListTests, RejectsTextThatIsNotAPropertyList) {

@@ -92,6 +92,10 @@ TEST(TrashInfoFileTests, FittingNameLeavesRoomForTheInfoFileWithinTheNameLimit) 
     wide += "照";
   }
   EXPECT_EQ(TrashInfoFile::fittingName(wide), wide.substr(0, 243));
+  // Continuation bytes alone are no UTF-8: no boundary to cut at, so the cut is at the limit.
+  const std::string notUtf8(300, '\x80');
+  EXPECT_EQ(TrashInfoFile::fittingName(notUtf8), notUtf8.substr(0, 245));
+  EXPECT_EQ(TrashInfoFile::fittingName(notUtf8, suffix), notUtf8.substr(0, 208));
 }
 
 TEST(TrashInfoFileTests, AReservationIsExclusiveAndDisappearsUnlessKept) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/UserDefaults.hpp>
@@ -78,6 +79,28 @@ TEST_F(UserDefaultsTests, ACorruptFileIsSetAsideAndTheDefaultsStartEmpty) {
 
   ASSERT_TRUE(defaults.set("app.appearance", "dark").hasValue());
   EXPECT_EQ(UserDefaults(file, notifications).string("app.appearance").value(), "dark");
+}
+
+// Files that could stop start-up: a FIFO blocks a plain read, deep nesting exhausts the stack of
+// a recursive decoder, and a date far out of range overflows the clock.
+TEST_F(UserDefaultsTests, HostileFilesNeitherHangNorCrashStartUp) {
+  ASSERT_TRUE(FileSystem::createDirectories(root / "config/Corvane"));
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_TRUE(UserDefaults(file, notifications).loadError().has_value());
+  std::filesystem::remove(file);
+
+  root.writeFile("config/Corvane/defaults.json",
+                 "{\"deep\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}");
+  EXPECT_TRUE(UserDefaults(file, notifications).loadError().has_value());
+  std::filesystem::remove(file + ".corrupt");
+
+  root.writeFile("config/Corvane/defaults.json",
+                 R"({"far": {"$date": 1e300}, "near": {"$date": 86400}, "kept": 1})");
+  UserDefaults dated(file, notifications);
+  EXPECT_FALSE(dated.loadError().has_value());
+  EXPECT_FALSE(dated.object("far").has_value());
+  EXPECT_TRUE(dated.object("near").has_value());
+  EXPECT_EQ(dated.integer("kept").value(), 1);
 }
 
 TEST_F(UserDefaultsTests, EveryWritePostsTheChangedKey) {

@@ -5,6 +5,7 @@
 #include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
 #include <CleanupKit/CliTools/CliToolNaming.hpp>
 #include <CleanupKit/CliTools/Detail/CliListing.hpp>
+#include <CleanupKit/Detail/OwnershipText.hpp>
 #include <CleanupKit/Detail/PlainTextOrder.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -63,7 +64,13 @@ std::vector<std::string> npmGlobalRoots(const CliToolEnvironment& environment,
   addRoot(roots, Path::appendingComponent(context.homeDirectory, ".npm-global/lib/node_modules"));
   if (const std::optional<std::string> output =
           runLoginShell("npm root -g 2>/dev/null", 8, environment, isCancelled)) {
-    const std::string printed = Text::trimmingWhitespaceAndNewlines(*output);
+    // A login profile may print lines of its own before npm answers: npm's is the last.
+    std::string printed;
+    for (const std::string_view line : Detail::splitDroppingEmpty(*output, '\n')) {
+      if (std::string trimmed = Text::trimmingWhitespaceAndNewlines(line); !trimmed.empty()) {
+        printed = std::move(trimmed);
+      }
+    }
     if (printed.starts_with('/')) {
       addRoot(roots, printed);
     }

@@ -29,10 +29,11 @@ using Outcome = Expected<ProcessRunResult, ProcessRunnerError>;
 //   an unusable `currentDirectory`: `launchFailed` with the system's reason.
 // - `environment`: exactly these variables when given; the caller's environment otherwise.
 // - `currentDirectory`: the child's working folder when given.
-// - `timeout`: seconds on the wall clock from the start; 0, negative or NaN allow one poll.
+// - `timeout`: seconds on the monotonic clock from the start; 0, negative or NaN allow one poll.
 // - `isCancelled`: asked once per poll (about every 50 ms); when it answers true the command is
 //   stopped and the result says `wasCancelled`. It wins over a time-out due in the same poll.
-// Standard input is inherited, never redirected.
+// Standard input is /dev/null. Whatever is still running in the command's process group when the
+// run ends, on any path, is killed before the command is reaped.
 [[nodiscard]] Outcome runSync(const std::vector<std::string>& command,
                               const std::optional<Environment>& environment,
                               const std::optional<std::string>& currentDirectory, double timeout,

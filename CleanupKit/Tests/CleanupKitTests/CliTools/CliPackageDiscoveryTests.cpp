@@ -61,11 +61,13 @@ TEST(CliPackageDiscoveryTests, NpmPackagesOfEveryGlobalRootAreListedWithTheirSco
   root.writeFile("system/usr/local/lib/node_modules/left-pad/package.json", "{}");
   root.writeFile("home/.npm-global/lib/node_modules/corvane-helper/package.json",
                  R"({"bin":{"corvane":"x"}})");
-  // npm answers in the login shell only; its folder is listed once although printed with a "/".
+  // npm answers in the login shell only, after what the login profile prints; its folder is
+  // listed once although printed with a "/".
   root.writeFile("shell-npm/lib/node_modules/@openai/codex/package.json",
                  R"({"bin":{"codex":"bin/codex.js"}})");
+  machine.setLoginShellSetup("echo 'Welcome back'\necho '/from/the/profile'\n");
   machine.script("npm", "[ \"$1 $2\" = \"root -g\" ] && echo '" +
-                            root / "shell-npm/lib/node_modules/" + "'\n");
+                            root / "shell-npm/lib/node_modules/" + "' && echo\n");
 
   EXPECT_THAT(npmGlobalRoots(machine.environment),
               ElementsAre(system, machine.inHome(".npm-global/lib/node_modules"),

@@ -34,6 +34,19 @@ ProcessRunResult runShell(const std::string& script, double timeout = 20,
   return outcome.hasValue() ? std::move(outcome).value() : ProcessRunResult{};
 }
 
+// A command never waits for input, and one that finishes normally leaves nothing of its group
+// running behind it.
+TEST(ProcessRunnerTests, InputIsEmptyAndAFinishedCommandLeavesNoBackgroundJob) {
+  const ProcessRunResult asked = runShell("read line; echo \"read:$?\"", 5);
+  EXPECT_FALSE(asked.timedOut);
+  EXPECT_EQ(asked.stdoutString(), "read:1\n");
+
+  const ProcessRunResult finished = runShell("sleep 300 >/dev/null 2>&1 & echo $!");
+  ASSERT_EQ(finished.exitCode, 0);
+  const pid_t background = std::stoi(finished.stdoutString());
+  EXPECT_TRUE(testing::eventually([&] { return hasEnded(background); }, 5s)) << background;
+}
+
 TEST(ProcessRunnerTests, CapturesBothStreamsAndTheExitStatus) {
   const ProcessRunResult result = runShell("printf out; printf 'err\\n' >&2; exit 3");
   EXPECT_EQ(result.stdoutString(), "out");

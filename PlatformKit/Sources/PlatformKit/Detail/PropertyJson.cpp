@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include <PlatformKit/Base64.hpp>
@@ -11,6 +13,33 @@ using Json = nlohmann::json;
 constexpr std::string_view dataTag = "$data";
 constexpr std::string_view dateTag = "$date";
 constexpr std::string_view dictionaryTag = "$dictionary";
+// Deeper nesting than any defaults file holds; decoding recurses once per level.
+constexpr int maximumDepth = 256;
+
+// Arrays and objects nest more than `maximumDepth` deep, counted over the text before parsing.
+bool nestsTooDeeply(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const char character = text[index];
+    if (inString) {
+      if (character == '\\') {
+        ++index;
+      } else if (character == '"') {
+        inString = false;
+      }
+    } else if (character == '"') {
+      inString = true;
+    } else if (character == '[' || character == '{') {
+      if (++depth > maximumDepth) {
+        return true;
+      }
+    } else if (character == ']' || character == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 Json toJson(const PropertyValue& value);
 
@@ -78,6 +107,11 @@ std::optional<PropertyValue> taggedFromJson(const Json& object) {
   }
   if (tag == dateTag && content.is_number()) {
     const std::chrono::duration<double> seconds(content.get<double>());
+    // Outside the clock's range the conversion would overflow.
+    const std::chrono::duration<double> limit = PropertyValue::Date::duration::max();
+    if (!std::isfinite(seconds.count()) || std::abs(seconds.count()) >= limit.count()) {
+      return std::nullopt;
+    }
     return PropertyValue(
         PropertyValue::Date(std::chrono::duration_cast<PropertyValue::Date::duration>(seconds)));
   }
@@ -132,6 +166,9 @@ std::string encodePropertyJson(const PropertyValue::Dictionary& values) {
 }
 
 Result<PropertyValue::Dictionary> decodePropertyJson(std::string_view text) {
+  if (nestsTooDeeply(text)) {
+    return Unexpected(PlatformError{"json", 1, "nested too deeply", nullptr});
+  }
   const Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) {
     return Unexpected(PlatformError{"json", 1, "not a JSON object", nullptr});

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <thread>
@@ -46,6 +47,8 @@ class SpawnSetup {
         ::posix_spawnattr_setpgroup(&attributes_, 0),
         ::posix_spawnattr_setsigmask(&attributes_, &none),
         ::posix_spawnattr_setsigdefault(&attributes_, &all),
+        // Nothing is ever typed into a command: one that asks for input reads end of file.
+        ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
         ::posix_spawn_file_actions_adddup2(&actions_, request.outputDescriptor, STDOUT_FILENO),
         ::posix_spawn_file_actions_adddup2(&actions_, request.errorDescriptor, STDERR_FILENO),
         request.currentDirectory

@@ -22,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
 using std::chrono::steady_clock;
-using std::chrono::system_clock;
 
 constexpr nanoseconds synchronousPollWait = 50ms;
 constexpr nanoseconds asynchronousPollWait = 20ms;
@@ -36,11 +35,10 @@ nanoseconds pollWait(ProcessRun::Form form) {
   return form == ProcessRun::Form::synchronous ? synchronousPollWait : asynchronousPollWait;
 }
 
-// The blocking form times itself on the wall clock, the task form on the monotonic clock.
-nanoseconds now(ProcessRun::Form form) {
-  return form == ProcessRun::Form::synchronous
-             ? std::chrono::duration_cast<nanoseconds>(system_clock::now().time_since_epoch())
-             : std::chrono::duration_cast<nanoseconds>(steady_clock::now().time_since_epoch());
+// Both forms time themselves on the monotonic clock, which a change of the wall clock cannot
+// stretch or cut short.
+nanoseconds now(ProcessRun::Form) {
+  return std::chrono::duration_cast<nanoseconds>(steady_clock::now().time_since_epoch());
 }
 
 constexpr const char* pipeSetupFailure = "无法配置输出管道";
@@ -273,6 +271,9 @@ ProcessRunResult ProcessRun::stopAndFinish(Form form, bool timedOut, bool wasCan
 ProcessRunResult ProcessRun::finish(bool timedOut, bool wasCancelled) {
   output_.descriptor.reset();
   error_.descriptor.reset();
+  // What the command left running in its group (a background job with its output elsewhere)
+  // goes with it; the unreaped leader keeps the group's id reserved until now.
+  child_.signalGroup(SIGKILL);
   ProcessRunResult result;
   if (const std::optional<ChildProcess::Termination> end = child_.termination()) {
     result.exitCode = end->exitCode;

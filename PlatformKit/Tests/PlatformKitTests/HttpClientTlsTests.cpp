@@ -100,5 +100,26 @@ TEST(HttpClientTlsTests, VerifiesCertificatesAgainstTheTrustedAuthorities) {
   EXPECT_EQ(accepted->body, "secret");
 }
 
+// A redirect from https to http would send the rest of the exchange in the clear.
+TEST(HttpClientTlsTests, AnHttpsRequestFollowsNoRedirectToHttp) {
+  SelfSignedCertificate identity;
+  testing::LoopbackHttpServer plain;
+  plain.server().Get("/", [](const httplib::Request&, httplib::Response& reply) {
+    reply.set_content("in the clear", "text/plain");
+  });
+  plain.start();
+  testing::LoopbackHttpServer secure(
+      std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get()));
+  const std::string target = plain.url("/");
+  secure.server().Get(
+      "/", [&](const httplib::Request&, httplib::Response& reply) { reply.set_redirect(target); });
+  secure.start();
+  testing::TemporaryDirectory folder;
+  HttpClient trusting(HttpClient::Options{.certificateAuthorityFile =
+                                              folder.writeFile("authority.pem", identity.pem())});
+  const Result<HttpResponse> followed = fetch(trusting, secure.url("/"));
+  EXPECT_FALSE(followed.hasValue() && followed->body == "in the clear");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -50,11 +50,22 @@ class CleanupEndToEndTests : public ::testing::Test {
     if (!service_) {
       service_ = std::make_unique<CleanupService>(
           Detail::junkScanFunction(std::make_shared<JunkScanner>(machine.environment())),
-          machine.context, queue, center,
-          std::make_unique<TrashExecutor>(
-              testing::quietTrashConfiguration(machine.context, leases, center)));
+          machine.context, queue, center, std::make_unique<TrashExecutor>(executorConfiguration()));
     }
     return *service_;
+  }
+
+  // The quiet configuration whose occupancy hook lets a test act while the executor runs.
+  TrashExecutor::Configuration executorConfiguration() {
+    TrashExecutor::Configuration configuration =
+        testing::quietTrashConfiguration(machine.context, leases, center);
+    configuration.occupancyGuard = [this](const std::string& path) {
+      if (duringMoves) {
+        duringMoves(path);
+      }
+      return std::optional<std::string>();
+    };
+    return configuration;
   }
 
   bool pumpUntil(const std::function<bool()>& condition) {
@@ -95,6 +106,7 @@ class CleanupEndToEndTests : public ::testing::Test {
   ResourceMutationCoordinator leases;
   std::vector<std::vector<std::string>> posted;
   Connection observation;
+  std::function<void(const std::string&)> duringMoves;
 
  private:
   std::unique_ptr<CleanupService> service_;
@@ -132,8 +144,8 @@ TEST_F(CleanupEndToEndTests, ScanSelectLowRiskAndCleanToTheTrash) {
   EXPECT_EQ(service().selectedBytes(), previewed(cache)->bytes + previewed(log)->bytes +
                                            previewed(perUser)->bytes + previewed(report)->bytes);
 
-  // The log goes away between the preview and the confirmation.
-  ASSERT_GT(std::filesystem::remove_all(log), 0u);
+  // The log goes away after the confirmation's checks, while the executor moves the first item.
+  duringMoves = [&](const std::string&) { std::filesystem::remove_all(log); };
   std::vector<CleanupPhase> phases;
   const Connection watcher = service().changed().connect([&](CleanupService::Property property) {
     if (property == CleanupService::Property::phase) {

@@ -295,8 +295,10 @@ void NetworkUsageSampler::fetchGeoFromProviders(std::string address, std::vector
     }
     if (proceed) {
       const std::optional<GeoLocation> location =
-          reply && !reply->body.empty() ? PublicAddressReplies::parseGeoReply(reply->body)
-                                        : std::nullopt;
+          // An error page may carry a body that looks like an answer.
+          reply && reply->isSuccess() && !reply->body.empty()
+              ? PublicAddressReplies::parseGeoReply(reply->body)
+              : std::nullopt;
       if (location) {
         self->applyGeoResult(address, *location, generation);
       } else {

@@ -301,6 +301,19 @@ TEST_F(PublicAddressLookupTests, LocationServicesAreAskedInTurnUntilOneAnswers) 
   EXPECT_EQ(requestsTo(2).size(), 1u);
 }
 
+TEST_F(PublicAddressLookupTests, AReplyWithAnErrorStatusIsNoAnswerWhateverItsBody) {
+  enable();
+  answer(0, [](const std::string&) {
+    return Reply{502, R"({"city":"Gateway","country":"Proxy"})"};
+  });
+  answerAlways(1, R"({"city":"Lyon","country":"France","country_code":"FR"})");
+  script({{200, addressA}, {200, addressA}});
+  begin();
+  readAfter(20s);
+  EXPECT_EQ(overviewNow().publicIPCity, "Lyon");
+  EXPECT_EQ(requestsTo(1).size(), 1u);
+}
+
 TEST_F(PublicAddressLookupTests, AnErrorKeyWithACityIsStillAnAnswerAndSlowServicesTimeOut) {
   enable();
   geolocationTimeout = 1s;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
 
@@ -83,7 +84,13 @@ Status CurlTransfer::prepare(const HttpClient::Options& options) {
       curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
     return Unexpected(httpError(HttpClient::invalidRequest, "unusable URL " + request_.url));
   }
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A request made over https never continues in the clear.
+  const bool secure = request_.url.size() >= 8 &&
+                      std::equal(request_.url.begin(), request_.url.begin() + 8, "https://",
+                                 [](char left, char right) {
+                                   return std::tolower(static_cast<unsigned char>(left)) == right;
+                                 });
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(request_.maximumRedirects, 0)));
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

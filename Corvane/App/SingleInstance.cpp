@@ -15,6 +15,8 @@ namespace {
 constexpr int connectTimeoutMilliseconds = 3000;
 constexpr int replyTimeoutMilliseconds = 30'000;
 
+// Both ends of a connection ask this: the listener of a launch it serves, a launch of the
+// listener it reached.
 bool peerIsSameUser(const QLocalSocket& socket) {
   struct ucred credentials {};
   socklen_t length = sizeof credentials;
@@ -23,10 +25,9 @@ bool peerIsSameUser(const QLocalSocket& socket) {
          credentials.uid == ::getuid();
 }
 
-// A folder that only this user can enter: created 0700, or an existing one that is no link,
-// belongs to the user and has no rights for others.
+// A folder that only this user can enter: no link, a folder, the user's own and without rights
+// for its group or others. Anyone who can write there could put a listener of their own in place.
 bool isPrivateFolder(const QByteArray& path) {
-  ::mkdir(path.constData(), 0700);
   struct stat status {};
   return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
          status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
@@ -46,12 +47,14 @@ SingleInstance::~SingleInstance() {
 QString SingleInstance::defaultSocketPath() {
   const QString name = QStringLiteral("corvane.socket");
   const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-  if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+  if (QDir::isAbsolutePath(runtime) && isPrivateFolder(QFile::encodeName(runtime))) {
     return runtime + QLatin1Char('/') + name;
   }
   const QString folder = QDir::tempPath() + QStringLiteral("/corvane-") +
                          QString::number(static_cast<qulonglong>(::getuid()));
-  if (!isPrivateFolder(QFile::encodeName(folder))) {
+  const QByteArray encoded = QFile::encodeName(folder);
+  ::mkdir(encoded.constData(), 0700);
+  if (!isPrivateFolder(encoded)) {
     return {};
   }
   return folder + QLatin1Char('/') + name;
@@ -64,6 +67,10 @@ SingleInstance::Role SingleInstance::claim() {
   QLocalSocket socket;
   socket.connectToServer(socketPath_);
   if (socket.waitForConnected(connectTimeoutMilliseconds)) {
+    // A listener of another user is not ours to ask, nor to replace.
+    if (!peerIsSameUser(socket)) {
+      return Role::alone;
+    }
     // An instance runs; it may still be starting, so its answer is waited for patiently, and
     // without one the request stands all the same.
     socket.write(reopenRequest);

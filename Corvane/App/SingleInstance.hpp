@@ -1,7 +1,7 @@
 // One running application per user: the first launch listens on a local socket in the user's
 // runtime folder; a later launch finds it there, asks it to bring its main window back and ends.
-// Only processes of the same user are listened to (peer credentials); a socket left behind by a
-// process that died is replaced.
+// Only processes of the same user are listened to, and only a listener of the same user is asked
+// (peer credentials); a socket left behind by a process that died is replaced.
 #pragma once
 
 #include <QLocalServer>
@@ -31,12 +31,14 @@ class SingleInstance : public QObject {
   Q_DISABLE_COPY_MOVE(SingleInstance)
   ~SingleInstance() override;
 
-  // "$XDG_RUNTIME_DIR/corvane.socket" when that folder is set and absolute; otherwise the same
-  // name in a folder of the user's own (mode 0700) in the temporary folder.
+  // "$XDG_RUNTIME_DIR/corvane.socket" when that folder is absolute and private to the user (a
+  // real folder, the user's own, mode 0700); otherwise the same name in a folder of the user's
+  // own (mode 0700) in the temporary folder; empty when neither is private.
   [[nodiscard]] static QString defaultSocketPath();
 
   // Asks a running instance to bring its window back, or becomes the running instance. A socket
-  // that refuses connections is replaced; any other failure to reach it leaves it alone.
+  // that refuses connections is replaced; any other failure to reach it, or a listener of another
+  // user, leaves it alone and is told nothing.
   [[nodiscard]] Role claim();
 
   [[nodiscard]] const QString& socketPath() const { return socketPath_; }

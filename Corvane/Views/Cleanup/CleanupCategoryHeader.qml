@@ -95,6 +95,7 @@ Item {
                 }
                 Text {
                     objectName: "groupCount"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: header.row.count
                     font.pixelSize: CVTheme.fontSubheadline
@@ -104,6 +105,7 @@ Item {
 
             Text {
                 objectName: "groupSize"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(72, implicitWidth)

@@ -26,6 +26,7 @@ Column {
             color: CVTheme.secondary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: disclosure.title
             font.pixelSize: CVTheme.fontCallout

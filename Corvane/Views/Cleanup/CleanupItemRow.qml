@@ -128,6 +128,7 @@ Item {
 
                 Text {
                     objectName: "pathsButton"
+                    textFormat: Text.PlainText
                     visible: itemRow.paths.length >= 2
                     text: L10n.format("cleanup.paths_count", [itemRow.paths.length])
                     font.pixelSize: CVTheme.fontCaption
@@ -147,6 +148,7 @@ Item {
                     color: Qt.rgba(itemRow.tagColour.r, itemRow.tagColour.g, itemRow.tagColour.b, 0.12)
                     Text {
                         id: tagText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: itemRow.row.tag.text
                         font.pixelSize: CVTheme.fontCaption

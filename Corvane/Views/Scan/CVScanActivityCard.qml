@@ -242,6 +242,7 @@ Item {
             border.color: CVTheme.border
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: stopButton.text
             font: stopButton.font
             color: CVTheme.label

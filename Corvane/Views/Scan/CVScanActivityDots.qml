@@ -32,6 +32,7 @@ Item {
     Text {
         id: stillDots
         objectName: "stillDots"
+        textFormat: Text.PlainText
         visible: dots.reduceMotion
         text: "\u00B7\u00B7\u00B7"
         font.pixelSize: CVTheme.fontCaption

@@ -128,6 +128,7 @@ Item {
                 spacing: CVTheme.spacingTight
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string("scan.state.reading")
                     font.pixelSize: CVTheme.fontCaption

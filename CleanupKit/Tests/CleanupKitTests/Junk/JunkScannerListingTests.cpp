@@ -2,10 +2,13 @@
 // filters and time limit, items behind the gates, the size budget, the in-use guards and the
 // removal of duplicates.
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <PlatformKit/Path.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 
 #include "GuardTestSupport.hpp"
@@ -86,6 +89,58 @@ TEST(JunkScannerListingTests, HiddenSmallAndInstallerEntriesAreLeftOutExceptInTh
   }
   EXPECT_EQ(names, (std::set<std::string>{"Setup.DMG", "tiny.txt", "empty"}));
   EXPECT_EQ(trash->items.front().name, "Setup.DMG") << "largest first";
+}
+
+// Entries of a Trash that others can write to, or that leads elsewhere, may be planted: the
+// category is handed empty and partial, which the page shows as an incomplete scan.
+TEST(JunkScannerListingTests, ATrashThatIsALinkOrOpenToOthersIsHandedEmptyAndPartial) {
+  struct Case {
+    const char* name;
+    std::function<void(JunkScannerFixture&)> change;
+    bool isListed;
+  };
+  const auto trashRoot = [](const JunkScannerFixture& machine) {
+    return Path::deletingLastComponent(machine.trash());
+  };
+  std::vector<Case> cases{
+      {"private", [](JunkScannerFixture&) {}, true},
+      {"files open to others",
+       [](JunkScannerFixture& machine) { ASSERT_EQ(::chmod(machine.trash().c_str(), 0757), 0); },
+       false},
+      {"Trash folder open to its group",
+       [&](JunkScannerFixture& machine) {
+         ASSERT_EQ(::chmod(trashRoot(machine).c_str(), 0775), 0);
+       },
+       false},
+      {"files a link to a private folder",
+       [](JunkScannerFixture& machine) {
+         const std::string elsewhere = machine.root.makeFolder("elsewhere", 0700);
+         std::filesystem::rename(machine.trash(), elsewhere + "/files");
+         ASSERT_EQ(::symlink((elsewhere + "/files").c_str(), machine.trash().c_str()), 0);
+       },
+       false},
+  };
+  if (::geteuid() == 0) {
+    cases.push_back({"files of another user",
+                     [](JunkScannerFixture& machine) {
+                       ASSERT_EQ(::chown(machine.trash().c_str(), testing::UnprivilegedChild::uid,
+                                         testing::UnprivilegedChild::gid),
+                                 0);
+                     },
+                     false});
+  }
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    JunkScannerFixture machine;
+    JunkScannerFixture::dataFile(machine.trash() + "/old.txt", 100);
+    test.change(machine);
+    JunkScanner scanner(machine.environment());
+    const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::trash);
+    const CleanupCategoryGroup* trash = record.handedGroup(CleanupCategory::trash);
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->items.size(), test.isListed ? 1u : 0u);
+    EXPECT_EQ(trash->isPartial, !test.isListed);
+  }
 }
 
 TEST(JunkScannerListingTests, TheStepTimeLimitStopsTheListingAndMarksItPartial) {

@@ -63,6 +63,10 @@ trashed_file() {
 }
 
 if [[ ! -e "$folder/$marker" ]]; then
+  # The application moves nothing out of a home, nor into a Trash, that others may write to, so
+  # the fixture's folders are made so whatever the caller's umask.
+  caller_umask=$(umask)
+  umask 022
   mkdir -p "$home/Documents" "$home/Desktop" "$folder/data" "$folder/config" "$folder/cache" \
     "$folder/tmp"
   # Caches, logs and tool caches in the home.
@@ -86,6 +90,7 @@ if [[ ! -e "$folder/$marker" ]]; then
   data_file "$system/var/tmp" "example-spool.tmp" 48
   data_file "$folder/tmp" "leftover-download.part" 200
   touch "$folder/$marker"
+  umask "$caller_umask"
 fi
 
 mkdir -p "$folder/runtime"

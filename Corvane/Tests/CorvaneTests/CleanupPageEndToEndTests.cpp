@@ -2,8 +2,12 @@
 // cleanup service with the real junk scanner and the freedesktop Trash of a fixture home; it
 // scans, selects the low-risk items, confirms, and finds what it moved in the Trash, restorable
 // from its info file, with the done summary's figures matching what happened.
+#include <QProcess>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +35,58 @@ std::string readFile(const std::string& path) {
   text << stream.rdbuf();
   return text.str();
 }
+
+// The variables `scripts/run-fixture.sh --prepare-only` prints for a fixture in `folder`, run with
+// a umask that lets the group write, as many desktops set it; nothing when the script fails.
+std::optional<std::map<std::string, std::string>> preparedFixture(const std::string& folder) {
+  QProcess script;
+  script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  script.start(
+      QStringLiteral("/bin/bash"),
+      {QStringLiteral("-c"), QStringLiteral("umask 002 && exec \"$0\" --prepare-only \"$1\""),
+       QStringLiteral(CORVANE_SOURCE_DIR "/../scripts/run-fixture.sh"),
+       QString::fromStdString(folder)});
+  if (!script.waitForFinished(60'000) || script.exitStatus() != QProcess::NormalExit ||
+      script.exitCode() != 0) {
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> variables;
+  std::istringstream lines(script.readAllStandardOutput().toStdString());
+  for (std::string line; std::getline(lines, line);) {
+    if (const std::size_t equals = line.find('=');
+        equals != std::string::npos && line.find(' ') > equals) {
+      variables[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  return variables;
+}
+
+// Environment variables set for one test and restored after it; each test runs in its own
+// process under CTest.
+class ScopedVariables {
+ public:
+  explicit ScopedVariables(const std::map<std::string, std::string>& variables) {
+    for (const auto& [name, value] : variables) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ScopedVariables(const ScopedVariables&) = delete;
+  ScopedVariables& operator=(const ScopedVariables&) = delete;
+  ~ScopedVariables() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
 
 class CleanupPageEndToEndTests : public ::testing::Test {
  protected:
@@ -163,6 +219,65 @@ TEST_F(CleanupPageEndToEndTests, AScanOfAFixtureMachineOffersOnlyWhatLiesInTheFi
             (std::set<CleanupCategory>{CleanupCategory::userCache, CleanupCategory::userLogs,
                                        CleanupCategory::trash, CleanupCategory::installerPackages,
                                        CleanupCategory::systemLogs, CleanupCategory::temp}));
+}
+
+// The by-hand road: the machine `scripts/run-fixture.sh` prepares, under the environment it
+// prints, is scanned as the application scans, everything selectable is cleaned, and every item
+// ends in the fixture's Trash or, when it was in the Trash already, is gone with its info file.
+TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsMachineCanBeCleanedByHand) {
+  const std::string folder = root / "fixture";
+  const std::optional<std::map<std::string, std::string>> variables = preparedFixture(folder);
+  ASSERT_TRUE(variables) << "the fixture script failed";
+  ASSERT_TRUE(variables->contains("HOME") && variables->contains("XDG_DATA_HOME") &&
+              variables->contains("CORVANE_SYSTEM_ROOT"));
+  EXPECT_TRUE(preparedFixture(folder)) << "a fixture made before is used again";
+  const ScopedVariables machine(*variables);
+  const PlatformContext fixture = PlatformContext::fromEnvironment();
+  ASSERT_EQ(fixture.homeDirectory, folder + "/home");
+  const std::string trash = fixture.userTrashFolder();
+  const std::string trashInfo = Path::deletingLastComponent(trash) + "/info/";
+  ASSERT_EQ(trash, folder + "/data/Trash/files");
+
+  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(
+                             JunkScanner::Environment::defaults(fixture))),
+                         fixture, queue, center);
+  CleanupPageModel page(service, fixture);
+  page.runScan();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
+  EXPECT_FALSE(page.hasPartialGroup());
+  std::set<CleanupCategory> categories;
+  for (const CleanableItem& item : service.allItems()) {
+    categories.insert(item.category);
+  }
+  EXPECT_EQ(categories,
+            (std::set<CleanupCategory>{CleanupCategory::userCache, CleanupCategory::userLogs,
+                                       CleanupCategory::trash, CleanupCategory::installerPackages,
+                                       CleanupCategory::systemLogs, CleanupCategory::temp,
+                                       CleanupCategory::node}));
+
+  page.selectAll();
+  const QVariantMap sheet = page.confirmation();
+  const QStringList moving = sheet.value("revocablePaths").toStringList();
+  const QStringList removing = sheet.value("permanentPaths").toStringList();
+  EXPECT_EQ(removing, (QStringList{QString::fromStdString(trash + "/draft-report.odt"),
+                                   QString::fromStdString(trash + "/old-notes.txt")}));
+  page.requestConfirmation();
+  page.confirmCleanup();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == "done"; }));
+  const QVariantMap summary = page.doneSummary();
+  EXPECT_EQ(summary.value("failureCount").toInt(), 0)
+      << summary.value("errors").toStringList().join("\n").toStdString();
+
+  for (const QString& path : moving) {
+    const std::string name = Path::lastComponent(path.toStdString());
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString())) << name;
+    EXPECT_TRUE(std::filesystem::exists(trash + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(trashInfo + name + ".trashinfo")) << name;
+  }
+  for (const char* name : {"draft-report.odt", "old-notes.txt"}) {
+    EXPECT_FALSE(std::filesystem::exists(trash + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(trashInfo + name + ".trashinfo")) << name;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,20 @@ using ::testing::UnorderedElementsAre;
 
 class CleanupServiceExecutionTests : public testing::CleanupExecutionFixture {
  protected:
+  // A scanned item for a file of 8 KiB under the home.
+  CleanableItem scannedFile(const std::string& id, const std::string& relative,
+                            CleanupCategory category) {
+    const std::string file = home(relative);
+    EXPECT_TRUE(FileSystem::createDirectories(Path::deletingLastComponent(file), 0755).hasValue());
+    EXPECT_TRUE(FileSystem::writeAtomically(file, std::string(8192, 'x')).hasValue()) << file;
+    return CleanableItem::make({.id = id,
+                                .name = Path::lastComponent(file),
+                                .path = file,
+                                .bytes = 8192,
+                                .category = category},
+                               context);
+  }
+
   // Scans `groups` into a fresh preview.
   void preview(std::vector<CleanupCategoryGroup> groups) {
     std::vector<testing::ScriptedScanner::Step> steps(groups.begin(), groups.end());
@@ -168,6 +182,8 @@ TEST_F(CleanupServiceExecutionTests, ASelectedLocationReplacedSinceThePreviewRef
     std::string name;
     std::function<void(const std::string& location)> change;
     bool refused;
+    // The selected location is a file rather than a folder.
+    bool isFile = false;
   };
   const auto replaceWith = [](const std::function<void(const std::string&)>& make) {
     return [make](const std::string& location) {
@@ -185,6 +201,10 @@ TEST_F(CleanupServiceExecutionTests, ASelectedLocationReplacedSinceThePreviewRef
          ASSERT_TRUE(FileSystem::writeAtomically(location, "mine").hasValue());
        }),
        true},
+      {"a file swapped for another file", replaceWith([](const std::string& location) {
+         ASSERT_TRUE(FileSystem::writeAtomically(location, "mine").hasValue());
+       }),
+       true, true},
       {"a folder swapped for a link", replaceWith([](const std::string& location) {
          ASSERT_EQ(::symlink((location + ".old").c_str(), location.c_str()), 0);
        }),
@@ -200,7 +220,9 @@ TEST_F(CleanupServiceExecutionTests, ASelectedLocationReplacedSinceThePreviewRef
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.name);
     std::filesystem::remove_all(home("Library/Caches"));
-    const CleanableItem npm = scanned("npm", "Library/Caches/npm", CleanupCategory::node, 8192);
+    const CleanableItem npm =
+        entry.isFile ? scannedFile("npm", "Library/Caches/npm.bin", CleanupCategory::userCache)
+                     : scanned("npm", "Library/Caches/npm", CleanupCategory::node, 8192);
     const CleanableItem other =
         scanned("other", "Library/Caches/Other", CleanupCategory::userCache, 5);
     posted.clear();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -119,6 +120,14 @@ class CleanupPageEndToEndTests : public ::testing::Test {
     return folder;
   }
 
+  // The service over `machine` with the scanner's own defaults (running processes, installed
+  // applications and tools, Homebrew looked up as on a real run).
+  std::unique_ptr<CleanupService> serviceWithScannerDefaults(const PlatformContext& machine) {
+    return std::make_unique<CleanupService>(Detail::junkScanFunction(std::make_shared<JunkScanner>(
+                                                JunkScanner::Environment::defaults(machine))),
+                                            machine, queue, center);
+  }
+
   bool pumpUntil(const std::function<bool()>& condition) {
     return testing::eventually(
         [&] {
@@ -201,17 +210,15 @@ TEST_F(CleanupPageEndToEndTests, AScanOfAFixtureMachineOffersOnlyWhatLiesInTheFi
                   .hasValue());
   ASSERT_TRUE(FileSystem::writeAtomically(root / "system/var/folders/T/leftover.part", "partial")
                   .hasValue());
-  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(
-                             JunkScanner::Environment::defaults(context))),
-                         context, queue, center);
-  CleanupPageModel page(service, context);
+  const std::unique_ptr<CleanupService> service = serviceWithScannerDefaults(context);
+  CleanupPageModel page(*service, context);
 
   page.runScan();
   ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Preview; }));
   std::set<CleanupCategory> categories;
-  for (const CleanableItem& item : service.allItems()) {
+  for (const CleanableItem& item : service->allItems()) {
     categories.insert(item.category);
-    for (const std::string& path : service.previewPaths(item)) {
+    for (const std::string& path : service->previewPaths(item)) {
       EXPECT_TRUE(Path::isEqualOrUnder(path, root.path())) << path;
     }
   }
@@ -238,15 +245,13 @@ TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsMachineCanBeCleanedByHand) {
   const std::string trashInfo = Path::deletingLastComponent(trash) + "/info/";
   ASSERT_EQ(trash, folder + "/data/Trash/files");
 
-  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(
-                             JunkScanner::Environment::defaults(fixture))),
-                         fixture, queue, center);
-  CleanupPageModel page(service, fixture);
+  const std::unique_ptr<CleanupService> service = serviceWithScannerDefaults(fixture);
+  CleanupPageModel page(*service, fixture);
   page.runScan();
   ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
   EXPECT_FALSE(page.hasPartialGroup());
   std::set<CleanupCategory> categories;
-  for (const CleanableItem& item : service.allItems()) {
+  for (const CleanableItem& item : service->allItems()) {
     categories.insert(item.category);
   }
   EXPECT_EQ(categories,

@@ -12,12 +12,13 @@
 namespace corvane {
 namespace {
 
-// The error a failed boundary move stands for: its POSIX error when it has one, so failure kinds
-// can be told, else its code.
+// The error of a move that found the item or its folder no longer the captured node.
 PlatformError changedIdentity() {
   return PlatformError{"cleanup", 0, std::string(TrashExecutor::identityChangedError), nullptr};
 }
 
+// The error a failed boundary move stands for: a changed identity as such, its POSIX error when it
+// has one, so failure kinds can be told, else its code.
 PlatformError recycleError(const UninstallFileBoundary::Failure& failure) {
   if (failure.code == UninstallFileBoundary::Failure::identityChanged) {
     return changedIdentity();

@@ -37,7 +37,7 @@ nanoseconds pollWait(ProcessRun::Form form) {
 
 // Both forms time themselves on the monotonic clock, which a change of the wall clock cannot
 // stretch or cut short.
-nanoseconds now(ProcessRun::Form) {
+nanoseconds now() {
   return std::chrono::duration_cast<nanoseconds>(steady_clock::now().time_since_epoch());
 }
 
@@ -207,7 +207,7 @@ ProcessRunResult ProcessRun::pollAsynchronously(double timeout,
 
 ProcessRunResult ProcessRun::poll(Form form, double timeout,
                                   const std::function<bool()>& isCancelled, int wakeDescriptor) {
-  const nanoseconds deadline = now(form) + timeoutDuration(timeout);
+  const nanoseconds deadline = now() + timeoutDuration(timeout);
   for (;;) {
     const bool saturated = drainOpenStreams();
     // A child that has exited while a descendant still holds a pipe open has not completed.
@@ -217,7 +217,7 @@ ProcessRunResult ProcessRun::poll(Form form, double timeout,
     if (isCancelled()) {
       return stopAndFinish(form, false, true);
     }
-    const nanoseconds left = deadline - now(form);
+    const nanoseconds left = deadline - now();
     if (left <= 0ns) {
       return stopAndFinish(form, true, false);
     }
@@ -249,10 +249,10 @@ void ProcessRun::stopProcessTree(Form form) {
 }
 
 void ProcessRun::graceDrain(Form form) {
-  const nanoseconds deadline = now(form) + drainGrace;
+  const nanoseconds deadline = now() + drainGrace;
   for (;;) {
     const bool saturated = drainOpenStreams();
-    const nanoseconds left = deadline - now(form);
+    const nanoseconds left = deadline - now();
     if (bothStreamsEnded() || left <= 0ns) {
       return;
     }

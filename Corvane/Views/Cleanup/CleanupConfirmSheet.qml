@@ -79,6 +79,7 @@ Rectangle {
 
         Text {
             objectName: "sectionTitle"
+            textFormat: Text.PlainText
             text: section.title
             font.pixelSize: CVTheme.fontBody
             font.weight: Font.DemiBold
@@ -86,12 +87,14 @@ Rectangle {
         }
         Text {
             objectName: "sectionSubtitle"
+            textFormat: Text.PlainText
             text: section.subtitle
             font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
         Text {
             objectName: "permanentWarning"
+            textFormat: Text.PlainText
             visible: section.warning
             text: L10n.string("cleanup.confirm.empty_warn")
             font.pixelSize: CVTheme.fontSubheadline
@@ -148,6 +151,7 @@ Rectangle {
     Text {
         id: title
         objectName: "sheetTitle"
+        textFormat: Text.PlainText
         x: CVTheme.paddingSheet
         // The title's space above.
         y: 18
@@ -199,6 +203,7 @@ Rectangle {
                 shownPaths: sheet.values?.permanentShownPaths ?? []
             }
             Text {
+                textFormat: Text.PlainText
                 visible: !sheet.hasRevocable && !sheet.hasPermanent
                 text: L10n.string("cleanup.none_selected")
                 color: CVTheme.secondary

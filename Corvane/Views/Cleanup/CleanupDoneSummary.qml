@@ -23,6 +23,7 @@ Item {
 
         Text {
             objectName: "doneTitle"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: summary.values.title
@@ -33,6 +34,7 @@ Item {
         }
         Text {
             objectName: "doneSummaryLine"
+            textFormat: Text.PlainText
             visible: text !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -53,6 +55,7 @@ Item {
             Accessible.role: canReview ? Accessible.Button : Accessible.StaticText
             Accessible.name: canReview ? summary.values.reviewText : text
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.text
                 font.pixelSize: CVTheme.fontCallout
@@ -119,6 +122,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: modelData.reason

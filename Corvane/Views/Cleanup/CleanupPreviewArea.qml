@@ -76,6 +76,7 @@ Item {
 
                     Text {
                         objectName: "summaryHeadline"
+                        textFormat: Text.PlainText
                         text: area.model.headline
                         font.pixelSize: CVTheme.fontHeadline
                         font.weight: Font.DemiBold
@@ -86,6 +87,7 @@ Item {
                         spacing: CVTheme.spacingTight
                         CVSymbol { symbol: "checkmark.circle.fill"; size: CVTheme.fontCaption2; color: CVTheme.success }
                         Text {
+                            textFormat: Text.PlainText
                             text: area.model.cleanedText
                             font.pixelSize: CVTheme.fontCaption2
                             font.weight: Font.Medium
@@ -97,6 +99,7 @@ Item {
                         spacing: CVTheme.spacingTight
                         CVSymbol { symbol: "info.circle"; size: CVTheme.fontCaption2; color: CVTheme.secondary }
                         Text {
+                            textFormat: Text.PlainText
                             text: L10n.string("cleanup.partial_scan")
                             font.pixelSize: CVTheme.fontCaption2
                             color: CVTheme.secondary
@@ -107,6 +110,7 @@ Item {
                         spacing: CVTheme.spacingTight
                         Controls.BusyIndicator { width: 12; height: 12; running: parent.visible }
                         Text {
+                            textFormat: Text.PlainText
                             text: area.model.aiBusyText
                             font.pixelSize: CVTheme.fontCaption2
                             color: CVTheme.secondary
@@ -114,6 +118,7 @@ Item {
                     }
                     Text {
                         objectName: "permanentNotice"
+                        textFormat: Text.PlainText
                         visible: area.model.selectedIncludesTrashEmpty
                         text: L10n.string("cleanup.confirm.empty_action")
                         font.pixelSize: CVTheme.fontSubheadline
@@ -319,6 +324,7 @@ Item {
                         }
                         Text {
                             id: moreText
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: parent.padding
                             text: rowLoader.model.title
@@ -342,6 +348,7 @@ Item {
             Layout.fillHeight: true
             Text {
                 objectName: "emptyPreview"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: area.model.emptyText
                 color: CVTheme.secondary

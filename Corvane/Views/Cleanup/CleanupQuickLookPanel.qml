@@ -40,6 +40,7 @@ Rectangle {
         }
         Text {
             objectName: "quickLookFacts"
+            textFormat: Text.PlainText
             text: panel.values?.facts ?? ""
             font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
@@ -97,6 +98,7 @@ Rectangle {
     Text {
         id: messageText
         objectName: "quickLookMessage"
+        textFormat: Text.PlainText
         visible: text !== ""
         x: CVTheme.paddingControl
         anchors.bottom: parent.bottom

@@ -140,6 +140,7 @@ Rectangle {
                 color: parent.colour
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width - (statusSymbol.visible ? statusSymbol.width + parent.spacing : 0)
                 wrapMode: Text.Wrap
                 text: page.model ? page.model.actionBarStatus : ""

@@ -248,7 +248,7 @@ TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsMachineCanBeCleanedByHand) {
   const std::unique_ptr<CleanupService> service = serviceWithScannerDefaults(fixture);
   CleanupPageModel page(*service, fixture);
   page.runScan();
-  ASSERT_TRUE(pumpUntil([&] { return page.content() == "preview"; }));
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Preview; }));
   EXPECT_FALSE(page.hasPartialGroup());
   std::set<CleanupCategory> categories;
   for (const CleanableItem& item : service->allItems()) {
@@ -261,17 +261,16 @@ TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsMachineCanBeCleanedByHand) {
                                        CleanupCategory::node}));
 
   page.selectAll();
-  const QVariantMap sheet = page.confirmation();
-  const QStringList moving = sheet.value("revocablePaths").toStringList();
-  const QStringList removing = sheet.value("permanentPaths").toStringList();
+  const CleanupConfirmationValue sheet = page.confirmation();
+  const QStringList moving = sheet.revocablePaths;
+  const QStringList removing = sheet.permanentPaths;
   EXPECT_EQ(removing, (QStringList{QString::fromStdString(trash + "/draft-report.odt"),
                                    QString::fromStdString(trash + "/old-notes.txt")}));
   page.requestConfirmation();
   page.confirmCleanup();
-  ASSERT_TRUE(pumpUntil([&] { return page.content() == "done"; }));
-  const QVariantMap summary = page.doneSummary();
-  EXPECT_EQ(summary.value("failureCount").toInt(), 0)
-      << summary.value("errors").toStringList().join("\n").toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Done; }));
+  const CleanupDoneSummaryValue summary = page.doneSummary();
+  EXPECT_EQ(summary.failureCount, 0) << summary.errorsText.toStdString();
 
   for (const QString& path : moving) {
     const std::string name = Path::lastComponent(path.toStdString());

@@ -1,6 +1,7 @@
 // Entry point of the desktop application `corvane`.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QUrl>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/PlatformContext.hpp>
 
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
@@ -26,8 +28,14 @@ Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 int main(int argc, char* argv[]) {
   // Widgets are needed by the charts of the monitor pages.
   QApplication application(argc, argv);
+  // Also the X11 window class, which the desktop entry's StartupWMClass names.
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+  // The desktop entry's id: Wayland compositors match windows to the entry, and so their icon
+  // and name in docks and switchers, by it.
+  QApplication::setDesktopFileName(QString::fromLatin1(corvane::PlatformContext::bundleIdentifier));
+  // For window systems that take the icon from the window (X11).
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/Corvane/AppIcon.svg")));
   // Closing the main window leaves the application running; only a quit ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   corvane::ApplicationSetup::prepareProcess();

@@ -53,6 +53,12 @@ packages=(
   fonts-noto-cjk
   xvfb
   xauth
+  # installing and packaging: entry and metadata checks, the Debian package and its dependencies
+  desktop-file-utils
+  appstream
+  dpkg-dev
+  file
+  qt6-declarative-dev-tools
 )
 
 # Names that an installed package provides count as installed (NodeSource's nodejs provides npm

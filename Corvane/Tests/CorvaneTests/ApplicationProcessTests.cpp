@@ -4,7 +4,6 @@
 // has its own home, data and runtime folders.
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,76 +13,16 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "AppTestSupport.hpp"
+#include "ApplicationProcess.hpp"
 
 namespace corvane {
 namespace {
 
-// The caught-signals mask of a process, from /proc; 0 when unreadable.
-unsigned long long caughtSignals(qint64 pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("SigCgt:")) {
-      return std::stoull(line.substr(7), nullptr, 16);
-    }
-  }
-  return 0;
-}
-
-class ApplicationProcess {
- public:
-  explicit ApplicationProcess(const testing::TemporaryDirectory& root, bool testHost = false) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-      const std::string folder = root / name;
-      std::filesystem::create_directories(folder);
-      ::chmod(folder.c_str(), 0700);
-      environment.insert(QString::fromLatin1(name), QString::fromStdString(folder));
-    }
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
-    if (testHost) {
-      environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString{});
-    }
-    process_.setProcessEnvironment(environment);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(CORVANE_EXECUTABLE), {});
-  }
-  ApplicationProcess(const ApplicationProcess&) = delete;
-  ApplicationProcess& operator=(const ApplicationProcess&) = delete;
-  ~ApplicationProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(10'000);
-    }
-  }
-
-  // Waits until the process has taken over the termination signals.
-  [[nodiscard]] bool waitUntilReady() {
-    return process_.waitForStarted(30'000) && testing::waitUntil([this] {
-             return (caughtSignals(process_.processId()) & (1ULL << (SIGTERM - 1))) != 0;
-           });
-  }
-
-  void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
-
-  // Waits up to 30 seconds for the end; true when the process exited by itself with status 0.
-  [[nodiscard]] bool endsCleanly() {
-    return process_.waitForFinished(30'000) && process_.exitStatus() == QProcess::NormalExit &&
-           process_.exitCode() == 0;
-  }
-
-  [[nodiscard]] QProcess& process() { return process_; }
-
- private:
-  QProcess process_;
-};
+using testing::ApplicationProcess;
 
 // The history file below the data folder, once written.
 std::optional<std::filesystem::path> historyFile(const testing::TemporaryDirectory& root) {

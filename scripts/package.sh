@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the Debian package of Corvane and checks it.
+#
+#   scripts/package.sh                       sets up, builds into ./build and writes
+#                                            ./corvane_<version>_<architecture>.deb
+#   scripts/package.sh --from BUILD OUTPUT   packages the existing build folder BUILD, without
+#                                            building, into the folder OUTPUT
+#
+# The checks: the package holds what `cmake --install` installs, below /usr; its Depends carry the
+# shared libraries' packages, the commands the in-use guards run and the package of every QML
+# module the interface loads; its Recommends carry the key store's Secret Service.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+fail() {
+  echo "package: $*" >&2
+  exit 1
+}
+
+case $# in
+  0)
+    "$root/scripts/build.sh"
+    build=$root/build
+    output=$root
+    ;;
+  3)
+    [ "$1" = --from ] || fail "usage: $0 [--from BUILD OUTPUT]"
+    build=$2
+    output=$3
+    ;;
+  *) fail "usage: $0 [--from BUILD OUTPUT]" ;;
+esac
+[ -f "$build/CPackConfig.cmake" ] || fail "$build is not a configured build folder"
+[ -d "$output" ] || fail "no folder $output"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+fi
+packages=("$work"/corvane_*.deb)
+[ -f "${packages[0]}" ] || fail "cpack wrote no package"
+package=${packages[0]}
+
+# Package names of a relationship field, one a line, without versions or alternatives' bars.
+names() {
+  dpkg-deb --field "$package" "$1" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sed '/^$/d'
+}
+depends=$(names Depends)
+recommends=$(names Recommends)
+requires() { # <field value> <package> <why>
+  grep -qxF "$2" <<<"$1" || fail "$2 is missing ($3); the package has: $(tr '\n' ' ' <<<"$1")"
+}
+
+requires "$depends" libc6 "the shared-library scan"
+requires "$depends" libqt6quick6 "the shared-library scan"
+requires "$depends" qt6-wayland "the Wayland platform plugin"
+requires "$depends" lsof "the in-use guards run it"
+requires "$depends" procps "the in-use guards run it"
+requires "$recommends" gnome-keyring "the key store's Secret Service"
+
+# Every QML module the interface loads, directly or through another module, with its owning
+# package; a module without a qmldir is built into the QML library, which the scan covers.
+qml_root=$(qtpaths6 --query QT_INSTALL_QML)
+scanner=$(qtpaths6 --query QT_HOST_LIBEXECS)/qmlimportscanner
+mapfile -t qml_files < <(find "$root/Corvane" -name '*.qml' -not -path '*/Tests/*')
+"$scanner" -qmlFiles "${qml_files[@]}" -importPath "$qml_root" >"$work/imports.json" \
+  2>"$work/scanner.log" || { cat "$work/scanner.log" >&2; fail "qmlimportscanner failed"; }
+while read -r module; do
+  [ -f "$module/qmldir" ] || continue
+  owner=$(dpkg-query -S "$module/qmldir" | cut -d: -f1) || fail "no package owns $module"
+  requires "$depends" "$owner" "the interface loads the QML module in $module"
+done < <(sed -n 's/^ *"path": "\(.*\)",*$/\1/p' "$work/imports.json")
+
+# The files: what an install of the same build puts below /usr, nothing more and nothing less.
+DESTDIR="$work/installed" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+(cd "$work/installed" && find . -not -type d | sort) >"$work/expected"
+dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
+diff -u "$work/expected" "$work/files" >&2 || fail "the package's files differ from the install"
+
+mv "$package" "$output/"
+echo "$output/$(basename "$package")"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Corvane and checks it.
 #
-#   scripts/package.sh                       sets up, builds into ./build and writes
-#                                            ./corvane_<version>_<architecture>.deb
+#   scripts/package.sh                       sets up, builds the application into ./build and
+#                                            writes ./corvane_<version>_<architecture>.deb
 #   scripts/package.sh --from BUILD OUTPUT   packages the existing build folder BUILD, without
 #                                            building, into the folder OUTPUT
 #
 # The checks: the package holds what `cmake --install` installs, below /usr; its Depends carry the
-# shared libraries' packages, the commands the in-use guards run and the package of every QML
-# module the interface loads; its Recommends carry the key store's Secret Service.
+# shared libraries' packages (the SVG plugins' among them), the commands the in-use guards run
+# and the package of every QML module the interface loads; its Recommends carry the key store's Secret Service.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -19,7 +19,7 @@ fail() {
 
 case $# in
   0)
-    "$root/scripts/build.sh"
+    "$root/scripts/build.sh" corvane
     build=$root/build
     output=$root
     ;;
@@ -55,6 +55,7 @@ requires() { # <field value> <package> <why>
 
 requires "$depends" libc6 "the shared-library scan"
 requires "$depends" libqt6quick6 "the shared-library scan"
+requires "$depends" libqt6svg6 "the SVG icon engine draws the window icon"
 requires "$depends" qt6-wayland "the Wayland platform plugin"
 requires "$depends" lsof "the in-use guards run it"
 requires "$depends" procps "the in-use guards run it"

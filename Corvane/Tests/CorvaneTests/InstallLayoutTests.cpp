@@ -153,12 +153,15 @@ TEST(InstallLayoutTests, TheInstalledProgramStartsAsATestHostAndEndsCleanly) {
   EXPECT_TRUE(host.endsCleanly());
 }
 
-// In the isolated child: runs `program` as a test host with its folders below `home`, then ends
-// it as above. Empty when it ended by itself with status 0, else what happened.
-std::string startAndEndTestHost(const std::string& program,
-                                const testing::TemporaryDirectory& home) {
-  std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
-                                          "XCTestConfigurationFilePath=", "PATH=/usr/bin:/bin"};
+// In the isolated child: runs `program` (as a test host, or with its main window) with its
+// folders below `home`, then ends it as above. Empty when it ended by itself with status 0, else
+// what happened.
+std::string startAndEnd(const std::string& program, const testing::TemporaryDirectory& home,
+                        bool testHost) {
+  std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin"};
+  if (testHost) {
+    environment.emplace_back("XCTestConfigurationFilePath=");
+  }
   for (const char* name :
        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
     environment.push_back(std::string(name) + "=" + home.makeFolder(name, 0700));
@@ -179,7 +182,8 @@ std::string startAndEndTestHost(const std::string& program,
   if (pid < 0) {
     return "fork failed";
   }
-  // Up to 60 seconds in all: until the program handles the signal, then until it ends.
+  // Up to 60 seconds in all: until the program handles the signal, then until it ends (the main
+  // window's quit waits for the history's last record).
   int status = 0;
   bool signalled = false;
   for (int round = 0; round < 3000; ++round) {
@@ -204,7 +208,8 @@ std::string startAndEndTestHost(const std::string& program,
 TEST(InstallLayoutTests, TheInstalledProgramNeedsNeitherTheSourceNorTheBuildFolder) {
   const testing::TemporaryDirectory root;
   ASSERT_NO_FATAL_FAILURE(install(root));
-  const testing::TemporaryDirectory home;
+  const testing::TemporaryDirectory testHostHome;
+  const testing::TemporaryDirectory mainWindowHome;
   EXPECT_TRUE(testing::IsolatedMountChild::run([&]() -> std::string {
     // Each folder is covered with an empty one; a build folder inside the source folder is
     // gone with it.
@@ -217,7 +222,15 @@ TEST(InstallLayoutTests, TheInstalledProgramNeedsNeitherTheSourceNorTheBuildFold
         return failure;
       }
     }
-    return startAndEndTestHost(root / "usr/bin/corvane", home);
+    // The main window loads the whole interface, every QML module it imports included.
+    const std::string program = root / "usr/bin/corvane";
+    if (std::string failure = startAndEnd(program, testHostHome, true); !failure.empty()) {
+      return "as a test host: " + failure;
+    }
+    if (std::string failure = startAndEnd(program, mainWindowHome, false); !failure.empty()) {
+      return "with its main window: " + failure;
+    }
+    return {};
   }));
 }
 

@@ -20,8 +20,13 @@
 #include <vector>
 
 #include <CleanupKit/Apps/AppLocator.hpp>
+#include <CleanupKit/Apps/ContainerOwnership.hpp>
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+
+namespace corvane {
+class UninstallTargetIdentity;
+}  // namespace corvane
 
 namespace corvane::PathGate {
 
@@ -161,5 +166,32 @@ inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
 [[nodiscard]] bool isAllowedLargeFileTrashPath(
     std::string_view path, const std::optional<std::string>& home = std::nullopt,
     const PlatformContext& context = PlatformContext::shared());
+
+// ---- Uninstall --------------------------------------------------------------------------------
+
+// An application uninstall may move `path` to the Trash for `target`, judged in resolved form
+// against the context's home. The target's own bundle and everything inside it pass when its path
+// names a bundle (".app" in any case). Anything else must not be another bundle or inside one, lie
+// outside both Applications folders, media libraries and secret places, and lie strictly inside
+// one of the per-application Library folders or the shared folder. In Preferences and
+// LaunchAgents only ".plist" names pass; mail and keychain folders never do. A container passes
+// only with a fresh ownership verdict for which the target reports no retention reason. A direct
+// child of Application Support, Application Scripts or the container folders, or anything inside
+// one, must be attributed to the target: by the ownership rules, a release channel, a base
+// identifier for its helpers, its name or bundle name, or as a path the preview showed; a
+// vendor's shared folder never is. Reads the file system and, for containers, the installed
+// applications afresh on every call.
+[[nodiscard]] bool isSafeForUninstall(std::string_view path, const UninstallTargetIdentity& target,
+                                      const PlatformContext& context = PlatformContext::shared());
+
+// `path` lies strictly inside the home's Containers or Group Containers folder (the folders
+// themselves are not container paths). Compared as given, in exact case.
+[[nodiscard]] bool isContainerPath(std::string_view path,
+                                   const PlatformContext& context = PlatformContext::shared());
+
+// The ownership verdict on the container at `path` against the applications installed right now
+// (system applications included); nothing when `path` is no container path.
+[[nodiscard]] std::optional<ContainerOwnership> freshContainerOwnership(
+    std::string_view path, const PlatformContext& context = PlatformContext::shared());
 
 }  // namespace corvane::PathGate

@@ -1,0 +1,236 @@
+// The uninstall gate: a path moves with an application only from the per-application Library
+// folders, and only when it can be attributed to that application.
+#include <algorithm>
+#include <array>
+
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/MatchingString.hpp>
+#include <CleanupKit/Detail/OwnershipText.hpp>
+#include <CleanupKit/Detail/PathGateRules.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
+#include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
+
+namespace corvane::PathGate {
+namespace {
+
+// The home's per-application Library folders; the shared folder completes the allowed roots.
+constexpr std::array<std::string_view, 11> libraryRoots = {"/Library/Caches",
+                                                           "/Library/Logs",
+                                                           "/Library/Saved Application State",
+                                                           "/Library/HTTPStorages",
+                                                           "/Library/WebKit",
+                                                           "/Library/Application Support",
+                                                           "/Library/Preferences",
+                                                           "/Library/Containers",
+                                                           "/Library/Group Containers",
+                                                           "/Library/Application Scripts",
+                                                           "/Library/LaunchAgents"};
+// Home folders that are never moved themselves, beside the Library roots.
+constexpr std::array<std::string_view, 5> exactHomeRoots = {"/Library", "/Music", "/Movies",
+                                                            "/Pictures", "/Applications"};
+constexpr std::array<std::string_view, 2> propertyListFolders = {"/Library/Preferences",
+                                                                 "/Library/LaunchAgents"};
+constexpr std::array<std::string_view, 4> mailFolders = {
+    "/Library/Keychains", "/Library/Mail", "/Library/Messages", "/Library/Mobile Documents"};
+// Folders whose direct children must be attributed to the target.
+constexpr std::array<std::string_view, 4> leafRoots = {
+    "/Library/Containers", "/Library/Group Containers", "/Library/Application Support",
+    "/Library/Application Scripts"};
+// Words that never attribute a folder by name alone.
+constexpr std::array<std::string_view, 17> genericFolderWords = {
+    "apple",     "caches",  "preferences", "keychains",     "mail",        "messages",
+    "clouddocs", "default", "shared",      "support",       "application", "applications",
+    "library",   "system",  "users",       "crashreporter", "knowledge"};
+
+constexpr std::size_t minimumFolderKeyCharacters = 2;
+
+std::string homeRoot(const PlatformContext& context, std::string_view suffix) {
+  return normalize(Detail::homeEntry(context.homeDirectory, suffix));
+}
+
+bool isGenericFolderWord(std::string_view key) {
+  return std::find(genericFolderWords.begin(), genericFolderWords.end(), key) !=
+         genericFolderWords.end();
+}
+
+// Another application's bundle or anything inside one. A last component like "com.vendor.app" is
+// a reverse-domain folder, not a bundle.
+bool isAppBundlePath(std::string_view path) {
+  const std::vector<std::string_view> components = Detail::splitDroppingEmpty(path, '/');
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    const std::string lowered = Text::lowercased(components[index]);
+    if (!lowered.ends_with(".app") || Text::characterCount(lowered) <= 4) {
+      continue;
+    }
+    return index + 1 < components.size() ||
+           std::count(components[index].begin(), components[index].end(), '.') == 1;
+  }
+  return false;
+}
+
+bool underApplicationsTree(std::string_view path, const PlatformContext& context) {
+  return Path::isEqualOrUnder(path, normalize(context.systemPath("/Applications"))) ||
+         Path::isEqualOrUnder(path, homeRoot(context, "/Applications"));
+}
+
+bool isAllowedRoot(std::string_view path, const PlatformContext& context) {
+  return std::any_of(libraryRoots.begin(), libraryRoots.end(),
+                     [&](std::string_view root) {
+                       return Path::isEqualOrUnder(path, homeRoot(context, root));
+                     }) ||
+         Path::isEqualOrUnder(path, normalize(context.systemPath("/Users/Shared")));
+}
+
+bool isExactRoot(std::string_view path, const PlatformContext& context) {
+  const auto isHome = [&](std::string_view root) { return path == homeRoot(context, root); };
+  return std::any_of(libraryRoots.begin(), libraryRoots.end(), isHome) ||
+         std::any_of(exactHomeRoots.begin(), exactHomeRoots.end(), isHome) ||
+         path == normalize(context.systemPath("/")) ||
+         path == normalize(context.systemPath("/Applications")) ||
+         path == normalize(context.systemPath("/Users/Shared"));
+}
+
+bool isMailOrKeychain(std::string_view path, const PlatformContext& context) {
+  const std::string lowered = Text::lowercased(path);
+  return std::any_of(mailFolders.begin(), mailFolders.end(), [&](std::string_view folder) {
+    return Path::isEqualOrUnder(lowered, Text::lowercased(homeRoot(context, folder)));
+  });
+}
+
+// The target as the ownership rules see an application.
+InstalledApp targetRecord(const UninstallTargetIdentity& target) {
+  return InstalledApp(target.displayName, target.bundleID, target.originalAppPath, "—", 0, 0, false,
+                      true, AppSizeState::pending);
+}
+
+// The folder keys by which the target's names attribute a folder.
+std::vector<std::string> targetNameKeys(const UninstallTargetIdentity& target) {
+  const std::string stem = AppOwnership::bundleStem(target.originalAppPath);
+  std::vector<std::string> keys;
+  for (const std::string& name :
+       {target.displayName, stem, cvStrippingTrailingVersion(target.displayName),
+        cvStrippingTrailingVersion(stem)}) {
+    std::string key = cvNormalizedForMatching(name);
+    if (Text::characterCount(key) > 1 && !isGenericFolderWord(key)) {
+      keys.push_back(std::move(key));
+    }
+  }
+  return keys;
+}
+
+bool residualLeafBelongsToApp(const std::string& pathN, const UninstallTargetIdentity& target,
+                              const PlatformContext& context) {
+  std::optional<std::string> leafRoot;
+  for (const std::string_view root : leafRoots) {
+    std::string resolved = homeRoot(context, root);
+    if (Path::isEqualOrUnder(pathN, resolved)) {
+      leafRoot = std::move(resolved);
+      break;
+    }
+  }
+  if (!leafRoot || pathN == *leafRoot) {
+    return true;
+  }
+  const std::string relative = pathN.substr(leafRoot->size() + 1);
+  const std::vector<std::string_view> parts = Detail::splitDroppingEmpty(relative, '/');
+  const std::string first = parts.empty() ? std::string() : std::string(parts.front());
+  if (first.empty()) {
+    return false;
+  }
+  const bool leaf = first == relative;
+  const bool isVendorFolder =
+      AppOwnership::vendorMegaFolderNames().contains(Text::lowercased(first));
+  if (leaf && isVendorFolder) {
+    return false;
+  }
+  if (AppOwnership::folderBelongs(targetRecord(target), first, pathN, {})) {
+    return true;
+  }
+  for (const std::string& channel : AppOwnership::channelRelatedPaths(
+           target.bundleID, target.originalAppPath, context.homeDirectory)) {
+    if (normalize(channel) == pathN) {
+      return true;
+    }
+  }
+  const std::string key = cvNormalizedForMatching(first);
+  if (Text::characterCount(key) < minimumFolderKeyCharacters || isGenericFolderWord(key)) {
+    return false;
+  }
+  if (AppOwnership::looksLikeReverseDNS(first)) {
+    const std::string base = cvBaseBundleIdentifier(target.bundleID).value_or(target.bundleID);
+    return AppOwnership::bundleIDMatches(first, base) && base != target.bundleID;
+  }
+  if (leaf) {
+    const std::vector<std::string> keys = targetNameKeys(target);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+      return true;
+    }
+  }
+  return target.verifiedResidualPaths.contains(pathN) && !isVendorFolder;
+}
+
+}  // namespace
+
+bool isContainerPath(std::string_view path, const PlatformContext& context) {
+  return Path::isStrictlyUnder(path, homeRoot(context, "/Library/Containers")) ||
+         Path::isStrictlyUnder(path, homeRoot(context, "/Library/Group Containers"));
+}
+
+std::optional<ContainerOwnership> freshContainerOwnership(std::string_view path,
+                                                          const PlatformContext& context) {
+  const bool isGroup = Path::isStrictlyUnder(path, homeRoot(context, "/Library/Group Containers"));
+  if (!isGroup && !Path::isStrictlyUnder(path, homeRoot(context, "/Library/Containers"))) {
+    return std::nullopt;
+  }
+  const std::vector<InstalledApp> installed =
+      AppInventory::fetchInstalledApps(true, false, {}, {}, context);
+  return ContainerOwnershipScanner::inspect(path, isGroup, installed, context);
+}
+
+bool isSafeForUninstall(std::string_view path, const UninstallTargetIdentity& target,
+                        const PlatformContext& context) {
+  if (Detail::hasNulByte(path) || Detail::hasNulByte(target.originalAppPath)) {
+    return false;
+  }
+  const std::string pathN = normalize(path);
+  const std::string appN =
+      target.originalAppPath.empty() ? std::string() : normalize(target.originalAppPath);
+  if (!appN.empty()) {
+    if (pathN == appN) {
+      return Text::lowercased(pathN).ends_with(".app");
+    }
+    if (Path::isStrictlyUnder(pathN, appN)) {
+      return Text::lowercased(appN).ends_with(".app");
+    }
+  }
+  if (isAppBundlePath(pathN) || underApplicationsTree(pathN, context) ||
+      ProtectedMediaRoots::contains(pathN, context) ||
+      isUninstallHardBlocked(pathN, std::nullopt, context) || !isAllowedRoot(pathN, context) ||
+      isExactRoot(pathN, context)) {
+    return false;
+  }
+  for (const std::string_view folder : propertyListFolders) {
+    if (Path::isStrictlyUnder(pathN, homeRoot(context, folder))) {
+      return pathN.ends_with(".plist");
+    }
+  }
+  if (isMailOrKeychain(pathN, context)) {
+    return false;
+  }
+  if (isContainerPath(pathN, context)) {
+    const std::string resolved = normalize(pathN);
+    if (!isContainerPath(resolved, context)) {
+      return true;
+    }
+    const std::optional<ContainerOwnership> ownership = freshContainerOwnership(resolved, context);
+    return ownership && !target.containerRetentionReason(*ownership, false);
+  }
+  return residualLeafBelongsToApp(pathN, target, context);
+}
+
+}  // namespace corvane::PathGate

@@ -30,6 +30,34 @@ std::string localizedTitle(CliToolChannel channel, Localizer& localizer) {
   return localizer.string(titleKey(channel));
 }
 
+std::string_view titleKey(ResidualKind kind) {
+  switch (kind) {
+    case ResidualKind::appBundle:
+      return textKey("residual.kind.app");
+    case ResidualKind::cache:
+      return textKey("residual.kind.cache");
+    case ResidualKind::logs:
+      return textKey("residual.kind.logs");
+    case ResidualKind::support:
+      return textKey("residual.kind.support");
+    case ResidualKind::preferences:
+      return textKey("residual.kind.prefs");
+    case ResidualKind::savedState:
+      return textKey("residual.kind.saved");
+    case ResidualKind::containers:
+      return textKey("residual.kind.containers");
+    case ResidualKind::mediaLibrary:
+      return textKey("residual.kind.media");
+    case ResidualKind::other:
+      break;
+  }
+  return textKey("residual.kind.other");
+}
+
+std::string localizedTitle(ResidualKind kind, Localizer& localizer) {
+  return localizer.string(titleKey(kind));
+}
+
 std::string_view titleKey(DiskVolumeKind kind) {
   switch (kind) {
     case DiskVolumeKind::system:

@@ -8,6 +8,7 @@
 
 #include <CleanupKit/CliTools/CliToolChannel.hpp>
 #include <CleanupKit/Model/CleanupRisk.hpp>
+#include <CleanupKit/Uninstall/ResidualKind.hpp>
 #include <MonitorKit/Disks/DiskVolume.hpp>
 
 #include "Localization/L10n.hpp"
@@ -23,6 +24,14 @@ namespace corvane {
 // "software.cli.channel.<case>".
 [[nodiscard]] std::string_view titleKey(CliToolChannel channel);
 [[nodiscard]] std::string localizedTitle(CliToolChannel channel,
+                                         Localizer& localizer = Localizer::shared());
+
+// "residual.kind.app", "residual.kind.cache", "residual.kind.logs", "residual.kind.support",
+// "residual.kind.prefs", "residual.kind.saved", "residual.kind.containers", "residual.kind.media",
+// "residual.kind.other".
+[[nodiscard]] std::string_view titleKey(ResidualKind kind);
+// The title of an uninstall preview row's kind.
+[[nodiscard]] std::string localizedTitle(ResidualKind kind,
                                          Localizer& localizer = Localizer::shared());
 
 // "disk.kind.system", "disk.kind.internal", "disk.kind.external", "disk.kind.image",

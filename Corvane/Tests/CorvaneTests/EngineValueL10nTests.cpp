@@ -46,7 +46,22 @@ TEST(EngineValueL10nTests, EachValueChoosesItsKey) {
   for (const auto& [kind, key] : kinds) {
     EXPECT_EQ(localizedTitle(kind, keysOnly.localizer), key);
   }
+  const std::vector<std::pair<ResidualKind, std::string>> residuals = {
+      {ResidualKind::appBundle, "residual.kind.app"},
+      {ResidualKind::cache, "residual.kind.cache"},
+      {ResidualKind::logs, "residual.kind.logs"},
+      {ResidualKind::support, "residual.kind.support"},
+      {ResidualKind::preferences, "residual.kind.prefs"},
+      {ResidualKind::savedState, "residual.kind.saved"},
+      {ResidualKind::containers, "residual.kind.containers"},
+      {ResidualKind::mediaLibrary, "residual.kind.media"},
+      {ResidualKind::other, "residual.kind.other"},
+  };
+  for (const auto& [kind, key] : residuals) {
+    EXPECT_EQ(localizedTitle(kind, keysOnly.localizer), key);
+  }
   EXPECT_EQ(risks.size(), allCases<CleanupRisk>().size());
+  EXPECT_EQ(residuals.size(), allCases<ResidualKind>().size());
   EXPECT_EQ(channels.size(), allCases<CliToolChannel>().size());
   EXPECT_EQ(kinds.size(), allCases<DiskVolumeKind>().size());
 }
@@ -57,8 +72,11 @@ TEST(EngineValueL10nTests, TheBuiltInTablesTitleEveryValueInBothLanguages) {
   fixture.setLanguage("zh-Hans");
   EXPECT_EQ(localizedTitle(DiskVolumeKind::system, fixture.localizer), "系统盘");
   EXPECT_EQ(localizedTip(CleanupRisk::skip, fixture.localizer), "建议保留");
+  EXPECT_EQ(localizedTitle(ResidualKind::savedState, fixture.localizer), "保存的状态");
   fixture.setLanguage("en");
   EXPECT_EQ(localizedTitle(CliToolChannel::manual, fixture.localizer), "Installed by hand");
+  EXPECT_EQ(localizedTitle(ResidualKind::savedState, fixture.localizer), "Saved State");
+  EXPECT_EQ(localizedTitle(ResidualKind::mediaLibrary, fixture.localizer), "Media Library");
 }
 
 }  // namespace

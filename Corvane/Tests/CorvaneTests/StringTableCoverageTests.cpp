@@ -43,6 +43,9 @@ void addEngineValueFamilies(std::map<std::string, std::vector<std::string>>& fam
   for (const DiskVolumeKind kind : allCases<DiskVolumeKind>()) {
     families["volume kind titles"].emplace_back(titleKey(kind));
   }
+  for (const ResidualKind kind : allCases<ResidualKind>()) {
+    families["residual kind titles"].emplace_back(titleKey(kind));
+  }
 }
 
 // Every key an item explanation, a browser row or a refusal code can compose, with the browser

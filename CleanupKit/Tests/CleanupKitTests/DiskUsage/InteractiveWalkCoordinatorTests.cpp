@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,15 @@ struct Recorded {
   DiskUsageSnapshot result;
 };
 
-// Runs a scan of `root` with one worker and a report after every booked folder, so the live
-// reports can be checked at known points.
+// Runs a scan of `root` (with one worker unless `options` say otherwise) and a report after every
+// booked folder, so the live reports can be checked at known points.
 Recorded scanReportingEveryFolder(const std::string& root,
-                                  const std::vector<DiskUsageSnapshot>& seeds = {}) {
+                                  const std::vector<DiskUsageSnapshot>& seeds = {},
+                                  const DiskInteractiveScanOptions& options = oneWorker) {
   Recorded recorded;
+  std::mutex reportsLock;
   const DiskUsageProgressHandler record = [&](const DiskUsageProgress& progress) {
+    const std::lock_guard lock(reportsLock);
     recorded.reports.push_back(progress);
   };
   const struct stat status = testing::statusOf(root);
@@ -39,8 +43,8 @@ Recorded scanReportingEveryFolder(const std::string& root,
   }
   InteractiveWalkCoordinator coordinator({root, status.st_dev, testing::identityOf(root),
                                           static_cast<std::uint64_t>(status.st_blocks) * 512},
-                                         oneWorker, std::move(seedByPath), record, neverCancelled,
-                                         {}, {});
+                                         options, std::move(seedByPath), record, neverCancelled, {},
+                                         {});
   coordinator.emitProgressSnapshot(root, true);
   recorded.result = coordinator.run(Detail::MonotonicClock::now());
   return recorded;
@@ -131,6 +135,35 @@ TEST(InteractiveWalkCoordinatorTests, LiveReportStopsAtTheLiveDepth) {
   EXPECT_TRUE(live.nodes.at(tree / "1/2/3/4").children.empty());
   EXPECT_FALSE(live.nodes.contains(tree / "1/2/3/4/5"));
   EXPECT_EQ(live.root()->allocatedBytes, recorded.result.root()->allocatedBytes);
+}
+
+TEST(InteractiveWalkCoordinatorTests, LiveReportsOfParallelWorkersHoldOnlyWhatWasBooked) {
+  const TemporaryDirectory tree;
+  for (int top = 0; top < 6; ++top) {
+    for (int middle = 0; middle < 6; ++middle) {
+      const std::string folder = tree.makeFolder("t" + std::to_string(top) + "/m" +
+                                                 std::to_string(middle) + "/deep/deeper/deepest");
+      testing::createFile(folder + "/file", 4'096 * (1 + (top * 6 + middle) % 9));
+      testing::createFile(tree / "t" + std::to_string(top) + "/f" + std::to_string(middle), 8'192);
+    }
+  }
+  const Recorded recorded =
+      scanReportingEveryFolder(tree.path(), {}, DiskInteractiveScanOptions(96, 65'536, 3, 24, 4));
+  ASSERT_GE(recorded.reports.size(), 3u);
+  const DiskUsageNodeMap& final = recorded.reports.back().snapshot.nodes;
+  for (std::size_t index = 0; index + 1 < recorded.reports.size(); ++index) {
+    const DiskUsageSnapshot& live = recorded.reports[index].snapshot;
+    ASSERT_NE(live.root(), nullptr);
+    for (const auto& [path, node] : live.nodes) {
+      ASSERT_TRUE(final.contains(path)) << path;
+      // Running totals only grow towards the result.
+      EXPECT_LE(node.allocatedBytes, final.at(path).allocatedBytes) << path;
+      for (const std::string& child : node.children) {
+        EXPECT_TRUE(live.nodes.contains(child)) << path << " lists " << child;
+      }
+    }
+  }
+  EXPECT_EQ(recorded.result.root()->allocatedBytes, final.at(tree.path()).allocatedBytes);
 }
 
 TEST(InteractiveWalkCoordinatorTests, FinalReportIsTheResultMarkedInProgress) {

@@ -1,6 +1,5 @@
-// The parallel phase of the interactive scan: running the workers, handing out folders first in,
-// first out near the root and last in, first out below, and booking listed folders and mounted
-// seeds into the records.
+// The parallel phase of the interactive scan: running the workers, and booking listed folders
+// and mounted seeds into the records.
 
 #include <algorithm>
 #include <system_error>
@@ -25,25 +24,25 @@ InteractiveWalkCoordinator::InteractiveWalkCoordinator(
       isDataless_(isDataless),
       reader_([this] { return cancelled(); }),
       progressSpacing_(progressSpacing),
-      lastEmission_(MonotonicClock::now()) {
-  DirRecord rootRecord;
-  rootRecord.path = root_.path;
-  rootRecord.ownAllocatedBytes = root_.allocatedBytes;
-  rootRecord.liveAllocatedBytes = root_.allocatedBytes;
-  dirRecords_.push_back(std::move(rootRecord));
-  shallowQueue_.push_back(DirTask{0, root_.path, 0, root_.identity});
+      scheduler_(static_cast<std::size_t>(std::max<std::int64_t>(options_.workerCount(), 1)),
+                 DirTask{0, root_.path, 0, root_.identity}, [this] { return cancelled(); }),
+      lastEmission_(MonotonicClock::now().time_since_epoch().count()) {
+  dirRecords_.construct(dirRecords_.claim(1),
+                        DirRecord{.path = root_.path,
+                                  .ownAllocatedBytes = root_.allocatedBytes,
+                                  .liveAllocatedBytes = root_.allocatedBytes});
 }
 
 DiskUsageSnapshot InteractiveWalkCoordinator::run(MonotonicClock::time_point started) {
   std::vector<std::thread> helpers;
   for (std::int64_t worker = 1; worker < options_.workerCount(); ++worker) {
     try {
-      helpers.emplace_back([this] { workerLoop(); });
+      helpers.emplace_back([this, worker] { workerLoop(static_cast<std::size_t>(worker)); });
     } catch (const std::system_error&) {
       break;  // fewer threads than asked for still finish the scan
     }
   }
-  workerLoop();
+  workerLoop(0);
   for (std::thread& helper : helpers) {
     helper.join();
   }
@@ -52,173 +51,129 @@ DiskUsageSnapshot InteractiveWalkCoordinator::run(MonotonicClock::time_point sta
   return snapshot;
 }
 
-void InteractiveWalkCoordinator::workerLoop() {
+void InteractiveWalkCoordinator::workerLoop(std::size_t workerIndex) {
   Worker worker;
-  while (std::optional<DirTask> task = nextTask()) {
+  worker.index = workerIndex;
+  while (std::optional<DirTask> task = scheduler_.nextTask(workerIndex)) {
     processDirectory(*task, worker);
   }
 }
 
-std::optional<DirTask> InteractiveWalkCoordinator::nextTask() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    if (cancelled()) {
-      wasCancelled_ = true;
-      shallowQueue_.clear();
-      shallowHead_ = 0;
-      deepStack_.clear();
-      condition_.notify_all();
-      return std::nullopt;
-    }
-    if (shallowHead_ < shallowQueue_.size()) {
-      const std::size_t headBefore = shallowHead_;
-      DirTask task = std::move(shallowQueue_[shallowHead_]);
-      ++shallowHead_;
-      // Consumed tasks are dropped only once they are many and at least half of the queue.
-      if (headBefore >= 256 && 2 * shallowHead_ >= shallowQueue_.size()) {
-        shallowQueue_.erase(shallowQueue_.begin(),
-                            shallowQueue_.begin() + static_cast<std::ptrdiff_t>(shallowHead_));
-        shallowHead_ = 0;
-      }
-      ++inFlight_;
-      return task;
-    }
-    if (!deepStack_.empty()) {
-      DirTask task = std::move(deepStack_.back());
-      deepStack_.pop_back();
-      ++inFlight_;
-      return task;
-    }
-    if (inFlight_ == 0) {
-      condition_.notify_all();
-      return std::nullopt;
-    }
-    condition_.wait(lock);
-  }
-}
-
-void InteractiveWalkCoordinator::bookEmpty(const DirTask& task, Listing& listing,
+void InteractiveWalkCoordinator::bookEmpty(const DirTask& task, Worker& worker,
                                            DiskScanIssueSet issues) {
-  listing.reset();
-  listing.localIssues = issues;
-  finishDirectory(task, listing);
+  worker.listing.reset();
+  worker.listing.localIssues = issues;
+  finishDirectory(task, worker);
 }
 
-void InteractiveWalkCoordinator::addLiveBytes(std::int64_t recordIndex, std::uint64_t allocated,
+void InteractiveWalkCoordinator::addLiveBytes(const DirRecord& record, std::uint64_t allocated,
                                               std::uint64_t logical) {
-  for (std::int64_t index = recordIndex; index >= 0; index = dirRecords_[index].parentIndex) {
-    dirRecords_[index].liveAllocatedBytes += allocated;
-    dirRecords_[index].liveLogicalBytes += logical;
+  // Only reports read live totals, and only down to the live depth.
+  if (!onProgress_ || (allocated == 0 && logical == 0)) {
+    return;
+  }
+  for (std::int64_t index = record.liveAnchorIndex; index >= 0;
+       index = dirRecords_[static_cast<std::size_t>(index)].parentIndex) {
+    DirRecord& ancestor = dirRecords_[static_cast<std::size_t>(index)];
+    std::atomic_ref(ancestor.liveAllocatedBytes).fetch_add(allocated, std::memory_order_relaxed);
+    std::atomic_ref(ancestor.liveLogicalBytes).fetch_add(logical, std::memory_order_relaxed);
   }
 }
 
-bool InteractiveWalkCoordinator::queuesEmpty() const {
-  return shallowHead_ >= shallowQueue_.size() && deepStack_.empty();
-}
+void InteractiveWalkCoordinator::finishDirectory(const DirTask& task, Worker& worker) {
+  Listing& listing = worker.listing;
+  totalEntries_.fetch_add(listing.entriesRead, std::memory_order_relaxed);
+  const auto recordIndex = static_cast<std::size_t>(task.recordIndex);
+  DirRecord& record = dirRecords_[recordIndex];
+  record.ownAllocatedBytes += listing.ownAllocated;
+  record.ownLogicalBytes += listing.ownLogical;
+  record.ownHardLinkElsewhere += listing.ownHardLinkElsewhere;
+  record.retainedFiles = std::move(listing.files);
+  record.childPaths = std::move(listing.childPaths);
+  record.hasOmittedSmallChildren = record.hasOmittedSmallChildren || listing.omitted;
+  record.issues.formUnion(listing.localIssues);
 
-void InteractiveWalkCoordinator::finishDirectory(const DirTask& task, Listing& listing) {
-  std::optional<DiskUsageProgress> progress;
-  {
-    const std::lock_guard lock(mutex_);
-    totalEntries_ += listing.entriesRead;
-    {
-      DirRecord& record = dirRecords_[task.recordIndex];
-      record.ownAllocatedBytes += listing.ownAllocated;
-      record.ownLogicalBytes += listing.ownLogical;
-      record.ownHardLinkElsewhere += listing.ownHardLinkElsewhere;
-      record.retainedFiles = std::move(listing.files);
-      record.childPaths = std::move(listing.childPaths);
-      record.visited = true;
-      record.hasOmittedSmallChildren = record.hasOmittedSmallChildren || listing.omitted;
-      record.issues.formUnion(listing.localIssues);
-    }
-    if (listing.ownAllocated != 0 || listing.ownLogical != 0) {
-      addLiveBytes(task.recordIndex, listing.ownAllocated, listing.ownLogical);
-    }
-    const std::int64_t childDepth = task.depth + 1;
-    bool madeTask = false;
-    for (SubdirectoryEntry& subdirectory : listing.subdirs) {
-      const auto index = static_cast<std::int64_t>(dirRecords_.size());
-      DirRecord child;
-      child.path = subdirectory.path;
-      child.parentIndex = task.recordIndex;
-      child.depth = childDepth;
-      child.issues = subdirectory.issues;
-      dirRecords_.push_back(std::move(child));
-      dirRecords_[task.recordIndex].childDirIndices.push_back(index);
-      if (subdirectory.shouldDescend && !wasCancelled_) {
-        DirTask next{index, std::move(subdirectory.path), childDepth,
-                     subdirectory.expectedIdentity};
-        if (childDepth <= shallowQueueDepth) {
-          shallowQueue_.push_back(std::move(next));
-        } else {
-          deepStack_.push_back(std::move(next));
-        }
-        madeTask = true;
-      }
-    }
-    progress = takeDueProgress(task.path);
-    --inFlight_;
-    if (madeTask || (inFlight_ == 0 && queuesEmpty())) {
-      condition_.notify_all();
+  const std::int64_t childDepth = task.depth + 1;
+  const bool makeTasks = !scheduler_.wasCancelled();
+  const std::size_t firstChild = dirRecords_.claim(listing.subdirs.size());
+  record.childDirIndices.reserve(listing.subdirs.size());
+  for (std::size_t position = 0; position < listing.subdirs.size(); ++position) {
+    SubdirectoryEntry& subdirectory = listing.subdirs[position];
+    const std::size_t index = firstChild + position;
+    const auto signedIndex = static_cast<std::int64_t>(index);
+    dirRecords_.construct(
+        index,
+        DirRecord{.path = subdirectory.path,
+                  .parentIndex = task.recordIndex,
+                  .depth = childDepth,
+                  .liveAnchorIndex = childDepth <= liveDepth ? signedIndex : record.liveAnchorIndex,
+                  .issues = subdirectory.issues});
+    record.childDirIndices.push_back(signedIndex);
+    if (subdirectory.shouldDescend && makeTasks) {
+      worker.madeTasks.push_back(DirTask{signedIndex, std::move(subdirectory.path), childDepth,
+                                         subdirectory.expectedIdentity});
     }
   }
+  addLiveBytes(record, listing.ownAllocated, listing.ownLogical);
   listing.reset();
-  deliver(progress);
+  completeBooking(task, record, worker);
 }
 
-void InteractiveWalkCoordinator::mountSeedDirectory(const DirTask& task,
+void InteractiveWalkCoordinator::mountSeedDirectory(const DirTask& task, Worker& worker,
                                                     const DiskUsageSnapshot& seed,
                                                     const DiskUsageNode& seedRoot) {
-  std::optional<DiskUsageProgress> progress;
-  {
-    const std::lock_guard lock(mutex_);
-    totalEntries_ += std::max<std::int64_t>(static_cast<std::int64_t>(seed.nodes.size()), 1);
-    DirRecord& record = dirRecords_[task.recordIndex];
-    record.ownAllocatedBytes = seedRoot.allocatedBytes;
-    record.ownLogicalBytes = seedRoot.logicalBytes;
-    record.ownHardLinkElsewhere = seedRoot.hardLinkBytesCountedElsewhere;
-    record.visited = true;
-    record.hasOmittedSmallChildren = seedRoot.hasOmittedSmallChildren;
-    record.issues.formUnion(seedRoot.issues);
-    addLiveBytes(task.recordIndex, seedRoot.allocatedBytes, seedRoot.logicalBytes);
-    mountedSeeds_.push_back(&seed);
-    mountedSeedsByPath_.insert_or_assign(task.path, &seed);
-    progress = takeDueProgress(task.path);
-    --inFlight_;
-    if (inFlight_ == 0 && queuesEmpty()) {
-      condition_.notify_all();
-    }
-  }
-  deliver(progress);
+  totalEntries_.fetch_add(std::max<std::int64_t>(static_cast<std::int64_t>(seed.nodes.size()), 1),
+                          std::memory_order_relaxed);
+  DirRecord& record = dirRecords_[static_cast<std::size_t>(task.recordIndex)];
+  record.ownAllocatedBytes = seedRoot.allocatedBytes;
+  record.ownLogicalBytes = seedRoot.logicalBytes;
+  record.ownHardLinkElsewhere = seedRoot.hardLinkBytesCountedElsewhere;
+  record.hasOmittedSmallChildren = seedRoot.hasOmittedSmallChildren;
+  record.issues.formUnion(seedRoot.issues);
+  record.mountedSeed = &seed;
+  addLiveBytes(record, seedRoot.allocatedBytes, seedRoot.logicalBytes);
+  completeBooking(task, record, worker);
+}
+
+void InteractiveWalkCoordinator::completeBooking(const DirTask& task, DirRecord& record,
+                                                 Worker& worker) {
+  std::atomic_ref(record.visited).store(true, std::memory_order_release);
+  scheduler_.finishTask(worker.index, worker.madeTasks);
+  deliver(takeDueProgress(task.path));
 }
 
 void InteractiveWalkCoordinator::emitProgressSnapshot(const std::string& currentPath, bool force) {
-  std::optional<DiskUsageProgress> progress;
-  {
-    const std::lock_guard lock(mutex_);
-    progress = force ? makeStampedProgress(currentPath) : takeDueProgress(currentPath);
-  }
-  deliver(progress);
+  deliver(force ? makeStampedProgress(currentPath) : takeDueProgress(currentPath));
 }
 
 std::optional<DiskUsageProgress> InteractiveWalkCoordinator::takeDueProgress(
     const std::string& currentPath) {
-  if (MonotonicClock::now() - lastEmission_ < progressSpacing_) {
+  const auto due = [&] {
+    const MonotonicClock::time_point last(
+        MonotonicClock::duration(lastEmission_.load(std::memory_order_acquire)));
+    return MonotonicClock::now() - last >= progressSpacing_;
+  };
+  if (!due() || emitting_.exchange(true, std::memory_order_acquire)) {
     return std::nullopt;
   }
-  return makeStampedProgress(currentPath);
+  // Another worker may have reported between the first look and the claim.
+  std::optional<DiskUsageProgress> progress;
+  if (due()) {
+    progress = makeStampedProgress(currentPath);
+  }
+  emitting_.store(false, std::memory_order_release);
+  return progress;
 }
 
 std::optional<DiskUsageProgress> InteractiveWalkCoordinator::makeStampedProgress(
     const std::string& currentPath) {
   std::optional<DiskUsageProgress> progress;
   if (onProgress_) {
-    progress = makeLockedProgress(currentPath);
+    progress = makeLiveProgress(currentPath);
   }
   // Stamped after building: where a report takes longer than the spacing (a huge tree on a slow
   // machine), the workers still get the whole spacing to list folders before the next one.
-  lastEmission_ = MonotonicClock::now();
+  lastEmission_.store(MonotonicClock::now().time_since_epoch().count(), std::memory_order_release);
   return progress;
 }
 

@@ -65,42 +65,37 @@ void InteractiveWalkCoordinator::processDirectory(const DirTask& task, Worker& w
   Listing& listing = worker.listing;
   UniqueFd descriptor(::open(task.path.c_str(), directoryOpenFlags));
   if (!descriptor) {
-    bookEmpty(task, listing, {missingOrUnreadable(errno)});
+    bookEmpty(task, worker, {missingOrUnreadable(errno)});
     return;
   }
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) {
     descriptor.reset();
-    bookEmpty(task, listing, {DiskScanIssue::unreadable});
+    bookEmpty(task, worker, {DiskScanIssue::unreadable});
     return;
   }
   const FileIdentity identity = identityOf(status);
   if (status.st_dev != root_.device) {
     descriptor.reset();
-    bookEmpty(task, listing, {DiskScanIssue::otherVolume});
+    bookEmpty(task, worker, {DiskScanIssue::otherVolume});
     return;
   }
   if (task.expectedIdentity && *task.expectedIdentity != identity) {
     descriptor.reset();
-    bookEmpty(task, listing, {DiskScanIssue::changed});
+    bookEmpty(task, worker, {DiskScanIssue::changed});
     return;
   }
-  bool claimed = false;
-  {
-    const std::lock_guard lock(visitedDirsLock_);
-    claimed = visitedDirectories_.insert(identity).second;
-  }
-  if (!claimed) {
+  if (!visitedDirectories_.insert(identity)) {
     // Reached before by another path (a bind mount): measured there.
     descriptor.reset();
-    bookEmpty(task, listing, {});
+    bookEmpty(task, worker, {});
     return;
   }
   if (const auto seed = seedByRootPath_.find(task.path); seed != seedByRootPath_.end()) {
     const auto seedRoot = seed->second->nodes.find(seed->second->rootPath);
     if (seedRoot != seed->second->nodes.end()) {
       descriptor.reset();
-      mountSeedDirectory(task, *seed->second, seedRoot->second);
+      mountSeedDirectory(task, worker, *seed->second, seedRoot->second);
       return;
     }
   }
@@ -110,7 +105,7 @@ void InteractiveWalkCoordinator::processDirectory(const DirTask& task, Worker& w
   descriptor.reset();
   listEntries(task, status.st_dev, worker.entries, listing);
   listing.prepareHandOver();
-  finishDirectory(task, listing);
+  finishDirectory(task, worker);
 }
 
 void InteractiveWalkCoordinator::listEntries(const DirTask& task, dev_t device,
@@ -209,8 +204,7 @@ void InteractiveWalkCoordinator::addOtherEntry(const DirTask& task, dev_t device
   std::uint64_t elsewhere = 0;
   bool duplicate = false;
   if (!isLink && entry.linkCount > 1) {
-    const std::lock_guard lock(hardLinkLock_);
-    duplicate = !visitedHardLinks_.insert(FileIdentity{entry.dev, entry.fileID}).second;
+    duplicate = !visitedHardLinks_.insert(FileIdentity{entry.dev, entry.fileID});
   }
   if (duplicate) {
     elsewhere = allocated;

@@ -9,8 +9,6 @@
 namespace corvane::Detail {
 namespace {
 
-// Records shallower than this show their children in live reports.
-constexpr std::int64_t liveDepth = 4;
 constexpr std::size_t liveRootDirectories = 64;
 constexpr std::size_t liveDirectories = 28;
 constexpr std::size_t liveRootFiles = 48;
@@ -18,48 +16,60 @@ constexpr std::size_t liveFiles = 16;
 constexpr std::size_t liveSeedChildren = 24;
 constexpr std::size_t liveMapCapacity = 512;
 
+// The live totals are read while workers add to them.
+std::uint64_t liveValue(std::uint64_t& total) {
+  return std::atomic_ref(total).load(std::memory_order_relaxed);
+}
+
+bool isPublished(DirRecord& record) {
+  return std::atomic_ref(record.visited).load(std::memory_order_acquire);
+}
+
 }  // namespace
 
-DiskUsageProgress InteractiveWalkCoordinator::makeLockedProgress(
-    const std::string& currentPath) const {
-  DiskUsageProgress progress{
-      totalEntries_, currentPath, {root_.path, {}, std::chrono::system_clock::now(), 0}};
+DiskUsageProgress InteractiveWalkCoordinator::makeLiveProgress(const std::string& currentPath) {
+  DiskUsageProgress progress{totalEntries_.load(std::memory_order_relaxed),
+                             currentPath,
+                             {root_.path, {}, std::chrono::system_clock::now(), 0}};
   // The previous report's size is the best guess of this one's.
-  progress.snapshot.nodes.reserve(std::max(liveMapCapacity, lastLiveNodeCount_));
-  if (!dirRecords_.empty()) {
-    buildLiveSubtree(0, progress.snapshot.nodes);
-  }
-  lastLiveNodeCount_ = progress.snapshot.nodes.size();
+  progress.snapshot.nodes.reserve(
+      std::max(liveMapCapacity, lastLiveNodeCount_.load(std::memory_order_relaxed)));
+  buildLiveSubtree(0, progress.snapshot.nodes);
+  lastLiveNodeCount_.store(progress.snapshot.nodes.size(), std::memory_order_relaxed);
   return progress;
 }
 
 void InteractiveWalkCoordinator::buildLiveSubtree(std::int64_t recordIndex,
-                                                  DiskUsageNodeMap& nodes) const {
-  const DirRecord& record = dirRecords_[recordIndex];
-  if (const auto seed = mountedSeedsByPath_.find(record.path); seed != mountedSeedsByPath_.end()) {
-    copyShallowSeedSubtree(*seed->second, record.path, std::max<std::int64_t>(2, 5 - record.depth),
-                           nodes);
+                                                  DiskUsageNodeMap& nodes) {
+  DirRecord& record = dirRecords_[static_cast<std::size_t>(recordIndex)];
+  // A record not booked yet shows its running total alone.
+  const bool published = isPublished(record);
+  if (published && record.mountedSeed != nullptr) {
+    copyShallowSeedSubtree(*record.mountedSeed, record.path,
+                           std::max<std::int64_t>(2, 5 - record.depth), nodes);
     return;
   }
   std::vector<std::string> children;
-  if (record.depth < liveDepth) {
+  if (published && record.depth < liveDepth) {
     const bool isRoot = recordIndex == 0;
-    std::vector<std::int64_t> directories;
+    // Each total is read once, so the order below holds although workers keep adding.
+    std::vector<std::pair<std::uint64_t, std::int64_t>> directories;
     for (const std::int64_t child : record.childDirIndices) {
-      if (isRoot || dirRecords_[child].liveAllocatedBytes != 0) {
-        directories.push_back(child);
+      const std::uint64_t total =
+          liveValue(dirRecords_[static_cast<std::size_t>(child)].liveAllocatedBytes);
+      if (isRoot || total != 0) {
+        directories.emplace_back(total, child);
       }
     }
     const std::size_t directoryLimit = isRoot ? liveRootDirectories : liveDirectories;
     if (directories.size() > directoryLimit) {
-      std::stable_sort(directories.begin(), directories.end(), [&](std::int64_t a, std::int64_t b) {
-        return dirRecords_[a].liveAllocatedBytes > dirRecords_[b].liveAllocatedBytes;
-      });
+      std::stable_sort(directories.begin(), directories.end(),
+                       [](const auto& a, const auto& b) { return a.first > b.first; });
       directories.resize(directoryLimit);
     }
-    for (const std::int64_t child : directories) {
+    for (const auto& [total, child] : directories) {
       buildLiveSubtree(child, nodes);
-      children.push_back(dirRecords_[child].path);
+      children.push_back(dirRecords_[static_cast<std::size_t>(child)].path);
     }
 
     std::vector<const DiskUsageNode*> files;
@@ -87,8 +97,8 @@ void InteractiveWalkCoordinator::buildLiveSubtree(std::int64_t recordIndex,
   }
   DiskUsageNode node{.path = record.path,
                      .isDirectory = true,
-                     .allocatedBytes = record.liveAllocatedBytes,
-                     .logicalBytes = record.liveLogicalBytes,
+                     .allocatedBytes = liveValue(record.liveAllocatedBytes),
+                     .logicalBytes = liveValue(record.liveLogicalBytes),
                      .children = std::move(children),
                      .issues = {DiskScanIssue::inProgress}};
   nodes.insert_or_assign(record.path, std::move(node));
@@ -121,24 +131,29 @@ void InteractiveWalkCoordinator::copyShallowSeedSubtree(const DiskUsageSnapshot&
 
 DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
     MonotonicClock::time_point started) {
-  if (wasCancelled_ || cancelled()) {
-    dirRecords_.front().issues.insert(DiskScanIssue::cancelled);
-    for (DirRecord& record : dirRecords_) {
-      if (!record.visited) {
-        record.issues.insert(DiskScanIssue::cancelled);
+  const std::size_t count = dirRecords_.size();
+  if (scheduler_.wasCancelled() || cancelled()) {
+    dirRecords_[0].issues.insert(DiskScanIssue::cancelled);
+    for (std::size_t index = 0; index < count; ++index) {
+      if (!dirRecords_[index].visited) {
+        dirRecords_[index].issues.insert(DiskScanIssue::cancelled);
       }
     }
   }
   // Every record comes after its parent, so one backward pass completes each total before it is
   // added to the parent.
-  const std::size_t count = dirRecords_.size();
   std::vector<std::uint64_t> allocated(count);
   std::vector<std::uint64_t> logical(count);
   std::vector<std::uint64_t> elsewhere(count);
+  std::vector<const DiskUsageSnapshot*> mountedSeeds;
   for (std::size_t index = 0; index < count; ++index) {
-    allocated[index] = dirRecords_[index].ownAllocatedBytes;
-    logical[index] = dirRecords_[index].ownLogicalBytes;
-    elsewhere[index] = dirRecords_[index].ownHardLinkElsewhere;
+    const DirRecord& record = dirRecords_[index];
+    allocated[index] = record.ownAllocatedBytes;
+    logical[index] = record.ownLogicalBytes;
+    elsewhere[index] = record.ownHardLinkElsewhere;
+    if (record.mountedSeed != nullptr) {
+      mountedSeeds.push_back(record.mountedSeed);
+    }
   }
   for (std::size_t index = count - 1; index >= 1; --index) {
     const auto parent = static_cast<std::size_t>(dirRecords_[index].parentIndex);
@@ -163,7 +178,7 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
       nodeCount += 1 + dirRecords_[index].retainedFiles.size();
     }
   }
-  for (const DiskUsageSnapshot* seed : mountedSeeds_) {
+  for (const DiskUsageSnapshot* seed : mountedSeeds) {
     nodeCount += seed->nodes.size();
   }
   DiskUsageNodeMap nodes;
@@ -207,7 +222,7 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
     // What was handed over is released at once, which keeps the peak of the scan low.
     record = DirRecord{.depth = record.depth, .issues = record.issues};
   }
-  for (const DiskUsageSnapshot* seed : mountedSeeds_) {
+  for (const DiskUsageSnapshot* seed : mountedSeeds) {
     for (const auto& [path, node] : seed->nodes) {
       nodes.insert_or_assign(path, node);
     }
@@ -226,7 +241,7 @@ void InteractiveWalkCoordinator::emitFinalProgress(DiskUsageSnapshot& snapshot) 
   const double elapsed = snapshot.elapsed;
   snapshot.nodes.find(rootPath)->second.issues.insert(DiskScanIssue::inProgress);
   snapshot.elapsed = 0;
-  DiskUsageProgress progress{totalEntries_, rootPath, std::move(snapshot)};
+  DiskUsageProgress progress{totalEntries_.load(), rootPath, std::move(snapshot)};
   onProgress_(progress);
   snapshot = std::move(progress.snapshot);
   snapshot.nodes.find(rootPath)->second.issues = rootIssues;

@@ -60,9 +60,13 @@ struct InteractiveWalkCoordinator::Listing {
 
 // What one worker owns for its whole life.
 struct InteractiveWalkCoordinator::Worker {
+  // The worker's number with the scheduler.
+  std::size_t index = 0;
   std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(bufferSize);
   std::vector<ParsedEntry> entries;
   Listing listing;
+  // The subfolders of the folder being booked that are to be listed.
+  std::vector<DirTask> madeTasks;
 };
 
 }  // namespace corvane::Detail

@@ -37,7 +37,9 @@ Item {
     readonly property string status: statusOf(journey)
     readonly property bool usesCompactLayout: CVScanSupport.usesCompactLayout(status, compact,
                                                                               activeOverride)
-    readonly property bool animating: decideAnimating(journey, shown, sceneActive, reduceMotion,
+    // The artwork can be seen: the scene is active and the window shown, not minimised or covered.
+    readonly property bool sceneShown: sceneActive && artwork.onScreen
+    readonly property bool animating: decideAnimating(journey, shown, sceneShown, reduceMotion,
                                                       activeOverride, compact, hovered)
     readonly property bool scanning: status === "running" || activeOverride
     // The clock's time at the last frame, and the artwork's time drawn from it.
@@ -77,7 +79,7 @@ Item {
     }
 
     function sync() {
-        const moving = decideAnimating(journey, shown, sceneActive, reduceMotion, activeOverride,
+        const moving = decideAnimating(journey, shown, sceneShown, reduceMotion, activeOverride,
                                        compact, hover.hovered)
         if (clock)
             clock.sync(journey, moving, animationOwner)
@@ -108,7 +110,7 @@ Item {
     onHoveredChanged: sync()
     onJourneyChanged: sync()
     onActiveOverrideChanged: sync()
-    onSceneActiveChanged: sync()
+    onSceneShownChanged: sync()
     onReduceMotionChanged: sync()
 
     Timer {

@@ -9,9 +9,62 @@ namespace corvane {
 CVScanVectorArtwork::CVScanVectorArtwork(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   setOpaquePainting(false);
-  connect(this, &CVScanVectorArtwork::inputsChanged, this, [this] { update(); });
-  connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-  connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+  connect(this, &CVScanVectorArtwork::inputsChanged, this, &CVScanVectorArtwork::requestFrame);
+  connect(this, &QQuickItem::widthChanged, this, &CVScanVectorArtwork::requestFrame);
+  connect(this, &QQuickItem::heightChanged, this, &CVScanVectorArtwork::requestFrame);
+}
+
+void CVScanVectorArtwork::requestFrame() {
+  const std::optional<QRect> changed = frames_.request(scanArtworkScene(currentInputs()));
+  if (!changed) {
+    update();
+  } else if (!changed->isEmpty()) {
+    update(*changed);
+  }
+}
+
+void CVScanVectorArtwork::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemSceneChange) {
+    watchWindow(value.window);
+  } else if (change == ItemVisibleHasChanged) {
+    refreshOnScreen();
+  }
+}
+
+void CVScanVectorArtwork::watchWindow(QQuickWindow* window) {
+  if (watchedWindow_ == window) {
+    return;
+  }
+  if (watchedWindow_ != nullptr) {
+    watchedWindow_->removeEventFilter(this);
+    disconnect(watchedWindow_, nullptr, this, nullptr);
+  }
+  watchedWindow_ = window;
+  if (window != nullptr) {
+    // Covering and uncovering the window arrive as expose events only.
+    window->installEventFilter(this);
+    connect(window, &QWindow::visibilityChanged, this, &CVScanVectorArtwork::refreshOnScreen);
+  }
+  refreshOnScreen();
+}
+
+bool CVScanVectorArtwork::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
+    refreshOnScreen();
+  }
+  return QQuickPaintedItem::eventFilter(watched, event);
+}
+
+void CVScanVectorArtwork::refreshOnScreen() {
+  const QQuickWindow* window = watchedWindow_;
+  const bool shown = isVisible() && window != nullptr && window->isExposed() &&
+                     window->visibility() != QWindow::Hidden &&
+                     window->visibility() != QWindow::Minimized;
+  if (shown != onScreen_) {
+    onScreen_ = shown;
+    Q_EMIT onScreenChanged();
+  }
 }
 
 template <typename Value>
@@ -95,7 +148,11 @@ QVariantMap CVScanVectorArtwork::shape(const QString& role) const {
 }
 
 void CVScanVectorArtwork::paint(QPainter* painter) {
-  paintArtworkShapes(*painter, scanArtworkScene(currentInputs()));
+  // The scene is built again rather than taken from the last request: texts follow the language,
+  // whose change repaints the whole item.
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  frames_.paint(*painter, scanArtworkScene(currentInputs()));
   ++paintCount_;
   Q_EMIT painted();
 }

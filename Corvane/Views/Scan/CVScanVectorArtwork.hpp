@@ -1,15 +1,20 @@
 // The scan activity card's artwork as a QML item: it paints one frame of the scene of `kind` from
-// the values the card hands it, and keeps no state of its own. `CVScanVectorArtwork { kind:
-// "aiTools"; journey: page.journey; elapsed: card.elapsed; isScanning: true }`.
+// the values the card hands it. From frame to frame it paints again only the part that changes,
+// and tells whether it can be seen at all, so the card runs its frame timer only then.
+// `CVScanVectorArtwork { kind: "aiTools"; journey: page.journey; elapsed: card.elapsed;
+// isScanning: true }`.
 #pragma once
 
+#include <QPointer>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Views/Scan/ScanArtworkFrames.hpp"
 #include "Views/Scan/ScanArtworkScene.hpp"
 
 namespace corvane {
@@ -30,6 +35,9 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY inputsChanged)
   // How many frames have been painted (for checks that a still artwork stays still).
   Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
+  // The item and its ancestors are visible, and its window is shown, not minimised and not
+  // covered.
+  Q_PROPERTY(bool onScreen READ onScreen NOTIFY onScreenChanged)
 
  public:
   explicit CVScanVectorArtwork(QQuickItem* parent = nullptr);
@@ -54,6 +62,7 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   [[nodiscard]] bool isDark() const { return inputs_.isDark; }
   void setIsDark(bool dark);
   [[nodiscard]] int paintCount() const { return paintCount_; }
+  [[nodiscard]] bool onScreen() const { return onScreen_; }
 
   // The roles of the shapes the current frame draws, in order.
   Q_INVOKABLE [[nodiscard]] QStringList shapeRoles() const;
@@ -66,17 +75,29 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
  Q_SIGNALS:
   void inputsChanged();
   void painted();
+  void onScreenChanged();
+
+ protected:
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   template <typename Value>
   void assign(Value& field, const Value& value);
   [[nodiscard]] ScanArtworkInputs currentInputs() const;
+  // Asks for the next frame, to be painted where it differs from the last one asked for.
+  void requestFrame();
+  void watchWindow(QQuickWindow* window);
+  void refreshOnScreen();
 
   QString kind_ = QStringLiteral("cleanup");
   QVariant journey_;
   QString stageID_;
   ScanArtworkInputs inputs_;
   int paintCount_ = 0;
+  ScanArtworkFrames frames_;
+  QPointer<QQuickWindow> watchedWindow_;
+  bool onScreen_ = false;
 };
 
 }  // namespace corvane

@@ -87,27 +87,31 @@ void paintArtworkShapes(QPainter& painter, const std::vector<ArtworkShape>& shap
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (const ArtworkShape& shape : shapes) {
-    painter.save();
-    painter.setTransform(shape.transform, true);
-    if (shape.clip) {
-      painter.setClipPath(*shape.clip, Qt::IntersectClip);
-    }
-    if (shape.kind == ArtworkShape::Kind::symbol) {
-      paintSymbol(painter, shape);
-    } else if (shape.kind == ArtworkShape::Kind::text) {
-      paintText(painter, shape);
-    } else {
-      const QPainterPath path = outline(shape);
-      if (shape.fill && shape.kind != ArtworkShape::Kind::line &&
-          shape.kind != ArtworkShape::Kind::arc) {
-        painter.fillPath(path, *shape.fill);
-      }
-      if (shape.stroke) {
-        painter.strokePath(path, pen(*shape.stroke));
-      }
-    }
-    painter.restore();
+    paintArtworkShape(painter, shape);
   }
+}
+
+void paintArtworkShape(QPainter& painter, const ArtworkShape& shape) {
+  painter.save();
+  painter.setTransform(shape.transform, true);
+  if (shape.clip) {
+    painter.setClipPath(*shape.clip, Qt::IntersectClip);
+  }
+  if (shape.kind == ArtworkShape::Kind::symbol) {
+    paintSymbol(painter, shape);
+  } else if (shape.kind == ArtworkShape::Kind::text) {
+    paintText(painter, shape);
+  } else {
+    const QPainterPath path = outline(shape);
+    if (shape.fill && shape.kind != ArtworkShape::Kind::line &&
+        shape.kind != ArtworkShape::Kind::arc) {
+      painter.fillPath(path, *shape.fill);
+    }
+    if (shape.stroke) {
+      painter.strokePath(path, pen(*shape.stroke));
+    }
+  }
+  painter.restore();
 }
 
 }  // namespace corvane

@@ -54,7 +54,21 @@ struct ArtworkShape {
   bool semibold = false;
 };
 
-// Paints `shapes` in order, each in its own saved painter state.
+// Exact equality of two transforms; Qt's own comparison allows a tiny difference, which can still
+// move an edge pixel.
+[[nodiscard]] bool sameTransform(const QTransform& first, const QTransform& second);
+
+// Whether two shapes draw the same pixels: every field equal, numbers exactly.
+[[nodiscard]] bool sameArtworkShape(const ArtworkShape& first, const ArtworkShape& second);
+
+// The box, in the artwork's coordinates, outside which the shape leaves every pixel untouched;
+// none for text, which may run past its box.
+[[nodiscard]] std::optional<QRectF> artworkShapeBounds(const ArtworkShape& shape);
+
+// Paints `shapes` in order, each in its own saved painter state, with antialiasing.
 void paintArtworkShapes(QPainter& painter, const std::vector<ArtworkShape>& shapes);
+
+// Paints one shape in its own saved painter state; the painter's render hints are the caller's.
+void paintArtworkShape(QPainter& painter, const ArtworkShape& shape);
 
 }  // namespace corvane

@@ -9,8 +9,9 @@
 //
 //   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
 //
-// --app defaults to the application built beside this program. Needs Xvfb and xdotool (Debian
-// packages "xvfb" and "xdotool").
+// --app defaults to the application built beside this program; give another build's program to
+// compare two builds in one session. Measure an optimised build (RelWithDebInfo). Needs Xvfb and
+// xdotool (Debian packages "xvfb" and "xdotool").
 
 #include <algorithm>
 #include <cerrno>
@@ -228,7 +229,8 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
     }
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
     std::string window;
-    for (int attempt = 0; attempt < 100 && window.empty(); ++attempt) {
+    // A loaded machine can take well over ten seconds to show the first window.
+    for (int attempt = 0; attempt < 300 && window.empty(); ++attempt) {
       std::this_thread::sleep_for(200ms);
       window = output(xdotool + "search --onlyvisible --pid " + std::to_string(app.pid()) +
                       " 2>/dev/null | head -n 1");

@@ -243,6 +243,21 @@ Rectangle {
             verify(card.clock.isRunning())
         }
 
+        function test_anArtworkThatCannotBeSeenStopsTheAnimation() {
+            const card = makeCard({journey: stage.runningJourney})
+            const artwork = findChild(card, "artwork")
+            verify(artwork.onScreen)
+            verify(card.animating)
+            card.visible = false
+            verify(!artwork.onScreen)
+            verify(!card.animating)
+            verify(!findChild(card, "frameTimer").running)
+            verify(!card.clock.isRunning())
+            card.visible = true
+            verify(card.animating)
+            verify(card.clock.isRunning())
+        }
+
         function test_aNewRunStartsTheArtworkFromZero() {
             const card = makeCard({journey: stage.runningJourney})
             tryVerify(() => card.clock.time() > 0.05)

@@ -64,6 +64,9 @@ std::optional<DirTask> InteractiveWalkScheduler::nextTask(std::size_t worker) {
 void InteractiveWalkScheduler::finishTask(std::size_t worker, std::vector<DirTask>& madeTasks) {
   const std::size_t made = madeTasks.size();
   if (made > 0) {
+    // Counted before they can be taken: a worker that takes one and finishes it first must not
+    // see the walk as done.
+    pending_.fetch_add(static_cast<std::int64_t>(made), std::memory_order_acq_rel);
     WorkerQueue& queue = queues_[worker];
     const std::lock_guard lock(queue.lock);
     for (DirTask& task : madeTasks) {
@@ -72,8 +75,7 @@ void InteractiveWalkScheduler::finishTask(std::size_t worker, std::vector<DirTas
     queue.size.store(queue.shallow.size() + queue.deep.size());
   }
   madeTasks.clear();
-  const std::int64_t change = static_cast<std::int64_t>(made) - 1;
-  if (pending_.fetch_add(change, std::memory_order_acq_rel) + change == 0) {
+  if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     stop(false);
   } else if (made > 1) {
     // The worker lists one of them itself.

@@ -7,6 +7,7 @@
 #include <CleanupKit/Apps/AppOwnership.hpp>
 #include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
 #include <CleanupKit/Apps/MatchingString.hpp>
+#include <CleanupKit/Detail/AppFolderBase.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
@@ -53,6 +54,35 @@ std::string homeRoot(const PlatformContext& context, std::string_view suffix) {
   return normalize(Detail::homeEntry(context.homeDirectory, suffix));
 }
 
+// The Linux folders that hold applications' own entries, resolved; those the context lacks left
+// out.
+std::vector<std::string> linuxAppFolders(const PlatformContext& context) {
+  std::vector<std::string> folders;
+  for (const Detail::AppFolderBase base : Detail::linuxAppFolderBases) {
+    if (std::string folder = Detail::appFolder(base, context); !folder.empty()) {
+      folders.push_back(normalize(folder));
+    }
+  }
+  return folders;
+}
+
+// The Linux folder `path` lies in, with the first component below it.
+struct LinuxAppEntry {
+  std::string folder;
+  std::string name;
+};
+
+std::optional<LinuxAppEntry> linuxAppEntry(std::string_view path, const PlatformContext& context) {
+  for (std::string& folder : linuxAppFolders(context)) {
+    if (Path::isStrictlyUnder(path, folder)) {
+      const std::vector<std::string_view> parts =
+          Detail::splitDroppingEmpty(path.substr(folder.size() + 1), '/');
+      return LinuxAppEntry{std::move(folder), std::string(parts.front())};
+    }
+  }
+  return std::nullopt;
+}
+
 bool isGenericFolderWord(std::string_view key) {
   return std::find(genericFolderWords.begin(), genericFolderWords.end(), key) !=
          genericFolderWords.end();
@@ -79,23 +109,47 @@ bool underApplicationsTree(std::string_view path, const PlatformContext& context
 }
 
 bool isAllowedRoot(std::string_view path, const PlatformContext& context) {
+  const std::vector<std::string> linuxFolders = linuxAppFolders(context);
   return std::any_of(libraryRoots.begin(), libraryRoots.end(),
                      [&](std::string_view root) {
                        return Path::isEqualOrUnder(path, homeRoot(context, root));
                      }) ||
+         std::any_of(linuxFolders.begin(), linuxFolders.end(),
+                     [&](const std::string& root) { return Path::isEqualOrUnder(path, root); }) ||
          Path::isEqualOrUnder(path, normalize(context.systemPath("/Users/Shared")));
+}
+
+std::string autostartFolder(const PlatformContext& context) {
+  const std::string folder = Detail::appFolder(Detail::AppFolderBase::autostart, context);
+  return folder.empty() ? folder : normalize(folder);
 }
 
 bool isExactRoot(std::string_view path, const PlatformContext& context) {
   const auto isHome = [&](std::string_view root) { return path == homeRoot(context, root); };
+  const std::vector<std::string> linuxFolders = linuxAppFolders(context);
   return std::any_of(libraryRoots.begin(), libraryRoots.end(), isHome) ||
          std::any_of(exactHomeRoots.begin(), exactHomeRoots.end(), isHome) ||
-         path == normalize(context.systemPath("/")) ||
+         std::find(linuxFolders.begin(), linuxFolders.end(), path) != linuxFolders.end() ||
+         path == autostartFolder(context) || path == normalize(context.systemPath("/")) ||
          path == normalize(context.systemPath("/Applications")) ||
          path == normalize(context.systemPath("/Users/Shared"));
 }
 
+// A login item of the target: its identifier's desktop entry directly in the autostart folder.
+bool isAutostartEntryOf(const std::string& pathN, const std::string& autostart,
+                        const UninstallTargetIdentity& target) {
+  constexpr std::string_view suffix = ".desktop";
+  const std::string name = Path::lastComponent(pathN);
+  return Path::deletingLastComponent(pathN) == autostart && name.ends_with(suffix) &&
+         AppOwnership::bundleIDMatches(name.substr(0, name.size() - suffix.size()),
+                                       target.bundleID);
+}
+
 bool isMailOrKeychain(std::string_view path, const PlatformContext& context) {
+  if (const std::optional<LinuxAppEntry> entry = linuxAppEntry(path, context);
+      entry && Detail::isSharedAppFolderEntry(entry->name)) {
+    return true;
+  }
   const std::string lowered = Text::lowercased(path);
   return std::any_of(mailFolders.begin(), mailFolders.end(), [&](std::string_view folder) {
     return Path::isEqualOrUnder(lowered, Text::lowercased(homeRoot(context, folder)));
@@ -123,16 +177,29 @@ std::vector<std::string> targetNameKeys(const UninstallTargetIdentity& target) {
   return keys;
 }
 
-bool residualLeafBelongsToApp(const std::string& pathN, const UninstallTargetIdentity& target,
-                              const PlatformContext& context) {
-  std::optional<std::string> leafRoot;
+std::string flatpakAppsFolder(const PlatformContext& context) {
+  return normalize(Detail::appFolder(Detail::AppFolderBase::flatpakApps, context));
+}
+
+// The folder, among those whose direct children must be attributed to the target, that `pathN`
+// lies in: a Library folder, or one of the Linux folders.
+std::optional<std::string> attributedRoot(const std::string& pathN,
+                                          const PlatformContext& context) {
   for (const std::string_view root : leafRoots) {
     std::string resolved = homeRoot(context, root);
     if (Path::isEqualOrUnder(pathN, resolved)) {
-      leafRoot = std::move(resolved);
-      break;
+      return resolved;
     }
   }
+  if (std::optional<LinuxAppEntry> entry = linuxAppEntry(pathN, context)) {
+    return std::move(entry->folder);
+  }
+  return std::nullopt;
+}
+
+bool residualLeafBelongsToApp(const std::string& pathN, const UninstallTargetIdentity& target,
+                              const PlatformContext& context) {
+  const std::optional<std::string> leafRoot = attributedRoot(pathN, context);
   if (!leafRoot || pathN == *leafRoot) {
     return true;
   }
@@ -143,6 +210,10 @@ bool residualLeafBelongsToApp(const std::string& pathN, const UninstallTargetIde
     return false;
   }
   const bool leaf = first == relative;
+  // Flatpak names an application's folder by its identifier only, and it moves as a whole.
+  if (*leafRoot == flatpakAppsFolder(context)) {
+    return leaf && AppOwnership::bundleIDMatches(first, target.bundleID);
+  }
   const bool isVendorFolder =
       AppOwnership::vendorMegaFolderNames().contains(Text::lowercased(first));
   if (leaf && isVendorFolder) {
@@ -218,6 +289,10 @@ bool isSafeForUninstall(std::string_view path, const UninstallTargetIdentity& ta
     if (Path::isStrictlyUnder(pathN, homeRoot(context, folder))) {
       return pathN.ends_with(".plist");
     }
+  }
+  if (const std::string autostart = autostartFolder(context);
+      !autostart.empty() && Path::isStrictlyUnder(pathN, autostart)) {
+    return isAutostartEntryOf(pathN, autostart, target);
   }
   if (isMailOrKeychain(pathN, context)) {
     return false;

@@ -5,6 +5,7 @@
 
 #include <CleanupKit/Apps/AppOwnership.hpp>
 #include <CleanupKit/Apps/MatchingString.hpp>
+#include <CleanupKit/Detail/AppFolderBase.hpp>
 #include <CleanupKit/Detail/PathComponent.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/ResidualMatcher.hpp>
@@ -20,22 +21,43 @@ constexpr std::string_view bundleNote = "主程序包 · 卸掉后应用不可�
 constexpr std::string_view channelNote = "通道专属数据 · 默认保留";
 constexpr std::string_view metadataContainerNote = "沙盒容器（metadata 归属）· 默认保留";
 
-// The Library folders scanned entry by entry, in this order.
-constexpr std::array<std::string_view, 11> searchRoots = {"Library/Caches",
-                                                          "Library/Logs",
-                                                          "Library/Saved Application State",
-                                                          "Library/HTTPStorages",
-                                                          "Library/WebKit",
-                                                          "Library/Preferences",
-                                                          "Library/Application Support",
-                                                          "Library/Containers",
-                                                          "Library/Group Containers",
-                                                          "Library/LaunchAgents",
-                                                          "Library/Application Scripts"};
+using Detail::AppFolderBase;
+
+// The folders scanned entry by entry, in this order: a Library folder, then the Linux folders
+// that keep the same data. A Linux folder gives its entries its own kind; in the Library the path
+// decides. Flatpak and autostart entries are named by identifiers, so names claim none there.
+struct SearchRoot {
+  AppFolderBase base;
+  std::string_view relative;
+  std::optional<ResidualKind> kind = std::nullopt;
+  bool byIdentifierAlone = false;
+  std::string_view requiredSuffix = "";
+};
+
+constexpr std::array<SearchRoot, 17> searchRoots = {{
+    {AppFolderBase::home, "Library/Caches"},
+    {AppFolderBase::cache, "", ResidualKind::cache},
+    {AppFolderBase::home, "Library/Logs"},
+    {AppFolderBase::state, "", ResidualKind::logs},
+    {AppFolderBase::home, "Library/Saved Application State"},
+    {AppFolderBase::home, "Library/HTTPStorages"},
+    {AppFolderBase::home, "Library/WebKit"},
+    {AppFolderBase::home, "Library/Preferences", std::nullopt, false, ".plist"},
+    {AppFolderBase::home, "Library/Application Support"},
+    {AppFolderBase::data, "", ResidualKind::support},
+    {AppFolderBase::config, "", ResidualKind::support},
+    {AppFolderBase::home, "Library/Containers"},
+    {AppFolderBase::flatpakApps, "", ResidualKind::containers, true},
+    {AppFolderBase::home, "Library/Group Containers"},
+    {AppFolderBase::home, "Library/LaunchAgents"},
+    {AppFolderBase::autostart, "", ResidualKind::other, true, ".desktop"},
+    {AppFolderBase::home, "Library/Application Scripts"},
+}};
 
 // A file or folder named by the bundle identifier B (with `suffix`) or by the name N, directly
-// inside `folder` of the home.
+// inside `folder` of `base`. A Linux row follows the Library row it stands for.
 struct ExactCandidate {
+  AppFolderBase base;
   std::string_view folder;
   bool byName;
   std::string_view suffix;
@@ -43,24 +65,38 @@ struct ExactCandidate {
   std::string_view note;
 };
 
-constexpr std::array<ExactCandidate, 13> exactCandidates = {{
-    {"Library/Caches", false, "", ResidualKind::cache, "应用缓存，可重建"},
-    {"Library/Logs", false, "", ResidualKind::logs, "应用日志"},
-    {"Library/Saved Application State", false, ".savedState", ResidualKind::savedState,
-     "窗口恢复状态"},
-    {"Library/HTTPStorages", false, "", ResidualKind::cache, "网络存储缓存"},
-    {"Library/WebKit", false, "", ResidualKind::cache, "WebKit 数据"},
-    {"Library/Preferences", false, ".plist", ResidualKind::preferences, "偏好设置 · 默认保留"},
-    {"Library/Application Support", false, "", ResidualKind::support, "应用支持文件 · 默认保留"},
-    {"Library/Application Support", true, "", ResidualKind::support,
+constexpr std::array<ExactCandidate, 21> exactCandidates = {{
+    {AppFolderBase::home, "Library/Caches", false, "", ResidualKind::cache, "应用缓存，可重建"},
+    {AppFolderBase::cache, "", false, "", ResidualKind::cache, "应用缓存，可重建"},
+    {AppFolderBase::home, "Library/Logs", false, "", ResidualKind::logs, "应用日志"},
+    {AppFolderBase::state, "", false, "", ResidualKind::logs, "应用日志"},
+    {AppFolderBase::home, "Library/Saved Application State", false, ".savedState",
+     ResidualKind::savedState, "窗口恢复状态"},
+    {AppFolderBase::home, "Library/HTTPStorages", false, "", ResidualKind::cache, "网络存储缓存"},
+    {AppFolderBase::home, "Library/WebKit", false, "", ResidualKind::cache, "WebKit 数据"},
+    {AppFolderBase::home, "Library/Preferences", false, ".plist", ResidualKind::preferences,
+     "偏好设置 · 默认保留"},
+    {AppFolderBase::config, "", false, "", ResidualKind::preferences, "偏好设置 · 默认保留"},
+    {AppFolderBase::home, "Library/Application Support", false, "", ResidualKind::support,
+     "应用支持文件 · 默认保留"},
+    {AppFolderBase::data, "", false, "", ResidualKind::support, "应用支持文件 · 默认保留"},
+    {AppFolderBase::home, "Library/Application Support", true, "", ResidualKind::support,
      "应用支持文件（按名）· 默认保留"},
-    {"Library/Containers", false, "", ResidualKind::containers, "沙盒容器 · 默认保留"},
-    {"Library/Group Containers", false, "", ResidualKind::containers, "组容器 · 默认保留"},
-    {"Library/LaunchAgents", false, ".plist", ResidualKind::other, "用户 LaunchAgent · 默认保留"},
-    {"Library/Application Scripts", false, "", ResidualKind::other,
+    {AppFolderBase::data, "", true, "", ResidualKind::support, "应用支持文件（按名）· 默认保留"},
+    {AppFolderBase::config, "", true, "", ResidualKind::support, "应用支持文件（按名）· 默认保留"},
+    {AppFolderBase::home, "Library/Containers", false, "", ResidualKind::containers,
+     "沙盒容器 · 默认保留"},
+    {AppFolderBase::flatpakApps, "", false, "", ResidualKind::containers, "沙盒容器 · 默认保留"},
+    {AppFolderBase::home, "Library/Group Containers", false, "", ResidualKind::containers,
+     "组容器 · 默认保留"},
+    {AppFolderBase::home, "Library/LaunchAgents", false, ".plist", ResidualKind::other,
+     "用户 LaunchAgent · 默认保留"},
+    {AppFolderBase::autostart, "", false, ".desktop", ResidualKind::other,
+     "用户 LaunchAgent · 默认保留"},
+    {AppFolderBase::home, "Library/Application Scripts", false, "", ResidualKind::other,
      "Application Scripts · 默认保留"},
-    {"Library/Caches/com.apple.nsurlsessiond/Downloads", false, "", ResidualKind::cache,
-     "NSURLSession 下载缓存"},
+    {AppFolderBase::home, "Library/Caches/com.apple.nsurlsessiond/Downloads", false, "",
+     ResidualKind::cache, "NSURLSession 下载缓存"},
 }};
 
 // The media libraries of three system applications, chosen by exact identifier.
@@ -197,15 +233,31 @@ class RowCollector {
   std::vector<ResidualItem> rows_;
 };
 
-void offerExactCandidates(const InstalledApp& app, const std::string& home,
+// The folder `relative` of `base`; empty when the context has no such folder.
+std::string searchFolder(AppFolderBase base, std::string_view relative,
+                         const PlatformContext& context) {
+  const std::string folder = Detail::appFolder(base, context);
+  return folder.empty() || relative.empty() ? folder : Path::appendingComponent(folder, relative);
+}
+
+// A Linux folder's entries shared by every application never become one application's row.
+bool isOwnEntry(AppFolderBase base, std::string_view name) {
+  return base == AppFolderBase::home || !Detail::isSharedAppFolderEntry(name);
+}
+
+void offerExactCandidates(const InstalledApp& app, const PlatformContext& context,
                           RowCollector& collector) {
   for (const ExactCandidate& candidate : exactCandidates) {
     const std::string& key = candidate.byName ? app.name : app.bundleIdentifier;
-    if (!Detail::isPlainComponent(key)) {
+    const std::string folder = searchFolder(candidate.base, candidate.folder, context);
+    if (!Detail::isPlainComponent(key) || folder.empty()) {
       continue;
     }
-    const std::optional<std::string> path = Detail::confinedChildPath(
-        Path::appendingComponent(home, candidate.folder), key + std::string(candidate.suffix));
+    const std::string name = key + std::string(candidate.suffix);
+    if (!isOwnEntry(candidate.base, name)) {
+      continue;
+    }
+    const std::optional<std::string> path = Detail::confinedChildPath(folder, name);
     if (path) {
       collector.offer(*path, candidate.kind, candidate.note);
     }
@@ -214,10 +266,13 @@ void offerExactCandidates(const InstalledApp& app, const std::string& home,
 
 // False when the scan was cancelled.
 bool scanRoots(const InstalledApp& app, ResidualMatchSensitivity sensitivity,
-               const std::string& home, const CancellationCheck& isCancelled,
+               const PlatformContext& context, const CancellationCheck& isCancelled,
                RowCollector& collector) {
-  for (const std::string_view relative : searchRoots) {
-    const std::string root = Path::appendingComponent(home, relative);
+  for (const SearchRoot& searchRoot : searchRoots) {
+    const std::string root = searchFolder(searchRoot.base, searchRoot.relative, context);
+    if (root.empty()) {
+      continue;
+    }
     const Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(root);
     if (!names) {
       continue;
@@ -227,11 +282,13 @@ bool scanRoots(const InstalledApp& app, ResidualMatchSensitivity sensitivity,
         return false;
       }
       const std::string full = root + "/" + name;
-      if (name.starts_with('.') || !admitsEntry(app, name, full, sensitivity) ||
-          (root.ends_with("/Preferences") && !name.ends_with(".plist"))) {
+      if (name.starts_with('.') || !name.ends_with(searchRoot.requiredSuffix) ||
+          !isOwnEntry(searchRoot.base, name) ||
+          !(searchRoot.byIdentifierAlone ? AppOwnership::bundleIDMatches(name, app.bundleIdentifier)
+                                         : admitsEntry(app, name, full, sensitivity))) {
         continue;
       }
-      const ResidualKind kind = kindFor(full);
+      const ResidualKind kind = searchRoot.kind.value_or(kindFor(full));
       collector.offer(full, kind, scannedNote(kind));
     }
   }
@@ -267,12 +324,12 @@ std::vector<ResidualItem> findResiduals(const InstalledApp& app,
                                         const PlatformContext& context) {
   const std::string& home = context.homeDirectory;
   RowCollector collector(app);
-  offerExactCandidates(app, home, collector);
+  offerExactCandidates(app, context, collector);
   for (const std::string& path :
        AppOwnership::channelRelatedPaths(app.bundleIdentifier, app.path, home)) {
     collector.offer(path, ResidualKind::support, channelNote);
   }
-  if (!scanRoots(app, sensitivity, home, isCancelled, collector)) {
+  if (!scanRoots(app, sensitivity, context, isCancelled, collector)) {
     return std::move(collector).result();
   }
   for (const std::string& path : metadataContainers(app.bundleIdentifier, home)) {

@@ -103,10 +103,63 @@ TEST_F(PathGateUninstallTests, OnlyAttributedPathsInThePerApplicationFoldersPass
       {"an unrelated folder", support("Notes Keeper"), false},
       {"another identifier", support("com.example.other"), false},
       {"a NUL byte", home("Library/Caches/a") + std::string(1, '\0') + "b", false},
+      {"an XDG cache of the identifier", home(".cache/com.example.tool/x"), true},
+      {"an XDG cache of the name", home(".cache/tool-pro"), true},
+      {"another XDG cache", home(".cache/fontconfig"), false},
+      {"a keyring socket folder in the cache", home(".cache/keyring-A1B2"), false},
+      {"the XDG cache folder", home(".cache"), false},
+      {"XDG data of the identifier", home(".local/share/com.example.tool"), true},
+      {"XDG data of the bundle name", home(".local/share/tool"), true},
+      {"XDG data of a vendor", home(".local/share/Google"), false},
+      {"the XDG data folder", home(".local/share"), false},
+      {"the keyrings", home(".local/share/keyrings/login.keyring"), false},
+      {"the keyrings folder of an app called so", home(".local/share/keyrings"), false},
+      {"the Trash", home(".local/share/Trash/files/x"), false},
+      {"the desktop entries", home(".local/share/applications/com.example.tool.desktop"), false},
+      {"Flatpak's installations", home(".local/share/flatpak/app/com.example.tool"), false},
+      {"XDG config of the display name", home(".config/Tool Pro 2/settings.json"), true},
+      {"XDG config of the identifier", home(".config/com.example.tool"), true},
+      {"another XDG config", home(".config/Notes Keeper"), false},
+      {"the XDG config folder", home(".config"), false},
+      {"XDG state of the identifier", home(".local/state/com.example.tool/app.log"), true},
+      {"the XDG state folder", home(".local/state"), false},
+      {"the local folder", home(".local"), false},
+      {"a Flatpak folder of the identifier", home(".var/app/com.example.tool"), true},
+      {"inside a Flatpak folder", home(".var/app/com.example.tool/config/x"), false},
+      {"a Flatpak folder named like the app", home(".var/app/tool-pro"), false},
+      {"another Flatpak folder", home(".var/app/com.example.other"), false},
+      {"Flatpak's application folder", home(".var/app"), false},
+      {"an autostart entry of the identifier", home(".config/autostart/com.example.tool.desktop"),
+       true},
+      {"an autostart entry of another identifier",
+       home(".config/autostart/com.example.other.desktop"), false},
+      {"an autostart entry named like the app", home(".config/autostart/tool-pro.desktop"), false},
+      {"an autostart file not a desktop entry", home(".config/autostart/com.example.tool"), false},
+      {"the autostart folder", home(".config/autostart"), false},
   };
   const UninstallTargetIdentity judged = target();
   for (const Case& check : cases) {
     EXPECT_EQ(safe(check.path, judged), check.safe) << check.what;
+  }
+}
+
+TEST_F(PathGateUninstallTests, XdgFoldersNamedElsewhereAreFollowedButNeverTheHomeItself) {
+  PlatformContext moved = fixture.context;
+  moved.configHome = root / "xdg/config";
+  moved.cacheHome = root / "xdg/cache";
+  const UninstallTargetIdentity judged = target();
+  EXPECT_TRUE(PathGate::isSafeForUninstall(root / "xdg/config/com.example.tool", judged, moved));
+  EXPECT_TRUE(PathGate::isSafeForUninstall(root / "xdg/config/autostart/com.example.tool.desktop",
+                                           judged, moved));
+  EXPECT_FALSE(PathGate::isSafeForUninstall(root / "xdg/cache", judged, moved));
+  EXPECT_FALSE(PathGate::isSafeForUninstall(home(".config/com.example.tool"), judged, moved));
+
+  // A data folder set to the home (or above it) would make every home folder an app's own.
+  for (const std::string& folder : {fixture.home(), root.path(), std::string("/")}) {
+    PlatformContext hostile = fixture.context;
+    hostile.dataHome = folder;
+    EXPECT_FALSE(PathGate::isSafeForUninstall(home("Tool"), judged, hostile)) << folder;
+    EXPECT_FALSE(PathGate::isSafeForUninstall(home("com.example.tool"), judged, hostile)) << folder;
   }
 }
 

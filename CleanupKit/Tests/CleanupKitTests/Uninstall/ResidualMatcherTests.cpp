@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/ResidualMatcher.hpp>
+#include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUID.hpp>
 
@@ -133,6 +135,64 @@ TEST_F(ResidualMatcherTests, ScannedEntriesAreAdmittedByOwnershipHelperParentOrN
       EXPECT_EQ(row->kind, *check.kind) << check.entry;
       EXPECT_EQ(rows.size(), 2U) << check.entry;
     }
+  }
+}
+
+TEST_F(ResidualMatcherTests, DataInTheLinuxFoldersComesWithTheKindOfItsLibraryCounterpart) {
+  struct Expected {
+    std::string path;
+    ResidualKind kind;
+    std::string note;
+  };
+  const std::vector<Expected> expected = {
+      {folder(".cache/com.example.pt"), ResidualKind::cache, "应用缓存，可重建"},
+      {folder(".cache/photo-tool"), ResidualKind::cache, "缓存 · 可重建"},
+      {folder(".local/state/com.example.pt"), ResidualKind::logs, "应用日志"},
+      {folder(".config/com.example.pt"), ResidualKind::preferences, "偏好设置 · 默认保留"},
+      {folder(".config/Photo Tool"), ResidualKind::support, "应用支持文件（按名）· 默认保留"},
+      {folder(".local/share/com.example.pt"), ResidualKind::support, "应用支持文件 · 默认保留"},
+      {folder(".local/share/photo_tool"), ResidualKind::support, "支持文件 · 默认保留"},
+      {folder(".var/app/com.example.pt"), ResidualKind::containers, "沙盒容器 · 默认保留"},
+      {file(".config/autostart/com.example.pt.desktop"), ResidualKind::other,
+       "用户 LaunchAgent · 默认保留"},
+  };
+  // Unrelated data, and the names that only an identifier may claim.
+  folder(".config/Notes Keeper");
+  folder(".local/share/com.example.other");
+  folder(".var/app/photo-tool");
+  file(".config/autostart/photo-tool.desktop");
+  file(".config/autostart/com.example.pt");
+
+  const InstalledApp target = app("Photo Tool", "com.example.pt");
+  const std::vector<ResidualItem> rows = find(target);
+  EXPECT_EQ(rows.size(), expected.size() + 1);
+  const UninstallTargetIdentity identity(target.bundleIdentifier, target.name, target.path, {});
+  for (const Expected& entry : expected) {
+    const ResidualItem* row = rowAt(rows, entry.path);
+    ASSERT_NE(row, nullptr) << entry.path;
+    EXPECT_EQ(row->kind, entry.kind) << entry.path;
+    EXPECT_EQ(row->note, entry.note) << entry.path;
+    // What the preview lists is what the move lets through.
+    EXPECT_TRUE(PathGate::isSafeForUninstall(row->path, identity, fixture.context)) << entry.path;
+  }
+}
+
+TEST_F(ResidualMatcherTests, ALinuxFolderSharedByEveryApplicationIsNoApplicationsOwn) {
+  file(".local/share/Trash/files/letter.txt");
+  file(".local/share/keyrings/login.keyring");
+  file(".local/share/applications/keyrings.desktop");
+  file(".cache/keyring-A1B2/control");
+  file(".config/autostart/other.desktop");
+  file(".config/systemd/user/keyrings.service");
+  for (const auto& [name, bundleID] : std::vector<std::pair<std::string, std::string>>{
+           {"Trash", "keyrings"},
+           {"Keyrings", "Trash"},
+           {"Autostart", "applications"},
+           {"Systemd", "keyring-A1B2"},
+       }) {
+    const std::vector<ResidualItem> rows = find(app(name, bundleID));
+    EXPECT_EQ(rows.size(), 1U) << name << " " << bundleID << " "
+                               << (rows.size() > 1 ? rows[1].path : "");
   }
 }
 

@@ -173,14 +173,17 @@ inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
 // against the context's home. The target's own bundle and everything inside it pass when its path
 // names a bundle (".app" in any case). Anything else must not be another bundle or inside one, lie
 // outside both Applications folders, media libraries and secret places, and lie strictly inside
-// one of the per-application Library folders or the shared folder. In Preferences and
-// LaunchAgents only ".plist" names pass; mail and keychain folders never do. A container passes
-// only with a fresh ownership verdict for which the target reports no retention reason. A direct
-// child of Application Support, Application Scripts or the container folders, or anything inside
-// one, must be attributed to the target: by the ownership rules, a release channel, a base
-// identifier for its helpers, its name or bundle name, or as a path the preview showed; a
-// vendor's shared folder never is. Reads the file system and, for containers, the installed
-// applications afresh on every call.
+// one of the per-application Library folders, the XDG data, config, cache and state folders,
+// Flatpak's per-application folder or the shared folder. In Preferences and LaunchAgents only
+// ".plist" names pass, in the autostart folder only the target identifier's ".desktop" entry;
+// mail and keychain folders, and the entries of the XDG folders that every application shares or
+// that hold secrets, never do. A container passes only with a fresh ownership verdict for which
+// the target reports no retention reason; a Flatpak folder only as a whole and named by the
+// target's identifier. A direct child of Application Support, Application Scripts, the container
+// folders or the XDG folders, or anything inside one, must be attributed to the target: by the
+// ownership rules, a release channel, a base identifier for its helpers, its name or bundle name,
+// or as a path the preview showed; a vendor's shared folder never is. Reads the file system and,
+// for containers, the installed applications afresh on every call.
 [[nodiscard]] bool isSafeForUninstall(std::string_view path, const UninstallTargetIdentity& target,
                                       const PlatformContext& context = PlatformContext::shared());
 

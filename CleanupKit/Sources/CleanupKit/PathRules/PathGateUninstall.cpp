@@ -1,5 +1,5 @@
 // The uninstall gate: a path moves with an application only from the per-application Library
-// folders, and only when it can be attributed to that application.
+// folders or their Linux counterparts, and only when it can be attributed to that application.
 #include <algorithm>
 #include <array>
 

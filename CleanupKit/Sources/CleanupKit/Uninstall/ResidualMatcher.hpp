@@ -1,7 +1,9 @@
 // Finds, for one installed application, everything under the home folder that its uninstall
 // would move to the Trash: the bundle, the Library entries named by its identifier or name, its
 // channel data folders, the Library entries the ownership rules attribute to it, the sandbox
-// containers whose metadata names it and the media libraries of three system applications. Reads
+// containers whose metadata names it and the media libraries of three system applications; and
+// the same entries in the Linux folders that keep that data (XDG data, config, cache and state,
+// Flatpak's ~/.var/app, autostart). Reads
 // the file system only, keeps nothing between calls and never fails: what cannot be read yields
 // fewer rows. Identifiers and names come from the bundle and become path components only when
 // they are plain names.

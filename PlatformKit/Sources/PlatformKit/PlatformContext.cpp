@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include <PlatformKit/Detail/UserDatabase.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -8,6 +10,9 @@
 
 namespace corvane {
 namespace {
+
+// user-dirs.dirs is a few lines; anything larger is not one.
+constexpr std::size_t userDirsFileLimit = 64 * 1024;
 
 std::optional<std::string> environmentPath(const char* name) {
   const char* value = std::getenv(name);
@@ -33,6 +38,43 @@ std::string temporaryDirectoryFor(const std::string& home) {
   return *candidate;
 }
 
+// An XDG variable's folder when it may stand for that folder (see `UserFolders::isAcceptable`).
+std::optional<std::string> acceptedFolder(const char* variable, const std::string& home,
+                                          std::string_view dataFolder) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || !UserFolders::isAcceptable(value, home, dataFolder)) {
+    return std::nullopt;
+  }
+  return Path::standardize(value);
+}
+
+// The user folders that `configFolder`/user-dirs.dirs names and may stand for them; the others
+// keep their defaults.
+void applyUserDirs(PlatformContext& context) {
+  const Result<std::string> text = FileSystem::readRegularFile(
+      Path::appendingComponent(context.configHome, "user-dirs.dirs"), userDirsFileLimit);
+  if (!text) {
+    return;
+  }
+  const std::map<std::string, std::string> values =
+      UserFolders::parseUserDirs(*text, context.homeDirectory);
+  const std::pair<const char*, std::string*> folders[] = {
+      {"XDG_DOWNLOAD_DIR", &context.downloadsDirectory},
+      {"XDG_DESKTOP_DIR", &context.desktopDirectory},
+      {"XDG_DOCUMENTS_DIR", &context.documentsDirectory},
+      {"XDG_PICTURES_DIR", &context.picturesDirectory},
+      {"XDG_MUSIC_DIR", &context.musicDirectory},
+      {"XDG_VIDEOS_DIR", &context.videosDirectory},
+  };
+  for (const auto& [name, folder] : folders) {
+    const auto found = values.find(name);
+    if (found != values.end() &&
+        UserFolders::isAcceptable(found->second, context.homeDirectory, context.dataHome)) {
+      *folder = Path::standardize(found->second);
+    }
+  }
+}
+
 std::vector<std::string> applicationRootsFor(const PlatformContext& context) {
   return {context.systemPath("/Applications"),
           Path::appendingComponent(context.homeDirectory, "Applications"),
@@ -41,12 +83,27 @@ std::vector<std::string> applicationRootsFor(const PlatformContext& context) {
 
 }  // namespace
 
-std::string PlatformContext::userTrashFolder(std::optional<std::string_view> home) const {
-  const std::string owner = home ? Path::standardize(*home) : Path::standardize(homeDirectory);
-  if (owner == Path::standardize(homeDirectory)) {
-    return Path::appendingComponent(dataHome, "Trash/files");
+UserFolders PlatformContext::userFolders(std::optional<std::string_view> home) const {
+  const std::string own = Path::standardize(homeDirectory);
+  if (home && Path::standardize(*home) != own) {
+    return UserFolders::defaultsFor(*home);
   }
-  return Path::appendingComponent(owner, ".local/share/Trash/files");
+  return UserFolders{
+      .home = own,
+      .data = dataHome,
+      .config = configHome,
+      .cache = cacheHome,
+      .downloads = downloadsDirectory,
+      .desktop = desktopDirectory,
+      .documents = documentsDirectory,
+      .pictures = picturesDirectory,
+      .music = musicDirectory,
+      .videos = videosDirectory,
+  };
+}
+
+std::string PlatformContext::userTrashFolder(std::optional<std::string_view> home) const {
+  return Path::appendingComponent(userFolders(home).data, "Trash/files");
 }
 
 std::string PlatformContext::systemPath(std::string_view absolutePath) const {
@@ -78,9 +135,16 @@ PlatformContext PlatformContext::forHome(std::string home, std::string systemRoo
   context.homeDirectory = Path::standardize(home);
   context.systemRoot = std::move(systemRoot);
   context.temporaryDirectory = Path::standardize(temporaryDirectory);
-  context.dataHome = Path::appendingComponent(context.homeDirectory, ".local/share");
-  context.configHome = Path::appendingComponent(context.homeDirectory, ".config");
-  context.cacheHome = Path::appendingComponent(context.homeDirectory, ".cache");
+  UserFolders defaults = UserFolders::defaultsFor(context.homeDirectory);
+  context.dataHome = std::move(defaults.data);
+  context.configHome = std::move(defaults.config);
+  context.cacheHome = std::move(defaults.cache);
+  context.downloadsDirectory = std::move(defaults.downloads);
+  context.desktopDirectory = std::move(defaults.desktop);
+  context.documentsDirectory = std::move(defaults.documents);
+  context.picturesDirectory = std::move(defaults.pictures);
+  context.musicDirectory = std::move(defaults.music);
+  context.videosDirectory = std::move(defaults.videos);
   context.applicationRoots = applicationRootsFor(context);
   context.clock = std::make_shared<SystemClock>();
   return context;
@@ -112,9 +176,14 @@ PlatformContext PlatformContext::fromEnvironment() {
     }
   }
   PlatformContext context = forHome(home, std::move(systemRoot), temporaryDirectoryFor(home));
-  context.dataHome = environmentPath("XDG_DATA_HOME").value_or(context.dataHome);
-  context.configHome = environmentPath("XDG_CONFIG_HOME").value_or(context.configHome);
-  context.cacheHome = environmentPath("XDG_CACHE_HOME").value_or(context.cacheHome);
+  // The data folder holds secret places of its own, so it is settled before the others.
+  context.dataHome = acceptedFolder("XDG_DATA_HOME", context.homeDirectory, {})
+                         .value_or(std::move(context.dataHome));
+  context.configHome = acceptedFolder("XDG_CONFIG_HOME", context.homeDirectory, context.dataHome)
+                           .value_or(std::move(context.configHome));
+  context.cacheHome = acceptedFolder("XDG_CACHE_HOME", context.homeDirectory, context.dataHome)
+                          .value_or(std::move(context.cacheHome));
+  applyUserDirs(context);
   return context;
 }
 

@@ -12,6 +12,7 @@
 
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/Expected.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane {
 
@@ -28,9 +29,21 @@ struct PlatformContext {
   std::string dataHome;    // $XDG_DATA_HOME, else home/.local/share
   std::string configHome;  // $XDG_CONFIG_HOME, else home/.config
   std::string cacheHome;   // $XDG_CACHE_HOME, else home/.cache
+  // The user folders that $XDG_CONFIG_HOME/user-dirs.dirs names, else the English names below
+  // the home folder.
+  std::string downloadsDirectory;
+  std::string desktopDirectory;
+  std::string documentsDirectory;
+  std::string picturesDirectory;
+  std::string musicDirectory;
+  std::string videosDirectory;
   // Prefix of every absolute system path ("/Library/Logs", "/var/log"); empty on a real machine.
   std::string systemRoot;
   std::shared_ptr<const Clock> clock;
+
+  // The folders of the user whose home is `home` (absent: this context's home): this context's
+  // own for its own home, else every folder at its default below `home`.
+  [[nodiscard]] UserFolders userFolders(std::optional<std::string_view> home = {}) const;
 
   // The folder T that stands for the Trash of the user whose home is `home` (absent: this
   // context's home): the data folder's "Trash/files" for this context's own home, else
@@ -60,7 +73,10 @@ struct PlatformContext {
   [[nodiscard]] static Expected<std::string, std::string> systemRootNamed(std::string_view value);
 
   // The context of this process, read from its environment and the user database. A refused
-  // `systemRootVariable` is reported on standard error and the machine's own root is kept.
+  // `systemRootVariable` is reported on standard error and the machine's own root is kept. The
+  // XDG folders and the user folders of user-dirs.dirs are taken only when
+  // `UserFolders::isAcceptable` (the data folder first, the others judged with it); a refused one
+  // keeps its default.
   [[nodiscard]] static PlatformContext fromEnvironment();
 
   // The context of this process, built once on first use.

@@ -1,37 +1,20 @@
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <TestSupport/ScopedEnvironment.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
 namespace {
 
-// Sets an environment variable for one test; each test runs in its own process under CTest.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      previous_ = old;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+using testing::ScopedEnvironment;
 
 // What this process writes to standard error while it lives, kept in a file of `folder`.
 class CapturedStandardError {
@@ -99,6 +82,99 @@ TEST(PlatformContextTests, XdgFoldersComeFromTheEnvironmentWhenAbsolute) {
   EXPECT_EQ(context.configHome, "/home/me/.config");
   EXPECT_EQ(context.productDataFolder(), "/data/Corvane");
   EXPECT_EQ(context.bundleDataFolder(), "/data/zir.oruziru.rod");
+}
+
+TEST(PlatformContextTests, XdgFoldersThatWouldWidenWhatIsCleanedKeepTheirDefaults) {
+  const ScopedEnvironment home("HOME", "/home/me");
+  const UserFolders defaults = UserFolders::defaultsFor("/home/me");
+  struct Case {
+    std::string value;
+    bool accepted;  // as the cache or config folder
+    bool acceptedAsData;
+  };
+  for (const auto& [value, accepted, acceptedAsData] : std::vector<Case>{
+           {"/srv/cache/me/", true, true},
+           {"/home/me/.cache-elsewhere", true, true},
+           {"/", false, false},
+           {"/home/me", false, false},
+           {"/home/me/../me/", false, false},
+           {"/home", false, false},
+           {"relative/cache", false, false},
+           {"", false, false},
+           {"/home/me/.ssh", false, false},
+           {"/home/me/.GNUPG/cache", false, false},
+           {"/home/me/Library/Keychains/x", false, false},
+           {"/home/me/.pki/nssdb", false, false},
+           {"/usr/bin/cache", false, false},
+           // The data folder's own secret places count only for the folders judged after it.
+           {"/home/me/.local/share/keyrings", false, true},
+       }) {
+    const auto chosen = [&](const char* variable, const std::string PlatformContext::*field) {
+      // The data folder at its default, unless it is the one judged.
+      const ScopedEnvironment defaultData("XDG_DATA_HOME", "");
+      const ScopedEnvironment scoped(variable, value);
+      return PlatformContext::fromEnvironment().*field;
+    };
+    const std::string standardized = value.empty() ? value : Path::standardize(value);
+    EXPECT_EQ(chosen("XDG_CACHE_HOME", &PlatformContext::cacheHome),
+              accepted ? standardized : defaults.cache)
+        << value;
+    EXPECT_EQ(chosen("XDG_CONFIG_HOME", &PlatformContext::configHome),
+              accepted ? standardized : defaults.config)
+        << value;
+    EXPECT_EQ(chosen("XDG_DATA_HOME", &PlatformContext::dataHome),
+              acceptedAsData ? standardized : defaults.data)
+        << value;
+  }
+}
+
+TEST(PlatformContextTests, UserFoldersComeFromUserDirsOnlyWhereTheyMayStandForThem) {
+  const testing::TemporaryDirectory root;
+  const std::string home = root.makeFolder("home/me");
+  const std::string config = root.makeFolder("config");
+  const ScopedEnvironment homeVariable("HOME", home);
+  const ScopedEnvironment configVariable("XDG_CONFIG_HOME", config);
+  root.writeFile("config/user-dirs.dirs",
+                 "# written by xdg-user-dirs-update\n"
+                 "XDG_DESKTOP_DIR=\"$HOME/\"\n"
+                 "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+                 "XDG_DOCUMENTS_DIR=\"" +
+                     root / "shared docs" +
+                     "\"\n"
+                     "XDG_PICTURES_DIR=\"$HOME/.ssh/pictures\"\n"
+                     "XDG_MUSIC_DIR=\"Music\"\n"
+                     "XDG_VIDEOS_DIR=\"$HOME/Vid\\\"eos\"\n");
+  const PlatformContext context = PlatformContext::fromEnvironment();
+  EXPECT_EQ(context.downloadsDirectory, home + "/Téléchargements");
+  EXPECT_EQ(context.documentsDirectory, root / "shared docs");
+  EXPECT_EQ(context.videosDirectory, home + "/Vid\"eos");
+  // Disabled (the home itself), inside a secret place, or relative: the English names.
+  EXPECT_EQ(context.desktopDirectory, home + "/Desktop");
+  EXPECT_EQ(context.picturesDirectory, home + "/Pictures");
+  EXPECT_EQ(context.musicDirectory, home + "/Music");
+
+  const UserFolders own = context.userFolders();
+  EXPECT_EQ(own.config, config);
+  EXPECT_EQ(own.downloads, context.downloadsDirectory);
+  EXPECT_EQ(context.userFolders(home + "/"), own);
+  EXPECT_EQ(context.userFolders(root / "home/other"),
+            UserFolders::defaultsFor(root / "home/other"));
+  EXPECT_EQ(UserFolders::defaultsFor("/home/other/").videos, "/home/other/Videos");
+}
+
+TEST(PlatformContextTests, UserDirsAssignmentsAreUnquotedAndExpandedAgainstTheHome) {
+  const std::map<std::string, std::string> values = UserFolders::parseUserDirs(
+      "  XDG_DOWNLOAD_DIR=\"$HOME/下载\"  \n"
+      "#XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+      "XDG_TEMPLATES_DIR=$HOME\n"
+      "XDG_DESKTOP_DIR=\"relative\"\n"
+      "XDG_PICTURES_DIR=\"/unclosed\n"
+      "=\"/no/name\"\n"
+      "XDG_VIDEOS_DIR=\"/first\"\nXDG_VIDEOS_DIR=\"/a \\$b \\\\ c\"\n",
+      "/home/me");
+  EXPECT_EQ(values, (std::map<std::string, std::string>{{"XDG_DOWNLOAD_DIR", "/home/me/下载"},
+                                                        {"XDG_TEMPLATES_DIR", "/home/me"},
+                                                        {"XDG_VIDEOS_DIR", "/a $b \\ c"}}));
 }
 
 TEST(PlatformContextTests, TrashFolderFollowsTheDataFolderOnlyForTheOwnHome) {

@@ -102,6 +102,19 @@ UserFolders PlatformContext::userFolders(std::optional<std::string_view> home) c
   };
 }
 
+void PlatformContext::adoptUserFolders(UserFolders folders) {
+  homeDirectory = std::move(folders.home);
+  dataHome = std::move(folders.data);
+  configHome = std::move(folders.config);
+  cacheHome = std::move(folders.cache);
+  downloadsDirectory = std::move(folders.downloads);
+  desktopDirectory = std::move(folders.desktop);
+  documentsDirectory = std::move(folders.documents);
+  picturesDirectory = std::move(folders.pictures);
+  musicDirectory = std::move(folders.music);
+  videosDirectory = std::move(folders.videos);
+}
+
 std::string PlatformContext::userTrashFolder(std::optional<std::string_view> home) const {
   return Path::appendingComponent(userFolders(home).data, "Trash/files");
 }
@@ -135,16 +148,7 @@ PlatformContext PlatformContext::forHome(std::string home, std::string systemRoo
   context.homeDirectory = Path::standardize(home);
   context.systemRoot = std::move(systemRoot);
   context.temporaryDirectory = Path::standardize(temporaryDirectory);
-  UserFolders defaults = UserFolders::defaultsFor(context.homeDirectory);
-  context.dataHome = std::move(defaults.data);
-  context.configHome = std::move(defaults.config);
-  context.cacheHome = std::move(defaults.cache);
-  context.downloadsDirectory = std::move(defaults.downloads);
-  context.desktopDirectory = std::move(defaults.desktop);
-  context.documentsDirectory = std::move(defaults.documents);
-  context.picturesDirectory = std::move(defaults.pictures);
-  context.musicDirectory = std::move(defaults.music);
-  context.videosDirectory = std::move(defaults.videos);
+  context.adoptUserFolders(UserFolders::defaultsFor(context.homeDirectory));
   context.applicationRoots = applicationRootsFor(context);
   context.clock = std::make_shared<SystemClock>();
   return context;

@@ -44,6 +44,8 @@ struct PlatformContext {
   // The folders of the user whose home is `home` (absent: this context's home): this context's
   // own for its own home, else every folder at its default below `home`.
   [[nodiscard]] UserFolders userFolders(std::optional<std::string_view> home = {}) const;
+  // Makes `folders` this context's home, XDG and user folders.
+  void adoptUserFolders(UserFolders folders);
 
   // The folder T that stands for the Trash of the user whose home is `home` (absent: this
   // context's home): the data folder's "Trash/files" for this context's own home, else

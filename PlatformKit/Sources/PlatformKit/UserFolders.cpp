@@ -1,4 +1,5 @@
 #include <optional>
+#include <utility>
 
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/SecretFolders.hpp>
@@ -47,6 +48,23 @@ UserFolders UserFolders::defaultsFor(std::string_view home) {
       .music = below("Music"),
       .videos = below("Videos"),
   };
+}
+
+std::optional<std::string> UserFolders::counterpartOf(std::string_view folder) const {
+  if (folder.starts_with('/')) {
+    folder.remove_prefix(1);
+  }
+  const std::pair<std::string_view, const std::string*> kinds[] = {
+      {"Downloads", &downloads}, {"Desktop", &desktop}, {"Documents", &documents},
+      {"Pictures", &pictures},   {"Music", &music},     {"Movies", &videos},
+      {".cache", &cache},        {".config", &config},  {".local/share", &data}};
+  for (const auto& [name, counterpart] : kinds) {
+    if (name == folder && Path::standardize(*counterpart) !=
+                              Path::appendingComponent(Path::standardize(home), name)) {
+      return Path::standardize(*counterpart);
+    }
+  }
+  return std::nullopt;
 }
 
 bool UserFolders::isAcceptable(std::string_view folder, std::string_view home,

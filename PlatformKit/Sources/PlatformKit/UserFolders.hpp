@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ struct UserFolders {
 
   // Every folder at its default below `home` (standardised).
   [[nodiscard]] static UserFolders defaultsFor(std::string_view home);
+
+  // Where this user keeps what the home folder's `folder` ("Downloads", "/Movies", ".cache", ...)
+  // holds on the original platform, when that is another folder: the user folder of the same
+  // kind (Videos for Movies), or the XDG cache, config or data folder for ".cache", ".config" and
+  // ".local/share". Nothing for any other name, or when it is the home's folder itself.
+  [[nodiscard]] std::optional<std::string> counterpartOf(std::string_view folder) const;
 
   // A folder named from outside may stand for one of the above: it is absolute, neither "/" nor
   // the home folder nor one of its ancestors, and not inside a secret place of the user whose

@@ -11,11 +11,22 @@ constexpr std::string_view separator = " · ";
 
 }  // namespace
 
-std::vector<CacheTarget> cacheTargets(std::string_view home) {
-  const std::string base = std::string(home) + "/";
+std::vector<CacheTarget> cacheTargets(const UserFolders& folders) {
+  const std::string base = folders.home + "/";
   std::vector<CacheTarget> targets;
   const auto add = [&](AITool tool, const std::string& relative, std::string name) {
     targets.push_back(CacheTarget{tool, base + relative, std::move(name)});
+  };
+  // Linux keeps an Electron application's data in the XDG config folder; a folder of an
+  // application that was never run there adds nothing.
+  const auto addOnLinux = [&](AITool tool, const std::string& folder, const std::string& cache,
+                              std::string name) {
+    const std::string application = Path::appendingComponent(folders.config, folder);
+    struct stat status {};
+    if (::lstat(application.c_str(), &status) == 0) {
+      targets.push_back(
+          CacheTarget{tool, Path::appendingComponent(application, cache), std::move(name)});
+    }
   };
   const std::vector<std::string> browserCaches = {"Cache", "Code Cache", "GPUCache",
                                                   "DawnGraphiteCache", "DawnWebGPUCache"};
@@ -37,10 +48,16 @@ std::vector<CacheTarget> cacheTargets(std::string_view home) {
       add(tool, "Library/Application Support/" + folder + "/" + cache,
           std::string(name(tool)) + std::string(separator) + cache);
     }
+    for (const std::string& cache : browserCaches) {
+      addOnLinux(tool, folder, cache, std::string(name(tool)) + std::string(separator) + cache);
+    }
   }
   for (const std::string cache : {"CachedData", "CachedExtensionVSIXs"}) {
     add(AITool::cursor, "Library/Application Support/Cursor/" + cache,
         "Cursor" + std::string(separator) + cache);
+  }
+  for (const std::string cache : {"CachedData", "CachedExtensionVSIXs"}) {
+    addOnLinux(AITool::cursor, "Cursor", cache, "Cursor" + std::string(separator) + cache);
   }
   for (const std::string& cache : browserCaches) {
     add(AITool::antigravity, ".gemini/antigravity-browser-profile/Default/" + cache,
@@ -55,6 +72,12 @@ std::vector<CacheTarget> cacheTargets(std::string_view home) {
   add(AITool::ollama, "Library/Caches/com.electron.ollama", "Ollama cache");
   add(AITool::lmstudio, ".lmstudio/server-logs", "LM Studio server logs");
   return targets;
+}
+
+std::vector<CacheTarget> cacheTargets(std::string_view home) {
+  UserFolders folders = UserFolders::defaultsFor(home);
+  folders.home = std::string(home);
+  return cacheTargets(folders);
 }
 
 std::string physicalPath(std::string_view path) {

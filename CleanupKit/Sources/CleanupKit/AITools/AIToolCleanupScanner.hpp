@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <CleanupKit/AITools/AITool.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane::AIToolCleanupScanner {
 
@@ -22,10 +23,13 @@ struct CacheTarget {
   friend bool operator==(const CacheTarget&, const CacheTarget&) = default;
 };
 
-// The 41 cache folders of the AI tools under `home`, in table order: Codex's browser profiles,
-// the Application Support caches of Cursor, Claude, Antigravity and LM Studio, Cursor's cached
-// data, Antigravity's browser profile and the tools' command-line caches and logs. Names repeat;
-// paths do not. Pure text; nothing is read.
+// The 41 cache folders of the AI tools of the user of `folders`, in table order: Codex's browser
+// profiles, the Application Support caches of Cursor, Claude, Antigravity and LM Studio, Cursor's
+// cached data, Antigravity's browser profile and the tools' command-line caches and logs. Names
+// repeat; paths do not. Each application's caches are followed by the same caches in its Linux
+// folder of the XDG config folder, when that folder exists; nothing else is read.
+[[nodiscard]] std::vector<CacheTarget> cacheTargets(const UserFolders& folders);
+// The same for the home text `home`, its XDG config folder at its default.
 [[nodiscard]] std::vector<CacheTarget> cacheTargets(std::string_view home);
 
 // The physical form of a path: the path standardised (made absolute, "." and ".." resolved, no

@@ -2,13 +2,16 @@
 // a judged path, the allow-list match and the refusal of the Trash's own folders.
 #pragma once
 
+#include <array>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane::Detail {
 
@@ -32,8 +35,10 @@ struct GatePath {
 };
 [[nodiscard]] GatePath gatePath(std::string_view path);
 
-// The context with `home` as its home folder (everything else kept), so that rules keyed to the
-// context's home (media libraries, large app-data folders) also cover the home being judged.
+// The context of the user whose home is `home`: the context itself for its own home, else the
+// same machine with that home and every XDG and user folder at its default below it, so that
+// rules keyed to the context's home (media libraries, large app-data folders) also cover the home
+// being judged.
 [[nodiscard]] PlatformContext contextForHome(const std::string& home,
                                              const PlatformContext& context);
 
@@ -52,40 +57,130 @@ struct GatePath {
 // Four local model runtime folders of the home.
 [[nodiscard]] std::vector<std::string> aiAllowPrefixes(const std::string& home);
 // Nineteen junk locations: eight of the home (its ".Trash" meaning the user's Trash folder), ten
-// of the system, and the per-user temporary folder.
+// of the system, and the per-user temporary folder; after the logs, the cache and the pnpm folder
+// their Linux counterparts: Xorg's log folder, the XDG cache folder where it is not the home's
+// ".cache", and pnpm's store in the XDG data folder.
 [[nodiscard]] std::vector<std::string> junkAllowPrefixes(const std::string& home,
                                                          const PlatformContext& context);
-// The junk locations followed by eleven application state and runtime cache folders (30).
+// The junk locations followed by eleven application state and runtime cache folders.
 [[nodiscard]] std::vector<std::string> trashAllowPrefixes(const std::string& home,
                                                           const PlatformContext& context);
 // The sensitive table followed by the home's Containers, Group Containers, Application Scripts
-// and the system's "/Applications": what the scan gate refuses outside its first allow lists.
+// and the system's "/Applications", then the per-application containers and settings of Linux
+// (".config" and the XDG config folder, Flatpak's ".var/app", "snap"): what the scan gate
+// refuses outside its first allow lists.
 [[nodiscard]] std::vector<std::string> scanBlockPrefixes(const std::string& home,
                                                          const PlatformContext& context);
+
+// Prefixes compared in any letter case and at component boundaries, each standardised and
+// lower-cased once: `holds` answers as `PathGate::isUnderComponentPrefixes` over the same list.
+class ComponentPrefixes {
+ public:
+  explicit ComponentPrefixes(const std::vector<std::string>& prefixes);
+  [[nodiscard]] bool holds(std::string_view path) const;
+  // Either form of the judged path lies under one of the prefixes.
+  [[nodiscard]] bool holdsEitherForm(const GatePath& path) const;
+
+ private:
+  std::vector<std::string> lowered_;
+};
+
+// One entry of an allow list, prepared for matching: its lexical and resolved forms, and whether
+// it may accept anything at all (an entry that itself lies in a sensitive place accepts nothing).
+struct AllowPrefix {
+  std::string lexical;
+  std::string resolved;
+  bool usable = false;
+};
+
+// Everything the gates compare a path with for one judged home on one machine, each piece built
+// on first use. While a `PathResolutionMemo` lives on the calling thread, the tables of a home are
+// built once and shared by every question of that thread (a scan step); otherwise each question
+// builds its own, so checks at execution time see the disk as it is then. Not for sharing
+// between threads.
+class GateTables {
+ public:
+  GateTables(std::string home, PlatformContext context);
+
+  // The tables for `home` on `context`'s machine: the calling thread's memo's, else new ones.
+  [[nodiscard]] static std::shared_ptr<const GateTables> of(const std::string& home,
+                                                            const PlatformContext& context);
+
+  [[nodiscard]] const std::string& home() const { return home_; }
+  [[nodiscard]] const PlatformContext& context() const { return context_; }
+  // The XDG and user folders of the judged home.
+  [[nodiscard]] const UserFolders& folders() const { return folders_; }
+
+  [[nodiscard]] const ComponentPrefixes& secret() const;
+  [[nodiscard]] const ComponentPrefixes& sensitive() const;
+  [[nodiscard]] const ComponentPrefixes& scanBlocks() const;
+  // The scan gate's first allow list: container-runtime caches, model runtimes, browser data.
+  [[nodiscard]] const std::vector<AllowPrefix>& scanToolData() const;
+  // The Trash gate's first allow list: the same with the command-line tool data in between.
+  [[nodiscard]] const std::vector<AllowPrefix>& trashToolData() const;
+  [[nodiscard]] const std::vector<AllowPrefix>& junk() const;
+  [[nodiscard]] const std::vector<AllowPrefix>& trash() const;
+  // The Trash exact roots, lower-cased, each in both forms.
+  [[nodiscard]] const std::vector<std::string>& exactRoots() const;
+  // Both forms of the user's Trash folder T and of the folder holding it.
+  [[nodiscard]] const std::array<std::string, 2>& trashItems() const;
+  [[nodiscard]] const std::array<std::string, 2>& trashHolder() const;
+  // Media libraries and large app-data folders, resolved, for the context's home and, when it
+  // differs, the judged home.
+  [[nodiscard]] const std::vector<std::string>& mediaRoots() const;
+  [[nodiscard]] const std::vector<std::string>& appDataRoots() const;
+  // The installer package folders of the home (standardised, in order).
+  [[nodiscard]] const std::vector<std::string>& installerRoots() const;
+  // The large-file content folders (standardised, in order), and the folders whose large data
+  // belongs to something else: containers, installed Flatpak apps, container storage, pnpm.
+  [[nodiscard]] const std::vector<std::string>& contentFolders() const;
+  [[nodiscard]] const std::vector<std::string>& largeFileRefusals() const;
+
+ private:
+  std::string home_;
+  PlatformContext context_;
+  UserFolders folders_;
+  mutable std::optional<ComponentPrefixes> secret_;
+  mutable std::optional<ComponentPrefixes> sensitive_;
+  mutable std::optional<ComponentPrefixes> scanBlocks_;
+  mutable std::optional<std::vector<AllowPrefix>> scanToolData_;
+  mutable std::optional<std::vector<AllowPrefix>> trashToolData_;
+  mutable std::optional<std::vector<AllowPrefix>> junk_;
+  mutable std::optional<std::vector<AllowPrefix>> trash_;
+  mutable std::optional<std::vector<std::string>> exactRoots_;
+  mutable std::optional<std::array<std::string, 2>> trashItems_;
+  mutable std::optional<std::array<std::string, 2>> trashHolder_;
+  mutable std::optional<std::vector<std::string>> mediaRoots_;
+  mutable std::optional<std::vector<std::string>> appDataRoots_;
+  mutable std::optional<std::vector<std::string>> installerRoots_;
+  mutable std::optional<std::vector<std::string>> contentFolders_;
+  mutable std::optional<std::vector<std::string>> largeFileRefusals_;
+};
 
 // The allow-list match: `path` is not sensitive and lies in one of `prefixes`, either lexically
 // with its resolved form staying inside the resolved prefix (or involving no link at all), or in
 // the resolved form of a prefix that is itself reached through a link. A prefix that itself lies
 // in a sensitive place accepts nothing.
 [[nodiscard]] bool underAllowedPrefix(std::string_view path,
-                                      const std::vector<std::string>& prefixes,
-                                      const std::string& home, const PlatformContext& context);
+                                      const std::vector<AllowPrefix>& prefixes,
+                                      const GateTables& tables);
 
 // True when either form of `path` is the user's Trash folder T, a folder holding it (its parent
 // and every ancestor), or lies inside T's parent without being strictly below T (the info folder
 // and the rest of the Trash's bookkeeping). None of them is ever an item.
-[[nodiscard]] bool isTrashStructure(const GatePath& path, const std::string& home,
-                                    const PlatformContext& context);
+[[nodiscard]] bool isTrashStructure(const GatePath& path, const GateTables& tables);
 
 // The media-library test for the context's home and, when it differs, for the judged home.
-[[nodiscard]] bool isProtectedMedia(std::string_view path, const std::string& home,
-                                    const PlatformContext& context);
+[[nodiscard]] bool isProtectedMedia(std::string_view path, const GateTables& tables);
 // The large app-data test, for both homes the same way.
-[[nodiscard]] bool isAppData(std::string_view path, const std::string& home,
-                             const PlatformContext& context);
+[[nodiscard]] bool isAppData(std::string_view path, const GateTables& tables);
 
 // The extension of the last component after its last ".", or nothing when the name has no dot
 // or only a leading one.
 [[nodiscard]] std::optional<std::string> pathExtension(std::string_view path);
+
+// A Linux folder that is there (a link counts as itself): its row of a public table is listed
+// only then, so homes without it keep the original tables.
+[[nodiscard]] bool isPresent(const std::string& path);
 
 }  // namespace corvane::Detail

@@ -70,8 +70,8 @@ TrashExecutor::Configuration TrashExecutor::Configuration::live(const PlatformCo
         }
         return {};
       },
-      .browserCleanupGuard = BrowserCleanupGuard::live(),
-      .aiToolCleanupGuard = AIToolCleanupGuard::live(),
+      .browserCleanupGuard = BrowserCleanupGuard::live().withUserFolders(context.userFolders()),
+      .aiToolCleanupGuard = AIToolCleanupGuard::live().withUserFolders(context.userFolders()),
       .occupancyGuard = [](const std::string&) { return std::optional<std::string>(); },
       .orphanSources = OrphanSources::live(context),
       .coordinator = &ResourceMutationCoordinator::shared(),

@@ -4,6 +4,8 @@
 #include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 #include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/Detail/AIToolRoots.hpp>
+#include <CleanupKit/Guards/Detail/GuardPaths.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
@@ -58,6 +60,16 @@ AIToolCleanupGuard AIToolCleanupGuard::withCapturedProcessSnapshot(
       });
 }
 
+AIToolCleanupGuard AIToolCleanupGuard::withUserFolders(UserFolders folders) const {
+  AIToolCleanupGuard guard = *this;
+  guard.userFolders_ = std::move(folders);
+  return guard;
+}
+
+UserFolders AIToolCleanupGuard::foldersFor(std::string_view home) const {
+  return Detail::foldersJudging(userFolders_, home);
+}
+
 AIToolCleanupActivity AIToolCleanupGuard::state(AITool tool) const {
   return processState_(tool);
 }
@@ -92,11 +104,10 @@ std::optional<std::string> AIToolCleanupGuard::previewReason(
     return reason(Reason::dedicatedPreviewRequired);
   }
   const std::string physical = AIToolCleanupScanner::physicalPath(PathGate::normalize(path));
-  const std::string physicalHome = AIToolCleanupScanner::physicalPath(PathGate::normalize(home));
-  const std::vector<AIToolCleanupScanner::CacheTarget> targets =
-      AIToolCleanupScanner::cacheTargets(physicalHome);
+  const std::shared_ptr<const Detail::AIToolRoots> table = Detail::aiToolRoots(foldersFor(home));
+  const std::vector<std::string>& targets = table->cacheTargets;
   const bool inCacheFolder = std::any_of(targets.begin(), targets.end(), [&](const auto& target) {
-    return Path::isEqualOrUnder(physical, target.path);
+    return Path::isEqualOrUnder(physical, target);
   });
   if (!inCacheFolder) {
     return reason(Reason::dedicatedPreviewRequired);
@@ -106,7 +117,7 @@ std::optional<std::string> AIToolCleanupGuard::previewReason(
 
 std::optional<std::string> AIToolCleanupGuard::previewBlockingReason(std::string_view path,
                                                                      std::string_view home) const {
-  const std::vector<AITool> tools = affectedTools(path, home);
+  const std::vector<AITool> tools = affectedTools(path, foldersFor(home));
   if (tools.empty()) {
     return std::nullopt;
   }
@@ -115,7 +126,7 @@ std::optional<std::string> AIToolCleanupGuard::previewBlockingReason(std::string
 
 std::optional<std::string> AIToolCleanupGuard::blockingReason(std::string_view path,
                                                               std::string_view home) const {
-  const std::vector<AITool> tools = affectedTools(path, home);
+  const std::vector<AITool> tools = affectedTools(path, foldersFor(home));
   if (tools.empty()) {
     return std::nullopt;
   }
@@ -130,7 +141,7 @@ std::optional<std::string> AIToolCleanupGuard::blockingReason(const AICleanupCan
                                                               std::string_view home) const {
   std::set<AITool> concerned = {candidate.tool};
   for (const AIResource& resource : candidate.resources) {
-    for (const AITool tool : affectedTools(resource.path, home)) {
+    for (const AITool tool : affectedTools(resource.path, foldersFor(home))) {
       concerned.insert(tool);
     }
   }
@@ -154,7 +165,7 @@ std::optional<std::string> AIToolCleanupGuard::blockingReason(const AICleanupCan
 
 std::optional<std::string> AIToolCleanupGuard::blockingReasonForExplicitRemoval(
     const UninstallFileBoundary::Snapshot& snapshot, std::string_view home) const {
-  const std::vector<AITool> tools = affectedTools(snapshot.path, home);
+  const std::vector<AITool> tools = affectedTools(snapshot.path, foldersFor(home));
   if (tools.empty()) {
     return std::nullopt;
   }

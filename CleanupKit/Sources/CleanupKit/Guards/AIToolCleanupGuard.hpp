@@ -20,6 +20,7 @@
 #include <CleanupKit/Guards/AIToolCleanupActivity.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane {
 
@@ -58,6 +59,10 @@ class AIToolCleanupGuard {
   [[nodiscard]] static AIToolCleanupGuard withCapturedProcessSnapshot(
       std::shared_ptr<CleanupProcessSnapshot> snapshot, CleanupProbeSettings settings = {});
 
+  // The same guard, judging the home folder of `folders` by its own XDG cache and config folders
+  // (the home's ".cache" and ".config" still count); any other home by its defaults.
+  [[nodiscard]] AIToolCleanupGuard withUserFolders(UserFolders folders) const;
+
   [[nodiscard]] const ProcessState& processState() const { return processState_; }
   [[nodiscard]] const OpenFileState& openFileState() const { return openFileState_; }
   // True only for `live`: blocking questions then use a fresh snapshot of their own.
@@ -91,9 +96,16 @@ class AIToolCleanupGuard {
 
   // The tools whose data folders or cache folders overlap the path (one inside the other, or
   // equal; "/" overlaps everything), in tool order. The path is compared both lexically and with
-  // links resolved.
+  // links resolved. The desktop applications' Linux folders in the home's ".config" and ".cache"
+  // count like their folders in Application Support and Caches.
   [[nodiscard]] static std::vector<AITool> affectedTools(std::string_view path,
                                                          std::string_view home);
+  // The same, the Linux folders also in the XDG config and cache folders of `folders`.
+  [[nodiscard]] static std::vector<AITool> affectedTools(std::string_view path,
+                                                         const UserFolders& folders);
+  // Every folder of `folders` in its physical form (links resolved, standardised), as the tables
+  // compare them.
+  [[nodiscard]] static UserFolders physicalFolders(const UserFolders& folders);
   // Whether a running program belongs to the tool: by bundle identifier (any case), by the
   // program name of any whitespace-separated piece of the command, or by a known fragment of
   // the command line.
@@ -131,9 +143,13 @@ class AIToolCleanupGuard {
   [[nodiscard]] static std::optional<std::string> processReason(const std::vector<AITool>& tools,
                                                                 const ProcessState& probe);
 
+  // The folders by which `home` is judged.
+  [[nodiscard]] UserFolders foldersFor(std::string_view home) const;
+
   ProcessState processState_;
   OpenFileState openFileState_;
   std::optional<CleanupProbeSettings> liveSettings_;
+  std::optional<UserFolders> userFolders_;
 };
 
 }  // namespace corvane

@@ -5,8 +5,10 @@
 
 #include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
+#include <CleanupKit/Guards/Detail/AIToolRoots.hpp>
 #include <CleanupKit/Guards/Detail/GuardPaths.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 
@@ -16,6 +18,10 @@ namespace {
 struct ToolKnowledge {
   // Folders below the home folder.
   std::vector<std::string_view> roots;
+  // The desktop application's folders on Linux: in the XDG config folder (its Application
+  // Support folder) and in the XDG cache folder (its Caches folders).
+  std::vector<std::string_view> linuxConfigFolders;
+  std::vector<std::string_view> linuxCacheFolders;
   // Lower case throughout.
   std::vector<std::string_view> bundleIdentifiers;
   std::vector<std::string_view> processNames;
@@ -26,40 +32,59 @@ const ToolKnowledge& knowledgeOf(AITool tool) {
   static const std::array<ToolKnowledge, 10> tools = {{
       {{".codex", "Library/Application Support/Codex", "Library/Caches/Codex",
         "Library/Caches/com.openai.codex"},
+       {"Codex"},
+       {"Codex", "com.openai.codex"},
        {"com.openai.codex"},
        {"codex", "codex-app-server"},
        {"codex.app/", "/@openai/codex/", "/.codex/", "/codex/bin/"}},
       {{".claude", ".local/share/claude", "Library/Application Support/Claude",
         "Library/Caches/Claude", "Library/Caches/com.anthropic.claude"},
+       {"Claude"},
+       {"Claude", "com.anthropic.claude"},
        {"com.anthropic.claude"},
        {"claude", "claude-code"},
        {"claude.app/", "/@anthropic-ai/claude-code/", "/.local/share/claude/versions/"}},
       {{".cursor", ".cursor-agent", ".local/share/cursor-agent",
         "Library/Application Support/Cursor", "Library/Caches/Cursor",
         "Library/Caches/com.todesktop.cursor"},
+       {"Cursor"},
+       {"Cursor", "com.todesktop.cursor"},
        {"com.todesktop.cursor"},
        {"cursor", "cursor-agent"},
        {"cursor.app/", "/.local/share/cursor-agent/versions/"}},
-      {{".copilot"}, {}, {"copilot"}, {"/github-copilot/", "/.copilot/pkg/"}},
+      {{".copilot"}, {}, {}, {}, {"copilot"}, {"/github-copilot/", "/.copilot/pkg/"}},
       {{"Library/Application Support/Antigravity", ".gemini/antigravity-browser-profile",
         "Library/Caches/Antigravity", "Library/Caches/com.google.antigravity"},
+       {"Antigravity"},
+       {"Antigravity", "com.google.antigravity"},
        {"com.google.antigravity"},
        {"antigravity"},
        {"antigravity.app/", "antigravity-browser-profile"}},
-      {{".local/share/opencode", ".config/opencode"}, {}, {"opencode"}, {"/opencode/bin/"}},
+      {{".local/share/opencode", ".config/opencode"}, {}, {}, {}, {"opencode"}, {"/opencode/bin/"}},
       {{".kimi", ".kimi-code", "Library/Application Support/kimi",
         "Library/Application Support/kimi-desktop"},
+       {"kimi", "kimi-desktop"},
+       {},
        {"com.moonshot.kimi"},
        {"kimi", "kimi-code"},
        {"/kimi-cli/", "/kimi-code/"}},
-      {{".gemini"}, {}, {"gemini"}, {"/@google/gemini-cli/", "antigravity-browser-profile"}},
+      {{".gemini"},
+       {},
+       {},
+       {},
+       {"gemini"},
+       {"/@google/gemini-cli/", "antigravity-browser-profile"}},
       {{".ollama", "Library/WebKit/com.electron.ollama",
         "Library/Saved Application State/com.electron.ollama.savedState"},
+       {},
+       {},
        {"com.electron.ollama"},
        {"ollama"},
        {"ollama.app/", "/ollama serve"}},
       {{".lmstudio", "Library/Application Support/LM Studio", "Library/Caches/LM Studio",
         "Library/Caches/ai.elementlabs.lmstudio"},
+       {"LM Studio"},
+       {"LM Studio", "ai.elementlabs.lmstudio"},
        {"ai.elementlabs.lmstudio", "com.lmstudio.app"},
        {"lms", "lmstudio"},
        {"lm studio.app/", "/lmstudio/"}},
@@ -79,30 +104,66 @@ bool isWhitespace(char character) {
 
 std::vector<AITool> AIToolCleanupGuard::affectedTools(std::string_view path,
                                                       std::string_view home) {
+  return affectedTools(path, UserFolders::defaultsFor(home));
+}
+
+UserFolders AIToolCleanupGuard::physicalFolders(const UserFolders& folders) {
+  UserFolders physical = folders;
+  for (std::string* folder : {&physical.home, &physical.data, &physical.config, &physical.cache}) {
+    *folder = AIToolCleanupScanner::physicalPath(PathGate::normalize(*folder));
+  }
+  return physical;
+}
+
+std::shared_ptr<const Detail::AIToolRoots> Detail::aiToolRoots(const UserFolders& folders) {
+  std::string key = "ai-tool-roots";
+  for (const std::string* folder :
+       {&folders.home, &folders.data, &folders.config, &folders.cache}) {
+    key += '\0';
+    key += *folder;
+  }
+  return PathResolutionMemo::prepared<AIToolRoots>(key, [&] {
+    const UserFolders physical = AIToolCleanupGuard::physicalFolders(folders);
+    const UserFolders physicalDefaults =
+        AIToolCleanupGuard::physicalFolders(UserFolders::defaultsFor(folders.home));
+    AIToolRoots table;
+    for (const AITool tool : allCases<AITool>()) {
+      const ToolKnowledge& knowledge = knowledgeOf(tool);
+      for (const std::string_view root : knowledge.roots) {
+        table.roots.emplace_back(tool, physical.home + "/" + std::string(root));
+      }
+      for (const UserFolders* owner : {&physical, &physicalDefaults}) {
+        for (const std::string_view folder : knowledge.linuxConfigFolders) {
+          table.roots.emplace_back(tool, Path::appendingComponent(owner->config, folder));
+        }
+        for (const std::string_view folder : knowledge.linuxCacheFolders) {
+          table.roots.emplace_back(tool, Path::appendingComponent(owner->cache, folder));
+        }
+      }
+    }
+    for (AIToolCleanupScanner::CacheTarget& target : AIToolCleanupScanner::cacheTargets(physical)) {
+      table.cacheTargets.push_back(target.path);
+      table.roots.emplace_back(target.tool, std::move(target.path));
+    }
+    return table;
+  });
+}
+
+std::vector<AITool> AIToolCleanupGuard::affectedTools(std::string_view path,
+                                                      const UserFolders& folders) {
   const std::vector<std::string> forms = {
       AIToolCleanupScanner::physicalPath(path),
       AIToolCleanupScanner::physicalPath(PathGate::normalize(path))};
-  const std::string physicalHome = AIToolCleanupScanner::physicalPath(PathGate::normalize(home));
-
-  std::vector<std::pair<AITool, std::string>> roots;
-  for (const AITool tool : allCases<AITool>()) {
-    for (const std::string_view root : knowledgeOf(tool).roots) {
-      roots.emplace_back(tool, physicalHome + "/" + std::string(root));
-    }
-  }
-  for (AIToolCleanupScanner::CacheTarget& target :
-       AIToolCleanupScanner::cacheTargets(physicalHome)) {
-    roots.emplace_back(target.tool, std::move(target.path));
-  }
-
+  const std::shared_ptr<const Detail::AIToolRoots> table = Detail::aiToolRoots(folders);
   std::vector<AITool> affected;
   for (const AITool tool : allCases<AITool>()) {
-    const bool overlaps = std::any_of(roots.begin(), roots.end(), [&](const auto& root) {
-      return root.first == tool &&
-             std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
-               return Detail::pathsOverlap(form, root.second);
-             });
-    });
+    const bool overlaps =
+        std::any_of(table->roots.begin(), table->roots.end(), [&](const auto& root) {
+          return root.first == tool &&
+                 std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+                   return Detail::pathsOverlap(form, root.second);
+                 });
+        });
     if (overlaps) {
       affected.push_back(tool);
     }

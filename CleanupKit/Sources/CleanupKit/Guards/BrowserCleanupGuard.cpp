@@ -4,13 +4,14 @@
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/Detail/GuardPaths.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {
 namespace {
 
-// Folders below the home folder that hold each brand's data.
+// Folders below the home folder that hold each brand's data on the original platform.
 std::vector<std::string_view> rootsOf(BrowserBrand brand) {
   switch (brand) {
     case BrowserBrand::safari:
@@ -20,18 +21,68 @@ std::vector<std::string_view> rootsOf(BrowserBrand brand) {
     case BrowserBrand::chrome:
       return {"/Library/Caches/Google/Chrome", "/Library/Caches/Google/Chrome Beta",
               "/Library/Application Support/Google/Chrome",
-              "/Library/Application Support/Google/Chrome Beta",
-              // The Linux browser's own folders.
-              "/.config/google-chrome", "/.cache/google-chrome"};
+              "/Library/Application Support/Google/Chrome Beta"};
     case BrowserBrand::edge:
-      return {"/Library/Caches/Microsoft Edge",
-              "/Library/Caches/com.microsoft.edgemac",
+      return {"/Library/Caches/Microsoft Edge", "/Library/Caches/com.microsoft.edgemac",
               "/Library/Application Support/Microsoft Edge",
-              "/Library/Application Support/com.microsoft.edgemac",
-              "/.config/microsoft-edge",
-              "/.cache/microsoft-edge"};
+              "/Library/Application Support/com.microsoft.edgemac"};
   }
   return {};
+}
+
+// The brand's folders in the XDG config and cache folders of Linux.
+std::vector<std::string_view> linuxFoldersOf(BrowserBrand brand) {
+  switch (brand) {
+    case BrowserBrand::safari:
+      return {};
+    case BrowserBrand::chrome:
+      return {"google-chrome", "google-chrome-beta"};
+    case BrowserBrand::edge:
+      return {"microsoft-edge"};
+  }
+  return {};
+}
+
+// Every root of the brand for the user of `folders`: the original ones below the home, the Linux
+// ones in its config and cache folders and, where those are elsewhere, in the home's defaults.
+std::vector<std::string> rootPathsOf(BrowserBrand brand, const UserFolders& folders) {
+  std::vector<std::string> paths;
+  for (const std::string_view root : rootsOf(brand)) {
+    paths.push_back(folders.home + std::string(root));
+  }
+  const UserFolders defaults = UserFolders::defaultsFor(folders.home);
+  for (const std::string_view name : linuxFoldersOf(brand)) {
+    for (const UserFolders* owner : {&folders, &defaults}) {
+      paths.push_back(Path::appendingComponent(owner->config, name));
+      paths.push_back(Path::appendingComponent(owner->cache, name));
+    }
+  }
+  return paths;
+}
+
+// Both forms (standardised, and with links resolved) of every root of each brand, in brand order.
+using BrandRootForms = std::vector<std::pair<BrowserBrand, std::vector<std::string>>>;
+
+// The root forms for the user of `folders`: prepared afresh, or the calling thread's resolution
+// memo's.
+std::shared_ptr<const BrandRootForms> brandRootForms(const UserFolders& folders) {
+  std::string key = "browser-roots";
+  for (const std::string* folder : {&folders.home, &folders.config, &folders.cache}) {
+    key += '\0';
+    key += *folder;
+  }
+  return PathResolutionMemo::prepared<BrandRootForms>(key, [&] {
+    BrandRootForms table;
+    for (const BrowserBrand brand : allCases<BrowserBrand>()) {
+      std::vector<std::string> forms;
+      for (const std::string& root : rootPathsOf(brand, folders)) {
+        forms.push_back(Path::standardize(root));
+        forms.push_back(PathGate::normalize(root));
+      }
+      table.emplace_back(brand, std::move(forms));
+    }
+    return table;
+  });
 }
 
 BrowserCleanupActivity browserActivity(AIToolCleanupActivity activity) {
@@ -113,7 +164,7 @@ std::optional<std::string> BrowserCleanupGuard::blockingReason(std::string_view 
   if (isScriptCache(path)) {
     return std::string(Refusal::scriptCache);
   }
-  const std::vector<BrowserBrand> brands = affectedBrowsers(path, home);
+  const std::vector<BrowserBrand> brands = affectedBrowsers(path, foldersFor(home));
   if (brands.empty()) {
     return std::nullopt;
   }
@@ -131,23 +182,33 @@ std::optional<std::string> BrowserCleanupGuard::blockingReason(std::string_view 
   return processReason(brands);
 }
 
+BrowserCleanupGuard BrowserCleanupGuard::withUserFolders(UserFolders folders) const {
+  BrowserCleanupGuard guard = *this;
+  guard.userFolders_ = std::move(folders);
+  return guard;
+}
+
+UserFolders BrowserCleanupGuard::foldersFor(std::string_view home) const {
+  return Detail::foldersJudging(userFolders_, home);
+}
+
 std::vector<BrowserBrand> BrowserCleanupGuard::affectedBrowsers(std::string_view path,
                                                                 std::string_view home) {
+  return affectedBrowsers(path, UserFolders::defaultsFor(home));
+}
+
+std::vector<BrowserBrand> BrowserCleanupGuard::affectedBrowsers(std::string_view path,
+                                                                const UserFolders& folders) {
   const std::vector<std::string> pathForms = {Path::standardize(path), PathGate::normalize(path)};
+  const std::shared_ptr<const BrandRootForms> rootForms = brandRootForms(folders);
   std::vector<BrowserBrand> affected;
-  for (const BrowserBrand brand : allCases<BrowserBrand>()) {
-    for (const std::string_view root : rootsOf(brand)) {
-      const std::string rootPath = std::string(home) + std::string(root);
-      const std::vector<std::string> rootForms = {Path::standardize(rootPath),
-                                                  PathGate::normalize(rootPath)};
-      const bool overlaps = std::any_of(pathForms.begin(), pathForms.end(), [&](const auto& p) {
-        return std::any_of(rootForms.begin(), rootForms.end(),
-                           [&](const auto& r) { return Detail::pathsOverlap(p, r); });
-      });
-      if (overlaps) {
-        affected.push_back(brand);
-        break;
-      }
+  for (const auto& [brand, forms] : *rootForms) {
+    const bool overlaps = std::any_of(pathForms.begin(), pathForms.end(), [&](const auto& p) {
+      return std::any_of(forms.begin(), forms.end(),
+                         [&](const auto& r) { return Detail::pathsOverlap(p, r); });
+    });
+    if (overlaps) {
+      affected.push_back(brand);
     }
   }
   return affected;

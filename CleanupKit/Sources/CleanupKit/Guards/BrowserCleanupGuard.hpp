@@ -16,6 +16,7 @@
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 #include <CleanupKit/Junk/BrowserBrand.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane {
 
@@ -47,6 +48,10 @@ class BrowserCleanupGuard {
   [[nodiscard]] static BrowserCleanupGuard withCapturedProcessSnapshot(
       std::shared_ptr<CleanupProcessSnapshot> snapshot, CleanupProbeSettings settings = {});
 
+  // The same guard, judging the home folder of `folders` by its own XDG cache and config folders
+  // (the home's ".cache" and ".config" still count); any other home by its defaults.
+  [[nodiscard]] BrowserCleanupGuard withUserFolders(UserFolders folders) const;
+
   [[nodiscard]] const ProcessState& processState() const { return processState_; }
   [[nodiscard]] const OpenFileState& openFileState() const { return openFileState_; }
 
@@ -60,9 +65,13 @@ class BrowserCleanupGuard {
 
   // The browsers whose data folders overlap the path (one inside the other, or equal; "/" holds
   // everything), compared lexically and with links resolved, in the order safari, chrome, edge.
-  // Chrome and Edge include their Linux folders under ~/.config and ~/.cache.
+  // Chrome and Edge include their Linux folders ("google-chrome", "google-chrome-beta",
+  // "microsoft-edge") under the home's ".config" and ".cache".
   [[nodiscard]] static std::vector<BrowserBrand> affectedBrowsers(std::string_view path,
                                                                   std::string_view home);
+  // The same, the Linux folders also under the XDG config and cache folders of `folders`.
+  [[nodiscard]] static std::vector<BrowserBrand> affectedBrowsers(std::string_view path,
+                                                                  const UserFolders& folders);
 
   // See BrowserProcessRecognition.
   [[nodiscard]] static bool isBrowserProcess(const BrowserProcessIdentity& identity,
@@ -76,9 +85,12 @@ class BrowserCleanupGuard {
  private:
   [[nodiscard]] std::optional<std::string> processReason(
       const std::vector<BrowserBrand>& brands) const;
+  // The folders by which `home` is judged.
+  [[nodiscard]] UserFolders foldersFor(std::string_view home) const;
 
   ProcessState processState_;
   OpenFileState openFileState_;
+  std::optional<UserFolders> userFolders_;
 };
 
 }  // namespace corvane

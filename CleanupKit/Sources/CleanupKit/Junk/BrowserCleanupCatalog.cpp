@@ -2,6 +2,7 @@
 
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
 
 namespace corvane::BrowserCleanupCatalog {
 namespace {
@@ -81,40 +82,109 @@ constexpr std::array<std::string_view, 5> browserWideCaches = {
     "ShaderCache", "GrShaderCache", "GraphiteDawnCache", "component_crx_cache",
     "extensions_crx_cache"};
 
-struct ChromiumRoot {
-  BrowserBrand brand;
-  std::string_view dataRoot;
-  std::vector<std::string_view> cacheRoots;
+// Where a folder of the tables lies: the home text followed by the original platform's path, or
+// a folder of the XDG cache or config folder, where the browsers keep their data on Linux.
+struct Folder {
+  enum class Base { home, cache, config } base = Base::home;
+  std::string_view path;
+
+  [[nodiscard]] bool isLinux() const { return base != Base::home; }
+  [[nodiscard]] std::string in(const UserFolders& folders) const {
+    switch (base) {
+      case Base::home:
+        return folders.home + std::string(path);
+      case Base::cache:
+        return Path::appendingComponent(folders.cache, path);
+      case Base::config:
+        return Path::appendingComponent(folders.config, path);
+    }
+    return {};
+  }
 };
 
+constexpr Folder inHome(std::string_view path) {
+  return {Folder::Base::home, path};
+}
+constexpr Folder inCache(std::string_view name) {
+  return {Folder::Base::cache, name};
+}
+constexpr Folder inConfig(std::string_view name) {
+  return {Folder::Base::config, name};
+}
+
+struct ChromiumRoot {
+  BrowserBrand brand;
+  Folder dataRoot;
+  std::vector<Folder> cacheRoots;
+};
+
+// Each Linux browser's folders follow the original platform's.
 const std::vector<ChromiumRoot>& chromiumRoots() {
   static const std::vector<ChromiumRoot> roots = {
       {BrowserBrand::chrome,
-       "/Library/Application Support/Google/Chrome",
-       {"/Library/Caches/Google/Chrome"}},
+       inHome("/Library/Application Support/Google/Chrome"),
+       {inHome("/Library/Caches/Google/Chrome")}},
+      {BrowserBrand::chrome, inConfig("google-chrome"), {inCache("google-chrome")}},
       {BrowserBrand::edge,
-       "/Library/Application Support/Microsoft Edge",
-       {"/Library/Caches/Microsoft Edge", "/Library/Caches/com.microsoft.edgemac"}},
-      {BrowserBrand::edge, "/Library/Application Support/com.microsoft.edgemac", {}},
+       inHome("/Library/Application Support/Microsoft Edge"),
+       {inHome("/Library/Caches/Microsoft Edge"), inHome("/Library/Caches/com.microsoft.edgemac")}},
+      {BrowserBrand::edge, inConfig("microsoft-edge"), {inCache("microsoft-edge")}},
+      {BrowserBrand::edge, inHome("/Library/Application Support/com.microsoft.edgemac"), {}},
   };
   return roots;
 }
 
-constexpr std::array<std::string_view, 6> excludedCacheRoots = {
-    "/Library/Caches/com.apple.Safari", "/Library/Caches/CloudKit/com.apple.Safari",
-    "/Library/Caches/Google/Chrome",    "/Library/Caches/Google/Chrome Beta",
-    "/Library/Caches/Microsoft Edge",   "/Library/Caches/com.microsoft.edgemac",
+constexpr std::array<Folder, 9> excludedCacheRoots = {
+    inHome("/Library/Caches/com.apple.Safari"),
+    inHome("/Library/Caches/CloudKit/com.apple.Safari"),
+    inHome("/Library/Caches/Google/Chrome"),
+    inCache("google-chrome"),
+    inHome("/Library/Caches/Google/Chrome Beta"),
+    inCache("google-chrome-beta"),
+    inHome("/Library/Caches/Microsoft Edge"),
+    inCache("microsoft-edge"),
+    inHome("/Library/Caches/com.microsoft.edgemac"),
 };
 
-constexpr std::array<std::string_view, 7> browserDataRoots = {
-    "/Library/WebKit/com.apple.Safari",
-    "/Library/HTTPStorages/com.apple.Safari",
-    "/Library/Safari",
-    "/Library/Application Support/Google/Chrome",
-    "/Library/Application Support/Google/Chrome Beta",
-    "/Library/Application Support/Microsoft Edge",
-    "/Library/Application Support/com.microsoft.edgemac",
+constexpr std::array<Folder, 10> browserDataRoots = {
+    inHome("/Library/WebKit/com.apple.Safari"),
+    inHome("/Library/HTTPStorages/com.apple.Safari"),
+    inHome("/Library/Safari"),
+    inHome("/Library/Application Support/Google/Chrome"),
+    inConfig("google-chrome"),
+    inHome("/Library/Application Support/Google/Chrome Beta"),
+    inConfig("google-chrome-beta"),
+    inHome("/Library/Application Support/Microsoft Edge"),
+    inConfig("microsoft-edge"),
+    inHome("/Library/Application Support/com.microsoft.edgemac"),
 };
+
+// A Linux browser has run for the user: its folder of the XDG config or cache folder (both are
+// named alike) is there, a link counting as itself. All its rows count then, none otherwise.
+bool hasRun(std::string_view browserFolder, const UserFolders& folders) {
+  for (const std::string* base : {&folders.config, &folders.cache}) {
+    const std::string path = Path::appendingComponent(*base, browserFolder);
+    if (FileSystem::exists(path) || FileSystem::isSymbolicLink(path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The folders of `table` for `folders`: every original one, and those of the Linux browsers that
+// have run.
+template <std::size_t size>
+std::vector<std::string> foldersOf(const std::array<Folder, size>& table,
+                                   const UserFolders& folders) {
+  std::vector<std::string> paths;
+  for (const Folder& folder : table) {
+    std::string path = folder.in(folders);
+    if (!folder.isLinux() || hasRun(folder.path, folders)) {
+      paths.push_back(std::move(path));
+    }
+  }
+  return paths;
+}
 
 std::string joined(std::string_view first, std::string_view second) {
   std::string text(first);
@@ -150,14 +220,19 @@ void appendStores(std::vector<Spec>& specs, const std::vector<Store>& stores, Br
   }
 }
 
-void appendChromiumRoot(std::vector<Spec>& specs, const ChromiumRoot& root, std::string_view home) {
-  for (const std::string_view cacheRoot : root.cacheRoots) {
-    const std::string folder = joined(home, cacheRoot);
+void appendChromiumRoot(std::vector<Spec>& specs, const ChromiumRoot& root,
+                        const UserFolders& folders) {
+  const std::string dataRoot = root.dataRoot.in(folders);
+  // A Linux browser that has never run adds nothing, not even its browser-wide caches.
+  if (root.dataRoot.isLinux() && !hasRun(root.dataRoot.path, folders)) {
+    return;
+  }
+  for (const Folder& cacheRoot : root.cacheRoots) {
+    const std::string folder = cacheRoot.in(folders);
     for (const std::string& profile : profileNames(folder)) {
       appendStores(specs, cacheRootProfileStores(), root.brand, folder + "/" + profile, profile);
     }
   }
-  const std::string dataRoot = joined(home, root.dataRoot);
   for (const std::string& profile : profileNames(dataRoot)) {
     appendStores(specs, dataRootProfileStores(), root.brand, dataRoot + "/" + profile, profile);
   }
@@ -172,31 +247,47 @@ void appendChromiumRoot(std::vector<Spec>& specs, const ChromiumRoot& root, std:
   }
 }
 
+// The folders of the home text as given (the original tables concatenate it), the Linux folders
+// at their defaults below it.
+UserFolders foldersOfHome(std::string_view home) {
+  UserFolders folders = UserFolders::defaultsFor(home);
+  folders.home = std::string(home);
+  return folders;
+}
+
 }  // namespace
 
-std::vector<Spec> specs(std::string_view home) {
+std::vector<Spec> specs(const UserFolders& folders) {
   std::vector<Spec> result;
-  appendStores(result, safariStores(), BrowserBrand::safari, std::string(home), std::nullopt);
+  appendStores(result, safariStores(), BrowserBrand::safari, folders.home, std::nullopt);
   for (const ChromiumRoot& root : chromiumRoots()) {
-    appendChromiumRoot(result, root, home);
+    appendChromiumRoot(result, root, folders);
   }
   return result;
 }
 
+std::vector<Spec> specs(std::string_view home) {
+  return specs(foldersOfHome(home));
+}
+
+std::vector<std::string> userCacheExcludedRoots(const UserFolders& folders) {
+  return foldersOf(excludedCacheRoots, folders);
+}
+
 std::vector<std::string> userCacheExcludedRoots(std::string_view home) {
-  std::vector<std::string> roots;
-  for (const std::string_view root : excludedCacheRoots) {
-    roots.push_back(joined(home, root));
-  }
-  return roots;
+  return userCacheExcludedRoots(foldersOfHome(home));
+}
+
+std::vector<std::string> allowedPathPrefixes(const UserFolders& folders) {
+  std::vector<std::string> prefixes = userCacheExcludedRoots(folders);
+  std::vector<std::string> dataRoots = foldersOf(browserDataRoots, folders);
+  prefixes.insert(prefixes.end(), std::make_move_iterator(dataRoots.begin()),
+                  std::make_move_iterator(dataRoots.end()));
+  return prefixes;
 }
 
 std::vector<std::string> allowedPathPrefixes(std::string_view home) {
-  std::vector<std::string> prefixes = userCacheExcludedRoots(home);
-  for (const std::string_view root : browserDataRoots) {
-    prefixes.push_back(joined(home, root));
-  }
-  return prefixes;
+  return allowedPathPrefixes(foldersOfHome(home));
 }
 
 }  // namespace corvane::BrowserCleanupCatalog

@@ -1,8 +1,12 @@
 // The engine's built-in knowledge of where Safari, Chrome and Edge keep the data a junk cleanup
 // may offer: the catalog entries the browser scan turns into items, the browsers' cache folders
 // that the ordinary cache scan leaves alone, and the folders under which browser data may be
-// scanned and moved to the Trash. Only the Chromium profile folders are read from disk; no other
-// listed path is checked for existence.
+// scanned and moved to the Trash. Chrome and Edge on Linux keep the same data in their folders of
+// the XDG config and cache folders ("google-chrome", "google-chrome-beta", "microsoft-edge");
+// each of those rows follows its original one and is listed only once that browser has run (one
+// of its two folders exists). Only
+// the Chromium profile folders and those Linux folders are read from disk; no other listed path
+// is checked for existence.
 #pragma once
 
 #include <optional>
@@ -12,6 +16,7 @@
 
 #include <CleanupKit/Junk/BrowserBrand.hpp>
 #include <CleanupKit/Model/BrowserDataKind.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane::BrowserCleanupCatalog {
 
@@ -29,17 +34,24 @@ struct Spec {
   friend bool operator==(const Spec&, const Spec&) = default;
 };
 
-// Every entry for the home folder `home` (no trailing slash; paths are `home` + fixed text):
-// the twelve Safari entries, then for each Chromium data root its cache-root profiles, its own
-// profiles and five browser-wide caches. A missing or unreadable profile parent has no profiles.
-// No entry is of kind cookies or passwords.
+// Every entry for the user of `folders` (the original paths are its home text + fixed text): the
+// twelve Safari entries, then for each Chromium data root its cache-root profiles, its own
+// profiles and five browser-wide caches. A Linux data root adds its entries only when its browser
+// has run. A missing or unreadable profile parent has no profiles. No entry is of kind
+// cookies or passwords.
+[[nodiscard]] std::vector<Spec> specs(const UserFolders& folders);
+// The same for the home folder `home` (no trailing slash) with its XDG folders at their defaults.
 [[nodiscard]] std::vector<Spec> specs(std::string_view home);
 
-// The six browser cache folders that belong to the browser category, not to application caches.
+// The six browser cache folders that belong to the browser category, not to application caches,
+// each followed by its Linux counterpart in the XDG cache folder once that browser has run.
+[[nodiscard]] std::vector<std::string> userCacheExcludedRoots(const UserFolders& folders);
 [[nodiscard]] std::vector<std::string> userCacheExcludedRoots(std::string_view home);
 
-// The thirteen folders under which browser data may be scanned and moved to the Trash: the six
-// excluded cache folders followed by the browsers' data folders.
+// The folders under which browser data may be scanned and moved to the Trash: the excluded cache
+// folders followed by the browsers' data folders (thirteen on the original platform), each Linux
+// data folder of the XDG config folder after its counterpart once that browser has run.
+[[nodiscard]] std::vector<std::string> allowedPathPrefixes(const UserFolders& folders);
 [[nodiscard]] std::vector<std::string> allowedPathPrefixes(std::string_view home);
 
 }  // namespace corvane::BrowserCleanupCatalog

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <memory>
+
 #include <sys/stat.h>
 
 #include <CleanupKit/PathRules/PathGate.hpp>
@@ -50,10 +53,43 @@ std::string standardizeOnly(std::string_view path) {
 
 namespace {
 
-std::string resolve(const std::string& lexical) {
-  const std::string resolved = FileSystem::resolvingSymlinks(lexical);
-  if (resolved != lexical) {
-    return resolved;
+// realpath's answer for the standardised `lexical`, or nothing when it fails.
+std::optional<std::string> systemRealPath(const std::string& lexical) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(lexical.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) {
+    return std::nullopt;
+  }
+  return standardizeOnly(resolved.get());
+}
+
+// realpath's answer, or nothing when it fails. Within a memo it is derived from the parent's
+// answer where that can be told without asking realpath: an entry that is no link resolves to
+// its parent's answer followed by its name, and nothing below a parent that fails resolves.
+std::optional<std::string> realPath(const std::string& lexical, PathResolutionMemo* memo) {
+  if (memo == nullptr || lexical.size() < 2 || !lexical.starts_with('/')) {
+    return systemRealPath(lexical);
+  }
+  if (std::optional<std::optional<std::string>> known = memo->findReal(lexical)) {
+    return *std::move(known);
+  }
+  std::optional<std::string> real;
+  const std::optional<std::string> parent = realPath(Path::deletingLastComponent(lexical), memo);
+  struct stat status {};
+  if (!parent) {
+    real = std::nullopt;
+  } else if (::lstat(lexical.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+    real = Path::appendingComponent(*parent, Path::lastComponent(lexical));
+  } else {
+    real = systemRealPath(lexical);
+  }
+  memo->rememberReal(lexical, real);
+  return real;
+}
+
+std::string resolve(const std::string& lexical, PathResolutionMemo* memo) {
+  if (std::optional<std::string> real = realPath(lexical, memo)) {
+    return *std::move(real);
   }
   if (FileSystem::exists(lexical)) {
     return lexical;
@@ -67,12 +103,12 @@ std::string normalize(std::string_view path) {
   const std::string lexical = standardizeOnly(path);
   PathResolutionMemo* memo = PathResolutionMemo::current();
   if (memo == nullptr) {
-    return resolve(lexical);
+    return resolve(lexical, nullptr);
   }
   if (std::optional<std::string> known = memo->find(lexical)) {
     return *std::move(known);
   }
-  std::string resolved = resolve(lexical);
+  std::string resolved = resolve(lexical, memo);
   memo->remember(lexical, resolved);
   return resolved;
 }

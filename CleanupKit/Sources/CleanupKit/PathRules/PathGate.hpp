@@ -7,9 +7,12 @@
 // Every gate judges a path in both forms: a location blocked in either form is refused, and a
 // path that lies in an allowed folder lexically but leaves it through a link is not accepted by
 // that folder. Gates answer yes or no, never throw and give no reason. Tables are built afresh on
-// every call from the home text; an absent home means the context's home folder. Absolute table
-// entries are looked up under the context's system root, and an entry written as the home's
-// ".Trash" means the user's Trash folder.
+// every call from the home text (once per home and memo on a memo's thread); an absent home means
+// the context's home folder. Absolute table entries are looked up under the context's system
+// root, and an entry written as the home's ".Trash" means the user's Trash folder. Where Linux
+// keeps the same thing elsewhere (the XDG cache, config and data folders of the judged home, the
+// user folders that user-dirs.dirs names), its row follows the original one; a row of a public
+// table that names a Linux folder which does not exist is left out.
 #pragma once
 
 #include <array>
@@ -54,22 +57,32 @@ namespace corvane::PathGate {
 
 // ---- Tables -----------------------------------------------------------------------------------
 
-// The lower-case extensions of installer packages ("dmg", "pkg", "mpkg"). The installer package
+// The lower-case extensions of installer packages: the original platform's disk images and
+// packages ("dmg", "pkg", "mpkg"), then Linux's ("deb", "rpm", "flatpak"). The installer package
 // scanner offers only files with these extensions, and the installer package rule accepts only
 // them.
-inline constexpr std::array<std::string_view, 3> supportedExtensions = {"dmg", "pkg", "mpkg"};
+inline constexpr std::array<std::string_view, 6> supportedExtensions = {"dmg", "pkg", "mpkg",
+                                                                        "deb", "rpm", "flatpak"};
+
+// The Linux packages among them: only a regular file is one (a folder so named is not).
+inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "rpm", "flatpak"};
 
 // The installer package rule's answer for one extension: lower-cased, one of the above.
 [[nodiscard]] bool isSupportedInstallerExtension(std::string_view extension);
+// Lower-cased, one of `fileOnlyExtensions`.
+[[nodiscard]] bool isFileOnlyInstallerExtension(std::string_view extension);
 
 // Twelve places that hold secrets or the system's own programs: the home's keychains, mail,
 // messages, cloud documents, ".ssh", ".aws" and ".gnupg", then "/System", "/usr/bin",
-// "/usr/sbin", "/bin" and "/sbin".
+// "/usr/sbin", "/bin" and "/sbin"; then the Linux key and mail stores that exist: the XDG data
+// folder's "keyrings", "kwalletd", "evolution", "local-mail" and "geary", the home's ".pki" and
+// ".thunderbird".
 [[nodiscard]] std::vector<std::string> secretHardBlockPrefixes(
     const std::optional<std::string>& home = std::nullopt,
     const PlatformContext& context = PlatformContext::shared());
 
-// The home's Documents, Desktop, Downloads, Pictures and Library/Preferences.
+// The home's Documents, Desktop, Downloads, Pictures and Library/Preferences, then the localized
+// Documents, Desktop, Downloads and Pictures of user-dirs.dirs that differ from those.
 [[nodiscard]] std::vector<std::string> personalDataHardBlockPrefixes(
     const std::optional<std::string>& home = std::nullopt,
     const PlatformContext& context = PlatformContext::shared());
@@ -79,8 +92,8 @@ inline constexpr std::array<std::string_view, 3> supportedExtensions = {"dmg", "
     const std::optional<std::string>& home = std::nullopt,
     const PlatformContext& context = PlatformContext::shared());
 
-// The secret entries followed by the home's Documents, Desktop, Downloads and Pictures (16): an
-// uninstall may remove an application's preferences.
+// The secret entries followed by the home's Documents, Desktop, Downloads and Pictures (16) and
+// their localized counterparts: an uninstall may remove an application's preferences.
 [[nodiscard]] std::vector<std::string> uninstallHardBlockPrefixes(
     const std::optional<std::string>& home = std::nullopt,
     const PlatformContext& context = PlatformContext::shared());
@@ -114,8 +127,9 @@ inline constexpr std::array<std::string_view, 3> supportedExtensions = {"dmg", "
 // ---- Gates ------------------------------------------------------------------------------------
 
 // The junk scanner may list or report `path`: it lies in a container-runtime cache, a local model
-// runtime or browser data, or else, outside the sensitive and container folders, in a junk
-// location (caches, logs, developer data, the Trash, package caches, temporary folders).
+// runtime or browser data, or else, outside the sensitive and container folders (and Linux's
+// settings folders and application containers), in a junk location (caches, logs, developer data,
+// the Trash, package caches, temporary folders).
 [[nodiscard]] bool isPathAllowedForScan(std::string_view path,
                                         const std::optional<std::string>& home = std::nullopt,
                                         const PlatformContext& context = PlatformContext::shared());
@@ -146,9 +160,10 @@ inline constexpr std::array<std::string_view, 3> supportedExtensions = {"dmg", "
     std::string_view path, const std::optional<std::vector<InstalledApp>>& installedApps,
     const std::optional<std::string>& home, AppLocator& locator, const PlatformContext& context);
 
-// An installer package ("dmg", "pkg", "mpkg" in any letter case) that exists strictly inside the
-// home's Downloads, Desktop or Documents, or inside `sharedRoot` when given, reached without any
-// link and not itself a link, outside secret places and media libraries.
+// An installer package (an extension of `supportedExtensions` in any letter case; a Linux
+// package only as a regular file) that exists strictly inside the home's Downloads, Desktop or
+// Documents or their localized counterparts, or inside `sharedRoot` when given, reached without
+// any link and not itself a link, outside secret places and media libraries.
 [[nodiscard]] bool isSafeInstallerPackageTrashPath(
     std::string_view path, const std::optional<std::string>& home = std::nullopt,
     const std::optional<std::string>& sharedRoot = std::nullopt,
@@ -158,11 +173,13 @@ inline constexpr std::array<std::string_view, 3> supportedExtensions = {"dmg", "
 inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
 
 // A file or folder of at least `largeFileThresholdBytes` strictly inside one of the home's content
-// folders (Downloads, Desktop, Documents, Pictures, Movies, Music, ".cache", ".local/share"), or
-// directly inside Library/Application Support; never in a media library, a secret place, the
-// large app-data folders or the container folders. A folder's size is its own reported size when
-// that is already large enough, else the logical size of its visible regular files, counted over
-// at most 50,000 entries and only until the threshold is reached.
+// folders (Downloads, Desktop, Documents, Pictures, Movies, Music, ".cache", ".local/share", each
+// followed by its Linux counterpart: the localized user folders, Videos, the XDG cache and data
+// folders), or directly inside Library/Application Support; never in a media library, a secret
+// place, the large app-data folders, the container folders, or the XDG data folder's installed
+// Flatpak applications, container storage and pnpm home. A folder's size is its own reported size
+// when that is already large enough, else the logical size of its visible regular files, counted
+// over at most 50,000 entries and only until the threshold is reached.
 [[nodiscard]] bool isAllowedLargeFileTrashPath(
     std::string_view path, const std::optional<std::string>& home = std::nullopt,
     const PlatformContext& context = PlatformContext::shared());

@@ -73,31 +73,28 @@ bool isAllowedLargeFileTrashPath(std::string_view path, const std::optional<std:
   if (Detail::hasNulByte(path)) {
     return false;
   }
-  const std::string judgedHome = Detail::gateHome(home, context);
+  const std::shared_ptr<const Detail::GateTables> tables =
+      Detail::GateTables::of(Detail::gateHome(home, context), context);
+  const std::string& judgedHome = tables->home();
   const Detail::GatePath judged = Detail::gatePath(path);
   const std::string& resolved = judged.resolved;
   const std::string& lexical = judged.lexical;
-  if (Detail::isProtectedMedia(resolved, judgedHome, context) ||
-      Detail::isProtectedMedia(lexical, judgedHome, context) ||
-      Detail::isTrashStructure(judged, judgedHome, context)) {
+  if (Detail::isProtectedMedia(resolved, *tables) || Detail::isProtectedMedia(lexical, *tables) ||
+      Detail::isTrashStructure(judged, *tables)) {
     return false;
   }
-  const std::vector<std::string> secret = secretHardBlockPrefixes(judgedHome, context);
-  if (isUnderComponentPrefixes(lexical, secret) || isUnderComponentPrefixes(resolved, secret) ||
-      Detail::isAppData(resolved, judgedHome, context) ||
-      Detail::isAppData(lexical, judgedHome, context)) {
+  if (tables->secret().holdsEitherForm(judged) || Detail::isAppData(resolved, *tables) ||
+      Detail::isAppData(lexical, *tables)) {
     return false;
   }
-  // Application data inside containers belongs to its application, whatever its size.
-  for (const std::string_view folder : {"/Library/Containers", "/Library/Group Containers"}) {
-    const std::string root = standardizeOnly(Detail::homeEntry(judgedHome, folder));
+  // Application data inside containers, installed applications and container storage belong to
+  // their owners, whatever their size.
+  for (const std::string& root : tables->largeFileRefusals()) {
     if (Path::isEqualOrUnder(resolved, root) || Path::isEqualOrUnder(lexical, root)) {
       return false;
     }
   }
-  for (const std::string_view folder : {"/Downloads", "/Desktop", "/Documents", "/Pictures",
-                                        "/Movies", "/Music", "/.cache", "/.local/share"}) {
-    const std::string root = standardizeOnly(Detail::homeEntry(judgedHome, folder));
+  for (const std::string& root : tables->contentFolders()) {
     if (resolved == root || lexical == root) {
       return false;
     }

@@ -38,12 +38,14 @@ bool isSafeOrphanToTrash(std::string_view path,
     return isSafeToTrash(path, judgedHome, context);
   }
   // Only a direct child of Containers, reached without links; nothing in Group Containers.
+  const std::shared_ptr<const Detail::GateTables> tables =
+      Detail::GateTables::of(judgedHome, context);
   if (judged.lexical != judged.resolved ||
       Path::deletingLastComponent(judged.lexical) != containers ||
       isSensitiveHardBlocked(path, judgedHome, context) ||
-      Detail::isProtectedMedia(judged.resolved, judgedHome, context) ||
-      Detail::isTrashStructure(judged, judgedHome, context) || !installedApps ||
-      installedApps->empty() || !FileSystem::isDirectory(judged.lexical)) {
+      Detail::isProtectedMedia(judged.resolved, *tables) ||
+      Detail::isTrashStructure(judged, *tables) || !installedApps || installedApps->empty() ||
+      !FileSystem::isDirectory(judged.lexical)) {
     return false;
   }
   const ContainerOwnership verdict =

@@ -1,5 +1,5 @@
-// The installer package rule: disk images and installer packages the user downloaded or keeps in
-// the usual document folders.
+// The installer package rule: disk images, installer packages and Linux packages the user
+// downloaded or keeps in the usual document folders.
 #include <sys/stat.h>
 
 #include <CleanupKit/Detail/PathGateRules.hpp>
@@ -15,7 +15,8 @@ bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<
   if (Detail::hasNulByte(path)) {
     return false;
   }
-  const std::string judgedHome = Detail::gateHome(home, context);
+  const std::shared_ptr<const Detail::GateTables> tables =
+      Detail::GateTables::of(Detail::gateHome(home, context), context);
   const Detail::GatePath judged = Detail::gatePath(path);
   if (judged.lexical != judged.resolved) {
     return false;
@@ -24,23 +25,20 @@ bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<
   if (!extension || !isSupportedInstallerExtension(*extension)) {
     return false;
   }
-  const std::vector<std::string> secret = secretHardBlockPrefixes(judgedHome, context);
-  if (isUnderComponentPrefixes(judged.lexical, secret) ||
-      isUnderComponentPrefixes(judged.resolved, secret) ||
-      Detail::isProtectedMedia(judged.resolved, judgedHome, context) ||
-      Detail::isTrashStructure(judged, judgedHome, context) ||
-      !FileSystem::exists(judged.resolved)) {
+  if (tables->secret().holdsEitherForm(judged) ||
+      Detail::isProtectedMedia(judged.resolved, *tables) ||
+      Detail::isTrashStructure(judged, *tables) || !FileSystem::exists(judged.resolved)) {
     return false;
   }
-  // A status that cannot be read proves nothing either way; the forms already agree.
+  // A status that cannot be read proves nothing either way; the forms already agree. A Linux
+  // package is a file, never a folder so named.
   struct stat status {};
-  if (::lstat(judged.lexical.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+  const bool hasStatus = ::lstat(judged.lexical.c_str(), &status) == 0;
+  if ((hasStatus && S_ISLNK(status.st_mode)) ||
+      (isFileOnlyInstallerExtension(*extension) && !(hasStatus && S_ISREG(status.st_mode)))) {
     return false;
   }
-  std::vector<std::string> roots;
-  for (const std::string_view folder : {"/Downloads", "/Desktop", "/Documents"}) {
-    roots.push_back(standardizeOnly(Detail::homeEntry(judgedHome, folder)));
-  }
+  std::vector<std::string> roots = tables->installerRoots();
   if (sharedRoot) {
     roots.push_back(standardizeOnly(*sharedRoot));
   }

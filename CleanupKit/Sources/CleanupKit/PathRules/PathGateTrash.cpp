@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <CleanupKit/Detail/PathGateRules.hpp>
-#include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
@@ -12,32 +11,8 @@
 namespace corvane::PathGate {
 namespace {
 
-// Top folders of the machine and the home that are never moved as a whole, lower-cased, each in
-// both forms. Paths inside them go on to the other steps.
-std::vector<std::string> exactRoots(const std::string& home, const PlatformContext& context) {
-  std::vector<std::string> roots;
-  const auto add = [&roots](const std::string& root) {
-    for (const std::string& form : {standardizeOnly(root), normalize(root)}) {
-      roots.push_back(Text::lowercased(form));
-    }
-  };
-  for (const std::string_view absolute : {"/", "/System", "/Users"}) {
-    add(context.systemPath(absolute));
-  }
-  add(home);
-  for (const std::string_view suffix :
-       {"/Library", "/Documents", "/Desktop", "/Downloads", "/Pictures", "/Movies", "/Music"}) {
-    add(Detail::homeEntry(home, suffix));
-  }
-  for (const std::string_view absolute : {"/Library", "/Applications"}) {
-    add(context.systemPath(absolute));
-  }
-  return roots;
-}
-
-bool isExactRoot(const Detail::GatePath& judged, const std::string& home,
-                 const PlatformContext& context) {
-  const std::vector<std::string> roots = exactRoots(home, context);
+bool isExactRoot(const Detail::GatePath& judged, const Detail::GateTables& tables) {
+  const std::vector<std::string>& roots = tables.exactRoots();
   const std::string lexical = Text::lowercased(judged.lexical);
   const std::string resolved = Text::lowercased(judged.resolved);
   return std::any_of(roots.begin(), roots.end(),
@@ -56,13 +31,6 @@ bool isDirectEntryOf(const Detail::GatePath& judged, const std::string& folder) 
   };
   return (isDirectChild(lexicalFolder) || isDirectChild(resolvedFolder)) &&
          normalize(Path::deletingLastComponent(judged.lexical)) == resolvedFolder;
-}
-
-bool isSecretInEitherForm(const Detail::GatePath& judged, const std::string& home,
-                          const PlatformContext& context) {
-  const std::vector<std::string> secret = secretHardBlockPrefixes(home, context);
-  return isUnderComponentPrefixes(judged.lexical, secret) ||
-         isUnderComponentPrefixes(judged.resolved, secret);
 }
 
 // A launch agent's property list directly in the home's LaunchAgents folder.
@@ -84,38 +52,36 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
   if (Detail::hasNulByte(path)) {
     return false;
   }
-  const std::string judgedHome = Detail::gateHome(home, context);
+  const std::shared_ptr<const Detail::GateTables> tables =
+      Detail::GateTables::of(Detail::gateHome(home, context), context);
+  const std::string& judgedHome = tables->home();
   const Detail::GatePath judged = Detail::gatePath(path);
-  if (Detail::isProtectedMedia(judged.resolved, judgedHome, context) ||
-      Detail::isProtectedMedia(judged.lexical, judgedHome, context) ||
-      isExactRoot(judged, judgedHome, context) ||
-      Detail::isTrashStructure(judged, judgedHome, context) ||
-      isSecretInEitherForm(judged, judgedHome, context) ||
+  if (Detail::isProtectedMedia(judged.resolved, *tables) ||
+      Detail::isProtectedMedia(judged.lexical, *tables) || isExactRoot(judged, *tables) ||
+      Detail::isTrashStructure(judged, *tables) || tables->secret().holdsEitherForm(judged) ||
       isBrowserCredentialPath(judged.resolved) || isBrowserCredentialPath(path)) {
     return false;
   }
-  const std::vector<std::string> toolData = Detail::concatenated(
-      {Detail::dockerAllowPrefixes(judgedHome), Detail::aiAllowPrefixes(judgedHome),
-       cliDataAllowPrefixes(judgedHome, context),
-       BrowserCleanupCatalog::allowedPathPrefixes(judgedHome)});
-  if (Detail::underAllowedPrefix(path, toolData, judgedHome, context)) {
+  if (Detail::underAllowedPrefix(path, tables->trashToolData(), *tables)) {
     return true;
   }
   if (WallpaperCleanupPolicy::isManagedResourcePath(path, judgedHome)) {
     return WallpaperCleanupPolicy::isSafeToTrash(path, judgedHome);
   }
+  // The rules below only accept (a secret place, refused above, is all the launch agent and
+  // program rules would hold back), so their order cannot change the answer: the large-file rule,
+  // which may walk a whole folder, comes last.
   if (isSafeInstallerPackageTrashPath(path, judgedHome, context.systemPath("/Users/Shared"),
-                                      context) ||
-      isAllowedLargeFileTrashPath(path, judgedHome, context)) {
+                                      context)) {
     return true;
   }
   // Only the path as written counts here: a link elsewhere that leads into these folders is not
   // one of their entries.
   if (isLaunchAgentPropertyList(judged, judgedHome) || isUserProgram(judged, judgedHome)) {
-    return !isSecretInEitherForm(judged, judgedHome, context);
+    return !tables->secret().holdsEitherForm(judged);
   }
-  return Detail::underAllowedPrefix(path, Detail::trashAllowPrefixes(judgedHome, context),
-                                    judgedHome, context);
+  return Detail::underAllowedPrefix(path, tables->trash(), *tables) ||
+         isAllowedLargeFileTrashPath(path, judgedHome, context);
 }
 
 }  // namespace corvane::PathGate

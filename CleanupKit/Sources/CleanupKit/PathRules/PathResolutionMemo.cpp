@@ -32,4 +32,17 @@ void PathResolutionMemo::remember(std::string lexical, std::string resolved) {
   resolved_.insert_or_assign(std::move(lexical), std::move(resolved));
 }
 
+std::optional<std::optional<std::string>> PathResolutionMemo::findReal(
+    std::string_view lexical) const {
+  const auto found = real_.find(std::string(lexical));
+  if (found == real_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void PathResolutionMemo::rememberReal(std::string lexical, std::optional<std::string> real) {
+  real_.insert_or_assign(std::move(lexical), std::move(real));
+}
+
 }  // namespace corvane

@@ -1,10 +1,14 @@
-// A scan-time memory of resolved paths. A scan asks the path gate about thousands of entries, and
-// every question resolves the gate's fixed tables of folders again; while a memo lives on a
-// thread, `PathGate::normalize` on that thread answers each path it has resolved before from
-// memory. Only scans hold one: what they find is judged again, against the disk as it is then,
-// before anything is moved, so executors and the preview index never run inside a memo.
+// A scan-time memory of resolved paths and of the tables that the path gate and the in-use guards
+// prepare from them. A scan asks the gate and the guards about thousands of entries, and every
+// question would resolve and prepare the same fixed tables of folders again; while a memo lives
+// on a thread, `PathGate::normalize` on that thread answers each path it has resolved before from
+// memory, and a table prepared for the same home and machine is reused. Only scans hold one: what
+// they find is judged again, against the disk as it is then, before anything is moved, so
+// executors and the preview index never run inside a memo.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +30,32 @@ class PathResolutionMemo {
   [[nodiscard]] std::optional<std::string> find(std::string_view lexical) const;
   void remember(std::string lexical, std::string resolved);
 
+  // What realpath answered for `lexical` (nothing inside: it failed), if it was asked.
+  [[nodiscard]] std::optional<std::optional<std::string>> findReal(std::string_view lexical) const;
+  void rememberReal(std::string lexical, std::optional<std::string> real);
+
+  // The table of type T that `build` prepares for `key` (which names what the table is made
+  // from): the calling thread's memo keeps the first one it prepares under that key and gives
+  // it again; without a memo every call prepares a new one.
+  template <typename T, typename Build>
+  [[nodiscard]] static std::shared_ptr<const T> prepared(const std::string& key, Build build) {
+    PathResolutionMemo* memo = current();
+    if (memo == nullptr) {
+      return std::make_shared<const T>(build());
+    }
+    std::shared_ptr<const void>& slot = memo->prepared_[key];
+    if (!slot) {
+      slot = std::make_shared<const T>(build());
+    }
+    return std::static_pointer_cast<const T>(slot);
+  }
+
  private:
   PathResolutionMemo* outer_;
   std::unordered_map<std::string, std::string> resolved_;
+  std::unordered_map<std::string, std::optional<std::string>> real_;
+  // Keys begin with the kind of table, so tables of different types never share one.
+  std::map<std::string, std::shared_ptr<const void>> prepared_;
 };
 
 }  // namespace corvane

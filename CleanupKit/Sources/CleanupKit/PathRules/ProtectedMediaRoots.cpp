@@ -1,3 +1,4 @@
+#include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <PlatformKit/Path.hpp>
@@ -7,9 +8,19 @@ namespace corvane::ProtectedMediaRoots {
 std::vector<std::string> list(const PlatformContext& context) {
   std::vector<std::string> roots;
   roots.reserve(suffixes.size());
+  const std::string data = context.userFolders().data;
+  const auto addLinuxLibrary = [&](std::string_view folder) {
+    if (std::string root = Path::appendingComponent(data, folder); Detail::isPresent(root)) {
+      roots.push_back(std::move(root));
+    }
+  };
   for (const std::string_view suffix : suffixes) {
     roots.push_back(context.homeDirectory + std::string(suffix));
+    if (suffix == musicLibrarySuffix) {
+      addLinuxLibrary(musicLibraryFolder);
+    }
   }
+  addLinuxLibrary(photoLibraryFolder);
   return roots;
 }
 

@@ -1,6 +1,7 @@
 // The user's media libraries that no cleanup, large-file or uninstall path may ever touch: the
 // music library, the TV and video folders under Movies, and the photo library (also under its
-// Simplified Chinese name).
+// Simplified Chinese name); on Linux the library databases of Rhythmbox and Shotwell in the XDG
+// data folder.
 #pragma once
 
 #include <array>
@@ -19,7 +20,16 @@ inline constexpr std::array<std::string_view, 6> suffixes = {
     "/Movies/Videos", "/Pictures/Photos Library.photoslibrary", "/Pictures/照片图库.photoslibrary",
 };
 
-// The six roots for the context's home folder, in the order of `suffixes`.
+// The music library's row, which Rhythmbox's follows.
+inline constexpr std::string_view musicLibrarySuffix = "/Music/Music Library.musiclibrary";
+
+// Linux's music and photo libraries, folders of the XDG data folder: Rhythmbox's follows the
+// music library, Shotwell's the photo libraries.
+inline constexpr std::string_view musicLibraryFolder = "rhythmbox";
+inline constexpr std::string_view photoLibraryFolder = "shotwell";
+
+// The six roots for the context's home folder, in the order of `suffixes`, each Linux library
+// that exists after its counterpart.
 [[nodiscard]] std::vector<std::string> list(
     const PlatformContext& context = PlatformContext::shared());
 

@@ -56,6 +56,27 @@ TEST(AIToolCleanupScannerTests, CacheTargetsListTheFortyOneFoldersInTableOrder) 
                 {AITool::lmstudio, "/home/a/.lmstudio/server-logs", "LM Studio server logs"}}));
 }
 
+TEST(AIToolCleanupScannerTests, AnElectronApplicationsLinuxCachesFollowItsOwnWhenItWasRun) {
+  const TemporaryDirectory root;
+  const std::string home = root.makeFolder("home");
+  root.makeFolder("home/.config/Cursor");
+  const std::vector<CacheTarget> targets = AIToolCleanupScanner::cacheTargets(home);
+  ASSERT_EQ(targets.size(), 48U) << "Cursor's five browser caches and two cached-data folders";
+  EXPECT_EQ(targets[10].path, home + "/Library/Application Support/Cursor/DawnWebGPUCache");
+  EXPECT_EQ(targets[11],
+            (CacheTarget{AITool::cursor, home + "/.config/Cursor/Cache", "Cursor · Cache"}));
+  EXPECT_EQ(targets[16].tool, AITool::claude);
+  EXPECT_EQ(targets[34], (CacheTarget{AITool::cursor, home + "/.config/Cursor/CachedExtensionVSIXs",
+                                      "Cursor · CachedExtensionVSIXs"}));
+
+  UserFolders folders = UserFolders::defaultsFor(home);
+  folders.config = root.makeFolder("xdg/config");
+  root.makeFolder("xdg/config/LM Studio");
+  const std::vector<CacheTarget> elsewhere = AIToolCleanupScanner::cacheTargets(folders);
+  ASSERT_EQ(elsewhere.size(), 46U);
+  EXPECT_EQ(elsewhere[26].path, root / "xdg/config/LM Studio/Cache");
+}
+
 TEST(AIToolCleanupScannerTests, PhysicalPathOnlyStandardisesWithoutAPrivatePrefix) {
   for (const auto& [path, expected] :
        std::vector<std::pair<std::string, std::string>>{{"/tmp", "/tmp"},

@@ -63,6 +63,42 @@ TEST_F(AIToolCleanupGuardTests, AffectedToolsAreThoseWhoseFoldersOverlapThePath)
             std::vector<AITool>{AITool::ollama});
 }
 
+TEST_F(AIToolCleanupGuardTests, DesktopApplicationsLinuxFoldersAreTheirToolsData) {
+  UserFolders folders = UserFolders::defaultsFor(home);
+  folders.config = root.makeFolder("xdg/config");
+  folders.cache = root.makeFolder("xdg/cache");
+  const std::string cursorCache = root.makeFolder("xdg/config/Cursor/GPUCache");
+  root.writeFile("xdg/config/Cursor/User/settings.json", "{}");
+  root.makeFolder("xdg/cache/com.anthropic.claude");
+  struct Case {
+    std::string path;
+    std::vector<AITool> tools;
+    std::optional<std::string_view> preview;  // of an idle guard that knows the folders
+  };
+  for (const auto& [path, tools, preview] : std::vector<Case>{
+           {home + "/.config/kimi-desktop/state", {AITool::kimi}, Reason::dedicatedPreviewRequired},
+           {home + "/.cache/ai.elementlabs.lmstudio",
+            {AITool::lmstudio},
+            Reason::dedicatedPreviewRequired},
+           {cursorCache, {AITool::cursor}, std::nullopt},
+           {root / "xdg/config/Cursor/User/settings.json",
+            {AITool::cursor},
+            Reason::dedicatedPreviewRequired},
+           {root / "xdg/cache/com.anthropic.claude",
+            {AITool::claude},
+            Reason::dedicatedPreviewRequired},
+           {root / "xdg/cache/fontconfig", {}, std::nullopt},
+       }) {
+    EXPECT_EQ(AIToolCleanupGuard::affectedTools(path, folders), tools) << path;
+    ScriptedProbes probes;
+    const std::optional<std::string> reason =
+        probes.guard().withUserFolders(folders).previewBlockingReason(path, home);
+    EXPECT_EQ(reason, preview ? std::optional<std::string>(*preview) : std::nullopt) << path;
+  }
+  // Without the user's folders only the home's own ".config" and ".cache" count.
+  EXPECT_TRUE(AIToolCleanupGuard::affectedTools(cursorCache, home).empty());
+}
+
 TEST_F(AIToolCleanupGuardTests, MatchesRecognisesIdentifiersProgramNamesAndCommandFragments) {
   struct Case {
     AITool tool;

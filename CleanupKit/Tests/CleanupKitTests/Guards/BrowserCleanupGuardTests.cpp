@@ -78,6 +78,32 @@ TEST_F(BrowserCleanupGuardTests, AffectedBrowsersAreThoseWhoseDataOverlapsThePat
       << "through a link";
 }
 
+TEST_F(BrowserCleanupGuardTests, LinuxFoldersCountInTheHomeAndInTheUsersXdgFolders) {
+  UserFolders folders = UserFolders::defaultsFor(home);
+  folders.config = root.makeFolder("xdg/config");
+  folders.cache = root.makeFolder("xdg/cache");
+  const std::string xdgChrome = root / "xdg/config/google-chrome/Default/History";
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/.config/google-chrome-beta/x", home),
+            std::vector<BrowserBrand>{BrowserBrand::chrome});
+  EXPECT_TRUE(BrowserCleanupGuard::affectedBrowsers(xdgChrome, home).empty());
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(xdgChrome, folders),
+            std::vector<BrowserBrand>{BrowserBrand::chrome});
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(root / "xdg/cache/microsoft-edge/x", folders),
+            std::vector<BrowserBrand>{BrowserBrand::edge});
+  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/.cache/google-chrome/x", folders),
+            std::vector<BrowserBrand>{BrowserBrand::chrome})
+      << "the home's own folders still count";
+
+  // A guard that knows the user's folders holds a running Chrome's data back there too; another
+  // home is judged by its defaults.
+  ScriptedProbes probes;
+  probes.brands[BrowserBrand::chrome] = {inUse};
+  const BrowserCleanupGuard guard = probes.guard().withUserFolders(folders);
+  EXPECT_EQ(guard.blockingReason(xdgChrome, home), Refusal::running(BrowserBrand::chrome));
+  EXPECT_EQ(guard.blockingReason(xdgChrome, root / "other"), std::nullopt);
+  EXPECT_EQ(probes.guard().blockingReason(xdgChrome, home), std::nullopt);
+}
+
 TEST_F(BrowserCleanupGuardTests, AScriptCacheIsRefusedBeforeAnythingElse) {
   for (const std::string& path :
        {chromeProfile + "/Service Worker/ScriptCache",

@@ -181,6 +181,51 @@ TEST(BrowserCleanupCatalogTests, EveryListedPathLiesUnderAnAllowedPrefixAndNoneI
   }
 }
 
+TEST(BrowserCleanupCatalogTests, LinuxBrowsersFollowTheirCounterpartsOnlyWhereTheirFoldersExist) {
+  const TemporaryDirectory root;
+  UserFolders folders = UserFolders::defaultsFor(root.makeFolder("home"));
+  folders.config = root.makeFolder("xdg/config");
+  folders.cache = root.makeFolder("xdg/cache");
+  EXPECT_EQ(BrowserCleanupCatalog::specs(folders), BrowserCleanupCatalog::specs(folders.home))
+      << "no Linux browser has run";
+  EXPECT_EQ(BrowserCleanupCatalog::allowedPathPrefixes(folders).size(), 13u);
+
+  root.makeFolder("xdg/config/google-chrome/Default");
+  root.makeFolder("xdg/config/google-chrome-beta");
+  // Edge has only its cache folder: its entries come all the same.
+  root.makeFolder("xdg/cache/microsoft-edge/Profile 1");
+  const std::vector<Spec> specs = BrowserCleanupCatalog::specs(folders);
+  ASSERT_EQ(specs.size(), 12u + 5 + (19 + 5) + 5 + (5 + 5) + 5);
+  const Spec& linuxChrome = specs[12 + 5];
+  EXPECT_EQ(linuxChrome.brand, BrowserBrand::chrome);
+  EXPECT_EQ(linuxChrome.profile, "Default");
+  EXPECT_EQ(linuxChrome.paths,
+            std::vector<std::string>{root / "xdg/config/google-chrome/Default/Cache"});
+  EXPECT_EQ(specs[12 + 5 + 23].paths.front(),
+            root / "xdg/config/google-chrome/extensions_crx_cache");
+  const Spec& linuxEdge = specs[12 + 5 + 24 + 5];
+  EXPECT_EQ(linuxEdge.brand, BrowserBrand::edge);
+  EXPECT_EQ(linuxEdge.paths,
+            std::vector<std::string>{root / "xdg/cache/microsoft-edge/Profile 1/Cache"});
+
+  // Each browser that has run brings both its folders, each after its counterpart.
+  const std::vector<std::string> excluded = BrowserCleanupCatalog::userCacheExcludedRoots(folders);
+  ASSERT_EQ(excluded.size(), 6u + 3);
+  EXPECT_EQ(excluded[3], root / "xdg/cache/google-chrome");
+  EXPECT_EQ(excluded[5], root / "xdg/cache/google-chrome-beta");
+  EXPECT_EQ(excluded[7], root / "xdg/cache/microsoft-edge");
+  const std::vector<std::string> allowed = BrowserCleanupCatalog::allowedPathPrefixes(folders);
+  ASSERT_EQ(allowed.size(), 9u + 7 + 3);
+  EXPECT_EQ(allowed[9 + 4], root / "xdg/config/google-chrome");
+  EXPECT_EQ(allowed[9 + 6], root / "xdg/config/google-chrome-beta");
+  EXPECT_EQ(allowed[9 + 8], root / "xdg/config/microsoft-edge");
+  for (const Spec& spec : specs) {
+    for (const std::string& path : spec.paths) {
+      EXPECT_TRUE(PathGate::isUnderComponentPrefixes(path, allowed)) << path;
+    }
+  }
+}
+
 TEST(BrowserCleanupCatalogTests, BrandsAndKindsComeOnlyFromTheirExactRawValues) {
   EXPECT_EQ(fromRaw<BrowserBrand>("safari"), BrowserBrand::safari);
   EXPECT_FALSE(fromRaw<BrowserBrand>("Safari").has_value());

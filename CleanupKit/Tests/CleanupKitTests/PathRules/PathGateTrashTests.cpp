@@ -15,11 +15,7 @@ namespace {
 using testing::PathGateFixture;
 using testing::TemporaryDirectory;
 
-struct Case {
-  std::string path;
-  bool scan;
-  bool trash;
-};
+using Case = testing::GateCase;
 
 // One home with every kind of place the gates tell apart.
 class PathGateTrashTests : public ::testing::Test {
@@ -56,10 +52,7 @@ class PathGateTrashTests : public ::testing::Test {
 
   void expectDecisions(const std::vector<Case>& cases,
                        const std::optional<std::string>& home = std::nullopt) const {
-    for (const auto& [path, scan, trash] : cases) {
-      EXPECT_EQ(PathGate::isPathAllowedForScan(path, home, fixture.context), scan) << path;
-      EXPECT_EQ(PathGate::isSafeToTrash(path, home, fixture.context), trash) << path;
-    }
+    fixture.expectDecisions(cases, home);
   }
 };
 

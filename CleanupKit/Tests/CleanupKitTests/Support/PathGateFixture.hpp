@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -24,6 +27,13 @@ inline bool present(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
+
+// What the scan gate and the Trash gate answer for one path.
+struct GateCase {
+  std::string path;
+  bool scan;
+  bool trash;
+};
 
 class PathGateFixture {
  public:
@@ -53,6 +63,15 @@ class PathGateFixture {
     return context.systemPath(absolute);
   }
   [[nodiscard]] std::string trash() const { return context.userTrashFolder(); }
+
+  // Both gates answer each case as expected for `home` (absent: the context's).
+  void expectDecisions(const std::vector<GateCase>& cases,
+                       const std::optional<std::string>& home = std::nullopt) const {
+    for (const auto& [path, scan, trash] : cases) {
+      EXPECT_EQ(PathGate::isPathAllowedForScan(path, home, context), scan) << path;
+      EXPECT_EQ(PathGate::isSafeToTrash(path, home, context), trash) << path;
+    }
+  }
 
   // A file of `bytes` logical bytes that allocates nothing (a sparse file).
   static std::string sparseFile(const std::string& path, std::uint64_t bytes) {

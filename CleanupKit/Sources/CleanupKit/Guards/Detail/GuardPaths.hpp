@@ -1,7 +1,12 @@
-// The overlap test the in-use guards use to decide which tool or browser a path concerns.
+// The overlap test the in-use guards use to decide which tool or browser a path concerns, and
+// the folders by which they judge a home.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include <PlatformKit/Path.hpp>
+#include <PlatformKit/UserFolders.hpp>
 
 namespace corvane::Detail {
 
@@ -12,6 +17,16 @@ namespace corvane::Detail {
     return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
   };
   return a == b || a == "/" || b == "/" || inside(a, b) || inside(b, a);
+}
+
+// The folders by which a guard that knows the user folders `own` judges `home`: `own` for their
+// home, the defaults below `home` for any other.
+[[nodiscard]] inline UserFolders foldersJudging(const std::optional<UserFolders>& own,
+                                                std::string_view home) {
+  if (own && Path::standardize(home) == own->home) {
+    return *own;
+  }
+  return UserFolders::defaultsFor(home);
 }
 
 }  // namespace corvane::Detail

@@ -2,12 +2,16 @@
 # Starts the application on a fixture machine, so the whole cleanup road (scan, review, select,
 # confirm, and find the items in the Trash) can be walked by hand without anything real on offer.
 #
-#   scripts/run-fixture.sh [--prepare-only] [FOLDER] [-- ARGUMENTS...]
+#   scripts/run-fixture.sh [--prepare-only] [--linux] [FOLDER] [-- ARGUMENTS...]
 #
 # FOLDER (default: a new temporary folder) holds the fixture: a home with reclaimable data of
 # several categories, its XDG data, config and cache folders (the Trash lies in the data folder),
-# a temporary folder, and a system root with logs and temporary files. A missing or empty FOLDER
-# is filled; one filled by this script before is used again as it is; any other is refused.
+# a temporary folder, and a system root with logs and temporary files. The home is laid out as on
+# the original platform (Library/Caches, Library/Logs, disk images), or with --linux as on a Linux
+# desktop (caches, browser profiles and logs in the XDG folders, a Downloads folder named in
+# another language through user-dirs.dirs, Linux packages, a live socket in the temporary folder).
+# A missing or empty FOLDER is filled; one filled by this script before is used again as it is
+# (whichever layout it has); any other is refused.
 # HOME, TMPDIR, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and CORVANE_SYSTEM_ROOT point into
 # it while the application runs, and XDG_RUNTIME_DIR too, so that an instance already running on
 # the real home is not asked to show itself instead; ARGUMENTS go to the application. With --prepare-only the fixture
@@ -16,10 +20,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 prepare_only=false
+linux=false
 folder=""
 while (($# > 0)); do
   case "$1" in
     --prepare-only) prepare_only=true ;;
+    --linux) linux=true ;;
     --) shift; break ;;
     -*) echo "run-fixture: unknown option $1" >&2; exit 2 ;;
     *)
@@ -62,13 +68,9 @@ trashed_file() {
     "$(date +%Y-%m-%dT%H:%M:%S)" >"$folder/data/Trash/info/$name.trashinfo"
 }
 
-if [[ ! -e "$folder/$marker" ]]; then
-  # The application moves nothing out of a home, nor into a Trash, that others may write to, so
-  # the fixture's folders are made so whatever the caller's umask.
-  caller_umask=$(umask)
-  umask 022
-  mkdir -p "$home/Documents" "$home/Desktop" "$folder/data" "$folder/config" "$folder/cache" \
-    "$folder/tmp"
+# The original platform's layout.
+fill_original_home() {
+  mkdir -p "$home/Documents" "$home/Desktop"
   # Caches, logs and tool caches in the home.
   data_file "$home/Library/Caches/com.example.Viewer" "thumbnails.db" 2048
   data_file "$home/Library/Caches/org.example.Editor" "index/blocks.bin" 512
@@ -79,13 +81,67 @@ if [[ ! -e "$folder/$marker" ]]; then
   # Installer packages left in Downloads.
   data_file "$home/Downloads" "ExampleSetup.dmg" 4096
   data_file "$home/Downloads" "example-driver.pkg" 1536
+  data_file "$system/Library/Logs/DiagnosticReports" "example.crash" 16
+}
+
+# A Linux desktop's layout: the XDG cache, config and data folders of the fixture hold what the
+# original layout keeps in Library.
+fill_linux_home() {
+  local cache="$folder/cache" config="$folder/config" data="$folder/data"
+  local downloads="$home/Téléchargements"
+  mkdir -p "$home/Documents" "$home/Desktop" "$downloads"
+  printf 'XDG_DOWNLOAD_DIR="$HOME/Téléchargements"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n' \
+    >"$config/user-dirs.dirs"
+  # Rebuildable caches, and what the cache listing must leave alone: a model store, a live
+  # database and a keyring folder.
+  data_file "$cache/thumbnails/large" "a1b2.png" 1536
+  data_file "$cache/mozilla/firefox/example.default/cache2" "entries.bin" 2048
+  data_file "$cache/JetBrains/IdeaIC2024.1" "caches.bin" 1024
+  data_file "$cache/go-build/00" "build.a" 768
+  data_file "$cache/pip" "http/wheel.bin" 512
+  data_file "$cache/huggingface/hub" "model.safetensors" 4096
+  data_file "$cache/tracker3/files" "meta.db" 256
+  data_file "$cache/keyring-EXAMPLE" "control.bin" 8
+  # Chrome's profile: its caches and history are offered by the browser step.
+  data_file "$cache/google-chrome/Default/Cache/Cache_Data" "data_1" 1024
+  data_file "$config/google-chrome/Default/Code Cache/js" "index" 512
+  data_file "$config/google-chrome/Default" "History" 256
+  data_file "$config/google-chrome/Default" "Cookies" 64
+  # Xorg's log, pnpm's store and the npm cache.
+  data_file "$data/xorg" "Xorg.0.log" 96
+  data_file "$data/pnpm/store/v3/files" "package.tgz" 640
+  data_file "$home/.npm" "_cacache/content.bin" 1024
+  # Linux packages left in the localized Downloads folder; an AppImage is an application.
+  data_file "$downloads" "example-tool_1.0_amd64.deb" 2048
+  data_file "$downloads" "example-tool-1.0.x86_64.rpm" 1024
+  data_file "$downloads" "Example.flatpak" 3072
+  data_file "$downloads" "Example.AppImage" 1024
+  # A session's socket folder in the temporary folder is never offered (made where Python is).
+  data_file "$system/tmp/example-agent" "agent.env" 16
+  if command -v python3 >/dev/null; then
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
+      "$system/tmp/example-agent/agent.sock"
+  fi
+}
+
+if [[ ! -e "$folder/$marker" ]]; then
+  # The application moves nothing out of a home, nor into a Trash, that others may write to, so
+  # the fixture's folders are made so whatever the caller's umask.
+  caller_umask=$(umask)
+  umask 022
+  mkdir -p "$folder/data" "$folder/config" "$folder/cache" "$folder/tmp"
+  if $linux; then
+    fill_linux_home
+  else
+    fill_original_home
+  fi
   # Items already in the Trash: cleaning removes them for good.
   trashed_file "old-notes.txt" 32
   trashed_file "draft-report.odt" 96
   # The system root: logs and temporary files.
   data_file "$system/var/log" "example-daemon.log" 384
   data_file "$system/var/log/example" "service.log.1" 128
-  data_file "$system/Library/Logs/DiagnosticReports" "example.crash" 16
+  data_file "$system/var/log/journal/0123456789abcdef" "system.journal" 512
   data_file "$system/tmp/example-session" "state.bin" 64
   data_file "$system/var/tmp" "example-spool.tmp" 48
   data_file "$folder/tmp" "leftover-download.part" 200

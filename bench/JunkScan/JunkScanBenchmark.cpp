@@ -1,10 +1,21 @@
-// Times a full junk scan over a synthetic home in the original platform's layout with every
-// category but the wallpaper populated (about 50,000 files) and a synthetic system root. The first
-// scan warms the cache; each timed iteration is one full scan.
+// Times a full junk scan over a synthetic home with every category but the wallpaper populated,
+// in the original platform's places and in their Linux counterparts (about 50,000 files), and a
+// synthetic system root. The first scan warms the cache; each timed iteration is one full scan.
 //
 //   JunkScanBenchmark [--root=/tmp/junk] [--files=50000] [benchmark flags]
 //
-// Without --root the tree is built in a temporary folder and removed afterwards.
+// Without --root the tree is built in a temporary folder and removed afterwards. Wall time is the
+// real time of a scan, CPU time that of the whole process (the scan runs on the scanner's own
+// thread); the "<category>_ms" counters split a scan by step. Target: a median under 0.35 s, with
+// item building (the gates, in-use guards and texts of each item, as opposed to measuring sizes
+// and listing folders) under a quarter of it. On a shared machine, pin the run and take medians:
+//
+//   taskset -c 0,1 JunkScanBenchmark --benchmark_repetitions=15
+//       --benchmark_report_aggregates_only=true   (one command line)
+//
+// and see where the time goes with perf over the same command ("perf record -g", then
+// "perf report --children"; JunkScanner::makeItem less DiskUsageScanner::sumAllocatedBytes... is
+// the item building).
 
 #include <chrono>
 #include <cstdio>
@@ -53,56 +64,72 @@ void writeLargeFile(const std::filesystem::path& path, off_t bytes) {
   }
 }
 
-// Spreads `files` files over the folders every step looks at: many cache and log entries with
-// small subtrees, and the fixed developer, AI, docker, browser, temporary and Trash locations.
+// Spreads `files` files over the folders every step looks at, in the original platform's places
+// and in their Linux counterparts: many cache and log entries with small subtrees, and the fixed
+// developer, AI, docker, browser, package, temporary and Trash locations.
 void makeTree(const std::filesystem::path& root, long files) {
   const std::filesystem::path home = root / "home";
-  const std::vector<std::string> spread = {
-      "Library/Caches/com.example.App",
-      "Library/Caches/Google/Product",
-      "Library/Logs/Tool",
-      "Library/Developer/Xcode/DerivedData/Build",
-      "Library/Developer/Xcode/Archives/Release",
-      "Library/Developer/CoreSimulator/Caches/dyld",
-      "Library/Caches/Homebrew/downloads",
-      ".npm/_cacache",
-      "Library/Caches/Yarn/v6",
-      "Library/pnpm/store/v3",
-      ".ollama/logs",
-      ".lmstudio/server-logs",
-      "Library/Containers/com.docker.docker/Data/cache",
-      ".docker/buildx/cache",
-      "Library/Safari/LocalStorage",
-      "Library/Application Support/Google/Chrome/Default/Cache",
-      ".local/share/Trash/files/Old",
-      ".cache/pip/wheels",
+  struct Spread {
+    std::string folder;
+    // Listed folders get many entries (the folder's name plus a number), the others a few deep
+    // folders.
+    bool listed = false;
+  };
+  const std::vector<Spread> spread = {
+      {"Library/Caches/com.example.App", true},
+      {"Library/Caches/Google/Product", true},
+      {"Library/Logs/Tool", true},
+      {".cache/org.example.Tool", true},
+      {".local/share/xorg/Xorg.log", true},
+      {"Library/Developer/Xcode/DerivedData/Build"},
+      {"Library/Developer/Xcode/Archives/Release"},
+      {"Library/Developer/CoreSimulator/Caches/dyld"},
+      {"Library/Caches/Homebrew/downloads"},
+      {".cache/Homebrew/downloads"},
+      {".npm/_cacache"},
+      {"Library/Caches/Yarn/v6"},
+      {"Library/pnpm/store/v3"},
+      {".local/share/pnpm/store/v3"},
+      {".ollama/logs"},
+      {".lmstudio/server-logs"},
+      {"Library/Containers/com.docker.docker/Data/cache"},
+      {".docker/buildx/cache"},
+      {"Library/Safari/LocalStorage"},
+      {"Library/Application Support/Google/Chrome/Default/Cache"},
+      {".config/google-chrome/Default/Code Cache"},
+      {".cache/google-chrome/Default/Cache"},
+      {".local/share/Trash/files/Old"},
+      {".cache/pip/wheels"},
   };
   const long perFolder = std::max(1L, files / static_cast<long>(spread.size()));
-  for (std::size_t index = 0; index < spread.size(); ++index) {
+  for (const auto& [folderName, listed] : spread) {
     for (long file = 0; file < perFolder; ++file) {
-      // Cache and log folders get many entries; the fixed locations get a few deep folders.
-      const bool listed = index < 3;
       const std::string group =
           listed ? std::to_string(file % 400) : "part" + std::to_string(file % 20);
       const std::filesystem::path folder =
-          listed ? home / (spread[index] + group) : home / spread[index] / group;
+          listed ? home / (folderName + group) : home / folderName / group;
       writeFile(folder / ("f" + std::to_string(file)),
                 512 + static_cast<std::size_t>(file % 7) * 700);
     }
   }
   for (const char* folder : {"system/tmp/build", "system/var/tmp/cores", "system/var/log/app",
-                             "system/Library/Logs/Reports", "system/var/folders/T/session"}) {
+                             "system/Library/Logs/Reports", "system/var/folders/T/session",
+                             "system/var/log/journal/0123abcd"}) {
     for (int file = 0; file < 40; ++file) {
       writeFile(root / folder / ("f" + std::to_string(file)), 8192);
     }
   }
-  // Installer packages in the personal folders, one large recording, and the containers and
-  // support folders of applications that are gone.
+  // Installer and Linux packages in the personal folders, large recordings, and the containers
+  // and support folders of applications that are gone.
   for (int package = 0; package < 20; ++package) {
     writeFile(home / "Downloads" / ("Setup" + std::to_string(package) + ".dmg"), 8192);
+    writeFile(home / "Downloads" / ("tool" + std::to_string(package) + "_amd64.deb"), 8192);
   }
   writeFile(home / "Desktop/Tool.pkg", 8192);
+  writeFile(home / "Desktop/tool.x86_64.rpm", 8192);
+  writeFile(home / "Documents/App.flatpak", 8192);
   writeLargeFile(home / "Movies/Capture.mov", 120 << 20);
+  writeLargeFile(home / "Videos/Recording.mkv", 120 << 20);
   for (int app = 0; app < 40; ++app) {
     const std::string name = "com.gone.App" + std::to_string(app);
     writeFile(home / "Library/Containers" / name / "Data/Library/Caches/cache.db", 8192);
@@ -186,9 +213,11 @@ int main(int argc, char** argv) {
   if (!std::filesystem::exists(root / "home")) {
     makeTree(root, settings.files);
   }
-  benchmark::RegisterBenchmark("JunkScan/full", [&](benchmark::State& state) {
-    fullScan(state, root);
-  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("JunkScan/full",
+                               [&](benchmark::State& state) { fullScan(state, root); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

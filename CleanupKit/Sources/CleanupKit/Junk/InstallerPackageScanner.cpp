@@ -59,8 +59,13 @@ class InstallerWalk {
     if (home_.empty() || home_.front() != '/') {
       partial_ = true;
     } else {
+      // Each folder is followed by the user's own for it (user-dirs.dirs) where that differs.
+      const UserFolders folders = context_.userFolders(home_);
       for (const std::string_view folder : {"/Downloads", "/Desktop", "/Documents"}) {
         roots.push_back(home_ + std::string(folder));
+        if (std::optional<std::string> counterpart = folders.counterpartOf(folder)) {
+          roots.push_back(std::move(*counterpart));
+        }
       }
     }
     if (sharedRoot_) {
@@ -242,7 +247,10 @@ class InstallerWalk {
         .category = CleanupCategory::installerPackages,
         .appName = std::nullopt,
         .displayTitle = finding.name,
-        .whatIsIt = "macOS " + Text::uppercased(finding.extension) + " 安装包（不按体积筛选）",
+        .whatIsIt =
+            std::string(PathGate::isFileOnlyInstallerExtension(finding.extension) ? "Linux "
+                                                                                  : "macOS ") +
+            Text::uppercased(finding.extension) + " 安装包（不按体积筛选）",
         .ifCleaned = std::string(ifCleanedText),
         .risk = CleanupRisk::caution,
         .parentPath = finding.folder,

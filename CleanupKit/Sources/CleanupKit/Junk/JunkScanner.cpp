@@ -57,10 +57,13 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
     const GroupCallback& onGroup, const ProgressCallback& onProgress) {
   const std::vector<Step> list = steps(profile);
   const std::shared_ptr<CleanupProcessSnapshot> snapshot = environment_.captureProcessSnapshot();
+  const UserFolders folders = environment_.context.userFolders();
   activeBrowserGuard_ =
-      BrowserCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings);
+      BrowserCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings)
+          .withUserFolders(folders);
   activeAIGuard_ =
-      AIToolCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings);
+      AIToolCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings)
+          .withUserFolders(folders);
 
   std::vector<CleanupCategoryGroup> result;
   const double count = static_cast<double>(std::max<std::size_t>(list.size(), 1));
@@ -167,7 +170,8 @@ std::chrono::nanoseconds JunkScanner::clockNow() const {
 AIToolCleanupGuard& JunkScanner::aiGuard() {
   if (!activeAIGuard_) {
     activeAIGuard_ = AIToolCleanupGuard::withCapturedProcessSnapshot(
-        environment_.captureProcessSnapshot(), environment_.probeSettings);
+                         environment_.captureProcessSnapshot(), environment_.probeSettings)
+                         .withUserFolders(environment_.context.userFolders());
   }
   return *activeAIGuard_;
 }
@@ -175,7 +179,8 @@ AIToolCleanupGuard& JunkScanner::aiGuard() {
 BrowserCleanupGuard& JunkScanner::browserGuard() {
   if (!activeBrowserGuard_) {
     activeBrowserGuard_ = BrowserCleanupGuard::withCapturedProcessSnapshot(
-        environment_.captureProcessSnapshot(), environment_.probeSettings);
+                              environment_.captureProcessSnapshot(), environment_.probeSettings)
+                              .withUserFolders(environment_.context.userFolders());
   }
   return *activeBrowserGuard_;
 }

@@ -13,8 +13,11 @@ namespace corvane {
 JunkScanner::Environment JunkScanner::Environment::defaults(PlatformContext context,
                                                             CleanupProbeSettings probeSettings) {
   Environment environment;
+  // Then Linuxbrew's shared and per-user installations.
   environment.brewExecutables = {context.systemPath("/opt/homebrew/bin/brew"),
-                                 context.systemPath("/usr/local/bin/brew")};
+                                 context.systemPath("/usr/local/bin/brew"),
+                                 context.systemPath("/home/linuxbrew/.linuxbrew/bin/brew"),
+                                 context.homeDirectory + "/.linuxbrew/bin/brew"};
   environment.installerPackages = [](const PlatformContext& scanContext,
                                      const CancellationToken& cancellation) {
     InstallerPackageScanResult report = InstallerPackageScanner::scanReport(

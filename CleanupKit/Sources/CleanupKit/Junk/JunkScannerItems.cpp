@@ -1,10 +1,12 @@
 // The junk scanner's shared operations: listing a folder's entries, turning one path into an
 // item behind the gates and in-use guards, and removing duplicates.
 #include <algorithm>
+#include <fcntl.h>
 #include <unordered_set>
 
 #include <sys/stat.h>
 
+#include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
@@ -109,7 +111,8 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, cons
   }
 
   std::optional<std::string> blockingCode;
-  for (const BrowserBrand brand : BrowserCleanupGuard::affectedBrowsers(path, home())) {
+  for (const BrowserBrand brand :
+       BrowserCleanupGuard::affectedBrowsers(path, context.userFolders())) {
     const BrowserCleanupActivity activity = browserGuard().processState()(brand);
     if (activity == BrowserCleanupActivity::inUse) {
       blockingCode = "cleanup_blocked:inUse";
@@ -167,7 +170,7 @@ std::vector<CleanableItem> JunkScanner::dedupe(std::vector<CleanableItem> items)
     if (isCancelled()) {
       break;
     }
-    if (seen.insert(FileSystem::resolvingSymlinks(item.path)).second) {
+    if (seen.insert(PathGate::normalize(item.path)).second) {
       kept.push_back(std::move(item));
     }
   }
@@ -210,6 +213,49 @@ bool isUnderAnyExcluded(std::string_view resolved, const std::set<std::string>& 
     return resolved == root || (resolved.size() > root.size() && resolved.starts_with(root) &&
                                 resolved[root.size()] == '/');
   });
+}
+
+std::set<std::string> personalCacheEntries(std::string_view cache) {
+  std::set<std::string> entries;
+  for (const std::string_view name :
+       {"llama.cpp", "whisper", "huggingface", "torch", "lm-studio", "tracker", "tracker3",
+        "evolution", "obexd", "rclone", "sessions"}) {
+    entries.insert(FileSystem::resolvingSymlinks(Path::appendingComponent(cache, name)));
+  }
+  return entries;
+}
+
+bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
+                          const std::set<std::string>& personal) {
+  constexpr std::string_view keyring = "keyring-";
+  return name.starts_with(keyring) || Path::lastComponent(resolved).starts_with(keyring) ||
+         isUnderAnyExcluded(resolved, personal);
+}
+
+bool holdsSocket(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    return false;
+  }
+  if (S_ISSOCK(status.st_mode)) {
+    return true;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return false;
+  }
+  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  std::optional<DirectoryStream> stream = DirectoryStream::adopt(std::move(folder));
+  if (!stream) {
+    return false;
+  }
+  while (const dirent* entry = stream->next()) {
+    struct stat inner {};
+    if (::fstatat(stream->descriptor(), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISSOCK(inner.st_mode)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace Detail

@@ -4,6 +4,7 @@
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupEligibility.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/FreedesktopTrash.hpp>
 #include <PlatformKit/Path.hpp>
@@ -21,15 +22,22 @@ bool movableEntry(const std::string&, const std::string& path) {
   return CleanupEligibility::canMoveToTrash(path);
 }
 
+void appendTo(std::vector<CleanableItem>& items, std::vector<CleanableItem> more) {
+  std::move(more.begin(), more.end(), std::back_inserter(items));
+}
+
 }  // namespace
 
 std::vector<CleanableItem> JunkScanner::scanUserCaches() {
+  const UserFolders folders = environment_.context.userFolders();
   const std::string caches = home() + "/Library/Caches";
   std::set<std::string> excluded;
   for (const char* owned : {"Homebrew", "com.electron.ollama", "ollama", "com.apple.dt.Xcode"}) {
     excluded.insert(FileSystem::resolvingSymlinks(caches + "/" + owned));
   }
-  for (const std::string& root : BrowserCleanupCatalog::userCacheExcludedRoots(home())) {
+  excluded.insert(
+      FileSystem::resolvingSymlinks(Path::appendingComponent(folders.cache, "Homebrew")));
+  for (const std::string& root : BrowserCleanupCatalog::userCacheExcludedRoots(folders)) {
     excluded.insert(FileSystem::resolvingSymlinks(root));
   }
   const std::string google = FileSystem::resolvingSymlinks(caches + "/Google");
@@ -40,17 +48,32 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
   std::vector<CleanableItem> items =
       listImmediateChildren(caches, CleanupCategory::userCache, listingCap,
                             [&](const std::string&, const std::string& path) {
-                              const std::string resolved = FileSystem::resolvingSymlinks(path);
+                              const std::string resolved = PathGate::normalize(path);
                               return resolved != google && !isExcluded(resolved);
                             });
-  std::vector<CleanableItem> productCaches =
-      listImmediateChildren(caches + "/Google", CleanupCategory::userCache, listingCap,
-                            [&](const std::string&, const std::string& path) {
-                              return !isExcluded(FileSystem::resolvingSymlinks(path));
-                            });
-  std::move(productCaches.begin(), productCaches.end(), std::back_inserter(items));
-  for (const std::string& path : {home() + "/.cache/pip", home() + "/.cache/yarn",
-                                  home() + "/.cache/pnpm", home() + "/Library/Caches/pip"}) {
+  appendTo(items, listImmediateChildren(caches + "/Google", CleanupCategory::userCache, listingCap,
+                                        [&](const std::string&, const std::string& path) {
+                                          return !isExcluded(PathGate::normalize(path));
+                                        }));
+  // Linux keeps the same kind of caches in the XDG cache folder, next to a few stores that are
+  // no cache at all; a socket there belongs to a live session.
+  const std::set<std::string> personal = Detail::personalCacheEntries(folders.cache);
+  appendTo(items, listImmediateChildren(folders.cache, CleanupCategory::userCache, listingCap,
+                                        [&](const std::string& name, const std::string& path) {
+                                          const std::string resolved = PathGate::normalize(path);
+                                          return !isExcluded(resolved) &&
+                                                 !Detail::isPersonalCacheEntry(name, resolved,
+                                                                               personal) &&
+                                                 !Detail::holdsSocket(path);
+                                        }));
+  std::vector<std::string> fixed = {home() + "/.cache/pip", home() + "/.cache/yarn",
+                                    home() + "/.cache/pnpm", home() + "/Library/Caches/pip"};
+  if (Path::standardize(folders.cache) != Path::standardize(home() + "/.cache")) {
+    for (const char* name : {"pip", "yarn", "pnpm"}) {
+      fixed.push_back(Path::appendingComponent(folders.cache, name));
+    }
+  }
+  for (const std::string& path : fixed) {
     if (std::optional<CleanableItem> item = makeItem(
             Path::lastComponent(path), path, CleanupCategory::userCache, fixedMinimumBytes)) {
       items.push_back(std::move(*item));
@@ -60,29 +83,42 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
 }
 
 std::vector<CleanableItem> JunkScanner::scanUserLogs() {
-  return listImmediateChildren(home() + "/Library/Logs", CleanupCategory::userLogs, listingCap);
+  std::vector<CleanableItem> items =
+      listImmediateChildren(home() + "/Library/Logs", CleanupCategory::userLogs, listingCap);
+  // Xorg's per-user log folder; the rest of ~/.local/state mixes logs with state.
+  appendTo(items, listImmediateChildren(
+                      Path::appendingComponent(environment_.context.userFolders().data, "xorg"),
+                      CleanupCategory::userLogs, listingCap));
+  return dedupe(std::move(items));
 }
 
 std::vector<CleanableItem> JunkScanner::scanSystemLogs() {
   const PlatformContext& context = environment_.context;
+  // journald keeps its live store there and sizes it itself.
+  const std::string journal = FileSystem::resolvingSymlinks(context.systemPath("/var/log/journal"));
+  const EntryFilter filter = [&journal](const std::string& name, const std::string& path) {
+    return PathGate::normalize(path) != journal && movableEntry(name, path);
+  };
   std::vector<CleanableItem> items;
   for (const char* folder : {"/Library/Logs", "/private/var/log"}) {
-    std::vector<CleanableItem> listed = listImmediateChildren(
-        context.systemPath(folder), CleanupCategory::systemLogs, listingCap, movableEntry);
-    std::move(listed.begin(), listed.end(), std::back_inserter(items));
+    appendTo(items, listImmediateChildren(context.systemPath(folder), CleanupCategory::systemLogs,
+                                          listingCap, filter));
   }
   return dedupe(std::move(items));
 }
 
 std::vector<CleanableItem> JunkScanner::scanTemp() {
   const PlatformContext& context = environment_.context;
+  // A socket, or a folder holding one, belongs to a live session (an ssh agent, tmux, X).
+  const EntryFilter filter = [](const std::string& name, const std::string& path) {
+    return movableEntry(name, path) && !Detail::holdsSocket(path);
+  };
   std::vector<CleanableItem> items;
   for (const std::string& folder :
        {context.systemPath("/tmp"), context.systemPath("/private/var/tmp"),
         context.temporaryDirectory}) {
-    std::vector<CleanableItem> listed =
-        listImmediateChildren(folder, CleanupCategory::temp, temporaryFolderCap, movableEntry);
-    std::move(listed.begin(), listed.end(), std::back_inserter(items));
+    appendTo(items,
+             listImmediateChildren(folder, CleanupCategory::temp, temporaryFolderCap, filter));
   }
   return dedupe(std::move(items));
 }
@@ -112,7 +148,9 @@ std::vector<CleanableItem> JunkScanner::scanNode() {
   return collectFixed(CleanupCategory::node,
                       {{"npm cache", home() + "/.npm"},
                        {"yarn classic cache", home() + "/Library/Caches/Yarn"},
-                       {"pnpm store", home() + "/Library/pnpm/store"}},
+                       {"pnpm store", home() + "/Library/pnpm/store"},
+                       {"pnpm store", Path::appendingComponent(
+                                          environment_.context.userFolders().data, "pnpm/store")}},
                       fixedMinimumBytes);
 }
 

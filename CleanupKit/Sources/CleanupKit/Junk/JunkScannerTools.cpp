@@ -39,7 +39,7 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
     }
   }
   std::vector<CleanableItem> items;
-  for (BrowserCleanupCatalog::Spec& spec : BrowserCleanupCatalog::specs(home())) {
+  for (BrowserCleanupCatalog::Spec& spec : BrowserCleanupCatalog::specs(context.userFolders())) {
     if (spec.kind == BrowserDataKind::cookies || spec.kind == BrowserDataKind::passwords) {
       continue;
     }
@@ -90,7 +90,9 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
 
 std::vector<CleanableItem> JunkScanner::scanBrew() {
   const PlatformContext& context = environment_.context;
+  // Linuxbrew keeps its downloads in the XDG cache folder.
   std::vector<std::string> candidates = {home() + "/Library/Caches/Homebrew",
+                                         Path::appendingComponent(context.cacheHome, "Homebrew"),
                                          context.systemPath("/opt/homebrew/Library/Caches"),
                                          context.systemPath("/usr/local/Homebrew/Library/Caches"),
                                          context.systemPath("/Library/Caches/Homebrew")};

@@ -34,11 +34,15 @@ LargeFileRules::LargeFileRules(const PlatformContext& context)
       // The Trash folder's parent holds the Trash's own bookkeeping beside it; nothing in there
       // is a large file of the user's.
       trashHolder_(PathGate::normalize(Path::deletingLastComponent(context.userTrashFolder()))) {
-  for (const std::string_view name : LargeFileScanner::rootNames) {
-    if (isModelRuntimeRoot(name)) {
-      continue;
+  for (const LargeFileScanner::Root& root : LargeFileScanner::roots(context)) {
+    if (!isModelRuntimeRoot(root.name)) {
+      scanRoots_.push_back(PathGate::normalize(root.path));
     }
-    scanRoots_.push_back(PathGate::normalize(Path::appendingComponent(home_, name)));
+  }
+  // Installed Flatpak applications, container storage and pnpm's home belong to their owners.
+  for (const std::string_view name : {"flatpak", "containers", "docker", "pnpm"}) {
+    ownedData_.push_back(
+        PathGate::normalize(Path::appendingComponent(context.userFolders().data, name)));
   }
 }
 
@@ -62,7 +66,9 @@ bool LargeFileRules::shouldSkip(const std::string& path) const {
   }
   const std::string resolved = PathGate::normalize(path);
   return resolved == applicationSupport_ || Path::isEqualOrUnder(resolved, trashHolder_) ||
-         Path::isStrictlyUnder(trashHolder_, resolved);
+         Path::isStrictlyUnder(trashHolder_, resolved) ||
+         std::any_of(ownedData_.begin(), ownedData_.end(),
+                     [&](const std::string& root) { return Path::isEqualOrUnder(resolved, root); });
 }
 
 bool LargeFileRules::isScanRoot(const std::string& path) const {

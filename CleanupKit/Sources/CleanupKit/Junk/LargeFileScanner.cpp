@@ -132,24 +132,35 @@ DiskScanBudget rootBudget() {
   return DiskScanBudget(15'000, 64, 1.5);
 }
 
+std::vector<Root> roots(const PlatformContext& context) {
+  const UserFolders folders = context.userFolders();
+  std::vector<Root> result;
+  for (const std::string_view name : rootNames) {
+    result.push_back({Path::appendingComponent(context.homeDirectory, name), name});
+    if (std::optional<std::string> counterpart = folders.counterpartOf(name)) {
+      result.push_back({std::move(*counterpart), name});
+    }
+  }
+  return result;
+}
+
 LargeFileScanResult scanReport(const RootScan& scanRoot, const CancellationToken& cancellation,
                                const PlatformContext& context) {
   const Detail::LargeFileRules rules(context);
   CandidateMap candidates;
   bool partial = false;
-  for (const std::string_view name : rootNames) {
+  for (const Root& root : roots(context)) {
     if (cancellation.stop_requested()) {
       partial = true;
       break;
     }
-    const std::string root = Path::appendingComponent(context.homeDirectory, name);
-    if (!FileSystem::exists(root)) {
+    if (!FileSystem::exists(root.path)) {
       continue;
     }
-    const DiskUsageSnapshot snapshot = scanRootOnWorker(scanRoot, root, cancellation);
+    const DiskUsageSnapshot snapshot = scanRootOnWorker(scanRoot, root.path, cancellation);
     const DiskUsageNode* rootNode = snapshot.root();
     partial = partial || rootNode == nullptr || !rootNode->issues.empty();
-    collectCandidates(snapshot, name, rules, context, candidates);
+    collectCandidates(snapshot, root.name, rules, context, candidates);
   }
   pruneDominatedFolders(candidates);
 

@@ -51,6 +51,21 @@ inline constexpr std::array<std::string_view, 11> rootNames = {"Downloads",
                                                                ".cache",
                                                                ".local/share"};
 
+// One folder scanned: the home's folder of a root name, or the Linux folder that follows it.
+struct Root {
+  std::string path;
+  // The root name it stands for.
+  std::string_view name;
+
+  friend bool operator==(const Root&, const Root&) = default;
+};
+
+// The folders scanned for the context's home, in order: each root name's folder, followed by
+// where Linux keeps the same (the folder user-dirs.dirs names for Downloads, Desktop, Documents,
+// Music and Pictures, the videos folder for Movies, the XDG cache and data folders for ".cache"
+// and ".local/share") when that is another folder.
+[[nodiscard]] std::vector<Root> roots(const PlatformContext& context);
+
 // The budget of each root's scan: 15,000 entries, depth 64, 1.5 seconds.
 [[nodiscard]] DiskScanBudget rootBudget();
 

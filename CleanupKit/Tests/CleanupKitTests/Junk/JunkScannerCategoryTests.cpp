@@ -18,22 +18,8 @@ namespace {
 
 using testing::JunkScannerFixture;
 using testing::ScanRecord;
-
-std::vector<std::string> paths(const ScanRecord& record, CleanupCategory category) {
-  std::vector<std::string> found;
-  if (const CleanupCategoryGroup* group = record.handedGroup(category)) {
-    for (const CleanableItem& item : group->items) {
-      found.push_back(item.path);
-    }
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> texts) {
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
+using testing::sorted;
+using testing::sortedPaths;
 
 ScanRecord scanOnly(JunkScannerFixture& machine, JunkScanner& scanner, CleanupCategory category) {
   return machine.scan(scanner, JunkScanProfile::cleanupFull,
@@ -59,8 +45,9 @@ TEST(JunkScannerCategoryTests, UserCachesLeaveOtherStepsCachesAndSplitTheGoogleF
   const ScanRecord record =
       machine.scan(scanner, JunkScanProfile::cleanupFull,
                    JunkScannerFixture::allBut({CleanupCategory::userCache, CleanupCategory::brew}));
-  EXPECT_EQ(paths(record, CleanupCategory::userCache), sorted({app, earth, pip, yarn}));
-  EXPECT_EQ(paths(record, CleanupCategory::brew), std::vector<std::string>{caches + "/Homebrew"});
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::userCache), sorted({app, earth, pip, yarn}));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::brew),
+            std::vector<std::string>{caches + "/Homebrew"});
 }
 
 TEST(JunkScannerCategoryTests, FixedLocationStepsNameTheirFoldersAndKeepTheirOrder) {
@@ -184,12 +171,12 @@ class BrewStepTests : public ::testing::Test {
 };
 
 TEST_F(BrewStepTests, TheFolderHomebrewReportsCountsOnlyInsideAKnownCache) {
-  EXPECT_EQ(paths(scanWithBrew("echo '" + downloads + "'"), CleanupCategory::brew),
+  EXPECT_EQ(sortedPaths(scanWithBrew("echo '" + downloads + "'"), CleanupCategory::brew),
             sorted({homebrew, downloads, systemCache}));
   const std::string elsewhere = JunkScannerFixture::dataFolder(machine.home("Elsewhere"));
-  EXPECT_EQ(paths(scanWithBrew("echo '" + elsewhere + "'"), CleanupCategory::brew),
+  EXPECT_EQ(sortedPaths(scanWithBrew("echo '" + elsewhere + "'"), CleanupCategory::brew),
             sorted({homebrew, systemCache}));
-  EXPECT_EQ(paths(scanWithBrew("echo '" + homebrew + "'"), CleanupCategory::brew),
+  EXPECT_EQ(sortedPaths(scanWithBrew("echo '" + homebrew + "'"), CleanupCategory::brew),
             sorted({homebrew, systemCache}))
       << "a known cache is not listed twice";
 }
@@ -199,11 +186,12 @@ TEST_F(BrewStepTests, HomebrewRunsWithoutItsVariablesAndAFailureAddsNothing) {
   const ScanRecord clean =
       scanWithBrew("if [ -n \"$HOMEBREW_CACHE\" ]; then echo \"$HOMEBREW_CACHE\"; fi; exit 0");
   ::unsetenv("HOMEBREW_CACHE");
-  EXPECT_EQ(paths(clean, CleanupCategory::brew), sorted({homebrew, systemCache}));
-  EXPECT_EQ(paths(scanWithBrew("echo '" + downloads + "'; exit 1"), CleanupCategory::brew),
+  EXPECT_EQ(sortedPaths(clean, CleanupCategory::brew), sorted({homebrew, systemCache}));
+  EXPECT_EQ(sortedPaths(scanWithBrew("echo '" + downloads + "'; exit 1"), CleanupCategory::brew),
             sorted({homebrew, systemCache}));
-  EXPECT_EQ(paths(scanWithBrew("sleep 5; echo '" + downloads + "'", 0.3), CleanupCategory::brew),
-            sorted({homebrew, systemCache}));
+  EXPECT_EQ(
+      sortedPaths(scanWithBrew("sleep 5; echo '" + downloads + "'", 0.3), CleanupCategory::brew),
+      sorted({homebrew, systemCache}));
 }
 
 TEST(JunkScannerCategoryTests, TemporaryFoldersAndSystemLogsAreReadUnderTheSystemRoot) {
@@ -223,10 +211,10 @@ TEST(JunkScannerCategoryTests, TemporaryFoldersAndSystemLogsAreReadUnderTheSyste
       JunkScannerFixture::allBut({CleanupCategory::temp, CleanupCategory::systemLogs}));
   std::vector<std::string> temporary = {tmp, varTmp, own};
   std::sort(temporary.begin(), temporary.end());
-  EXPECT_EQ(paths(record, CleanupCategory::temp), temporary);
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::temp), temporary);
   std::vector<std::string> logs = {varLog, libraryLog};
   std::sort(logs.begin(), logs.end());
-  EXPECT_EQ(paths(record, CleanupCategory::systemLogs), logs);
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::systemLogs), logs);
 }
 
 TEST(JunkScannerCategoryTests, SystemLogsTheUserCannotMoveAreNotOffered) {
@@ -243,7 +231,7 @@ TEST(JunkScannerCategoryTests, SystemLogsTheUserCannotMoveAreNotOffered) {
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
     JunkScanner scanner(machine.environment());
     const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::systemLogs);
-    const std::vector<std::string> found = paths(record, CleanupCategory::systemLogs);
+    const std::vector<std::string> found = sortedPaths(record, CleanupCategory::systemLogs);
     if (found != std::vector<std::string>{own}) {
       return "offered " + std::to_string(found.size()) + " logs instead of the movable one";
     }
@@ -272,9 +260,9 @@ TEST(JunkScannerCategoryTests, TheDefaultSourcesFindInstallerPackagesAndLargeFil
       scanner, JunkScanProfile::cleanupFull,
       JunkScannerFixture::allBut({CleanupCategory::installerPackages, CleanupCategory::largeAppData,
                                   CleanupCategory::userCache}));
-  EXPECT_EQ(paths(record, CleanupCategory::installerPackages), sorted({package, shared}));
-  EXPECT_EQ(paths(record, CleanupCategory::largeAppData), std::vector<std::string>{large});
-  EXPECT_TRUE(paths(record, CleanupCategory::userCache).empty());
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::installerPackages), sorted({package, shared}));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::largeAppData), std::vector<std::string>{large});
+  EXPECT_TRUE(sortedPaths(record, CleanupCategory::userCache).empty());
   EXPECT_FALSE(record.handedGroup(CleanupCategory::installerPackages)->isPartial);
 }
 

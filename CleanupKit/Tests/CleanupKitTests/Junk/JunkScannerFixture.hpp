@@ -3,6 +3,7 @@
 // callbacks, so no scan reads the real machine.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +57,23 @@ struct ScanRecord {
     return nullptr;
   }
 };
+
+// The paths of the items `record` was handed in `category`, in byte order.
+inline std::vector<std::string> sortedPaths(const ScanRecord& record, CleanupCategory category) {
+  std::vector<std::string> found;
+  if (const CleanupCategoryGroup* group = record.handedGroup(category)) {
+    for (const CleanableItem& item : group->items) {
+      found.push_back(item.path);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+inline std::vector<std::string> sorted(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
 
 class JunkScannerFixture {
  public:

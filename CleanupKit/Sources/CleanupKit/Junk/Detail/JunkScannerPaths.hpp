@@ -17,4 +17,20 @@ namespace corvane::Detail {
 [[nodiscard]] bool isUnderAnyExcluded(std::string_view resolved,
                                       const std::set<std::string>& roots);
 
+// The entries of the XDG cache folder `cache` that are no cache (links resolved): the model
+// stores and downloads of the large app-data inventory (llama.cpp, whisper, huggingface, torch,
+// lm-studio), live databases (tracker, tracker3, evolution), files the user received or has yet
+// to upload (obexd, rclone) and saved sessions.
+[[nodiscard]] std::set<std::string> personalCacheEntries(std::string_view cache);
+
+// The cache entry `name`, resolving to `resolved`, is or lies in one of `personal`, or is a
+// keyring's folder ("keyring-" followed by anything, by either name).
+[[nodiscard]] bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
+                                        const std::set<std::string>& personal);
+
+// A socket is at `path` (itself, not followed), or `path` is a folder (not a link) holding one
+// directly: moving either cuts the session that listens there. An unreadable folder holds none
+// that can be seen.
+[[nodiscard]] bool holdsSocket(const std::string& path);
+
 }  // namespace corvane::Detail

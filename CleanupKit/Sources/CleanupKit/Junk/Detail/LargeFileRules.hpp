@@ -24,7 +24,8 @@ class LargeFileRules {
 
   // Never a candidate: installer packages (they have their own step), "node_modules" and ".git"
   // folders, caches, logs and cloud-synchronised documents, photo libraries, the large app-data
-  // folders, the Application Support folder itself, and the Trash with everything in it.
+  // folders, the Application Support folder itself, the Trash with everything in it, and the
+  // XDG data folder's installed Flatpak applications, container storage and pnpm home.
   [[nodiscard]] bool shouldSkip(const std::string& path) const;
 
   // `path`, with links resolved, is one of the scanned folders other than the model-runtime
@@ -43,6 +44,7 @@ class LargeFileRules {
   std::string applicationSupport_;
   std::vector<std::string> scanRoots_;
   std::string trashHolder_;
+  std::vector<std::string> ownedData_;
 };
 
 }  // namespace corvane::Detail

@@ -1,0 +1,269 @@
+// A full junk scan of a Linux desktop's home: the XDG cache, config and data folders outside the
+// home, a Downloads folder named in another language by user-dirs.dirs, Chrome and Edge profiles,
+// the stores the cache listing must leave alone, live sockets in the temporary folder, packages
+// of every kind and large key and mail stores. Each category must hold exactly what a Linux user
+// would expect, and nothing that is never offered may appear anywhere.
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <CleanupKit/Junk/LargeFileScanner.hpp>
+#include <CleanupTestSupport/QuietScanEnvironment.hpp>
+#include <TestSupport/ScopedEnvironment.hpp>
+
+#include "JunkScannerFixture.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::JunkScannerFixture;
+using testing::ScanRecord;
+using testing::ScopedEnvironment;
+using testing::sorted;
+using testing::sortedPaths;
+
+constexpr std::uint64_t mebibyte = 1024 * 1024;
+
+// A file of `bytes` logical bytes that allocates nothing.
+void sparseFile(const std::string& path, std::uint64_t bytes) {
+  JunkScannerFixture::dataFile(path, 0);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes)), 0) << path;
+}
+
+// A listening Unix socket at `path`, as an ssh agent or a session bus leaves one.
+void socketAt(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path)) << path;
+  path.copy(address.sun_path, path.size());
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
+      << path;
+  ::close(descriptor);
+}
+
+// The usage tree of `rootPath` with logical sizes in place of allocated ones, so that sparse files
+// stand for large ones without costing disk.
+DiskUsageSnapshot logicalTree(const std::string& rootPath) {
+  DiskUsageSnapshot snapshot{.rootPath = rootPath};
+  std::function<std::uint64_t(const std::string&)> visit = [&](const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      return std::uint64_t{0};
+    }
+    DiskUsageNode node{.path = path,
+                       .isDirectory = S_ISDIR(status.st_mode),
+                       .isSymbolicLink = S_ISLNK(status.st_mode)};
+    if (node.isDirectory) {
+      for (const std::string& name :
+           FileSystem::contentsOfDirectory(path).valueOr(std::vector<std::string>{})) {
+        const std::string child = Path::appendingComponent(path, name);
+        node.allocatedBytes += visit(child);
+        node.children.push_back(child);
+      }
+    } else if (S_ISREG(status.st_mode)) {
+      node.allocatedBytes = static_cast<std::uint64_t>(status.st_size);
+    }
+    const std::uint64_t bytes = node.allocatedBytes;
+    snapshot.nodes[path] = std::move(node);
+    return bytes;
+  };
+  visit(rootPath);
+  return snapshot;
+}
+
+class JunkScannerLinuxHomeTests : public ::testing::Test {
+ protected:
+  JunkScannerFixture machine;
+  std::string home = machine.home();
+  std::string cache = machine.root.makeFolder("xdg/cache");
+  std::string config = machine.root.makeFolder("xdg/config");
+  std::string data = machine.root.makeFolder("xdg/data");
+  std::string downloads = machine.home("Téléchargements");
+
+  void SetUp() override {
+    // The machine of a user whose XDG folders lie outside the home.
+    const ScopedEnvironment homeVariable("HOME", home);
+    const ScopedEnvironment cacheVariable("XDG_CACHE_HOME", cache);
+    const ScopedEnvironment configVariable("XDG_CONFIG_HOME", config);
+    const ScopedEnvironment dataVariable("XDG_DATA_HOME", data);
+    const ScopedEnvironment temporaryVariable("TMPDIR", machine.root.makeFolder("user-tmp"));
+    const ScopedEnvironment systemVariable("CORVANE_SYSTEM_ROOT", machine.root / "system");
+    machine.root.writeFile("xdg/config/user-dirs.dirs",
+                           "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+                           "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+    PlatformContext context = PlatformContext::fromEnvironment();
+    context.clock = machine.context.clock;
+    machine.context = std::move(context);
+    ASSERT_EQ(machine.context.downloadsDirectory, downloads);
+    ASSERT_EQ(machine.context.userTrashFolder(), data + "/Trash/files");
+  }
+
+  [[nodiscard]] std::string in(const std::string& folder, std::string_view relative) const {
+    return Path::appendingComponent(folder, relative);
+  }
+  // A folder holding one file of 16 KiB.
+  std::string folderAt(const std::string& path) const {
+    return JunkScannerFixture::dataFolder(path);
+  }
+  std::string fileAt(const std::string& path, std::size_t bytes = 16384) const {
+    return JunkScannerFixture::dataFile(path, bytes);
+  }
+
+  ScanRecord scan() {
+    JunkScanner::Environment environment = JunkScanner::Environment::defaults(machine.context);
+    const JunkScanner::Environment fixture = machine.environment();
+    environment.coordinator = fixture.coordinator;
+    environment.captureProcessSnapshot = fixture.captureProcessSnapshot;
+    testing::withoutInventories(environment);
+    environment.largeFiles = [](const PlatformContext& context,
+                                const CancellationToken& cancellation) {
+      const LargeFileScanResult report = LargeFileScanner::scanReport(
+          [](const std::string& root, const DiskScanBudget&, const std::function<bool()>&) {
+            return logicalTree(root);
+          },
+          cancellation, context);
+      return JunkScanner::Report{report.items, report.isPartial};
+    };
+    JunkScanner scanner(std::move(environment));
+    return machine.scan(scanner);
+  }
+};
+
+TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothingNeverOffered) {
+  // Caches the listing offers, and what it leaves to other steps or never offers.
+  const std::vector<std::string> caches = {
+      folderAt(in(cache, "thumbnails")), folderAt(in(cache, "mozilla")),
+      folderAt(in(cache, "JetBrains")),  folderAt(in(cache, "go-build")),
+      folderAt(in(cache, "fontconfig")), folderAt(in(cache, "pip"))};
+  const std::string yarn = folderAt(machine.home(".cache/yarn"));
+  std::vector<std::string> neverOffered;
+  for (const std::string_view name :
+       {"huggingface", "torch", "lm-studio", "llama.cpp", "whisper", "tracker", "tracker3",
+        "evolution", "obexd", "rclone", "sessions", "keyring-8QX2", "Claude", "com.openai.codex"}) {
+    neverOffered.push_back(folderAt(in(cache, name)));
+  }
+  machine.root.makeLink("xdg/cache/models", in(cache, "huggingface"));
+  neverOffered.push_back(in(cache, "models"));
+  neverOffered.push_back(machine.root.makeFolder("xdg/cache/empty"));
+  fileAt(in(cache, "ibus/settings.bin"));
+  socketAt(in(cache, "ibus/ib"));
+  neverOffered.push_back(in(cache, "ibus"));
+  const std::string homebrew = folderAt(in(cache, "Homebrew"));
+
+  // Browsers: Chrome's caches and history in both folders, Edge's cache; credentials never.
+  const std::string chromeCache = folderAt(in(cache, "google-chrome/Default/Cache"));
+  const std::string chromeCode = folderAt(in(config, "google-chrome/Default/Code Cache"));
+  const std::string chromeHistory = fileAt(in(config, "google-chrome/Default/History"));
+  const std::string edgeCache = folderAt(in(config, "microsoft-edge/Default/Cache"));
+  neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Cookies")));
+  neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Login Data")));
+
+  // Logs, package caches and the Trash.
+  const std::string xorgLog = fileAt(in(data, "xorg/Xorg.0.log"));
+  const std::string npm = folderAt(machine.home(".npm"));
+  const std::string pnpm = folderAt(in(data, "pnpm/store"));
+  const std::string trashed = fileAt(in(data, "Trash/files/old-notes.txt"));
+
+  // Packages: every Linux kind in the localized and the English folders, and what is not one.
+  const std::vector<std::string> packages = {
+      fileAt(in(downloads, "tool_1.0_amd64.deb")), fileAt(in(downloads, "tool-1.0.x86_64.RPM")),
+      fileAt(in(downloads, "Example.flatpak")), fileAt(machine.home("Downloads/old.deb")),
+      fileAt(machine.home("Desktop/Setup.dmg"))};
+  for (const std::string_view name : {"Example.AppImage", "jest.snap", "Example.flatpakref",
+                                      "src.tar.gz", "setup.run", "folder.deb/control"}) {
+    neverOffered.push_back(fileAt(in(downloads, name)));
+  }
+  neverOffered.push_back(in(downloads, "folder.deb"));
+  machine.root.makeLink("home/Téléchargements/link.deb", in(downloads, "tool_1.0_amd64.deb"));
+  neverOffered.push_back(in(downloads, "link.deb"));
+
+  // Large files in the user folders and the data folder; key and mail stores, installed
+  // applications and the music library are never large files.
+  const std::vector<std::string> large = {machine.home("Videos/film.mkv"),
+                                          in(downloads, "disk.iso"), in(data, "game/big.pak")};
+  for (const std::string& path : large) {
+    sparseFile(path, 150 * mebibyte);
+  }
+  for (const std::string_view store :
+       {"keyrings/login.keyring", "evolution/mail/local/inbox", "geary/account/geary.db",
+        "flatpak/repo/objects/big", "rhythmbox/rhythmdb.xml"}) {
+    sparseFile(in(data, store), 150 * mebibyte);
+    neverOffered.push_back(in(data, std::string(store).substr(0, store.find('/'))));
+  }
+  sparseFile(machine.home(".thunderbird/profile.default/ImapMail/inbox"), 150 * mebibyte);
+  neverOffered.push_back(machine.home(".thunderbird"));
+
+  // Temporary folders: files, and the sockets of live sessions; journald's live store.
+  const std::vector<std::string> temporary = {folderAt(machine.system("/tmp/build-cache")),
+                                              fileAt(machine.system("/var/tmp/spool.tmp")),
+                                              fileAt(machine.root / "user-tmp/download.part")};
+  fileAt(machine.system("/tmp/ssh-XB12/agent.env"));
+  socketAt(machine.system("/tmp/ssh-XB12/agent.1"));
+  neverOffered.push_back(machine.system("/tmp/ssh-XB12"));
+  socketAt(machine.system("/tmp/dbus-s1"));
+  neverOffered.push_back(machine.system("/tmp/dbus-s1"));
+  const std::string syslog = fileAt(machine.system("/var/log/syslog"));
+  neverOffered.push_back(folderAt(machine.system("/var/log/journal/0123abcd")));
+  neverOffered.push_back(machine.system("/var/log/journal"));
+
+  const ScanRecord record = scan();
+
+  std::vector<std::string> expectedCaches = caches;
+  expectedCaches.push_back(yarn);
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::userCache), sorted(expectedCaches));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::userLogs), std::vector<std::string>{xorgLog});
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::browsers),
+            sorted({chromeCache, chromeCode, chromeHistory, edgeCache}));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::brew), std::vector<std::string>{homebrew});
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::node), sorted({npm, pnpm}));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::installerPackages), sorted(packages));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::largeAppData), sorted(large));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::temp), sorted(temporary));
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::trash), std::vector<std::string>{trashed});
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::systemLogs), std::vector<std::string>{syslog});
+  for (const CleanupCategory category :
+       {CleanupCategory::xcode, CleanupCategory::aiApps, CleanupCategory::docker,
+        CleanupCategory::wallpaper, CleanupCategory::orphans}) {
+    EXPECT_TRUE(sortedPaths(record, category).empty()) << rawValue(category);
+  }
+
+  for (const CleanupCategoryGroup& group : record.handed) {
+    for (const CleanableItem& item : group.items) {
+      std::vector<std::string> itemPaths = item.extraPaths;
+      itemPaths.push_back(item.path);
+      for (const std::string& path : itemPaths) {
+        for (const std::string& never : neverOffered) {
+          EXPECT_FALSE(Path::isEqualOrUnder(path, never))
+              << path << " in " << rawValue(group.category);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(JunkScannerLinuxHomeTests, LinuxPackagesAndTheirFolderNameTheLinuxKind) {
+  fileAt(in(downloads, "tool_1.0_amd64.deb"));
+  fileAt(machine.home("Desktop/Setup.dmg"));
+  const ScanRecord record = scan();
+  const CleanableItem* deb =
+      record.item(CleanupCategory::installerPackages, in(downloads, "tool_1.0_amd64.deb"));
+  const CleanableItem* dmg =
+      record.item(CleanupCategory::installerPackages, machine.home("Desktop/Setup.dmg"));
+  ASSERT_NE(deb, nullptr);
+  ASSERT_NE(dmg, nullptr);
+  EXPECT_EQ(deb->whatIsIt, "Linux DEB 安装包（不按体积筛选）");
+  EXPECT_EQ(deb->parentPath, downloads);
+  EXPECT_EQ(dmg->whatIsIt, "macOS DMG 安装包（不按体积筛选）");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -143,7 +143,8 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   const std::vector<std::string> caches = {
       folderAt(in(cache, "thumbnails")), folderAt(in(cache, "mozilla")),
       folderAt(in(cache, "JetBrains")),  folderAt(in(cache, "go-build")),
-      folderAt(in(cache, "fontconfig")), folderAt(in(cache, "pip"))};
+      folderAt(in(cache, "fontconfig")), folderAt(in(cache, "pip")),
+      folderAt(in(cache, "chromium"))};
   const std::string yarn = folderAt(machine.home(".cache/yarn"));
   std::vector<std::string> neverOffered;
   for (const std::string_view name :
@@ -166,6 +167,16 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   const std::string edgeCache = folderAt(in(config, "microsoft-edge/Default/Cache"));
   neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Cookies")));
   neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Login Data")));
+  // Chrome Beta has no entries, and the data of other browsers, settings, per-application
+  // containers and state are never junk, whatever they are called.
+  for (const std::string& folder :
+       {in(cache, "google-chrome-beta/Default/Cache"),
+        in(config, "google-chrome-beta/Default/Cache"), in(config, "chromium/Default/Cache"),
+        in(config, "BraveSoftware/Brave-Browser/Default/Cache"), in(config, "dconf"),
+        machine.home(".var/app/org.example.App/cache"), machine.home("snap/example/common/.cache"),
+        machine.home(".local/state/wireplumber")}) {
+    neverOffered.push_back(folderAt(folder));
+  }
 
   // Logs, package caches and the Trash.
   const std::string xorgLog = fileAt(in(data, "xorg/Xorg.0.log"));
@@ -187,20 +198,37 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   neverOffered.push_back(in(downloads, "link.deb"));
 
   // Large files in the user folders and the data folder; key and mail stores, installed
-  // applications and the music library are never large files.
+  // applications, container storage, pnpm's home and the music and photo libraries never are.
   const std::vector<std::string> large = {machine.home("Videos/film.mkv"),
                                           in(downloads, "disk.iso"), in(data, "game/big.pak")};
   for (const std::string& path : large) {
     sparseFile(path, 150 * mebibyte);
   }
-  for (const std::string_view store :
-       {"keyrings/login.keyring", "evolution/mail/local/inbox", "geary/account/geary.db",
-        "flatpak/repo/objects/big", "rhythmbox/rhythmdb.xml"}) {
-    sparseFile(in(data, store), 150 * mebibyte);
-    neverOffered.push_back(in(data, std::string(store).substr(0, store.find('/'))));
+  struct Store {
+    std::string_view file;
+    std::string_view neverOffered;  // the folder nothing may come from
+  };
+  for (const auto& [file, folder] : std::vector<Store>{
+           {"keyrings/login.keyring", "keyrings"},
+           {"kwalletd/kdewallet.kwl", "kwalletd"},
+           {"evolution/mail/local/inbox", "evolution"},
+           {"local-mail/inbox/cur/1", "local-mail"},
+           {"geary/account/geary.db", "geary"},
+           {"flatpak/repo/objects/big", "flatpak"},
+           {"containers/storage/overlay/big", "containers"},
+           {"docker/volumes/big", "docker"},
+           // pnpm's store is offered whole as a package cache, never a file of pnpm's home.
+           {"pnpm/global/5/big", "pnpm/global"},
+           {"rhythmbox/rhythmdb.xml", "rhythmbox"},
+           {"shotwell/data/photo.db", "shotwell"}}) {
+    sparseFile(in(data, file), 150 * mebibyte);
+    neverOffered.push_back(in(data, folder));
   }
-  sparseFile(machine.home(".thunderbird/profile.default/ImapMail/inbox"), 150 * mebibyte);
-  neverOffered.push_back(machine.home(".thunderbird"));
+  for (const std::string_view store :
+       {".thunderbird/profile.default/ImapMail/inbox", ".pki/nssdb/cert9.db"}) {
+    sparseFile(machine.home(store), 150 * mebibyte);
+    neverOffered.push_back(machine.home(store.substr(0, store.find('/'))));
+  }
 
   // Temporary folders: files, and the sockets of live sessions; journald's live store.
   const std::vector<std::string> temporary = {folderAt(machine.system("/tmp/build-cache")),
@@ -236,6 +264,18 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
     EXPECT_TRUE(sortedPaths(record, category).empty()) << rawValue(category);
   }
 
+  // Whole folders of the user are never an item, though things inside them can be.
+  const std::vector<std::string> wholeFolders = {home,
+                                                 cache,
+                                                 config,
+                                                 data,
+                                                 machine.home(".local/state"),
+                                                 downloads,
+                                                 machine.home("Downloads"),
+                                                 machine.home("Desktop"),
+                                                 machine.home("Videos"),
+                                                 in(data, "pnpm"),
+                                                 machine.system("/var/log")};
   for (const CleanupCategoryGroup& group : record.handed) {
     for (const CleanableItem& item : group.items) {
       std::vector<std::string> itemPaths = item.extraPaths;
@@ -245,6 +285,8 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
           EXPECT_FALSE(Path::isEqualOrUnder(path, never))
               << path << " in " << rawValue(group.category);
         }
+        EXPECT_EQ(std::find(wholeFolders.begin(), wholeFolders.end(), path), wholeFolders.end())
+            << path << " in " << rawValue(group.category);
       }
     }
   }

@@ -16,6 +16,10 @@
 // and see where the time goes with perf over the same command ("perf record -g", then
 // "perf report --children"; JunkScanner::makeItem less DiskUsageScanner::sumAllocatedBytes... is
 // the item building).
+//
+// The same run times "du -s" over the home and the system root as a floor for the walk alone
+// (JunkScan/du: wall time per run, its processor time in "cpu_s"); "peak_MiB" is each one's peak
+// resident memory.
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +38,7 @@
 #include <CleanupKit/Junk/JunkScanner.hpp>
 
 #include "Support/BenchmarkFlags.hpp"
+#include "Support/ProcessUsage.hpp"
 
 namespace corvane::bench {
 namespace {
@@ -183,6 +188,7 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
   (void)scanner.scan({}, {}, {});
   StepTimes times;
   int scans = 0;
+  resetPeakResident();
   for (auto _ : state) {
     const std::vector<CleanupCategoryGroup> groups =
         scanner.scan({}, {}, [&times](double, const std::string& token) { times.record(token); });
@@ -194,9 +200,30 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
     benchmark::DoNotOptimize(items);
   }
   state.counters["items"] = static_cast<double>(items);
+  state.counters["peak_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
   if (scans > 0) {
     times.report(state, scans);
   }
+}
+
+// The peer: "du -s" over the same folders, one run per iteration.
+void diskUsagePeer(benchmark::State& state, const std::filesystem::path& root) {
+  const std::vector<std::string> command = {"/usr/bin/du", "-s", "--block-size=1",
+                                            (root / "home").string(), (root / "system").string()};
+  double cpuSeconds = 0;
+  std::int64_t peakKiB = 0;
+  for (auto _ : state) {
+    const std::optional<PeerRun> run = runPeer(command);
+    if (!run || !run->succeeded) {
+      state.SkipWithError("du did not run");
+      return;
+    }
+    state.SetIterationTime(run->wallSeconds);
+    cpuSeconds += run->cpuSeconds;
+    peakKiB = std::max(peakKiB, run->peakResidentKiB);
+  }
+  state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
+  state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
 
 }  // namespace
@@ -218,6 +245,12 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->MeasureProcessCPUTime();
+  if (::access("/usr/bin/du", X_OK) == 0) {
+    benchmark::RegisterBenchmark("JunkScan/du",
+                                 [&](benchmark::State& state) { diskUsagePeer(state, root); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

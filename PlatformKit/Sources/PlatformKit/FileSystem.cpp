@@ -91,7 +91,24 @@ std::string resolvingSymlinks(std::string_view path) {
   return Path::standardize(resolved.get());
 }
 
+FolderAccess folderAccess(std::string_view folder) {
+  const std::string path = terminated(folder);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return {};
+  }
+  return {.exists = true,
+          .canChangeEntries = ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0,
+          .isSticky = (status.st_mode & S_ISVTX) != 0,
+          .owner = status.st_uid};
+}
+
 bool isDeletable(std::string_view path) {
+  return isDeletable(path, [](const std::string& folder) { return folderAccess(folder); });
+}
+
+bool isDeletable(std::string_view path,
+                 const std::function<FolderAccess(const std::string&)>& accessOf) {
   const std::string entry = Path::standardize(path);
   if (entry.empty() || entry == "/") {
     return false;
@@ -100,17 +117,15 @@ bool isDeletable(std::string_view path) {
   if (::lstat(entry.c_str(), &entryInfo) != 0) {
     return false;
   }
-  const std::string folder = Path::deletingLastComponent(entry);
-  struct stat folderInfo {};
-  if (::stat(folder.c_str(), &folderInfo) != 0 ||
-      ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+  const FolderAccess folder = accessOf(Path::deletingLastComponent(entry));
+  if (!folder.exists || !folder.canChangeEntries) {
     return false;
   }
-  if ((folderInfo.st_mode & S_ISVTX) == 0) {
+  if (!folder.isSticky) {
     return true;
   }
   const uid_t user = ::geteuid();
-  return user == 0 || user == entryInfo.st_uid || user == folderInfo.st_uid;
+  return user == 0 || user == entryInfo.st_uid || user == folder.owner;
 }
 
 bool isWritable(std::string_view path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +30,23 @@ namespace corvane::FileSystem {
 // standardised path unchanged when it cannot be resolved (missing, unreadable, a link loop).
 [[nodiscard]] std::string resolvingSymlinks(std::string_view path);
 
+// What removing an entry asks of the folder that holds it (links followed, effective ids).
+struct FolderAccess {
+  bool exists = false;
+  bool canChangeEntries = false;  // writable and searchable
+  bool isSticky = false;
+  uid_t owner = 0;
+};
+[[nodiscard]] FolderAccess folderAccess(std::string_view folder);
+
 // The current user may remove the entry at `path` (not following a final link): the entry exists,
 // its folder is writable and searchable, and in a sticky folder the user owns the entry or the
 // folder or is root. "/" has no folder and is never removable.
 [[nodiscard]] bool isDeletable(std::string_view path);
+// The same, with the folder's answers from `accessOf` (given the folder's path), for a caller that
+// asks about many entries of one folder within a moment.
+[[nodiscard]] bool isDeletable(std::string_view path,
+                               const std::function<FolderAccess(const std::string&)>& accessOf);
 // The current user may write to `path` (effective ids; a read-only file system says no).
 [[nodiscard]] bool isWritable(std::string_view path);
 // `path` is a regular file (links followed) that the current user may execute (effective ids).

@@ -1,8 +1,8 @@
 #include <cerrno>
 
 #include <CleanupKit/Model/CleanupEligibility.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
-#include <PlatformKit/Path.hpp>
 
 namespace corvane::CleanupEligibility {
 namespace {
@@ -39,11 +39,17 @@ CleanupFailureKind classify(const PlatformError& error) {
 }
 
 bool canMoveToTrash(std::string_view path) {
-  const std::string location = Path::standardize(path);
-  if (!FileSystem::isDeletable(location)) {
-    return false;
-  }
-  return FileSystem::isWritable(Path::deletingLastComponent(location));
+  // A scan step asks about many entries of one folder: within its memo the folder's rights are
+  // read once. Outside one, every question reads the disk.
+  const auto accessOf = [](const std::string& folder) {
+    std::string key = "folder-access";
+    key += '\0';
+    key += folder;
+    return *PathResolutionMemo::prepared<FileSystem::FolderAccess>(
+        key, [&] { return FileSystem::folderAccess(folder); });
+  };
+  // A deletable entry's folder is writable and searchable, so it is writable.
+  return FileSystem::isDeletable(path, accessOf);
 }
 
 }  // namespace corvane::CleanupEligibility

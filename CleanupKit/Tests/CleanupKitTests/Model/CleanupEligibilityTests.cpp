@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Model/CleanupEligibility.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
@@ -80,15 +81,26 @@ TEST(CleanupEligibilityTests, CanMoveToTrashRespectsFolderRightsAndStickyFolders
       return "fixture";
     }
     ::chmod(locked.c_str(), 0555);
-    if (CleanupEligibility::canMoveToTrash(locked + "/file")) {
-      return "a file in a folder the user cannot write counted as movable";
-    }
-    if (CleanupEligibility::canMoveToTrash(foreignInSticky)) {
-      return "another user's file in a sticky folder counted as movable";
-    }
     const std::string own = root / "shared/own";
-    if (!FileSystem::writeAtomically(own, "x") || !CleanupEligibility::canMoveToTrash(own)) {
-      return "own file in a sticky folder counted as not movable";
+    if (!FileSystem::writeAtomically(own, "x")) {
+      return "fixture";
+    }
+    // A scan remembers what it read of a folder, never an answer about one of its entries.
+    for (const bool inScan : {false, true}) {
+      std::optional<PathResolutionMemo> scan;
+      if (inScan) {
+        scan.emplace();
+      }
+      const std::string where = inScan ? " in a scan" : "";
+      if (CleanupEligibility::canMoveToTrash(locked + "/file")) {
+        return "a file in a folder the user cannot write counted as movable" + where;
+      }
+      if (CleanupEligibility::canMoveToTrash(foreignInSticky)) {
+        return "another user's file in a sticky folder counted as movable" + where;
+      }
+      if (!CleanupEligibility::canMoveToTrash(own)) {
+        return "own file in a sticky folder counted as not movable" + where;
+      }
     }
     return "";
   }));

@@ -37,16 +37,18 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// The variables `scripts/run-fixture.sh --prepare-only` prints for a fixture in `folder`, run with
-// a umask that lets the group write, as many desktops set it; nothing when the script fails.
-std::optional<std::map<std::string, std::string>> preparedFixture(const std::string& folder) {
+// The variables `scripts/run-fixture.sh --prepare-only` prints for a fixture in `folder` (with the
+// script's `flags` before it), run with a umask that lets the group write, as many desktops set
+// it; nothing when the script fails.
+std::optional<std::map<std::string, std::string>> preparedFixture(const std::string& folder,
+                                                                  const QStringList& flags = {}) {
   QProcess script;
   script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  script.start(
-      QStringLiteral("/bin/bash"),
-      {QStringLiteral("-c"), QStringLiteral("umask 002 && exec \"$0\" --prepare-only \"$1\""),
-       QStringLiteral(CORVANE_SOURCE_DIR "/../scripts/run-fixture.sh"),
-       QString::fromStdString(folder)});
+  script.start(QStringLiteral("/bin/bash"),
+               QStringList{QStringLiteral("-c"),
+                           QStringLiteral("umask 002 && exec \"$0\" --prepare-only \"$@\""),
+                           QStringLiteral(CORVANE_SOURCE_DIR "/../scripts/run-fixture.sh")}
+                   << flags << QString::fromStdString(folder));
   if (!script.waitForFinished(60'000) || script.exitStatus() != QProcess::NormalExit ||
       script.exitCode() != 0) {
     return std::nullopt;
@@ -281,6 +283,47 @@ TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsMachineCanBeCleanedByHand) {
   for (const char* name : {"draft-report.odt", "old-notes.txt"}) {
     EXPECT_FALSE(std::filesystem::exists(trash + "/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(trashInfo + name + ".trashinfo")) << name;
+  }
+}
+
+// The Linux desktop the script prepares with --linux: its caches, browser profile, logs, package
+// caches and packages are found in the XDG folders and the localized Downloads folder, and the
+// stores the scan must leave alone never are.
+TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsLinuxMachineOffersItsJunkAndNothingElse) {
+  const std::string folder = root / "fixture";
+  const std::optional<std::map<std::string, std::string>> variables =
+      preparedFixture(folder, {QStringLiteral("--linux")});
+  ASSERT_TRUE(variables) << "the fixture script failed";
+  const ScopedVariables machine(*variables);
+  const PlatformContext fixture = PlatformContext::fromEnvironment();
+  ASSERT_EQ(fixture.downloadsDirectory, folder + "/home/Téléchargements");
+
+  const std::unique_ptr<CleanupService> service = serviceWithScannerDefaults(fixture);
+  CleanupPageModel page(*service, fixture);
+  page.runScan();
+  ASSERT_TRUE(pumpUntil([&] { return page.content() == Content::Preview; }));
+  std::map<CleanupCategory, std::set<std::string>> found;
+  for (const CleanableItem& item : service->allItems()) {
+    found[item.category].insert(Path::lastComponent(item.path));
+  }
+  const auto names = [](std::initializer_list<const char*> list) {
+    return std::set<std::string>(list.begin(), list.end());
+  };
+  EXPECT_EQ(found[CleanupCategory::userCache],
+            names({"thumbnails", "mozilla", "JetBrains", "go-build", "pip"}));
+  EXPECT_EQ(found[CleanupCategory::browsers], names({"Cache", "Code Cache", "History"}));
+  EXPECT_EQ(found[CleanupCategory::userLogs], names({"Xorg.0.log"}));
+  EXPECT_EQ(found[CleanupCategory::node], names({".npm", "store"}));
+  EXPECT_EQ(
+      found[CleanupCategory::installerPackages],
+      names({"example-tool_1.0_amd64.deb", "example-tool-1.0.x86_64.rpm", "Example.flatpak"}));
+  EXPECT_EQ(found[CleanupCategory::trash], names({"old-notes.txt", "draft-report.odt"}));
+  for (const auto& [category, items] : found) {
+    for (const char* never :
+         {"huggingface", "tracker3", "keyring-EXAMPLE", "Cookies", "Example.AppImage",
+          "example-agent", "agent.sock", "journal", "system.journal"}) {
+      EXPECT_FALSE(items.contains(never)) << never << " in " << rawValue(category);
+    }
   }
 }
 

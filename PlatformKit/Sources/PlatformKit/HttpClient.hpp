@@ -33,6 +33,12 @@ struct HttpRequest {
   std::optional<Clock::Duration> timeout;
   // Time allowed to connect (TLS handshake included); absent: the client's default.
   std::optional<Clock::Duration> connectTimeout;
+  // No total time-out at all, for answers that may take long but keep arriving; `timeout` is then
+  // ignored and `idleTimeout` should bound the request instead.
+  bool withoutTotalTimeout = false;
+  // Time allowed without a single byte sent or received (headers included); the request then
+  // fails with `timedOut`. Absent: no idle limit.
+  std::optional<Clock::Duration> idleTimeout;
   bool followRedirects = false;
   int maximumRedirects = 10;
   // A body larger than this fails the request with `responseTooLarge`; absent: no limit.
@@ -78,7 +84,7 @@ class HttpClient {
   enum ErrorCode : int {
     invalidRequest = 1,          // malformed URL, a scheme other than http or https
     cancelled = 2,               // cancelled by the caller or the client went away
-    timedOut = 3,                // the total or the connect time-out passed
+    timedOut = 3,                // the total, connect or idle time-out passed
     cannotConnect = 4,           // name resolution or connection failed
     secureConnectionFailed = 5,  // TLS handshake or certificate verification failed
     tooManyRedirects = 6,

@@ -39,6 +39,43 @@ Utf16Text utf16(std::string_view text) {
   return out;
 }
 
+// Walks the matches of `compiled` in `text` left to right until `visit` returns false.
+template <typename Visit>
+void forEachMatch(const icu::RegexPattern& compiled, std::string_view text, Visit visit) {
+  const Utf16Text subject = utf16(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::RegexMatcher> matcher(compiled.matcher(subject.units, status));
+  if (U_FAILURE(status)) {
+    return;
+  }
+  const auto byteAt = [&](int32_t unit) {
+    return subject.byteOffsets[static_cast<std::size_t>(unit)];
+  };
+  while (matcher->find(status) && U_SUCCESS(status)) {
+    RegularExpression::Match match;
+    for (int32_t group = 0; group <= matcher->groupCount(); ++group) {
+      const int32_t start = matcher->start(group, status);
+      const int32_t end = matcher->end(group, status);
+      if (U_FAILURE(status)) {
+        return;
+      }
+      if (start < 0) {
+        match.groups.emplace_back(std::nullopt);
+        continue;
+      }
+      match.groups.emplace_back(
+          std::string(text.substr(byteAt(start), byteAt(end) - byteAt(start))));
+      if (group == 0) {
+        match.start = byteAt(start);
+        match.end = byteAt(end);
+      }
+    }
+    if (!visit(std::move(match))) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 Result<RegularExpression> RegularExpression::make(std::string_view pattern) {
@@ -55,6 +92,24 @@ Result<RegularExpression> RegularExpression::make(std::string_view pattern) {
         "invalid pattern " + std::string(pattern) + ": " + u_errorName(status), nullptr});
   }
   return RegularExpression(std::move(compiled));
+}
+
+std::optional<RegularExpression::Match> RegularExpression::firstMatch(std::string_view text) const {
+  std::optional<Match> first;
+  forEachMatch(*compiled_->pattern, text, [&](Match match) {
+    first = std::move(match);
+    return false;
+  });
+  return first;
+}
+
+std::vector<RegularExpression::Match> RegularExpression::matches(std::string_view text) const {
+  std::vector<Match> all;
+  forEachMatch(*compiled_->pattern, text, [&](Match match) {
+    all.push_back(std::move(match));
+    return true;
+  });
+  return all;
 }
 
 bool RegularExpression::containsMatch(std::string_view text) const {

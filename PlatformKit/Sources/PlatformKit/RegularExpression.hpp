@@ -3,9 +3,12 @@
 // text. The standard library's regular expressions know none of this.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <PlatformKit/PlatformError.hpp>
 
@@ -19,6 +22,20 @@ class RegularExpression {
 
   // Compiles `pattern`; a malformed pattern is an error naming the pattern.
   [[nodiscard]] static Result<RegularExpression> make(std::string_view pattern);
+
+  // One match: where it lies in the text (byte offsets) and the text of every capture group, the
+  // whole match first; a group that took no part in the match is absent.
+  struct Match {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::vector<std::optional<std::string>> groups;
+  };
+
+  // The leftmost match in `text`, if any.
+  [[nodiscard]] std::optional<Match> firstMatch(std::string_view text) const;
+
+  // Every non-overlapping match in `text`, left to right.
+  [[nodiscard]] std::vector<Match> matches(std::string_view text) const;
 
   // True when the pattern matches somewhere in `text`.
   [[nodiscard]] bool containsMatch(std::string_view text) const;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
@@ -6,6 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <PlatformKit/Detail/Collation.hpp>
@@ -183,6 +186,59 @@ std::size_t characterCount(std::string_view text) {
       text, [&](std::string_view run) { count += clusterCount(run); },
       [&](std::string_view invalid) { count += invalid.size(); });
   return count;
+}
+
+namespace {
+
+// The byte offsets at which the characters of `text` begin, followed by its size.
+std::vector<std::size_t> characterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  Detail::forEachRun(
+      text,
+      [&](std::string_view run) {
+        const std::size_t base = static_cast<std::size_t>(run.data() - text.data());
+        UErrorCode status = U_ZERO_ERROR;
+        UText* utext =
+            utext_openUTF8(nullptr, run.data(), static_cast<int64_t>(run.size()), &status);
+        std::unique_ptr<icu::BreakIterator> characters(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !characters) {
+          utext_close(utext);
+          for (std::size_t offset = 0; offset < run.size(); ++offset) {
+            starts.push_back(base + offset);
+          }
+          return;
+        }
+        characters->setText(utext, status);
+        for (int32_t boundary = characters->first();
+             boundary != icu::BreakIterator::DONE &&
+             static_cast<std::size_t>(boundary) < run.size();
+             boundary = characters->next()) {
+          starts.push_back(base + static_cast<std::size_t>(boundary));
+        }
+        utext_close(utext);
+      },
+      [&](std::string_view invalid) {
+        const std::size_t base = static_cast<std::size_t>(invalid.data() - text.data());
+        for (std::size_t offset = 0; offset < invalid.size(); ++offset) {
+          starts.push_back(base + offset);
+        }
+      });
+  starts.push_back(text.size());
+  return starts;
+}
+
+}  // namespace
+
+std::string characterPrefix(std::string_view text, std::size_t count) {
+  const std::vector<std::size_t> starts = characterStarts(text);
+  return std::string(text.substr(0, starts[std::min(count, starts.size() - 1)]));
+}
+
+std::string characterSuffix(std::string_view text, std::size_t count) {
+  const std::vector<std::size_t> starts = characterStarts(text);
+  const std::size_t characters = starts.size() - 1;
+  return std::string(text.substr(starts[characters - std::min(count, characters)]));
 }
 
 std::string trimmingWhitespace(std::string_view text) {

@@ -19,6 +19,11 @@ namespace corvane::Text {
 // one character.
 [[nodiscard]] std::size_t characterCount(std::string_view text);
 
+// The first `count` user-perceived characters of UTF-8 text (all of it when it has fewer), and
+// the last `count`; characters are counted as `characterCount` counts them.
+[[nodiscard]] std::string characterPrefix(std::string_view text, std::size_t count);
+[[nodiscard]] std::string characterSuffix(std::string_view text, std::size_t count);
+
 // The text without white space at either end, where white space is the space separators (Zs) and
 // the tab; line breaks stay.
 [[nodiscard]] std::string trimmingWhitespace(std::string_view text);

@@ -3,6 +3,7 @@
 #include <future>
 #include <httplib.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -87,6 +88,27 @@ class HttpClientTests : public ::testing::Test {
       release.wait();
       reply.set_content("late", "text/plain");
     });
+    // Not a text type, so the server does not compress and hold back what it writes.
+    server.server().Get("/trickle", [](const httplib::Request&, httplib::Response& reply) {
+      reply.set_chunked_content_provider("application/octet-stream",
+                                         [](std::size_t, httplib::DataSink& sink) {
+                                           for (int step = 0; step < 6; ++step) {
+                                             std::this_thread::sleep_for(500ms);
+                                             sink.write("x", 1);
+                                           }
+                                           sink.done();
+                                           return true;
+                                         });
+    });
+    server.server().Get("/stall", [](const httplib::Request&, httplib::Response& reply) {
+      reply.set_chunked_content_provider("application/octet-stream",
+                                         [](std::size_t, httplib::DataSink& sink) {
+                                           sink.write("x", 1);
+                                           std::this_thread::sleep_for(3s);
+                                           sink.done();
+                                           return true;
+                                         });
+    });
     server.start();
   }
 
@@ -153,6 +175,24 @@ TEST_F(HttpClientTests, AReplyThatNeverComesTimesOut) {
 
   HttpClient impatient(HttpClient::Options{.defaultTimeout = 300ms});
   EXPECT_EQ(errorCode(fetch(impatient, {.url = server.url("/slow")})), HttpClient::timedOut);
+}
+
+// A reply that trickles in keeps an idle time-out from firing however long it takes in total; a
+// reply that stalls ends with `timedOut` even without a total limit.
+TEST_F(HttpClientTests, TheIdleTimeOutEndsOnlyAStalledReply) {
+  HttpClient client(HttpClient::Options{.defaultTimeout = 1500ms});
+
+  auto trickled = fetch(
+      client, {.url = server.url("/trickle"), .withoutTotalTimeout = true, .idleTimeout = 1s});
+  ASSERT_TRUE(trickled.hasValue()) << trickled.error().message;
+  EXPECT_EQ(trickled->body, "xxxxxx");
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      errorCode(fetch(
+          client, {.url = server.url("/stall"), .withoutTotalTimeout = true, .idleTimeout = 1s})),
+      HttpClient::timedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2900ms);
 }
 
 TEST_F(HttpClientTests, CancellingEndsTheRequestOnceWithCancelled) {

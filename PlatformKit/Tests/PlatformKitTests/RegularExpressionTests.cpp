@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ TEST(RegularExpressionTests, ReplacesEveryMatchAndKeepsTheOtherBytes) {
   // Bytes that are not UTF-8 survive untouched around a match.
   const std::string mangled = std::string("\xff") + "ae" + "\xfe\xc3";
   EXPECT_EQ(vowels->replacingMatches(mangled, "-"), std::string("\xff") + "-" + "\xfe\xc3");
+}
+
+TEST(RegularExpressionTests, MatchesReportTheirGroupsAndByteOffsets) {
+  const Result<RegularExpression> tagged = RegularExpression::make("(?is)<t>(.*?)</t>|(x)");
+  ASSERT_TRUE(tagged.hasValue());
+  const std::string text = "思<T>a\nb</t>x<t></t>";
+  const std::vector<RegularExpression::Match> all = tagged->matches(text);
+  ASSERT_EQ(all.size(), 3U);
+  EXPECT_EQ(all[0].groups,
+            (std::vector<std::optional<std::string>>{"<T>a\nb</t>", "a\nb", std::nullopt}));
+  EXPECT_EQ(all[0].start, 3U) << "a byte offset, after the three bytes of the Chinese character";
+  EXPECT_EQ(text.substr(all[0].start, all[0].end - all[0].start), "<T>a\nb</t>");
+  EXPECT_EQ(all[1].groups[2], "x");
+  EXPECT_EQ(all[2].groups[1], "") << "an empty group that took part is empty, not absent";
+
+  const auto first = tagged->firstMatch(text);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->groups[1], "a\nb");
+  EXPECT_FALSE(tagged->firstMatch("nothing here").has_value());
+  EXPECT_TRUE(tagged->matches("").empty());
 }
 
 TEST(RegularExpressionTests, MalformedPatternIsAnError) {

@@ -40,6 +40,24 @@ TEST(TextTests, CountsUserPerceivedCharacters) {
   }
 }
 
+TEST(TextTests, PrefixAndSuffixCutBetweenCharactersNeverInsideOne) {
+  const std::string flag = "\U0001F1E8\U0001F1F3";  // one character of eight bytes
+  const std::string accented = "e\u0301";           // one character of three bytes
+  const std::string text = "中" + flag + accented + "x";
+  EXPECT_EQ(Text::characterPrefix(text, 0), "");
+  EXPECT_EQ(Text::characterPrefix(text, 2), "中" + flag);
+  EXPECT_EQ(Text::characterPrefix(text, 3), "中" + flag + accented);
+  EXPECT_EQ(Text::characterPrefix(text, 99), text);
+  EXPECT_EQ(Text::characterSuffix(text, 2), accented + "x");
+  EXPECT_EQ(Text::characterSuffix(text, 99), text);
+  EXPECT_EQ(Text::characterSuffix("", 3), "");
+  // A byte that is not UTF-8 is one character, as characterCount counts it.
+  EXPECT_EQ(Text::characterPrefix("a\xff"
+                                  "b",
+                                  2),
+            "a\xff");
+}
+
 TEST(TextTests, TrimsSpaceSeparatorsAndTabsButNotLineBreaks) {
   EXPECT_EQ(Text::trimmingWhitespace(" \t Foo Bar \u3000\u00a0"), "Foo Bar");
   EXPECT_EQ(Text::trimmingWhitespace("\nFoo\n"), "\nFoo\n");

@@ -99,7 +99,15 @@ Status CurlTransfer::prepare(const HttpClient::Options& options) {
     curl_easy_setopt(h, CURLOPT_CAINFO, options.certificateAuthorityFile->c_str());
   }
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                   milliseconds(request_.timeout.value_or(options.defaultTimeout)));
+                   request_.withoutTotalTimeout
+                       ? 0L
+                       : milliseconds(request_.timeout.value_or(options.defaultTimeout)));
+  if (request_.idleTimeout) {
+    noteActivity();
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::reportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+  }
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                    milliseconds(request_.connectTimeout.value_or(options.defaultConnectTimeout)));
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -132,6 +140,7 @@ Status CurlTransfer::prepare(const HttpClient::Options& options) {
 std::size_t CurlTransfer::receiveHeader(char* data, std::size_t size, std::size_t count,
                                         void* self) {
   auto& transfer = *static_cast<CurlTransfer*>(self);
+  transfer.noteActivity();
   const std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     // A new response begins (after a redirect or an interim reply): only the last one counts.
@@ -146,6 +155,7 @@ std::size_t CurlTransfer::receiveHeader(char* data, std::size_t size, std::size_
 std::size_t CurlTransfer::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<CurlTransfer*>(self);
   const std::size_t length = size * count;
+  transfer.noteActivity();
   transfer.bodyBytes_ += length;
   if (transfer.request_.maximumBodyBytes &&
       transfer.bodyBytes_ > *transfer.request_.maximumBodyBytes) {
@@ -167,6 +177,23 @@ std::size_t CurlTransfer::receiveBody(char* data, std::size_t size, std::size_t 
   }
   transfer.response_.body.append(data, length);
   return length;
+}
+
+// Curl calls this at least once a second while the transfer runs, which bounds how late an idle
+// time-out is noticed.
+int CurlTransfer::reportProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                                 curl_off_t uploaded) {
+  auto& transfer = *static_cast<CurlTransfer*>(self);
+  if (downloaded + uploaded != transfer.lastTransferred_) {
+    transfer.lastTransferred_ = downloaded + uploaded;
+    transfer.noteActivity();
+    return 0;
+  }
+  if (std::chrono::steady_clock::now() - transfer.lastActivity_ >= *transfer.request_.idleTimeout) {
+    transfer.idleTimedOut_ = true;
+    return 1;
+  }
+  return 0;
 }
 
 PlatformError CurlTransfer::errorFor(CURLcode code) const {
@@ -191,6 +218,11 @@ PlatformError CurlTransfer::errorFor(CURLcode code) const {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
       return httpError(HttpClient::secureConnectionFailed, std::move(message));
+    case CURLE_ABORTED_BY_CALLBACK:
+      if (idleTimedOut_) {
+        return httpError(HttpClient::timedOut, "no data arrived within the idle time-out");
+      }
+      return httpError(HttpClient::transportFailed, std::move(message));
     case CURLE_TOO_MANY_REDIRECTS:
       return httpError(HttpClient::tooManyRedirects, std::move(message));
     case CURLE_FILESIZE_EXCEEDED:

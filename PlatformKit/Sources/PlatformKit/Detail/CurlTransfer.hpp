@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -39,6 +40,9 @@ class CurlTransfer {
  private:
   static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
+  static int reportProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded,
+                            curl_off_t uploadTotal, curl_off_t uploaded);
+  void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
   [[nodiscard]] PlatformError errorFor(CURLcode code) const;
 
   HttpRequest request_;
@@ -50,6 +54,9 @@ class CurlTransfer {
   std::uint64_t bodyBytes_ = 0;
   bool bodyTooLarge_ = false;
   bool abortedByReceiver_ = false;
+  bool idleTimedOut_ = false;
+  std::chrono::steady_clock::time_point lastActivity_;
+  curl_off_t lastTransferred_ = 0;
   std::atomic<bool> cancelRequested_ = false;
   std::optional<std::stop_callback<std::function<void()>>> stopCallback_;
 };

@@ -12,5 +12,7 @@ inline constexpr std::string_view corvaneOpenCommandPalette = "Corvane.OpenComma
 inline constexpr std::string_view corvaneRefreshCurrentRoute = "Corvane.RefreshCurrentRoute";
 // The page on screen moves keyboard focus to its search field.
 inline constexpr std::string_view corvaneFocusSearch = "Corvane.FocusSearch";
+// The assistant settings were saved; whoever holds a copy loads them again.
+inline constexpr std::string_view aiSettingsDidChange = "corvane.aiSettingsDidChange";
 
 }  // namespace corvane::NotificationName

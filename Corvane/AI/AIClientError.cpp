@@ -1,0 +1,36 @@
+#include "AI/AIClientError.hpp"
+
+#include "Localization/AppLanguage.hpp"
+#include "Localization/L10n.hpp"
+
+namespace corvane {
+
+std::string AIClientError::errorDescription() const {
+  const bool english = currentAppLanguage() == AppLanguage::english;
+  const std::string code = std::to_string(statusCode);
+  switch (kind) {
+    case Kind::redirectBlocked:
+      return english ? "AI endpoint redirected (HTTP " + code +
+                           "). The request was stopped to protect your data. Set the final "
+                           "endpoint URL and retry."
+                     : "AI 端点返回重定向（HTTP " + code +
+                           "），已停止转发以保护数据。请配置最终端点地址后重试。";
+    case Kind::http:
+      return "HTTP " + code + "：" + text;
+    case Kind::network:
+      return text;
+    case Kind::disabled:
+      return "AI 已关闭（设置里开启）";
+    case Kind::notConfigured:
+      return "未配置 API Key 或本地 Endpoint";
+    case Kind::badURL:
+      return "Base URL / Endpoint 无效";
+    case Kind::emptyResponse:
+      return L10n::string("chat.empty_model");
+    case Kind::cancelled:
+      return english ? "The request was cancelled." : "请求已取消。";
+  }
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,79 @@
+#include "AI/TovikAction.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "AI/JsonFields.hpp"
+#include "Localization/L10n.hpp"
+
+namespace corvane {
+
+std::string TovikAction::buttonLabel() const {
+  if (!title.empty()) {
+    return title;
+  }
+  switch (kind) {
+    case Kind::cleanup:
+      return L10n::string("act.cleanup");
+    case Kind::uninstall:
+      return L10n::string("act.uninstall");
+    case Kind::openSoftware:
+      return L10n::string("act.software");
+    case Kind::openMonitor:
+      return L10n::string("act.monitor");
+    case Kind::openDiagnostic:
+      return L10n::string("act.diagnostic");
+    case Kind::quitProcess:
+      return L10n::string("act.quit");
+    case Kind::openSettings:
+      return L10n::string("act.settings");
+    case Kind::none:
+      return {};
+  }
+  return {};
+}
+
+nlohmann::json TovikAction::encoded() const {
+  nlohmann::json object = {
+      {"id", id}, {"kind", rawValue(kind)}, {"title", title}, {"detail", detail}};
+  const auto putOptional = [&](const char* key, const auto& value) {
+    if (value) {
+      object[key] = *value;
+    }
+  };
+  putOptional("appName", appName);
+  putOptional("bundleID", bundleID);
+  putOptional("appPath", appPath);
+  putOptional("processPID", processPID);
+  putOptional("processName", processName);
+  putOptional("metric", metric);
+  return object;
+}
+
+std::optional<TovikAction> TovikAction::decoded(const nlohmann::json& object) {
+  if (!object.is_object()) {
+    return std::nullopt;
+  }
+  JsonFields fields(object);
+  TovikAction action;
+  const auto id = fields.text("id");
+  const auto kindName = fields.text("kind");
+  const auto title = fields.text("title");
+  const auto detail = fields.text("detail");
+  action.appName = fields.text("appName");
+  action.bundleID = fields.text("bundleID");
+  action.appPath = fields.text("appPath");
+  action.processPID = fields.integer("processPID");
+  action.processName = fields.text("processName");
+  action.metric = fields.text("metric");
+  const auto kind = kindName ? fromRaw<Kind>(*kindName) : std::nullopt;
+  if (!fields.isValid() || !id || !kind || !title || !detail) {
+    return std::nullopt;
+  }
+  action.id = *id;
+  action.kind = *kind;
+  action.title = *title;
+  action.detail = *detail;
+  return action;
+}
+
+}  // namespace corvane

@@ -124,13 +124,20 @@ TEST(AISecretServiceTests, KeysSurviveAFreshStoreAndCanBeDeleted) {
         for (const std::string& variable : environment) {
           ::putenv(const_cast<char*>(variable.c_str()));
         }
-        // Wait until the keyring owns its name on the bus.
-        SecretServiceKeyStore probe;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-          if (probe.read("probe", "probe").status == KeyStore::itemNotFound) {
-            return {};
+        // Wait until our keyring owns its name, asking in a way that never starts a service: a
+        // Secret Service request that came first would make the bus start a keyring of its own.
+        const std::string ownerQuery =
+            "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+            "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | "
+            "grep -c 'boolean true'";
+        for (int attempt = 0; attempt < 150; ++attempt) {
+          if (firstLine(ownerQuery) == "1") {
+            SecretServiceKeyStore probe;
+            if (probe.write("probe", "probe", "ready") == KeyStore::success &&
+                probe.remove("probe", "probe") == KeyStore::success) {
+              return {};
+            }
           }
-          probe.retry();
           std::this_thread::sleep_for(100ms);
         }
         return "the Secret Service did not answer";

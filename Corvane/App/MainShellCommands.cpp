@@ -34,6 +34,7 @@ std::vector<ShellCommand> MainShellCommands::commands(const ShellCommandState& s
        .menu = ShellMenu::navigation,
        .title = L10n::string("menu.refresh_page"),
        .shortcut = "Ctrl+R",
+       .alternateShortcut = "F5",
        .enabled = free,
        .windowFirst = true},
       {.id = "search",

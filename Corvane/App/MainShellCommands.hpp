@@ -34,6 +34,9 @@ struct ShellCommand {
   std::string title;
   // A key sequence in Qt's portable form ("Ctrl+K", "Ctrl+Shift+M"); empty for none.
   std::string shortcut;
+  // A second sequence for the same command, the desktop's usual key for it ("F5"); empty for none.
+  // Not shown in the menu.
+  std::string alternateShortcut;
   bool enabled = true;
   // The action first brings the main window forward (reopening it when closed).
   bool windowFirst = false;

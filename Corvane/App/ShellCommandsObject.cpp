@@ -74,6 +74,7 @@ QVariantList ShellCommandsObject::commands() const {
         {QStringLiteral("menu"), menuName(command.menu)},
         {QStringLiteral("title"), QString::fromStdString(command.title)},
         {QStringLiteral("shortcut"), QString::fromStdString(command.shortcut)},
+        {QStringLiteral("alternateShortcut"), QString::fromStdString(command.alternateShortcut)},
         {QStringLiteral("enabled"), command.enabled},
         {QStringLiteral("windowFirst"), command.windowFirst},
         {QStringLiteral("separatorBefore"), command.separatorBefore},

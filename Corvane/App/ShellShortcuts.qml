@@ -11,7 +11,8 @@ Item {
             required property var modelData
 
             Shortcut {
-                sequence: modelData.shortcut
+                sequences: [modelData.shortcut, modelData.alternateShortcut]
+                    .filter(sequence => sequence !== "")
                 enabled: modelData.enabled && modelData.shortcut !== ""
                 context: Qt.WindowShortcut
                 onActivated: ShellCommands.perform(modelData.id)

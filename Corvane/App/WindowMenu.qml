@@ -1,7 +1,7 @@
 // The window menu: the application's commands in three groups (About, Settings and Quit; the
 // navigation menu under its own title; the Help items), each with its shortcut. Disabled commands
 // are shown dimmed and cannot be chosen. The pointer or the up and down arrows highlight a
-// command, Return runs the highlighted one and Escape closes the menu.
+// command, Return or Space runs the highlighted one and Escape closes the menu.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -74,6 +74,10 @@ Controls.Popup {
         Keys.onUpPressed: menu.moveHighlight(-1)
         Keys.onDownPressed: menu.moveHighlight(1)
         Keys.onReturnPressed: {
+            if (menu.highlighted !== "")
+                menu.choose(menu.highlighted)
+        }
+        Keys.onSpacePressed: {
             if (menu.highlighted !== "")
                 menu.choose(menu.highlighted)
         }

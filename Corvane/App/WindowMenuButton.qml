@@ -11,8 +11,6 @@ Rectangle {
     height: 28
     radius: 14
     color: hover.hovered || tap.pressed ? CVTheme.rowHover : "transparent"
-    border.width: activeFocus ? 2 : 0
-    border.color: CVTheme.accent
     activeFocusOnTab: true
 
     Accessible.role: Accessible.ButtonMenu
@@ -20,12 +18,20 @@ Rectangle {
     Accessible.onPressAction: button.clicked()
     Keys.onSpacePressed: button.clicked()
     Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
 
     CVSymbol {
         anchors.centerIn: parent
         symbol: "ellipsis.circle"
         color: CVTheme.secondary
         size: 14
+        Accessible.ignored: true
+    }
+
+    CVFocusRing {
+        outset: 0
+        cornerRadius: button.radius
+        opacity: 1
     }
 
     HoverHandler {

@@ -1,5 +1,6 @@
 // The prominent, accent-tinted button of the shared views, in the large control size: a symbol
-// and a title in white on the accent colour. Disabled, it fades; `help` shows as a tooltip.
+// and a title in white on the accent colour. Disabled, it fades; `help` shows as a tooltip and is
+// the accessible description. A click, Space or Return emits `clicked`.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -14,6 +15,11 @@ Item {
 
     signal clicked()
 
+    function activate() {
+        if (button.enabled)
+            button.clicked()
+    }
+
     implicitWidth: Math.max(minimumWidth, label.implicitWidth + 28)
     implicitHeight: 30
     opacity: enabled ? 1 : 0.45
@@ -22,9 +28,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: help
-    Accessible.onPressAction: if (button.enabled) button.clicked()
-    Keys.onSpacePressed: button.clicked()
-    Keys.onReturnPressed: button.clicked()
+    Accessible.onPressAction: button.activate()
+    Keys.onSpacePressed: button.activate()
+    Keys.onReturnPressed: button.activate()
+    Keys.onEnterPressed: button.activate()
 
     Rectangle {
         anchors.fill: parent
@@ -40,16 +47,7 @@ Item {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: CVTheme.radiusSheet
-        color: "transparent"
-        border.width: 2
-        border.color: CVTheme.accent
-        opacity: 0.5
-        visible: button.activeFocus
-    }
+    CVFocusRing {}
 
     Row {
         id: label
@@ -63,6 +61,7 @@ Item {
             color: "white"
             size: 12
             weight: Font.DemiBold
+            Accessible.ignored: true
         }
 
         Text {
@@ -72,6 +71,7 @@ Item {
             font.pixelSize: CVTheme.fontCallout
             font.weight: Font.DemiBold
             color: "white"
+            Accessible.ignored: true
         }
     }
 
@@ -79,7 +79,7 @@ Item {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: button.clicked()
+        onClicked: button.activate()
     }
 
     Controls.ToolTip {

@@ -65,17 +65,7 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "focusRing"
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: CVTheme.radiusControl + 3
-        color: "transparent"
-        border.width: 2
-        border.color: CVTheme.accent
-        opacity: 0.6
-        visible: button.activeFocus
-    }
+    CVFocusRing {}
 
     Row {
         id: label

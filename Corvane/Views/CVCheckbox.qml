@@ -1,7 +1,8 @@
 // A checkbox whose whole row, box and label (the default content) and the gap between them, is one
 // click target of at least 28 by 28 points. A click toggles `isOn` once: `toggled(on)` carries the
 // new value; a caller that owns the state writes it there and keeps its binding, and when nobody
-// does, the checkbox sets `isOn` itself. Assistive technologies see one checkbox named `title`,
+// does, the checkbox sets `isOn` itself. Space and Return toggle it too, and the accent ring
+// surrounds it while it has keyboard focus. Assistive technologies see one checkbox named `title`,
 // disabled with its container.
 import QtQuick
 import Corvane
@@ -14,6 +15,8 @@ Item {
     default property alias label: labelArea.data
 
     signal toggled(bool on)
+    // The Menu key or Shift+F10 while the checkbox has focus.
+    signal contextMenuRequested()
 
     function toggle() {
         if (!checkbox.enabled)
@@ -35,6 +38,14 @@ Item {
     Accessible.onToggleAction: toggle()
     Accessible.onPressAction: toggle()
     Keys.onSpacePressed: toggle()
+    Keys.onReturnPressed: toggle()
+    Keys.onEnterPressed: toggle()
+    Keys.onPressed: event => {
+        if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+            checkbox.contextMenuRequested()
+            event.accepted = true
+        }
+    }
 
     // The standard box, drawn in the theme: it shows the value and takes no clicks of its own.
     Item {
@@ -66,17 +77,6 @@ Item {
             }
         }
 
-        Rectangle {
-            anchors.centerIn: parent
-            width: 18
-            height: 18
-            radius: 5
-            color: "transparent"
-            border.width: 2
-            border.color: CVTheme.accent
-            opacity: 0.5
-            visible: checkbox.activeFocus
-        }
     }
 
     Item {
@@ -86,6 +86,12 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height
+    }
+
+    // Around the whole row, so a focused item's title is inside the ring.
+    CVFocusRing {
+        target: checkbox
+        cornerRadius: CVTheme.radiusSmall
     }
 
     MouseArea {

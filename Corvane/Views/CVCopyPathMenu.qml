@@ -1,6 +1,8 @@
 // The context menu that copies a file system path: put it inside the row or text that stands for
 // the item. A secondary click there opens one item, "common.copy_path", which replaces the
-// clipboard's whole content with `path` as plain text.
+// clipboard's whole content with `path` as plain text. It also takes keyboard focus in reading
+// order, with the accent ring: Space, Return, the Menu key or Shift+F10 open the menu there. Where
+// a row's own focusable control already offers the copy, set `activeFocusOnTab` to false.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -9,16 +11,40 @@ MouseArea {
     id: area
 
     property string path
+    readonly property alias menu: menu
 
     function copy() {
         CVSupport.copyPath(area.path)
     }
 
+    function openBelow() {
+        menu.popupFrom(area)
+    }
+
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
     onClicked: mouse => menu.popup(area, mouse.x, mouse.y)
+    activeFocusOnTab: true
 
-    Controls.Menu {
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: L10n.string("common.copy_path")
+    Accessible.description: path
+    Accessible.onPressAction: area.openBelow()
+    Keys.onSpacePressed: area.openBelow()
+    Keys.onReturnPressed: area.openBelow()
+    Keys.onEnterPressed: area.openBelow()
+    Keys.onPressed: event => {
+        if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+            area.openBelow()
+            event.accepted = true
+        }
+    }
+
+    CVFocusRing {
+        cornerRadius: CVTheme.radiusSmall
+    }
+
+    CVContextMenu {
         id: menu
         objectName: "copyPathMenu"
         padding: CVTheme.spacingTight
@@ -46,6 +72,7 @@ MouseArea {
                     symbol: "doc.on.doc"
                     color: item.highlighted ? "white" : CVTheme.label
                     size: 12
+                    Accessible.ignored: true
                 }
 
                 Text {
@@ -54,6 +81,7 @@ MouseArea {
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontBody
                     color: item.highlighted ? "white" : CVTheme.label
+                    Accessible.ignored: true
                 }
             }
 

@@ -152,14 +152,10 @@ FocusScope {
                     Accessible.ignored: true
                 }
 
-                Rectangle {
-                    objectName: "focusRing"
-                    anchors.fill: parent
-                    visible: tab.focused
-                    radius: height / 2
-                    color: "transparent"
-                    border.width: 2
-                    border.color: CVTheme.accent
+                CVFocusRing {
+                    outset: 0
+                    cornerRadius: height / 2
+                    opacity: 1
                 }
 
                 // The whole capsule takes the click, padding included; its rounded ends' corners

@@ -1,7 +1,8 @@
 // A titled, determinate progress line: the title on one line, the percentage at the trailing
 // end, and a bar in the accent colour. `value` is the fraction done; one that is not finite
 // counts as 0, others are clamped to 0...1, and the percentage is truncated ("99%" at 0.999).
-// Screen readers meet one element named by the title whose value is the percentage.
+// Screen readers meet one progress bar named by the title and described by the percentage (Qt's
+// bridge offers no value for a Quick progress bar).
 import QtQuick
 import Corvane
 

@@ -62,4 +62,11 @@ void ComponentSupport::copyPath(const QString& path) const {
   clipboard->setText(path);
 }
 
+bool ComponentSupport::isContextMenuKey(int key, int modifiers) const {
+  // The keypad flag says where the key sits, not what was asked.
+  const int held = modifiers & ~Qt::KeypadModifier;
+  return (key == Qt::Key_Menu && held == Qt::NoModifier) ||
+         (key == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
 }  // namespace corvane

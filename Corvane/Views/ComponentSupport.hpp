@@ -1,6 +1,6 @@
 // What the shared QML components compute in C++: the AI result card's blocks, character counts,
-// clamped fractions and percentage texts, font sizes, the symbol names, and the copy-path action.
-// QML reaches it as the `CVSupport` singleton.
+// clamped fractions and percentage texts, font sizes, the symbol names, the copy-path action and
+// the context-menu keys. QML reaches it as the `CVSupport` singleton.
 #pragma once
 
 #include <QObject>
@@ -40,6 +40,10 @@ class ComponentSupport : public QObject {
 
   // Replaces everything on the clipboard with `path` as plain text, and nothing else.
   Q_INVOKABLE void copyPath(const QString& path) const;
+
+  // Whether a key press asks for the focused item's context menu: the Menu key, or Shift+F10
+  // (with no other modifier).
+  Q_INVOKABLE [[nodiscard]] bool isContextMenuKey(int key, int modifiers) const;
 };
 
 }  // namespace corvane

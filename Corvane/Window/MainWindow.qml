@@ -39,19 +39,21 @@ Window {
         onZoomRequested: window.toggleZoom()
     }
 
-    Item {
-        id: contentArea
-        objectName: "contentArea"
-        anchors.fill: parent
-    }
-
     WindowButtons {
         objectName: "windowButtons"
+        // Above the content, yet first in the keyboard's reading order.
+        z: 1
         height: window.titleBandHeight
         windowActive: window.active
         onCloseRequested: window.close()
         onMinimizeRequested: window.showMinimized()
         onZoomRequested: window.toggleZoom()
+    }
+
+    Item {
+        id: contentArea
+        objectName: "contentArea"
+        anchors.fill: parent
     }
 
     WindowResizeFrame {

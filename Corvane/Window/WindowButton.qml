@@ -1,4 +1,5 @@
 // One round window button: a 12-point disc in a 14-point square with its symbol drawn on hover.
+// It takes keyboard focus like any button, with the accent ring around the disc.
 import QtQuick
 import Corvane
 
@@ -19,9 +20,14 @@ Item {
     width: side
     height: side
 
+    activeFocusOnTab: true
+
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: button.clicked()
+    Keys.onSpacePressed: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
 
     Rectangle {
         id: disc
@@ -53,6 +59,12 @@ Item {
             rotation: button.kind === WindowButton.Close ? 45 : 0
             color: Qt.rgba(0, 0, 0, 0.55)
         }
+    }
+
+    CVFocusRing {
+        target: disc
+        outset: 2
+        cornerRadius: disc.radius
     }
 
     // A mouse area takes the press, so the title band under the button never sees it.

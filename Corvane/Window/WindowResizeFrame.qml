@@ -12,6 +12,8 @@ Item {
         property int edges: 0
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
+        // Resizing from the keyboard is the window system's.
+        Accessible.ignored: true
         onPressed: frame.Window.window.startSystemResize(edges)
     }
 

@@ -12,6 +12,9 @@ MouseArea {
     signal zoomRequested()
 
     acceptedButtons: Qt.LeftButton
+    // Moving and zooming are the window system's and the zoom button's to offer to assistive
+    // technologies; the band itself is no control.
+    Accessible.ignored: true
 
     onPressed: mouse => {
         pressPoint = Qt.point(mouse.x, mouse.y)

@@ -22,6 +22,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "AccessibilityAudit.hpp"
 #include "App/ApplicationSetup.hpp"
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
@@ -92,6 +93,7 @@ class Setup : public QObject {
     corvane::ApplicationSetup::configureEngine(*engine);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestEnvironment", &environment_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
   }
 
   void cleanupTestCase() {
@@ -103,10 +105,12 @@ class Setup : public QObject {
   corvane::testing::TemporaryDirectory scratch_;
   TestEnvironment environment_;
   CleanupPageQmlFixture cleanupFixture_;
+  AccessibilityAudit accessibilityAudit_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 
 #include "main.moc"
+#include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"

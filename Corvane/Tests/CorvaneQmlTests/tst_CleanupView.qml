@@ -198,6 +198,7 @@ Item {
             fuzzyCompare(confirm.mapToItem(sheet, 0, confirm.height).y,
                          sheet.height - CVTheme.paddingControl, 1)
             const bar = findChild(sheet, "sheetScrollBar")
+            verify(!bar.visible, "one path fits: the sheet shows no scroll bar")
             // A path row reveals what exists at its path, and copies the path.
             const row = findChild(findChild(sheet, "trashSection"), "pathRow")
             verify(row)

@@ -19,6 +19,15 @@ TestCase {
         }
     }
 
+    Component {
+        id: refreshListener
+        NotificationListener {
+            property int heard: 0
+            name: "Corvane.RefreshCurrentRoute"
+            onPosted: heard += 1
+        }
+    }
+
     SignalSpy {
         id: heard
         target: ShellMonitor
@@ -55,6 +64,23 @@ TestCase {
                 return spy.signalArguments[index][1]
         }
         return undefined
+    }
+
+    // The shell on the cleanup page, as a screen reader and the keyboard meet it: every control
+    // is named, and Tab starts at the window buttons and reaches the page tabs and the window
+    // menu button.
+    function test_theShellIsNamedAndReachableByTab() {
+        AppNavigator.route = "cleanup"
+        const window = makeWindow()
+        compare(AccessibilityAudit.problems(window.contentItem), [])
+        const names = []
+        for (let press = 0; press < 12; ++press) {
+            keyClick(Qt.Key_Tab)
+            names.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
+        }
+        compare(names.slice(0, 3), ["closeButton", "minimizeButton", "zoomButton"])
+        verify(names.includes("tab_0"), names.join())
+        verify(names.includes("cleanup.scanPrimary"), names.join())
     }
 
     function test_tabsFollowThePageOrderAndSwitchThePage() {
@@ -194,6 +220,12 @@ TestCase {
         keySequence("Ctrl+6")
         keySequence("Ctrl+[")
         compare(AppNavigator.monitorTab, "history")
+
+        // F5 refreshes the page as Ctrl+R does.
+        const refreshes = createTemporaryObject(refreshListener, testCase)
+        keySequence("F5")
+        keySequence("Ctrl+R")
+        tryCompare(refreshes, "heard", 2)
 
         ShellCommands.guidePresented = true
         keySequence("Ctrl+2")

@@ -81,6 +81,10 @@ TEST_F(MainShellCommandsTests, TitlesShortcutsAndMenusInOrder) {
   EXPECT_TRUE(find(table, "page.diagnostic").separatorBefore);
   EXPECT_TRUE(find(table, "monitor.previous").separatorBefore);
   EXPECT_FALSE(find(table, "page.cleanup").separatorBefore);
+  // F5 refreshes as Ctrl+R does; no other command has a second key.
+  for (const ShellCommand& command : table) {
+    EXPECT_EQ(command.alternateShortcut, command.id == "refresh" ? "F5" : "") << command.id;
+  }
 }
 
 TEST_F(MainShellCommandsTests, TheWebSiteIsOfferedOnlyWithAnAddress) {

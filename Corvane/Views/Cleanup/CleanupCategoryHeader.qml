@@ -54,16 +54,15 @@ Item {
             CleanupHelpTip { text: L10n.string("cleanup.select_group_help") }
         }
 
-        Item {
+        CVDisclosureButton {
             objectName: "cleanup.toggleGroup." + header.row.category
             width: content.width - x
             height: 36
             anchors.verticalCenter: parent.verticalCenter
-
-            MouseArea {
-                anchors.fill: parent
-                onClicked: header.model.toggleCategory(header.row.category)
-            }
+            title: L10n.format("a11y.category_summary",
+                               [header.row.title, header.row.count, header.row.sizeText])
+            expanded: header.expanded
+            onToggled: header.model.toggleCategory(header.row.category)
             CleanupHelpTip { text: header.row.help }
 
             Row {
@@ -78,6 +77,7 @@ Item {
                     size: CVTheme.fontCaption
                     weight: Font.DemiBold
                     color: CVTheme.secondary
+                    Accessible.ignored: true
                 }
                 CVGroupIcon {
                     anchors.verticalCenter: parent.verticalCenter

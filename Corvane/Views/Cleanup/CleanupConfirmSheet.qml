@@ -34,17 +34,27 @@ Rectangle {
     border.width: 0.5
     border.color: CVTheme.border
     focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: values?.title ?? ""
 
     // The context menu of a path row: reveal, offered only while something exists at the path, and
     // copy.
     readonly property alias pathMenu: pathMenu
     function openPathMenu(path, parentItem, x, y) {
-        pathMenu.path = path
-        pathMenu.revealable = sheet.model !== null && sheet.model.pathExists(path)
+        sheet.preparePathMenu(path)
         pathMenu.popup(parentItem, x, y)
     }
+    // From the keyboard, on a focused path row.
+    function openPathMenuFrom(row) {
+        sheet.preparePathMenu(row.path)
+        pathMenu.popupFrom(row)
+    }
+    function preparePathMenu(path) {
+        pathMenu.path = path
+        pathMenu.revealable = sheet.model !== null && sheet.model.pathExists(path)
+    }
 
-    Controls.Menu {
+    CVContextMenu {
         id: pathMenu
         objectName: "pathRowMenu"
         property string path
@@ -61,6 +71,17 @@ Rectangle {
             text: L10n.string("common.copy_path")
             onTriggered: CVSupport.copyPath(pathMenu.path)
         }
+    }
+
+    // Scrolls the list just enough to show `item`, a row inside it.
+    function scrollToShow(item) {
+        const top = item.mapToItem(sections, 0, 0).y
+        const bottom = top + item.height
+        if (top < scroller.contentY)
+            scroller.contentY = top
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(bottom - scroller.height,
+                                         Math.max(0, scroller.contentHeight - scroller.height))
     }
 
     Keys.onEscapePressed: sheet.cancelled()
@@ -118,12 +139,29 @@ Rectangle {
                 Repeater {
                     model: section.shownPaths
                     Item {
+                        id: pathRow
                         required property string modelData
                         required property int index
+                        readonly property string path: section.paths[index] || ""
                         objectName: "pathRow"
                         width: pathColumn.width
                         height: pathText.implicitHeight + 2 * CVTheme.spacingHairline
+                        // Reachable by keyboard for its context menu; Return still confirms.
+                        activeFocusOnTab: true
+                        onActiveFocusChanged: if (activeFocus) sheet.scrollToShow(pathRow)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: path
+                        Keys.onPressed: event => {
+                            if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+                                sheet.openPathMenuFrom(pathRow)
+                                event.accepted = true
+                            }
+                        }
                         CVRowHover { cornerRadius: CVTheme.radiusSmall }
+                        CVFocusRing {
+                            outset: 0
+                            cornerRadius: CVTheme.radiusSmall
+                        }
                         Text {
                             id: pathText
                             x: CVTheme.spacingCompact
@@ -135,10 +173,11 @@ Rectangle {
                             font.pixelSize: CVTheme.fontSubheadline
                             font.family: "monospace"
                             color: CVTheme.secondary
+                            Accessible.ignored: true
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
-                            onTapped: point => sheet.openPathMenu(section.paths[index] || "",
+                            onTapped: point => sheet.openPathMenu(pathRow.path,
                                                                   parent, point.position.x,
                                                                   point.position.y)
                         }
@@ -172,10 +211,12 @@ Rectangle {
         height: sheet.height - sheet.headerHeight - sheet.footerHeight
         contentHeight: sections.implicitHeight
         clip: true
+        // Shown only when the paths do not fit; its room is kept either way.
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             id: scrollBar
             objectName: "sheetScrollBar"
-            policy: Controls.ScrollBar.AlwaysOn
+            policy: scroller.contentHeight > scroller.height ? Controls.ScrollBar.AlwaysOn
+                                                              : Controls.ScrollBar.AlwaysOff
         }
 
         Column {

@@ -1,5 +1,5 @@
 // A section of the cleanup page that the user opens and closes: a chevron and a title that toggle
-// it, and the content below while it is open. It starts closed.
+// it (by pointer or keyboard), and the content below while it is open. It starts closed.
 import QtQuick
 import Corvane
 
@@ -13,27 +13,34 @@ Column {
 
     spacing: CVTheme.spacingTight
 
-    Row {
+    CVDisclosureButton {
         objectName: "disclosureTitle"
-        spacing: CVTheme.spacingCompact
-        CVSymbol {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 10
-            symbol: disclosure.open ? "chevron.down" : "chevron.right"
-            // The disclosure's chevron.
-            size: 9
-            weight: Font.DemiBold
-            color: CVTheme.secondary
+        title: disclosure.title
+        expanded: disclosure.open
+        onToggled: open => disclosure.open = open
+
+        Row {
+            spacing: CVTheme.spacingCompact
+            CVSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                symbol: disclosure.open ? "chevron.down" : "chevron.right"
+                // The disclosure's chevron.
+                size: 9
+                weight: Font.DemiBold
+                color: CVTheme.secondary
+                Accessible.ignored: true
+            }
+            Text {
+                textFormat: Text.PlainText
+                anchors.verticalCenter: parent.verticalCenter
+                text: disclosure.title
+                font.pixelSize: CVTheme.fontCallout
+                font.weight: disclosure.titleWeight
+                color: CVTheme.label
+                Accessible.ignored: true
+            }
         }
-        Text {
-            textFormat: Text.PlainText
-            anchors.verticalCenter: parent.verticalCenter
-            text: disclosure.title
-            font.pixelSize: CVTheme.fontCallout
-            font.weight: disclosure.titleWeight
-            color: CVTheme.label
-        }
-        TapHandler { onTapped: disclosure.open = !disclosure.open }
     }
     Column {
         id: body

@@ -45,34 +45,37 @@ Item {
             CleanupHelpTip { text: summary.values.storageHelp }
         }
         // The failed items' count; a link back to the preview while it still holds them.
-        Row {
+        CVPlainButton {
             objectName: "unprocessed"
             readonly property bool canReview: summary.values.canReview
             readonly property string text: summary.values.unprocessedText
             visible: summary.values.failureCount > 0
+            enabled: canReview
+            activeFocusOnTab: canReview
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: CVTheme.spacingTight
+            title: canReview ? summary.values.reviewText : text
             Accessible.role: canReview ? Accessible.Button : Accessible.StaticText
-            Accessible.name: canReview ? summary.values.reviewText : text
-            Text {
-                textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
-                text: parent.text
-                font.pixelSize: CVTheme.fontCallout
-                color: CVTheme.warning
-            }
-            CVSymbol {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: parent.canReview
-                symbol: "chevron.right"
-                // The review link's chevron.
-                size: 9
-                weight: Font.DemiBold
-                color: CVTheme.warning
-            }
-            TapHandler {
-                enabled: parent.canReview
-                onTapped: summary.model.reviewFailedItems()
+            onClicked: summary.model.reviewFailedItems()
+            Row {
+                spacing: CVTheme.spacingTight
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: summary.values.unprocessedText
+                    font.pixelSize: CVTheme.fontCallout
+                    color: CVTheme.warning
+                    Accessible.ignored: true
+                }
+                CVSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: summary.values.canReview
+                    symbol: "chevron.right"
+                    // The review link's chevron.
+                    size: 9
+                    weight: Font.DemiBold
+                    color: CVTheme.warning
+                    Accessible.ignored: true
+                }
             }
         }
         Flickable {

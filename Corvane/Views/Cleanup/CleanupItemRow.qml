@@ -12,6 +12,7 @@ Item {
     required property var row
     required property CleanupPageModel model
 
+    readonly property alias contextMenu: contextMenu
     readonly property bool selectable: row.selectable
     readonly property var paths: row.paths
     readonly property bool pathsOpen: row.pathsExpanded && paths.length > 1
@@ -68,6 +69,8 @@ Item {
                 isOn: itemRow.row.checked
                 enabled: itemRow.row.checkEnabled
                 onToggled: on => itemRow.model.setItemSelected(itemRow.row.itemID, on)
+                onContextMenuRequested: contextMenu.popupFrom(checkbox)
+                Accessible.description: itemRow.row.location
                 CleanupHelpTip { text: itemRow.row.path }
 
                 Column {
@@ -93,7 +96,11 @@ Item {
                         elide: Text.ElideMiddle
                         font.pixelSize: CVTheme.fontSubheadline
                         color: CVTheme.secondary
-                        CVCopyPathMenu { path: itemRow.row.path }
+                        // The checkbox's context menu copies the path too.
+                        CVCopyPathMenu {
+                            path: itemRow.row.path
+                            activeFocusOnTab: false
+                        }
                     }
                     Repeater {
                         model: [itemRow.row.refusal, itemRow.row.browserEffect]
@@ -126,17 +133,21 @@ Item {
                 spacing: CVTheme.spacingStandard
                 topPadding: CVTheme.spacingHairline
 
-                Text {
+                CVDisclosureButton {
+                    id: pathsButton
                     objectName: "pathsButton"
-                    textFormat: Text.PlainText
                     visible: itemRow.paths.length >= 2
-                    text: L10n.format("cleanup.paths_count", [itemRow.paths.length])
-                    font.pixelSize: CVTheme.fontCaption
-                    font.weight: Font.DemiBold
-                    color: CVTheme.accent
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: itemRow.model.toggleItemPaths(itemRow.row.itemID)
+                    title: L10n.format("cleanup.paths_count", [itemRow.paths.length])
+                    expanded: itemRow.pathsOpen
+                    onToggled: itemRow.model.toggleItemPaths(itemRow.row.itemID)
+                    onContextMenuRequested: contextMenu.popupFrom(pathsButton)
+                    Text {
+                        textFormat: Text.PlainText
+                        text: pathsButton.title
+                        font.pixelSize: CVTheme.fontCaption
+                        font.weight: Font.DemiBold
+                        color: CVTheme.accent
+                        Accessible.ignored: true
                     }
                     CleanupHelpTip { text: L10n.string("cleanup.paths_expand_help") }
                 }
@@ -162,18 +173,21 @@ Item {
                     columnWidth: 76
                     emphasis: true
                 }
-                CVSymbol {
+                CVPlainButton {
+                    id: revealButton
                     objectName: "cleanup.revealInFinder"
                     width: 14
                     height: 14
-                    symbol: "folder"
-                    size: CVTheme.fontSubheadline
-                    color: CVTheme.accent
-                    Accessible.role: Accessible.Button
-                    Accessible.name: L10n.format("diskmap.reveal_item", [itemRow.row.title])
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: itemRow.model.reveal(itemRow.row.path)
+                    title: L10n.format("diskmap.reveal_item", [itemRow.row.title])
+                    onClicked: itemRow.model.reveal(itemRow.row.path)
+                    onContextMenuRequested: contextMenu.popupFrom(revealButton)
+                    CVSymbol {
+                        width: 14
+                        height: 14
+                        symbol: "folder"
+                        size: CVTheme.fontSubheadline
+                        color: CVTheme.accent
+                        Accessible.ignored: true
                     }
                     CleanupHelpTip { text: L10n.string("diskmap.reveal") + "\n" + itemRow.row.path }
                 }
@@ -212,7 +226,7 @@ Item {
         leading: 36
     }
 
-    Controls.Menu {
+    CVContextMenu {
         id: contextMenu
         objectName: "itemContextMenu"
 

@@ -217,6 +217,15 @@ Item {
             model: area.model.rowModel
             Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
+            // Up and Down move between the rows' controls; the list itself keeps no current row.
+            keyNavigationEnabled: false
+            CVListNavigation {
+                id: rowNavigation
+                list: area.list
+            }
+            Keys.onUpPressed: event => event.accepted = rowNavigation.move(-1)
+            Keys.onDownPressed: event => event.accepted = rowNavigation.move(1)
+
             // Rows fade in and out, and the rest slide, when a category arrives, goes or moves;
             // opening and closing a category and listing more items are not animated.
             readonly property bool animatesChanges: !area.reduceMotion
@@ -311,6 +320,7 @@ Item {
                 Component {
                     id: moreRow
                     Item {
+                        id: moreRowItem
                         objectName: "more." + rowLoader.model.category
                         // The more button's vertical padding.
                         readonly property real padding: 9
@@ -322,20 +332,26 @@ Item {
                             radius: CVTheme.radiusCard
                             Rectangle { width: parent.width; height: CVTheme.radiusCard; color: CVTheme.surface }
                         }
-                        Text {
-                            id: moreText
-                            textFormat: Text.PlainText
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            y: parent.padding
-                            text: rowLoader.model.title
-                            font.pixelSize: CVTheme.fontSubheadline
-                            font.weight: Font.Medium
-                            color: CVTheme.accent
-                        }
-                        MouseArea {
-                            anchors.fill: parent
+                        // The whole row takes the click.
+                        CVPlainButton {
+                            objectName: "moreButton"
+                            width: parent.width
+                            height: parent.height - CVTheme.radiusCard
+                            cornerRadius: CVTheme.radiusCard
+                            title: rowLoader.model.title
                             onClicked: area.model.showMore(rowLoader.model.category,
                                                            rowLoader.model.limit)
+                            Text {
+                                id: moreText
+                                textFormat: Text.PlainText
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                y: moreRowItem.padding
+                                text: rowLoader.model.title
+                                font.pixelSize: CVTheme.fontSubheadline
+                                font.weight: Font.Medium
+                                color: CVTheme.accent
+                                Accessible.ignored: true
+                            }
                         }
                     }
                 }

@@ -61,7 +61,17 @@ Item {
     Accessible.role: action ? Accessible.Button : Accessible.Grouping
     Accessible.name: title
     Accessible.description: detail
-    Accessible.onPressAction: if (card.action) card.action()
+    Accessible.onPressAction: card.runAction()
+    // As a button, the card takes keyboard focus and Space or Return runs its action.
+    activeFocusOnTab: action !== null
+    Keys.onSpacePressed: card.runAction()
+    Keys.onReturnPressed: card.runAction()
+    Keys.onEnterPressed: card.runAction()
+
+    function runAction() {
+        if (card.action && card.enabled)
+            card.action()
+    }
 
     function statusOf(value) {
         return value && value.status ? value.status : "idle"
@@ -135,12 +145,16 @@ Item {
         id: hover
     }
 
+    CVFocusRing {
+        cornerRadius: 12
+    }
+
     MouseArea {
         objectName: "cardButton"
         anchors.fill: parent
         enabled: card.action !== null
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: if (card.action) card.action()
+        onClicked: card.runAction()
     }
 
     CVScanVectorArtwork {
@@ -250,7 +264,13 @@ Item {
             color: CVTheme.label
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+            Accessible.ignored: true
         }
+    }
+
+    CVFocusRing {
+        target: stopButton
+        cornerRadius: 5
     }
 
     Shortcut {

@@ -1,0 +1,25 @@
+// A context menu that the keyboard can open and leave: `popupFrom(item)` opens it under `item`
+// with its first item highlighted, and closing it (Escape, a choice) gives focus back to `item`.
+// Pointer menus open with the usual `popup()`.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+
+Controls.Menu {
+    id: menu
+
+    // The item the keyboard opened the menu from, until it closes.
+    property Item returnsFocusTo: null
+
+    function popupFrom(item) {
+        menu.returnsFocusTo = item
+        menu.popup(item, 0, item.height)
+        menu.currentIndex = 0
+    }
+
+    onClosed: {
+        const item = menu.returnsFocusTo
+        menu.returnsFocusTo = null
+        if (item)
+            item.forceActiveFocus(Qt.PopupFocusReason)
+    }
+}

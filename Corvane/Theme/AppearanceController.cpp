@@ -33,6 +33,9 @@ void AppearanceController::update() {
   const bool appearanceDiffers = appearance != appearance_;
   const bool darkDiffers = dark != dark_;
   const bool contrastDiffers = contrast != increasedContrast_;
+  const bool reduce = desktop_.prefersReducedMotion();
+  const bool motionDiffers = reduce != reduceMotion_;
+  reduceMotion_ = reduce;
   appearance_ = appearance;
   dark_ = dark;
   increasedContrast_ = contrast;
@@ -44,6 +47,9 @@ void AppearanceController::update() {
   }
   if (contrastDiffers) {
     Q_EMIT increasedContrastChanged();
+  }
+  if (motionDiffers) {
+    Q_EMIT reduceMotionChanged();
   }
 }
 

@@ -1,7 +1,7 @@
 // Whether the interface is drawn dark: the stored choice under "app.appearance" ("system",
 // "light", "dark"; any other text counts as "system"), with "system" following the desktop's
 // colour scheme live. A change of either applies at once. Also whether the desktop asks for
-// increased contrast, which the shared views follow live.
+// increased contrast or reduced motion, which the shared views follow live.
 #pragma once
 
 #include <QObject>
@@ -20,6 +20,7 @@ class AppearanceController : public QObject {
   Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
   Q_PROPERTY(QString appearance READ appearanceRawValue NOTIFY appearanceChanged)
   Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
+  Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 
  public:
   // Lives on the GUI thread; the arguments must outlive it.
@@ -31,11 +32,13 @@ class AppearanceController : public QObject {
   [[nodiscard]] QString appearanceRawValue() const;
   [[nodiscard]] bool isDark() const { return dark_; }
   [[nodiscard]] bool increasedContrast() const { return increasedContrast_; }
+  [[nodiscard]] bool reduceMotion() const { return reduceMotion_; }
 
  Q_SIGNALS:
   void darkChanged();
   void appearanceChanged();
   void increasedContrastChanged();
+  void reduceMotionChanged();
 
  private:
   void update();
@@ -45,6 +48,7 @@ class AppearanceController : public QObject {
   AppAppearance appearance_ = AppAppearance::system;
   bool dark_ = false;
   bool increasedContrast_ = false;
+  bool reduceMotion_ = false;
   Connection defaultsObserver_;
 };
 

@@ -57,6 +57,9 @@ CVThemeSingleton::CVThemeSingleton(AppearanceController& controller, QObject* pa
           [this] { setDark(controller_.isDark()); });
   connect(&controller_, &AppearanceController::increasedContrastChanged, this,
           [this] { setIncreasedContrast(controller_.increasedContrast()); });
+  setReduceMotion(controller_.reduceMotion());
+  connect(&controller_, &AppearanceController::reduceMotionChanged, this,
+          [this] { setReduceMotion(controller_.reduceMotion()); });
   connect(&controller_, &AppearanceController::appearanceChanged, this,
           &CVThemeSingleton::appearanceChanged);
 }

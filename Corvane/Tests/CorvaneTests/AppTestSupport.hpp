@@ -69,10 +69,16 @@ class FakeDesktopAppearance final : public DesktopAppearance {
     highContrast_ = highContrast;
     Q_EMIT changed();
   }
+  [[nodiscard]] bool prefersReducedMotion() const override { return reducedMotion_; }
+  void setPrefersReducedMotion(bool reduced) {
+    reducedMotion_ = reduced;
+    Q_EMIT changed();
+  }
 
  private:
   bool dark_ = false;
   bool highContrast_ = false;
+  bool reducedMotion_ = false;
 };
 
 // A D-Bus daemon of the test's own, stopped with the object; stand-ins for desktop services

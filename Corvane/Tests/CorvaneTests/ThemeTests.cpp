@@ -165,5 +165,17 @@ TEST_F(AppearanceControllerTests, IncreasedContrastFollowsTheDesktopIntoTheTheme
   EXPECT_FALSE(theme.reduceTransparency());
 }
 
+TEST_F(AppearanceControllerTests, ReducedMotionFollowsTheDesktopIntoTheTheme) {
+  desktop.setPrefersReducedMotion(true);
+  AppearanceController controller(fixture.defaults, fixture.notifications, desktop);
+  CVThemeSingleton theme(controller);
+  EXPECT_TRUE(theme.reduceMotion());
+  QSignalSpy changed(&controller, &AppearanceController::reduceMotionChanged);
+  desktop.setPrefersReducedMotion(false);
+  EXPECT_FALSE(theme.reduceMotion());
+  desktop.setPrefersHighContrast(true);
+  EXPECT_EQ(changed.count(), 1);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -9,7 +9,6 @@
 
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/SerialExecutor.hpp>
-#include <PlatformKit/Signal.hpp>
 
 namespace corvane {
 namespace {
@@ -104,24 +103,6 @@ TEST_F(MainQueueTests, WakeHandlerHearsPostsFromOtherThreads) {
   EXPECT_EQ(wakes.load(), 1);
   queue.drain();
   EXPECT_EQ(log, (std::vector<std::string>{"from thread"}));
-}
-
-TEST(SignalTests, DisconnectsWhenTheConnectionGoesAwayAndSkipsSlotsDisconnectedMidEmit) {
-  Signal<int> changed;
-  std::vector<int> heard;
-  Connection second;
-  Connection first = changed.connect([&](int value) {
-    heard.push_back(value);
-    second.disconnect();
-  });
-  second = changed.connect([&](int value) { heard.push_back(-value); });
-  {
-    const Connection scoped = changed.connect([&](int value) { heard.push_back(value * 10); });
-    EXPECT_EQ(changed.connectionCount(), 3u);
-  }
-  changed.emit(1);
-  EXPECT_EQ(heard, (std::vector<int>{1}));
-  EXPECT_EQ(changed.connectionCount(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,24 @@ function(corvane_apply_warnings target)
   endif()
 endfunction()
 
+# Builds every target of the calling folder and below with the sanitizers CORVANE_SANITIZE names.
+# A finding of the undefined-behaviour checker stops the program, so a test cannot pass over one.
+function(corvane_apply_sanitizers)
+  if(CORVANE_SANITIZE STREQUAL "")
+    return()
+  endif()
+  if(NOT CORVANE_SANITIZE MATCHES "^(address,undefined|thread)$")
+    message(FATAL_ERROR "CORVANE_SANITIZE is \"address,undefined\" or \"thread\", "
+      "not \"${CORVANE_SANITIZE}\"")
+  endif()
+  set(flags -fsanitize=${CORVANE_SANITIZE} -fno-omit-frame-pointer)
+  if(CORVANE_SANITIZE MATCHES "undefined")
+    list(APPEND flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${flags})
+  add_link_options(${flags})
+endfunction()
+
 # corvane_add_kit(<Name> DEPENDS ... PRIVATE_DEPENDS ...): a static engine library built from every
 # .cpp under Sources/<Name>, whose headers are included as <Name/Header.hpp>.
 function(corvane_add_kit name)
@@ -34,7 +52,9 @@ function(corvane_add_tests target)
   endif()
   target_link_libraries(${target} PRIVATE ${TESTS_DEPENDS} GTest::gmock GTest::gtest_main)
   corvane_apply_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # The label lets a run pick one program's cases (`ctest -L`).
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${target})
 endfunction()
 
 # corvane_add_benchmark(<Name> DEPENDS ...): one Google Benchmark program from every .cpp in the

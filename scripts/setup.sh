@@ -10,6 +10,7 @@ packages=(
   g++
   pkg-config
   ccache
+  clang-format
   # engines
   nlohmann-json3-dev
   libplist-dev

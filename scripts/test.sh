@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Tests get a fresh home, temporary, data, config and
-# cache folder each, so nothing touches the real ones.
+# Sets up, checks the format, builds and runs every test. Tests get a fresh home, temporary,
+# data, config and cache folder each, so nothing touches the real ones. With
+# CORVANE_TEST_SANITIZED=1 the engine tests also run under the address and undefined-behaviour
+# sanitizers afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CORVANE_WARNINGS_AS_ERRORS=ON scripts/build.sh
+scripts/check-format.sh
 
-scratch=$(mktemp -d /tmp/corvane-test-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-for folder in home tmp data config cache; do
-  mkdir -p "$scratch/$folder"
-done
-# Permission tests drop to an unprivileged user that must be able to reach its fixtures.
-chmod 755 "$scratch" "$scratch/tmp"
-
-HOME="$scratch/home" TMPDIR="$scratch/tmp" \
-  XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
+scripts/with-test-folders.sh \
   ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+
+if [[ "${CORVANE_TEST_SANITIZED:-0}" == 1 ]]; then
+  scripts/test-sanitized.sh address
+fi

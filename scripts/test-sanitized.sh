@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the engine kits and their tests with sanitizers into a folder of their own and runs the
+# PlatformKit, CleanupKit and MonitorKit tests: `address` (address and undefined behaviour, in
+# build-asan, the default) or `thread` (in build-tsan). Any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-address}
+case "$mode" in
+  address) sanitize=address,undefined folder=build-asan ;;
+  thread) sanitize=thread folder=build-tsan ;;
+  *)
+    echo "usage: $0 [address|thread]" >&2
+    exit 2
+    ;;
+esac
+
+scripts/setup.sh
+# Warnings are checked by the plain build; the instrumented code only has to run.
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$sanitize" \
+  -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+jobs=${CORVANE_JOBS:-$(nproc)}
+kits=(PlatformKitTests CleanupKitTests MonitorKitTests)
+cmake --build "$folder" --parallel "$jobs" --target "${kits[@]}"
+
+suppressions=$PWD/scripts/sanitizer-suppressions
+export ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/thread.txt
+labels=$(IFS='|'; echo "^(${kits[*]})\$")
+scripts/with-test-folders.sh ctest --test-dir "$folder" --label-regex "$labels" \
+  --output-on-failure --parallel "$jobs" --timeout 600

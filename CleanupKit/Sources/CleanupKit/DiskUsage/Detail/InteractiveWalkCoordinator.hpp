@@ -144,9 +144,10 @@ class InteractiveWalkCoordinator {
   const Root root_;
   const DiskInteractiveScanOptions options_;
   const std::unordered_map<std::string, const DiskUsageSnapshot*> seedByRootPath_;
-  const DiskUsageProgressHandler& onProgress_;
-  const DiskUsageScanner::CancellationPoll& isCancelled_;
-  const DatalessProbe& isDataless_;
+  // Copies, so a caller may pass temporaries (an empty probe written `{}`).
+  const DiskUsageProgressHandler onProgress_;
+  const DiskUsageScanner::CancellationPoll isCancelled_;
+  const DatalessProbe isDataless_;
   const DirectoryEntryReader reader_;
   const MonotonicClock::duration progressSpacing_;
 

@@ -188,9 +188,9 @@ void CleanupPageModel::languageChanged() {
   }
 }
 
-void CleanupPageModel::startScan(bool preservingSelection, bool resuming) {
+void CleanupPageModel::startScan(CleanupService::ScanOptions options) {
   QPointer<CleanupPageModel> page(this);
-  (void)service_.startScan(true, preservingSelection, resuming, [page] {
+  (void)service_.startScan(options, [page] {
     if (page && page->reviewAfterScan_) {
       page->reviewAfterScan_();
     }
@@ -198,7 +198,7 @@ void CleanupPageModel::startScan(bool preservingSelection, bool resuming) {
 }
 
 void CleanupPageModel::runScan(bool preservingSelection) {
-  startScan(preservingSelection, false);
+  startScan({.force = true, .preservingSelection = preservingSelection});
 }
 
 void CleanupPageModel::runScanIfNeeded() {
@@ -209,7 +209,7 @@ void CleanupPageModel::runScanIfNeeded() {
 }
 
 void CleanupPageModel::resumeScan() {
-  startScan(false, true);
+  startScan({.force = true, .resuming = true});
 }
 
 void CleanupPageModel::cancelScan() {

@@ -274,7 +274,8 @@ class CleanupPageModel : public QObject {
   void setConfirmTrash(bool shown);
   [[nodiscard]] Published published() const;
   void applyPendingFocus();
-  void startScan(bool preservingSelection, bool resuming);
+  // The service's scan, followed by the review the page asked for.
+  void startScan(CleanupService::ScanOptions options);
 
   [[nodiscard]] std::vector<CleanupPreviewRow> buildRows() const;
   [[nodiscard]] CleanupPreviewRow headerRow(const CleanupCategoryGroup& group) const;

@@ -126,12 +126,19 @@ class CleanupService {
   // The index of the current preview; empty without one.
   [[nodiscard]] const CleanupPreviewIndex& previewIndex() const { return previewIndex_; }
 
-  // Starts a scan, unless a fresh preview exists and `force` is false (then it is reused and
-  // nothing changes). `preservingSelection` carries the selected items over into the new
-  // preview; `resuming` continues a stopped scan, skipping its completed categories and keeping
-  // their groups. False only when refused because a cleanup runs. `completion` runs exactly once
-  // on the main thread, at once when nothing is started.
-  bool startScan(bool force, bool preservingSelection, bool resuming, Completion completion = {});
+  // How a scan treats what the service already holds.
+  struct ScanOptions {
+    // Scan even when a fresh preview exists (else that preview is reused and nothing changes).
+    bool force = false;
+    // Carry the selected items over into the new preview.
+    bool preservingSelection = false;
+    // Continue a stopped scan, skipping its completed categories and keeping their groups.
+    bool resuming = false;
+  };
+
+  // Starts a scan as `options` say. False only when refused because a cleanup runs.
+  // `completion` runs exactly once on the main thread, at once when nothing is started.
+  bool startScan(ScanOptions options, Completion completion = {});
   // Resumes a stopped scan, or scans afresh when none is stopped.
   void continueScan(Completion completion = {});
   // Stops a running scan, keeping the groups it found for `continueScan`.

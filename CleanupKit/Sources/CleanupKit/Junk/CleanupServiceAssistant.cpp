@@ -99,7 +99,7 @@ void CleanupService::preparePreviewForChat(std::function<void(bool)> completion)
     return;
   }
   // The scan's completion runs on the main thread, and never once the service is gone.
-  (void)startScan(true, false, false, [clearSelection, completion] { clearSelection(completion); });
+  (void)startScan({.force = true}, [clearSelection, completion] { clearSelection(completion); });
 }
 
 std::string CleanupService::contextTextForAI() const {

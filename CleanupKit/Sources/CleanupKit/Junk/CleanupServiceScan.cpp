@@ -67,22 +67,22 @@ CleanupPreviewIndex::SelectionIdentities CleanupService::selectedIdentities() co
   return identities;
 }
 
-bool CleanupService::startScan(bool force, bool preservingSelection, bool resuming,
-                               Completion completion) {
+bool CleanupService::startScan(ScanOptions options, Completion completion) {
   if (isDestructiveBusy()) {
     if (completion) {
       completion();
     }
     return false;
   }
-  if (!force && hasFreshPreview()) {
+  if (!options.force && hasFreshPreview()) {
     if (completion) {
       completion();
     }
     return true;
   }
   CleanupPreviewIndex::SelectionIdentities preserving =
-      preservingSelection ? selectedIdentities() : CleanupPreviewIndex::SelectionIdentities();
+      options.preservingSelection ? selectedIdentities()
+                                  : CleanupPreviewIndex::SelectionIdentities();
   if (scanTask_) {
     scanTask_->request_stop();
   }
@@ -97,7 +97,7 @@ bool CleanupService::startScan(bool force, bool preservingSelection, bool resumi
   assign(isAIEnriching_, false, Property::isAIEnriching);
   assign(scanHint_, preparingToken, Property::scanHint);
 
-  const bool resumes = resuming && scanJourney_.status() == ScanJourney::Status::stopped;
+  const bool resumes = options.resuming && scanJourney_.status() == ScanJourney::Status::stopped;
   std::vector<CleanupCategoryGroup> carried;
   std::set<CleanupCategory> skipping;
   if (resumes) {
@@ -126,7 +126,7 @@ bool CleanupService::startScan(bool force, bool preservingSelection, bool resumi
 }
 
 void CleanupService::continueScan(Completion completion) {
-  (void)startScan(true, false, true, std::move(completion));
+  (void)startScan({.force = true, .resuming = true}, std::move(completion));
 }
 
 void CleanupService::runScan(const ScanRun& run, const std::stop_token& stop) {

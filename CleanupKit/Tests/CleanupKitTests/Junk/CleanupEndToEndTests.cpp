@@ -77,7 +77,7 @@ class CleanupEndToEndTests : public ::testing::Test {
 
   bool scan() {
     bool finished = false;
-    service().startScan(true, false, false, [&finished] { finished = true; });
+    service().startScan({.force = true}, [&finished] { finished = true; });
     return pumpUntil([&finished] { return finished; }) && service().hasFreshPreview();
   }
 

@@ -123,7 +123,7 @@ TEST_F(CleanupServiceAssistantTests, AScanMakesARunningEnrichmentStale) {
   scanSmallPreview();
   const CleanupAIEnrichmentToken token = service().beginAIEnrichment("ai.reviewing");
   scanner.add({{group(CleanupCategory::userCache, {item("again", "again")}), Scanner::Hold{}}});
-  service().startScan(true, false, false);
+  service().startScan({.force = true});
   EXPECT_FALSE(service().isAIEnriching());
 
   // While scanning nothing becomes active either.

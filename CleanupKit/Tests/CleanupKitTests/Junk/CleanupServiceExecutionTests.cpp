@@ -75,7 +75,7 @@ TEST_F(CleanupServiceExecutionTests, ARunMovesTheSelectionAndLeavesTheRestUnsele
   service().confirmTrash();
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Cleaning{0}));
   EXPECT_TRUE(service().isDestructiveBusy());
-  EXPECT_FALSE(service().startScan(true, false, false));
+  EXPECT_FALSE(service().startScan({.force = true}));
   ASSERT_TRUE(pumpUntil([&] { return service().phase().as<CleanupPhase::Done>() != nullptr; }));
 
   EXPECT_FALSE(present(app.path));

@@ -57,7 +57,7 @@ TEST_F(CleanupServiceFreshnessTests, AFreshPreviewIsReusedUnlessForced) {
   scanCache();
   clock->advance(599s);
   bool called = false;
-  EXPECT_TRUE(service().startScan(false, false, false, [&] { called = true; }));
+  EXPECT_TRUE(service().startScan({}, [&] { called = true; }));
   EXPECT_TRUE(called);
   EXPECT_EQ(scanner.calls().size(), 1u);
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Preview{}));
@@ -70,7 +70,7 @@ TEST_F(CleanupServiceFreshnessTests, AFreshPreviewIsReusedUnlessForced) {
   clock->advance(600s);
   EXPECT_TRUE(service().hasStalePreview());
   scanner.add({{group(CleanupCategory::userCache, {item("stale", "home/Library/Caches/App")})}});
-  ASSERT_TRUE(scan(false));
+  ASSERT_TRUE(scan({}));
   EXPECT_EQ(scanner.calls().size(), 3u);
   EXPECT_NE(find("stale"), nullptr);
 }
@@ -146,7 +146,7 @@ TEST_F(CleanupServiceFreshnessTests, AChangeDuringTheScanDropsThePreviewWhenItEn
   scanner.add({{group(CleanupCategory::userCache, {item("cache", "home/Library/Caches/App")}),
                 Scanner::Hold{}}});
   bool finished = false;
-  service().startScan(true, false, false, [&] { finished = true; });
+  service().startScan({.force = true}, [&] { finished = true; });
   ASSERT_TRUE(pumpUntil([&] { return scanner.isHolding(); }));
 
   // The folder above the item changed.
@@ -197,7 +197,7 @@ TEST_F(CleanupServiceFreshnessTests, ADestroyedServiceStopsItsScanAndCallsNothin
   scanner.add({{Scanner::Hold{}}});
   bool finished = false;
   auto service = std::make_unique<CleanupService>(scanner.function(), context, queue, center);
-  service->startScan(true, false, false, [&] { finished = true; });
+  service->startScan({.force = true}, [&] { finished = true; });
   ASSERT_TRUE(pumpUntil([&] { return scanner.isHolding(); }));
   service.reset();
   queue.drain();

@@ -109,7 +109,7 @@ TEST_F(CleanupServiceSelectionTests, SelectAllWaitsForAnEditablePreview) {
        [this] {
          scanner.add({{group(CleanupCategory::userCache, {item("arriving", "new")}),
                        testing::ScriptedScanner::Hold{}}});
-         service().startScan(true, false, false);
+         service().startScan({.force = true});
          ASSERT_TRUE(pumpUntil([&] { return scanner.isHolding() && !groupIDs().empty(); }));
          queue.drain();
        }},

@@ -158,9 +158,9 @@ class CleanupServiceFixture : public ::testing::Test {
   }
 
   // Starts a scan and waits for its completion.
-  bool scan(bool force = true, bool preservingSelection = false, bool resuming = false) {
+  bool scan(CleanupService::ScanOptions options = {.force = true}) {
     bool finished = false;
-    service().startScan(force, preservingSelection, resuming, [&finished] { finished = true; });
+    service().startScan(options, [&finished] { finished = true; });
     return pumpUntil([&finished] { return finished; });
   }
 

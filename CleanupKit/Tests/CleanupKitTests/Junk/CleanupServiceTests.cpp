@@ -33,7 +33,7 @@ TEST_F(CleanupServiceTests, AScanPublishesItsGroupsThenThePreparedPreview) {
   const Connection observer =
       service().changed().connect([&](Property property) { changes.push_back(property); });
   bool finished = false;
-  EXPECT_TRUE(service().startScan(false, false, false, [&] { finished = true; }));
+  EXPECT_TRUE(service().startScan({}, [&] { finished = true; }));
   EXPECT_EQ(service().phase(), (CleanupPhase(CleanupPhase::Scanning{0, "preparing"})));
   EXPECT_EQ(service().scanHint(), "preparing");
   EXPECT_EQ(changes.front(), Property::phase);
@@ -81,7 +81,7 @@ TEST_F(CleanupServiceTests, ANewerScanDropsWhatTheOlderOneStillReports) {
   scanner.add({{group(CleanupCategory::trash, {item("new", "c")})}});
 
   int olderCompletions = 0;
-  service().startScan(true, false, false, [&] { ++olderCompletions; });
+  service().startScan({.force = true}, [&] { ++olderCompletions; });
   ASSERT_TRUE(pumpUntil([&] { return scanner.isHolding(); }));
   ASSERT_TRUE(scan());
   ASSERT_TRUE(pumpUntil([&] { return olderCompletions > 0; }));
@@ -98,7 +98,7 @@ TEST_F(CleanupServiceTests, ACancelledScanResumesWithoutItsCompletedStages) {
                 group(CleanupCategory::userLogs, {item("log", "b", 50)}),
                 Scanner::Progress{2.0 / 15, "browsers"}, Scanner::Hold{}}});
   bool firstDone = false;
-  service().startScan(true, false, false, [&] { firstDone = true; });
+  service().startScan({.force = true}, [&] { firstDone = true; });
   ASSERT_TRUE(pumpUntil([&] { return scanner.isHolding() && groupIDs().size() == 2; }));
   queue.drain();
 
@@ -159,14 +159,14 @@ TEST_F(CleanupServiceTests, ARescanCarriesTheSelectionOverByIdentity) {
   scanner.add(
       {{group(CleanupCategory::userCache, {renamed(folder, "folder2"), renamed(inner, "inner2"),
                                            renamed(risky, "risky2"), renamed(other, "other2")})}});
-  ASSERT_TRUE(scan(true, true));
+  ASSERT_TRUE(scan({.force = true, .preservingSelection = true}));
   EXPECT_TRUE(find("folder2")->isSelected);
   EXPECT_TRUE(find("inner2")->isSelected);
   EXPECT_FALSE(find("other2")->isSelected);
   EXPECT_EQ(service().selectedCount(), 2);
 
   scanner.add({{group(CleanupCategory::userCache, {renamed(folder, "folder3")})}});
-  ASSERT_TRUE(scan(true, false));
+  ASSERT_TRUE(scan({.force = true}));
   EXPECT_FALSE(find("folder3")->isSelected);
 }
 

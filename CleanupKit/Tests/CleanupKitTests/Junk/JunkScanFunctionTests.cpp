@@ -56,7 +56,7 @@ TEST(JunkScanFunctionTests, AServiceScanOverTheRealScannerEndsInAPreviewOfTheFix
       machine.context, queue, center);
 
   bool finished = false;
-  ASSERT_TRUE(service.startScan(true, false, false, [&] { finished = true; }));
+  ASSERT_TRUE(service.startScan({.force = true}, [&] { finished = true; }));
   ASSERT_TRUE(testing::eventually([&] {
     queue.drain();
     return finished;

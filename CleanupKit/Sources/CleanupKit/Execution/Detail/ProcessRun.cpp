@@ -212,14 +212,14 @@ ProcessRunResult ProcessRun::poll(Form form, double timeout,
     const bool saturated = drainOpenStreams();
     // A child that has exited while a descendant still holds a pipe open has not completed.
     if (!child_.isRunning() && bothStreamsEnded()) {
-      return finish(false, false);
+      return finish(Ending::completed);
     }
     if (isCancelled()) {
-      return stopAndFinish(form, false, true);
+      return stopAndFinish(form, Ending::cancelled);
     }
     const nanoseconds left = deadline - now();
     if (left <= 0ns) {
-      return stopAndFinish(form, true, false);
+      return stopAndFinish(form, Ending::timedOut);
     }
     if (!saturated) {
       waitForActivity(std::min(left, pollWait(form)), wakeDescriptor);
@@ -262,13 +262,13 @@ void ProcessRun::graceDrain(Form form) {
   }
 }
 
-ProcessRunResult ProcessRun::stopAndFinish(Form form, bool timedOut, bool wasCancelled) {
+ProcessRunResult ProcessRun::stopAndFinish(Form form, Ending ending) {
   stopProcessTree(form);
   graceDrain(form);
-  return finish(timedOut, wasCancelled);
+  return finish(ending);
 }
 
-ProcessRunResult ProcessRun::finish(bool timedOut, bool wasCancelled) {
+ProcessRunResult ProcessRun::finish(Ending ending) {
   output_.descriptor.reset();
   error_.descriptor.reset();
   // What the command left running in its group (a background job with its output elsewhere)
@@ -281,8 +281,8 @@ ProcessRunResult ProcessRun::finish(bool timedOut, bool wasCancelled) {
   }
   result.stdout = std::move(output_.bytes);
   result.stderr = std::move(error_.bytes);
-  result.timedOut = timedOut;
-  result.wasCancelled = wasCancelled;
+  result.timedOut = ending == Ending::timedOut;
+  result.wasCancelled = ending == Ending::cancelled;
   result.outputLimitExceeded = outputLimitExceeded_;
   return result;
 }

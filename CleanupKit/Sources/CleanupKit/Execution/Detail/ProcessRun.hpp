@@ -73,8 +73,10 @@ class ProcessRun {
                         int wakeDescriptor = -1);
   void stopProcessTree(Form form);
   void graceDrain(Form form);
-  ProcessRunResult finish(bool timedOut, bool wasCancelled);
-  ProcessRunResult stopAndFinish(Form form, bool timedOut, bool wasCancelled);
+  // Why a run ends.
+  enum class Ending { completed, timedOut, cancelled };
+  ProcessRunResult finish(Ending ending);
+  ProcessRunResult stopAndFinish(Form form, Ending ending);
 
   ChildProcess child_;
   Stream output_;

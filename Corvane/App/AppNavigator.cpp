@@ -31,8 +31,8 @@ void AppNavigator::setMonitorTab(MonitorTab tab) {
   assign(monitorTab_, tab, Property::monitorTab);
 }
 
-void AppNavigator::setVavavoOpen(bool open) {
-  assign(vavavoOpen_, open, Property::vavavoOpen);
+void AppNavigator::setAssistantPanelOpen(bool open) {
+  assign(assistantPanelOpen_, open, Property::assistantPanelOpen);
 }
 
 void AppNavigator::setMonitorFocusPID(std::optional<std::int64_t> pid) {

@@ -43,7 +43,7 @@ class AppNavigator {
   enum class Property {
     route,
     monitorTab,
-    vavavoOpen,
+    assistantPanelOpen,
     monitorFocusPID,
     monitorFocusName,
     cleanupFocusCategory,
@@ -83,7 +83,7 @@ class AppNavigator {
 
   [[nodiscard]] AppRoute route() const { return route_; }
   [[nodiscard]] MonitorTab monitorTab() const { return monitorTab_; }
-  [[nodiscard]] bool vavavoOpen() const { return vavavoOpen_; }
+  [[nodiscard]] bool assistantPanelOpen() const { return assistantPanelOpen_; }
   [[nodiscard]] std::optional<std::int64_t> monitorFocusPID() const { return monitorFocusPID_; }
   [[nodiscard]] const std::optional<std::string>& monitorFocusName() const {
     return monitorFocusName_;
@@ -114,7 +114,7 @@ class AppNavigator {
   // The fields that pages, commands and panels write directly.
   void setRoute(AppRoute route);
   void setMonitorTab(MonitorTab tab);
-  void setVavavoOpen(bool open);
+  void setAssistantPanelOpen(bool open);
   void setMonitorFocusPID(std::optional<std::int64_t> pid);
   void setMonitorFocusName(std::optional<std::string> name);
   void setCleanupFocusCategory(std::optional<CleanupCategory> category);
@@ -154,7 +154,7 @@ class AppNavigator {
   PreviewReadiness readiness_;
   AppRoute route_ = AppRoute::diagnostic;
   MonitorTab monitorTab_ = MonitorTab::dashboard;
-  bool vavavoOpen_ = false;
+  bool assistantPanelOpen_ = false;
   std::optional<std::int64_t> monitorFocusPID_;
   std::optional<std::string> monitorFocusName_;
   std::optional<CleanupCategory> cleanupFocusCategory_;

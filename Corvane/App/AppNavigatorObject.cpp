@@ -182,9 +182,9 @@ void AppNavigatorObject::emitIfChanged(AppNavigator::Property property) {
       value = monitorTab();
       signal = &AppNavigatorObject::monitorTabChanged;
       break;
-    case Property::vavavoOpen:
-      value = vavavoOpen();
-      signal = &AppNavigatorObject::vavavoOpenChanged;
+    case Property::assistantPanelOpen:
+      value = assistantPanelOpen();
+      signal = &AppNavigatorObject::assistantPanelOpenChanged;
       break;
     case Property::monitorFocusPID:
       value = monitorFocusPID();

@@ -28,7 +28,8 @@ class AppNavigatorObject : public QObject {
   QML_SINGLETON
   Q_PROPERTY(QString route READ route WRITE setRoute NOTIFY routeChanged)
   Q_PROPERTY(QString monitorTab READ monitorTab WRITE setMonitorTab NOTIFY monitorTabChanged)
-  Q_PROPERTY(bool vavavoOpen READ vavavoOpen WRITE setVavavoOpen NOTIFY vavavoOpenChanged)
+  Q_PROPERTY(bool assistantPanelOpen READ assistantPanelOpen WRITE setAssistantPanelOpen NOTIFY
+                 assistantPanelOpenChanged)
   Q_PROPERTY(QVariant monitorFocusPID READ monitorFocusPID WRITE setMonitorFocusPID NOTIFY
                  monitorFocusPIDChanged)
   Q_PROPERTY(QVariant monitorFocusName READ monitorFocusName WRITE setMonitorFocusName NOTIFY
@@ -61,8 +62,8 @@ class AppNavigatorObject : public QObject {
   void setRoute(const QString& route);
   [[nodiscard]] QString monitorTab() const;
   void setMonitorTab(const QString& tab);
-  [[nodiscard]] bool vavavoOpen() const { return navigator_.vavavoOpen(); }
-  void setVavavoOpen(bool open) { navigator_.setVavavoOpen(open); }
+  [[nodiscard]] bool assistantPanelOpen() const { return navigator_.assistantPanelOpen(); }
+  void setAssistantPanelOpen(bool open) { navigator_.setAssistantPanelOpen(open); }
   [[nodiscard]] QVariant monitorFocusPID() const;
   void setMonitorFocusPID(const QVariant& pid);
   [[nodiscard]] QVariant monitorFocusName() const;
@@ -94,7 +95,7 @@ class AppNavigatorObject : public QObject {
  Q_SIGNALS:
   void routeChanged();
   void monitorTabChanged();
-  void vavavoOpenChanged();
+  void assistantPanelOpenChanged();
   void monitorFocusPIDChanged();
   void monitorFocusNameChanged();
   void cleanupFocusCategoryChanged();

@@ -118,7 +118,7 @@ bool MainShellCommands::perform(std::string_view id, const ShellCommandState& st
       notifications->post(std::string(focusSearchNotification));
     });
   } else if (id == "vavavo") {
-    navigator.setVavavoOpen(!navigator.vavavoOpen());
+    navigator.setAssistantPanelOpen(!navigator.assistantPanelOpen());
   } else if (id.starts_with("page.")) {
     navigator.setRoute(*fromRaw<AppRoute>(id.substr(5)));
   } else if (id == "monitor.previous") {

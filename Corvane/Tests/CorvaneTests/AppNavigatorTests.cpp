@@ -79,7 +79,7 @@ TEST(AppNavigatorTests, StartsOnTheHealthPageWithNothingPending) {
   const AppNavigator navigator;
   EXPECT_EQ(navigator.route(), AppRoute::diagnostic);
   EXPECT_EQ(navigator.monitorTab(), MonitorTab::dashboard);
-  EXPECT_FALSE(navigator.vavavoOpen());
+  EXPECT_FALSE(navigator.assistantPanelOpen());
   EXPECT_FALSE(navigator.monitorFocusPID());
   EXPECT_FALSE(navigator.cleanupFocusCategory());
   EXPECT_FALSE(navigator.softwareFocusPath());
@@ -116,7 +116,7 @@ TEST(AppNavigatorTests, TheMonitorTabFollowsTheFinding) {
 
 TEST(AppNavigatorTests, OpenMonitorSetsTheFocusThenTheTabThenTheRoute) {
   AppNavigator navigator;
-  navigator.setVavavoOpen(true);
+  navigator.setAssistantPanelOpen(true);
   Recorder recorder(navigator);
   DiagnosticFinding hot = finding("proc-311", 311);
   hot.processName = "builder";
@@ -127,7 +127,7 @@ TEST(AppNavigatorTests, OpenMonitorSetsTheFocusThenTheTabThenTheRoute) {
   EXPECT_EQ(navigator.monitorFocusName(), "builder");
   EXPECT_EQ(navigator.monitorTab(), MonitorTab::cpu);
   EXPECT_EQ(navigator.route(), AppRoute::monitor);
-  EXPECT_TRUE(navigator.vavavoOpen());
+  EXPECT_TRUE(navigator.assistantPanelOpen());
 
   // Plainly, without a finding: the earlier focus is gone.
   navigator.openMonitor(std::nullopt);

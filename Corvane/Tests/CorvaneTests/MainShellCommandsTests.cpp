@@ -172,13 +172,13 @@ TEST_F(MainShellCommandsTests, NotificationsToggleAboutGuideWebSiteAndQuit) {
   for (const char* id : {"palette", "refresh", "vavavo", "about", "guide", "website", "quit"}) {
     EXPECT_TRUE(commands.perform(id, state)) << id;
   }
-  EXPECT_TRUE(navigator.vavavoOpen());
+  EXPECT_TRUE(navigator.assistantPanelOpen());
   EXPECT_THAT(events,
               ElementsAre("window", "post Corvane.OpenCommandPalette on diagnostic", "window",
                           "post Corvane.RefreshCurrentRoute on diagnostic", "window", "about",
                           "window", "guide", "open https://example.test/corvane/", "quit"));
   ASSERT_TRUE(commands.perform("vavavo", state));
-  EXPECT_FALSE(navigator.vavavoOpen());
+  EXPECT_FALSE(navigator.assistantPanelOpen());
 }
 
 TEST_F(MainShellCommandsTests, MonitorTabsStepOnlyOnTheMonitorPage) {

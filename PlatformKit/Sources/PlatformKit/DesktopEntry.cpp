@@ -1,4 +1,5 @@
 #include <PlatformKit/DesktopEntry.hpp>
+#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
@@ -6,14 +7,6 @@ namespace {
 
 constexpr std::string_view groupHeader = "[Desktop Entry]";
 constexpr std::string_view fieldCodeLetters = "fFuUdDnNickvm";
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 // The escapes of string values: \s \n \t \r \\; any other backslash stays as it is.
 std::string unescaped(std::string_view value) {
@@ -131,7 +124,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
   bool hasHidden = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = trimmed(text.substr(0, end));
+    const std::string_view line = KernelText::trimmed(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '#') {
       continue;
@@ -148,8 +141,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     if (!inGroup || equals == std::string_view::npos) {
       continue;
     }
-    const std::string_view key = trimmed(line.substr(0, equals));
-    const std::string_view value = trimmed(line.substr(equals + 1));
+    const std::string_view key = KernelText::trimmed(line.substr(0, equals));
+    const std::string_view value = KernelText::trimmed(line.substr(equals + 1));
     if (key == "Type" && !hasType) {
       entry.type = unescaped(value);
       hasType = true;

@@ -1,5 +1,6 @@
-// Small pieces shared by the parsers of /proc and /sys text: lines, whitespace-separated fields
-// and numbers, without allocating more than the result needs and without exceptions.
+// Small pieces shared by the parsers of line-based text (/proc and /sys, unit and desktop files,
+// command output, header lines): lines, whitespace-separated fields and numbers, without
+// allocating more than the result needs and without exceptions.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@ constexpr std::uint64_t mebibyte = 1'048'576;
 
 }  // namespace
 
-const std::vector<AppDataCondition>& p0() {
+const std::vector<AppDataCondition>& known() {
   static const std::vector<AppDataCondition> conditions = {
       {"mumu",
        "MuMu 模拟器",

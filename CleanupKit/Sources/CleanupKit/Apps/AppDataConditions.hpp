@@ -34,7 +34,7 @@ struct AppDataCondition {
 namespace AppDataConditions {
 
 // The seven known places, in the order they are scanned.
-[[nodiscard]] const std::vector<AppDataCondition>& p0();
+[[nodiscard]] const std::vector<AppDataCondition>& known();
 
 }  // namespace AppDataConditions
 }  // namespace corvane

@@ -99,7 +99,7 @@ class ConditionScan {
 
 std::vector<CleanableItem> scan(const PlatformContext& context) {
   std::vector<CleanableItem> items;
-  for (const AppDataCondition& condition : AppDataConditions::p0()) {
+  for (const AppDataCondition& condition : AppDataConditions::known()) {
     std::vector<CleanableItem> found = scan(condition, context);
     std::move(found.begin(), found.end(), std::back_inserter(items));
   }

@@ -2,19 +2,10 @@
 #include <algorithm>
 
 #include <CleanupKit/CliTools/CliAgentDefinition.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {
-
-constexpr std::string_view blanks = " \t\r";
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
 
 // The logical lines of a unit file: a line ending in a backslash goes on in the next one, the
 // backslash standing for a space.
@@ -56,7 +47,7 @@ std::optional<std::string> firstExecStart(std::string_view text) {
   std::string section;
   std::optional<std::string> first;
   for (const std::string& rawLine : logicalLines(text)) {
-    const std::string_view line = trimmed(rawLine);
+    const std::string_view line = KernelText::trimmed(rawLine);
     if (line.empty() || line.starts_with('#') || line.starts_with(';')) {
       continue;
     }
@@ -68,10 +59,10 @@ std::optional<std::string> firstExecStart(std::string_view text) {
     }
     const std::size_t equals = line.find('=');
     if (section != "Service" || equals == std::string_view::npos ||
-        trimmed(line.substr(0, equals)) != "ExecStart") {
+        KernelText::trimmed(line.substr(0, equals)) != "ExecStart") {
       continue;
     }
-    const std::string_view value = trimmed(line.substr(equals + 1));
+    const std::string_view value = KernelText::trimmed(line.substr(equals + 1));
     if (value.empty()) {
       first.reset();
     } else if (!first) {

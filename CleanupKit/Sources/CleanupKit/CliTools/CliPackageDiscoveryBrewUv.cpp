@@ -2,19 +2,12 @@
 #include <CleanupKit/CliTools/CliToolNaming.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::CliToolInventory {
 namespace {
-
-std::string_view trimmingBlanks(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
 
 // The name comes from a command's output and is joined onto a folder: it must stay one entry
 // directly inside that folder.
@@ -82,9 +75,9 @@ std::vector<UvToolListing> parseUvToolList(std::string_view output) {
     current = UvToolListing{};
   };
   for (const std::string_view rawLine : Detail::splitDroppingEmpty(output, '\n')) {
-    const std::string_view line = trimmingBlanks(rawLine);
+    const std::string_view line = KernelText::trimmed(rawLine);
     if (line.starts_with("- ")) {
-      const std::string_view command = trimmingBlanks(line.substr(2));
+      const std::string_view command = KernelText::trimmed(line.substr(2));
       if (!current.name.empty() && !command.empty()) {
         current.commands.emplace_back(command);
       }

@@ -1,5 +1,5 @@
 // The result of one disk usage scan: a flat map from path to node, with the scanned root, the
-// date and the duration. Readers walk it through `children(of:)`; the disk map folds deeper
+// date and the duration. Readers walk it through `children`; the disk map folds deeper
 // rescans in and reuses cached subtrees. A plain value: copies are independent.
 #pragma once
 

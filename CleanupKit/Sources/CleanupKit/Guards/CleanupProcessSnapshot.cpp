@@ -2,6 +2,7 @@
 
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane {
 namespace {
@@ -42,15 +43,6 @@ std::vector<std::string> nonEmptyLines(std::string_view text) {
     lines.emplace_back(text.substr(start));
   }
   return lines;
-}
-
-std::string trimmingSpacesAndTabs(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const std::size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 // A listing counts only when it ran to a clean end and said something, and nothing on stderr.
@@ -119,7 +111,7 @@ BrowserCleanupActivity CleanupProcessSnapshot::browserActivity(BrowserBrand bran
       [&] { return executableLines(); },
       [&](const std::string& line) {
         return BrowserProcessRecognition::isBrowserProcess(
-            BrowserProcessIdentity{std::nullopt, trimmingSpacesAndTabs(line)}, brand);
+            BrowserProcessIdentity{std::nullopt, std::string(KernelText::trimmed(line))}, brand);
       });
 }
 

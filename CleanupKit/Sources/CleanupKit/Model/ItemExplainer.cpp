@@ -38,63 +38,63 @@ CleanupItemPatternKind classify(std::string_view name, std::string_view path,
   const std::string lowerName = Text::lowercased(name);
   std::string joined(name);
   joined.append(" ").append(path);
-  const std::string h = Text::lowercased(joined);
+  const std::string nameAndPath = Text::lowercased(joined);
 
   if (category == CleanupCategory::temp) {
     return Kind::temp;
   }
-  if (containsAny(h, {"deriveddata"})) {
+  if (containsAny(nameAndPath, {"deriveddata"})) {
     return Kind::derivedData;
   }
-  if (containsAny(h, {"coresimulator"})) {
+  if (containsAny(nameAndPath, {"coresimulator"})) {
     return Kind::coreSimulator;
   }
-  if (containsAny(h, {"homebrew", "/brew"}) || category == CleanupCategory::brew) {
+  if (containsAny(nameAndPath, {"homebrew", "/brew"}) || category == CleanupCategory::brew) {
     return Kind::homebrew;
   }
-  if (containsAny(h, {"/library/application support/talvoro/managedmodels", "/.ollama/models",
-                      "/.lmstudio/models", ".gguf", "ggml-"})) {
+  if (containsAny(nameAndPath, {"/library/application support/talvoro/managedmodels",
+                                "/.ollama/models", "/.lmstudio/models", ".gguf", "ggml-"})) {
     return Kind::localModel;
   }
-  if (category == CleanupCategory::aiApps || containsAny(h, {"ollama", "lmstudio"})) {
-    return classifyAI(h);
+  if (category == CleanupCategory::aiApps || containsAny(nameAndPath, {"ollama", "lmstudio"})) {
+    return classifyAI(nameAndPath);
   }
-  if (containsAny(h, {"com.apple.wallpaper", "aerials"})) {
+  if (containsAny(nameAndPath, {"com.apple.wallpaper", "aerials"})) {
     return Kind::wallpaper;
   }
-  if (containsAny(h, {"com.netease.mumu.nemux", "/mumu", "nemux"})) {
+  if (containsAny(nameAndPath, {"com.netease.mumu.nemux", "/mumu", "nemux"})) {
     return Kind::mumuSimulator;
   }
-  if (containsAny(h, {"/.colima", "_lima"})) {
+  if (containsAny(nameAndPath, {"/.colima", "_lima"})) {
     return Kind::colimaVM;
   }
-  if (category == CleanupCategory::docker || containsAny(h, {"docker", "buildx"})) {
+  if (category == CleanupCategory::docker || containsAny(nameAndPath, {"docker", "buildx"})) {
     return Kind::docker;
   }
-  if (containsAny(h, {"pnpm", "yarn", "bun", "pip"})) {
+  if (containsAny(nameAndPath, {"pnpm", "yarn", "bun", "pip"})) {
     return Kind::devDependencyCache;
   }
-  if (containsAny(h, {"npm", "_cacache"})) {
+  if (containsAny(nameAndPath, {"npm", "_cacache"})) {
     return Kind::npmCache;
   }
-  if (containsAny(h, {".trash"}) || containsAny(path, {"/.Trash/"}) ||
+  if (containsAny(nameAndPath, {".trash"}) || containsAny(path, {"/.Trash/"}) ||
       isInsideUserTrash(path, context)) {
     return Kind::trash;
   }
-  if (name.starts_with("com.apple.") || containsAny(h, {"com.apple."})) {
+  if (name.starts_with("com.apple.") || containsAny(nameAndPath, {"com.apple."})) {
     return Kind::appleSystemCache;
   }
-  if (containsAny(h, {"keychain", "password"})) {
+  if (containsAny(nameAndPath, {"keychain", "password"})) {
     return Kind::secrets;
   }
-  if (containsAny(h, {"chrome", "firefox", "edge", "safari"})) {
+  if (containsAny(nameAndPath, {"chrome", "firefox", "edge", "safari"})) {
     return Kind::browser;
   }
-  if (containsAny(h, {"slack", "discord", "telegram", "wechat", "whatsapp"})) {
+  if (containsAny(nameAndPath, {"slack", "discord", "telegram", "wechat", "whatsapp"})) {
     return Kind::chatApp;
   }
-  if (containsAny(h, {"colima", "swiftpm"}) || lowerName == "geoservices" ||
-      containsAny(h, {"/geoservices"})) {
+  if (containsAny(nameAndPath, {"colima", "swiftpm"}) || lowerName == "geoservices" ||
+      containsAny(nameAndPath, {"/geoservices"})) {
     return Kind::devOrSystemTool;
   }
   if (category == CleanupCategory::systemLogs || category == CleanupCategory::userLogs) {

@@ -31,7 +31,7 @@ class AppDataInventoryTests : public ::testing::Test {
   }
 
   static const AppDataCondition& condition(std::string_view id) {
-    for (const AppDataCondition& known : AppDataConditions::p0()) {
+    for (const AppDataCondition& known : AppDataConditions::known()) {
       if (known.id == id) {
         return known;
       }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <PlatformKit/Detail/CurlTransfer.hpp>
+#include <PlatformKit/KernelText.hpp>
 
 namespace corvane::Detail {
 namespace {
@@ -28,14 +29,6 @@ bool isToken(std::string_view text) {
 
 bool breaksHeaderLine(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -146,8 +139,9 @@ std::size_t CurlTransfer::receiveHeader(char* data, std::size_t size, std::size_
     // A new response begins (after a redirect or an interim reply): only the last one counts.
     transfer.response_.headers.clear();
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer.response_.headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                                            std::string(trimmed(line.substr(colon + 1))));
+    transfer.response_.headers.emplace_back(
+        std::string(KernelText::trimmed(line.substr(0, colon))),
+        std::string(KernelText::trimmed(line.substr(colon + 1))));
   }
   return size * count;
 }

@@ -22,23 +22,24 @@ inline constexpr std::uint64_t minimumModelFileBytes = 209'715'200;
 inline constexpr std::size_t maximumModelFilesPerFolder = 32;
 
 // The items of every condition of the table, without overlaps, largest first.
-[[nodiscard]] std::vector<CleanableItem> scan(
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<CleanableItem> scan(const PlatformContext& context);
 
 // The items of one condition: its preferred children, then its other visible children, each of
 // at least `minChildBytes`; then its model files; the root itself (at least `minRootBytes`) only
 // when no item lies inside it. Only paths inside an allowed root are offered, and each canonical
 // path once (model files aside).
-[[nodiscard]] std::vector<CleanableItem> scan(
-    const AppDataCondition& condition, const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<CleanableItem> scan(const AppDataCondition& condition,
+                                              const PlatformContext& context);
 
 // The first `maximumModelFilesPerFolder` entries found below `folder` (hidden ones skipped) whose
 // lower-cased extension is in `extensions`, that lie inside an allowed root and measure at least
 // `minBytes`; a "bin" file also needs one of `nameHints` in its name (any, when there are none).
 // Largest first.
-[[nodiscard]] std::vector<CleanableItem> scanModelFiles(
-    std::string_view folder, std::string_view sourceApp, const std::set<std::string>& extensions,
-    const std::vector<std::string>& nameHints, std::uint64_t minBytes,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<CleanableItem> scanModelFiles(std::string_view folder,
+                                                        std::string_view sourceApp,
+                                                        const std::set<std::string>& extensions,
+                                                        const std::vector<std::string>& nameHints,
+                                                        std::uint64_t minBytes,
+                                                        const PlatformContext& context);
 
 }  // namespace corvane::AppDataInventory

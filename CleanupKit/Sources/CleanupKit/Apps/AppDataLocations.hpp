@@ -13,8 +13,7 @@ namespace corvane::AppDataLocations {
 
 // The thirteen folders, each the context's home folder followed by a fixed suffix, built afresh
 // on every call.
-[[nodiscard]] std::vector<std::string> allowedRoots(
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<std::string> allowedRoots(const PlatformContext& context);
 
 // The canonical form of `path`, the form every comparison here uses: standardised with its
 // symbolic links resolved, also along the part that exists when its end does not.
@@ -22,7 +21,6 @@ namespace corvane::AppDataLocations {
 
 // The canonical form of `path` equals the canonical form of an allowed root or lies inside it.
 // Exact case; a sibling that merely begins with a root's name is outside.
-[[nodiscard]] bool isUnderAllowedRoot(std::string_view path,
-                                      const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isUnderAllowedRoot(std::string_view path, const PlatformContext& context);
 
 }  // namespace corvane::AppDataLocations

@@ -38,31 +38,31 @@ inline constexpr std::size_t batchSize = 8;
 // left out. `onBatch` gets the list so far at every multiple of 8. `isCancelled` is asked once
 // per entry; when it answers true the list so far is returned. Sorted by name (locale-aware,
 // case ignored, equal names in discovery order). Never fails: problems only shorten the list.
-[[nodiscard]] std::vector<InstalledApp> fetchInstalledApps(
-    bool includeSystemApps, bool computeSize, const BatchHandler& onBatch = {},
-    const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<InstalledApp> fetchInstalledApps(bool includeSystemApps, bool computeSize,
+                                                           const BatchHandler& onBatch,
+                                                           const CancellationCheck& isCancelled,
+                                                           const PlatformContext& context);
 
 // The record of the bundle at `path` (a folder, or a link to one, named "*.app"); nothing for
 // anything else. Without a declared identifier the base name ("Foo" of "Foo.app") stands in,
 // likewise for the name; the version is "—" when none is declared. The path is kept as given.
 // With `computeSize`, the bundle and its related data are measured under one budget of
 // `sizeTimeLimit` seconds and the environment's node limit; otherwise the sizes are `pending`.
-[[nodiscard]] std::optional<InstalledApp> loadApp(
-    std::string_view path, bool computeSize, double sizeTimeLimit,
-    const SizeEnvironment& sizeEnvironment, const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::optional<InstalledApp> loadApp(std::string_view path, bool computeSize,
+                                                  double sizeTimeLimit,
+                                                  const SizeEnvironment& sizeEnvironment,
+                                                  const CancellationCheck& isCancelled,
+                                                  const PlatformContext& context);
 
 // The same with the context's default size environment.
-[[nodiscard]] std::optional<InstalledApp> loadApp(
-    std::string_view path, bool computeSize, double sizeTimeLimit,
-    const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::optional<InstalledApp> loadApp(std::string_view path, bool computeSize,
+                                                  double sizeTimeLimit,
+                                                  const CancellationCheck& isCancelled,
+                                                  const PlatformContext& context);
 
 // True when an uninstall must refuse to move the bundle holding `path` (the bundle itself or
 // anything inside it): a bundle under "/System", a bundle named like this product, or a bundle
 // whose identifier is non-removable or this product's.
-[[nodiscard]] bool isProtectedAppBundle(std::string_view path,
-                                        const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isProtectedAppBundle(std::string_view path, const PlatformContext& context);
 
 }  // namespace corvane::AppInventory

@@ -18,7 +18,7 @@ namespace corvane {
 // are kept for the locator's life: make one per task (a scan of many containers shares one).
 class AppLocator {
  public:
-  explicit AppLocator(const PlatformContext& context = PlatformContext::shared());
+  explicit AppLocator(const PlatformContext& context);
 
   // The path of the first bundle (in root order, then name order) whose declared identifier
   // equals `bundleID` ignoring case; nothing when none declares it.

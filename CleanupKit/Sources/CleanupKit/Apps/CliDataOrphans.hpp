@@ -33,7 +33,7 @@ inline constexpr std::uint64_t minimumOrphanBytes = 65'536;
 // `path`, standardised without resolving links, is exactly one of the tools' data folders of
 // `home` (case-sensitive). A folder inside such a folder is not one.
 [[nodiscard]] bool isCLIDataRoot(std::string_view path, std::string_view home,
-                                 const PlatformContext& context = PlatformContext::shared());
+                                 const PlatformContext& context);
 
 // `path` is a tools' data folder of `home`, reached without links, claimed by a tool of the
 // inventory, and every tool related to it (its claimants and every tool whose names contain the
@@ -41,17 +41,16 @@ inline constexpr std::uint64_t minimumOrphanBytes = 65'536;
 // or agent files left: each must be provably absent (an absolute, standard path that is no
 // external volume and that `lstat` reports as missing). The home's ".kimi" also needs the desktop
 // application's two data folders gone. An absent or empty inventory proves nothing: false.
-[[nodiscard]] bool isVerifiedCLIDataOrphan(
-    std::string_view path, const std::optional<std::vector<CliTool>>& cliInventory,
-    std::string_view home, const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isVerifiedCLIDataOrphan(std::string_view path,
+                                           const std::optional<std::vector<CliTool>>& cliInventory,
+                                           std::string_view home, const PlatformContext& context);
 
 // The verified data folders of tools that are gone, as unselected `orphans` items of at least
 // `minimumOrphanBytes`: first the folders that tools of the inventory list (in inventory order,
 // named after the first tool listing them), then the known folders of the fingerprint table that
 // no present tool owns. Each location once. An empty `measureSize` means `standardSizeMeasure()`.
 [[nodiscard]] std::vector<CleanableItem> scanCLIDataOrphans(
-    const std::vector<CliTool>& cliInventory, std::string_view home,
-    const SizeMeasure& measureSize = {},
-    const PlatformContext& context = PlatformContext::shared());
+    const std::vector<CliTool>& cliInventory, std::string_view home, const SizeMeasure& measureSize,
+    const PlatformContext& context);
 
 }  // namespace corvane::OrphanScanner

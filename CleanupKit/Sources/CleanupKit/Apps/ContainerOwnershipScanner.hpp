@@ -35,17 +35,17 @@ inline constexpr std::string_view locationUnverifiable = "缺少可核验的原�
 // home/Library/Group Containers, each folder in name order; files are skipped and a folder that
 // cannot be listed gives nothing. `isCancelled` is asked before each entry; once it answers true
 // the verdicts so far are returned.
-[[nodiscard]] std::vector<ContainerOwnership> scan(
-    std::string_view home, const std::vector<InstalledApp>& installed,
-    const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<ContainerOwnership> scan(std::string_view home,
+                                                   const std::vector<InstalledApp>& installed,
+                                                   const CancellationCheck& isCancelled,
+                                                   const PlatformContext& context);
 
 // The verdict on one container folder, read afresh. `isGroupContainer` is true for folders under
 // the group containers folder. The context gives the standard application places, the user's
 // Trash and the application roots the locator searches.
-[[nodiscard]] ContainerOwnership inspect(
-    std::string_view path, bool isGroupContainer, const std::vector<InstalledApp>& installed,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] ContainerOwnership inspect(std::string_view path, bool isGroupContainer,
+                                         const std::vector<InstalledApp>& installed,
+                                         const PlatformContext& context);
 
 // The same with a locator that several inspections share.
 [[nodiscard]] ContainerOwnership inspect(std::string_view path, bool isGroupContainer,

@@ -33,8 +33,7 @@ using ProgressHandler = std::function<void(std::string_view)>;
 [[nodiscard]] std::vector<CleanableItem> scan(
     const std::vector<InstalledApp>& installed,
     const std::optional<std::vector<CliTool>>& cliInventory, const ProgressHandler& onProgress,
-    const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+    const CancellationCheck& isCancelled, const PlatformContext& context);
 
 // The same, fetching an absent inventory in `environment` (whose context is the one scanned).
 [[nodiscard]] std::vector<CleanableItem> scan(
@@ -59,9 +58,8 @@ using ProgressHandler = std::function<void(std::string_view)>;
 [[nodiscard]] std::vector<CleanableItem> scanContainerOrphans(
     const std::vector<InstalledApp>& installed, std::string_view home,
     const std::optional<std::vector<ContainerOwnership>>& containerOwnership,
-    const ProgressHandler& onProgress, const SizeMeasure& measureSize = {},
-    const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+    const ProgressHandler& onProgress, const SizeMeasure& measureSize,
+    const CancellationCheck& isCancelled, const PlatformContext& context);
 
 // The verified-orphan container record that makes the Library entry `name` at `path` a leftover:
 // the first verified orphan whose identifier equals the name (any case, without a ".plist" and

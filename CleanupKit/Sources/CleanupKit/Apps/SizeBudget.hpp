@@ -30,8 +30,7 @@ struct SizeEnvironment {
   std::function<double()> now;
 
   // The context's home folder, its "/Users/Shared" and its monotonic clock.
-  [[nodiscard]] static SizeEnvironment forContext(
-      const PlatformContext& context = PlatformContext::shared());
+  [[nodiscard]] static SizeEnvironment forContext(const PlatformContext& context);
 };
 
 // One file or folder on one file system.

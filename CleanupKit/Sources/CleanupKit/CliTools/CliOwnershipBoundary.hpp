@@ -35,7 +35,7 @@ inline constexpr std::string_view agentOwnerChanged = "cli_agent_owner_changed";
 // "cli_agent_owner_changed" and the agent's path as given, or with the snapshot's own failure.
 [[nodiscard]] UninstallFileBoundary::Outcome<UninstallFileBoundary::Snapshot> validateAgent(
     const CliLaunchAgentInfo& agent, const CliTool& tool, std::string_view home,
-    const PlatformContext& context = PlatformContext::shared());
+    const PlatformContext& context);
 
 // The shim is a symbolic link whose final target lies under one of the tool's program roots.
 [[nodiscard]] bool validateShim(std::string_view shim, const CliTool& tool, std::string_view home);

@@ -44,8 +44,7 @@ struct CliToolEnvironment {
   [[nodiscard]] static ProcessRunner::Environment inheritedVariables();
 
   // The system's commands for `context`, with the login shell resolved now.
-  [[nodiscard]] static CliToolEnvironment forContext(
-      const PlatformContext& context = PlatformContext::shared());
+  [[nodiscard]] static CliToolEnvironment forContext(const PlatformContext& context);
 };
 
 }  // namespace corvane

@@ -37,10 +37,10 @@ using BatchHandler = std::function<void(const std::vector<CliTool>&)>;
 //   empty list, whatever was delivered before.
 // Blocks while commands run (seconds): call it off the main thread. The callbacks run on the
 // calling thread. Never fails: whatever cannot be listed is missing from the result.
-[[nodiscard]] std::vector<CliTool> fetchAll(
-    bool computeSize, const StageHandler& onStage = {}, const BatchHandler& onBatch = {},
-    const CancellationCheck& isCancelled = {},
-    const CliToolEnvironment& environment = CliToolEnvironment::forContext());
+[[nodiscard]] std::vector<CliTool> fetchAll(bool computeSize, const StageHandler& onStage,
+                                            const BatchHandler& onBatch,
+                                            const CancellationCheck& isCancelled,
+                                            const CliToolEnvironment& environment);
 
 // Something of the tool still exists (links followed): a program path, a data folder or an agent
 // file. The global packages "npm" and "corepack" are never present.

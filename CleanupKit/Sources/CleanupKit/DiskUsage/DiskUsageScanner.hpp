@@ -131,13 +131,11 @@ struct DiskVolumeResourceValues {
     const DiskVolumeSources& sources = {});
 
 // The files the Full Disk Access probe tries, in order, for a machine laid out as `context` says.
-[[nodiscard]] std::vector<std::string> fullDiskAccessProbes(
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<std::string> fullDiskAccessProbes(const PlatformContext& context);
 
 // Opens each probe in turn without following a final link: the first that opens answers true,
 // the first refused with EPERM or EACCES answers false, other failures try the next one; when
 // every probe failed otherwise the answer is true (only a refusal counts as missing access).
 [[nodiscard]] bool hasFullDiskAccess(const std::vector<std::string>& probes);
-[[nodiscard]] bool hasFullDiskAccess();
 
 }  // namespace corvane::DiskUsageScanner

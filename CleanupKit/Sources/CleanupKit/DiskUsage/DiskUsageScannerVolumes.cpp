@@ -8,6 +8,7 @@
 
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
 #include <PlatformKit/UniqueFd.hpp>
@@ -17,15 +18,6 @@ namespace {
 
 constexpr std::string_view rootVolumeDefaultName = "Macintosh HD";
 constexpr std::string_view hiddenSystemVolumes = "/System/Volumes/";
-
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view blank = " \t\n\r\v\f";
-  const size_t first = text.find_first_not_of(blank);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return std::string(text.substr(first, text.find_last_not_of(blank) - first + 1));
-}
 
 std::int64_t toInt64(unsigned long long value) {
   constexpr auto limit = static_cast<unsigned long long>(INT64_MAX);
@@ -66,7 +58,8 @@ std::optional<DiskVolumeSpaceOverview> volumeOverview(const DiskVolumeResourceVa
   overview.usedBytes = total - effective;
   overview.mountPath = values.mountPath.value_or("/");
   overview.isRootFileSystem = values.isRootFileSystem.value_or(overview.mountPath == "/");
-  const std::string name = values.volumeName ? trimmed(*values.volumeName) : std::string();
+  const std::string name =
+      values.volumeName ? std::string(KernelText::trimmed(*values.volumeName)) : std::string();
   if (!name.empty()) {
     overview.volumeName = name;
   } else if (overview.isRootFileSystem) {
@@ -153,10 +146,6 @@ bool hasFullDiskAccess(const std::vector<std::string>& probes) {
     }
   }
   return true;
-}
-
-bool hasFullDiskAccess() {
-  return hasFullDiskAccess(fullDiskAccessProbes());
 }
 
 }  // namespace corvane::DiskUsageScanner

@@ -79,8 +79,6 @@ TrashExecutor::Configuration TrashExecutor::Configuration::live(const PlatformCo
   };
 }
 
-TrashExecutor::TrashExecutor() : TrashExecutor(Configuration::live()) {}
-
 TrashExecutor::TrashExecutor(Configuration configuration)
     : configuration_(std::move(configuration)) {}
 

@@ -75,9 +75,8 @@ class TrashExecutor {
   // The refusal of a removal from a Trash whose folders are links or open to others.
   static constexpr std::string_view unsafeTrashRefusal = "cleanup_trash_unsafe";
 
-  // What the orphan proof asks of the application and tool inventories. Each defaults to the
-  // live answer for the executor's context; the command-line data answer fails closed until the
-  // orphan scanner's rule is wired in.
+  // What the orphan proof asks of the application and tool inventories; `live` answers each
+  // from the executor's context.
   struct OrphanSources {
     // The installed applications, system ones included, unmeasured.
     std::function<std::vector<InstalledApp>(const CancellationCheck&)> installedApps;
@@ -120,12 +119,9 @@ class TrashExecutor {
     // The live collaborators for `context`: moves through the descriptor file boundary into the
     // freedesktop Trash, live guards, an occupancy hook that never blocks, the shared lease table
     // and notification centre.
-    [[nodiscard]] static Configuration live(
-        const PlatformContext& context = PlatformContext::shared());
+    [[nodiscard]] static Configuration live(const PlatformContext& context);
   };
 
-  // The live configuration of this process.
-  TrashExecutor();
   explicit TrashExecutor(Configuration configuration);
   TrashExecutor(const TrashExecutor&) = delete;
   TrashExecutor& operator=(const TrashExecutor&) = delete;

@@ -102,8 +102,8 @@ using Outcome = Expected<T, Failure>;
 // (its data folder's "Trash/files") for an item on that folder's volume, else the per-volume
 // Trash of the item's volume. The home folder must belong to the user and not be writable by
 // group or others ("uninstall_trash_unsafe").
-[[nodiscard]] Outcome<std::string> defaultTrashPath(
-    const Snapshot& snapshot, const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] Outcome<std::string> defaultTrashPath(const Snapshot& snapshot,
+                                                    const PlatformContext& context);
 
 // Moves the snapshotted item into `trashDirectory` (absent: `defaultTrashPath`) and answers its
 // new path there. The item and its folder must still be the snapshotted ones, and the Trash
@@ -113,9 +113,9 @@ using Outcome = Expected<T, Failure>;
 // tries). In a freedesktop Trash folder ("…/files") an info file under the final name records
 // the original path and local deletion time for Trash clients; it is written just before the
 // rename and removed again when the rename fails. A failed move leaves the item where it was.
-[[nodiscard]] Outcome<std::string> move(
-    const Snapshot& snapshot, const std::optional<std::string>& trashDirectory = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] Outcome<std::string> move(const Snapshot& snapshot,
+                                        const std::optional<std::string>& trashDirectory,
+                                        const PlatformContext& context);
 
 // The failure for an error number: EPERM "uninstall_operation_not_permitted", ENOENT
 // "uninstall_missing", EACCES "uninstall_permission_denied", EBUSY and ETXTBSY

@@ -22,7 +22,7 @@ class CleanupScanStore {
   static constexpr std::size_t itemLinesPerCategory = 12;
 
   // The data folder and the clock of the dump's date come from `context`.
-  explicit CleanupScanStore(PlatformContext context = PlatformContext::shared());
+  explicit CleanupScanStore(PlatformContext context);
 
   // The dump's path in the product folder under the data folder, or, without a data folder, in a
   // folder of that name in the temporary folder. Computing it creates the folder (0700),

@@ -44,7 +44,7 @@ inline constexpr const auto& supportedExtensions = PathGate::supportedExtensions
 [[nodiscard]] DiskScanBudget junkScanBudget();
 
 // The shared folder a junk scan includes: "/Users/Shared" under the context's system root.
-[[nodiscard]] std::string sharedFolder(const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::string sharedFolder(const PlatformContext& context);
 
 // Walks `home`'s Downloads, Desktop and Documents, each followed by the folder user-dirs.dirs
 // names for it where that differs, then `sharedRoot` when given, each within the full `budget`,
@@ -56,10 +56,11 @@ inline constexpr const auto& supportedExtensions = PathGate::supportedExtensions
 // when the path gate's installer package rule accepts it for `home` and `sharedRoot`. `isCancelled`
 // (empty: never) is asked before every root, every entry and every package measurement; once it
 // answers true the walk ends with what it found, marked partial.
-[[nodiscard]] InstallerPackageScanResult scanReport(
-    std::string_view home, const std::optional<std::string>& sharedRoot,
-    const DiskScanBudget& budget, const std::function<bool()>& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] InstallerPackageScanResult scanReport(std::string_view home,
+                                                    const std::optional<std::string>& sharedRoot,
+                                                    const DiskScanBudget& budget,
+                                                    const std::function<bool()>& isCancelled,
+                                                    const PlatformContext& context);
 
 }  // namespace InstallerPackageScanner
 }  // namespace corvane

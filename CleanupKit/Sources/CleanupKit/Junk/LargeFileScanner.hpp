@@ -78,9 +78,8 @@ using RootScan = std::function<DiskUsageSnapshot(
 // thread of lowered priority while the caller waits, and returns the offered items. A stop
 // requested on `cancellation` ends the root loop, stops the running root scan and returns what
 // was gathered, marked partial. Never fails.
-[[nodiscard]] LargeFileScanResult scanReport(
-    const CancellationToken& cancellation = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] LargeFileScanResult scanReport(const CancellationToken& cancellation,
+                                             const PlatformContext& context);
 
 // The same with each root measured by `scanRoot`.
 [[nodiscard]] LargeFileScanResult scanReport(const RootScan& scanRoot,

@@ -17,8 +17,7 @@ namespace corvane::WallpaperCleanupPolicy {
 // One item per downloaded asset that no wallpaper choice uses (its video first, its thumbnail as
 // an extra path, sizes summed), largest first; empty when nothing may be offered. The aerial
 // folders are those of the context's home folder. Never fails.
-[[nodiscard]] std::vector<CleanableItem> scan(
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<CleanableItem> scan(const PlatformContext& context);
 
 // True for a file this policy governs: a ".mov" directly in the aerial videos folder or a ".png"
 // directly in the aerial thumbnails folder of `home` (extension in any letter case). Judged by

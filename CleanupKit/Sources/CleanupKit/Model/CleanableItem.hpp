@@ -46,8 +46,7 @@ struct CleanableItem {
   // false when nothing exists there); bulk eligibility follows from the final risk and category.
   // A new item is never selected. `context` gives the home and Trash folders the explainer
   // recognises.
-  [[nodiscard]] static CleanableItem make(
-      Parameters parameters, const PlatformContext& context = PlatformContext::shared());
+  [[nodiscard]] static CleanableItem make(Parameters parameters, const PlatformContext& context);
 
   // A fresh random UUID in canonical upper-case text, so ids differ between scans.
   std::string id;
@@ -78,12 +77,10 @@ struct CleanableItem {
   // (compared with links resolved and standardised), in that order.
   [[nodiscard]] std::vector<std::string> allPaths() const;
   // The path in "~" form relative to the context's home folder; other paths stay absolute.
-  [[nodiscard]] std::string homeRelativePath(
-      const PlatformContext& context = PlatformContext::shared()) const;
+  [[nodiscard]] std::string homeRelativePath(const PlatformContext& context) const;
   // A short title that tells the location apart from same-named items: the last two parts of
   // the home-relative path ("Caches/SomeApp"), one part when there is one, else `name`.
-  [[nodiscard]] std::string pathIdentityTitle(
-      const PlatformContext& context = PlatformContext::shared()) const;
+  [[nodiscard]] std::string pathIdentityTitle(const PlatformContext& context) const;
   // The size in file style; "≥ " in front when the size is a lower bound.
   [[nodiscard]] std::string formattedSize() const;
 

@@ -72,15 +72,15 @@ struct Result {
 // decides: every `temp` item is `temp`, a "com.apple." name wins over a browser word, and every
 // test is a plain substring test ("bun" also hits "bundle"). A path strictly inside the user's
 // Trash folder of `context` counts as in the Trash, compared lexically and in exact case.
-[[nodiscard]] CleanupItemPatternKind classify(
-    std::string_view name, std::string_view path, CleanupCategory category,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] CleanupItemPatternKind classify(std::string_view name, std::string_view path,
+                                              CleanupCategory category,
+                                              const PlatformContext& context);
 
 // The texts and base risk of the location's kind. Titles that name the location use `appName`
 // when given, else `humanizeBundle(name)`.
 [[nodiscard]] Result explain(std::string_view name, std::string_view path, CleanupCategory category,
-                             std::optional<std::string_view> appName = std::nullopt,
-                             const PlatformContext& context = PlatformContext::shared());
+                             std::optional<std::string_view> appName,
+                             const PlatformContext& context);
 
 // A readable label for a bundle-identifier-like name: for a name beginning "com.", "org.", "net."
 // or "io." (exact case) its last non-empty dot-separated part ("com.example.Notes" -> "Notes");

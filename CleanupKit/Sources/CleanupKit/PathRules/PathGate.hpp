@@ -51,9 +51,8 @@ namespace corvane::PathGate {
 // The path lies inside the user's Trash folder T of `home` (absent: the context's home), both
 // sides resolved and compared in exact case. T itself, its parent and the Trash's info folder are
 // not inside: only the entries below T are items in the Trash.
-[[nodiscard]] bool isUnderUserTrash(std::string_view path,
-                                    const std::optional<std::string>& home = std::nullopt,
-                                    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isUnderUserTrash(std::string_view path, const std::optional<std::string>& home,
+                                    const PlatformContext& context);
 
 // ---- Tables -----------------------------------------------------------------------------------
 
@@ -78,46 +77,41 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // folder's "keyrings", "kwalletd", "evolution", "local-mail" and "geary", the home's ".pki" and
 // ".thunderbird".
 [[nodiscard]] std::vector<std::string> secretHardBlockPrefixes(
-    const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+    const std::optional<std::string>& home, const PlatformContext& context);
 
 // The home's Documents, Desktop, Downloads, Pictures and Library/Preferences, then the localized
 // Documents, Desktop, Downloads and Pictures of user-dirs.dirs that differ from those.
 [[nodiscard]] std::vector<std::string> personalDataHardBlockPrefixes(
-    const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+    const std::optional<std::string>& home, const PlatformContext& context);
 
 // The secret entries followed by the personal-data entries (17).
 [[nodiscard]] std::vector<std::string> sensitiveHardBlockPrefixes(
-    const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+    const std::optional<std::string>& home, const PlatformContext& context);
 
 // The secret entries followed by the home's Documents, Desktop, Downloads and Pictures (16) and
 // their localized counterparts: an uninstall may remove an application's preferences.
 [[nodiscard]] std::vector<std::string> uninstallHardBlockPrefixes(
-    const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+    const std::optional<std::string>& home, const PlatformContext& context);
 
 // The eleven data folders of command-line AI tools in the home folder (".codex", ".claude", ...).
 // The orphan scanner recognises tool data folders by the same list.
-[[nodiscard]] std::vector<std::string> cliDataAllowPrefixes(
-    const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<std::string> cliDataAllowPrefixes(const std::optional<std::string>& home,
+                                                            const PlatformContext& context);
 
 // ---- Hard blocks and names --------------------------------------------------------------------
 
 // The lexical or the resolved form of `path` lies in a secret place (any letter case).
 [[nodiscard]] bool isSecretHardBlocked(std::string_view path,
-                                       const std::optional<std::string>& home = std::nullopt,
-                                       const PlatformContext& context = PlatformContext::shared());
+                                       const std::optional<std::string>& home,
+                                       const PlatformContext& context);
 // The same with the sensitive table.
-[[nodiscard]] bool isSensitiveHardBlocked(
-    std::string_view path, const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isSensitiveHardBlocked(std::string_view path,
+                                          const std::optional<std::string>& home,
+                                          const PlatformContext& context);
 // The same with the uninstall table.
-[[nodiscard]] bool isUninstallHardBlocked(
-    std::string_view path, const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isUninstallHardBlocked(std::string_view path,
+                                          const std::optional<std::string>& home,
+                                          const PlatformContext& context);
 
 // The last component of the resolved path names a browser's passwords, cookies or account store
 // ("Login Data", "Cookies", "key4.db", ...; any name beginning with "login data" or "web data"),
@@ -131,8 +125,8 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // settings folders and application containers), in a junk location (caches, logs, developer data,
 // the Trash, package caches, temporary folders).
 [[nodiscard]] bool isPathAllowedForScan(std::string_view path,
-                                        const std::optional<std::string>& home = std::nullopt,
-                                        const PlatformContext& context = PlatformContext::shared());
+                                        const std::optional<std::string>& home,
+                                        const PlatformContext& context);
 
 // A cleanup may move `path` to the Trash. Protected media libraries, the top folders of the
 // machine and the home, the Trash's own folders, secret places and browser credential files are
@@ -141,9 +135,8 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // the wallpaper rule, the installer package rule, the large-file rule, a property list directly
 // in LaunchAgents or a program directly in the home's ".local/bin" or "bin". Only the installer
 // package and large-file rules reach into the personal folders.
-[[nodiscard]] bool isSafeToTrash(std::string_view path,
-                                 const std::optional<std::string>& home = std::nullopt,
-                                 const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home,
+                                 const PlatformContext& context);
 
 // The Trash gate of leftovers: a path in the Containers or Group Containers folder is accepted
 // only as a direct child of Containers, reached without links, outside every sensitive place,
@@ -152,8 +145,7 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // through `isSafeToTrash`.
 [[nodiscard]] bool isSafeOrphanToTrash(
     std::string_view path, const std::optional<std::vector<InstalledApp>>& installedApps,
-    const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+    const std::optional<std::string>& home, const PlatformContext& context);
 
 // The same with a locator that several judgements share (one per task, never across threads).
 [[nodiscard]] bool isSafeOrphanToTrash(
@@ -164,10 +156,10 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // package only as a regular file) that exists strictly inside the home's Downloads, Desktop or
 // Documents or their localized counterparts, or inside `sharedRoot` when given, reached without
 // any link and not itself a link, outside secret places and media libraries.
-[[nodiscard]] bool isSafeInstallerPackageTrashPath(
-    std::string_view path, const std::optional<std::string>& home = std::nullopt,
-    const std::optional<std::string>& sharedRoot = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isSafeInstallerPackageTrashPath(std::string_view path,
+                                                   const std::optional<std::string>& home,
+                                                   const std::optional<std::string>& sharedRoot,
+                                                   const PlatformContext& context);
 
 // The logical size at which a file or folder counts as large: 100 MiB.
 inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
@@ -180,9 +172,9 @@ inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
 // Flatpak applications, container storage and pnpm home. A folder's size is its own reported size
 // when that is already large enough, else the logical size of its visible regular files, counted
 // over at most 50,000 entries and only until the threshold is reached.
-[[nodiscard]] bool isAllowedLargeFileTrashPath(
-    std::string_view path, const std::optional<std::string>& home = std::nullopt,
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isAllowedLargeFileTrashPath(std::string_view path,
+                                               const std::optional<std::string>& home,
+                                               const PlatformContext& context);
 
 // ---- Uninstall --------------------------------------------------------------------------------
 
@@ -202,16 +194,15 @@ inline constexpr std::uint64_t largeFileThresholdBytes = 104'857'600;
 // or as a path the preview showed; a vendor's shared folder never is. Reads the file system and,
 // for containers, the installed applications afresh on every call.
 [[nodiscard]] bool isSafeForUninstall(std::string_view path, const UninstallTargetIdentity& target,
-                                      const PlatformContext& context = PlatformContext::shared());
+                                      const PlatformContext& context);
 
 // `path` lies strictly inside the home's Containers or Group Containers folder (the folders
 // themselves are not container paths). Compared as given, in exact case.
-[[nodiscard]] bool isContainerPath(std::string_view path,
-                                   const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool isContainerPath(std::string_view path, const PlatformContext& context);
 
 // The ownership verdict on the container at `path` against the applications installed right now
 // (system applications included); nothing when `path` is no container path.
 [[nodiscard]] std::optional<ContainerOwnership> freshContainerOwnership(
-    std::string_view path, const PlatformContext& context = PlatformContext::shared());
+    std::string_view path, const PlatformContext& context);
 
 }  // namespace corvane::PathGate

@@ -30,12 +30,10 @@ inline constexpr std::string_view photoLibraryFolder = "shotwell";
 
 // The six roots for the context's home folder, in the order of `suffixes`, each Linux library
 // that exists after its counterpart.
-[[nodiscard]] std::vector<std::string> list(
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<std::string> list(const PlatformContext& context);
 
 // `path` is one of the roots or lies inside one, after resolving links on both sides; a root that
 // is itself a link protects its target. Exact case. Reads the file system on every call.
-[[nodiscard]] bool contains(std::string_view path,
-                            const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] bool contains(std::string_view path, const PlatformContext& context);
 
 }  // namespace corvane::ProtectedMediaRoots

@@ -167,12 +167,14 @@ TEST(CleanableItemTests, MakeAsksTheFileSystemOnlyWhenTheFolderFlagIsAbsent) {
   const std::string folder = root.makeFolder("folder");
   const std::string file = root.writeFile("file", "x");
   const std::string linkToFolder = root.makeLink("link", folder);
+  const PlatformContext context = PlatformContext::forHome(root.path());
   auto made = [&](const std::string& path, std::optional<bool> isDirectory) {
     return CleanableItem::make({.id = UUID().uuidString(),
                                 .name = Path::lastComponent(path),
                                 .path = path,
                                 .category = CleanupCategory::largeAppData,
-                                .isDirectory = isDirectory})
+                                .isDirectory = isDirectory},
+                               context)
         .isDirectory;
   };
   EXPECT_TRUE(made(folder, std::nullopt));

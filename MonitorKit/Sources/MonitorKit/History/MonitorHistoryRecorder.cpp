@@ -22,6 +22,7 @@ MonitorHistoryRecorderEnvironment MonitorHistoryRecorderEnvironment::machine(
   environment.clock = std::move(clock);
   environment.defaults = &UserDefaults::standard();
   environment.notifications = &NotificationCenter::shared();
+  environment.directory = MonitorHistoryStorage::defaultDirectory(PlatformContext::shared());
   environment.requestExit = [](const MonitoredProcessIdentity& identity) {
     return MonitoredApplicationExit::request(identity);
   };
@@ -30,11 +31,8 @@ MonitorHistoryRecorderEnvironment MonitorHistoryRecorderEnvironment::machine(
 
 MonitorHistoryRecorder::MonitorHistoryRecorder(MonitorHistoryRecorderEnvironment environment)
     : environment_(std::move(environment)), boostUntil_(distantPast), lastSave_(distantPast) {
-  const std::string directory =
-      environment_.directory.empty()
-          ? MonitorHistoryStorage::defaultDirectory(PlatformContext::shared())
-          : environment_.directory;
-  storage_ = std::make_unique<MonitorHistoryStorage>(MonitorHistoryStorage::fileURL(directory));
+  storage_ = std::make_unique<MonitorHistoryStorage>(
+      MonitorHistoryStorage::fileURL(environment_.directory));
 }
 
 MonitorHistoryRecorder::~MonitorHistoryRecorder() {

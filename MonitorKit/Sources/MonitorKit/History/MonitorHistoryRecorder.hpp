@@ -43,7 +43,7 @@ struct MonitorHistoryRecorderEnvironment {
   std::shared_ptr<const Clock> clock;
   UserDefaults* defaults = nullptr;
   NotificationCenter* notifications = nullptr;
-  // Folder of the history file; empty: the product's data folder.
+  // Folder of the history file.
   std::string directory;
   // Asks a process to quit; MonitoredApplicationExit::request on the machine.
   ExitRequest requestExit;

@@ -20,16 +20,6 @@
 namespace corvane {
 namespace {
 
-std::string trimmed(const std::string& text) {
-  constexpr std::string_view blank = " \t\n\r\v\f";
-  const std::size_t first = text.find_first_not_of(blank);
-  if (first == std::string::npos) {
-    return {};
-  }
-  const std::size_t last = text.find_last_not_of(blank);
-  return text.substr(first, last - first + 1);
-}
-
 // The first `count` user-perceived characters of UTF-8 `text` (all of it when shorter).
 std::string leadingCharacters(const std::string& text, int32_t count) {
   const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
@@ -148,7 +138,7 @@ const std::optional<QImage>& LocalIdentity::accountImage() {
 std::optional<QImage> LocalIdentity::resolveAccountImage() const {
   std::vector<std::string> names;
   for (const std::string& name : {sources_.accountName, sources_.fullName}) {
-    if (std::string clean = trimmed(name); !clean.empty()) {
+    if (std::string clean = Text::trimmingWhitespaceAndNewlines(name); !clean.empty()) {
       names.push_back(std::move(clean));
     }
   }

@@ -23,20 +23,17 @@ inline constexpr std::string_view aiCleanupBlockedPrefix = "ai_cleanup:";
 // " · "; temp and local AI items: the explained title; installer packages and large files: the
 // item's path identity; otherwise the engine's title when it is longer than the name, else the
 // explained title.
-[[nodiscard]] std::string localizedDisplayTitle(
-    const CleanableItem& item, Localizer& localizer = Localizer::shared(),
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::string localizedDisplayTitle(const CleanableItem& item, Localizer& localizer,
+                                                const PlatformContext& context);
 
-[[nodiscard]] std::string localizedWhatIsIt(
-    const CleanableItem& item, Localizer& localizer = Localizer::shared(),
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::string localizedWhatIsIt(const CleanableItem& item, Localizer& localizer,
+                                            const PlatformContext& context);
 
 // A refusal code wins over everything: "cleanup.reason.<code>" for the cleanup engine's,
 // "aitools.reason.<code>" for the AI tool guard's (browser data is checked between the two, as
 // the guard never refuses browser data).
-[[nodiscard]] std::string localizedIfCleaned(
-    const CleanableItem& item, Localizer& localizer = Localizer::shared(),
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::string localizedIfCleaned(const CleanableItem& item, Localizer& localizer,
+                                             const PlatformContext& context);
 
 // The key families these texts compose.
 [[nodiscard]] std::string browserKindKey(BrowserDataKind kind);    // "cleanup.browser.kind.<raw>"

@@ -43,8 +43,7 @@ struct Keys {
 // The texts of an item: its display name is `appName` when given, else the humanized `name`;
 // its kind is the engine's classification of name, path and category.
 [[nodiscard]] Result explain(std::string_view name, std::string_view path, CleanupCategory category,
-                             std::optional<std::string_view> appName,
-                             Localizer& localizer = Localizer::shared(),
-                             const PlatformContext& context = PlatformContext::shared());
+                             std::optional<std::string_view> appName, Localizer& localizer,
+                             const PlatformContext& context);
 
 }  // namespace corvane::CleanupItemL10n

@@ -24,9 +24,8 @@ struct StatusTag {
 };
 
 // By risk; a skipped item names its refusal when its code is one the page knows.
-[[nodiscard]] StatusTag statusTag(const CleanableItem& item,
-                                  Localizer& localizer = Localizer::shared(),
-                                  const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] StatusTag statusTag(const CleanableItem& item, Localizer& localizer,
+                                  const PlatformContext& context);
 
 // The description's optional lines (each empty when it is not shown).
 struct Description {
@@ -40,9 +39,8 @@ struct Description {
   friend bool operator==(const Description&, const Description&) = default;
 };
 
-[[nodiscard]] Description description(const CleanableItem& item,
-                                      Localizer& localizer = Localizer::shared(),
-                                      const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] Description description(const CleanableItem& item, Localizer& localizer,
+                                      const PlatformContext& context);
 
 // The path standardised; "~/" and the rest when it lies strictly inside `home`.
 [[nodiscard]] std::string homeRelative(std::string_view path, std::string_view home);

@@ -114,8 +114,7 @@ class CleanupPageModel : public QObject {
  public:
   // `service` must outlive the model; `context` gives the home folder that paths are shown
   // relative to.
-  explicit CleanupPageModel(CleanupService& service,
-                            PlatformContext context = PlatformContext::shared(),
+  explicit CleanupPageModel(CleanupService& service, PlatformContext context,
                             QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(CleanupPageModel)
   ~CleanupPageModel() override;

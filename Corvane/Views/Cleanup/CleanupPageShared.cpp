@@ -13,7 +13,7 @@ namespace corvane {
 
 CleanupPageShared* CleanupPageShared::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) {
   static FileManagerReveal reveal;
-  static CleanupPageModel model(CleanupService::shared());
+  static CleanupPageModel model(CleanupService::shared(), PlatformContext::shared());
   static const bool wired = [] {
     CleanupService::shared().setRevealHandler([](const std::string& path) { reveal.reveal(path); });
     connectPreviewReadiness(AppNavigator::shared(), CleanupService::shared());

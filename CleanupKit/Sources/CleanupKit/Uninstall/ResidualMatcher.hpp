@@ -37,10 +37,10 @@ inline constexpr std::size_t quickSizeEntryLimit = 20'000;
 // no retention reason and only the bundle row selected; nested rows folded into their outermost
 // folder (`filterSubpaths`), largest first. `isCancelled` is asked before each entry of the
 // Library scan; once it answers true the rows found so far come back, folded and sorted.
-[[nodiscard]] std::vector<ResidualItem> findResiduals(
-    const InstalledApp& app, ResidualMatchSensitivity sensitivity,
-    const CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+[[nodiscard]] std::vector<ResidualItem> findResiduals(const InstalledApp& app,
+                                                      ResidualMatchSensitivity sensitivity,
+                                                      const CancellationCheck& isCancelled,
+                                                      const PlatformContext& context);
 
 // The logical size of a regular file; 0 for anything missing or neither a file nor a folder,
 // including a link, which is never followed. A folder sums the logical sizes of the regular files

@@ -22,8 +22,8 @@ namespace corvane::ResidualPreview {
 // applications are always listed in full, so a cancelled preview never judges a container
 // against a partial list.
 [[nodiscard]] std::vector<ResidualItem> findResiduals(
-    const InstalledApp& app, const ResidualMatcher::CancellationCheck& isCancelled = {},
-    const PlatformContext& context = PlatformContext::shared());
+    const InstalledApp& app, const ResidualMatcher::CancellationCheck& isCancelled,
+    const PlatformContext& context);
 
 // The same with the signature reader the identity uses.
 [[nodiscard]] std::vector<ResidualItem> findResiduals(

@@ -9,8 +9,9 @@ namespace corvane::AIClient {
 
 std::string composeDisplay(std::string_view primary, std::string_view secondary,
                            const std::optional<std::string>& payloadSummary, bool hasActions) {
-  for (const std::string_view candidate :
-       {primary, secondary, std::string_view(payloadSummary.value_or(""))}) {
+  // Named, so the summary outlives the loop: a temporary in the range would die before it runs.
+  const std::string summary = payloadSummary.value_or("");
+  for (const std::string_view candidate : {primary, secondary, std::string_view(summary)}) {
     const std::string text =
         stripParenOnlyPlaceholder(TovikActionParser::userVisibleProse(candidate));
     if (!text.empty() && Text::lowercased(text).find("tovik-json") == std::string::npos &&

@@ -22,6 +22,8 @@
 #include "App/SleepWatcher.hpp"
 #include "App/TerminationSignals.hpp"
 #include "Bridge/MainQueuePump.hpp"
+#include "Localization/AppLanguage.hpp"
+#include "Localization/QtTranslations.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -40,6 +42,8 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   corvane::ApplicationSetup::prepareProcess();
   corvane::MainQueuePump mainQueuePump(corvane::MainQueue::shared());
+  const corvane::QtTranslations qtTranslations(corvane::LanguageResolver::shared(),
+                                               corvane::NotificationCenter::shared());
 
   // Before anything else, so the session's termination always takes the quit path.
   corvane::TerminationSignals terminationSignals;

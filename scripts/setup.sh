@@ -51,6 +51,8 @@ packages=(
   qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects
   qt6-image-formats-plugins
+  # Qt's own texts in Chinese
+  qt6-translations-l10n
   fonts-noto-cjk
   xvfb
   xauth

@@ -101,16 +101,7 @@ TEST(OrphanRulesTests, LibraryEntriesAreOwnedByTheFirstVerifiedOrphanOfTheirIden
 std::string makeContainer(const AppFixture& fixture, const std::string& name,
                           const std::string& owner, const std::string& recordedApp) {
   const std::string path = fixture.homePath("Library/Containers/" + name);
-  PropertyValue::Array parameters{
-      PropertyValue(PropertyValue::Dictionary{{"application_bundle", recordedApp}})};
-  fixture.writeContainerMetadata(
-      path,
-      {{"MCMMetadataIdentifier", owner},
-       {"MCMMetadataInfo",
-        PropertyValue::Dictionary{
-            {"SandboxProfileDataValidationInfo",
-             PropertyValue::Dictionary{{"SandboxProfileDataValidationParametersKey", parameters},
-                                       {"signingIdentifier", owner}}}}}});
+  fixture.writeContainerMetadata(path, AppFixture::containerMetadata(owner, recordedApp));
   AppFixture::allocatedFile(path + "/Data/payload", large);
   return path;
 }

@@ -15,17 +15,6 @@ using testing::AppFixture;
 using testing::PathGateFixture;
 using testing::TemporaryDirectory;
 
-PropertyValue::Dictionary metadata(const std::string& owner, const std::string& recordedApp) {
-  PropertyValue::Array parameters{
-      PropertyValue(PropertyValue::Dictionary{{"application_bundle", recordedApp}})};
-  return {{"MCMMetadataIdentifier", owner},
-          {"MCMMetadataInfo",
-           PropertyValue::Dictionary{
-               {"SandboxProfileDataValidationInfo",
-                PropertyValue::Dictionary{{"SandboxProfileDataValidationParametersKey", parameters},
-                                          {"signingIdentifier", owner}}}}}};
-}
-
 // Containers with each verdict: the owner gone, the owner installed, nothing to go by.
 class PathGateOrphanTests : public ::testing::Test {
  protected:
@@ -52,7 +41,7 @@ class PathGateOrphanTests : public ::testing::Test {
   std::string container(const std::string& name, const std::string& owner,
                         const std::string& recordedApp) const {
     const std::string path = fixture.homePath("Library/Containers/" + name);
-    apps.writeContainerMetadata(path, metadata(owner, recordedApp));
+    apps.writeContainerMetadata(path, AppFixture::containerMetadata(owner, recordedApp));
     root.writeFile("home/Library/Containers/" + name + "/Data/file");
     return path;
   }
@@ -67,8 +56,9 @@ TEST_F(PathGateOrphanTests, OnlyADirectContainerWithAVerifiedOrphanVerdictPasses
   root.makeLink("home/Library/Containers/linked", gone);
   root.makeLink("elsewhere", fixture.homePath("Library/Containers"));
   const std::string groupContainer = fixture.homePath("Library/Group Containers/group.Gone");
-  apps.writeContainerMetadata(groupContainer,
-                              metadata("com.example.Gone", apps.applications() + "/Gone.app"));
+  apps.writeContainerMetadata(
+      groupContainer,
+      AppFixture::containerMetadata("com.example.Gone", apps.applications() + "/Gone.app"));
   struct Case {
     std::string path;
     bool expected;

@@ -17,14 +17,7 @@ using testing::TemporaryDirectory;
 
 // A container that records `recordedBundle` as its application's location.
 PropertyValue::Dictionary metadata(const std::string& owner, const std::string& recordedBundle) {
-  const PropertyValue::Array parameters{PropertyValue(
-      PropertyValue::Dictionary{{"application_bundle", recordedBundle + "/Contents/MacOS/Main"}})};
-  return {{"MCMMetadataIdentifier", owner},
-          {"MCMMetadataInfo",
-           PropertyValue::Dictionary{
-               {"SandboxProfileDataValidationInfo",
-                PropertyValue::Dictionary{{"SandboxProfileDataValidationParametersKey", parameters},
-                                          {"signingIdentifier", owner}}}}}};
+  return AppFixture::containerMetadata(owner, recordedBundle + "/Contents/MacOS/Main");
 }
 
 class PathGateUninstallTests : public ::testing::Test {

@@ -45,6 +45,18 @@ std::string AppFixture::makeApp(std::string_view folder, std::string_view relati
                      {"CFBundleShortVersionString", "1.0"}});
 }
 
+PropertyValue::Dictionary AppFixture::containerMetadata(const std::string& owner,
+                                                        const std::string& recordedExecutable) {
+  const PropertyValue::Array parameters{
+      PropertyValue(PropertyValue::Dictionary{{"application_bundle", recordedExecutable}})};
+  return {{"MCMMetadataIdentifier", owner},
+          {"MCMMetadataInfo",
+           PropertyValue::Dictionary{
+               {"SandboxProfileDataValidationInfo",
+                PropertyValue::Dictionary{{"SandboxProfileDataValidationParametersKey", parameters},
+                                          {"signingIdentifier", owner}}}}}};
+}
+
 void AppFixture::writeContainerMetadata(const std::string& container,
                                         const PropertyValue::Dictionary& values,
                                         PropertyList::Format format) const {

@@ -46,6 +46,10 @@ class AppFixture {
   std::string makeApp(std::string_view folder, std::string_view relative,
                       std::string_view identifier) const;
 
+  // Container metadata shaped like the container manager's: `owner` at the top and as the signing
+  // identifier, `recordedExecutable` as the application's recorded location.
+  static PropertyValue::Dictionary containerMetadata(const std::string& owner,
+                                                     const std::string& recordedExecutable);
   // Writes the container metadata list into `container` (created when missing).
   void writeContainerMetadata(const std::string& container, const PropertyValue::Dictionary& values,
                               PropertyList::Format format = PropertyList::Format::xml) const;

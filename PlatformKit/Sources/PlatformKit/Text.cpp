@@ -6,6 +6,8 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -305,6 +307,30 @@ std::weak_ordering localizedCaseInsensitiveCompare(std::string_view left, std::s
     return *order;
   }
   return orderOf(lowercased(left).compare(lowercased(right)));
+}
+
+bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part) {
+  if (part.empty()) {
+    return false;
+  }
+  // The search works on the collator's own copy, so the shared one keeps its settings.
+  if (const auto* collator =
+          dynamic_cast<const icu::RuleBasedCollator*>(caseInsensitiveCollator())) {
+    std::unique_ptr<icu::RuleBasedCollator> searching(collator->clone());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::StringSearch search(icu::UnicodeString::fromUTF8(
+                                 icu::StringPiece(part.data(), static_cast<int32_t>(part.size()))),
+                             icu::UnicodeString::fromUTF8(
+                                 icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
+                             searching.get(), nullptr, status);
+    if (U_SUCCESS(status)) {
+      const int32_t found = search.first(status);
+      if (U_SUCCESS(status)) {
+        return found != USEARCH_DONE;
+      }
+    }
+  }
+  return lowercased(text).find(lowercased(part)) != std::string::npos;
 }
 
 std::string uppercased(std::string_view text) {

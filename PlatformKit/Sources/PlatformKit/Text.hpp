@@ -60,6 +60,11 @@ namespace corvane::Text {
 [[nodiscard]] std::weak_ordering localizedCaseInsensitiveCompare(std::string_view left,
                                                                  std::string_view right);
 
+// `text` holds `part` with letter case ignored (accents count), in the user's locale as
+// `localizedCaseInsensitiveCompare` uses it: what a search field matches. An empty `part` is held
+// by no text.
+[[nodiscard]] bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part);
+
 // Full Unicode upper-casing (root locale) of UTF-8 text ("ß" becomes "SS"); bytes that are not
 // valid UTF-8 are kept as they are.
 [[nodiscard]] std::string uppercased(std::string_view text);

@@ -167,6 +167,28 @@ TEST(TextTests, LocalizedCaseInsensitiveOrderIgnoresCaseOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha", "beta", "gamma"}));
 }
 
+TEST(TextTests, LocalizedCaseInsensitiveContainsIgnoresCaseOnly) {
+  struct Case {
+    std::string_view text;
+    std::string_view part;
+    bool contains;
+  };
+  const Case cases[] = {
+      {"Visual Studio Code", "studio", true},
+      {"Visual Studio Code", "STUDIO C", true},
+      {"Visual Studio Code", "studios", false},
+      {"R\u00e9sum\u00e9 Builder", "R\u00c9SUM\u00c9", true},
+      {"R\u00e9sum\u00e9 Builder", "resume", false},
+      {"\u5fae\u4fe1 WeChat", "\u5fae\u4fe1", true},
+      {"Alpha", "", false},
+      {"", "a", false},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(Text::localizedCaseInsensitiveContains(each.text, each.part), each.contains)
+        << each.text << " / " << each.part;
+  }
+}
+
 TEST(TextTests, NonEmptyPiecesSplitAtAnySeparator) {
   using Pieces = std::vector<std::string>;
   EXPECT_EQ(Text::nonEmptyPieces("@scope/claude-code", "/"), (Pieces{"@scope", "claude-code"}));

@@ -20,11 +20,11 @@ std::string AIClientError::errorDescription() const {
     case Kind::network:
       return text;
     case Kind::disabled:
-      return "AI 已关闭（设置里开启）";
+      return english ? "The assistant is off (turn it on in Settings)." : "AI 已关闭（设置里开启）";
     case Kind::notConfigured:
-      return "未配置 API Key 或本地 Endpoint";
+      return english ? "No API key or local endpoint is set up." : "未配置 API Key 或本地 Endpoint";
     case Kind::badURL:
-      return "Base URL / Endpoint 无效";
+      return english ? "The base URL or endpoint is not valid." : "Base URL / Endpoint 无效";
     case Kind::emptyResponse:
       return L10n::string("chat.empty_model");
     case Kind::cancelled:

@@ -244,6 +244,12 @@ TEST_F(AIClientTests, ErrorDescriptions) {
   EXPECT_EQ(AIClientError::redirectBlocked(302).errorDescription(),
             "AI endpoint redirected (HTTP 302). The request was stopped to protect your data. "
             "Set the final endpoint URL and retry.");
+  EXPECT_EQ(AIClientError::of(Kind::disabled).errorDescription(),
+            "The assistant is off (turn it on in Settings).");
+  EXPECT_EQ(AIClientError::of(Kind::notConfigured).errorDescription(),
+            "No API key or local endpoint is set up.");
+  EXPECT_EQ(AIClientError::of(Kind::badURL).errorDescription(),
+            "The base URL or endpoint is not valid.");
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
   EXPECT_EQ(AIClientError::redirectBlocked(307).errorDescription(),
             "AI 端点返回重定向（HTTP 307），已停止转发以保护数据。请配置最终端点地址后重试。");

@@ -41,42 +41,59 @@ bool isNestedOrEqual(std::string_view path, std::string_view folder) {
          (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
 }
 
-}  // namespace
-
-std::vector<AIResource> unique(const std::vector<AIResource>& resources) {
+// The resources that count, in sorted order, as pointers into `resources`: sorting pointers
+// spares copying every resource's captured snapshot.
+std::vector<const AIResource*> kept(const std::vector<AIResource>& resources) {
+  std::vector<const AIResource*> all;
+  all.reserve(resources.size());
+  for (const AIResource& resource : resources) {
+    all.push_back(&resource);
+  }
   // Equal components: more bytes first.
-  std::vector<AIResource> sorted =
-      Detail::stableSortedByKey(resources, [](const AIResource& resource) {
-        return std::pair(componentKey(resource.path),
-                         std::numeric_limits<std::uint64_t>::max() - resource.bytes);
+  const std::vector<const AIResource*> sorted =
+      Detail::stableSortedByKey(std::move(all), [](const AIResource* resource) {
+        return std::pair(componentKey(resource->path),
+                         std::numeric_limits<std::uint64_t>::max() - resource->bytes);
       });
-  std::vector<AIResource> kept;
+  std::vector<const AIResource*> counted;
   const std::string* lastKept = nullptr;
   std::unordered_set<std::string_view> seenPaths;
   std::unordered_set<std::string_view> seenIdentities;
-  for (const AIResource& resource : sorted) {
-    if (lastKept != nullptr && isNestedOrEqual(resource.path, *lastKept)) {
+  seenPaths.reserve(sorted.size());
+  seenIdentities.reserve(sorted.size());
+  for (const AIResource* resource : sorted) {
+    if (lastKept != nullptr && isNestedOrEqual(resource->path, *lastKept)) {
       continue;
     }
-    if (!seenPaths.insert(resource.path).second) {
+    if (!seenPaths.insert(resource->path).second) {
       continue;
     }
-    if (!seenIdentities.insert(resource.identity).second) {
+    if (!seenIdentities.insert(resource->identity).second) {
       continue;
     }
-    lastKept = &resource.path;
-    kept.push_back(resource);
+    lastKept = &resource->path;
+    counted.push_back(resource);
   }
-  return kept;
+  return counted;
+}
+
+}  // namespace
+
+std::vector<AIResource> unique(const std::vector<AIResource>& resources) {
+  std::vector<AIResource> copies;
+  for (const AIResource* resource : kept(resources)) {
+    copies.push_back(*resource);
+  }
+  return copies;
 }
 
 std::uint64_t bytes(const std::vector<AIResource>& resources) {
   std::uint64_t total = 0;
-  for (const AIResource& resource : unique(resources)) {
-    if (resource.bytes > std::numeric_limits<std::uint64_t>::max() - total) {
+  for (const AIResource* resource : kept(resources)) {
+    if (resource->bytes > std::numeric_limits<std::uint64_t>::max() - total) {
       return std::numeric_limits<std::uint64_t>::max();
     }
-    total += resource.bytes;
+    total += resource->bytes;
   }
   return total;
 }

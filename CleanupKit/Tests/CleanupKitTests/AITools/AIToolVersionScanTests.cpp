@@ -7,6 +7,8 @@
 
 #include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
 #include <CleanupKit/Detail/NumericTextOrder.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <PlatformKit/Path.hpp>
 
 #include "AIToolScanFixture.hpp"
 
@@ -87,6 +89,22 @@ TEST(AIToolVersionScanTests, TheActiveNewerAndRollbackVersionsAreKeptAndOlderOne
   EXPECT_EQ(inventory.candidates[3].title, "Claude Code · 1.0.1");
   EXPECT_TRUE(inventory.candidates[3].canSelect());
   EXPECT_EQ(fixture.probes, (std::map<AITool, int>{{AITool::claude, 1}}));
+}
+
+TEST(AIToolVersionScanTests, VersionsThatCompareEqualKeepTheirListingOrder) {
+  VersionFixture fixture;
+  fixture.install({"1.1", "1.01", "1.001", "0.9"});
+  const DiskUsageSnapshot listing =
+      DiskUsageScanner::scan(fixture.at(claudeVersions), DiskScanBudget(10, 0, 10), {});
+  std::vector<std::string> expected;
+  for (const std::string& child : listing.root()->children) {
+    if (!child.ends_with("/0.9")) {
+      expected.push_back(
+          fixture.line(Path::lastComponent(child), "retained active_version_unknown"));
+    }
+  }
+  expected.push_back(fixture.line("0.9", "retained active_version_unknown"));
+  EXPECT_EQ(summaries(fixture.scan().candidates), expected);
 }
 
 TEST(AIToolVersionScanTests, OnlyTheActiveVersionIsKeptWithoutARollback) {

@@ -24,8 +24,10 @@ AIDataSection classify(AIDataKind kind, std::string_view path) {
   if (path.ends_with(kimiCache) || path.find(insideKimiCache) != std::string_view::npos) {
     return AIDataSection::cliData;
   }
-  return path.find("/Library/") != std::string_view::npos ? AIDataSection::appData
-                                                          : AIDataSection::cliData;
+  // Linux keeps a desktop application's data in the XDG config folder, where Library holds it.
+  const bool applicationFolder = path.find("/Library/") != std::string_view::npos ||
+                                 path.find("/.config/") != std::string_view::npos;
+  return applicationFolder ? AIDataSection::appData : AIDataSection::cliData;
 }
 
 }  // namespace corvane

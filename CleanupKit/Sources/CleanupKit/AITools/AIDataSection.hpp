@@ -29,7 +29,7 @@ struct RawValues<AIDataSection> {
 // Conversations, worktrees and models have their own sections; old versions, leftovers and
 // tools are command-line data. A cache or database is command-line data when it is Kimi's
 // cache under "Library/Caches/kimi" (exact case), application data when its path holds
-// "/Library/", and command-line data otherwise.
+// "/Library/" or, on Linux, "/.config/", and command-line data otherwise.
 [[nodiscard]] AIDataSection classify(AIDataKind kind, std::string_view path);
 
 }  // namespace corvane

@@ -166,6 +166,8 @@ TEST(AIToolModelTests, SectionsFollowTheKindAndForCachesAndDatabasesThePath) {
       {AIDataKind::database, "/home/a/Library/Application Support/Cursor/x.db",
        AIDataSection::appData},
       {AIDataKind::cache, "/home/a/.cache/x", AIDataSection::cliData},
+      {AIDataKind::cache, "/home/a/.config/Cursor/GPUCache", AIDataSection::appData},
+      {AIDataKind::leftover, "/home/a/.config/Cursor", AIDataSection::cliData},
       {AIDataKind::cache, "/home/a/Library", AIDataSection::cliData},
       {AIDataKind::leftover, "/home/a/Library/Application Support/x", AIDataSection::cliData},
       {AIDataKind::oldVersion, "/home/a/Library/x", AIDataSection::cliData},

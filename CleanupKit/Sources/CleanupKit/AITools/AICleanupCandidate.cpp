@@ -1,4 +1,5 @@
 #include <CleanupKit/AITools/AICleanupCandidate.hpp>
+#include <CleanupKit/AITools/AIResourceTotals.hpp>
 
 namespace corvane {
 
@@ -21,6 +22,33 @@ AICleanupCandidate AICleanupCandidate::make(Parameters parameters) {
   candidate.metadata = std::move(parameters.metadata);
   candidate.cliTool = std::move(parameters.cliTool);
   return candidate;
+}
+
+std::uint64_t AICleanupCandidate::bytes() const {
+  return AIResourceTotals::bytes(resources);
+}
+
+AIDataSection AICleanupCandidate::dataSection() const {
+  return classify(kind, contextPath);
+}
+
+bool AICleanupCandidate::canSelect() const {
+  if (state != AICandidateState::ready || resources.empty()) {
+    return false;
+  }
+  switch (kind) {
+    case AIDataKind::cache:
+    case AIDataKind::oldVersion:
+    case AIDataKind::conversation:
+    case AIDataKind::model:
+    case AIDataKind::leftover:
+      return true;
+    case AIDataKind::worktree:
+    case AIDataKind::tool:
+    case AIDataKind::database:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 // candidates, the selection filters them and the executor and the AI tool guard consume them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <CleanupKit/AITools/AICandidateState.hpp>
 #include <CleanupKit/AITools/AIDataKind.hpp>
+#include <CleanupKit/AITools/AIDataSection.hpp>
 #include <CleanupKit/AITools/AIResource.hpp>
 #include <CleanupKit/AITools/AITool.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
@@ -60,6 +62,13 @@ struct AICleanupCandidate {
   std::string contextPath;
 
   [[nodiscard]] const std::string& path() const { return contextPath; }
+  // The resources' bytes, each counted once (`AIResourceTotals::bytes`).
+  [[nodiscard]] std::uint64_t bytes() const;
+  // The page section of the candidate's kind and context path.
+  [[nodiscard]] AIDataSection dataSection() const;
+  // Only a `ready` candidate with resources may be selected, and only a cache, old version,
+  // conversation, model or leftover; worktrees, tools and databases never.
+  [[nodiscard]] bool canSelect() const;
 
   friend bool operator==(const AICleanupCandidate&, const AICleanupCandidate&) = default;
 };

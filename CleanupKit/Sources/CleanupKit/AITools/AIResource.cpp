@@ -50,4 +50,8 @@ Expected<AIResource, AIResourceCaptureFailure> AIResource::capture(std::string_v
   return resource;
 }
 
+bool AIResource::stillMatches() const {
+  return UninstallFileBoundary::validate(boundary).hasValue();
+}
+
 }  // namespace corvane

@@ -56,6 +56,10 @@ struct AIResource {
   [[nodiscard]] static Expected<AIResource, AIResourceCaptureFailure> capture(std::string_view path,
                                                                               std::uint64_t bytes);
 
+  // The item at the recorded path still has the recorded folder and item identity (the file
+  // boundary validates `boundary`). Every failure answers false.
+  [[nodiscard]] bool stillMatches() const;
+
   friend bool operator==(const AIResource&, const AIResource&) = default;
 };
 

@@ -1,13 +1,14 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
+#include <CleanupKit/AITools/Detail/AIToolScanSteps.hpp>
 #include <CleanupKit/Detail/PathChecks.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane::AIToolCleanupScanner {
 namespace {
 
-constexpr std::string_view separator = " · ";
+constexpr std::string_view separator = Detail::titleSeparator;
 
 }  // namespace
 
@@ -80,17 +81,25 @@ std::vector<CacheTarget> cacheTargets(std::string_view home) {
   return cacheTargets(folders);
 }
 
+std::vector<VersionTarget> versionTargets(std::string_view home) {
+  const std::string base(home);
+  return {{AITool::claude, base + "/.local/share/claude/versions", base + "/.local/bin/claude"},
+          {AITool::cursor, base + "/.local/share/cursor-agent/versions",
+           base + "/.local/bin/cursor-agent"},
+          {AITool::copilot, base + "/.copilot/pkg/universal", base + "/.local/bin/copilot"}};
+}
+
 std::string physicalPath(std::string_view path) {
   return Path::standardize(path);
 }
 
 bool isPhysical(std::string_view path) {
-  if (!Detail::isConfinedAbsolutePath(path)) {
+  if (!corvane::Detail::isConfinedAbsolutePath(path)) {
     return false;
   }
   const std::string physical = physicalPath(path);
   std::string prefix;
-  for (const std::string_view component : Detail::literalComponents(physical)) {
+  for (const std::string_view component : corvane::Detail::literalComponents(physical)) {
     prefix += "/";
     prefix += component;
     struct stat status {};

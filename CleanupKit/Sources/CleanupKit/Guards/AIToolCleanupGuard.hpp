@@ -67,6 +67,11 @@ class AIToolCleanupGuard {
   [[nodiscard]] const OpenFileState& openFileState() const { return openFileState_; }
   // True only for `live`: blocking questions then use a fresh snapshot of their own.
   [[nodiscard]] bool usesLiveProcessProbe() const { return static_cast<bool>(liveSettings_); }
+  // The settings a `live` guard probes with, so a scan can take one snapshot of its own with
+  // them; nothing for any other guard.
+  [[nodiscard]] const std::optional<CleanupProbeSettings>& liveProbeSettings() const {
+    return liveSettings_;
+  }
 
   [[nodiscard]] AIToolCleanupActivity state(AITool tool) const;
   [[nodiscard]] AIToolCleanupActivity openFileActivity(const std::string& path) const;

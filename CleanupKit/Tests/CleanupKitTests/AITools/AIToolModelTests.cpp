@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <CleanupKit/AITools/AICandidateState.hpp>
 #include <CleanupKit/AITools/AICleanupCandidate.hpp>
 #include <CleanupKit/AITools/AIDataKind.hpp>
+#include <CleanupKit/AITools/AIDataSection.hpp>
 #include <CleanupKit/AITools/AIResource.hpp>
 #include <CleanupKit/AITools/AITool.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
@@ -146,6 +148,104 @@ TEST(AIToolModelTests, CaptureRefusesLinksAndPassesBoundaryFailuresOn) {
   ASSERT_FALSE(relative.hasValue());
   EXPECT_EQ(std::get<UninstallFileBoundary::Failure>(relative.error()).code,
             UninstallFileBoundary::Failure::identityChanged);
+}
+
+TEST(AIToolModelTests, SectionsFollowTheKindAndForCachesAndDatabasesThePath) {
+  struct Case {
+    AIDataKind kind;
+    std::string path;
+    AIDataSection expected;
+  };
+  const std::vector<Case> cases = {
+      {AIDataKind::cache, "/home/a/Library/Caches/kimi", AIDataSection::cliData},
+      {AIDataKind::cache, "/home/a/Library/Caches/kimi/x", AIDataSection::cliData},
+      {AIDataKind::database, "/home/a/Library/Caches/kimi/db", AIDataSection::cliData},
+      // Case matters: this is a desktop application's cache.
+      {AIDataKind::cache, "/home/a/Library/Caches/Kimi", AIDataSection::appData},
+      {AIDataKind::cache, "/home/a/Library/Caches/kimix", AIDataSection::appData},
+      {AIDataKind::database, "/home/a/Library/Application Support/Cursor/x.db",
+       AIDataSection::appData},
+      {AIDataKind::cache, "/home/a/.cache/x", AIDataSection::cliData},
+      {AIDataKind::cache, "/home/a/.config/Cursor/GPUCache", AIDataSection::appData},
+      {AIDataKind::leftover, "/home/a/.config/Cursor", AIDataSection::cliData},
+      {AIDataKind::cache, "/home/a/Library", AIDataSection::cliData},
+      {AIDataKind::leftover, "/home/a/Library/Application Support/x", AIDataSection::cliData},
+      {AIDataKind::oldVersion, "/home/a/Library/x", AIDataSection::cliData},
+      {AIDataKind::tool, "", AIDataSection::cliData},
+      {AIDataKind::conversation, "/home/a/Library/x", AIDataSection::conversations},
+      {AIDataKind::model, "/home/a/.cache/x", AIDataSection::models},
+      {AIDataKind::worktree, "/home/a/Library/x", AIDataSection::worktrees},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(classify(row.kind, row.path), row.expected) << row.path;
+    AIResource resource;
+    resource.path = row.path;
+    EXPECT_EQ(AICleanupCandidate::make({.kind = row.kind, .resources = {resource}}).dataSection(),
+              row.expected)
+        << row.path;
+  }
+  const auto sections = allCases<AIDataSection>();
+  EXPECT_EQ(std::vector(sections.begin(), sections.end()),
+            (std::vector<AIDataSection>{AIDataSection::appData, AIDataSection::cliData,
+                                        AIDataSection::conversations, AIDataSection::models,
+                                        AIDataSection::worktrees}));
+  EXPECT_EQ(fromRaw<AIDataSection>("cliData"), AIDataSection::cliData);
+  EXPECT_EQ(fromRaw<AIDataSection>("CliData"), std::nullopt);
+}
+
+TEST(AIToolModelTests, OnlyReadyCandidatesWithResourcesOfMovableKindsCanBeSelected) {
+  AIResource resource;
+  resource.path = "/home/a/.codex";
+  resource.identity = "1:2:16384";
+  resource.bytes = 9;
+  struct Case {
+    AIDataKind kind;
+    AICandidateState state;
+    bool hasResources;
+    bool expected;
+  };
+  std::vector<Case> cases = {
+      {AIDataKind::leftover, AICandidateState::ready, false, false},
+      {AIDataKind::leftover, AICandidateState::ready, true, true},
+      {AIDataKind::database, AICandidateState::ready, true, false},
+      {AIDataKind::worktree, AICandidateState::ready, true, false},
+      {AIDataKind::tool, AICandidateState::ready, true, false},
+      {AIDataKind::cache, AICandidateState::inUse, true, false},
+      {AIDataKind::oldVersion, AICandidateState::retained, true, false},
+      {AIDataKind::model, AICandidateState::reviewOnly, true, false},
+      {AIDataKind::conversation, AICandidateState::unknown, true, false},
+  };
+  for (const AIDataKind kind :
+       {AIDataKind::cache, AIDataKind::oldVersion, AIDataKind::conversation, AIDataKind::model}) {
+    cases.push_back({kind, AICandidateState::ready, true, true});
+  }
+  for (const Case& row : cases) {
+    std::vector<AIResource> resources;
+    if (row.hasResources) {
+      resources.push_back(resource);
+    }
+    const AICleanupCandidate candidate =
+        AICleanupCandidate::make({.kind = row.kind, .resources = resources, .state = row.state});
+    EXPECT_EQ(candidate.canSelect(), row.expected)
+        << rawValue(row.kind) << " " << rawValue(row.state) << " " << row.hasResources;
+    EXPECT_EQ(candidate.bytes(), row.hasResources ? 9U : 0U);
+  }
+}
+
+TEST(AIToolModelTests, AResourceStillMatchesOnlyWhileItsItemAndFolderAreUnchanged) {
+  const TemporaryDirectory root;
+  const std::string folder = root.makeFolder("tool/cache");
+  const auto resource = AIResource::capture(folder, 1);
+  ASSERT_TRUE(resource.hasValue());
+  EXPECT_TRUE(resource->stillMatches());
+
+  // Replaced by another folder under the same name.
+  ASSERT_EQ(std::rename(folder.c_str(), (root / "tool/old").c_str()), 0);
+  root.makeFolder("tool/cache");
+  EXPECT_FALSE(resource->stillMatches());
+
+  ASSERT_EQ(::rmdir(folder.c_str()), 0);
+  EXPECT_FALSE(resource->stillMatches()) << "gone";
 }
 
 }  // namespace

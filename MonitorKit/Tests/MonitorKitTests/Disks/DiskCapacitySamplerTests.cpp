@@ -516,8 +516,10 @@ TEST_F(MountedVolumesFixture, AMissingMountTablePublishesAnEmptyList) {
 TEST(DiskCapacityMachineTests, ThisMachinesVolumesHavePlausibleFigures) {
   testing::PublicationRecorder<std::vector<DiskVolume>> recorder;
   const testing::VirtualTime time;
+  // Deliberately the live machine's mounts, seen from the test's own home.
   const auto sampler =
-      makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(), time.environment());
+      makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(), time.environment(),
+                                       VolumeSources::machine(PlatformContext::shared()));
   sampler->start();
   sampler->waitUntilIdle();
   ASSERT_TRUE(recorder.last());

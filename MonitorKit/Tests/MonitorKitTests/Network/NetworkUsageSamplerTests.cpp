@@ -228,7 +228,11 @@ TEST_F(NetworkUsageSamplerTests, RestartingDropsBaselinesAndPublishesAClearedOve
 }
 
 TEST_F(NetworkUsageSamplerTests, TheRealMachineIsReadWithoutFailing) {
-  NetworkSamplerSources sources{.http = &http, .defaults = &defaults, .historyStore = store};
+  NetworkSamplerSources sources{.roots = SystemRoots::machine(),
+                                .addressList = NetworkInterfaces::readAddressList,
+                                .http = http,
+                                .defaults = defaults,
+                                .historyStore = store};
   auto sampler = makeSampler<NetworkUsageSampler>(1, "test.network", recorder.callback(),
                                                   time.environment(), std::move(sources));
   sampler->start();

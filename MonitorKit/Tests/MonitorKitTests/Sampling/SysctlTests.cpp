@@ -111,9 +111,10 @@ TEST_F(SysctlTests, UnknownNamesAndMissingSourcesAnswerZeroOrNothing) {
 }
 
 TEST_F(SysctlTests, TheMachineAnswersPlausibly) {
-  EXPECT_GE(Sysctl::byName("hw.logicalcpu"), 1);
-  EXPECT_GE(Sysctl::byName("hw.logicalcpu"), Sysctl::byName("hw.physicalcpu"));
-  EXPECT_GT(Sysctl::byName("hw.memsize"), 0);
+  const SystemRoots machine = SystemRoots::machine();
+  EXPECT_GE(Sysctl::byName("hw.logicalcpu", machine), 1);
+  EXPECT_GE(Sysctl::byName("hw.logicalcpu", machine), Sysctl::byName("hw.physicalcpu", machine));
+  EXPECT_GT(Sysctl::byName("hw.memsize", machine), 0);
 }
 
 struct CpuListCase {

@@ -503,6 +503,7 @@ TEST_F(MountedVolumesFixture, NamesVolumesByTheirFileSystemLabels) {
 TEST_F(MountedVolumesFixture, AMissingMountTablePublishesAnEmptyList) {
   tree.removeProc("self/mountinfo");
   EXPECT_FALSE(listMountedVolumes(sources()));
+  EXPECT_FALSE(listMountedVolumes(VolumeSources{})) << "unset sources are not the machine's";
   testing::PublicationRecorder<std::vector<DiskVolume>> recorder;
   const testing::VirtualTime time;
   const auto sampler = makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(),

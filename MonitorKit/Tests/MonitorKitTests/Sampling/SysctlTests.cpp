@@ -110,6 +110,16 @@ TEST_F(SysctlTests, UnknownNamesAndMissingSourcesAnswerZeroOrNothing) {
   EXPECT_EQ(Sysctl::byName("hw.logicalcpu", SystemRoots::under("/nonexistent")), 0);
 }
 
+TEST(SystemRootsTests, UnsetRootsReadNothingRatherThanTheMachine) {
+  const SystemRoots unset;
+  EXPECT_EQ(unset.procPath("stat"), "") << "not /stat";
+  EXPECT_EQ(unset.sysPath("devices/system/cpu/online"), "");
+  EXPECT_EQ(Sysctl::byName("hw.logicalcpu", unset), 0);
+  EXPECT_EQ(Sysctl::byName("hw.memsize", unset), 0);
+  EXPECT_EQ(Sysctl::string("machdep.cpu.brand_string", unset), std::nullopt);
+  EXPECT_EQ(SystemRoots::machine().procPath("stat"), "/proc/stat");
+}
+
 TEST_F(SysctlTests, TheMachineAnswersPlausibly) {
   const SystemRoots machine = SystemRoots::machine();
   EXPECT_GE(Sysctl::byName("hw.logicalcpu", machine), 1);

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, checks the format, builds and runs every test. Tests get a fresh home, temporary,
-# data, config and cache folder each, so nothing touches the real ones. With
-# CORVANE_TEST_SANITIZED=1 the engine tests also run under the address and undefined-behaviour
-# sanitizers afterwards.
+# Sets up, checks the format and that no kit default reaches the real machine, builds and runs
+# every test. Tests get a fresh home, temporary, data, config and cache folder each, so nothing
+# touches the real ones. With CORVANE_TEST_SANITIZED=1 the engine tests also run under the
+# address and undefined-behaviour sanitizers afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CORVANE_WARNINGS_AS_ERRORS=ON scripts/build.sh
 scripts/check-format.sh
+scripts/check-machine-defaults.sh
 
 scripts/with-test-folders.sh \
   ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -33,7 +33,8 @@ SamplerEnvironment handDriven() {
 template <typename S>
 void measureOneRead(benchmark::State& state) {
   const auto sampler = makeSampler<S>(
-      1, "bench.sampler", [](const auto& value) { benchmark::DoNotOptimize(value); }, handDriven());
+      1, "bench.sampler", [](const auto& value) { benchmark::DoNotOptimize(value); }, handDriven(),
+      SystemRoots::machine());
   sampler->start();
   sampler->waitUntilIdle();
   double total = 0;
@@ -68,10 +69,10 @@ void ProcessorAndMemoryEverySecond(benchmark::State& state) {
   for (auto _ : state) {
     const auto cpu = makeSampler<CPULoadSampler>(
         1, "bench.cpu", [](const auto& value) { benchmark::DoNotOptimize(value); },
-        SamplerEnvironment::machine());
+        SamplerEnvironment::machine(), SystemRoots::machine());
     const auto ram = makeSampler<RAMUsageSampler>(
         1, "bench.ram", [](const auto& value) { benchmark::DoNotOptimize(value); },
-        SamplerEnvironment::machine());
+        SamplerEnvironment::machine(), SystemRoots::machine());
     const double before = processSeconds();
     const auto started = std::chrono::steady_clock::now();
     cpu->start();

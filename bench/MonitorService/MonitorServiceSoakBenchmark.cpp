@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <MonitorKit/Hardware/HostSummary.hpp>
+#include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
 #include <MonitorKit/History/MonitorHistoryRecorder.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
@@ -105,18 +106,20 @@ void soakAtDashboardDemand(benchmark::State& state) {
   recorderEnvironment.defaults = &defaults;
   recorderEnvironment.notifications = &notifications;
   recorderEnvironment.directory = folder;
+  recorderEnvironment.processes = ProcessInspector::sharedPointer();
   recorderEnvironment.requestExit = [](const MonitoredProcessIdentity&) {
     return MonitoredApplicationExit::Result::rejected;
   };
   MonitorServiceEnvironment environment;
   environment.mainQueue = &mainQueue;
   environment.clock = clock;
-  environment.makeSamplers = [] {
-    return MonitorServiceSamplers::machine(SamplerEnvironment::machine());
+  environment.makeSamplers = [&folder] {
+    return MonitorServiceSamplers::machine(SamplerEnvironment::machine(),
+                                           PlatformContext::forHome(folder + "/home"));
   };
   environment.readHost = [](const std::vector<DiskVolume>& disks,
                             const std::vector<GPUInfo>& gpus) {
-    return HostSummary::read(disks, gpus);
+    return HostSummary::read(disks, gpus, MacHardwareIdentity::shared(), SystemRoots::machine());
   };
   const auto service = MonitorService::create(
       std::move(environment),

@@ -23,10 +23,9 @@ class DiskActivitySampler final : public Sampler<DiskActivity> {
   static constexpr std::size_t processLimit = 8;
 
   // Create with makeSampler. /proc/diskstats and /sys/block are read under the inspector's roots.
-  DiskActivitySampler(
-      int interval, std::string queueLabel, Callback callback,
-      SamplerEnvironment environment = SamplerEnvironment::machine(),
-      std::shared_ptr<const ProcessInspector> inspector = ProcessInspector::sharedPointer());
+  DiskActivitySampler(int interval, std::string queueLabel, Callback callback,
+                      SamplerEnvironment environment,
+                      std::shared_ptr<const ProcessInspector> inspector);
 
  protected:
   void samplingDidStart() override;

@@ -21,8 +21,7 @@ class DiskCapacitySampler final : public Sampler<std::vector<DiskVolume>> {
 
   // Create with makeSampler.
   DiskCapacitySampler(int interval, std::string queueLabel, Callback callback,
-                      SamplerEnvironment environment = SamplerEnvironment::machine(),
-                      VolumeSources sources = VolumeSources::machine());
+                      SamplerEnvironment environment, VolumeSources sources);
 
   struct Classification {
     DiskVolumeKind kind = DiskVolumeKind::other;

@@ -87,9 +87,11 @@ bool VolumeMountAreas::accepts(std::string_view path) const {
   return path == "/" || isUserMountArea(path) || (homeMountPoint && path == *homeMountPoint);
 }
 
-VolumeSources VolumeSources::machine() {
+VolumeSources VolumeSources::machine(const PlatformContext& context) {
   VolumeSources sources;
-  sources.homeDirectory = PlatformContext::shared().homeDirectory;
+  sources.roots = SystemRoots::machine();
+  sources.labelFolder = std::string(machineLabelFolder);
+  sources.homeDirectory = context.homeDirectory;
   sources.userName = userNameOfProcess();
   sources.capacity = fileSystemCapacity;
   return sources;

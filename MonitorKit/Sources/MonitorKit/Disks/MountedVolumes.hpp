@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <MonitorKit/Sampling/SystemRoots.hpp>
+#include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {
 
@@ -84,21 +85,23 @@ struct FileSystemCapacity {
   double free = 0;
 };
 
-// Where the listing reads from. Tests point every field at fixtures.
+// Where the listing reads from. Tests point every field at fixtures; only machine() names the
+// real ones.
 struct VolumeSources {
   static constexpr std::string_view machineLabelFolder = "/dev/disk/by-label";
 
   // proc/self/mountinfo, and sys/dev/block, sys/class/block for the devices.
   SystemRoots roots;
   // The udev links from file-system labels to device nodes.
-  std::string labelFolder = std::string(machineLabelFolder);
+  std::string labelFolder;
   std::string homeDirectory;
   std::string userName;
   // statvfs of a mount point; nothing when it fails.
   std::function<std::optional<FileSystemCapacity>(const std::string& mountPoint)> capacity;
 
-  // This machine: the real roots, the user's home and name, statvfs.
-  [[nodiscard]] static VolumeSources machine();
+  // This machine: the real roots and label folder, the home of `context`, the process's user name,
+  // statvfs.
+  [[nodiscard]] static VolumeSources machine(const PlatformContext& context);
 };
 
 // statvfs of `path`, blocks scaled by the fragment size.

@@ -19,8 +19,7 @@ class BatteryUsageSampler final : public Sampler<BatteryInfo> {
  public:
   // Create with makeSampler.
   BatteryUsageSampler(int interval, std::string queueLabel, Callback callback,
-                      SamplerEnvironment environment = SamplerEnvironment::machine(),
-                      SystemRoots roots = SystemRoots::machine());
+                      SamplerEnvironment environment, SystemRoots roots);
 
   // The reading the descriptions give, stamped `sampledAt` with a freshness limit of 15:
   // nothing for no list, a description without a text "Type", a type other than

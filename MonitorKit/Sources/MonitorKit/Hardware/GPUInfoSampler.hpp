@@ -16,11 +16,10 @@ namespace corvane {
 
 class GPUInfoSampler final : public Sampler<std::vector<GPUInfo>> {
  public:
-  // Create with makeSampler. `pciIdsPath` names the PCI name database.
+  // Create with makeSampler. `pciIdsPath` names the PCI name database
+  // (PciIds::machineDatabasePath on the machine).
   GPUInfoSampler(int interval, std::string queueLabel, Callback callback,
-                 SamplerEnvironment environment = SamplerEnvironment::machine(),
-                 SystemRoots roots = SystemRoots::machine(),
-                 std::string pciIdsPath = std::string(PciIds::machineDatabasePath));
+                 SamplerEnvironment environment, SystemRoots roots, std::string pciIdsPath);
 
   // One PCI display device as the naming rules use it.
   struct PCIDisplay {

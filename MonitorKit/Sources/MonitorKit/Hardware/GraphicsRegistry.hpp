@@ -52,8 +52,7 @@ struct GraphicsRegistry {
   std::vector<PCIDisplayEntry> displays;
 
   // The cards under `roots`, named from the pci.ids database at `pciIdsPath` when present.
-  [[nodiscard]] static GraphicsRegistry read(
-      const SystemRoots& roots, std::string_view pciIdsPath = PciIds::machineDatabasePath);
+  [[nodiscard]] static GraphicsRegistry read(const SystemRoots& roots, std::string_view pciIdsPath);
 };
 
 }  // namespace corvane

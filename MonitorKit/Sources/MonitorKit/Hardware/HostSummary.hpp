@@ -30,12 +30,11 @@ struct HostSummary {
   // Every label "—", no uptime, no model identifier: what the monitor shows before reading.
   [[nodiscard]] static HostSummary empty();
 
-  // Reads the machine afresh; never fails and never starts a child process (every unreadable value
-  // becomes "—" or 0). Any thread; the hardware identity answers from its cache.
-  [[nodiscard]] static HostSummary read(
-      const std::vector<DiskVolume>& disks, const std::vector<GPUInfo>& gpus,
-      MacHardwareIdentity& identity = MacHardwareIdentity::shared(),
-      const SystemRoots& roots = SystemRoots::machine());
+  // Reads the system under `roots` afresh; never fails and never starts a child process (every
+  // unreadable value becomes "—" or 0). Any thread; the hardware identity answers from its cache.
+  [[nodiscard]] static HostSummary read(const std::vector<DiskVolume>& disks,
+                                        const std::vector<GPUInfo>& gpus,
+                                        MacHardwareIdentity& identity, const SystemRoots& roots);
 
   bool operator==(const HostSummary&) const = default;
 };

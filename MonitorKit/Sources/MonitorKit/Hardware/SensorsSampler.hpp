@@ -17,8 +17,7 @@ class SensorsSampler final : public Sampler<std::vector<SensorReading>> {
  public:
   // Create with makeSampler.
   SensorsSampler(int interval, std::string queueLabel, Callback callback,
-                 SamplerEnvironment environment = SamplerEnvironment::machine(),
-                 SystemRoots roots = SystemRoots::machine());
+                 SamplerEnvironment environment, SystemRoots roots);
 
   // Whether the last read found a readable sensor source; false before the first read. Any
   // thread may ask.

@@ -16,15 +16,17 @@
 namespace corvane {
 
 MonitorHistoryRecorderEnvironment MonitorHistoryRecorderEnvironment::machine(
-    MainQueue& mainQueue, std::shared_ptr<const Clock> clock) {
+    MainQueue& mainQueue, std::shared_ptr<const Clock> clock, const PlatformContext& context) {
   MonitorHistoryRecorderEnvironment environment;
   environment.mainQueue = &mainQueue;
   environment.clock = std::move(clock);
   environment.defaults = &UserDefaults::standard();
   environment.notifications = &NotificationCenter::shared();
-  environment.directory = MonitorHistoryStorage::defaultDirectory(PlatformContext::shared());
-  environment.requestExit = [](const MonitoredProcessIdentity& identity) {
-    return MonitoredApplicationExit::request(identity);
+  environment.directory = MonitorHistoryStorage::defaultDirectory(context);
+  environment.processes = ProcessInspector::sharedPointer();
+  environment.requestExit = [processes =
+                                 environment.processes](const MonitoredProcessIdentity& identity) {
+    return MonitoredApplicationExit::request(identity, *processes);
   };
   return environment;
 }
@@ -159,9 +161,9 @@ void MonitorHistoryRecorder::followUpActions(const MonitorHistoryFrame& frame,
 }
 
 MonitorActionRecord::Outcome MonitorHistoryRecorder::decideOutcome(
-    const MonitoredProcessIdentity& target) {
+    const MonitoredProcessIdentity& target) const {
   using Outcome = MonitorActionRecord::Outcome;
-  if (const auto current = MonitoredProcessIdentity::read(target.pid)) {
+  if (const auto current = MonitoredProcessIdentity::read(target.pid, *environment_.processes)) {
     return current->id() == target.id() ? Outcome::stillRunning : Outcome::identityChanged;
   }
   if (::kill(target.pid, 0) != 0 && errno == ESRCH) {

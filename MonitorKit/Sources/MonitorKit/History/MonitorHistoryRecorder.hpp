@@ -22,9 +22,11 @@
 #include <MonitorKit/History/MonitorHistoryStorage.hpp>
 #include <MonitorKit/Processes/MonitoredApplicationExit.hpp>
 #include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
 #include <PlatformKit/UUID.hpp>
 #include <PlatformKit/UserDefaults.hpp>
@@ -47,11 +49,14 @@ struct MonitorHistoryRecorderEnvironment {
   std::string directory;
   // Asks a process to quit; MonitoredApplicationExit::request on the machine.
   ExitRequest requestExit;
+  // Tells whether the target of a quit action still runs (its outcome).
+  std::shared_ptr<const ProcessInspector> processes;
 
   // The given queue and clock with the standard defaults, the shared notification centre, the
-  // default folder and the guarded quit.
-  [[nodiscard]] static MonitorHistoryRecorderEnvironment machine(
-      MainQueue& mainQueue, std::shared_ptr<const Clock> clock);
+  // default folder of `context`, and the machine's processes with their guarded quit.
+  [[nodiscard]] static MonitorHistoryRecorderEnvironment machine(MainQueue& mainQueue,
+                                                                 std::shared_ptr<const Clock> clock,
+                                                                 const PlatformContext& context);
 };
 
 class MonitorHistoryRecorder : public std::enable_shared_from_this<MonitorHistoryRecorder> {
@@ -108,8 +113,8 @@ class MonitorHistoryRecorder : public std::enable_shared_from_this<MonitorHistor
   void scheduleTick();
   void tick();
   void followUpActions(const MonitorHistoryFrame& frame, Clock::WallTime now);
-  [[nodiscard]] static MonitorActionRecord::Outcome decideOutcome(
-      const MonitoredProcessIdentity& target);
+  [[nodiscard]] MonitorActionRecord::Outcome decideOutcome(
+      const MonitoredProcessIdentity& target) const;
   void appendGap();
   void publish();
   void persist();

@@ -19,8 +19,7 @@ class RAMUsageSampler final : public Sampler<RAMUsage> {
  public:
   // Create with makeSampler. `pageSize` scales swapped pages to bytes (0: the machine's).
   RAMUsageSampler(int interval, std::string queueLabel, Callback callback,
-                  SamplerEnvironment environment = SamplerEnvironment::machine(),
-                  SystemRoots roots = SystemRoots::machine(), std::size_t pageSize = 0);
+                  SamplerEnvironment environment, SystemRoots roots, std::size_t pageSize = 0);
 
   // The reading the kernel's figures describe, without swap rate, at the default freshness
   // limit: active and inactive from Active and Inactive; wired from Unevictable, SUnreclaim,

@@ -17,8 +17,7 @@ class NetworkContextReader {
   // The systemd-resolved stub resolver's address; a resolv.conf naming it hides the real servers.
   static constexpr std::string_view resolvedStubAddress = "127.0.0.53";
 
-  explicit NetworkContextReader(SystemRoots roots = SystemRoots::machine())
-      : roots_(std::move(roots)) {}
+  explicit NetworkContextReader(SystemRoots roots) : roots_(std::move(roots)) {}
 
   // proc/net/route's default gateway; nothing when there is none or the table is unreadable.
   [[nodiscard]] std::optional<std::string> defaultGateway() const;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include <net/if.h>
 
@@ -14,9 +15,15 @@ double bytesPerSecond(std::uint64_t total, std::uint64_t previous, double second
   return total >= previous ? static_cast<double>(total - previous) / seconds : 0;
 }
 
-std::shared_ptr<IPPublicHistoryStore> productHistoryStore() {
-  static const auto store = std::make_shared<IPPublicHistoryStore>(PlatformContext::shared());
-  return store;
+// Checked before any member is built from them.
+NetworkSamplerSources&& checked(NetworkSamplerSources&& sources) {
+  if (!sources.addressList) {
+    throw std::invalid_argument("NetworkUsageSampler: no interface list");
+  }
+  if (!sources.historyStore) {
+    throw std::invalid_argument("NetworkUsageSampler: no public address history store");
+  }
+  return std::move(sources);
 }
 
 }  // namespace
@@ -24,13 +31,12 @@ std::shared_ptr<IPPublicHistoryStore> productHistoryStore() {
 NetworkUsageSampler::NetworkUsageSampler(int interval, std::string queueLabel, Callback callback,
                                          SamplerEnvironment environment, Sources sources)
     : Sampler(interval, std::move(queueLabel), std::move(callback), std::move(environment)),
-      roots_(sources.roots),
-      addressList_(sources.addressList ? std::move(sources.addressList)
-                                       : NetworkInterfaces::readAddressList),
+      roots_(checked(std::move(sources)).roots),
+      addressList_(std::move(sources.addressList)),
       wifi_(std::move(sources.wifi)),
-      http_(sources.http != nullptr ? *sources.http : HttpClient::shared()),
-      defaults_(sources.defaults != nullptr ? *sources.defaults : UserDefaults::standard()),
-      historyStore_(sources.historyStore ? std::move(sources.historyStore) : productHistoryStore()),
+      http_(sources.http),
+      defaults_(sources.defaults),
+      historyStore_(std::move(sources.historyStore)),
       services_(std::move(sources.services)),
       contextReader_(roots_),
       wifiReader_(wifi_ ? nullptr : std::make_unique<WiFiReader>(roots_)) {}

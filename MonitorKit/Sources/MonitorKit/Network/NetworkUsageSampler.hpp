@@ -42,18 +42,18 @@ namespace corvane {
 
 class WiFiReader;
 
-// Where the sampler reads from and whom it asks; every default is the machine's own.
+// Where the sampler reads from and whom it asks. Nothing falls back to the machine: the monitor
+// service's machine set passes the real sources.
 struct NetworkSamplerSources {
-  SystemRoots roots = SystemRoots::machine();
-  // The interface list; empty: getifaddrs.
+  SystemRoots roots;
+  // The interface list (NetworkInterfaces::readAddressList on the machine); required.
   std::function<std::optional<std::vector<InterfaceAddressEntry>>()> addressList;
   // The Wi-Fi interface; empty: a WiFiReader over `roots`.
   std::function<std::optional<WiFiInterfaceState>()> wifi;
-  // Must outlive the sampler; null: HttpClient::shared().
-  HttpClient* http = nullptr;
-  // Must outlive the sampler; null: UserDefaults::standard().
-  UserDefaults* defaults = nullptr;
-  // Null: the product's history file.
+  // Both must outlive the sampler.
+  HttpClient& http;
+  UserDefaults& defaults;
+  // Required.
   std::shared_ptr<IPPublicHistoryStore> historyStore;
   PublicAddressServices services = PublicAddressServices::configured();
 };
@@ -69,9 +69,9 @@ class NetworkUsageSampler final : public Sampler<NetworkOverview> {
   using Sources = NetworkSamplerSources;
 
   // Create with makeSampler; the monitor service passes interval 1 and the sampler queue label.
+  // Throws std::invalid_argument without an interface list or a history store.
   NetworkUsageSampler(int interval, std::string queueLabel, Callback callback,
-                      SamplerEnvironment environment = SamplerEnvironment::machine(),
-                      Sources sources = {});
+                      SamplerEnvironment environment, Sources sources);
   ~NetworkUsageSampler() override;
 
   // The switch: the lookup is available in this build and the user default holds true.

@@ -21,7 +21,7 @@ class Socket;
 
 class WiFiReader {
  public:
-  explicit WiFiReader(SystemRoots roots = SystemRoots::machine());
+  explicit WiFiReader(SystemRoots roots);
   WiFiReader(const WiFiReader&) = delete;
   WiFiReader& operator=(const WiFiReader&) = delete;
   ~WiFiReader();

@@ -30,11 +30,9 @@ class CPUProcessSampler final : public TopProcessSampler {
 
   // Create with makeSampler. `coldStartWait`: the pause between the two snapshots of a cold
   // start.
-  CPUProcessSampler(
-      int limit, int interval, Callback callback,
-      SamplerEnvironment environment = SamplerEnvironment::machine(),
-      std::shared_ptr<const ProcessInspector> inspector = ProcessInspector::sharedPointer(),
-      Clock::Duration coldStartWait = defaultColdStartWait);
+  CPUProcessSampler(int limit, int interval, Callback callback, SamplerEnvironment environment,
+                    std::shared_ptr<const ProcessInspector> inspector,
+                    Clock::Duration coldStartWait = defaultColdStartWait);
 
   // True while a read waits between the two snapshots of a cold start.
   [[nodiscard]] bool isWaitingForSecondSnapshot() const;

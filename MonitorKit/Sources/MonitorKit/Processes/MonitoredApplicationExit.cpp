@@ -68,10 +68,6 @@ bool isProtectedBundleIdentifier(std::string_view bundleIdentifier) {
           bundleIdentifier[product.size()] == '.');
 }
 
-Result request(const MonitoredProcessIdentity& identity) {
-  return request(identity, ProcessInspector::shared());
-}
-
 Result request(const MonitoredProcessIdentity& identity, const ProcessInspector& inspector) {
   // Pinned before any check: whatever the checks confirm, the signal can only reach this
   // process, never a successor under the same pid.

@@ -33,7 +33,6 @@ enum class Result { requested, identityChanged, unavailable, rejected };
 // 10. the identity is asked once more; no longer current: identityChanged;
 // 11. SIGTERM through the pidfd: requested when sent, identityChanged when the process has
 //     just ended, rejected when the system refused.
-[[nodiscard]] Result request(const MonitoredProcessIdentity& identity);
 [[nodiscard]] Result request(const MonitoredProcessIdentity& identity,
                              const ProcessInspector& inspector);
 

@@ -10,17 +10,9 @@ std::string MonitoredProcessIdentity::id() const {
          std::to_string(startMicroseconds) + ":" + executable;
 }
 
-std::optional<MonitoredProcessIdentity> MonitoredProcessIdentity::read(std::int32_t pid) {
-  return read(pid, ProcessInspector::shared());
-}
-
 std::optional<MonitoredProcessIdentity> MonitoredProcessIdentity::read(
     std::int32_t pid, const ProcessInspector& inspector) {
   return inspector.identity(pid);
-}
-
-bool MonitoredProcessIdentity::isCurrent() const {
-  return isCurrent(ProcessInspector::shared());
 }
 
 bool MonitoredProcessIdentity::isCurrent(const ProcessInspector& inspector) const {

@@ -40,14 +40,12 @@ struct MonitoredProcessIdentity {
   // the same run of a process, whatever the application fields say.
   [[nodiscard]] std::string id() const;
 
-  // The identity of the live process `pid`; nothing when it is gone, not visible to this user,
-  // or its program cannot be read. Any thread.
-  [[nodiscard]] static std::optional<MonitoredProcessIdentity> read(std::int32_t pid);
+  // The identity of the live process `pid` as `inspector` sees it; nothing when it is gone, not
+  // visible to this user, or its program cannot be read. Any thread.
   [[nodiscard]] static std::optional<MonitoredProcessIdentity> read(
       std::int32_t pid, const ProcessInspector& inspector);
 
   // True when process `pid` exists and a fresh read of it has this id. Any thread.
-  [[nodiscard]] bool isCurrent() const;
   [[nodiscard]] bool isCurrent(const ProcessInspector& inspector) const;
 
   // {"pid", "startSeconds", "startMicroseconds", "executable", "appPath", "bundleID",

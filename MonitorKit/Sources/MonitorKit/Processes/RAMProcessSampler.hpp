@@ -16,10 +16,8 @@ class RAMProcessSampler final : public TopProcessSampler {
   static constexpr std::string_view queueLabel = "com.corvane.MonitorKit.RAMProcess";
 
   // Create with makeSampler.
-  RAMProcessSampler(
-      int limit, int interval, Callback callback,
-      SamplerEnvironment environment = SamplerEnvironment::machine(),
-      std::shared_ptr<const ProcessInspector> inspector = ProcessInspector::sharedPointer());
+  RAMProcessSampler(int limit, int interval, Callback callback, SamplerEnvironment environment,
+                    std::shared_ptr<const ProcessInspector> inspector);
 
  protected:
   void read() override;

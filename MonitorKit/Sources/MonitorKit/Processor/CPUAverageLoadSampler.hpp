@@ -20,8 +20,7 @@ class CPUAverageLoadSampler final : public Sampler<CPUAverageLoad> {
  public:
   // Create with makeSampler.
   CPUAverageLoadSampler(int interval, std::string queueLabel, Callback callback,
-                        SamplerEnvironment environment = SamplerEnvironment::machine(),
-                        SystemRoots roots = SystemRoots::machine());
+                        SamplerEnvironment environment, SystemRoots roots);
 
  protected:
   void read() override;

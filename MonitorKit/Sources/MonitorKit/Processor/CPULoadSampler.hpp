@@ -20,8 +20,7 @@ class CPULoadSampler final : public Sampler<CPULoad> {
  public:
   // Create with makeSampler.
   CPULoadSampler(int interval, std::string queueLabel, Callback callback,
-                 SamplerEnvironment environment = SamplerEnvironment::machine(),
-                 SystemRoots roots = SystemRoots::machine());
+                 SamplerEnvironment environment, SystemRoots roots);
 
   // When set, every logical processor keeps its own entry even where threads of one core would
   // be averaged. Off by default.

@@ -23,12 +23,10 @@
 namespace corvane::Sysctl {
 
 // The integer named `name`; 0 for an unknown name, a text value or an unreadable source.
-[[nodiscard]] std::int64_t byName(std::string_view name,
-                                  const SystemRoots& roots = SystemRoots::machine());
+[[nodiscard]] std::int64_t byName(std::string_view name, const SystemRoots& roots);
 
 // The text named `name`, up to its first NUL, with invalid UTF-8 replaced by U+FFFD; nothing for
 // an unknown name, an integer value, or an empty or unreadable source.
-[[nodiscard]] std::optional<std::string> string(std::string_view name,
-                                                const SystemRoots& roots = SystemRoots::machine());
+[[nodiscard]] std::optional<std::string> string(std::string_view name, const SystemRoots& roots);
 
 }  // namespace corvane::Sysctl

@@ -4,6 +4,10 @@ namespace corvane {
 namespace {
 
 std::string joined(std::string_view root, std::string_view relative) {
+  // An unset root must not turn into a path under "/".
+  if (root.empty()) {
+    return {};
+  }
   std::string path(root);
   path += '/';
   path += relative;

@@ -1,6 +1,8 @@
 // Where the monitor's readers find the kernel's files. Every reader takes its roots as a value,
 // so tests point it at a fixture tree in a temporary folder and never read the real machine.
-// Readers of later samplers add their roots here (one field per top-level folder they read).
+// Empty roots name no folder (a forgotten field must not fall back to the machine); machine()
+// is the only way to the real ones. Readers of later samplers add their roots here (one field
+// per top-level folder they read).
 #pragma once
 
 #include <string>
@@ -9,10 +11,10 @@
 namespace corvane {
 
 struct SystemRoots {
-  std::string proc = "/proc";
-  std::string sys = "/sys";
-  std::string etc = "/etc";
-  std::string run = "/run";
+  std::string proc;
+  std::string sys;
+  std::string etc;
+  std::string run;
 
   // proc + "/" + relative ("stat", "pressure/memory").
   [[nodiscard]] std::string procPath(std::string_view relative) const;
@@ -24,7 +26,7 @@ struct SystemRoots {
   [[nodiscard]] std::string runPath(std::string_view relative) const;
 
   // This machine's "/proc", "/sys", "/etc" and "/run".
-  [[nodiscard]] static SystemRoots machine() { return {}; }
+  [[nodiscard]] static SystemRoots machine() { return {"/proc", "/sys", "/etc", "/run"}; }
   // base + "/proc", "/sys", "/etc" and "/run": a fixture tree laid out like the machine.
   [[nodiscard]] static SystemRoots under(std::string_view base);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -12,16 +13,16 @@
 
 namespace corvane {
 
-MonitorServiceEnvironment MonitorServiceEnvironment::machine() {
+MonitorServiceEnvironment MonitorServiceEnvironment::machine(const PlatformContext& context) {
   MonitorServiceEnvironment environment;
   environment.mainQueue = &MainQueue::shared();
   environment.clock = SamplerEnvironment::machine().clock;
-  environment.makeSamplers = [] {
-    return MonitorServiceSamplers::machine(SamplerEnvironment::machine());
+  environment.makeSamplers = [context] {
+    return MonitorServiceSamplers::machine(SamplerEnvironment::machine(), context);
   };
   environment.readHost = [](const std::vector<DiskVolume>& disks,
                             const std::vector<GPUInfo>& gpus) {
-    return HostSummary::read(disks, gpus);
+    return HostSummary::read(disks, gpus, MacHardwareIdentity::shared(), SystemRoots::machine());
   };
   environment.setOnIdentityUpdated = [](std::function<void()> callback) {
     MacHardwareIdentity::shared().setOnIdentityUpdated(std::move(callback));
@@ -35,10 +36,6 @@ MonitorService::MonitorService(Token, MonitorServiceEnvironment environment,
       snapshot_(MonitorSnapshot::empty(environment_.clock->now())),
       samplers_(environment_.makeSamplers()),
       history_(std::move(history)) {
-  if (!history_) {
-    history_ = std::make_shared<MonitorHistoryRecorder>(
-        MonitorHistoryRecorderEnvironment::machine(*environment_.mainQueue, environment_.clock));
-  }
   for (const MonitorSamplerID key : allCases<MonitorSamplerID>()) {
     samplerTable_[key] = samplers_.sampling(key);
   }
@@ -56,6 +53,9 @@ MonitorService::~MonitorService() {
 
 std::shared_ptr<MonitorService> MonitorService::create(
     MonitorServiceEnvironment environment, std::shared_ptr<MonitorHistoryRecorder> history) {
+  if (!history) {
+    throw std::invalid_argument("MonitorService: no history recorder");
+  }
   auto service =
       std::make_shared<MonitorService>(Token{}, std::move(environment), std::move(history));
   if (service->environment_.setOnIdentityUpdated) {
@@ -76,8 +76,14 @@ std::shared_ptr<MonitorService> MonitorService::create(
 }
 
 MonitorService& MonitorService::shared() {
-  static const std::shared_ptr<MonitorService> instance =
-      create(MonitorServiceEnvironment::machine(), nullptr);
+  static const std::shared_ptr<MonitorService> instance = [] {
+    const PlatformContext& context = PlatformContext::shared();
+    MonitorServiceEnvironment environment = MonitorServiceEnvironment::machine(context);
+    auto history =
+        std::make_shared<MonitorHistoryRecorder>(MonitorHistoryRecorderEnvironment::machine(
+            *environment.mainQueue, environment.clock, context));
+    return create(std::move(environment), std::move(history));
+  }();
   return *instance;
 }
 

@@ -45,9 +45,10 @@ struct MonitorServiceEnvironment {
   HostReader readHost;
   IdentityHook setOnIdentityUpdated;
 
-  // The shared main queue, the system clock, the machine's samplers, HostSummary::read and the
-  // shared hardware identity.
-  [[nodiscard]] static MonitorServiceEnvironment machine();
+  // The shared main queue, the system clock, the machine's samplers (see
+  // MonitorServiceSamplers::machine), HostSummary::read of the machine and the shared hardware
+  // identity.
+  [[nodiscard]] static MonitorServiceEnvironment machine(const PlatformContext& context);
 };
 
 class MonitorService : public std::enable_shared_from_this<MonitorService> {
@@ -55,12 +56,13 @@ class MonitorService : public std::enable_shared_from_this<MonitorService> {
   static constexpr Clock::Duration commitDelay = std::chrono::milliseconds(50);
   static constexpr Clock::Duration hostRefreshSpacing = std::chrono::seconds(30);
 
-  // Builds the service, its samplers (all idle) and, when `history` is null, a recorder on the
-  // standard defaults and history folder; then wires the publication receivers and the identity
-  // callback and attaches the recorder. No sampler runs until the first demand step.
+  // Builds the service and its samplers (all idle), wires the publication receivers and the
+  // identity callback and attaches `history` (throws std::invalid_argument when it is null). No
+  // sampler runs until the first demand step.
   [[nodiscard]] static std::shared_ptr<MonitorService> create(
       MonitorServiceEnvironment environment, std::shared_ptr<MonitorHistoryRecorder> history);
-  // The application's service, created on first use on the machine's environment.
+  // The application's service, created on first use on the machine's environment and context,
+  // with a recorder on the machine's history environment.
   [[nodiscard]] static MonitorService& shared();
 
   MonitorService(const MonitorService&) = delete;

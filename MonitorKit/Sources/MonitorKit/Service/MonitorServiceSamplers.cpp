@@ -6,10 +6,12 @@
 #include <MonitorKit/Disks/DiskCapacitySampler.hpp>
 #include <MonitorKit/Hardware/BatteryUsageSampler.hpp>
 #include <MonitorKit/Hardware/GPUInfoSampler.hpp>
+#include <MonitorKit/Hardware/PciIds.hpp>
 #include <MonitorKit/Hardware/SensorsSampler.hpp>
 #include <MonitorKit/Memory/RAMUsageSampler.hpp>
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
 #include <MonitorKit/Processes/CPUProcessSampler.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <MonitorKit/Processes/RAMProcessSampler.hpp>
 #include <MonitorKit/Processor/CPUAverageLoadSampler.hpp>
 #include <MonitorKit/Processor/CPULoadSampler.hpp>
@@ -45,22 +47,36 @@ std::shared_ptr<Sampling> MonitorServiceSamplers::sampling(MonitorSamplerID key)
   return nullptr;
 }
 
-MonitorServiceSamplers MonitorServiceSamplers::machine(const SamplerEnvironment& environment) {
+MonitorServiceSamplers MonitorServiceSamplers::machine(const SamplerEnvironment& environment,
+                                                       const PlatformContext& context) {
   const std::string label(SamplerEnvironment::samplerQueueLabel);
+  const SystemRoots roots = SystemRoots::machine();
+  const auto processes = ProcessInspector::sharedPointer();
   MonitorServiceSamplers samplers;
-  samplers.cpuLoad = makeSampler<CPULoadSampler>(1, label, nullptr, environment);
-  samplers.cpuAverage = makeSampler<CPUAverageLoadSampler>(2, label, nullptr, environment);
-  samplers.ram = makeSampler<RAMUsageSampler>(1, label, nullptr, environment);
-  samplers.topCPU = makeSampler<CPUProcessSampler>(topProcessLimit, 4, nullptr, environment);
-  samplers.topRAM = makeSampler<RAMProcessSampler>(topProcessLimit, 10, nullptr, environment);
-  samplers.disks = makeSampler<DiskCapacitySampler>(5, label, nullptr, environment);
-  samplers.diskActivity = makeSampler<DiskActivitySampler>(5, label, nullptr, environment);
-  auto network = makeSampler<NetworkUsageSampler>(1, label, nullptr, environment);
+  samplers.cpuLoad = makeSampler<CPULoadSampler>(1, label, nullptr, environment, roots);
+  samplers.cpuAverage = makeSampler<CPUAverageLoadSampler>(2, label, nullptr, environment, roots);
+  samplers.ram = makeSampler<RAMUsageSampler>(1, label, nullptr, environment, roots);
+  samplers.topCPU =
+      makeSampler<CPUProcessSampler>(topProcessLimit, 4, nullptr, environment, processes);
+  samplers.topRAM =
+      makeSampler<RAMProcessSampler>(topProcessLimit, 10, nullptr, environment, processes);
+  samplers.disks = makeSampler<DiskCapacitySampler>(5, label, nullptr, environment,
+                                                    VolumeSources::machine(context));
+  samplers.diskActivity =
+      makeSampler<DiskActivitySampler>(5, label, nullptr, environment, processes);
+  auto network = makeSampler<NetworkUsageSampler>(
+      1, label, nullptr, environment,
+      NetworkSamplerSources{.roots = roots,
+                            .addressList = NetworkInterfaces::readAddressList,
+                            .http = HttpClient::shared(),
+                            .defaults = UserDefaults::standard(),
+                            .historyStore = std::make_shared<IPPublicHistoryStore>(context)});
   samplers.network = network;
-  samplers.gpus = makeSampler<GPUInfoSampler>(3, label, nullptr, environment);
-  auto sensors = makeSampler<SensorsSampler>(5, label, nullptr, environment);
+  samplers.gpus = makeSampler<GPUInfoSampler>(3, label, nullptr, environment, roots,
+                                              std::string(PciIds::machineDatabasePath));
+  auto sensors = makeSampler<SensorsSampler>(5, label, nullptr, environment, roots);
   samplers.sensors = sensors;
-  samplers.battery = makeSampler<BatteryUsageSampler>(15, label, nullptr, environment);
+  samplers.battery = makeSampler<BatteryUsageSampler>(15, label, nullptr, environment, roots);
   samplers.sensorsAvailable = [sensors] { return sensors->isAvailable(); };
   samplers.applyPublicIPLookupPreference = [network](bool enabled) {
     network->applyPublicIPLookupPreference(enabled);

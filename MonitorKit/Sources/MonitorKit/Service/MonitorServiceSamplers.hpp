@@ -18,6 +18,7 @@
 #include <MonitorKit/Processor/CPULoad.hpp>
 #include <MonitorKit/Sampling/MonitorDemandPolicy.hpp>
 #include <MonitorKit/Sampling/Sampler.hpp>
+#include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {
 
@@ -45,8 +46,10 @@ struct MonitorServiceSamplers {
   // The sampler of `key` through the protocol the demand step drives.
   [[nodiscard]] std::shared_ptr<Sampling> sampling(MonitorSamplerID key) const;
 
-  // The real samplers with their creation intervals and queue labels, each callback empty.
-  [[nodiscard]] static MonitorServiceSamplers machine(const SamplerEnvironment& environment);
+  // The real samplers with their creation intervals and queue labels, each callback empty; the
+  // volumes' home and the public address history come from `context`.
+  [[nodiscard]] static MonitorServiceSamplers machine(const SamplerEnvironment& environment,
+                                                      const PlatformContext& context);
 };
 
 }  // namespace corvane

@@ -503,6 +503,7 @@ TEST_F(MountedVolumesFixture, NamesVolumesByTheirFileSystemLabels) {
 TEST_F(MountedVolumesFixture, AMissingMountTablePublishesAnEmptyList) {
   tree.removeProc("self/mountinfo");
   EXPECT_FALSE(listMountedVolumes(sources()));
+  EXPECT_FALSE(listMountedVolumes(VolumeSources{})) << "unset sources are not the machine's";
   testing::PublicationRecorder<std::vector<DiskVolume>> recorder;
   const testing::VirtualTime time;
   const auto sampler = makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(),
@@ -516,8 +517,10 @@ TEST_F(MountedVolumesFixture, AMissingMountTablePublishesAnEmptyList) {
 TEST(DiskCapacityMachineTests, ThisMachinesVolumesHavePlausibleFigures) {
   testing::PublicationRecorder<std::vector<DiskVolume>> recorder;
   const testing::VirtualTime time;
+  // Deliberately the live machine's mounts, seen from the test's own home.
   const auto sampler =
-      makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(), time.environment());
+      makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(), time.environment(),
+                                       VolumeSources::machine(PlatformContext::shared()));
   sampler->start();
   sampler->waitUntilIdle();
   ASSERT_TRUE(recorder.last());

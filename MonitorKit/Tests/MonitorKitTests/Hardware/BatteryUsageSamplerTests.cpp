@@ -259,8 +259,8 @@ TEST_F(BatteryUsageSamplerTests, WithoutAPowerSupplyClassThereIsNoBatteryAndWith
 TEST(BatteryMachineTests, ThisMachinesPowerSourcesReadWithoutFailing) {
   testing::PublicationRecorder<BatteryInfo> recorder;
   const testing::VirtualTime time;
-  const auto sampler =
-      makeSampler<BatteryUsageSampler>(15, "test.battery", recorder.callback(), time.environment());
+  const auto sampler = makeSampler<BatteryUsageSampler>(15, "test.battery", recorder.callback(),
+                                                        time.environment(), SystemRoots::machine());
   sampler->start();
   sampler->waitUntilIdle();
   ASSERT_EQ(recorder.count(), 1u);

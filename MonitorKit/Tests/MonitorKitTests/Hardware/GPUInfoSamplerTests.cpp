@@ -253,7 +253,8 @@ TEST(GPUInfoMachineTests, ThisMachinesGraphicsReadWithoutFailing) {
   testing::PublicationRecorder<std::vector<GPUInfo>> recorder;
   const testing::VirtualTime time;
   const auto sampler =
-      makeSampler<GPUInfoSampler>(3, "test.gpu", recorder.callback(), time.environment());
+      makeSampler<GPUInfoSampler>(3, "test.gpu", recorder.callback(), time.environment(),
+                                  SystemRoots::machine(), std::string(PciIds::machineDatabasePath));
   sampler->start();
   sampler->waitUntilIdle();
   ASSERT_TRUE(recorder.last()) << "always a list";

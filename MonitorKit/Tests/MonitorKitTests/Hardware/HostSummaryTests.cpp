@@ -140,7 +140,7 @@ TEST(HostSummaryTests, TheRealMachineHasAnAnswerForTheBasics) {
   UserDefaults defaults(folder / "defaults.json", notifications);
   MainQueue mainQueue(std::make_shared<ManualClock>());
   MacHardwareIdentity identity(SystemRoots::machine(), defaults, mainQueue);
-  const HostSummary summary = HostSummary::read({}, {}, identity);
+  const HostSummary summary = HostSummary::read({}, {}, identity, SystemRoots::machine());
   EXPECT_NE(summary.memoryLabel, "\u2014");
   EXPECT_NE(summary.macos, "\u2014");
   EXPECT_GT(summary.uptimeSeconds, 0);

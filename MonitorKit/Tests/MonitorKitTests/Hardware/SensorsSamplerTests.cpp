@@ -283,8 +283,8 @@ TEST_F(HardwareSensorsTests, WithoutReadableSourcesTheSamplerPublishesAnEmptyLis
 TEST(SensorsMachineTests, ThisMachinesSensorsReadWithoutFailing) {
   testing::PublicationRecorder<std::vector<SensorReading>> recorder;
   const testing::VirtualTime time;
-  const auto sampler =
-      makeSampler<SensorsSampler>(5, "test.sensors", recorder.callback(), time.environment());
+  const auto sampler = makeSampler<SensorsSampler>(5, "test.sensors", recorder.callback(),
+                                                   time.environment(), SystemRoots::machine());
   sampler->start();
   sampler->waitUntilIdle();
   ASSERT_TRUE(recorder.last()) << "always a list";

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/History/MonitorHistoryStorage.hpp>
+#include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 #include "HistoryFixtures.hpp"
@@ -279,7 +280,9 @@ TEST_P(MonitorActionFollowUpTest, DecidesTheOutcomeAtSixtySeconds) {
                          scenario.ignoresQuit ? std::vector<std::string>{"--ignore-term"}
                                               : std::vector<std::string>{});
   ASSERT_TRUE(process.has_value());
-  std::optional<MonitoredProcessIdentity> target = MonitoredProcessIdentity::read(process->pid());
+  // The live process table: the child is a real process.
+  std::optional<MonitoredProcessIdentity> target =
+      MonitoredProcessIdentity::read(process->pid(), ProcessInspector::shared());
   ASSERT_TRUE(target.has_value());
   ASSERT_EQ(target->bundleID, "com.example.Foo");
   int requests = 0;
@@ -292,7 +295,7 @@ TEST_P(MonitorActionFollowUpTest, DecidesTheOutcomeAtSixtySeconds) {
   } else {
     harness.build([&](const MonitoredProcessIdentity& identity) {
       ++requests;
-      return MonitoredApplicationExit::request(identity);
+      return MonitoredApplicationExit::request(identity, ProcessInspector::shared());
     });
   }
   recorder().setEnabled(true);

@@ -177,8 +177,8 @@ TEST_F(RAMUsageSamplerTests, APhysicalMemorySizeOfZeroIsNeverPublished) {
 TEST(RAMUsageMachineTests, ThisMachineGivesAPlausibleReading) {
   testing::PublicationRecorder<RAMUsage> recorder;
   const testing::VirtualTime time;
-  const auto sampler =
-      makeSampler<RAMUsageSampler>(1, "test.ram", recorder.callback(), time.environment());
+  const auto sampler = makeSampler<RAMUsageSampler>(1, "test.ram", recorder.callback(),
+                                                    time.environment(), SystemRoots::machine());
   sampler->start();
   sampler->waitUntilIdle();
   ASSERT_TRUE(recorder.last());

@@ -88,7 +88,7 @@ TEST(NetworkContextReaderTests, HardwareAddressesAreSixLowerCaseBytes) {
 }
 
 TEST(NetworkContextReaderTests, TheRealMachineAnswersWithoutFailing) {
-  const NetworkContextReader reader;
+  const NetworkContextReader reader(SystemRoots::machine());
   (void)reader.defaultGateway();
   for (const std::string& server : reader.dnsServers()) {
     EXPECT_FALSE(server.empty());

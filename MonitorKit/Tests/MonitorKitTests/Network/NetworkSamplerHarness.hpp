@@ -84,8 +84,8 @@ class NetworkSamplerHarness : public ::testing::Test {
               std::lock_guard lock(mutex_);
               return wifi_;
             },
-        .http = &http,
-        .defaults = &defaults,
+        .http = http,
+        .defaults = defaults,
         .historyStore = store,
         .services = services(),
     };

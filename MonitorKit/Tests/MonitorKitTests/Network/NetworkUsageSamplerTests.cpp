@@ -1,4 +1,6 @@
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -227,8 +229,34 @@ TEST_F(NetworkUsageSamplerTests, RestartingDropsBaselinesAndPublishesAClearedOve
   EXPECT_EQ(last().primary->bytesInPerSec, 0) << "the first read after a start has no baseline";
 }
 
+TEST_F(NetworkUsageSamplerTests, WithoutAnInterfaceListOrAHistoryStoreThereIsNoSampler) {
+  const auto build = [&](NetworkSamplerSources sources) {
+    return makeSampler<NetworkUsageSampler>(1, "test.network", recorder.callback(),
+                                            time.environment(), std::move(sources));
+  };
+  const auto interfaces = [] { return std::optional(std::vector<InterfaceAddressEntry>{}); };
+  EXPECT_THROW(
+      build({.roots = tree.roots(), .http = http, .defaults = defaults, .historyStore = store}),
+      std::invalid_argument);
+  EXPECT_THROW(build({.roots = tree.roots(),
+                      .addressList = interfaces,
+                      .http = http,
+                      .defaults = defaults,
+                      .historyStore = nullptr}),
+               std::invalid_argument);
+  EXPECT_NO_THROW(build({.roots = tree.roots(),
+                         .addressList = interfaces,
+                         .http = http,
+                         .defaults = defaults,
+                         .historyStore = store}));
+}
+
 TEST_F(NetworkUsageSamplerTests, TheRealMachineIsReadWithoutFailing) {
-  NetworkSamplerSources sources{.http = &http, .defaults = &defaults, .historyStore = store};
+  NetworkSamplerSources sources{.roots = SystemRoots::machine(),
+                                .addressList = NetworkInterfaces::readAddressList,
+                                .http = http,
+                                .defaults = defaults,
+                                .historyStore = store};
   auto sampler = makeSampler<NetworkUsageSampler>(1, "test.network", recorder.callback(),
                                                   time.environment(), std::move(sources));
   sampler->start();

@@ -66,7 +66,7 @@ TEST_F(WiFiReaderTests, NoiseComesFromTheWirelessTable) {
 }
 
 TEST_F(WiFiReaderTests, TheRealMachineAnswersWithoutFailing) {
-  WiFiReader reader;
+  WiFiReader reader(SystemRoots::machine());
   if (const auto state = reader.read(); state && state->ssid) {
     EXPECT_TRUE(state->powerOn);
   }

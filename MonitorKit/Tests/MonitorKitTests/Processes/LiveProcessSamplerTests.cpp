@@ -126,9 +126,10 @@ TEST_F(LiveProcessSamplerTests, WritesOfAProcessBecomeItsDiskRate) {
 TEST(MachineProcessSamplerTests, ThisMachineGivesPlausibleReadings) {
   const testing::VirtualTime manual;
   const SamplerEnvironment realTime{std::make_shared<SystemClock>(), manual.timers};
+  const auto machine = ProcessInspector::sharedPointer();
 
   testing::PublicationRecorder<TopList> processor;
-  const auto cpu = makeSampler<CPUProcessSampler>(8, 4, processor.callback(), realTime);
+  const auto cpu = makeSampler<CPUProcessSampler>(8, 4, processor.callback(), realTime, machine);
   cpu->start();
   cpu->waitUntilIdle();
   ASSERT_TRUE(processor.last()) << "a cold start on a clock that runs measures at once";
@@ -139,7 +140,7 @@ TEST(MachineProcessSamplerTests, ThisMachineGivesPlausibleReadings) {
       [](const TopProcess& left, const TopProcess& right) { return left.usage > right.usage; }));
 
   testing::PublicationRecorder<TopList> memory;
-  const auto ram = makeSampler<RAMProcessSampler>(8, 10, memory.callback(), realTime);
+  const auto ram = makeSampler<RAMProcessSampler>(8, 10, memory.callback(), realTime, machine);
   ram->start();
   ram->waitUntilIdle();
   ASSERT_TRUE(memory.last());
@@ -149,7 +150,8 @@ TEST(MachineProcessSamplerTests, ThisMachineGivesPlausibleReadings) {
                           [](const TopProcess& row) { return row.identity.has_value(); }));
 
   testing::PublicationRecorder<DiskActivity> disks;
-  const auto disk = makeSampler<DiskActivitySampler>(5, "test.disk", disks.callback(), realTime);
+  const auto disk =
+      makeSampler<DiskActivitySampler>(5, "test.disk", disks.callback(), realTime, machine);
   disk->start();
   disk->waitUntilIdle();
   ASSERT_TRUE(disks.last());

@@ -225,10 +225,12 @@ TEST(MonitoredApplicationExitUserTests, AnotherUsersApplicationIsNotQuit) {
   auto process = LiveProcess::start(LiveProcess::install(folder, "Foo.app/Contents/MacOS/Foo"), {},
                                     testing::UnprivilegedChild::uid);
   ASSERT_TRUE(process);
-  const auto identity = MonitoredProcessIdentity::read(process->pid());
+  // The live process table: the other user's process is real.
+  const ProcessInspector& machine = ProcessInspector::shared();
+  const auto identity = MonitoredProcessIdentity::read(process->pid(), machine);
   ASSERT_TRUE(identity) << "root reads every process";
   EXPECT_EQ(identity->bundleID, "com.example.Foo");
-  EXPECT_EQ(MonitoredApplicationExit::request(*identity), Result::unavailable);
+  EXPECT_EQ(MonitoredApplicationExit::request(*identity, machine), Result::unavailable);
   EXPECT_TRUE(process->isRunning());
 }
 

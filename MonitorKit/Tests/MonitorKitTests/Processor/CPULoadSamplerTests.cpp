@@ -226,8 +226,8 @@ TEST_F(CPULoadSamplerTests, EveryStartResetsTheBaseline) {
 TEST(CPULoadMachineTests, ThisMachineGivesPlausibleReadings) {
   testing::PublicationRecorder<CPULoad> recorder;
   const testing::VirtualTime time;
-  const auto sampler =
-      makeSampler<CPULoadSampler>(1, "test.cpu", recorder.callback(), time.environment());
+  const auto sampler = makeSampler<CPULoadSampler>(1, "test.cpu", recorder.callback(),
+                                                   time.environment(), SystemRoots::machine());
   sampler->start();
   // Readings need clock ticks to pass between two reads.
   const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -110,10 +110,21 @@ TEST_F(SysctlTests, UnknownNamesAndMissingSourcesAnswerZeroOrNothing) {
   EXPECT_EQ(Sysctl::byName("hw.logicalcpu", SystemRoots::under("/nonexistent")), 0);
 }
 
+TEST(SystemRootsTests, UnsetRootsReadNothingRatherThanTheMachine) {
+  const SystemRoots unset;
+  EXPECT_EQ(unset.procPath("stat"), "") << "not /stat";
+  EXPECT_EQ(unset.sysPath("devices/system/cpu/online"), "");
+  EXPECT_EQ(Sysctl::byName("hw.logicalcpu", unset), 0);
+  EXPECT_EQ(Sysctl::byName("hw.memsize", unset), 0);
+  EXPECT_EQ(Sysctl::string("machdep.cpu.brand_string", unset), std::nullopt);
+  EXPECT_EQ(SystemRoots::machine().procPath("stat"), "/proc/stat");
+}
+
 TEST_F(SysctlTests, TheMachineAnswersPlausibly) {
-  EXPECT_GE(Sysctl::byName("hw.logicalcpu"), 1);
-  EXPECT_GE(Sysctl::byName("hw.logicalcpu"), Sysctl::byName("hw.physicalcpu"));
-  EXPECT_GT(Sysctl::byName("hw.memsize"), 0);
+  const SystemRoots machine = SystemRoots::machine();
+  EXPECT_GE(Sysctl::byName("hw.logicalcpu", machine), 1);
+  EXPECT_GE(Sysctl::byName("hw.logicalcpu", machine), Sysctl::byName("hw.physicalcpu", machine));
+  EXPECT_GT(Sysctl::byName("hw.memsize", machine), 0);
 }
 
 struct CpuListCase {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,11 @@ class MonitorServiceTest : public ::testing::Test {
   Connection connection;
   int publications = 0;
 };
+
+TEST(MonitorServiceCreationTests, ThereIsNoServiceWithoutAHistoryRecorder) {
+  EXPECT_THROW((void)MonitorService::create(MonitorServiceEnvironment{}, nullptr),
+               std::invalid_argument);
+}
 
 TEST_F(MonitorServiceTest, StartsIdleWithOnlyTheHostRead) {
   MonitorService& service = *harness.service;

@@ -107,6 +107,8 @@ class ServiceHarness {
     recorderEnvironment.defaults = defaults_.get();
     recorderEnvironment.notifications = &notifications;
     recorderEnvironment.directory = folder.path() + "/history";
+    // Quit actions in these tests target real child processes.
+    recorderEnvironment.processes = ProcessInspector::sharedPointer();
     recorderEnvironment.requestExit =
         requestExit ? std::move(requestExit) : [](const MonitoredProcessIdentity&) {
           return MonitoredApplicationExit::Result::rejected;

@@ -158,9 +158,17 @@ std::optional<UninstallHelperMessage::HelloReply> HelperConnection::hello(
 }
 
 std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::authorize() {
-  if (!send(UninstallHelperMessage::AuthorizeCall{})) {
+  if (!sendAuthorize()) {
     return std::nullopt;
   }
+  return readAuthorizeReply();
+}
+
+bool HelperConnection::sendAuthorize() {
+  return send(UninstallHelperMessage::AuthorizeCall{});
+}
+
+std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::readAuthorizeReply() {
   const auto body = receive();
   if (!body) {
     return std::nullopt;

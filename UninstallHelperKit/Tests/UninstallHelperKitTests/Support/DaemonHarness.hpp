@@ -85,7 +85,9 @@ class HelperConnection {
   [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> authorize();
   [[nodiscard]] std::optional<UninstallHelperMessage::MoveReply> move(
       const UninstallHelperMessage::Bytes& request, const UninstallHelperMessage::Bytes& grant);
-  // Sends a move without waiting for its reply.
+  // Sends an authorization or a move without waiting for its reply.
+  [[nodiscard]] bool sendAuthorize();
+  [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> readAuthorizeReply();
   [[nodiscard]] bool sendMove(const UninstallHelperMessage::Bytes& request,
                               const UninstallHelperMessage::Bytes& grant);
   [[nodiscard]] std::optional<UninstallHelperMessage::MoveReply> readMoveReply();

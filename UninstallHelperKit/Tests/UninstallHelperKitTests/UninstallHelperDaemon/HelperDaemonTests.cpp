@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 #include <UninstallHelperCore/UninstallEngine.hpp>
 #include <UninstallHelperCore/UninstallResult.hpp>
@@ -436,6 +438,55 @@ TEST(HelperDaemonTests, AMoveWhoseClientHasGoneStillCompletes) {
   }
   EXPECT_TRUE(harness.listener().lifecycle().exitDeadline().has_value());
   EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
+}
+
+TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGoneClient) {
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  const testing::TemporaryDirectory markers;
+  ::chmod(markers.path().c_str(), 01777);
+  // The first prompt stays open until the client lets it go; later ones answer at once.
+  harness.polkit().setCheck("if mkdir '" + (markers / "first") + "' 2>/dev/null; then\n" +
+                            "  while [ ! -e '" + (markers / "release") +
+                            "' ]; do sleep 0.05; done\n" + "fi\nexit 0");
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto waiting = HelperConnection::open(harness.socketPath());
+    if (!waiting || !waiting->hello(testing::validChallenge) || !waiting->sendAuthorize()) {
+      return "the first connection cannot ask";
+    }
+    for (int round = 0; round < 500 && ::access((markers / "first").c_str(), F_OK) != 0; ++round) {
+      std::this_thread::sleep_for(10ms);
+    }
+    const std::string moved = moveBundle(harness.socketPath(), fixture, "Viewer.app");
+    if (moved != "moved") {
+      return "the other connection's move: " + moved;
+    }
+    const UniqueFd release(
+        ::open((markers / "release").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const auto reply = waiting->readAuthorizeReply();
+    return reply && reply->grant ? "" : "the first prompt gave no grant";
+  }));
+
+  // A client that hangs up while its prompt is open closes the prompt; the helper turns idle.
+  harness.polkit().setCheck("sleep 60");
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto connection = HelperConnection::open(harness.socketPath());
+    if (!connection || !connection->hello(testing::validChallenge) ||
+        !connection->sendAuthorize()) {
+      return "cannot ask";
+    }
+    std::this_thread::sleep_for(200ms);
+    connection->close();
+    return {};
+  }));
+  for (int round = 0; round < 1000 && !harness.listener().lifecycle().exitDeadline(); ++round) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(harness.listener().lifecycle().exitDeadline().has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s);
 }
 
 TEST(HelperDaemonTests, AnIdleDaemonEndsByItself) {

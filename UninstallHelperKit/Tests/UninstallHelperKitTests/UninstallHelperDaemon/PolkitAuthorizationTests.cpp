@@ -73,7 +73,7 @@ std::string policyFor(const std::string& action) {
   return at == std::string::npos ? std::string() : policy.replace(at, shipped.size(), action);
 }
 
-// Starts `arguments` (as `user` when given) with this process's environment; its process id, or -1.
+// Starts `arguments` (as `user` when given) with this environment; its process id, or -1.
 pid_t start(const std::vector<std::string>& arguments, std::optional<uid_t> user = std::nullopt) {
   const pid_t pid = ::fork();
   if (pid == 0) {

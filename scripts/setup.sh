@@ -32,6 +32,10 @@ packages=(
   libcpp-httplib-dev
   trash-cli
   acl
+  # the privileged helper's tests: a private system bus with polkit, the policy's XML check
+  dbus
+  polkitd
+  libxml2-utils
   gnome-keyring
   dbus-x11
   locales

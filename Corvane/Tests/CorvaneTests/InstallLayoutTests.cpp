@@ -1,6 +1,7 @@
 // The application as installed: `cmake --install` of this build into a temporary DESTDIR with the
 // prefix /usr holds the program, its desktop entry, its icon in every size and its AppStream
-// metadata, and nothing else; the files pass the desktop's validators and name one another; and
+// metadata, the privileged helper with its systemd units and polkit action, and nothing else;
+// the files pass the desktop's validators and name one another; and
 // the installed program starts from there, also with the source and build folders out of sight.
 #include <QImage>
 #include <QProcess>
@@ -90,6 +91,10 @@ TEST(InstallLayoutTests, AnInstallHoldsTheProgramItsDesktopEntryIconAndMetadataO
 
   std::set<std::string> expected = {
       "bin/corvane",
+      "libexec/corvane-uninstall-helper",
+      "lib/systemd/system/" + appId + ".uninstall-helper.socket",
+      "lib/systemd/system/" + appId + ".uninstall-helper.service",
+      "share/polkit-1/actions/" + appId + ".uninstall-helper.policy",
       "share/applications/" + appId + ".desktop",
       "share/metainfo/" + appId + ".metainfo.xml",
       "share/icons/hicolor/scalable/apps/" + appId + ".svg",

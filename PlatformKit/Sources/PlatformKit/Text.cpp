@@ -253,9 +253,13 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
 
 std::string trimmingControlCharacters(std::string_view text) {
   return trimming(text, [](UChar32 scalar) {
-    const int8_t category = u_charType(scalar);
-    return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+    return isControlOrFormatCharacter(static_cast<char32_t>(scalar));
   });
+}
+
+bool isControlOrFormatCharacter(char32_t scalar) {
+  const int8_t category = u_charType(static_cast<UChar32>(scalar));
+  return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
 }
 
 std::string fromScalars(std::u32string_view scalars) {

@@ -35,6 +35,9 @@ namespace corvane::Text {
 // The text without control or format characters (general categories Cc and Cf) at either end.
 [[nodiscard]] std::string trimmingControlCharacters(std::string_view text);
 
+// The scalar is a control or format character (general categories Cc and Cf).
+[[nodiscard]] bool isControlOrFormatCharacter(char32_t scalar);
+
 // UTF-8 text of the given Unicode scalars; a value that is no scalar (a surrogate or beyond
 // U+10FFFF) becomes U+FFFD.
 [[nodiscard]] std::string fromScalars(std::u32string_view scalars);

@@ -22,6 +22,8 @@ struct UninstallHelperFailure {
   static constexpr std::string_view connectionInvalid = "uninstall_helper_connection_invalid";
   static constexpr std::string_view requestInvalid = "uninstall_helper_request_invalid";
   static constexpr std::string_view unavailable = "uninstall_helper_unavailable";
+  // The daemon could not start for a reason that has no code of its own.
+  static constexpr std::string_view startFailed = "uninstall_helper_start_failed";
 
   std::string code;
 

@@ -1,0 +1,517 @@
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+#include <UninstallHelperCore/UninstallEngine.hpp>
+#include <UninstallHelperCore/UninstallResult.hpp>
+
+#include "DaemonHarness.hpp"
+#include "HelperFixtures.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DaemonHarness;
+using testing::HelperConnection;
+using testing::MoveFixture;
+using Bytes = UninstallHelperMessage::Bytes;
+
+// One call of a client, or a step of time between calls.
+enum class Step {
+  hello,               // a valid greeting
+  badHello,            // a challenge with a blank in it
+  authorize,           // keeps the grant it gets
+  move,                // a request for a missing bundle, with the grant kept (else 32 zeros)
+  moveOf16384Bytes,    // the same request padded to the largest size
+  moveOf16385Bytes,    // one byte more
+  moveWithEmptyGrant,  // 0 bytes of authorization
+  moveWith33Bytes,     // 33 bytes of authorization
+  moveWithoutParent,   // request JSON without "expectedParent"
+  age29s,              // the daemon's clock moves on
+  age30s,
+};
+
+// What a step answered: "identity", "empty", "grant", "result:<disposition>", a code, "closed";
+// empty for the clock steps.
+struct ClientSession {
+  HelperConnection connection;
+  std::string applications;
+  Bytes grant = Bytes(32, 0);
+
+  std::string run(Step step, const testing::SharedClock& clock) {
+    switch (step) {
+      case Step::hello:
+      case Step::badHello: {
+        const std::string challenge =
+            step == Step::hello ? testing::validChallenge : "not a valid challenge";
+        const auto reply = connection.hello(challenge);
+        if (!reply) {
+          return "closed";
+        }
+        if (reply->challenge.empty() && reply->identity.empty()) {
+          return "empty";
+        }
+        return reply->challenge == challenge &&
+                       reply->identity == "zir.oruziru.rod.uninstall-helper:v2"
+                   ? "identity"
+                   : "unexpected greeting";
+      }
+      case Step::authorize: {
+        const auto reply = connection.authorize();
+        if (!reply) {
+          return "closed";
+        }
+        if (reply->grant && !reply->code) {
+          grant = *reply->grant;
+          return grant.size() == 32 ? "grant" : "a grant of another size";
+        }
+        return reply->code.value_or("neither grant nor code");
+      }
+      case Step::age29s:
+        clock.advance(29s);
+        return {};
+      case Step::age30s:
+        clock.advance(30s);
+        return {};
+      default:
+        return move(step);
+    }
+  }
+
+  std::string move(Step step) {
+    const UninstallRequest request{UUID(), applications + "/Missing.app", {}, {}};
+    Bytes body = testing::requestBytes(request);
+    Bytes authorization = grant;
+    if (step == Step::moveOf16384Bytes || step == Step::moveOf16385Bytes) {
+      body.resize(step == Step::moveOf16384Bytes ? 16384 : 16385, ' ');
+    } else if (step == Step::moveWithEmptyGrant) {
+      authorization.clear();
+    } else if (step == Step::moveWith33Bytes) {
+      authorization.push_back(0);
+    } else if (step == Step::moveWithoutParent) {
+      nlohmann::json json = nlohmann::json::parse(body);
+      json.erase("expectedParent");
+      const std::string text = json.dump();
+      body.assign(text.begin(), text.end());
+    }
+    const auto reply = connection.move(body, authorization);
+    if (!reply) {
+      return "closed";
+    }
+    if (reply->result && !reply->code) {
+      const auto result =
+          UninstallResult::decodeJson(std::string(reply->result->begin(), reply->result->end()));
+      return result ? "result:" + std::string(rawValue(result->disposition)) : "unreadable result";
+    }
+    return reply->code.value_or("neither result nor code");
+  }
+};
+
+struct Row {
+  const char* name;
+  std::vector<std::pair<Step, std::string>> steps;  // each step and what it must answer
+};
+
+// Runs each row on a connection of its own from an unprivileged client.
+::testing::AssertionResult runRows(const DaemonHarness& harness, const MoveFixture& fixture,
+                                   const std::vector<Row>& rows) {
+  return testing::UnprivilegedChild::run([&]() -> std::string {
+    std::string report;
+    for (const Row& row : rows) {
+      auto connection = HelperConnection::open(harness.socketPath());
+      if (!connection) {
+        return "cannot connect";
+      }
+      ClientSession session{std::move(*connection), fixture.applications()};
+      for (std::size_t index = 0; index < row.steps.size(); ++index) {
+        const auto& [step, expected] = row.steps[index];
+        const std::string answer = session.run(step, harness.clock());
+        if (answer != expected) {
+          report += std::string(row.name) + ", step " + std::to_string(index + 1) + ": \"" +
+                    answer + "\" instead of \"" + expected + "\"; ";
+          break;
+        }
+      }
+    }
+    return report;
+  });
+}
+
+const std::string connectionInvalid = "uninstall_helper_connection_invalid";
+const std::string requestInvalid = "uninstall_helper_request_invalid";
+const std::string authorizationInvalid = "uninstall_helper_authorization_invalid";
+
+TEST(HelperDaemonTests, EachSessionStateAnswersEachCallAsTheTableSays) {
+  const MoveFixture fixture;
+  DaemonHarness harness(fixture);
+  harness.start();
+  const std::vector<Row> rows = {
+      {"new: a move, then greeting and move still work",
+       {{Step::move, connectionInvalid},
+        {Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::move, "result:rejected"}}},
+      {"new: an authorization before the greeting",
+       {{Step::authorize, connectionInvalid}, {Step::hello, "identity"}}},
+      {"new: an invalid greeting leaves it new",
+       {{Step::badHello, "empty"}, {Step::move, connectionInvalid}}},
+      {"greeted twice, then the one move; consumed after it",
+       {{Step::hello, "identity"},
+        {Step::hello, "identity"},
+        {Step::badHello, "empty"},
+        {Step::authorize, "grant"},
+        {Step::hello, "identity"},
+        {Step::move, "result:rejected"},
+        {Step::hello, "empty"},
+        {Step::move, connectionInvalid},
+        {Step::authorize, connectionInvalid}}},
+      {"one authorization per connection",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::authorize, connectionInvalid},
+        {Step::move, "result:rejected"}}},
+      {"a move without an authorization",
+       {{Step::hello, "identity"},
+        {Step::move, authorizationInvalid},
+        {Step::move, connectionInvalid}}},
+      {"a request of 16,384 bytes",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::moveOf16384Bytes, "result:rejected"}}},
+      {"a request of 16,385 bytes uses up the move",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::moveOf16385Bytes, requestInvalid},
+        {Step::move, connectionInvalid}}},
+      {"an authorization of 0 bytes",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::moveWithEmptyGrant, requestInvalid}}},
+      {"an authorization of 33 bytes",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::moveWith33Bytes, requestInvalid}}},
+      {"a request without its parent",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::moveWithoutParent, requestInvalid}}},
+      {"a grant 29 s old",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::age29s, ""},
+        {Step::move, "result:rejected"}}},
+      {"a grant 30 s old",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::age30s, ""},
+        {Step::move, "uninstall_helper_authorization_expired"}}},
+  };
+  EXPECT_TRUE(runRows(harness, fixture, rows));
+}
+
+TEST(HelperDaemonTests, ADeclinedOrDeniedPromptGivesNoGrant) {
+  const MoveFixture fixture;
+  DaemonHarness harness(fixture);
+  harness.start();
+  harness.polkit().setCheck("exit 3");
+  EXPECT_TRUE(runRows(harness, fixture,
+                      {{"dismissed",
+                        {{Step::hello, "identity"},
+                         {Step::authorize, "uninstall_authorization_cancelled"},
+                         {Step::authorize, connectionInvalid},
+                         {Step::move, authorizationInvalid}}}}));
+  harness.polkit().setCheck("exit 1");
+  EXPECT_TRUE(runRows(
+      harness, fixture,
+      {{"denied",
+        {{Step::hello, "identity"}, {Step::authorize, "uninstall_helper_authorization_denied"}}}}));
+  // polkit is asked about the client process itself.
+  const std::string arguments = harness.polkit().lastCheckArguments();
+  EXPECT_NE(arguments.find("--process\n"), std::string::npos) << arguments;
+  EXPECT_NE(arguments.find(",65534\n--allow-user-interaction"), std::string::npos) << arguments;
+}
+
+// The client's greeting gets no answer: the helper closed the connection.
+::testing::AssertionResult greetingIsRefused(const DaemonHarness& harness) {
+  return testing::UnprivilegedChild::run([&]() -> std::string {
+    auto connection = HelperConnection::open(harness.socketPath());
+    if (!connection) {
+      return "cannot connect";
+    }
+    return connection->hello(testing::validChallenge) ? "the greeting was answered" : "";
+  });
+}
+
+TEST(HelperDaemonTests, PeersOtherThanTheInstalledClientOfAVerifiedUserAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(DaemonConfiguration&, const MoveFixture&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"another program", [](DaemonConfiguration& configuration,
+                             const MoveFixture&) { configuration.clientExecutable = "/bin/sh"; }},
+      {"a user the database does not know",
+       [](DaemonConfiguration& configuration, const MoveFixture&) {
+         configuration.userLookup = [](std::uint32_t) { return std::nullopt; };
+       }},
+      {"a home owned by another user",
+       [](DaemonConfiguration&, const MoveFixture& fixture) {
+         ASSERT_EQ(::chown(fixture.home().c_str(), 0, 0), 0);
+       }},
+      {"a home others can write to",
+       [](DaemonConfiguration&, const MoveFixture& fixture) {
+         ASSERT_EQ(::chmod(fixture.home().c_str(), 0777), 0);
+       }},
+      {"a home reached through a link",
+       [](DaemonConfiguration& configuration, const MoveFixture& fixture) {
+         const std::string link = fixture.root().makeLink("linked-home", fixture.home());
+         configuration.userLookup = [link](std::uint32_t uid) {
+           return std::optional(UninstallHelperCaller::UserRecord{uid, link});
+         };
+       }},
+      {"a home ending in a slash",
+       [](DaemonConfiguration& configuration, const MoveFixture& fixture) {
+         configuration.userLookup = [home = fixture.home() + "/"](std::uint32_t uid) {
+           return std::optional(UninstallHelperCaller::UserRecord{uid, home});
+         };
+       }},
+  };
+  for (const Case& testCase : cases) {
+    const MoveFixture fixture;
+    DaemonHarness harness(fixture);
+    testCase.change(harness.configuration, fixture);
+    harness.start();
+    EXPECT_TRUE(greetingIsRefused(harness)) << testCase.name;
+    EXPECT_FALSE(harness.listener().lifecycle().exitDeadline() == std::nullopt) << testCase.name;
+  }
+
+  // Root itself, running the right program, is no caller either.
+  const MoveFixture fixture;
+  DaemonHarness harness(fixture);
+  harness.start();
+  auto connection = HelperConnection::open(harness.socketPath());
+  ASSERT_TRUE(connection.has_value());
+  EXPECT_FALSE(connection->hello(testing::validChallenge).has_value());
+}
+
+// Greets, obtains the grant and moves the bundle NAME; the result's disposition or what failed.
+std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture,
+                       const std::string& name) {
+  auto connection = HelperConnection::open(socketPath);
+  if (!connection || !connection->hello(testing::validChallenge)) {
+    return "no greeting";
+  }
+  const auto authorized = connection->authorize();
+  if (!authorized || !authorized->grant) {
+    return "no grant";
+  }
+  const CoreExpected<UninstallRequest> request =
+      UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+  if (!request) {
+    return "no request: " + request.error().code;
+  }
+  const auto reply = connection->move(testing::requestBytes(*request), *authorized->grant);
+  if (!reply || !reply->result) {
+    return "no result: " + (reply ? reply->code.value_or("") : std::string("closed"));
+  }
+  const auto result =
+      UninstallResult::decodeJson(std::string(reply->result->begin(), reply->result->end()));
+  if (!result || result->requestID != request->requestID) {
+    return "a result of another request";
+  }
+  return std::string(rawValue(result->disposition)) + result->reason.value_or("");
+}
+
+TEST(HelperDaemonTests, TheClientsBundleLandsInItsTrash) {
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    const std::string disposition = moveBundle(harness.socketPath(), fixture, "Viewer.app");
+    return disposition == "moved" ? "" : disposition;
+  }));
+  EXPECT_EQ(testing::entries(fixture.applications()), std::vector<std::string>{});
+  EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
+  EXPECT_EQ(testing::entries(fixture.trashInfo()),
+            std::vector<std::string>{"Viewer.app.trashinfo"});
+}
+
+TEST(HelperDaemonTests, MovesOfTwoConnectionsRunInTurnAndHoldOffTheIdleExit) {
+  const MoveFixture fixture;
+  fixture.addBundle("First.app");
+  fixture.addBundle("Second.app");
+  DaemonHarness harness(fixture);
+  std::atomic<int> running = 0;
+  std::atomic<int> moves = 0;
+  std::atomic<bool> overlapped = false;
+  std::atomic<bool> exitPending = false;
+  harness.configuration.moveHooks.afterPrepare =
+      [&]() -> Expected<void, UninstallEngine::Hooks::Failure> {
+    overlapped = overlapped || running.fetch_add(1) != 0;
+    std::this_thread::sleep_for(300ms);
+    exitPending = exitPending || harness.listener().lifecycle().exitDeadline().has_value();
+    running.fetch_sub(1);
+    ++moves;
+    return {};
+  };
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    // Both connections are greeted and authorized, then both moves are sent at once.
+    std::vector<HelperConnection> connections;
+    std::vector<Bytes> grants;
+    for (const char* name : {"First.app", "Second.app"}) {
+      auto connection = HelperConnection::open(harness.socketPath());
+      if (!connection || !connection->hello(testing::validChallenge)) {
+        return "no greeting";
+      }
+      const auto authorized = connection->authorize();
+      if (!authorized || !authorized->grant) {
+        return "no grant";
+      }
+      const auto request = UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+      if (!request || !connection->sendMove(testing::requestBytes(*request), *authorized->grant)) {
+        return "cannot send the move";
+      }
+      connections.push_back(std::move(*connection));
+    }
+    for (HelperConnection& connection : connections) {
+      const auto reply = connection.readMoveReply();
+      if (!reply || !reply->result) {
+        return "a move without a result";
+      }
+    }
+    return {};
+  }));
+  EXPECT_EQ(moves, 2);
+  EXPECT_FALSE(overlapped);
+  EXPECT_FALSE(exitPending);
+  EXPECT_EQ(testing::entries(fixture.trashFiles()),
+            (std::vector<std::string>{"First.app", "Second.app"}));
+}
+
+TEST(HelperDaemonTests, AMoveWhoseClientHasGoneStillCompletes) {
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  std::atomic<bool> clientGone = false;
+  harness.configuration.moveHooks.afterPrepare =
+      [&]() -> Expected<void, UninstallEngine::Hooks::Failure> {
+    // Holds the move until the client has closed its end.
+    for (int round = 0; round < 500 && !clientGone; ++round) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return {};
+  };
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto connection = HelperConnection::open(harness.socketPath());
+    if (!connection || !connection->hello(testing::validChallenge)) {
+      return "no greeting";
+    }
+    const auto authorized = connection->authorize();
+    const auto request = UninstallEngine::captureRequest(fixture.applications() + "/Viewer.app");
+    if (!authorized || !authorized->grant || !request ||
+        !connection->sendMove(testing::requestBytes(*request), *authorized->grant)) {
+      return "cannot send the move";
+    }
+    connection->close();
+    return {};
+  }));
+  clientGone = true;
+  // The move ends, its reply goes nowhere, and the helper becomes idle.
+  for (int round = 0; round < 500 && !harness.listener().lifecycle().exitDeadline(); ++round) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(harness.listener().lifecycle().exitDeadline().has_value());
+  EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
+}
+
+TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGoneClient) {
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  const testing::TemporaryDirectory markers;
+  ::chmod(markers.path().c_str(), 01777);
+  // The first prompt stays open until the client lets it go; later ones answer at once.
+  harness.polkit().setCheck("if mkdir '" + (markers / "first") + "' 2>/dev/null; then\n" +
+                            "  while [ ! -e '" + (markers / "release") +
+                            "' ]; do sleep 0.05; done\n" + "fi\nexit 0");
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto waiting = HelperConnection::open(harness.socketPath());
+    if (!waiting || !waiting->hello(testing::validChallenge) || !waiting->sendAuthorize()) {
+      return "the first connection cannot ask";
+    }
+    for (int round = 0; round < 500 && ::access((markers / "first").c_str(), F_OK) != 0; ++round) {
+      std::this_thread::sleep_for(10ms);
+    }
+    const std::string moved = moveBundle(harness.socketPath(), fixture, "Viewer.app");
+    if (moved != "moved") {
+      return "the other connection's move: " + moved;
+    }
+    const UniqueFd release(
+        ::open((markers / "release").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const auto reply = waiting->readAuthorizeReply();
+    return reply && reply->grant ? "" : "the first prompt gave no grant";
+  }));
+
+  // A client that hangs up while its prompt is open closes the prompt; the helper turns idle.
+  harness.polkit().setCheck("sleep 60");
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto connection = HelperConnection::open(harness.socketPath());
+    if (!connection || !connection->hello(testing::validChallenge) ||
+        !connection->sendAuthorize()) {
+      return "cannot ask";
+    }
+    std::this_thread::sleep_for(200ms);
+    connection->close();
+    return {};
+  }));
+  for (int round = 0; round < 1000 && !harness.listener().lifecycle().exitDeadline(); ++round) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(harness.listener().lifecycle().exitDeadline().has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s);
+}
+
+TEST(HelperDaemonTests, AnIdleDaemonEndsByItself) {
+  const MoveFixture fixture;
+  DaemonHarness harness(fixture);
+  harness.start();
+  EXPECT_TRUE(runRows(harness, fixture, {{"one greeting", {{Step::hello, "identity"}}}}));
+  // The connection's close reaches the daemon after the client has gone.
+  for (int round = 0; round < 500 && !harness.listener().lifecycle().exitDeadline(); ++round) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_FALSE(harness.waitForIdleExit(50ms));
+  harness.clock().advance(29s);
+  EXPECT_FALSE(harness.waitForIdleExit(1500ms));
+  harness.clock().advance(1s);
+  EXPECT_TRUE(harness.waitForIdleExit(3s));
+  EXPECT_TRUE(harness.listener().lifecycle().isExiting());
+}
+
+TEST(HelperDaemonTests, AHelperNotStartedAsRootSaysSoAndEnds) {
+  const auto started =
+      testing::runCommand({CORVANE_UNINSTALL_HELPER_PROGRAM}, {}, testing::UnprivilegedChild::uid);
+  EXPECT_EQ(started.status, 1);
+  EXPECT_EQ(started.output, "uninstall_helper_root_required\n");
+}
+
+}  // namespace
+}  // namespace corvane

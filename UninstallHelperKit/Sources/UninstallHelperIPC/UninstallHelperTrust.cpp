@@ -64,12 +64,13 @@ Expected<void, UninstallHelperFailure> validateBundledHelper(std::string_view ro
   if ((status.st_mode & S_IXUSR) == 0 || status.st_uid != 0 || writableByOthers(status)) {
     return failure(UninstallHelperFailure::signatureInvalid);
   }
-  // Whoever may write to a folder on the way could put another program in the helper's place.
+  // Whoever may write to a folder on the way, its owner included, could put another program in
+  // the helper's place.
   std::string folder = helper;
   while (folder != "/") {
     const std::size_t slash = folder.rfind('/');
     folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
-    if (::lstat(folder.c_str(), &status) != 0 || writableByOthers(status)) {
+    if (::lstat(folder.c_str(), &status) != 0 || status.st_uid != 0 || writableByOthers(status)) {
       return failure(UninstallHelperFailure::signatureInvalid);
     }
   }

@@ -35,7 +35,7 @@ inline constexpr std::string_view helperExecutableInRoot = "libexec/corvane-unin
 // Checks the helper installed below `root`: "uninstall_helper_configuration_missing" when there is
 // no such file, it is not a regular file or a symbolic link lies on the way to it;
 // "uninstall_helper_signature_invalid" when it is not executable, not root's, or it or any folder
-// above it up to "/" is writable by its group or by others.
+// above it up to "/" is not root's or is writable by its group or by others.
 [[nodiscard]] Expected<void, UninstallHelperFailure> validateBundledHelper(std::string_view root);
 
 }  // namespace corvane::UninstallHelperTrust

@@ -96,6 +96,11 @@ TEST(UninstallHelperTrustTests, OnlyARootOwnedHelperThatNobodyElseCanChangeIsAcc
       {"a group-writable folder above",
        [](const Installation& at) { ::chmod((at.root + "/libexec").c_str(), 0775); },
        "uninstall_helper_signature_invalid"},
+      {"a folder above owned by another user",
+       [](const Installation& at) {
+         [[maybe_unused]] int r = ::chown((at.root + "/libexec").c_str(), 65534, 65534);
+       },
+       "uninstall_helper_signature_invalid"},
       {"an others-writable folder higher up",
        [](const Installation& at) { ::chmod(at.root.c_str(), 0757); },
        "uninstall_helper_signature_invalid"},

@@ -29,6 +29,8 @@
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 int main(int argc, char* argv[]) {
+  // Before Qt connects to the X server, which takes the startup id out of the environment.
+  const QByteArray activationToken = corvane::WindowActivation::launchToken();
   // Widgets are needed by the charts of the monitor pages.
   QApplication application(argc, argv);
   // Also the X11 window class, which the desktop entry's StartupWMClass names.
@@ -50,8 +52,7 @@ int main(int argc, char* argv[]) {
   corvane::TerminationSignals terminationSignals;
   const bool testHost = corvane::AppDelegate::isRunningTests();
   corvane::SingleInstance instance(corvane::SingleInstance::defaultSocketPath());
-  if (!testHost && instance.claim(corvane::WindowActivation::launchToken()) ==
-                       corvane::SingleInstance::Role::secondary) {
+  if (!testHost && instance.claim(activationToken) == corvane::SingleInstance::Role::secondary) {
     return 0;
   }
 

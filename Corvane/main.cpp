@@ -21,6 +21,7 @@
 #include "App/SingleInstance.hpp"
 #include "App/SleepWatcher.hpp"
 #include "App/TerminationSignals.hpp"
+#include "App/WindowActivation.hpp"
 #include "Bridge/MainQueuePump.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Localization/QtTranslations.hpp"
@@ -28,6 +29,8 @@
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 int main(int argc, char* argv[]) {
+  // Before Qt connects to the X server, which takes the startup id out of the environment.
+  const QByteArray activationToken = corvane::WindowActivation::launchToken();
   // Widgets are needed by the charts of the monitor pages.
   QApplication application(argc, argv);
   // Also the X11 window class, which the desktop entry's StartupWMClass names.
@@ -49,13 +52,16 @@ int main(int argc, char* argv[]) {
   corvane::TerminationSignals terminationSignals;
   const bool testHost = corvane::AppDelegate::isRunningTests();
   corvane::SingleInstance instance(corvane::SingleInstance::defaultSocketPath());
-  if (!testHost && instance.claim() == corvane::SingleInstance::Role::secondary) {
+  if (!testHost && instance.claim(activationToken) == corvane::SingleInstance::Role::secondary) {
     return 0;
   }
 
-  corvane::AppDelegate delegate(
-      corvane::ShellMonitorLink::shared(),
-      {.openMainWindow = [] { corvane::MainWindowRouter::openMainWindow(); }}, testHost);
+  corvane::AppDelegate delegate(corvane::ShellMonitorLink::shared(),
+                                {.openMainWindow =
+                                     [](const QByteArray& activationToken) {
+                                       corvane::MainWindowRouter::openMainWindow(activationToken);
+                                     }},
+                                testHost);
   QObject::connect(&delegate, &corvane::AppDelegate::terminateNow, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,

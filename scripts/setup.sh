@@ -55,6 +55,7 @@ packages=(
   qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects
   qt6-image-formats-plugins
+  libxcb1-dev
   # Qt's own texts in Chinese
   qt6-translations-l10n
   fonts-noto-cjk

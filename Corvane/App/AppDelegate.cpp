@@ -66,9 +66,9 @@ void AppDelegate::willTerminate() {
   }
 }
 
-bool AppDelegate::shouldHandleReopen() {
+bool AppDelegate::shouldHandleReopen(const QByteArray& activationToken) {
   if (!runningTests_ && hooks_.openMainWindow) {
-    hooks_.openMainWindow();
+    hooks_.openMainWindow(activationToken);
   }
   return false;
 }

@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -37,8 +38,9 @@ class AppDelegate : public QObject {
     // At termination, in this order.
     std::function<void()> cancelModelDownload;
     std::function<void()> shutDownModelRuntime;
-    // Brings the main window forward, reopening it when closed.
-    std::function<void()> openMainWindow;
+    // Brings the main window forward, reopening it when closed, with the activation token of the
+    // launch that asked for it (empty when none).
+    std::function<void(const QByteArray& activationToken)> openMainWindow;
   };
 
   // `monitor` must outlive the delegate. `runningTests`: the process is a test host.
@@ -60,9 +62,9 @@ class AppDelegate : public QObject {
   void requestSessionQuit();
   // Called as the process ends: stops the local model runtime (not for a test host).
   void willTerminate();
-  // A second launch asked for the main window: brings it back (not for a test host). Always false,
-  // so nothing else reopens anything.
-  bool shouldHandleReopen();
+  // A second launch asked for the main window: brings it back, with the launch's activation token
+  // (not for a test host). Always false, so nothing else reopens anything.
+  bool shouldHandleReopen(const QByteArray& activationToken = {});
 
   [[nodiscard]] bool isQuitPending() const { return quitPending_; }
 

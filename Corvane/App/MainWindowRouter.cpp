@@ -3,12 +3,26 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "App/WindowActivation.hpp"
+
 namespace corvane::MainWindowRouter {
 namespace {
 
 std::function<void()>& openWindowHandler() {
   static std::function<void()> handler;
   return handler;
+}
+
+// The window `chooseMainWindow` picks among the application's top-level windows, or null.
+QWindow* findMainWindow() {
+  const QWindowList windows = QGuiApplication::topLevelWindows();
+  std::vector<WindowFacts> facts;
+  facts.reserve(static_cast<std::size_t>(windows.size()));
+  for (const QWindow* window : windows) {
+    facts.push_back(factsOf(*window));
+  }
+  const std::optional<std::size_t> chosen = chooseMainWindow(facts);
+  return chosen ? windows.at(static_cast<qsizetype>(*chosen)) : nullptr;
 }
 
 }  // namespace
@@ -41,28 +55,22 @@ void setOpenWindowHandler(std::function<void()> handler) {
   openWindowHandler() = std::move(handler);
 }
 
-void openMainWindow() {
-  const QWindowList windows = QGuiApplication::topLevelWindows();
-  std::vector<WindowFacts> facts;
-  facts.reserve(static_cast<std::size_t>(windows.size()));
-  for (const QWindow* window : windows) {
-    facts.push_back(factsOf(*window));
+void openMainWindow(const QByteArray& activationToken) {
+  QWindow* window = findMainWindow();
+  if (window == nullptr && openWindowHandler()) {
+    openWindowHandler()();
+    window = findMainWindow();
   }
-  const std::optional<std::size_t> chosen = chooseMainWindow(facts);
-  if (!chosen) {
-    if (openWindowHandler()) {
-      openWindowHandler()();
-    }
+  if (window == nullptr) {
     return;
   }
-  QWindow* window = windows.at(static_cast<qsizetype>(*chosen));
   if (window->visibility() == QWindow::Minimized) {
     window->showNormal();
   } else if (!window->isVisible()) {
     window->show();
   }
   window->raise();
-  window->requestActivate();
+  WindowActivation::requestActivation(*window, activationToken);
 }
 
 }  // namespace corvane::MainWindowRouter

@@ -4,6 +4,7 @@
 // new one. Main thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -39,7 +40,8 @@ struct WindowFacts {
 void setOpenWindowHandler(std::function<void()> handler);
 
 // Activates the application and brings the chosen window forward: shown, restored when
-// minimized, raised and asked for the focus. Without one, calls the handler when one is set.
-void openMainWindow();
+// minimized, raised and asked for the focus, with `activationToken` when a launch brought one.
+// Without one, calls the handler when one is set and brings forward the window it opened.
+void openMainWindow(const QByteArray& activationToken = {});
 
 }  // namespace corvane::MainWindowRouter

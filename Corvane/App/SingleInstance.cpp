@@ -1,13 +1,17 @@
 #include "App/SingleInstance.hpp"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <optional>
 #include <unistd.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+
+#include "App/WindowActivation.hpp"
 
 namespace corvane {
 namespace {
@@ -31,6 +35,23 @@ bool isPrivateFolder(const QByteArray& path) {
   struct stat status {};
   return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
          status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+// The token of a reopen request line (empty when it brings none or one not acceptable); nothing
+// when the line is no reopen request.
+std::optional<QByteArray> reopenToken(QByteArrayView line) {
+  const QByteArrayView command(SingleInstance::reopenCommand);
+  if (!line.startsWith(command) || !line.endsWith('\n')) {
+    return std::nullopt;
+  }
+  const QByteArrayView rest = line.sliced(command.size()).chopped(1);
+  if (rest.isEmpty()) {
+    return QByteArray{};
+  }
+  if (!rest.startsWith(' ')) {
+    return std::nullopt;
+  }
+  return WindowActivation::acceptedToken(rest.sliced(1));
 }
 
 }  // namespace
@@ -60,7 +81,7 @@ QString SingleInstance::defaultSocketPath() {
   return folder + QLatin1Char('/') + name;
 }
 
-SingleInstance::Role SingleInstance::claim() {
+SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
   if (socketPath_.isEmpty()) {
     return Role::alone;
   }
@@ -73,7 +94,11 @@ SingleInstance::Role SingleInstance::claim() {
     }
     // An instance runs; it may still be starting, so its answer is waited for patiently, and
     // without one the request stands all the same.
-    socket.write(reopenRequest);
+    QByteArray request(reopenCommand);
+    if (!activationToken.isEmpty()) {
+      request += ' ' + activationToken;
+    }
+    socket.write(request + '\n');
     socket.waitForBytesWritten(replyTimeoutMilliseconds);
     socket.waitForReadyRead(replyTimeoutMilliseconds);
     return Role::secondary;
@@ -103,15 +128,20 @@ void SingleInstance::accept() {
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > 64) {
+        if (socket->bytesAvailable() > maximumRequestLength) {
           socket->abort();
         }
         return;
       }
-      if (socket->readLine(64) == reopenRequest) {
+      const QByteArray line = socket->readLine(maximumRequestLength + 1);
+      if (!line.endsWith('\n')) {
+        socket->abort();
+        return;
+      }
+      if (const std::optional<QByteArray> token = reopenToken(line)) {
         socket->write("ok\n");
         socket->flush();
-        Q_EMIT reopenRequested();
+        Q_EMIT reopenRequested(*token);
       }
       socket->disconnectFromServer();
     });

@@ -1,9 +1,11 @@
 // One running application per user: the first launch listens on a local socket in the user's
-// runtime folder; a later launch finds it there, asks it to bring its main window back and ends.
+// runtime folder; a later launch finds it there, asks it to bring its main window back, handing it
+// the launch's activation token, and ends.
 // Only processes of the same user are listened to, and only a listener of the same user is asked
 // (peer credentials); a socket left behind by a process that died is replaced.
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -24,8 +26,11 @@ class SingleInstance : public QObject {
     alone,
   };
 
-  // The request a later launch sends.
-  static constexpr const char* reopenRequest = "reopen\n";
+  // The request a later launch sends: the command, then a space and its activation token when it
+  // has one, then a line end.
+  static constexpr const char* reopenCommand = "reopen";
+  // Longer lines are cut off unanswered; a token too long to accept still fits.
+  static constexpr qsizetype maximumRequestLength = 1024;
 
   explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(SingleInstance)
@@ -36,16 +41,17 @@ class SingleInstance : public QObject {
   // own (mode 0700) in the temporary folder; empty when neither is private.
   [[nodiscard]] static QString defaultSocketPath();
 
-  // Asks a running instance to bring its window back, or becomes the running instance. A socket
-  // that refuses connections is replaced; any other failure to reach it, or a listener of another
-  // user, leaves it alone and is told nothing.
-  [[nodiscard]] Role claim();
+  // Asks a running instance to bring its window back, handing it `activationToken` when not
+  // empty, or becomes the running instance. A socket that refuses connections is replaced; any
+  // other failure to reach it, or a listener of another user, leaves it alone and is told nothing.
+  [[nodiscard]] Role claim(const QByteArray& activationToken = {});
 
   [[nodiscard]] const QString& socketPath() const { return socketPath_; }
 
  Q_SIGNALS:
-  // Another launch of the same user asked for the main window.
-  void reopenRequested();
+  // Another launch of the same user asked for the main window. `activationToken`: the one it sent
+  // when acceptable (see WindowActivation::acceptedToken), else empty.
+  void reopenRequested(const QByteArray& activationToken);
 
  private:
   void accept();

@@ -42,7 +42,10 @@ struct DelegateFixture {
                  {.synchronizeHelperRegistration = [this] { events.emplace_back("helper"); },
                   .cancelModelDownload = [this] { events.emplace_back("cancel download"); },
                   .shutDownModelRuntime = [this] { events.emplace_back("shut down runtime"); },
-                  .openMainWindow = [this] { events.emplace_back("open window"); }},
+                  .openMainWindow =
+                      [this](const QByteArray& token) {
+                        events.push_back("open window " + token.toStdString());
+                      }},
                  testHost, limit),
         terminations(&delegate, &AppDelegate::terminateNow) {}
 
@@ -132,7 +135,8 @@ TEST(AppDelegateTests, TerminationStopsTheModelRuntimeInOrder) {
 TEST(AppDelegateTests, ReopenBringsTheWindowBackAndAnswersFalse) {
   DelegateFixture fixture(false);
   EXPECT_FALSE(fixture.delegate.shouldHandleReopen());
-  EXPECT_THAT(fixture.events, ElementsAre("open window"));
+  EXPECT_FALSE(fixture.delegate.shouldHandleReopen("launch-token"));
+  EXPECT_THAT(fixture.events, ElementsAre("open window ", "open window launch-token"));
 }
 
 TEST(AppDelegateTests, ATestHostQuitsAtOnceAndDoesNothingElse) {
@@ -140,7 +144,7 @@ TEST(AppDelegateTests, ATestHostQuitsAtOnceAndDoesNothingElse) {
   fixture.delegate.requestQuit();
   EXPECT_EQ(fixture.terminations.count(), 1);
   EXPECT_TRUE(fixture.monitor.calls.empty());
-  EXPECT_FALSE(fixture.delegate.shouldHandleReopen());
+  EXPECT_FALSE(fixture.delegate.shouldHandleReopen("launch-token"));
   fixture.delegate.willTerminate();
   EXPECT_TRUE(fixture.events.empty());
 }

@@ -25,7 +25,8 @@ bool handlesTerminationSignal(qint64 pid) {
 }
 
 ApplicationProcess::ApplicationProcess(const TemporaryDirectory& root, bool testHost,
-                                       const QString& executable) {
+                                       const QString& executable,
+                                       const std::map<QString, QString>& environmentOverrides) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name :
        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
@@ -36,8 +37,13 @@ ApplicationProcess::ApplicationProcess(const TemporaryDirectory& root, bool test
   }
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
+  environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+  environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
   if (testHost) {
     environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString{});
+  }
+  for (const auto& [name, value] : environmentOverrides) {
+    environment.insert(name, value);
   }
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

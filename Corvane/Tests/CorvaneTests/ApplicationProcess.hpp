@@ -1,10 +1,11 @@
 // The application `corvane` run as a child process for a test, with its own home, config, data,
 // cache and runtime folders below a test folder and the offscreen platform; killed if still
-// running when the object goes away.
+// running when the object goes away. The test's own activation token is not handed down.
 #pragma once
 
 #include <QProcess>
 #include <QString>
+#include <map>
 
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -15,9 +16,11 @@ namespace corvane::testing {
 
 class ApplicationProcess {
  public:
-  // Starts `executable` (the build's own by default). `testHost`: as a test host.
+  // Starts `executable` (the build's own by default). `testHost`: as a test host. `environment`:
+  // variables set over the test's own, the platform among them.
   explicit ApplicationProcess(const TemporaryDirectory& root, bool testHost = false,
-                              const QString& executable = QStringLiteral(CORVANE_EXECUTABLE));
+                              const QString& executable = QStringLiteral(CORVANE_EXECUTABLE),
+                              const std::map<QString, QString>& environment = {});
   ApplicationProcess(const ApplicationProcess&) = delete;
   ApplicationProcess& operator=(const ApplicationProcess&) = delete;
   ~ApplicationProcess();

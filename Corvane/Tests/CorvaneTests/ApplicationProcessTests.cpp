@@ -1,28 +1,33 @@
 // The application as a process: a termination signal takes the quit path (the monitor history
 // writes its last record, then the process ends by itself with status 0 instead of being killed),
-// a second launch hands over to the running one and ends, and a test host quits at once. Each run
-// has its own home, data and runtime folders.
+// a second launch hands over to the running one and ends, on X11 with the window activated as of
+// its start, and a test host quits at once. Each run has its own home, data and runtime folders.
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "AppTestSupport.hpp"
 #include "ApplicationProcess.hpp"
+#include "PrivateXServer.hpp"
 
 namespace corvane {
 namespace {
 
 using testing::ApplicationProcess;
+using ::testing::Contains;
 
 // The history file below the data folder, once written.
 std::optional<std::filesystem::path> historyFile(const testing::TemporaryDirectory& root) {
@@ -84,6 +89,47 @@ TEST(ApplicationProcessTests, ASecondLaunchHandsOverAndEnds) {
   ApplicationProcess second(root);
   EXPECT_TRUE(second.endsCleanly());
   EXPECT_EQ(first.process().state(), QProcess::Running);
+  first.signal(SIGTERM);
+  EXPECT_TRUE(first.endsCleanly());
+}
+
+TEST(ApplicationProcessTests, OnX11ASecondLaunchHasTheWindowActivatedAsOfItsStart) {
+  const testing::PrivateXServer server;
+  if (server.display().isEmpty()) {
+    GTEST_SKIP() << "needs Xvfb";
+  }
+  testing::RootObserver observer(server.display());
+  ASSERT_TRUE(observer.isConnected());
+  const std::map<QString, QString> onX11{
+      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+      {QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software")},
+      {QStringLiteral("DISPLAY"), QString::fromLatin1(server.display())}};
+  const testing::TemporaryDirectory root;
+  ApplicationProcess first(root, false, QStringLiteral(CORVANE_EXECUTABLE), onX11);
+  ASSERT_TRUE(first.waitUntilReady());
+  ASSERT_TRUE(waitPatiently([&] {
+    observer.collect();
+    return !observer.messages().mapped.empty();
+  })) << "the main window is shown";
+
+  std::map<QString, QString> launched = onX11;
+  launched.emplace(QStringLiteral("DESKTOP_STARTUP_ID"),
+                   QStringLiteral("launcher-7-corvane_TIME27182"));
+  ApplicationProcess second(root, false, QStringLiteral(CORVANE_EXECUTABLE), launched);
+  EXPECT_TRUE(second.endsCleanly());
+  const testing::RootMessages& messages = observer.messages();
+  const auto activated = [&messages] {
+    return std::find_if(
+        messages.activations.begin(), messages.activations.end(),
+        [](const xcb_client_message_event_t& message) { return message.data.data32[1] == 27182U; });
+  };
+  ASSERT_TRUE(waitPatiently([&] {
+    observer.collect();
+    return activated() != messages.activations.end();
+  })) << "the window is asked for as of the launch";
+  EXPECT_THAT(messages.mapped, Contains(activated()->window));
+  EXPECT_THAT(messages.startupMessages, Contains("remove: ID=launcher-7-corvane_TIME27182"))
+      << "the launch feedback ends";
   first.signal(SIGTERM);
   EXPECT_TRUE(first.endsCleanly());
 }

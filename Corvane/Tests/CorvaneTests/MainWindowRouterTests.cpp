@@ -116,5 +116,18 @@ TEST(MainWindowRouterTests, OpensANewWindowThroughTheHandlerWhenNoneQualifies) {
   MainWindowRouter::setOpenWindowHandler({});
 }
 
+TEST(MainWindowRouterTests, BringsForwardTheWindowTheHandlerOpened) {
+  std::unique_ptr<QWindow> opened;
+  MainWindowRouter::setOpenWindowHandler([&opened] {
+    opened = std::make_unique<QWindow>();
+    opened->setObjectName(QStringLiteral("main"));
+    opened->resize(960, 760);
+  });
+  MainWindowRouter::openMainWindow("launch-token");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->isVisible());
+  MainWindowRouter::setOpenWindowHandler({});
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,12 +1,15 @@
 // One running application per user: a later launch reaches the running one, which brings its
-// window back, a socket left by a process that died does not stop the next start, and neither a
-// runtime folder open to others nor a listener of another user is trusted.
+// window back with the launch's activation token when that token is acceptable, a socket left by a
+// process that died does not stop the next start, and neither a runtime folder open to others, a
+// listener of another user nor an endless request is trusted.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 
 #include <PlatformKit/UniqueFd.hpp>
@@ -28,33 +32,130 @@ namespace corvane {
 namespace {
 
 // A later launch runs in a process of its own; a thread without an event loop stands for it.
-std::future<SingleInstance::Role> launchElsewhere(const QString& path) {
-  return std::async(std::launch::async, [path] {
+std::future<SingleInstance::Role> launchElsewhere(const QString& path,
+                                                  const QByteArray& activationToken = {}) {
+  return std::async(std::launch::async, [path, activationToken] {
     SingleInstance later(path);
-    return later.claim();
+    return later.claim(activationToken);
   });
 }
 
-SingleInstance::Role waitFor(std::future<SingleInstance::Role>& role) {
-  EXPECT_TRUE(testing::waitUntil(
-      [&] { return role.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-  return role.get();
+// A client that sends `request` as it is and returns all it is answered until the end.
+std::future<std::string> sendElsewhere(const QString& path, std::string request) {
+  return std::async(std::launch::async, [name = path.toStdString(), request]() -> std::string {
+    const UniqueFd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.c_str(), name.size());
+    const timeval patience{.tv_sec = 30, .tv_usec = 0};
+    ::setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    if (::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(client.get(), request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+      return "not sent";
+    }
+    std::string answer;
+    char buffer[64];
+    ssize_t length = 0;
+    while ((length = ::recv(client.get(), buffer, sizeof buffer, 0)) > 0) {
+      answer.append(buffer, static_cast<std::size_t>(length));
+    }
+    // A listener that hangs up on unread bytes resets the connection.
+    return length == 0 || errno == ECONNRESET ? answer : "no end";
+  });
 }
 
-TEST(SingleInstanceTests, ALaterLaunchAsksTheRunningOneForItsWindow) {
+template <typename Result>
+Result waitFor(std::future<Result>& result) {
+  EXPECT_TRUE(testing::waitUntil(
+      [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  return result.get();
+}
+
+// The running instance, listening in a folder of its own.
+struct RunningInstance {
+  RunningInstance() { EXPECT_EQ(instance.claim(), SingleInstance::Role::primary); }
+
+  // The token of the next request for the window, once it came; nothing when none comes.
+  std::optional<QByteArray> nextRequest() {
+    if (!testing::waitUntil([this] { return !reopened.isEmpty(); })) {
+      return std::nullopt;
+    }
+    return reopened.takeFirst().at(0).toByteArray();
+  }
+
   const testing::TemporaryDirectory folder;
   const QString path = QString::fromStdString(folder / "corvane.socket");
-  SingleInstance first(path);
-  ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
-  QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+  SingleInstance instance{path};
+  QSignalSpy reopened{&instance, &SingleInstance::reopenRequested};
+};
 
-  auto later = launchElsewhere(path);
+TEST(SingleInstanceTests, ALaterLaunchAsksTheRunningOneForItsWindow) {
+  RunningInstance first;
+
+  auto later = launchElsewhere(first.path);
   EXPECT_EQ(waitFor(later), SingleInstance::Role::secondary);
-  ASSERT_TRUE(testing::waitUntil([&] { return reopened.count() == 1; }));
+  EXPECT_EQ(first.nextRequest(), QByteArray());
 
-  auto again = launchElsewhere(path);
+  auto again = launchElsewhere(first.path);
   EXPECT_EQ(waitFor(again), SingleInstance::Role::secondary);
-  ASSERT_TRUE(testing::waitUntil([&] { return reopened.count() == 2; }));
+  EXPECT_EQ(first.nextRequest(), QByteArray());
+}
+
+TEST(SingleInstanceTests, ALaterLaunchHandsOverItsActivationToken) {
+  RunningInstance first;
+  auto later = launchElsewhere(first.path, "host-4242-corvane-0_TIME1234");
+  EXPECT_EQ(waitFor(later), SingleInstance::Role::secondary);
+  EXPECT_EQ(first.nextRequest(), "host-4242-corvane-0_TIME1234");
+}
+
+TEST(SingleInstanceTests, AnUnacceptableTokenIsDroppedButTheWindowStillComesBack) {
+  RunningInstance first;
+  struct Case {
+    const char* name;
+    std::string request;
+    // Nothing: no request for the window at all.
+    std::optional<QByteArray> token;
+  };
+  const std::string longest(256, 'k');
+  const std::vector<Case> cases{
+      {"no token", "reopen\n", ""},
+      {"the widest characters", "reopen !~\n", "!~"},
+      {"the longest token", "reopen " + longest + "\n", QByteArray::fromStdString(longest)},
+      {"one byte too long", "reopen " + longest + "k\n", ""},
+      {"far too long", "reopen " + std::string(900, 'k') + "\n", ""},
+      {"a space inside", "reopen to ken\n", ""},
+      {"only a space", "reopen \n", ""},
+      {"a tab", "reopen to\tken\n", ""},
+      {"a control byte", "reopen to\x01ken\n", ""},
+      {"a carriage return", "reopen token\r\n", ""},
+      {"delete", "reopen token\x7f\n", ""},
+      {"not ASCII", "reopen caf\xc3\xa9\n", ""},
+      {"another command", "reopened\n", std::nullopt},
+      {"a bare line", "\n", std::nullopt},
+  };
+  for (const Case& test : cases) {
+    auto answer = sendElsewhere(first.path, test.request);
+    EXPECT_EQ(waitFor(answer), test.token ? "ok\n" : "") << test.name;
+    if (test.token) {
+      EXPECT_EQ(first.nextRequest(), test.token) << test.name;
+    }
+    EXPECT_TRUE(first.reopened.isEmpty()) << test.name;
+  }
+}
+
+TEST(SingleInstanceTests, AnEndlessRequestIsCutOff) {
+  RunningInstance first;
+  const std::string endless = "reopen " + std::string(4000, 'k');
+  for (const std::string& request : {endless, endless + "\n"}) {
+    auto answer = sendElsewhere(first.path, request);
+    EXPECT_EQ(waitFor(answer), "");
+  }
+  EXPECT_TRUE(first.reopened.isEmpty());
+  // Still listening.
+  auto later = launchElsewhere(first.path, "token");
+  EXPECT_EQ(waitFor(later), SingleInstance::Role::secondary);
+  EXPECT_EQ(first.nextRequest(), "token");
 }
 
 TEST(SingleInstanceTests, ASocketLeftByADeadProcessIsReplaced) {

@@ -202,6 +202,14 @@ TEST(ProcessRunnerTests, CancellationIsAskedOncePerPollAndWinsOverADeadlineDueTo
   EXPECT_TRUE(both.wasCancelled);
   EXPECT_FALSE(both.timedOut);
   EXPECT_FALSE(both.succeeded());
+
+  // A command that is over before the first poll still counts as cancelled when the stop came
+  // first, however fast it ran.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const ProcessRunResult quick = runShell("exit 0", 20, [] { return true; });
+    ASSERT_TRUE(quick.wasCancelled) << attempt;
+    ASSERT_FALSE(quick.succeeded()) << attempt;
+  }
 }
 
 TEST(ProcessRunnerTests, TheTaskFormCompletesTimesOutAndStopsOnCancellation) {

@@ -210,12 +210,13 @@ ProcessRunResult ProcessRun::poll(Form form, double timeout,
   const nanoseconds deadline = now() + timeoutDuration(timeout);
   for (;;) {
     const bool saturated = drainOpenStreams();
+    // A stop asked for before the end was seen wins, so a caller that gave up never gets an answer.
+    if (isCancelled()) {
+      return stopAndFinish(form, Ending::cancelled);
+    }
     // A child that has exited while a descendant still holds a pipe open has not completed.
     if (!child_.isRunning() && bothStreamsEnded()) {
       return finish(Ending::completed);
-    }
-    if (isCancelled()) {
-      return stopAndFinish(form, Ending::cancelled);
     }
     const nanoseconds left = deadline - now();
     if (left <= 0ns) {

@@ -85,7 +85,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: actionBar.visible ? actionBar.top : parent.bottom
-        journey: page.model ? page.model.journey : ({})
+        journey: page.model ? page.model.journey
+                            : CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
         stages: page.model ? page.model.stageIDs : []
 
         Loader {

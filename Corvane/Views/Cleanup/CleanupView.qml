@@ -10,8 +10,8 @@ Rectangle {
     id: page
 
     property CleanupPageModel model
-    // Set by the page area to the route it shows the page for.
-    property string route
+    // Set by the page area to the route it shows the page for (an AppNavigator.Route).
+    property int route: -1
     readonly property int content: model ? model.content : CleanupPageModel.Idle
     readonly property alias confirmSheet: sheetPopup
     readonly property alias confirmSheetContent: sheetContent

@@ -41,6 +41,7 @@ Item {
             wrapMode: Text.Wrap
             text: summary.values.summaryLine
             font.pixelSize: CVTheme.fontBody
+            font.weight: CVTheme.weightBody
             color: CVTheme.secondary
             CleanupHelpTip { text: summary.values.storageHelp }
         }
@@ -63,6 +64,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: summary.values.unprocessedText
                     font.pixelSize: CVTheme.fontCallout
+                    font.weight: CVTheme.weightCallout
                     color: CVTheme.warning
                     Accessible.ignored: true
                 }
@@ -119,6 +121,7 @@ Item {
                                         readOnly: true
                                         selectByMouse: true
                                         font.pixelSize: CVTheme.fontCaption
+                                        font.weight: CVTheme.weightCaption
                                         color: CVTheme.secondary
                                     }
                                 }
@@ -130,6 +133,7 @@ Item {
                             wrapMode: Text.Wrap
                             text: modelData.reason
                             font.pixelSize: CVTheme.fontCaption
+                            font.weight: CVTheme.weightCaption
                             color: CVTheme.secondary
                         }
                     }
@@ -155,6 +159,7 @@ Item {
                     textFormat: TextEdit.PlainText
                     text: summary.values.errorsText
                     font.pixelSize: CVTheme.fontCaption
+                    font.weight: CVTheme.weightCaption
                     color: CVTheme.label
                 }
             }

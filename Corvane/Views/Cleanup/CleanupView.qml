@@ -146,6 +146,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: page.model ? page.model.actionBarStatus : ""
                 font.pixelSize: CVTheme.fontSubheadline
+                font.weight: CVTheme.weightSubheadline
                 color: parent.colour
             }
         }

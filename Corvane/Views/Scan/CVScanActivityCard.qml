@@ -246,6 +246,7 @@ Item {
             elide: Text.ElideRight
             horizontalAlignment: card.usesCompactLayout ? Text.AlignLeft : Text.AlignHCenter
             font.pixelSize: CVTheme.fontCaption
+            font.weight: CVTheme.weightCaption
             color: CVTheme.secondary
             Accessible.ignored: true
         }
@@ -257,6 +258,7 @@ Item {
         visible: card.stop !== null
         text: L10n.string("scan.stop")
         font.pixelSize: CVTheme.fontSubheadline
+        font.weight: CVTheme.weightSubheadline
         // The small control height.
         implicitHeight: 22
         leftPadding: CVTheme.spacingRelaxed

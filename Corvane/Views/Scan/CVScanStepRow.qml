@@ -133,6 +133,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: stepRow.row.secondLineText
                     font.pixelSize: CVTheme.fontCaption
+                    font.weight: CVTheme.weightCaption
                     color: CVTheme.secondary
                     Accessible.ignored: true
                 }
@@ -154,6 +155,7 @@ Item {
                 text: stepRow.row.secondLineText
                 textFormat: Text.PlainText
                 font.pixelSize: CVTheme.fontCaption
+                font.weight: CVTheme.weightCaption
                 color: CVTheme.secondary
                 Accessible.ignored: true
             }

@@ -141,12 +141,15 @@ Item {
             }
         }
         CleanupDisclosure {
+            id: technicalDetails
             objectName: "technicalDetails"
             visible: summary.values.failureCount > 0 && summary.values.errorsText !== ""
             width: parent.width
             title: L10n.string("cleanup.technical_details")
             Flickable {
-                width: 520
+                objectName: "technicalDetailsText"
+                // At most 520 points wide, inside the disclosure's indent.
+                width: Math.min(520, technicalDetails.width - CVTheme.spacingLoose)
                 // The error texts' largest height.
                 height: Math.min(120, errorsText.implicitHeight)
                 contentHeight: errorsText.implicitHeight
@@ -156,6 +159,8 @@ Item {
                     width: parent.width
                     readOnly: true
                     selectByMouse: true
+                    // Paths have no spaces to break at.
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                     textFormat: TextEdit.PlainText
                     text: summary.values.errorsText
                     font.pixelSize: CVTheme.fontCaption

@@ -14,6 +14,7 @@ Item {
     property bool commandPalettePresented: false
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property alias windowMenu: windowMenu
+    readonly property alias aboutPanel: aboutPanel
 
     // The monitor page is seen while it is the route of a shown window; the monitor hears of
     // every change of that, and that nothing is seen once the view goes.

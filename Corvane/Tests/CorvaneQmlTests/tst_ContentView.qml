@@ -189,6 +189,75 @@ TestCase {
         verify(TestEnvironment.setDefault("app.language", "en"))
     }
 
+    function sameColour(actual, expected) {
+        const tolerance = 3 / 255
+        return Math.abs(actual.r - expected.r) <= tolerance
+            && Math.abs(actual.g - expected.g) <= tolerance
+            && Math.abs(actual.b - expected.b) <= tolerance
+    }
+
+    // Pictures of the window with its navigation bar and with the About panel at the smallest
+    // and a large size, in both languages and appearances. No tab's title is cut short, the
+    // centred pill lies whole in the bar, and the panel's OK button is drawn in the accent.
+    function test_snapshotsOfTheBarAndTheAboutPanel() {
+        const window = makeWindow()
+        const bar = child(window, "navigationBar")
+        const pill = child(window, "workbench.navigation")
+        const menuButton = child(window, "windowMenuButton")
+        const about = child(window, "contentView").aboutPanel
+        const scroller = child(window, "tabScroller")
+        for (const size of [{name: "min", width: 640, height: 500},
+                            {name: "large", width: 1600, height: 1000}]) {
+            window.width = size.width
+            window.height = size.height
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                for (const appearance of ["light", "dark"]) {
+                    verify(TestEnvironment.setDefault("app.appearance", appearance))
+                    const label = [language, appearance, size.name].join("-")
+                    // The first page and the last, whose tab the scrolling pill brings in view.
+                    for (const route of [{name: "health", value: AppNavigator.Diagnostic, tab: 0},
+                                         {name: "settings", value: AppNavigator.Settings, tab: 6}]) {
+                        AppNavigator.route = route.value
+                        waitForRendering(window.contentItem)
+                        grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
+                            "navigation-bar-" + route.name + "-" + label + ".png"))
+                        for (let index = 0; index < 7; ++index) {
+                            const tab = child(pill, "tab_" + index)
+                            verify(!child(tab, "tabTitle").truncated, label + ": tab " + index)
+                            verify(tab.width >= tab.implicitWidth, label + ": tab " + index)
+                        }
+                        if (bar.centred) {
+                            const left = pill.mapToItem(bar, 0, 0).x
+                            const right = pill.mapToItem(bar, pill.width, 0).x
+                            verify(left >= 86 && right <= menuButton.x, label + ": the pill is whole")
+                        } else {
+                            const tab = child(pill, "tab_" + route.tab)
+                            tryVerify(() => {
+                                const start = tab.mapToItem(scroller, 0, 0).x
+                                return start >= 0 && start + tab.width <= scroller.width
+                            }, 5000, label + ": the selected tab is in view")
+                        }
+                    }
+
+                    ShellCommands.perform("about")
+                    tryVerify(() => about.opened)
+                    waitForRendering(window.contentItem)
+                    const image = grabImage(window.contentItem)
+                    image.save(TestEnvironment.snapshotPath("about-panel-" + label + ".png"))
+                    const ok = child(about.contentItem, "aboutOK")
+                    const centre = ok.mapToItem(window.contentItem, ok.width / 2, 3)
+                    verify(sameColour(image.pixel(Math.round(centre.x), Math.round(centre.y)),
+                                      CVTheme.accent), label + ": the OK button's face")
+                    about.close()
+                    tryVerify(() => !about.visible)
+                }
+            }
+        }
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        TestEnvironment.removeDefault("app.appearance")
+    }
+
     function test_thePaletteOpensUnlessTheGuideIsShown() {
         const window = makeWindow()
         const view = child(window, "contentView")

@@ -35,6 +35,7 @@ Controls.Popup {
             text: L10n.format("about.version", [Qt.application.version])
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontCallout
+            font.weight: CVTheme.weightCallout
             color: CVTheme.secondary
         }
 

@@ -1,5 +1,7 @@
 #include "App/AppNavigatorObject.hpp"
 
+#include "App/AppPageEntry.hpp"
+
 namespace corvane {
 namespace {
 
@@ -19,6 +21,19 @@ QString raw(E value) {
   return QString::fromUtf8(rawValue(value).data(), static_cast<qsizetype>(rawValue(value).size()));
 }
 
+// The case at `index` of the declaration order; nothing outside it.
+template <typename E>
+std::optional<E> fromIndex(int index) {
+  const auto& cases = allCases<E>();
+  if (index < 0 || static_cast<std::size_t>(index) >= cases.size()) {
+    return std::nullopt;
+  }
+  return cases[static_cast<std::size_t>(index)];
+}
+
+// The QML enumerations list the engine's cases in the same order.
+static_assert(allCases<AppRoute>().size() == 7 && allCases<MonitorTab>().size() == 8);
+
 }  // namespace
 
 AppNavigatorObject::AppNavigatorObject(AppNavigator& navigator, QObject* parent)
@@ -35,23 +50,31 @@ AppNavigatorObject* AppNavigatorObject::create(QQmlEngine*, QJSEngine*) {
   return new AppNavigatorObject(AppNavigator::shared());
 }
 
-QString AppNavigatorObject::route() const {
-  return raw(navigator_.route());
+AppNavigatorObject::Route AppNavigatorObject::routeOf(AppRoute route) {
+  return static_cast<Route>(route);
 }
 
-void AppNavigatorObject::setRoute(const QString& route) {
-  if (const auto parsed = fromRaw<AppRoute>(route.toStdString())) {
-    navigator_.setRoute(*parsed);
+AppNavigatorObject::Tab AppNavigatorObject::tabOf(MonitorTab tab) {
+  return static_cast<Tab>(tab);
+}
+
+AppNavigatorObject::Route AppNavigatorObject::route() const {
+  return routeOf(navigator_.route());
+}
+
+void AppNavigatorObject::setRoute(Route route) {
+  if (const auto engine = fromIndex<AppRoute>(static_cast<int>(route))) {
+    navigator_.setRoute(*engine);
   }
 }
 
-QString AppNavigatorObject::monitorTab() const {
-  return raw(navigator_.monitorTab());
+AppNavigatorObject::Tab AppNavigatorObject::monitorTab() const {
+  return tabOf(navigator_.monitorTab());
 }
 
-void AppNavigatorObject::setMonitorTab(const QString& tab) {
-  if (const auto parsed = fromRaw<MonitorTab>(tab.toStdString())) {
-    navigator_.setMonitorTab(*parsed);
+void AppNavigatorObject::setMonitorTab(Tab tab) {
+  if (const auto engine = fromIndex<MonitorTab>(static_cast<int>(tab))) {
+    navigator_.setMonitorTab(*engine);
   }
 }
 
@@ -112,8 +135,8 @@ QVariant AppNavigatorObject::pendingUninstallName() const {
 QVariantList AppNavigatorObject::pages() {
   QVariantList pages;
   for (const AppRoute route : pageOrder) {
-    pages.append(QVariantMap{{QStringLiteral("id"), raw(route)},
-                             {QStringLiteral("titleKey"), QString::fromUtf8(titleKey(route))}});
+    pages.append(
+        QVariant::fromValue(AppPageEntry{routeOf(route), QString::fromUtf8(titleKey(route))}));
   }
   return pages;
 }
@@ -121,8 +144,7 @@ QVariantList AppNavigatorObject::pages() {
 QVariantList AppNavigatorObject::monitorTabs() {
   QVariantList tabs;
   for (const MonitorTab tab : allCases<MonitorTab>()) {
-    tabs.append(QVariantMap{{QStringLiteral("id"), raw(tab)},
-                            {QStringLiteral("titleKey"), QString::fromUtf8(titleKey(tab))}});
+    tabs.append(QVariant::fromValue(MonitorTabEntry{tabOf(tab), QString::fromUtf8(titleKey(tab))}));
   }
   return tabs;
 }
@@ -175,11 +197,11 @@ void AppNavigatorObject::emitIfChanged(AppNavigator::Property property) {
   void (AppNavigatorObject::*signal)() = nullptr;
   switch (property) {
     case Property::route:
-      value = route();
+      value = QVariant::fromValue(route());
       signal = &AppNavigatorObject::routeChanged;
       break;
     case Property::monitorTab:
-      value = monitorTab();
+      value = QVariant::fromValue(monitorTab());
       signal = &AppNavigatorObject::monitorTabChanged;
       break;
     case Property::assistantPanelOpen:

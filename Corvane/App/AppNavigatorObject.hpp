@@ -1,8 +1,9 @@
 // The navigator as QML sees it, the `AppNavigator` singleton: each field of the shared
-// AppNavigator as a property named after it (routes, tabs and categories as their raw values, an
-// absent value as undefined), with a change signal whenever the value changes, and its
-// operations. A finding handed to an operation is an object with the finding's fields ("id",
-// "processPID", "processName", "appPath", "appBundleID"); null means no finding.
+// AppNavigator as a property named after it (the route and the monitor tab as the enumerations
+// `Route` and `Tab`, categories as their raw values, an absent value as undefined), with a change
+// signal whenever the value changes, and its operations. A finding handed to an operation is an
+// object with the finding's fields ("id", "processPID", "processName", "appPath", "appBundleID");
+// null means no finding.
 #pragma once
 
 #include <QObject>
@@ -26,8 +27,8 @@ class AppNavigatorObject : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(AppNavigator)
   QML_SINGLETON
-  Q_PROPERTY(QString route READ route WRITE setRoute NOTIFY routeChanged)
-  Q_PROPERTY(QString monitorTab READ monitorTab WRITE setMonitorTab NOTIFY monitorTabChanged)
+  Q_PROPERTY(Route route READ route WRITE setRoute NOTIFY routeChanged)
+  Q_PROPERTY(Tab monitorTab READ monitorTab WRITE setMonitorTab NOTIFY monitorTabChanged)
   Q_PROPERTY(bool assistantPanelOpen READ assistantPanelOpen WRITE setAssistantPanelOpen NOTIFY
                  assistantPanelOpenChanged)
   Q_PROPERTY(QVariant monitorFocusPID READ monitorFocusPID WRITE setMonitorFocusPID NOTIFY
@@ -45,12 +46,19 @@ class AppNavigatorObject : public QObject {
   Q_PROPERTY(QVariant pendingUninstallName READ pendingUninstallName NOTIFY pendingUninstallChanged)
   Q_PROPERTY(
       bool shouldStartCleanupScan READ shouldStartCleanupScan NOTIFY shouldStartCleanupScanChanged)
-  // The pages in the order of the navigation bar: [{id, titleKey}].
+  // The pages in the order of the navigation bar, each an `appPage`.
   Q_PROPERTY(QVariantList pages READ pages CONSTANT)
-  // The monitor tabs in declaration order: [{id, titleKey}].
+  // The monitor tabs in declaration order, each a `monitorTabEntry`.
   Q_PROPERTY(QVariantList monitorTabs READ monitorTabs CONSTANT)
 
  public:
+  // The routes and the monitor tabs in their declaration order (`AppNavigator.Cleanup`,
+  // `AppNavigator.History`).
+  enum class Route { Diagnostic, Cleanup, AITools, Software, DiskMap, Monitor, Settings };
+  Q_ENUM(Route)
+  enum class Tab { Dashboard, CPU, GPU, RAM, Disk, Sensors, Network, History };
+  Q_ENUM(Tab)
+
   // Follows `navigator`, which must outlive the object.
   explicit AppNavigatorObject(AppNavigator& navigator, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(AppNavigatorObject)
@@ -58,10 +66,14 @@ class AppNavigatorObject : public QObject {
   // The QML singleton, on the shared navigator.
   static AppNavigatorObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-  [[nodiscard]] QString route() const;
-  void setRoute(const QString& route);
-  [[nodiscard]] QString monitorTab() const;
-  void setMonitorTab(const QString& tab);
+  [[nodiscard]] Route route() const;
+  // A value outside the enumeration is ignored.
+  void setRoute(Route route);
+  [[nodiscard]] Tab monitorTab() const;
+  void setMonitorTab(Tab tab);
+
+  [[nodiscard]] static Route routeOf(AppRoute route);
+  [[nodiscard]] static Tab tabOf(MonitorTab tab);
   [[nodiscard]] bool assistantPanelOpen() const { return navigator_.assistantPanelOpen(); }
   void setAssistantPanelOpen(bool open) { navigator_.setAssistantPanelOpen(open); }
   [[nodiscard]] QVariant monitorFocusPID() const;

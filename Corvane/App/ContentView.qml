@@ -14,11 +14,12 @@ Item {
     property bool commandPalettePresented: false
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property alias windowMenu: windowMenu
+    readonly property alias aboutPanel: aboutPanel
 
     // The monitor page is seen while it is the route of a shown window; the monitor hears of
     // every change of that, and that nothing is seen once the view goes.
     readonly property bool monitorPageSeen: root.Window.window !== null && root.Window.window.visible
-                                            && AppNavigator.route === "monitor"
+                                            && AppNavigator.route === AppNavigator.Monitor
     onMonitorPageSeenChanged: ShellMonitor.setMonitorPageVisible(monitorPageSeen)
 
     objectName: "contentView"

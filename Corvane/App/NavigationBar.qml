@@ -16,8 +16,9 @@ Item {
     // 14 points, the menu button.
     readonly property real trailingGroupWidth: 8 + menuButton.width + trailingSpace
     readonly property bool centred: leadingReserve + pill.implicitWidth + trailingGroupWidth <= width
+    // Each tab's id is its AppNavigator.Route.
     readonly property var tabs: AppNavigator.pages.map(
-        page => ({id: page.id, title: L10n.string(page.titleKey)}))
+        page => ({id: page.route, title: L10n.string(page.titleKey)}))
 
     signal menuRequested(Item source)
 

@@ -6,13 +6,17 @@ import Corvane
 Item {
     id: area
 
-    property string route
-    // Route → Component of its page.
-    readonly property var pages: ({
-        "cleanup": cleanupPage
-    })
-    // The route whose page is shown.
-    readonly property string shownRoute: loader.item ? loader.item.route : ""
+    // An AppNavigator.Route.
+    property int route: AppNavigator.Diagnostic
+    // The route whose page is shown; -1 before any.
+    readonly property int shownRoute: loader.item ? loader.item.route : -1
+
+    function pageOf(route) {
+        switch (route) {
+        case AppNavigator.Cleanup: return cleanupPage
+        default: return emptyPage
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -29,7 +33,7 @@ Item {
     Component {
         id: emptyPage
         Item {
-            property string route
+            property int route: -1
         }
     }
 
@@ -37,7 +41,7 @@ Item {
         id: loader
         objectName: "pageLoader"
         anchors.fill: parent
-        sourceComponent: area.pages[area.route] ?? emptyPage
+        sourceComponent: area.pageOf(area.route)
         onLoaded: item.route = area.route
     }
 

@@ -2,29 +2,13 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <QVariantMap>
 
 #include "App/MainWindowRouter.hpp"
+#include "App/ShellCommandEntry.hpp"
 #include "Bridge/ObjectThread.hpp"
 #include "Localization/AppLanguage.hpp"
 
 namespace corvane {
-namespace {
-
-QString menuName(ShellMenu menu) {
-  switch (menu) {
-    case ShellMenu::application:
-      return QStringLiteral("application");
-    case ShellMenu::navigation:
-      return QStringLiteral("navigation");
-    case ShellMenu::help:
-      break;
-  }
-  return QStringLiteral("help");
-}
-
-}  // namespace
-
 ShellCommandsObject::ShellCommandsObject(AppNavigator& navigator, UserDefaults& defaults,
                                          NotificationCenter& notifications, MainQueue& mainQueue,
                                          QObject* parent)
@@ -69,16 +53,7 @@ ShellCommandState ShellCommandsObject::state() const {
 QVariantList ShellCommandsObject::commands() const {
   QVariantList list;
   for (const ShellCommand& command : MainShellCommands::commands(state())) {
-    list.append(QVariantMap{
-        {QStringLiteral("id"), QString::fromStdString(command.id)},
-        {QStringLiteral("menu"), menuName(command.menu)},
-        {QStringLiteral("title"), QString::fromStdString(command.title)},
-        {QStringLiteral("shortcut"), QString::fromStdString(command.shortcut)},
-        {QStringLiteral("alternateShortcut"), QString::fromStdString(command.alternateShortcut)},
-        {QStringLiteral("enabled"), command.enabled},
-        {QStringLiteral("windowFirst"), command.windowFirst},
-        {QStringLiteral("separatorBefore"), command.separatorBefore},
-    });
+    list.append(QVariant::fromValue(ShellCommandEntry::from(command)));
   }
   return list;
 }

@@ -24,8 +24,7 @@ class ShellCommandsObject : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(ShellCommands)
   QML_SINGLETON
-  // [{id, menu ("application", "navigation", "help"), title, shortcut, enabled, windowFirst,
-  //   separatorBefore}] in menu order.
+  // Each a `shellCommand`, in menu order.
   Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
   Q_PROPERTY(QString navigationMenuTitle READ navigationMenuTitle NOTIFY commandsChanged)
   // Whether the first-run guide is on screen; every command but About, the guide replay and the
@@ -35,6 +34,10 @@ class ShellCommandsObject : public QObject {
   Q_PROPERTY(QString websiteURL READ websiteURL WRITE setWebsiteURL NOTIFY commandsChanged)
 
  public:
+  // The window menu's groups (`ShellCommands.Application`).
+  enum class Menu { Application, Navigation, Help };
+  Q_ENUM(Menu)
+
   // The arguments must outlive the object.
   ShellCommandsObject(AppNavigator& navigator, UserDefaults& defaults,
                       NotificationCenter& notifications, MainQueue& mainQueue,

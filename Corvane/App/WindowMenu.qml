@@ -12,10 +12,10 @@ Controls.Popup {
     readonly property var sections: {
         const commands = ShellCommands.commands
         return [
-            {title: "", commands: commands.filter(command => command.menu === "application")},
+            {title: "", commands: commands.filter(command => command.menu === ShellCommands.Application)},
             {title: ShellCommands.navigationMenuTitle,
-             commands: commands.filter(command => command.menu === "navigation")},
-            {title: "", commands: commands.filter(command => command.menu === "help")},
+             commands: commands.filter(command => command.menu === ShellCommands.Navigation)},
+            {title: "", commands: commands.filter(command => command.menu === ShellCommands.Help)},
         ]
     }
 

@@ -52,6 +52,7 @@ Column {
             text: row.command.title
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontBody
+            font.weight: CVTheme.weightBody
             color: row.lit ? "white" : CVTheme.label
         }
 
@@ -62,6 +63,7 @@ Column {
             text: row.command.shortcut
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontCallout
+            font.weight: CVTheme.weightCallout
             color: row.lit ? "white" : CVTheme.secondary
         }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <CleanupKit/Execution/TrashExecutor.hpp>
+#include <CleanupKit/Execution/TrashExecutorRemoval.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
@@ -65,7 +66,10 @@ std::optional<std::string> reasonText(std::string_view reason, Localizer& locali
     return localizer.string(textKey("cleanup.error.changed"));
   }
   for (const auto& [phrase, key] :
-       {std::pair{Refusal::scriptCache, textKey("cleanup.error.browser_script_cache")},
+       {std::pair{TrashExecutor::mountPointRefusal, textKey("cleanup.error.mount_point")},
+        std::pair{TrashExecutor::unsafeTrashRefusal, textKey("cleanup.error.trash_unsafe")},
+        std::pair{TrashExecutorRemoval::tooDeepError, textKey("cleanup.error.trash_item_too_deep")},
+        std::pair{Refusal::scriptCache, textKey("cleanup.error.browser_script_cache")},
         std::pair{Refusal::openFiles, textKey("cleanup.error.browser_open_files")},
         std::pair{Refusal::openFilesUnknown, textKey("cleanup.error.browser_open_unknown")}}) {
     if (reason == phrase) {

@@ -1,12 +1,16 @@
 // The size tokens every page, sheet and shared component lays itself out with: the type ramp
-// (the text styles, as pixel sizes of the system font), corner radii, spacings between stacked
-// parts and the standard paddings. QML reads them from the `CVTheme` singleton
-// (`font.pixelSize: CVTheme.fontBody`, `radius: CVTheme.radiusCard`).
+// (the text styles, each a pixel size of the system font and a weight), corner radii, spacings
+// between stacked parts and the standard paddings. QML reads them from the `CVTheme` singleton
+// (`font.pixelSize: CVTheme.fontBody; font.weight: CVTheme.weightBody`,
+// `radius: CVTheme.radiusCard`). A text that stresses a style (a selected tab, a row's title)
+// sets its own weight over the style's.
 #pragma once
+
+#include <QFont>
 
 namespace corvane::CVMetrics {
 
-// Type ramp. Weights are chosen where a style is used; the headline is semibold.
+// Type ramp: sizes.
 inline constexpr int fontLargeTitle = 26;
 inline constexpr int fontTitle1 = 22;
 inline constexpr int fontTitle2 = 17;
@@ -18,6 +22,19 @@ inline constexpr int fontSubheadline = 11;
 inline constexpr int fontFootnote = 10;
 inline constexpr int fontCaption = 10;
 inline constexpr int fontCaption2 = 10;
+
+// Type ramp: weights; the headline is the semibold style, every other style is regular.
+inline constexpr int weightLargeTitle = QFont::Normal;
+inline constexpr int weightTitle1 = QFont::Normal;
+inline constexpr int weightTitle2 = QFont::Normal;
+inline constexpr int weightTitle3 = QFont::Normal;
+inline constexpr int weightHeadline = QFont::DemiBold;
+inline constexpr int weightBody = QFont::Normal;
+inline constexpr int weightCallout = QFont::Normal;
+inline constexpr int weightSubheadline = QFont::Normal;
+inline constexpr int weightFootnote = QFont::Normal;
+inline constexpr int weightCaption = QFont::Normal;
+inline constexpr int weightCaption2 = QFont::Normal;
 
 // Corner radii.
 inline constexpr double radiusSmall = 4;    // rows inside a menu or a list box

@@ -41,6 +41,17 @@ class CVThemePalette : public QObject {
   Q_PROPERTY(int fontFootnote READ fontFootnote CONSTANT)
   Q_PROPERTY(int fontCaption READ fontCaption CONSTANT)
   Q_PROPERTY(int fontCaption2 READ fontCaption2 CONSTANT)
+  Q_PROPERTY(int weightLargeTitle READ weightLargeTitle CONSTANT)
+  Q_PROPERTY(int weightTitle1 READ weightTitle1 CONSTANT)
+  Q_PROPERTY(int weightTitle2 READ weightTitle2 CONSTANT)
+  Q_PROPERTY(int weightTitle3 READ weightTitle3 CONSTANT)
+  Q_PROPERTY(int weightHeadline READ weightHeadline CONSTANT)
+  Q_PROPERTY(int weightBody READ weightBody CONSTANT)
+  Q_PROPERTY(int weightCallout READ weightCallout CONSTANT)
+  Q_PROPERTY(int weightSubheadline READ weightSubheadline CONSTANT)
+  Q_PROPERTY(int weightFootnote READ weightFootnote CONSTANT)
+  Q_PROPERTY(int weightCaption READ weightCaption CONSTANT)
+  Q_PROPERTY(int weightCaption2 READ weightCaption2 CONSTANT)
   Q_PROPERTY(qreal radiusSmall READ radiusSmall CONSTANT)
   Q_PROPERTY(qreal radiusControl READ radiusControl CONSTANT)
   Q_PROPERTY(qreal radiusField READ radiusField CONSTANT)
@@ -129,6 +140,17 @@ class CVThemePalette : public QObject {
   [[nodiscard]] static int fontFootnote() { return CVMetrics::fontFootnote; }
   [[nodiscard]] static int fontCaption() { return CVMetrics::fontCaption; }
   [[nodiscard]] static int fontCaption2() { return CVMetrics::fontCaption2; }
+  [[nodiscard]] static int weightLargeTitle() { return CVMetrics::weightLargeTitle; }
+  [[nodiscard]] static int weightTitle1() { return CVMetrics::weightTitle1; }
+  [[nodiscard]] static int weightTitle2() { return CVMetrics::weightTitle2; }
+  [[nodiscard]] static int weightTitle3() { return CVMetrics::weightTitle3; }
+  [[nodiscard]] static int weightHeadline() { return CVMetrics::weightHeadline; }
+  [[nodiscard]] static int weightBody() { return CVMetrics::weightBody; }
+  [[nodiscard]] static int weightCallout() { return CVMetrics::weightCallout; }
+  [[nodiscard]] static int weightSubheadline() { return CVMetrics::weightSubheadline; }
+  [[nodiscard]] static int weightFootnote() { return CVMetrics::weightFootnote; }
+  [[nodiscard]] static int weightCaption() { return CVMetrics::weightCaption; }
+  [[nodiscard]] static int weightCaption2() { return CVMetrics::weightCaption2; }
   [[nodiscard]] static qreal radiusSmall() { return CVMetrics::radiusSmall; }
   [[nodiscard]] static qreal radiusControl() { return CVMetrics::radiusControl; }
   [[nodiscard]] static qreal radiusField() { return CVMetrics::radiusField; }

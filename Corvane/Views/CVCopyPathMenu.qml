@@ -80,6 +80,7 @@ MouseArea {
                     text: item.text
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontBody
+                    font.weight: CVTheme.weightBody
                     color: item.highlighted ? "white" : CVTheme.label
                     Accessible.ignored: true
                 }

@@ -44,6 +44,7 @@ Item {
         textFormat: Text.PlainText
         maximumLineCount: 1
         font.pixelSize: CVTheme.fontSubheadline
+        font.weight: CVTheme.weightSubheadline
         color: CVTheme.tertiary
     }
 

@@ -81,6 +81,7 @@ Item {
             text: ring.caption
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontCaption
+            font.weight: CVTheme.weightCaption
             color: CVTheme.secondary
         }
     }

@@ -40,6 +40,7 @@ Item {
         text: section.hasMeta ? String(section.meta) : ""
         textFormat: Text.PlainText
         font.pixelSize: CVTheme.fontSubheadline
+        font.weight: CVTheme.weightSubheadline
         color: CVTheme.tertiary
     }
 }

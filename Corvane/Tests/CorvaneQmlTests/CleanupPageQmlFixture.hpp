@@ -9,6 +9,7 @@
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,14 @@ class CleanupPageQmlFixture : public QObject {
   Q_INVOKABLE void writeFile(const QString& relative, const QString& content) const {
     (void)corvane::FileSystem::writeAtomically(homePath(relative).toStdString(),
                                                content.toStdString());
+  }
+  // Lets everyone write into a folder of the home, as a careless program may between the
+  // preview and the run.
+  Q_INVOKABLE bool openToEveryone(const QString& relative) const {
+    std::error_code error;
+    std::filesystem::permissions(homePath(relative).toStdString(), std::filesystem::perms::all,
+                                 error);
+    return !error;
   }
 
  Q_SIGNALS:

@@ -10,27 +10,22 @@ Rectangle {
     height: 760
     color: CVTheme.content
 
-    readonly property var idleJourney: ({
-        status: "idle",
-        stages: [{id: "scan.stage.appData", completed: false, partial: false}]
-    })
-    readonly property var runningJourney: ({
-        status: "running",
-        activeID: "scan.stage.models",
-        startedAt: 1700000000000,
-        stages: [
-            {id: "scan.stage.appData", completed: true, partial: false, count: 4},
-            {id: "scan.stage.cliData", completed: true, partial: false, count: 2},
-            {id: "scan.stage.conversations", completed: false, partial: false},
-            {id: "scan.stage.models", completed: false, partial: false},
-            {id: "scan.stage.worktrees", completed: false, partial: false}
-        ]
-    })
-    function journeyWith(status, activeID) {
-        const journey = JSON.parse(JSON.stringify(runningJourney))
-        journey.status = status
-        journey.activeID = activeID
-        return journey
+    readonly property var runningStages: [
+        {id: "scan.stage.appData", completed: true, partial: false, count: 4},
+        {id: "scan.stage.cliData", completed: true, partial: false, count: 2},
+        {id: "scan.stage.conversations", completed: false, partial: false},
+        {id: "scan.stage.models", completed: false, partial: false},
+        {id: "scan.stage.worktrees", completed: false, partial: false}
+    ]
+    readonly property real runningStart: 1700000000000
+    readonly property scanJourney idleJourney: CVScanSupport.journey(
+        CVScanStatus.Idle, [{id: "scan.stage.appData", completed: false, partial: false}], "", 0)
+    readonly property scanJourney runningJourney: journeyWith(CVScanStatus.Running,
+                                                              "scan.stage.models")
+    // The running journey's stages in another state, with another active stage or start.
+    function journeyWith(status, activeID, startedAt) {
+        return CVScanSupport.journey(status, runningStages, activeID || "",
+                                     startedAt === undefined ? runningStart : startedAt)
     }
 
     Component {
@@ -43,7 +38,7 @@ Rectangle {
         CVScanActivityCard {
             width: 420
             height: usesCompactLayout ? 96 : 300
-            kind: "aiTools"
+            kind: CVScanKind.AITools
             title: "Scan AI tool data"
             detail: "Caches, conversations and models"
             identifier: "aitools.scanCard"
@@ -78,7 +73,7 @@ Rectangle {
         id: sceneGallery
         Rectangle {
             id: scenes
-            property string kind
+            property int kind
             property bool scanning: true
             width: 540
             height: 260
@@ -180,11 +175,11 @@ Rectangle {
             // the other starts it again at its next report and drives it from then on.
             second.visible = false
             verify(!clock.isRunning())
-            first.journey = stage.journeyWith("running", "scan.stage.worktrees")
+            first.journey = stage.journeyWith(CVScanStatus.Running, "scan.stage.worktrees")
             verify(clock.isRunning())
             verify(clock.isDrivenBy(first.animationOwner))
             // A stopped journey stands still and freezes the clock.
-            first.journey = stage.journeyWith("stopped", "scan.stage.models")
+            first.journey = stage.journeyWith(CVScanStatus.Stopped, "scan.stage.models")
             verify(first.usesCompactLayout)
             verify(!first.animating)
             verify(!findChild(first, "frameTimer").running)
@@ -195,7 +190,7 @@ Rectangle {
         }
 
         function test_finishedCardsFollowTheirLayout() {
-            for (const status of ["complete", "partial"]) {
+            for (const status of [CVScanStatus.Complete, CVScanStatus.Partial]) {
                 const full = makeCard({journey: stage.journeyWith(status, undefined)})
                 verify(!full.usesCompactLayout, status)
                 verify(full.animating, status)
@@ -261,9 +256,8 @@ Rectangle {
         function test_aNewRunStartsTheArtworkFromZero() {
             const card = makeCard({journey: stage.runningJourney})
             tryVerify(() => card.clock.time() > 0.05)
-            const next = JSON.parse(JSON.stringify(stage.runningJourney))
-            next.startedAt = stage.runningJourney.startedAt + 60000
-            next.activeID = undefined
+            const next = stage.journeyWith(CVScanStatus.Running, undefined,
+                                           stage.runningJourney.startedAt + 60000)
             card.journey = next
             verify(card.clock.time() < 0.05)
             compare(card.clock.stageID, "")
@@ -309,16 +303,18 @@ Rectangle {
 
         function test_snapshotsOfEveryState() {
             const states = [
-                {name: "idle", kind: "cleanup", journey: stage.idleJourney,
+                {name: "idle", kind: CVScanKind.Cleanup, journey: stage.idleJourney,
                  title: "Find what can be cleaned", detail: "Caches, logs, leftovers and more"},
-                {name: "running", kind: "aiTools", journey: stage.runningJourney,
+                {name: "running", kind: CVScanKind.AITools, journey: stage.runningJourney,
                  title: "Reading models", detail: "~/.ollama/models", stoppable: true},
-                {name: "stopped", kind: "software",
-                 journey: stage.journeyWith("stopped", "scan.stage.models"),
+                {name: "stopped", kind: CVScanKind.Software,
+                 journey: stage.journeyWith(CVScanStatus.Stopped, "scan.stage.models"),
                  title: "Scan stopped", detail: "Resume to read the rest"},
-                {name: "partial", kind: "cleanup", journey: stage.journeyWith("partial", undefined),
+                {name: "partial", kind: CVScanKind.Cleanup,
+                 journey: stage.journeyWith(CVScanStatus.Partial, undefined),
                  title: "Some folders could not be read", detail: "3.1 GB found so far"},
-                {name: "complete", kind: "disk", journey: stage.journeyWith("complete", undefined),
+                {name: "complete", kind: CVScanKind.Disk,
+                 journey: stage.journeyWith(CVScanStatus.Complete, undefined),
                  title: "12.4 GB can be freed", detail: "Scanned 15 categories"}
             ]
             for (const state of states) {
@@ -338,9 +334,11 @@ Rectangle {
         }
 
         function test_snapshotsOfEveryScene() {
-            for (const kind of ["cleanup", "aiTools", "disk", "software"]) {
-                const gallery = createTemporaryObject(sceneGallery, stage, {kind: kind})
-                saveSnapshots(gallery, "scan-artwork-" + kind)
+            const kinds = {cleanup: CVScanKind.Cleanup, aiTools: CVScanKind.AITools,
+                           disk: CVScanKind.Disk, software: CVScanKind.Software}
+            for (const name in kinds) {
+                const gallery = createTemporaryObject(sceneGallery, stage, {kind: kinds[name]})
+                saveSnapshots(gallery, "scan-artwork-" + name)
             }
         }
     }

@@ -15,15 +15,20 @@ Rectangle {
         "temp", "trash", "systemLogs"]
 
     // A junk scan journey with the first `done` categories completed and the next one active.
-    function junkJourney(status, done) {
+    // Its run started at `startedAt`, by default 1700000000000.
+    function junkJourney(status, done, startedAt) {
+        return journeyActiveAt(status, done,
+                               status === CVScanStatus.Running ? categories[done] : "",
+                               startedAt === undefined ? 1700000000000 : startedAt)
+    }
+    function journeyActiveAt(status, done, activeID, startedAt) {
         const stages = categories.map((id, index) => ({
             id: id,
             completed: index < done,
             partial: index === 1,
             count: index < done && index !== 1 ? index * 3 : undefined
         }))
-        return {status: status, stages: stages, startedAt: 1700000000000,
-                activeID: status === "running" ? categories[done] : undefined}
+        return CVScanSupport.journey(status, stages, activeID, startedAt)
     }
 
     Component {
@@ -49,7 +54,7 @@ Rectangle {
             CVScanWorkbench {
                 id: galleryWorkbench
                 anchors.fill: parent
-                journey: stage.junkJourney("running", 4)
+                journey: stage.junkJourney(CVScanStatus.Running, 4)
                 CVCard {
                     x: 8; y: 16
                     width: parent.width - 24
@@ -96,7 +101,7 @@ Rectangle {
 
         function test_theActiveStageIsHighlightedAndReading() {
             const workbench = createTemporaryObject(workbenchComponent, stage,
-                                                    {journey: stage.junkJourney("running", 4)})
+                                                    {journey: stage.junkJourney(CVScanStatus.Running, 4)})
             const active = row(workbench, "brew")
             verify(active.current)
             verify(sameColor(findChild(active, "rowBackground").color, CVTheme.surfaceInset))
@@ -124,8 +129,8 @@ Rectangle {
         }
 
         function test_aStoppedJourneyShowsItsActiveStageAsWaiting() {
-            const journey = stage.junkJourney("running", 4)
-            journey.status = "stopped"
+            // The running journey as it was stopped: its active stage kept.
+            const journey = stage.journeyActiveAt(CVScanStatus.Stopped, 4, "brew", 1700000000000)
             const workbench = createTemporaryObject(workbenchComponent, stage, {journey: journey})
             const stopped = row(workbench, "brew")
             verify(!stopped.current)
@@ -135,11 +140,11 @@ Rectangle {
 
         function test_theListScrollsToCentreANewActiveStage() {
             const workbench = createTemporaryObject(workbenchComponent, stage,
-                                                    {journey: stage.junkJourney("running", 0)})
+                                                    {journey: stage.junkJourney(CVScanStatus.Running, 0)})
             const list = findChild(workbench, "stepList")
             compare(list.contentY, 0)
             verify(list.contentHeight > list.height)
-            workbench.journey = stage.junkJourney("running", 12)
+            workbench.journey = stage.junkJourney(CVScanStatus.Running, 12)
             tryVerify(() => workbench.scrollAnimation.running)
             tryVerify(() => !workbench.scrollAnimation.running)
             const active = row(workbench, "temp")
@@ -151,21 +156,21 @@ Rectangle {
         function test_reducedMotionStillsTheDotsAndJumpsToTheActiveStage() {
             CVTheme.reduceMotion = true
             const workbench = createTemporaryObject(workbenchComponent, stage,
-                                                    {journey: stage.junkJourney("running", 0)})
+                                                    {journey: stage.junkJourney(CVScanStatus.Running, 0)})
             const active = row(workbench, "userCache")
             verify(findChild(active, "stillDots").visible)
             compare(findChild(active, "stillDots").text, "\u00B7\u00B7\u00B7")
             verify(!findChild(active, "movingDots").visible)
             verify(!findChild(active, "dotsTimer").running)
             const list = findChild(workbench, "stepList")
-            workbench.journey = stage.junkJourney("running", 12)
+            workbench.journey = stage.junkJourney(CVScanStatus.Running, 12)
             tryVerify(() => list.contentY > 0)
             verify(!workbench.scrollAnimation.running)
         }
 
         function test_theStepColumnNarrowsBelow880Points() {
             const workbench = createTemporaryObject(workbenchComponent, stage,
-                                                    {journey: stage.junkJourney("idle", 0)})
+                                                    {journey: stage.junkJourney(CVScanStatus.Idle, 0)})
             compare(findChild(workbench, "stepList").width, 150)
             compare(findChild(workbench, "stepColumn").x, 8)
             workbench.width = 880
@@ -177,7 +182,7 @@ Rectangle {
         function test_longTitlesTakeTwoLinesAndTheirTooltip() {
             verify(TestEnvironment.setDefault("app.language", "en"))
             const workbench = createTemporaryObject(workbenchComponent, stage,
-                                                    {journey: stage.junkJourney("idle", 0)})
+                                                    {journey: stage.junkJourney(CVScanStatus.Idle, 0)})
             const list = findChild(workbench, "stepList")
             for (const id of stage.categories) {
                 const title = findChild(row(workbench, id), "stepTitle")
@@ -193,21 +198,20 @@ Rectangle {
         function test_theListScrollsInsideItsAreaAndANewScanStartsAtTheTop() {
             CVTheme.reduceMotion = true
             const workbench = createTemporaryObject(workbenchComponent, stage,
-                                                    {journey: stage.junkJourney("running", 0)})
+                                                    {journey: stage.junkJourney(CVScanStatus.Running, 0)})
             const list = findChild(workbench, "stepList")
-            workbench.journey = stage.junkJourney("running", 14)
+            workbench.journey = stage.junkJourney(CVScanStatus.Running, 14)
             tryVerify(() => list.contentY > 0)
             // A taller list leaves less to scroll: the scroll stays inside it.
             workbench.height = 900
             tryVerify(() => list.contentY <= Math.max(0, list.contentHeight - list.height))
             workbench.height = 300
-            workbench.journey = stage.junkJourney("running", 13)
+            workbench.journey = stage.junkJourney(CVScanStatus.Running, 13)
             tryVerify(() => list.contentY > 0)
             // The scan ends and a new one starts.
-            const finished = stage.junkJourney("completed", 15)
+            const finished = stage.junkJourney(CVScanStatus.Complete, 15)
             workbench.journey = finished
-            const next = stage.junkJourney("idle", 0)
-            next.startedAt = finished.startedAt + 60000
+            const next = stage.junkJourney(CVScanStatus.Idle, 0, finished.startedAt + 60000)
             workbench.journey = next
             compare(list.contentY, 0)
         }
@@ -215,7 +219,7 @@ Rectangle {
         function test_snapshots() {
             const item = createTemporaryObject(gallery, stage)
             saveSnapshots(item, "scan-workbench")
-            item.workbench.journey = stage.junkJourney("partial", 15)
+            item.workbench.journey = stage.junkJourney(CVScanStatus.Partial, 15)
             saveSnapshots(item, "scan-workbench-partial")
         }
     }

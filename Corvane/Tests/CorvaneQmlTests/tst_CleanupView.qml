@@ -255,6 +255,53 @@ Item {
             tryVerify(() => page.model.content !== CleanupPageModel.Done)
         }
 
+        // Runs the preview's selection of `ids` to the done summary; `beforeRun` acts between the
+        // confirmation and the run.
+        function runToDone(ids, beforeRun) {
+            makePage(false)
+            scanToPreview()
+            for (const id of ids)
+                page.model.setItemSelected(id, true)
+            page.model.requestConfirmation()
+            tryVerify(() => page.confirmSheet.opened)
+            if (beforeRun)
+                beforeRun()
+            page.confirmSheetContent.confirmed()
+            tryVerify(() => page.model.content === CleanupPageModel.Done, 20000)
+        }
+
+        function test_aRunOfOneItemSaysSoInTheSingular() {
+            runToDone(["app"])
+            compare(named("doneSummaryLine").text, "1 item cleaned · 120 MB moved to the Trash")
+            snapshots("done-one", () => [{what: "the page's corner", x: stage.width - 3,
+                                          y: stage.height - 3, colour: CVTheme.content}])
+        }
+
+        // An item refused because the Trash turned unsafe before the run: the count in the
+        // singular, and the technical details in the interface language.
+        function test_theTechnicalDetailsAreSaidInTheInterfaceLanguage() {
+            runToDone(["old"], () => verify(CleanupFixture.openToEveryone(".local/share/Trash/files")))
+            compare(named("unprocessed").text, "1 item was not cleaned")
+            const details = named("technicalDetails")
+            details.open = true
+            const detailTexts = () => shownTexts(details, []).filter(text => text.includes("old"))
+                                                             .join("\n")
+            tryVerify(() => detailTexts().includes("links or open to other users"), 5000,
+                      detailTexts())
+            verify(!/[\u3400-\u9fff]/.test(detailTexts()), detailTexts())
+            // The long path wraps inside the summary instead of running out of it.
+            const detailBox = named("technicalDetailsText")
+            const box = detailBox.mapToItem(page, 0, 0)
+            verify(box.x + detailBox.width <= page.width, "the details end inside the page")
+            verify(detailBox.contentItem.childrenRect.width <= detailBox.width + 1,
+                   "the details' text wraps at the box")
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            tryVerify(() => detailTexts().includes("对其他用户开放"), 5000, detailTexts())
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            snapshots("done-failed", () => [{what: "the page's corner", x: stage.width - 3,
+                                             y: stage.height - 3, colour: CVTheme.content}])
+        }
+
         function test_aFocusRequestOpensAndScrollsToItsCategory() {
             stage.height = 460
             makePage(false)

@@ -35,8 +35,8 @@ TestCase {
     }
 
     function init() {
-        AppNavigator.route = "diagnostic"
-        AppNavigator.monitorTab = "dashboard"
+        AppNavigator.route = AppNavigator.Diagnostic
+        AppNavigator.monitorTab = AppNavigator.Dashboard
         ShellCommands.guidePresented = false
         verify(TestEnvironment.setDefault("app.language", "en"))
         heard.clear()
@@ -70,7 +70,7 @@ TestCase {
     // is named, and Tab starts at the window buttons and reaches the page tabs and the window
     // menu button.
     function test_theShellIsNamedAndReachableByTab() {
-        AppNavigator.route = "cleanup"
+        AppNavigator.route = AppNavigator.Cleanup
         const window = makeWindow()
         compare(AccessibilityAudit.problems(window.contentItem), [])
         const names = []
@@ -93,20 +93,20 @@ TestCase {
                          "Settings"])
 
         const area = child(window, "pageArea")
-        compare(area.shownRoute, "diagnostic")
+        compare(area.shownRoute, AppNavigator.Diagnostic)
         mouseClick(child(pill, "tab_3"))
-        compare(AppNavigator.route, "diskMap")
-        compare(area.shownRoute, "diskMap")
-        AppNavigator.route = "software"
-        compare(area.shownRoute, "software")
-        compare(pill.selection, "software")
+        compare(AppNavigator.route, AppNavigator.DiskMap)
+        compare(area.shownRoute, AppNavigator.DiskMap)
+        AppNavigator.route = AppNavigator.Software
+        compare(area.shownRoute, AppNavigator.Software)
+        compare(pill.selection, AppNavigator.Software)
     }
 
     function test_theMonitorHearsOfTheMonitorPageAndTheWindow() {
         const window = makeWindow()
-        AppNavigator.route = "monitor"
+        AppNavigator.route = AppNavigator.Monitor
         compare(lastReport(heard, "monitorPage"), true)
-        AppNavigator.route = "cleanup"
+        AppNavigator.route = AppNavigator.Cleanup
         compare(lastReport(heard, "monitorPage"), false)
 
         heard.clear()
@@ -116,7 +116,7 @@ TestCase {
         tryVerify(() => lastReport(heard, "mainWindow") === true)
 
         // Closing the window is the root view's removal; showing it again its first display.
-        AppNavigator.route = "monitor"
+        AppNavigator.route = AppNavigator.Monitor
         heard.clear()
         window.close()
         tryVerify(() => lastReport(heard, "mainWindow") === false)
@@ -141,7 +141,7 @@ TestCase {
         const scroller = child(window, "tabScroller")
         verify(scroller.visible)
         compare(scroller.x, 86)
-        AppNavigator.route = "settings"
+        AppNavigator.route = AppNavigator.Settings
         tryVerify(() => scroller.contentX > 0)
         const tab = child(pill, "tab_6")
         const limit = scroller.contentWidth - scroller.width
@@ -150,7 +150,7 @@ TestCase {
             return Math.abs(centre - scroller.width / 2) <= 1
                 || Math.abs(scroller.contentX - limit) <= 1
         }, 5000, "the selected tab is centred or the pill scrolled to its end")
-        AppNavigator.route = "diagnostic"
+        AppNavigator.route = AppNavigator.Diagnostic
         tryCompare(scroller, "contentX", 0)
 
         window.width = 960
@@ -167,7 +167,7 @@ TestCase {
         const pill = child(window, "workbench.navigation")
         const menuButton = child(window, "windowMenuButton")
         const scroller = child(window, "tabScroller")
-        AppNavigator.route = "settings"
+        AppNavigator.route = AppNavigator.Settings
         for (const language of ["en", "zh-Hans"]) {
             verify(TestEnvironment.setDefault("app.language", language))
             for (let width = 640; width <= 1000; width += 20) {
@@ -187,6 +187,75 @@ TestCase {
             }
         }
         verify(TestEnvironment.setDefault("app.language", "en"))
+    }
+
+    function sameColour(actual, expected) {
+        const tolerance = 3 / 255
+        return Math.abs(actual.r - expected.r) <= tolerance
+            && Math.abs(actual.g - expected.g) <= tolerance
+            && Math.abs(actual.b - expected.b) <= tolerance
+    }
+
+    // Pictures of the window with its navigation bar and with the About panel at the smallest
+    // and a large size, in both languages and appearances. No tab's title is cut short, the
+    // centred pill lies whole in the bar, and the panel's OK button is drawn in the accent.
+    function test_snapshotsOfTheBarAndTheAboutPanel() {
+        const window = makeWindow()
+        const bar = child(window, "navigationBar")
+        const pill = child(window, "workbench.navigation")
+        const menuButton = child(window, "windowMenuButton")
+        const about = child(window, "contentView").aboutPanel
+        const scroller = child(window, "tabScroller")
+        for (const size of [{name: "min", width: 640, height: 500},
+                            {name: "large", width: 1600, height: 1000}]) {
+            window.width = size.width
+            window.height = size.height
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                for (const appearance of ["light", "dark"]) {
+                    verify(TestEnvironment.setDefault("app.appearance", appearance))
+                    const label = [language, appearance, size.name].join("-")
+                    // The first page and the last, whose tab the scrolling pill brings in view.
+                    for (const route of [{name: "health", value: AppNavigator.Diagnostic, tab: 0},
+                                         {name: "settings", value: AppNavigator.Settings, tab: 6}]) {
+                        AppNavigator.route = route.value
+                        waitForRendering(window.contentItem)
+                        grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
+                            "navigation-bar-" + route.name + "-" + label + ".png"))
+                        for (let index = 0; index < 7; ++index) {
+                            const tab = child(pill, "tab_" + index)
+                            verify(!child(tab, "tabTitle").truncated, label + ": tab " + index)
+                            verify(tab.width >= tab.implicitWidth, label + ": tab " + index)
+                        }
+                        if (bar.centred) {
+                            const left = pill.mapToItem(bar, 0, 0).x
+                            const right = pill.mapToItem(bar, pill.width, 0).x
+                            verify(left >= 86 && right <= menuButton.x, label + ": the pill is whole")
+                        } else {
+                            const tab = child(pill, "tab_" + route.tab)
+                            tryVerify(() => {
+                                const start = tab.mapToItem(scroller, 0, 0).x
+                                return start >= 0 && start + tab.width <= scroller.width
+                            }, 5000, label + ": the selected tab is in view")
+                        }
+                    }
+
+                    ShellCommands.perform("about")
+                    tryVerify(() => about.opened)
+                    waitForRendering(window.contentItem)
+                    const image = grabImage(window.contentItem)
+                    image.save(TestEnvironment.snapshotPath("about-panel-" + label + ".png"))
+                    const ok = child(about.contentItem, "aboutOK")
+                    const centre = ok.mapToItem(window.contentItem, ok.width / 2, 3)
+                    verify(sameColour(image.pixel(Math.round(centre.x), Math.round(centre.y)),
+                                      CVTheme.accent), label + ": the OK button's face")
+                    about.close()
+                    tryVerify(() => !about.visible)
+                }
+            }
+        }
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        TestEnvironment.removeDefault("app.appearance")
     }
 
     function test_thePaletteOpensUnlessTheGuideIsShown() {
@@ -210,16 +279,16 @@ TestCase {
         const row = findChild(menu.contentItem, "menuRow_page.software")
         verify(row)
         mouseClick(row, row.width / 2, row.height - 4)
-        compare(AppNavigator.route, "software")
+        compare(AppNavigator.route, AppNavigator.Software)
         tryVerify(() => !menu.visible)
 
         keySequence("Ctrl+4")
-        compare(AppNavigator.route, "diskMap")
+        compare(AppNavigator.route, AppNavigator.DiskMap)
         keySequence("Ctrl+]")
-        compare(AppNavigator.monitorTab, "dashboard", "only on the monitor page")
+        compare(AppNavigator.monitorTab, AppNavigator.Dashboard, "only on the monitor page")
         keySequence("Ctrl+6")
         keySequence("Ctrl+[")
-        compare(AppNavigator.monitorTab, "history")
+        compare(AppNavigator.monitorTab, AppNavigator.History)
 
         // F5 refreshes the page as Ctrl+R does.
         const refreshes = createTemporaryObject(refreshListener, testCase)
@@ -229,7 +298,7 @@ TestCase {
 
         ShellCommands.guidePresented = true
         keySequence("Ctrl+2")
-        compare(AppNavigator.route, "monitor", "the guide disables the shortcuts")
+        compare(AppNavigator.route, AppNavigator.Monitor, "the guide disables the shortcuts")
     }
 
     function test_theMenuOpensFromTheBandAndAnswersTheKeyboard() {
@@ -250,7 +319,7 @@ TestCase {
         keyClick(Qt.Key_Up)
         compare(menu.highlighted, "page.settings")
         keyClick(Qt.Key_Return)
-        compare(AppNavigator.route, "settings")
+        compare(AppNavigator.route, AppNavigator.Settings)
         tryVerify(() => !menu.visible)
 
         mouseClick(window.contentItem, 140, 300, Qt.RightButton)
@@ -265,7 +334,7 @@ TestCase {
         bar.reduceMotion = true
         window.width = 640
         tryVerify(() => !bar.centred)
-        AppNavigator.route = "settings"
+        AppNavigator.route = AppNavigator.Settings
         verify(scroller.contentX > 0, "no animation: the pill is scrolled at once")
     }
 

@@ -1,35 +1,69 @@
-// The navigator as QML sees it: raw values in and out, change signals only for real changes,
+// The navigator as QML sees it: enumerations in and out, change signals only for real changes,
 // invalid input ignored, and findings read from their QML form.
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include "App/AppNavigatorObject.hpp"
+#include "App/AppPageEntry.hpp"
 
 namespace corvane {
 namespace {
 
-TEST(AppNavigatorObjectTests, RoutesAndTabsGoInAndOutAsRawValues) {
+TEST(AppNavigatorObjectTests, RoutesAndTabsGoInAndOutAsEnumerations) {
+  using Route = AppNavigatorObject::Route;
+  using Tab = AppNavigatorObject::Tab;
   AppNavigator navigator;
   AppNavigatorObject object(navigator);
   QSignalSpy routes(&object, &AppNavigatorObject::routeChanged);
-  object.setRoute(QStringLiteral("diskMap"));
+  object.setRoute(Route::DiskMap);
   EXPECT_EQ(navigator.route(), AppRoute::diskMap);
-  EXPECT_EQ(object.route(), QStringLiteral("diskMap"));
-  object.setRoute(QStringLiteral("diskMap"));
-  object.setRoute(QStringLiteral("DiskMap"));
-  object.setRoute(QString{});
+  EXPECT_EQ(object.route(), Route::DiskMap);
+  object.setRoute(Route::DiskMap);
+  object.setRoute(static_cast<Route>(7));
+  object.setRoute(static_cast<Route>(-1));
   EXPECT_EQ(navigator.route(), AppRoute::diskMap) << "unknown routes are ignored";
   EXPECT_EQ(routes.count(), 1) << "only a change is signalled";
+  // Every route and tab means the engine's case of the same name.
+  for (const AppRoute route : allCases<AppRoute>()) {
+    navigator.setRoute(route);
+    EXPECT_EQ(QString::fromLatin1(
+                  QMetaEnum::fromType<Route>().valueToKey(static_cast<int>(object.route())))
+                  .toLower(),
+              QString::fromUtf8(rawValue(route).data()).toLower());
+  }
+  for (const MonitorTab tab : allCases<MonitorTab>()) {
+    navigator.setMonitorTab(tab);
+    EXPECT_EQ(QString::fromLatin1(
+                  QMetaEnum::fromType<Tab>().valueToKey(static_cast<int>(object.monitorTab())))
+                  .toLower(),
+              QString::fromUtf8(rawValue(tab).data()).toLower());
+  }
 
-  object.setMonitorTab(QStringLiteral("network"));
+  object.setMonitorTab(Tab::Network);
   EXPECT_EQ(navigator.monitorTab(), MonitorTab::network);
   object.setCleanupFocusCategory(QStringLiteral("trash"));
   EXPECT_EQ(navigator.cleanupFocusCategory(), CleanupCategory::trash);
   object.setCleanupFocusCategory(QVariant());
   EXPECT_FALSE(navigator.cleanupFocusCategory());
   EXPECT_FALSE(object.cleanupFocusCategory().isValid());
+}
+
+TEST(AppNavigatorObjectTests, PagesAndTabsAreListedInTheShellsOrderWithTheirTitleKeys) {
+  const QVariantList pages = AppNavigatorObject::pages();
+  ASSERT_EQ(pages.size(), static_cast<qsizetype>(pageOrder.size()));
+  for (std::size_t index = 0; index < pageOrder.size(); ++index) {
+    const auto page = pages[static_cast<qsizetype>(index)].value<AppPageEntry>();
+    EXPECT_EQ(page.route, AppNavigatorObject::routeOf(pageOrder[index]));
+    EXPECT_EQ(page.titleKey.toStdString(), titleKey(pageOrder[index]));
+  }
+  const QVariantList tabs = AppNavigatorObject::monitorTabs();
+  ASSERT_EQ(tabs.size(), 8);
+  const auto history = tabs.last().value<MonitorTabEntry>();
+  EXPECT_EQ(history.tab, AppNavigatorObject::Tab::History);
+  EXPECT_EQ(history.titleKey, QStringLiteral("monitor.tab.history"));
 }
 
 TEST(AppNavigatorObjectTests, OperationsOnTheNavigatorAreSignalled) {

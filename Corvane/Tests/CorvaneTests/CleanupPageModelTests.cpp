@@ -75,7 +75,7 @@ TEST_F(CleanupPageModelTests, ContentFollowsTheServiceThroughScanStopResumeAndPr
   EXPECT_EQ(page().content(), Content::Idle);
   ASSERT_NO_FATAL_FAILURE(startScanHeldAfterTheCaches());
   EXPECT_EQ(page().content(), Content::Scanning);
-  EXPECT_EQ(page().journeyStatus(), "running");
+  EXPECT_EQ(page().journeyStatus(), CVScanStatus::Status::Running);
   EXPECT_EQ(page().scanHint(), "userCache");
 
   page().cancelScan();

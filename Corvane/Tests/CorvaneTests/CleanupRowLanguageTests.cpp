@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Execution/TrashExecutor.hpp>
+#include <CleanupKit/Execution/TrashExecutorRemoval.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <CleanupKit/Model/ComposedTitles.hpp>
@@ -151,6 +152,15 @@ TEST_F(CleanupRowLanguageTests, TheErrorsOfATrashRunAreSaidInTheInterfaceLanguag
        "App · " + path + ": it changed on disk after the preview, so it was left alone"},
       {"App · " + path + ": " + std::string(TrashExecutor::permissionDeniedCode),
        "App · " + path + ": No permission to move it to the Trash"},
+      {"App · " + path + ": " + std::string(TrashExecutor::mountPointRefusal),
+       "App · " + path +
+           ": it is, or holds, the mount point of another file system, so it was left alone"},
+      {"App · " + path + ": " + std::string(TrashExecutor::unsafeTrashRefusal),
+       "App · " + path +
+           ": the Trash's folders are links or open to other users, so nothing was removed from "
+           "it"},
+      {"App · " + path + ": " + std::string(TrashExecutorRemoval::tooDeepError),
+       "App · " + path + ": its folders nest too deeply to remove it for good"},
       {"App · " + path + ": renameat2: Permission denied", "App · " + path + ": permission denied"},
       {"App · " + path + ": " + BrowserCleanupGuard::Refusal::running(BrowserBrand::chrome),
        "App · " + path +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/MainShellCommands.hpp"
+#include "App/ShellCommandEntry.hpp"
 
 namespace corvane {
 namespace {
@@ -85,6 +87,25 @@ TEST_F(MainShellCommandsTests, TitlesShortcutsAndMenusInOrder) {
   for (const ShellCommand& command : table) {
     EXPECT_EQ(command.alternateShortcut, command.id == "refresh" ? "F5" : "") << command.id;
   }
+}
+
+TEST_F(MainShellCommandsTests, QmlReadsEachCommandWithItsMenuAsAnEnumeration) {
+  using Menu = ShellCommandsObject::Menu;
+  const std::vector<ShellCommand> table = MainShellCommands::commands({});
+  const std::vector<std::pair<std::string_view, Menu>> cases{{"settings", Menu::Application},
+                                                             {"page.diagnostic", Menu::Navigation},
+                                                             {"guide", Menu::Help}};
+  for (const auto& [id, menu] : cases) {
+    const ShellCommand& command = find(table, id);
+    const ShellCommandEntry entry = ShellCommandEntry::from(command);
+    EXPECT_EQ(entry.menu, menu) << id;
+    EXPECT_EQ(entry.id.toStdString(), command.id);
+    EXPECT_EQ(entry.title.toStdString(), command.title);
+    EXPECT_EQ(entry.shortcut.toStdString(), command.shortcut);
+    EXPECT_EQ(entry.separatorBefore, command.separatorBefore) << id;
+  }
+  EXPECT_EQ(ShellCommandEntry::from(find(table, "refresh")).alternateShortcut,
+            QStringLiteral("F5"));
 }
 
 TEST_F(MainShellCommandsTests, TheWebSiteIsOfferedOnlyWithAnAddress) {

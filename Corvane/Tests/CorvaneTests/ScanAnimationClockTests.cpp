@@ -109,9 +109,8 @@ TEST(ScanAnimationClockTests, TheQmlClockNotifiesOnlyWhenTheHighlightedStageChan
   QObject card;
   int notifications = 0;
   QObject::connect(&clock, &CVScanAnimationClock::stageIDChanged, [&] { ++notifications; });
-  const QVariantMap running{{QStringLiteral("status"), QStringLiteral("running")},
-                            {QStringLiteral("activeID"), QStringLiteral("scan.stage.npm")},
-                            {QStringLiteral("startedAt"), 1000.0}};
+  const CVScanJourney running{
+      journey(Status::running, "scan.stage.npm", Clock::WallTime(std::chrono::milliseconds(1000)))};
   clock.sync(running, true, &card);
   wall.advance(2s);
   clock.sync(running, true, &card);

@@ -77,15 +77,15 @@ TEST(ScanArtworkFramesTests, FramesPaintedWhereTheyChangedMatchFramesPaintedWhol
     double step;
   };
   const Case cases[] = {
-      {Kind::cleanup, {252, 168}, 1, false, false, false, 0.35 / 24},
-      {Kind::cleanup, {126, 80}, 2, true, true, true, 1.0 / 30},
-      {Kind::cleanup, {340, 226.67}, 1.5, false, true, false, 0.35 / 24},
-      {Kind::aiTools, {252, 168}, 1, false, false, true, 1.0 / 30},
-      {Kind::aiTools, {126, 80}, 2, true, true, false, 0.65 / 24},
-      {Kind::disk, {340, 226.67}, 1, false, false, false, 0.35 / 24},
-      {Kind::disk, {126, 80}, 1.5, true, true, true, 1.0 / 30},
-      {Kind::software, {252, 168}, 2, false, true, false, 0.35 / 24},
-      {Kind::software, {126, 80}, 1, true, false, true, 1.0 / 30},
+      {Kind::Cleanup, {252, 168}, 1, false, false, false, 0.35 / 24},
+      {Kind::Cleanup, {126, 80}, 2, true, true, true, 1.0 / 30},
+      {Kind::Cleanup, {340, 226.67}, 1.5, false, true, false, 0.35 / 24},
+      {Kind::AITools, {252, 168}, 1, false, false, true, 1.0 / 30},
+      {Kind::AITools, {126, 80}, 2, true, true, false, 0.65 / 24},
+      {Kind::Disk, {340, 226.67}, 1, false, false, false, 0.35 / 24},
+      {Kind::Disk, {126, 80}, 1.5, true, true, true, 1.0 / 30},
+      {Kind::Software, {252, 168}, 2, false, true, false, 0.35 / 24},
+      {Kind::Software, {126, 80}, 1, true, false, true, 1.0 / 30},
   };
   ScanJourneyValue journey;
   journey.activeID = "scan.stage.models";
@@ -118,7 +118,7 @@ TEST(ScanArtworkFramesTests, FramesPaintedWhereTheyChangedMatchFramesPaintedWhol
 
 TEST(ScanArtworkFramesTests, OnlyWhatMovesIsPaintedAgain) {
   ScanArtworkInputs inputs;
-  inputs.kind = Kind::software;
+  inputs.kind = Kind::Software;
   inputs.size = QSizeF(252, 168);
   ScanArtworkFrames frames;
   EXPECT_FALSE(frames.request(scanArtworkScene(inputs)));

@@ -1,6 +1,10 @@
 // The scan step list's rows: the planned steps before a scan, the state of each row as a journey
 // runs, stops and finishes, the count and accessibility lines, and the stage symbols.
+#include <QVariantList>
+#include <QVariantMap>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,8 +13,10 @@
 
 #include "AppTestSupport.hpp"
 #include "Symbols/SymbolCatalog.hpp"
+#include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Scan/ScanJourneyValue.hpp"
 #include "Views/Scan/ScanStepList.hpp"
+#include "Views/Scan/ScanViewSupport.hpp"
 
 namespace corvane {
 namespace {
@@ -142,14 +148,52 @@ TEST(ScanStepListTests, JourneysSurviveTheTripThroughQml) {
   journey.start("userCache");
   journey.complete("userCache", 7, 1ull << 40, true);
   journey.start("trash");
-  const ScanJourneyValue value = ScanJourneyValue::from(journey);
-  EXPECT_EQ(ScanJourneyValue::fromVariant(ScanJourneyValue::toVariant(journey)), value);
-  // What a QML page may leave out or get wrong reads as a fresh, idle journey.
-  const ScanJourneyValue odd = ScanJourneyValue::fromVariant(QVariantMap{
-      {QStringLiteral("status"), QStringLiteral("Running")},
-      {QStringLiteral("startedAt"), QVariant()},
-  });
-  EXPECT_EQ(odd, ScanJourneyValue{});
+  const CVScanJourney value = CVScanJourney::from(journey);
+  EXPECT_EQ(QVariant::fromValue(value).value<CVScanJourney>(), value);
+  EXPECT_EQ(value.status(), CVScanStatus::Status::Running);
+  EXPECT_EQ(value.activeID(), QStringLiteral("trash"));
+  EXPECT_EQ(value.startedAt(), 1'700'000'000'250.0);
+  // A journey made in QML from the same parts is the same journey.
+  const QVariantList stages{
+      QVariantMap{{QStringLiteral("id"), QStringLiteral("userCache")},
+                  {QStringLiteral("completed"), true},
+                  {QStringLiteral("partial"), true},
+                  {QStringLiteral("count"), 7},
+                  {QStringLiteral("bytes"), QVariant::fromValue<quint64>(1ull << 40)}},
+      QVariantMap{{QStringLiteral("id"), QStringLiteral("trash")}},
+  };
+  EXPECT_EQ(ScanViewSupport().journey(CVScanStatus::Status::Running, stages,
+                                      QStringLiteral("trash"), 1'700'000'000'250.0),
+            value);
+  // What a QML page may leave out reads as a fresh, idle journey.
+  const CVScanJourney odd =
+      ScanViewSupport().journey(CVScanStatus::Status::Idle, {}, QString(), std::nan(""));
+  EXPECT_EQ(odd.value, ScanJourneyValue{});
+  EXPECT_EQ(odd.startedAt(), 0.0);
+  EXPECT_EQ(odd.activeID(), QString());
+}
+
+TEST(ScanStepListTests, TheSecondLineSaysReadingTheCountOrPartlyRead) {
+  LanguageFixture fixture(testing::Tables{{"en", table}});
+  ScanJourney journey({"scan.stage.npm", "scan.stage.brew", "scan.stage.uv", "scan.stage.other"});
+  journey.begin({"scan.stage.npm", "scan.stage.brew", "scan.stage.uv", "scan.stage.other"}, false,
+                start);
+  journey.complete("scan.stage.npm", 12, 4096, false);
+  journey.complete("scan.stage.brew", std::nullopt, std::nullopt, true);
+  journey.start("scan.stage.uv");
+  const std::vector<ScanStepList::Row> rows =
+      ScanStepList::rows(ScanJourneyValue::from(journey), {}, fixture.localizer);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::pair<CVScanStepLine::Line, std::string>> expected{
+      {CVScanStepLine::Line::Count, "12 found"},
+      {CVScanStepLine::Line::Partial, "Partly read"},
+      {CVScanStepLine::Line::Reading, "Reading"},
+      {CVScanStepLine::Line::None, ""},
+  };
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    EXPECT_EQ(rows[index].secondLine, expected[index].first) << rows[index].id;
+    EXPECT_EQ(rows[index].secondLineText, expected[index].second) << rows[index].id;
+  }
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: header.row.count
                     font.pixelSize: CVTheme.fontSubheadline
+                    font.weight: CVTheme.weightSubheadline
                     color: CVTheme.tertiary
                 }
             }

@@ -111,6 +111,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: section.subtitle
             font.pixelSize: CVTheme.fontSubheadline
+            font.weight: CVTheme.weightSubheadline
             color: CVTheme.secondary
         }
         Text {
@@ -171,6 +172,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.pixelSize: CVTheme.fontSubheadline
+                            font.weight: CVTheme.weightSubheadline
                             font.family: "monospace"
                             color: CVTheme.secondary
                             Accessible.ignored: true

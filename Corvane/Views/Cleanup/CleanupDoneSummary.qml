@@ -41,6 +41,7 @@ Item {
             wrapMode: Text.Wrap
             text: summary.values.summaryLine
             font.pixelSize: CVTheme.fontBody
+            font.weight: CVTheme.weightBody
             color: CVTheme.secondary
             CleanupHelpTip { text: summary.values.storageHelp }
         }
@@ -63,6 +64,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: summary.values.unprocessedText
                     font.pixelSize: CVTheme.fontCallout
+                    font.weight: CVTheme.weightCallout
                     color: CVTheme.warning
                     Accessible.ignored: true
                 }
@@ -119,6 +121,7 @@ Item {
                                         readOnly: true
                                         selectByMouse: true
                                         font.pixelSize: CVTheme.fontCaption
+                                        font.weight: CVTheme.weightCaption
                                         color: CVTheme.secondary
                                     }
                                 }
@@ -130,6 +133,7 @@ Item {
                             wrapMode: Text.Wrap
                             text: modelData.reason
                             font.pixelSize: CVTheme.fontCaption
+                            font.weight: CVTheme.weightCaption
                             color: CVTheme.secondary
                         }
                     }
@@ -137,12 +141,15 @@ Item {
             }
         }
         CleanupDisclosure {
+            id: technicalDetails
             objectName: "technicalDetails"
             visible: summary.values.failureCount > 0 && summary.values.errorsText !== ""
             width: parent.width
             title: L10n.string("cleanup.technical_details")
             Flickable {
-                width: 520
+                objectName: "technicalDetailsText"
+                // At most 520 points wide, inside the disclosure's indent.
+                width: Math.min(520, technicalDetails.width - CVTheme.spacingLoose)
                 // The error texts' largest height.
                 height: Math.min(120, errorsText.implicitHeight)
                 contentHeight: errorsText.implicitHeight
@@ -152,9 +159,12 @@ Item {
                     width: parent.width
                     readOnly: true
                     selectByMouse: true
+                    // Paths have no spaces to break at.
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                     textFormat: TextEdit.PlainText
                     text: summary.values.errorsText
                     font.pixelSize: CVTheme.fontCaption
+                    font.weight: CVTheme.weightCaption
                     color: CVTheme.label
                 }
             }

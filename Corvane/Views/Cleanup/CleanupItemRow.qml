@@ -95,6 +95,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font.pixelSize: CVTheme.fontSubheadline
+                        font.weight: CVTheme.weightSubheadline
                         color: CVTheme.secondary
                         // The checkbox's context menu copies the path too.
                         CVCopyPathMenu {
@@ -113,6 +114,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: CVTheme.fontCaption
+                            font.weight: CVTheme.weightCaption
                             color: CVTheme.tertiary
                         }
                     }
@@ -123,6 +125,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: CVTheme.fontCaption
+                        font.weight: CVTheme.weightCaption
                         color: CVTheme.tertiary
                     }
                 }
@@ -210,6 +213,7 @@ Item {
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     font.pixelSize: CVTheme.fontCaption
+                    font.weight: CVTheme.weightCaption
                     font.family: "monospace"
                     color: CVTheme.secondary
                     CVCopyPathMenu { path: modelData }

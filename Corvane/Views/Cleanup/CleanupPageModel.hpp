@@ -13,7 +13,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "Views/Cleanup/CleanupPreviewRowModel.hpp"
 #include "Views/Cleanup/CleanupPreviewState.hpp"
 #include "Views/Cleanup/CleanupQuickLookValue.hpp"
+#include "Views/Scan/CVScanJourney.hpp"
 
 namespace corvane {
 
@@ -67,9 +67,9 @@ class CleanupPageModel : public QObject {
   // The scan's language-neutral hint, and the scanning card's title made from it.
   Q_PROPERTY(QString scanHint READ scanHint NOTIFY hintChanged)
   Q_PROPERTY(QString scanTitle READ scanTitle NOTIFY hintChanged)
-  // The journey as the scan views read it, and its status ("idle", "running", "stopped", ...).
-  Q_PROPERTY(QVariantMap journey READ journey NOTIFY journeyChanged)
-  Q_PROPERTY(QString journeyStatus READ journeyStatus NOTIFY journeyChanged)
+  // The journey as the scan views read it, and its status.
+  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY journeyChanged)
+  Q_PROPERTY(corvane::CVScanStatus::Status journeyStatus READ journeyStatus NOTIFY journeyChanged)
   Q_PROPERTY(QStringList stageIDs READ stageIDs CONSTANT)
   // The preview.
   Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY previewChanged)
@@ -142,8 +142,8 @@ class CleanupPageModel : public QObject {
   [[nodiscard]] double progress() const;
   [[nodiscard]] QString scanHint() const;
   [[nodiscard]] QString scanTitle() const;
-  [[nodiscard]] QVariantMap journey() const;
-  [[nodiscard]] QString journeyStatus() const;
+  [[nodiscard]] CVScanJourney journey() const;
+  [[nodiscard]] CVScanStatus::Status journeyStatus() const;
   [[nodiscard]] static QStringList stageIDs();
   [[nodiscard]] bool hasGroups() const { return !service_.groups().empty(); }
   [[nodiscard]] int foundCount() const;
@@ -245,7 +245,7 @@ class CleanupPageModel : public QObject {
       std::uint64_t totalBytes = 0;
       int selectableCount = 0;
       int lowRiskCount = 0;
-      QString journeyStatus;
+      CVScanStatus::Status journeyStatus = CVScanStatus::Status::Idle;
       int cleanedCount = 0;
       friend bool operator==(const Preview&, const Preview&) = default;
     };
@@ -259,7 +259,7 @@ class CleanupPageModel : public QObject {
     Phase phase;
     double progress = 0;
     QString hint;
-    QVariantMap journey;
+    CVScanJourney journey;
     Preview preview;
     Selection selection;
   };

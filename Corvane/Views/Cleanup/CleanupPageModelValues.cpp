@@ -13,7 +13,6 @@
 #include "Views/Cleanup/CleanupItemRowRules.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 #include "Views/Cleanup/CleanupPageRules.hpp"
-#include "Views/Scan/ScanJourneyValue.hpp"
 
 namespace corvane {
 
@@ -88,8 +87,8 @@ CleanupPageModel::Content CleanupPageModel::content() const {
   return Content::Idle;
 }
 
-QVariantMap CleanupPageModel::journey() const {
-  return ScanJourneyValue::toVariant(service_.scanJourney());
+CVScanJourney CleanupPageModel::journey() const {
+  return CVScanJourney::from(service_.scanJourney());
 }
 
 QStringList CleanupPageModel::stageIDs() {
@@ -100,8 +99,8 @@ QStringList CleanupPageModel::stageIDs() {
   return ids;
 }
 
-QString CleanupPageModel::journeyStatus() const {
-  return text(rawValue(service_.scanJourney().status()));
+CVScanStatus::Status CleanupPageModel::journeyStatus() const {
+  return CVScanStatus::of(service_.scanJourney().status());
 }
 
 QString CleanupPageModel::scanHint() const {

@@ -79,7 +79,7 @@ Item {
                         textFormat: Text.PlainText
                         text: area.model.headline
                         font.pixelSize: CVTheme.fontHeadline
-                        font.weight: Font.DemiBold
+                        font.weight: CVTheme.weightHeadline
                         color: CVTheme.label
                     }
                     Row {
@@ -102,6 +102,7 @@ Item {
                             textFormat: Text.PlainText
                             text: L10n.string("cleanup.partial_scan")
                             font.pixelSize: CVTheme.fontCaption2
+                            font.weight: CVTheme.weightCaption2
                             color: CVTheme.secondary
                         }
                     }
@@ -113,6 +114,7 @@ Item {
                             textFormat: Text.PlainText
                             text: area.model.aiBusyText
                             font.pixelSize: CVTheme.fontCaption2
+                            font.weight: CVTheme.weightCaption2
                             color: CVTheme.secondary
                         }
                     }
@@ -179,6 +181,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: CVTheme.fontSubheadline
+            font.weight: CVTheme.weightSubheadline
             color: CVTheme.warning
         }
 

@@ -43,6 +43,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: panel.values?.facts ?? ""
             font.pixelSize: CVTheme.fontSubheadline
+            font.weight: CVTheme.weightSubheadline
             color: CVTheme.secondary
         }
     }
@@ -90,6 +91,7 @@ Rectangle {
                 text: visible ? panel.values.text : ""
                 font.family: "monospace"
                 font.pixelSize: CVTheme.fontSubheadline
+                font.weight: CVTheme.weightSubheadline
                 color: CVTheme.label
             }
         }
@@ -107,6 +109,7 @@ Rectangle {
         wrapMode: Text.Wrap
         text: panel.values?.message ?? ""
         font.pixelSize: CVTheme.fontSubheadline
+        font.weight: CVTheme.weightSubheadline
         color: CVTheme.secondary
     }
 }

@@ -18,7 +18,7 @@ Item {
         width: parent.width - 2 * CVTheme.paddingPage
         // The compact card's height, and the full card's largest.
         height: scanCard.compact ? 96 : Math.min(parent.height - 2 * CVTheme.paddingPage, 420)
-        kind: "cleanup"
+        kind: CVScanKind.Cleanup
         journey: scanCard.model.journey
         clock: scanCard.clock
         compact: scanCard.compact

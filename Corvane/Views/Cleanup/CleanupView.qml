@@ -10,8 +10,8 @@ Rectangle {
     id: page
 
     property CleanupPageModel model
-    // Set by the page area to the route it shows the page for.
-    property string route
+    // Set by the page area to the route it shows the page for (an AppNavigator.Route).
+    property int route: -1
     readonly property int content: model ? model.content : CleanupPageModel.Idle
     readonly property alias confirmSheet: sheetPopup
     readonly property alias confirmSheetContent: sheetContent
@@ -85,7 +85,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: actionBar.visible ? actionBar.top : parent.bottom
-        journey: page.model ? page.model.journey : ({})
+        journey: page.model ? page.model.journey
+                            : CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
         stages: page.model ? page.model.stageIDs : []
 
         Loader {
@@ -145,6 +146,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: page.model ? page.model.actionBarStatus : ""
                 font.pixelSize: CVTheme.fontSubheadline
+                font.weight: CVTheme.weightSubheadline
                 color: parent.colour
             }
         }

@@ -3,7 +3,7 @@
 // page's summary. The animation's time lives in the page's `clock`, so rebuilding the card or
 // showing it twice does not restart the artwork. Compact (a 96-point strip) while a scan runs or
 // is stopped, when `compact` is set or the page forces the active look; otherwise the full layout.
-// The card reads `journey` (the QML form of a ScanJourney) and never changes it.
+// The card reads `journey` (a `scanJourney`) and never changes it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Layouts
@@ -12,8 +12,10 @@ import Corvane
 Item {
     id: card
 
-    property string kind: "cleanup"
-    property var journey: ({})
+    property int kind: CVScanKind.Cleanup
+    // A `scanJourney`, held as var: Qt 6.4's compiled bindings cannot read an enumeration out of a
+    // property typed as a value type.
+    property var journey: CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
     property CVScanAnimationClock clock
     property string title
     property string detail
@@ -34,14 +36,14 @@ Item {
     // On screen: between the card's appearance and its disappearance.
     property bool shown: false
     readonly property bool hovered: hover.hovered
-    readonly property string status: statusOf(journey)
+    readonly property var status: journey.status
     readonly property bool usesCompactLayout: CVScanSupport.usesCompactLayout(status, compact,
                                                                               activeOverride)
     // The artwork can be seen: the scene is active and the window shown, not minimised or covered.
     readonly property bool sceneShown: sceneActive && artwork.onScreen
     readonly property bool animating: decideAnimating(journey, shown, sceneShown, reduceMotion,
                                                       activeOverride, compact, hovered)
-    readonly property bool scanning: status === "running" || activeOverride
+    readonly property bool scanning: status === CVScanStatus.Running || activeOverride
     // The clock's time at the last frame, and the artwork's time drawn from it.
     property real frameTime: 0
     readonly property real elapsed: reduceMotion ? 0
@@ -49,15 +51,26 @@ Item {
                                                                             hovered)
     readonly property bool hasDetail: detail !== ""
     readonly property real artworkWidth: usesCompactLayout
-                                         ? 126 : CVScanSupport.fullArtworkWidth(width, height)
-    readonly property real artworkHeight: usesCompactLayout ? 80 : artworkWidth / 1.5
+                                         ? compactArtworkWidth
+                                         : CVScanSupport.fullArtworkWidth(width, height)
+    readonly property real artworkHeight: usesCompactLayout ? compactArtworkHeight
+                                                            : artworkWidth / 1.5
+
+    // The card's own geometry: the compact strip (96 high, its 126 × 80 artwork 14 in from the
+    // edge), and the full layout's stack (20 apart inside the loose padding).
+    readonly property real compactHeight: 96
+    readonly property real compactArtworkWidth: 126
+    readonly property real compactArtworkHeight: 80
+    readonly property real compactInset: 14
+    readonly property real stackGap: 20
+    readonly property real stackPadding: CVTheme.spacingLoose
 
     objectName: identifier
     implicitWidth: 420
-    implicitHeight: usesCompactLayout ? 96 : 360
+    implicitHeight: usesCompactLayout ? compactHeight : 360
     Layout.fillWidth: true
-    Layout.minimumHeight: usesCompactLayout ? 96 : 220
-    Layout.maximumHeight: usesCompactLayout ? 96 : Number.POSITIVE_INFINITY
+    Layout.minimumHeight: usesCompactLayout ? compactHeight : 220
+    Layout.maximumHeight: usesCompactLayout ? compactHeight : Number.POSITIVE_INFINITY
     Accessible.role: action ? Accessible.Button : Accessible.Grouping
     Accessible.name: title
     Accessible.description: detail
@@ -73,15 +86,11 @@ Item {
             card.action()
     }
 
-    function statusOf(value) {
-        return value && value.status ? value.status : "idle"
-    }
-
     // Decided from the inputs themselves, so a change handler never reads a binding that has not
     // been brought up to date yet.
     function decideAnimating(value, isShown, isSceneActive, isReducingMotion, forcedActive,
                              askedCompact, isHovered) {
-        const journeyStatus = statusOf(value)
+        const journeyStatus = value.status
         const compactLayout = CVScanSupport.usesCompactLayout(journeyStatus, askedCompact,
                                                               forcedActive)
         return CVScanSupport.animating(isShown, isSceneActive, isReducingMotion, journeyStatus,
@@ -135,7 +144,7 @@ Item {
     Rectangle {
         objectName: "cardBackground"
         anchors.fill: parent
-        radius: 12
+        radius: CVTheme.radiusCard
         color: card.hovered && card.action ? CVTheme.surfaceInset : CVTheme.surface
         border.width: card.increasedContrast ? 1.5 : 0.5
         border.color: card.increasedContrast ? CVTheme.border : CVTheme.subtleBorder
@@ -146,7 +155,7 @@ Item {
     }
 
     CVFocusRing {
-        cornerRadius: 12
+        cornerRadius: CVTheme.radiusCard
     }
 
     MouseArea {
@@ -171,7 +180,7 @@ Item {
         isDark: card.isDark
         width: card.artworkWidth
         height: card.artworkHeight
-        x: card.usesCompactLayout ? 14 : (card.width - width) / 2
+        x: card.usesCompactLayout ? card.compactInset : (card.width - width) / 2
         y: card.usesCompactLayout ? (card.height - height) / 2 : fullStack.top
         Accessible.ignored: true
 
@@ -182,37 +191,40 @@ Item {
         }
     }
 
-    // The full layout's vertical stack (artwork, texts, accessory, 20 apart) centred in the card
-    // inside 16 points of padding.
+    // The full layout's vertical stack (artwork, texts, accessory) centred in the card.
     QtObject {
         id: fullStack
-        readonly property real height: card.artworkHeight + 20 + texts.height
-                                       + (stopButton.visible ? 20 + stopButton.height : 0)
-        readonly property real top: 16 + Math.max(0, (card.height - 32 - height) / 2)
+        readonly property real height: card.artworkHeight + card.stackGap + texts.height
+                                       + (stopButton.visible ? card.stackGap + stopButton.height
+                                                             : 0)
+        readonly property real top: card.stackPadding
+                                    + Math.max(0, (card.height - 2 * card.stackPadding - height) / 2)
     }
 
     Column {
         id: texts
         objectName: "texts"
-        spacing: 5
-        x: card.usesCompactLayout ? artwork.x + artwork.width + 14 : 16
-        y: card.usesCompactLayout ? (card.height - height) / 2 : artwork.y + artwork.height + 20
+        spacing: CVTheme.spacingCompact
+        x: card.usesCompactLayout ? artwork.x + artwork.width + card.compactInset
+                                  : card.stackPadding
+        y: card.usesCompactLayout ? (card.height - height) / 2
+                                  : artwork.y + artwork.height + card.stackGap
         width: card.usesCompactLayout
-               ? Math.max(0, (stopButton.visible ? stopButton.x - 14 : card.width - 14) - x)
-               : card.width - 32
+               ? Math.max(0, (stopButton.visible ? stopButton.x : card.width) - card.compactInset - x)
+               : card.width - 2 * card.stackPadding
 
         Text {
             id: titleText
             objectName: "cardTitle"
             width: parent.width
-            topPadding: 2
+            topPadding: CVTheme.spacingHairline
             text: card.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: card.usesCompactLayout ? 2 : 10000
             elide: Text.ElideRight
             horizontalAlignment: card.usesCompactLayout ? Text.AlignLeft : Text.AlignHCenter
-            font.pixelSize: card.usesCompactLayout ? 12 : 15
+            font.pixelSize: card.usesCompactLayout ? CVTheme.fontCallout : CVTheme.fontTitle3
             font.weight: Font.DemiBold
             color: CVTheme.label
             Accessible.ignored: true
@@ -233,7 +245,8 @@ Item {
             maximumLineCount: card.usesCompactLayout ? 1 : 10000
             elide: Text.ElideRight
             horizontalAlignment: card.usesCompactLayout ? Text.AlignLeft : Text.AlignHCenter
-            font.pixelSize: 10
+            font.pixelSize: CVTheme.fontCaption
+            font.weight: CVTheme.weightCaption
             color: CVTheme.secondary
             Accessible.ignored: true
         }
@@ -244,15 +257,18 @@ Item {
         objectName: card.identifier + ".stop"
         visible: card.stop !== null
         text: L10n.string("scan.stop")
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
+        font.weight: CVTheme.weightSubheadline
+        // The small control height.
         implicitHeight: 22
-        leftPadding: 10
-        rightPadding: 10
-        x: card.usesCompactLayout ? card.width - 14 - width : (card.width - width) / 2
-        y: card.usesCompactLayout ? (card.height - height) / 2 : texts.y + texts.height + 20
+        leftPadding: CVTheme.spacingRelaxed
+        rightPadding: CVTheme.spacingRelaxed
+        x: card.usesCompactLayout ? card.width - card.compactInset - width : (card.width - width) / 2
+        y: card.usesCompactLayout ? (card.height - height) / 2
+                                  : texts.y + texts.height + card.stackGap
         onClicked: if (card.stop) card.stop()
         background: Rectangle {
-            radius: 5
+            radius: CVTheme.radiusSmall
             color: stopButton.down ? CVTheme.surfaceInset : CVTheme.surface
             border.width: 0.5
             border.color: CVTheme.border
@@ -270,7 +286,7 @@ Item {
 
     CVFocusRing {
         target: stopButton
-        cornerRadius: 5
+        cornerRadius: CVTheme.radiusSmall
     }
 
     Shortcut {

@@ -36,6 +36,7 @@ Item {
         visible: dots.reduceMotion
         text: "\u00B7\u00B7\u00B7"
         font.pixelSize: CVTheme.fontCaption
+        font.weight: CVTheme.weightCaption
         color: CVTheme.secondary
     }
 

@@ -7,12 +7,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <QtQml/qqmlregistration.h>
 
 #include <PlatformKit/Clock.hpp>
 
+#include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Scan/ScanAnimationClock.hpp"
 
 namespace corvane {
@@ -32,8 +32,8 @@ class CVScanAnimationClock : public QObject {
 
   [[nodiscard]] QString stageID() const;
 
-  // `journey` in the QML form of ScanJourneyValue; `owner` is the calling card's own object.
-  Q_INVOKABLE void sync(const QVariant& journey, bool animating, QObject* owner);
+  // `owner` is the calling card's own object.
+  Q_INVOKABLE void sync(const corvane::CVScanJourney& journey, bool animating, QObject* owner);
   Q_INVOKABLE void release(QObject* owner);
   // Animation seconds now.
   Q_INVOKABLE [[nodiscard]] double time() const;

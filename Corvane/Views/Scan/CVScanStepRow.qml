@@ -1,7 +1,7 @@
 // One row of the scan step list: the stage's symbol on a tile (with a check or warning badge once
 // the stage is done), its title on at most two lines (the whole title as a tooltip where it is cut
 // short), and a second line that says it is being read, how many items it found, or that it
-// finished only partly. `row` is one entry of CVScanSupport.stepRows.
+// finished only partly. `row` is one `scanStepRow` of CVScanSupport.stepRows.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -9,15 +9,15 @@ import Corvane
 Item {
     id: stepRow
 
+    // A `scanStepRow`, held as var: Qt 6.4's compiled bindings cannot read an enumeration out of a
+    // property typed as a value type.
     required property var row
     // The journey has not started: every title in the label colour.
     property bool journeyIdle: false
     property bool reduceMotion: CVTheme.reduceMotion
 
     readonly property bool current: row.current
-    readonly property string secondLine: current ? "reading"
-                                       : row.completed && row.hasCount ? "count"
-                                       : row.completed && row.partial ? "partial" : ""
+    readonly property int secondLine: row.secondLine
 
     objectName: "scan.step." + row.id
     implicitWidth: 8 + 30 + 10 + Math.max(titleText.implicitWidth, secondLineItem.implicitWidth) + 8
@@ -116,22 +116,24 @@ Item {
         Item {
             id: secondLineItem
             objectName: "secondLine"
-            visible: stepRow.secondLine !== ""
+            visible: stepRow.secondLine !== CVScanStepLine.None
             width: parent.width
-            implicitWidth: stepRow.secondLine === "reading" ? readingRow.width : detailText.implicitWidth
+            implicitWidth: stepRow.secondLine === CVScanStepLine.Reading ? readingRow.width
+                                                                        : detailText.implicitWidth
             height: visible ? Math.max(readingRow.height, detailText.implicitHeight) : 0
 
             Row {
                 id: readingRow
                 objectName: "readingLine"
-                visible: stepRow.secondLine === "reading"
+                visible: stepRow.secondLine === CVScanStepLine.Reading
                 spacing: CVTheme.spacingTight
 
                 Text {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.string("scan.state.reading")
+                    text: stepRow.row.secondLineText
                     font.pixelSize: CVTheme.fontCaption
+                    font.weight: CVTheme.weightCaption
                     color: CVTheme.secondary
                     Accessible.ignored: true
                 }
@@ -147,12 +149,13 @@ Item {
             Text {
                 id: detailText
                 objectName: "detailLine"
-                visible: stepRow.secondLine === "count" || stepRow.secondLine === "partial"
+                visible: stepRow.secondLine === CVScanStepLine.Count
+                         || stepRow.secondLine === CVScanStepLine.Partial
                 width: parent.width
-                text: stepRow.secondLine === "count" ? stepRow.row.countText
-                                                     : L10n.string("scan.state.partial")
+                text: stepRow.row.secondLineText
                 textFormat: Text.PlainText
                 font.pixelSize: CVTheme.fontCaption
+                font.weight: CVTheme.weightCaption
                 color: CVTheme.secondary
                 Accessible.ignored: true
             }

@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <PlatformKit/RawRepresentable.hpp>
-
 namespace corvane {
 
 CVScanVectorArtwork::CVScanVectorArtwork(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -76,11 +74,11 @@ void CVScanVectorArtwork::assign(Value& field, const Value& value) {
   Q_EMIT inputsChanged();
 }
 
-void CVScanVectorArtwork::setKind(const QString& kind) {
-  assign(kind_, kind);
+void CVScanVectorArtwork::setKind(CVScanKind::Kind kind) {
+  assign(inputs_.kind, kind);
 }
-void CVScanVectorArtwork::setJourney(const QVariant& journey) {
-  assign(journey_, journey);
+void CVScanVectorArtwork::setJourney(const CVScanJourney& journey) {
+  assign(inputs_.journey, journey.value);
 }
 void CVScanVectorArtwork::setStageID(const QString& stageID) {
   assign(stageID_, stageID);
@@ -106,9 +104,6 @@ void CVScanVectorArtwork::setIsDark(bool dark) {
 
 ScanArtworkInputs CVScanVectorArtwork::currentInputs() const {
   ScanArtworkInputs inputs = inputs_;
-  inputs.kind =
-      fromRaw<CVScanArtworkKind>(kind_.toStdString()).value_or(CVScanArtworkKind::cleanup);
-  inputs.journey = ScanJourneyValue::fromVariant(journey_);
   if (!stageID_.isEmpty()) {
     inputs.stageID = stageID_.toStdString();
   }

@@ -1,7 +1,7 @@
 // The scan activity card's artwork as a QML item: it paints one frame of the scene of `kind` from
 // the values the card hands it. From frame to frame it paints again only the part that changes,
 // and tells whether it can be seen at all, so the card runs its frame timer only then.
-// `CVScanVectorArtwork { kind: "aiTools"; journey: page.journey; elapsed: card.elapsed;
+// `CVScanVectorArtwork { kind: CVScanKind.AITools; journey: page.journey; elapsed: card.elapsed;
 // isScanning: true }`.
 #pragma once
 
@@ -10,10 +10,11 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
+#include <QVariantMap>
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Scan/ScanArtworkFrames.hpp"
 #include "Views/Scan/ScanArtworkScene.hpp"
 
@@ -22,9 +23,8 @@ namespace corvane {
 class CVScanVectorArtwork : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
-  // "cleanup", "aiTools", "disk" or "software"; anything else draws the cleanup scene.
-  Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
-  Q_PROPERTY(QVariant journey READ journey WRITE setJourney NOTIFY inputsChanged)
+  Q_PROPERTY(corvane::CVScanKind::Kind kind READ kind WRITE setKind NOTIFY inputsChanged)
+  Q_PROPERTY(corvane::CVScanJourney journey READ journey WRITE setJourney NOTIFY inputsChanged)
   // Empty for none.
   Q_PROPERTY(QString stageID READ stageID WRITE setStageID NOTIFY inputsChanged)
   Q_PROPERTY(double elapsed READ elapsed WRITE setElapsed NOTIFY inputsChanged)
@@ -43,10 +43,10 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   explicit CVScanVectorArtwork(QQuickItem* parent = nullptr);
   Q_DISABLE_COPY_MOVE(CVScanVectorArtwork)
 
-  [[nodiscard]] QString kind() const { return kind_; }
-  void setKind(const QString& kind);
-  [[nodiscard]] QVariant journey() const { return journey_; }
-  void setJourney(const QVariant& journey);
+  [[nodiscard]] CVScanKind::Kind kind() const { return inputs_.kind; }
+  void setKind(CVScanKind::Kind kind);
+  [[nodiscard]] CVScanJourney journey() const { return CVScanJourney{inputs_.journey}; }
+  void setJourney(const CVScanJourney& journey);
   [[nodiscard]] QString stageID() const { return stageID_; }
   void setStageID(const QString& stageID);
   [[nodiscard]] double elapsed() const { return inputs_.elapsed; }
@@ -90,8 +90,6 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   void watchWindow(QQuickWindow* window);
   void refreshOnScreen();
 
-  QString kind_ = QStringLiteral("cleanup");
-  QVariant journey_;
   QString stageID_;
   ScanArtworkInputs inputs_;
   int paintCount_ = 0;

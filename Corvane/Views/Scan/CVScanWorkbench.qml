@@ -1,7 +1,6 @@
 // The two-column frame in which a page shows a scan: on the left a narrow, scrollable list of the
 // scan's steps with each step's state, on the right the page's own content (the children given to
-// the workbench). The list follows `journey` (the QML form of a ScanJourney) and only displays
-// it; before the first scan, when the journey has no stages, it lists `stages` as planned steps.
+// the workbench). The list follows `journey` (a `scanJourney`) and only displays it; before the first scan, when the journey has no stages, it lists `stages` as planned steps.
 // When the active stage changes, the list scrolls to centre it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
@@ -10,7 +9,9 @@ import Corvane
 Item {
     id: workbench
 
-    property var journey: ({})
+    // A `scanJourney`, held as var: Qt 6.4's compiled bindings cannot read an enumeration out of a
+    // property typed as a value type.
+    property var journey: CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
     property var stages: []
     property bool reduceMotion: CVTheme.reduceMotion
     default property alias content: contentArea.data
@@ -18,14 +19,14 @@ Item {
     readonly property bool narrow: width < 880
     readonly property real columnWidth: narrow ? 150 : 190
     readonly property real columnPadding: narrow ? 8 : 16
-    readonly property string status: journey && journey.status ? journey.status : "idle"
+    readonly property var status: journey.status
     readonly property var rows: {
         void L10n.language
         return CVScanSupport.stepRows(journey, stages)
     }
     readonly property alias scrollAnimation: scrollAnimation
 
-    property var shownActiveID: undefined
+    property string shownActiveID
 
     // Centres the row of `stageID` in the list, animated unless motion is reduced.
     function scrollTo(stageID) {
@@ -53,26 +54,26 @@ Item {
         }
     }
 
-    property var shownStart: undefined
+    property real shownStart: 0
 
     onJourneyChanged: {
         // A new scan lists its steps from the top.
-        const start = journey ? journey.startedAt : undefined
-        if (String(start) !== String(shownStart)) {
+        const start = journey.startedAt
+        if (start !== shownStart) {
             shownStart = start
             scrollAnimation.stop()
             stepList.contentY = 0
         }
-        const active = journey ? journey.activeID : undefined
+        const active = journey.activeID
         if (active === shownActiveID)
             return
         shownActiveID = active
-        if (active)
+        if (active !== "")
             Qt.callLater(scrollTo, active)
     }
     Component.onCompleted: {
-        shownActiveID = journey ? journey.activeID : undefined
-        shownStart = journey ? journey.startedAt : undefined
+        shownActiveID = journey.activeID
+        shownStart = journey.startedAt
     }
 
     Flickable {
@@ -123,7 +124,7 @@ Item {
                     required property var modelData
                     row: modelData
                     width: stepColumn.width
-                    journeyIdle: workbench.status === "idle"
+                    journeyIdle: workbench.status === CVScanStatus.Idle
                     reduceMotion: workbench.reduceMotion
                 }
             }

@@ -60,13 +60,13 @@ std::vector<ArtworkShape> scanArtworkScene(const ScanArtworkInputs& inputs) {
   }
   const ScanArtworkPalette palette = ScanArtworkPalette::make(inputs.isDark, inputs.opaqueSupports);
   switch (inputs.kind) {
-    case CVScanArtworkKind::aiTools:
+    case CVScanArtworkKind::AITools:
       return ScanArtworkDetail::aiToolsScene(inputs, palette);
-    case CVScanArtworkKind::disk:
+    case CVScanArtworkKind::Disk:
       return ScanArtworkDetail::diskScene(inputs, palette);
-    case CVScanArtworkKind::software:
+    case CVScanArtworkKind::Software:
       return ScanArtworkDetail::softwareScene(inputs, palette);
-    case CVScanArtworkKind::cleanup:
+    case CVScanArtworkKind::Cleanup:
       break;
   }
   return ScanArtworkDetail::cleanupScene(inputs, palette);

@@ -17,7 +17,7 @@
 namespace corvane {
 
 struct ScanArtworkInputs {
-  CVScanArtworkKind kind = CVScanArtworkKind::cleanup;
+  CVScanArtworkKind kind = CVScanArtworkKind::Cleanup;
   // Read by the AI tools scene only: the active stage and the completed ones.
   ScanJourneyValue journey;
   // The clock's last active stage, for when the journey has none.

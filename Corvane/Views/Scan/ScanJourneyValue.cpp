@@ -1,44 +1,12 @@
 #include "Views/Scan/ScanJourneyValue.hpp"
 
-#include <QDateTime>
 #include <QJSValue>
-#include <QVariantList>
+#include <QVariantMap>
 #include <chrono>
 #include <cmath>
 
-#include <PlatformKit/RawRepresentable.hpp>
-
 namespace corvane {
 namespace {
-
-std::optional<Clock::WallTime> wallTime(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) {
-    return std::nullopt;
-  }
-  qint64 milliseconds = 0;
-  if (value.metaType().id() == QMetaType::QDateTime) {
-    const QDateTime date = value.toDateTime();
-    if (!date.isValid()) {
-      return std::nullopt;
-    }
-    milliseconds = date.toMSecsSinceEpoch();
-  } else {
-    bool isNumber = false;
-    const double number = value.toDouble(&isNumber);
-    if (!isNumber || !std::isfinite(number)) {
-      return std::nullopt;
-    }
-    milliseconds = static_cast<qint64>(number);
-  }
-  return Clock::WallTime(std::chrono::milliseconds(milliseconds));
-}
-
-std::optional<std::string> text(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) {
-    return std::nullopt;
-  }
-  return value.toString().toStdString();
-}
 
 ScanJourney::Stage stage(const QVariantMap& map) {
   ScanJourney::Stage result;
@@ -63,52 +31,22 @@ ScanJourneyValue ScanJourneyValue::from(const ScanJourney& journey) {
                           journey.startedAt()};
 }
 
-ScanJourneyValue ScanJourneyValue::fromVariant(const QVariant& value) {
-  // QML hands a script object over as a QJSValue.
-  const QVariantMap map = value.metaType() == QMetaType::fromType<QJSValue>()
-                              ? value.value<QJSValue>().toVariant().toMap()
-                              : value.toMap();
+ScanJourneyValue ScanJourneyValue::fromParts(ScanJourney::Status status, const QVariantList& stages,
+                                             const QString& activeID, double startedAt) {
   ScanJourneyValue result;
-  for (const QVariant& entry : map.value(QStringLiteral("stages")).toList()) {
-    result.stages.push_back(stage(entry.toMap()));
+  for (const QVariant& entry : stages) {
+    // QML hands a script object over as a QJSValue.
+    result.stages.push_back(stage(entry.metaType() == QMetaType::fromType<QJSValue>()
+                                      ? entry.value<QJSValue>().toVariant().toMap()
+                                      : entry.toMap()));
   }
-  result.activeID = text(map.value(QStringLiteral("activeID")));
-  result.status =
-      fromRaw<ScanJourney::Status>(map.value(QStringLiteral("status")).toString().toStdString())
-          .value_or(ScanJourney::Status::idle);
-  result.startedAt = wallTime(map.value(QStringLiteral("startedAt")));
-  return result;
-}
-
-QVariantMap ScanJourneyValue::toVariant(const ScanJourney& journey) {
-  QVariantList stages;
-  for (const ScanJourney::Stage& entry : journey.stages()) {
-    QVariantMap map{
-        {QStringLiteral("id"), QString::fromStdString(entry.id)},
-        {QStringLiteral("completed"), entry.completed},
-        {QStringLiteral("partial"), entry.partial},
-    };
-    if (entry.count) {
-      map.insert(QStringLiteral("count"), QVariant::fromValue<qint64>(*entry.count));
-    }
-    if (entry.bytes) {
-      map.insert(QStringLiteral("bytes"), QVariant::fromValue<quint64>(*entry.bytes));
-    }
-    stages.push_back(map);
+  if (!activeID.isEmpty()) {
+    result.activeID = activeID.toStdString();
   }
-  QVariantMap result{
-      {QStringLiteral("stages"), stages},
-      {QStringLiteral("status"),
-       QString::fromLatin1(rawValue(journey.status()).data(),
-                           static_cast<qsizetype>(rawValue(journey.status()).size()))},
-  };
-  if (journey.activeID()) {
-    result.insert(QStringLiteral("activeID"), QString::fromStdString(*journey.activeID()));
-  }
-  if (journey.startedAt()) {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-        journey.startedAt()->time_since_epoch());
-    result.insert(QStringLiteral("startedAt"), static_cast<double>(milliseconds.count()));
+  result.status = status;
+  if (std::isfinite(startedAt) && startedAt > 0) {
+    result.startedAt =
+        Clock::WallTime(std::chrono::milliseconds(static_cast<std::int64_t>(startedAt)));
   }
   return result;
 }

@@ -1,12 +1,10 @@
-// A scan journey as QML passes it around: a plain object {stages: [{id, completed, partial,
-// count, bytes}], activeID, status: "running", startedAt: milliseconds since 1970 or a Date}.
-// Pages turn their engine's `ScanJourney` into this form; the scan views read it back into the
-// fields they show. Reading never fails: missing fields take a fresh journey's values and an
-// unknown status counts as idle.
+// The fields of a scan journey that the scan views show, apart from the engine's run logic. A
+// journey made in QML lists its stages as plain objects {id, completed, partial, count, bytes};
+// reading them never fails: missing fields take a fresh stage's values.
 #pragma once
 
-#include <QVariant>
-#include <QVariantMap>
+#include <QString>
+#include <QVariantList>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,8 +22,10 @@ struct ScanJourneyValue {
   std::optional<Clock::WallTime> startedAt;
 
   [[nodiscard]] static ScanJourneyValue from(const ScanJourney& journey);
-  [[nodiscard]] static ScanJourneyValue fromVariant(const QVariant& value);
-  [[nodiscard]] static QVariantMap toVariant(const ScanJourney& journey);
+  // `startedAt` in milliseconds since 1970; 0 or less for none, an empty id for no active stage.
+  [[nodiscard]] static ScanJourneyValue fromParts(ScanJourney::Status status,
+                                                  const QVariantList& stages,
+                                                  const QString& activeID, double startedAt);
 
   [[nodiscard]] std::set<std::string> completedIDs() const;
 

@@ -116,6 +116,16 @@ std::vector<Row> rows(const ScanJourneyValue& journey,
     if (stage.count) {
       row.accessibilityLabel += ", " + row.countText;
     }
+    if (row.current) {
+      row.secondLine = CVScanStepLine::Line::Reading;
+      row.secondLineText = localizer.string(stateKey(RowState::reading));
+    } else if (row.completed && row.count) {
+      row.secondLine = CVScanStepLine::Line::Count;
+      row.secondLineText = row.countText;
+    } else if (row.completed && row.partial) {
+      row.secondLine = CVScanStepLine::Line::Partial;
+      row.secondLineText = localizer.string(stateKey(RowState::partial));
+    }
     result.push_back(std::move(row));
   }
   return result;

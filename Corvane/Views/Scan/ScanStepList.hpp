@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Localization/L10n.hpp"
+#include "Views/Scan/CVScanStepLine.hpp"
 #include "Views/Scan/ScanJourneyValue.hpp"
 
 namespace corvane::ScanStepList {
@@ -28,6 +29,10 @@ struct Row {
   std::optional<std::int64_t> count;
   // "scan.stage_count" filled with the count, when there is one.
   std::string countText;
+  // Reading while current; else the count, or the partial note, once completed.
+  CVScanStepLine::Line secondLine = CVScanStepLine::Line::None;
+  // "scan.state.reading", the count text or "scan.state.partial"; empty for no line.
+  std::string secondLineText;
   // Title, state and count, joined by ", ".
   std::string accessibilityLabel;
 

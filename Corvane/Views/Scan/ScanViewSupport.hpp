@@ -1,15 +1,15 @@
 // What the scan views compute in C++, for QML as the `CVScanSupport` singleton: the step list's
-// rows, progress texts, and the activity card's layout and animation decisions. Journeys come in
-// the QML form of ScanJourneyValue; statuses as their raw values ("running").
+// rows, progress texts, and the activity card's layout and animation decisions.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QVariantList>
 
 #include <QtQml/qqmlregistration.h>
+
+#include "Views/Scan/CVScanJourney.hpp"
 
 namespace corvane {
 
@@ -21,25 +21,32 @@ class ScanViewSupport : public QObject {
  public:
   using QObject::QObject;
 
-  // The step list's rows, each {id, title, symbol, current, state ("waiting", "reading", "done",
-  // "partial"), completed, partial, hasCount, countText, accessibilityLabel}.
-  Q_INVOKABLE [[nodiscard]] QVariantList stepRows(const QVariant& journey,
+  // The step list's rows, each a `scanStepRow`.
+  Q_INVOKABLE [[nodiscard]] QVariantList stepRows(const corvane::CVScanJourney& journey,
                                                   const QStringList& plannedStages) const;
   Q_INVOKABLE [[nodiscard]] QString stageSymbol(const QString& stageID) const;
+
+  // A journey made in QML, its stages as {id, completed, partial, count, bytes}; `startedAt` in
+  // milliseconds since 1970 (0 for none), an empty `activeID` for no active stage.
+  Q_INVOKABLE [[nodiscard]] corvane::CVScanJourney journey(corvane::CVScanStatus::Status status,
+                                                           const QVariantList& stages,
+                                                           const QString& activeID,
+                                                           double startedAt) const;
 
   // The display text of a progress token, and the stoppable status line of a module.
   Q_INVOKABLE [[nodiscard]] QString progressText(const QString& token) const;
   Q_INVOKABLE [[nodiscard]] QString progressWithStop(const QString& token) const;
 
-  Q_INVOKABLE [[nodiscard]] bool usesCompactLayout(const QString& status, bool compact,
-                                                   bool activeOverride) const;
+  Q_INVOKABLE [[nodiscard]] bool usesCompactLayout(corvane::CVScanStatus::Status status,
+                                                   bool compact, bool activeOverride) const;
   Q_INVOKABLE [[nodiscard]] bool animating(bool visible, bool sceneActive, bool reduceMotion,
-                                           const QString& status, bool activeOverride,
-                                           bool compactLayout, bool hovered) const;
-  Q_INVOKABLE [[nodiscard]] double speedFactor(const QString& status, bool activeOverride,
-                                               bool hovered) const;
+                                           corvane::CVScanStatus::Status status,
+                                           bool activeOverride, bool compactLayout,
+                                           bool hovered) const;
+  Q_INVOKABLE [[nodiscard]] double speedFactor(corvane::CVScanStatus::Status status,
+                                               bool activeOverride, bool hovered) const;
   // Milliseconds between artwork frames.
-  Q_INVOKABLE [[nodiscard]] double frameIntervalMs(const QString& status,
+  Q_INVOKABLE [[nodiscard]] double frameIntervalMs(corvane::CVScanStatus::Status status,
                                                    bool activeOverride) const;
   Q_INVOKABLE [[nodiscard]] double fullArtworkWidth(double width, double height) const;
 };

@@ -22,6 +22,7 @@ packages=(
   libnl-genl-3-dev
   pci.ids
   # commands the engines run
+  git
   lsof
   procps
   npm

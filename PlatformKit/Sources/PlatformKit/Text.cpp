@@ -262,6 +262,21 @@ bool isControlOrFormatCharacter(char32_t scalar) {
   return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
 }
 
+std::string onOneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Detail::forEachScalar(text, [&](std::size_t start, std::size_t end, UChar32 scalar) {
+    const int8_t category = scalar < 0 ? int8_t{U_UNASSIGNED} : u_charType(scalar);
+    if (category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR ||
+        category == U_PARAGRAPH_SEPARATOR) {
+      out += ' ';
+    } else {
+      out.append(text.substr(start, end - start));
+    }
+  });
+  return out;
+}
+
 std::string fromScalars(std::u32string_view scalars) {
   std::string out;
   out.reserve(scalars.size());

@@ -389,4 +389,15 @@ std::vector<std::string> nonEmptyPieces(std::string_view text, std::string_view 
   return pieces;
 }
 
+std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string text;
+  for (std::size_t index = 0; index < pieces.size(); ++index) {
+    if (index > 0) {
+      text += separator;
+    }
+    text += pieces[index];
+  }
+  return text;
+}
+
 }  // namespace corvane::Text

@@ -89,4 +89,9 @@ namespace corvane::Text {
 [[nodiscard]] std::vector<std::string> nonEmptyPieces(std::string_view text,
                                                       std::string_view separators);
 
+// The pieces in order with `separator` between each two (none before the first or after the
+// last); empty pieces count.
+[[nodiscard]] std::string joined(const std::vector<std::string>& pieces,
+                                 std::string_view separator);
+
 }  // namespace corvane::Text

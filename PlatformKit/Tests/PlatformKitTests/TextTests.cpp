@@ -221,5 +221,12 @@ TEST(TextTests, NonEmptyPiecesSplitAtAnySeparator) {
   EXPECT_EQ(Text::nonEmptyPieces("", "/"), Pieces{});
 }
 
+TEST(TextTests, JoinedPutsTheSeparatorOnlyBetweenPieces) {
+  EXPECT_EQ(Text::joined({"a", "b", "c"}, "\n"), "a\nb\nc");
+  EXPECT_EQ(Text::joined({"", "b", ""}, " · "), " · b · ");
+  EXPECT_EQ(Text::joined({"only"}, ", "), "only");
+  EXPECT_EQ(Text::joined({}, ", "), "");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -26,14 +26,11 @@ std::string tierSummary(const std::vector<InstalledApp>& apps) {
       ++counts[tierFor(app.totalBytes())];
     }
   }
-  std::string summary;
+  std::vector<std::string> parts;
   for (const SoftwareSizeTier tier : allCases<SoftwareSizeTier>()) {
-    if (!summary.empty()) {
-      summary += " · ";
-    }
-    summary += std::string(title(tier)) + "=" + std::to_string(counts[tier]);
+    parts.push_back(std::string(title(tier)) + "=" + std::to_string(counts[tier]));
   }
-  return summary;
+  return Text::joined(parts, " · ");
 }
 
 }  // namespace
@@ -97,14 +94,7 @@ std::string SoftwareService::contextTextForAI(bool diskTight,
                       " | " + std::string(boolText(app.isSystemLocation)));
     }
   }
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) {
-      text += '\n';
-    }
-    text += line;
-  }
-  return text;
+  return Text::joined(lines, "\n");
 }
 
 }  // namespace corvane

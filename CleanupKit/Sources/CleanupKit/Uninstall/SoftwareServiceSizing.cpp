@@ -6,6 +6,7 @@
 
 #include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Detail/HandOver.hpp>
+#include <CleanupKit/Detail/UtilityPriority.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 
 namespace corvane {
@@ -95,6 +96,7 @@ void SoftwareService::resumeSizeCalculation() {
                   ended,    testSizeHandler_, inventory_.loadApp, &scanPermit_};
   std::stop_source stop = tasks_->start([pass = std::move(pass)](std::stop_token token) {
     const EndOnExit end(pass.ended);
+    Detail::lowerCurrentThreadPriority();
     runSizing(pass, token);
   });
   sizeTask_ = SizeTask{std::move(stop), std::move(ended)};

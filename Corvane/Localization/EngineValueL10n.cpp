@@ -30,6 +30,22 @@ std::string localizedTitle(CliToolChannel channel, Localizer& localizer) {
   return localizer.string(titleKey(channel));
 }
 
+std::string titleKey(SoftwareSizeTier tier) {
+  return "software.tier." + std::string(rawValue(tier));
+}
+
+std::string subtitleKey(SoftwareSizeTier tier) {
+  return titleKey(tier) + ".sub";
+}
+
+std::string localizedTitle(SoftwareSizeTier tier, Localizer& localizer) {
+  return localizer.string(titleKey(tier));
+}
+
+std::string localizedSubtitle(SoftwareSizeTier tier, Localizer& localizer) {
+  return localizer.string(subtitleKey(tier));
+}
+
 std::string_view titleKey(ResidualKind kind) {
   switch (kind) {
     case ResidualKind::appBundle:

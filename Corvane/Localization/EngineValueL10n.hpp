@@ -9,6 +9,7 @@
 #include <CleanupKit/CliTools/CliToolChannel.hpp>
 #include <CleanupKit/Model/CleanupRisk.hpp>
 #include <CleanupKit/Uninstall/ResidualKind.hpp>
+#include <CleanupKit/Uninstall/SoftwareSizeTier.hpp>
 #include <MonitorKit/Disks/DiskVolume.hpp>
 
 #include "Localization/L10n.hpp"
@@ -25,6 +26,15 @@ namespace corvane {
 [[nodiscard]] std::string_view titleKey(CliToolChannel channel);
 [[nodiscard]] std::string localizedTitle(CliToolChannel channel,
                                          Localizer& localizer = Localizer::shared());
+
+// "software.tier.<case>" and "software.tier.<case>.sub".
+[[nodiscard]] std::string titleKey(SoftwareSizeTier tier);
+[[nodiscard]] std::string subtitleKey(SoftwareSizeTier tier);
+// The title and the size range of an application size tier.
+[[nodiscard]] std::string localizedTitle(SoftwareSizeTier tier,
+                                         Localizer& localizer = Localizer::shared());
+[[nodiscard]] std::string localizedSubtitle(SoftwareSizeTier tier,
+                                            Localizer& localizer = Localizer::shared());
 
 // "residual.kind.app", "residual.kind.cache", "residual.kind.logs", "residual.kind.support",
 // "residual.kind.prefs", "residual.kind.saved", "residual.kind.containers", "residual.kind.media",

@@ -79,5 +79,36 @@ TEST(EngineValueL10nTests, TheBuiltInTablesTitleEveryValueInBothLanguages) {
   EXPECT_EQ(localizedTitle(ResidualKind::mediaLibrary, fixture.localizer), "Media Library");
 }
 
+TEST(EngineValueL10nTests, SizeTiersHaveTitlesAndRangesInBothLanguages) {
+  LanguageFixture keysOnly;
+  struct Case {
+    SoftwareSizeTier tier;
+    std::string titleKey;
+    std::string english;
+    std::string englishRange;
+  };
+  const std::vector<Case> cases = {
+      {SoftwareSizeTier::major, "software.tier.major", "Major",
+       "≥ 10 GB · mostly games / large developer tools"},
+      {SoftwareSizeTier::large, "software.tier.large", "Large", "1–10 GB"},
+      {SoftwareSizeTier::medium, "software.tier.medium", "Medium", "100 MB–1 GB"},
+      {SoftwareSizeTier::light, "software.tier.light", "Light", "< 100 MB"},
+  };
+  ASSERT_EQ(cases.size(), allCases<SoftwareSizeTier>().size());
+  const testing::Tables tables = testing::builtInTables();
+  LanguageFixture fixture(tables);
+  for (const Case& each : cases) {
+    EXPECT_EQ(localizedTitle(each.tier, keysOnly.localizer), each.titleKey);
+    EXPECT_EQ(localizedSubtitle(each.tier, keysOnly.localizer), each.titleKey + ".sub");
+    // The engine's own Chinese texts are the interface's Chinese texts.
+    fixture.setLanguage("zh-Hans");
+    EXPECT_EQ(localizedTitle(each.tier, fixture.localizer), title(each.tier));
+    EXPECT_EQ(localizedSubtitle(each.tier, fixture.localizer), subtitle(each.tier));
+    fixture.setLanguage("en");
+    EXPECT_EQ(localizedTitle(each.tier, fixture.localizer), each.english);
+    EXPECT_EQ(localizedSubtitle(each.tier, fixture.localizer), each.englishRange);
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -46,6 +46,10 @@ void addEngineValueFamilies(std::map<std::string, std::vector<std::string>>& fam
   for (const ResidualKind kind : allCases<ResidualKind>()) {
     families["residual kind titles"].emplace_back(titleKey(kind));
   }
+  for (const SoftwareSizeTier tier : allCases<SoftwareSizeTier>()) {
+    families["size tier titles"].push_back(titleKey(tier));
+    families["size tier titles"].push_back(subtitleKey(tier));
+  }
 }
 
 // Every key an item explanation, a browser row or a refusal code can compose, with the browser

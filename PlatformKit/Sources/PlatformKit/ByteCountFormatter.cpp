@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include <PlatformKit/ByteCountFormatter.hpp>
@@ -69,6 +71,11 @@ std::string string(std::int64_t bytes, CountStyle style) {
     value /= base;
   }
   return sign + fixed(value, 2) + " EB";
+}
+
+std::string clampedString(std::uint64_t bytes, CountStyle style) {
+  constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return string(static_cast<std::int64_t>(std::min(bytes, largest)), style);
 }
 
 }  // namespace corvane::ByteCountFormatter

@@ -13,4 +13,7 @@ enum class CountStyle { file, memory };
 
 [[nodiscard]] std::string string(std::int64_t bytes, CountStyle style);
 
+// The same for an unsigned count, which is clamped to the largest signed 64-bit value first.
+[[nodiscard]] std::string clampedString(std::uint64_t bytes, CountStyle style);
+
 }  // namespace corvane::ByteCountFormatter

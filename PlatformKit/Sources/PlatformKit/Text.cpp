@@ -262,6 +262,21 @@ bool isControlOrFormatCharacter(char32_t scalar) {
   return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
 }
 
+std::string onOneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Detail::forEachScalar(text, [&](std::size_t start, std::size_t end, UChar32 scalar) {
+    const int8_t category = scalar < 0 ? int8_t{U_UNASSIGNED} : u_charType(scalar);
+    if (category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR ||
+        category == U_PARAGRAPH_SEPARATOR) {
+      out += ' ';
+    } else {
+      out.append(text.substr(start, end - start));
+    }
+  });
+  return out;
+}
+
 std::string fromScalars(std::u32string_view scalars) {
   std::string out;
   out.reserve(scalars.size());
@@ -372,6 +387,17 @@ std::vector<std::string> nonEmptyPieces(std::string_view text, std::string_view 
     start = stop + 1;
   }
   return pieces;
+}
+
+std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string text;
+  for (std::size_t index = 0; index < pieces.size(); ++index) {
+    if (index > 0) {
+      text += separator;
+    }
+    text += pieces[index];
+  }
+  return text;
 }
 
 }  // namespace corvane::Text

@@ -38,6 +38,11 @@ namespace corvane::Text {
 // The scalar is a control or format character (general categories Cc and Cf).
 [[nodiscard]] bool isControlOrFormatCharacter(char32_t scalar);
 
+// The text with every control character (Cc), line separator (Zl) and paragraph separator (Zp)
+// replaced by one space, so it cannot start a line of its own where it is inserted; bytes that
+// are not valid UTF-8 are kept as they are.
+[[nodiscard]] std::string onOneLine(std::string_view text);
+
 // UTF-8 text of the given Unicode scalars; a value that is no scalar (a surrogate or beyond
 // U+10FFFF) becomes U+FFFD.
 [[nodiscard]] std::string fromScalars(std::u32string_view scalars);
@@ -83,5 +88,10 @@ namespace corvane::Text {
 // ("a--b-" at "-" gives "a", "b").
 [[nodiscard]] std::vector<std::string> nonEmptyPieces(std::string_view text,
                                                       std::string_view separators);
+
+// The pieces in order with `separator` between each two (none before the first or after the
+// last); empty pieces count.
+[[nodiscard]] std::string joined(const std::vector<std::string>& pieces,
+                                 std::string_view separator);
 
 }  // namespace corvane::Text

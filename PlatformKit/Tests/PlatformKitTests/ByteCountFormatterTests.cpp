@@ -44,6 +44,16 @@ TEST(ByteCountFormatterTests, MemoryStyleCountsBinaryUnits) {
       "-8 EB");
 }
 
+TEST(ByteCountFormatterTests, UnsignedCountsBeyondTheSignedRangeAreClamped) {
+  EXPECT_EQ(ByteCountFormatter::clampedString(1'500'000, CountStyle::file), "1.5 MB");
+  EXPECT_EQ(ByteCountFormatter::clampedString(std::numeric_limits<std::uint64_t>::max(),
+                                              CountStyle::file),
+            ByteCountFormatter::string(std::numeric_limits<std::int64_t>::max(), CountStyle::file));
+  EXPECT_EQ(ByteCountFormatter::clampedString(std::numeric_limits<std::uint64_t>::max(),
+                                              CountStyle::memory),
+            "8 EB");
+}
+
 TEST(ByteCountFormatterTests, DecimalsKeepTheFullStopUnderACommaDecimalLocale) {
   const testing::CommaDecimalLocale comma;
   if (!comma.isActive()) {

@@ -189,6 +189,29 @@ TEST(TextTests, LocalizedCaseInsensitiveContainsIgnoresCaseOnly) {
   }
 }
 
+TEST(TextTests, OnOneLineTurnsEveryLineBreakingCharacterIntoASpace) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Foo\nBar", "Foo Bar"},
+      {"a\r\nb", "a  b"},
+      {"tab\there", "tab here"},
+      {"nul\0x"s, "nul x"},
+      {"next\u0085line", "next line"},  // NEL, a C1 control
+      {"ls\u2028ps\u2029", "ls ps "},   // line and paragraph separators
+      {"del\x7f", "del "},
+      {"微信 · WeChat", "微信 · WeChat"},      // spaces and other marks stay
+      {"zero\u200bwidth", "zero\u200bwidth"},  // a format character (Cf) is not a break
+      {"bad\xff\nbyte", "bad\xff byte"},       // an invalid byte is kept, the break replaced
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(Text::onOneLine(each.text), each.expected) << each.text;
+  }
+}
+
 TEST(TextTests, NonEmptyPiecesSplitAtAnySeparator) {
   using Pieces = std::vector<std::string>;
   EXPECT_EQ(Text::nonEmptyPieces("@scope/claude-code", "/"), (Pieces{"@scope", "claude-code"}));
@@ -196,6 +219,13 @@ TEST(TextTests, NonEmptyPiecesSplitAtAnySeparator) {
   EXPECT_EQ(Text::nonEmptyPieces("plain", "/"), (Pieces{"plain"}));
   EXPECT_EQ(Text::nonEmptyPieces("///", "/"), Pieces{});
   EXPECT_EQ(Text::nonEmptyPieces("", "/"), Pieces{});
+}
+
+TEST(TextTests, JoinedPutsTheSeparatorOnlyBetweenPieces) {
+  EXPECT_EQ(Text::joined({"a", "b", "c"}, "\n"), "a\nb\nc");
+  EXPECT_EQ(Text::joined({"", "b", ""}, " · "), " · b · ");
+  EXPECT_EQ(Text::joined({"only"}, ", "), "only");
+  EXPECT_EQ(Text::joined({}, ", "), "");
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <limits>
 
 #include <CleanupKit/Apps/AppBundle.hpp>
@@ -12,11 +11,8 @@
 namespace corvane {
 namespace {
 
-// The formatter counts in signed 64 bits.
 std::string fileSizeText(std::uint64_t bytes) {
-  constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return ByteCountFormatter::string(static_cast<std::int64_t>(std::min(bytes, largest)),
-                                    ByteCountFormatter::CountStyle::file);
+  return ByteCountFormatter::clampedString(bytes, ByteCountFormatter::CountStyle::file);
 }
 
 bool usesEnglish(const UserDefaults& defaults, const std::vector<std::string>& languages) {

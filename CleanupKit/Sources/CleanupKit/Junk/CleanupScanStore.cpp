@@ -1,38 +1,13 @@
-#include <ctime>
+#include <algorithm>
 #include <sstream>
-#include <unistd.h>
 
-#include <sys/stat.h>
-
+#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <CleanupKit/Junk/CleanupScanStore.hpp>
-#include <PlatformKit/FileSystem.hpp>
-#include <PlatformKit/Path.hpp>
 
 namespace corvane {
 namespace {
 
-// "2025-03-01 08:05:09 +0000".
-std::string utcDescription(Clock::WallTime date) {
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
-  std::tm parts{};
-  ::gmtime_r(&seconds, &parts);
-  char text[64] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
-  return text;
-}
-
-const char* boolText(bool value) {
-  return value ? "true" : "false";
-}
-
-// A folder in a shared place is used only when it is a real folder that this user alone owns
-// and can write, so nobody else can plant or replace the dump.
-bool isPrivateFolder(const std::string& folder) {
-  struct stat status {};
-  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
+using Detail::ScanDumpFile::boolText;
 
 void writeGroup(std::ostringstream& out, const CleanupCategoryGroup& group) {
   out << '[' << rawValue(group.category) << "] " << title(group.category)
@@ -55,29 +30,17 @@ void writeGroup(std::ostringstream& out, const CleanupCategoryGroup& group) {
 
 CleanupScanStore::CleanupScanStore(PlatformContext context) : context_(std::move(context)) {}
 
-bool CleanupScanStore::usesTemporaryFolder() const {
-  return context_.dataHome.empty();
-}
-
 std::string CleanupScanStore::textURL() const {
-  const std::string base = usesTemporaryFolder() ? context_.temporaryDirectory : context_.dataHome;
-  const std::string folder =
-      Path::appendingComponent(base, std::string(PlatformContext::productFolderName));
-  (void)FileSystem::createDirectories(folder, 0700);
-  return Path::appendingComponent(folder, std::string(fileName));
+  return Detail::ScanDumpFile::location(context_, fileName);
 }
 
 void CleanupScanStore::save(const std::vector<CleanupCategoryGroup>& groups,
                             std::uint64_t selectedBytes, std::int64_t selectedCount,
                             const std::optional<std::string>& aiNarrative, bool usedAI,
                             const std::optional<std::string>& aiError) const {
-  const std::string text = render(groups, selectedBytes, selectedCount, aiNarrative, usedAI,
-                                  aiError, context_.clock->now());
-  const std::string file = textURL();
-  if (usesTemporaryFolder() && !isPrivateFolder(Path::deletingLastComponent(file))) {
-    return;
-  }
-  (void)FileSystem::writeAtomically(file, text, 0600);
+  Detail::ScanDumpFile::write(context_, fileName,
+                              render(groups, selectedBytes, selectedCount, aiNarrative, usedAI,
+                                     aiError, context_.clock->now()));
 }
 
 std::string CleanupScanStore::render(const std::vector<CleanupCategoryGroup>& groups,
@@ -95,7 +58,7 @@ std::string CleanupScanStore::render(const std::vector<CleanupCategoryGroup>& gr
   }
   std::ostringstream out;
   out << "Corvane cleanup scan dump\n"
-      << "scannedAt: " << utcDescription(scannedAt) << '\n'
+      << "scannedAt: " << Detail::ScanDumpFile::utcDescription(scannedAt) << '\n'
       << "usedAI: " << boolText(usedAI) << '\n'
       << "groups: " << groups.size() << '\n'
       << "totalBytes: " << totalBytes << '\n'

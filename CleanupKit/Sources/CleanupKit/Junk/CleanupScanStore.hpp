@@ -44,8 +44,6 @@ class CleanupScanStore {
                                           Clock::WallTime scannedAt);
 
  private:
-  [[nodiscard]] bool usesTemporaryFolder() const;
-
   PlatformContext context_;
 };
 

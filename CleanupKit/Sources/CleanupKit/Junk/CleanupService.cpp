@@ -8,23 +8,6 @@
 
 namespace corvane {
 
-MainQueue::Task CleanupService::MainThreadHandle::guarded(Work work) const {
-  return [alive = alive_, service = service_, work = std::move(work)] {
-    if (alive.lock()) {
-      work(*service);
-    }
-  };
-}
-
-void CleanupService::MainThreadHandle::post(Work work) const {
-  queue_->post(guarded(std::move(work)));
-}
-
-MainQueue::Scheduled CleanupService::MainThreadHandle::postAfter(Clock::Duration delay,
-                                                                 Work work) const {
-  return queue_->postAfter(delay, guarded(std::move(work)));
-}
-
 namespace {
 
 std::unique_ptr<TrashExecutor> liveExecutor(const PlatformContext& context,

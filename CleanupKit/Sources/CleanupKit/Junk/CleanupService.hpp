@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/CleanupPreviewIndex.hpp>
 #include <CleanupKit/Junk/CleanupScanStore.hpp>
@@ -242,20 +243,7 @@ class CleanupService {
 
  private:
   // Runs work on the main queue as long as the service exists; usable from any thread.
-  class MainThreadHandle {
-   public:
-    using Work = std::function<void(CleanupService&)>;
-    MainThreadHandle(MainQueue& queue, std::weak_ptr<const bool> alive, CleanupService& service)
-        : queue_(&queue), alive_(std::move(alive)), service_(&service) {}
-    void post(Work work) const;
-    [[nodiscard]] MainQueue::Scheduled postAfter(Clock::Duration delay, Work work) const;
-
-   private:
-    [[nodiscard]] MainQueue::Task guarded(Work work) const;
-    MainQueue* queue_;
-    std::weak_ptr<const bool> alive_;
-    CleanupService* service_;
-  };
+  using MainThreadHandle = Detail::MainThreadHandle<CleanupService>;
   struct ScanRun;
   struct TrashRun;
   // What passed the gate and the sorted paths that did not.

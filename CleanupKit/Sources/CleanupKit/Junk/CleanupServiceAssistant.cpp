@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <CleanupKit/Junk/CleanupService.hpp>
+#include <PlatformKit/Text.hpp>
 
 namespace corvane {
 namespace {
@@ -137,14 +138,7 @@ std::string CleanupService::contextTextForAI() const {
       lines.push_back(itemLine(*item, context_));
     }
   }
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) {
-      text += '\n';
-    }
-    text += line;
-  }
-  return text;
+  return Text::joined(lines, "\n");
 }
 
 }  // namespace corvane

@@ -2,14 +2,11 @@
 // of each tree, pruning of folders that one item dominates, and the largest few as items.
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
-#include <sys/resource.h>
-
+#include <CleanupKit/Detail/UtilityPriority.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <CleanupKit/Junk/Detail/LargeFileRules.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
@@ -23,23 +20,9 @@ namespace {
 
 // A folder gives way to its largest candidate when that holds at least this share of it.
 constexpr double dominatingShare = 0.7;
-// How much nicer than its caller a root scan runs: background work the user did not wait for
-// item by item.
-constexpr int utilityNiceIncrement = 5;
-constexpr int lowestPriorityNice = 19;
 
 // Candidates by normalized path; ordered so the candidates inside a folder form one range.
 using CandidateMap = std::map<std::string, DiskUsageNode>;
-
-void lowerCurrentThreadPriority() {
-  const auto thread = static_cast<id_t>(::gettid());
-  errno = 0;
-  const int current = ::getpriority(PRIO_PROCESS, thread);
-  if (errno == 0) {
-    static_cast<void>(::setpriority(PRIO_PROCESS, thread,
-                                    std::min(current + utilityNiceIncrement, lowestPriorityNice)));
-  }
-}
 
 // Runs one root's scan on a worker thread of lowered priority and waits for it; on the calling
 // thread when no thread can be started. The caller's cancellation reaches the scan through its
@@ -50,7 +33,7 @@ DiskUsageSnapshot scanRootOnWorker(const RootScan& scanRoot, const std::string& 
   const std::function<bool()> poll = [&cancellation] { return cancellation.stop_requested(); };
   try {
     std::thread worker([&] {
-      lowerCurrentThreadPriority();
+      Detail::lowerCurrentThreadPriority();
       snapshot = scanRoot(root, rootBudget(), poll);
     });
     worker.join();

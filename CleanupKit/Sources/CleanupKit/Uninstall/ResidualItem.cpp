@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <limits>
-
 #include <CleanupKit/Uninstall/ResidualItem.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/Hashing.hpp>
@@ -24,10 +21,7 @@ std::string ResidualItem::name() const {
 }
 
 std::string ResidualItem::formattedSize() const {
-  // The formatter counts in signed 64 bits.
-  constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return ByteCountFormatter::string(static_cast<std::int64_t>(std::min(bytes, largest)),
-                                    ByteCountFormatter::CountStyle::file);
+  return ByteCountFormatter::clampedString(bytes, ByteCountFormatter::CountStyle::file);
 }
 
 }  // namespace corvane

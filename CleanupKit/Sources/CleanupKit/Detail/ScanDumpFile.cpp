@@ -1,0 +1,52 @@
+#include <ctime>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <CleanupKit/Detail/ScanDumpFile.hpp>
+#include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
+
+namespace corvane::Detail::ScanDumpFile {
+namespace {
+
+bool usesTemporaryFolder(const PlatformContext& context) {
+  return context.dataHome.empty();
+}
+
+bool isPrivateFolder(const std::string& folder) {
+  struct stat status {};
+  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+std::string location(const PlatformContext& context, std::string_view fileName) {
+  const std::string folder =
+      usesTemporaryFolder(context)
+          ? Path::appendingComponent(context.temporaryDirectory, PlatformContext::productFolderName)
+          : context.productDataFolder();
+  (void)FileSystem::createDirectories(folder, 0700);
+  return Path::appendingComponent(folder, fileName);
+}
+
+void write(const PlatformContext& context, std::string_view fileName, std::string_view text) {
+  const std::string file = location(context, fileName);
+  if (usesTemporaryFolder(context) && !isPrivateFolder(Path::deletingLastComponent(file))) {
+    return;
+  }
+  (void)FileSystem::writeAtomically(file, text, 0600);
+}
+
+std::string utcDescription(Clock::WallTime date) {
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
+  std::tm parts{};
+  ::gmtime_r(&seconds, &parts);
+  char text[64] = {};
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
+  return text;
+}
+
+}  // namespace corvane::Detail::ScanDumpFile

@@ -51,6 +51,10 @@ struct HttpRequest {
   // instead of being collected in the response; returning false aborts the request, which then
   // fails with `cancelled`.
   std::function<bool(std::string_view chunk)> onBodyChunk;
+  // When set, called once (on the worker thread) with the final response's status just before
+  // its first body chunk, so a streaming caller can judge the body; returning false aborts the
+  // request, which then fails with `cancelled`.
+  std::function<bool(int statusCode)> onResponseStart;
 };
 
 struct HttpResponse {

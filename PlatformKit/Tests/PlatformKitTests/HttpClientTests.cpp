@@ -306,6 +306,30 @@ TEST_F(HttpClientTests, BodiesAreCappedOrStreamed) {
             HttpClient::cancelled);
 }
 
+TEST_F(HttpClientTests, AStreamingCallerSeesTheStatusBeforeTheBody) {
+  HttpClient client;
+  std::vector<std::string> events;
+  const auto record = [&events](const std::string& url) {
+    return HttpRequest{.url = url,
+                       .onBodyChunk =
+                           [&events](std::string_view chunk) {
+                             events.push_back("chunk " + std::string(chunk));
+                             return true;
+                           },
+                       .onResponseStart =
+                           [&events](int status) {
+                             events.push_back("status " + std::to_string(status));
+                             return status == 200;
+                           }};
+  };
+  ASSERT_TRUE(fetch(client, record(server.url("/hello"))).hasValue());
+  EXPECT_EQ(events, (std::vector<std::string>{"status 200", "chunk hello "}));
+
+  events.clear();
+  EXPECT_EQ(errorCode(fetch(client, record(server.url("/missing")))), HttpClient::cancelled);
+  EXPECT_EQ(events, std::vector<std::string>{"status 404"}) << "the refused body is not handed on";
+}
+
 TEST_F(HttpClientTests, RefusesRequestsThatCannotBeSentSafely) {
   HttpClient client;
   struct Case {

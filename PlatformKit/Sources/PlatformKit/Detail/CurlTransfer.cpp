@@ -199,6 +199,21 @@ std::size_t CurlTransfer::receiveBody(char* data, std::size_t size, std::size_t 
     transfer.bodyTooLarge_ = true;
     return CURL_WRITEFUNC_ERROR;
   }
+  if (!transfer.bodyStarted_ && transfer.request_.onResponseStart) {
+    transfer.bodyStarted_ = true;
+    long status = 0;
+    curl_easy_getinfo(transfer.handle_, CURLINFO_RESPONSE_CODE, &status);
+    bool wanted = false;
+    try {
+      wanted = transfer.request_.onResponseStart(static_cast<int>(status));
+    } catch (...) {
+      wanted = false;  // an exception must not unwind through curl
+    }
+    if (!wanted) {
+      transfer.abortedByReceiver_ = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+  }
   if (transfer.request_.onBodyChunk) {
     bool wanted = false;
     try {

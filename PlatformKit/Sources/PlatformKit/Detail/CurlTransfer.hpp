@@ -60,6 +60,7 @@ class CurlTransfer {
   // The status of the response whose headers are arriving, and whether its redirect was refused.
   int headerStatus_ = 0;
   bool redirectRefused_ = false;
+  bool bodyStarted_ = false;
   std::chrono::steady_clock::time_point lastActivity_;
   curl_off_t lastTransferred_ = 0;
   std::atomic<bool> cancelRequested_ = false;

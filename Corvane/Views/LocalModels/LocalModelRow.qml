@@ -52,6 +52,8 @@ Item {
             Row {
                 id: trailing
                 anchors.right: parent.right
+                // Keeps the buttons' half-point outline off the clipped last pixel of the row.
+                anchors.rightMargin: 1
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 

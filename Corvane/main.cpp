@@ -13,6 +13,8 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
+#include "AI/LocalModels/OllamaModelManager.hpp"
+#include "AI/LocalModels/OllamaRuntime.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
 #include "App/MainWindowRouter.hpp"
@@ -56,12 +58,15 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  corvane::AppDelegate delegate(corvane::ShellMonitorLink::shared(),
-                                {.openMainWindow =
-                                     [](const QByteArray& activationToken) {
-                                       corvane::MainWindowRouter::openMainWindow(activationToken);
-                                     }},
-                                testHost);
+  corvane::AppDelegate delegate(
+      corvane::ShellMonitorLink::shared(),
+      {.cancelModelDownload = [] { corvane::OllamaModelManager::shared().cancel(); },
+       .shutDownModelRuntime = [] { corvane::OllamaRuntime::shared().shutdown(); },
+       .openMainWindow =
+           [](const QByteArray& activationToken) {
+             corvane::MainWindowRouter::openMainWindow(activationToken);
+           }},
+      testHost);
   QObject::connect(&delegate, &corvane::AppDelegate::terminateNow, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,

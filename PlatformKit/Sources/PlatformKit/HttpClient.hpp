@@ -41,12 +41,20 @@ struct HttpRequest {
   std::optional<Clock::Duration> idleTimeout;
   bool followRedirects = false;
   int maximumRedirects = 10;
+  // When set, asked (on the worker thread) with the absolute URL of each redirect before it is
+  // followed; a refused redirect is not followed, and its own answer (status and headers, no
+  // body) becomes the response.
+  std::function<bool(std::string_view nextURL)> redirectPolicy;
   // A body larger than this fails the request with `responseTooLarge`; absent: no limit.
   std::optional<std::uint64_t> maximumBodyBytes;
   // When set, the body is handed over here piece by piece as it arrives (on the worker thread)
   // instead of being collected in the response; returning false aborts the request, which then
   // fails with `cancelled`.
   std::function<bool(std::string_view chunk)> onBodyChunk;
+  // When set, called once (on the worker thread) with the final response's status just before
+  // its first body chunk, so a streaming caller can judge the body; returning false aborts the
+  // request, which then fails with `cancelled`.
+  std::function<bool(int statusCode)> onResponseStart;
 };
 
 struct HttpResponse {

@@ -41,7 +41,15 @@ std::optional<ParsedURL> ParsedURL::parse(std::string_view text) {
   if (!scheme || !host || host->empty() || !whole) {
     return std::nullopt;
   }
-  return ParsedURL{std::move(*scheme), std::move(*host), std::move(*whole)};
+  return ParsedURL{.scheme = std::move(*scheme),
+                   .host = std::move(*host),
+                   .text = std::move(*whole),
+                   .path = part(handle.get(), CURLUPART_PATH).value_or("/"),
+                   .port = part(handle.get(), CURLUPART_PORT),
+                   .user = part(handle.get(), CURLUPART_USER),
+                   .password = part(handle.get(), CURLUPART_PASSWORD),
+                   .query = part(handle.get(), CURLUPART_QUERY),
+                   .fragment = part(handle.get(), CURLUPART_FRAGMENT)};
 }
 
 }  // namespace corvane

@@ -16,6 +16,14 @@ struct ParsedURL {
   std::string host;
   // The whole URL as the parser writes it back; hand this to the HTTP client.
   std::string text;
+  // "/" at least; dot segments already resolved.
+  std::string path = "/";
+  // Present only when the URL names them.
+  std::optional<std::string> port;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
 
   // Nothing when `text` is not an absolute URL with a scheme and a host (white space, a missing
   // scheme and malformed authorities are refused).

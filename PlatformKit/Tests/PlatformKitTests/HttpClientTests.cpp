@@ -166,6 +166,41 @@ TEST_F(HttpClientTests, FollowsRedirectsOnlyWhenAllowed) {
       HttpClient::tooManyRedirects);
 }
 
+TEST_F(HttpClientTests, ARedirectPolicyDecidesEachHopAndARefusedHopAnswers) {
+  server.server().Get("/away", [](const httplib::Request&, httplib::Response& reply) {
+    reply.set_redirect("http://example.invalid/elsewhere", 307);
+  });
+  HttpClient client;
+  std::vector<std::string> asked;
+  const auto onlyLocal = [&asked](std::string_view next) {
+    asked.emplace_back(next);
+    return next.starts_with("http://127.0.0.1:");
+  };
+  auto local = fetch(
+      client, {.url = server.url("/moved"), .followRedirects = true, .redirectPolicy = onlyLocal});
+  ASSERT_TRUE(local.hasValue()) << local.error().message;
+  EXPECT_EQ(local->statusCode, 200);
+  EXPECT_EQ(local->body, "hello ");
+  // A relative Location is resolved before the policy sees it.
+  EXPECT_EQ(asked, std::vector<std::string>{server.url("/hello")});
+
+  asked.clear();
+  auto refused = fetch(
+      client, {.url = server.url("/away"), .followRedirects = true, .redirectPolicy = onlyLocal});
+  ASSERT_TRUE(refused.hasValue()) << refused.error().message;
+  EXPECT_EQ(refused->statusCode, 307);
+  EXPECT_EQ(refused->header("Location"), "http://example.invalid/elsewhere");
+  EXPECT_EQ(refused->url, server.url("/away"));
+  EXPECT_EQ(asked, std::vector<std::string>{"http://example.invalid/elsewhere"});
+
+  // Without following, the policy is never asked.
+  asked.clear();
+  auto unfollowed = fetch(client, {.url = server.url("/moved"), .redirectPolicy = onlyLocal});
+  ASSERT_TRUE(unfollowed.hasValue());
+  EXPECT_EQ(unfollowed->statusCode, 302);
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(HttpClientTests, AReplyThatNeverComesTimesOut) {
   HttpClient client;
   const auto started = std::chrono::steady_clock::now();
@@ -269,6 +304,30 @@ TEST_F(HttpClientTests, BodiesAreCappedOrStreamed) {
   EXPECT_EQ(errorCode(fetch(client, {.url = server.url("/big"),
                                      .onBodyChunk = [](std::string_view) { return false; }})),
             HttpClient::cancelled);
+}
+
+TEST_F(HttpClientTests, AStreamingCallerSeesTheStatusBeforeTheBody) {
+  HttpClient client;
+  std::vector<std::string> events;
+  const auto record = [&events](const std::string& url) {
+    return HttpRequest{.url = url,
+                       .onBodyChunk =
+                           [&events](std::string_view chunk) {
+                             events.push_back("chunk " + std::string(chunk));
+                             return true;
+                           },
+                       .onResponseStart =
+                           [&events](int status) {
+                             events.push_back("status " + std::to_string(status));
+                             return status == 200;
+                           }};
+  };
+  ASSERT_TRUE(fetch(client, record(server.url("/hello"))).hasValue());
+  EXPECT_EQ(events, (std::vector<std::string>{"status 200", "chunk hello "}));
+
+  events.clear();
+  EXPECT_EQ(errorCode(fetch(client, record(server.url("/missing")))), HttpClient::cancelled);
+  EXPECT_EQ(events, std::vector<std::string>{"status 404"}) << "the refused body is not handed on";
 }
 
 TEST_F(HttpClientTests, RefusesRequestsThatCannotBeSentSafely) {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Execution/Detail/ChildProcess.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
+#include <PlatformKit/ChildProcess.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/Eventually.hpp>
@@ -31,8 +31,7 @@ class HelperProcess {
     environment.emplace("PATH", "/usr/bin:/bin");
     const std::optional<std::map<std::string, std::string>> variables = environment;
     const UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    auto child =
-        Detail::ChildProcess::spawn({command, variables, folder, null.get(), null.get(), true});
+    auto child = ChildProcess::spawn({command, variables, folder, null.get(), null.get(), true});
     if (!child) {
       ADD_FAILURE() << "cannot start " << command.front() << ": errno " << child.error();
       return std::nullopt;
@@ -48,9 +47,9 @@ class HelperProcess {
   [[nodiscard]] pid_t pid() const { return child_.pid(); }
 
  private:
-  explicit HelperProcess(Detail::ChildProcess child) : child_(std::move(child)) {}
+  explicit HelperProcess(ChildProcess child) : child_(std::move(child)) {}
 
-  Detail::ChildProcess child_;
+  ChildProcess child_;
 };
 
 // What /proc says of a process: its file descriptor `fd` names `path`.

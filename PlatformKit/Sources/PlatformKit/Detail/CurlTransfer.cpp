@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <exception>
+#include <memory>
 
 #include <PlatformKit/Detail/CurlTransfer.hpp>
 #include <PlatformKit/KernelText.hpp>
@@ -138,12 +140,53 @@ std::size_t CurlTransfer::receiveHeader(char* data, std::size_t size, std::size_
   if (line.starts_with("HTTP/")) {
     // A new response begins (after a redirect or an interim reply): only the last one counts.
     transfer.response_.headers.clear();
+    const auto space = line.find(' ');
+    transfer.headerStatus_ = 0;
+    if (space != std::string_view::npos && line.size() >= space + 4) {
+      std::from_chars(line.data() + space + 1, line.data() + space + 4, transfer.headerStatus_);
+    }
+  } else if (KernelText::trimmed(line).empty()) {
+    if (!transfer.mayContinueAfterHeaders()) {
+      transfer.redirectRefused_ = true;
+      return 0;
+    }
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.response_.headers.emplace_back(
         std::string(KernelText::trimmed(line.substr(0, colon))),
         std::string(KernelText::trimmed(line.substr(colon + 1))));
   }
   return size * count;
+}
+
+bool CurlTransfer::mayContinueAfterHeaders() {
+  const int status = headerStatus_;
+  const bool redirect =
+      status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  if (!redirect || !request_.followRedirects || !request_.redirectPolicy) {
+    return true;
+  }
+  const auto location = response_.header("Location");
+  if (!location) {
+    return true;
+  }
+  char* effective = nullptr;
+  curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  char* resolved = nullptr;
+  // A Location that cannot be resolved is not followed.
+  if (!url || effective == nullptr ||
+      curl_url_set(url.get(), CURLUPART_URL, effective, 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, location->c_str(), 0) != CURLUE_OK ||
+      curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK || resolved == nullptr) {
+    return false;
+  }
+  const std::string next(resolved);
+  curl_free(resolved);
+  try {
+    return request_.redirectPolicy(next);
+  } catch (...) {
+    return false;  // an exception must not unwind through curl
+  }
 }
 
 std::size_t CurlTransfer::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -155,6 +198,21 @@ std::size_t CurlTransfer::receiveBody(char* data, std::size_t size, std::size_t 
       transfer.bodyBytes_ > *transfer.request_.maximumBodyBytes) {
     transfer.bodyTooLarge_ = true;
     return CURL_WRITEFUNC_ERROR;
+  }
+  if (!transfer.bodyStarted_ && transfer.request_.onResponseStart) {
+    transfer.bodyStarted_ = true;
+    long status = 0;
+    curl_easy_getinfo(transfer.handle_, CURLINFO_RESPONSE_CODE, &status);
+    bool wanted = false;
+    try {
+      wanted = transfer.request_.onResponseStart(static_cast<int>(status));
+    } catch (...) {
+      wanted = false;  // an exception must not unwind through curl
+    }
+    if (!wanted) {
+      transfer.abortedByReceiver_ = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
   }
   if (transfer.request_.onBodyChunk) {
     bool wanted = false;
@@ -235,6 +293,17 @@ PlatformError CurlTransfer::errorFor(CURLcode code) const {
 }
 
 void CurlTransfer::finish(CURLcode code) {
+  if (code != CURLE_OK && redirectRefused_) {
+    // The refused redirect's answer is the response.
+    response_.statusCode = headerStatus_;
+    char* effective = nullptr;
+    curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+    response_.url = effective != nullptr ? effective : request_.url;
+    if (auto completion = std::exchange(completion_, nullptr)) {
+      completion(std::move(response_));
+    }
+    return;
+  }
   if (code != CURLE_OK) {
     fail(errorFor(code));
     return;

@@ -42,6 +42,8 @@ class CurlTransfer {
   static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
   static int reportProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded,
                             curl_off_t uploadTotal, curl_off_t uploaded);
+  // At the end of a response's headers: false when it is a redirect that the policy refuses.
+  [[nodiscard]] bool mayContinueAfterHeaders();
   void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
   [[nodiscard]] PlatformError errorFor(CURLcode code) const;
 
@@ -55,6 +57,10 @@ class CurlTransfer {
   bool bodyTooLarge_ = false;
   bool abortedByReceiver_ = false;
   bool idleTimedOut_ = false;
+  // The status of the response whose headers are arriving, and whether its redirect was refused.
+  int headerStatus_ = 0;
+  bool redirectRefused_ = false;
+  bool bodyStarted_ = false;
   std::chrono::steady_clock::time_point lastActivity_;
   curl_off_t lastTransferred_ = 0;
   std::atomic<bool> cancelRequested_ = false;

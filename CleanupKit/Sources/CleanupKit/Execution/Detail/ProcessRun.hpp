@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/Execution/Detail/ChildProcess.hpp>
 #include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <PlatformKit/Cancellation.hpp>
+#include <PlatformKit/ChildProcess.hpp>
 #include <PlatformKit/Expected.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 

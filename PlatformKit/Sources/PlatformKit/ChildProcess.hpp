@@ -1,7 +1,7 @@
 // One child process started with posix_spawn and owned until it is reaped. Its end is observed
 // without reaping it, so neither its process id nor the id of the group it leads can pass to
 // another process while the owner may still signal them. Dropping the owner reaps the child,
-// killing it first if it still runs.
+// killing it first if it still runs, unless the owner released it to outlive it.
 #pragma once
 
 #include <chrono>
@@ -16,7 +16,7 @@
 #include <PlatformKit/Expected.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 
-namespace corvane::Detail {
+namespace corvane {
 
 class ChildProcess {
  public:
@@ -34,12 +34,18 @@ class ChildProcess {
     const std::optional<std::map<std::string, std::string>>& environment;
     // The child's working folder when given.
     const std::optional<std::string>& currentDirectory;
-    // Become the child's standard output and standard error; standard input is inherited.
+    // Become the child's standard output and standard error.
     int outputDescriptor = -1;
     int errorDescriptor = -1;
+    // Standard input is /dev/null unless the child is to share the caller's.
+    bool inheritStandardInput = false;
     // Start the child as the leader of a new process group, set up before the program runs.
     bool newProcessGroup = true;
   };
+
+  // The caller's environment with `changes` applied: a value sets a variable, nothing removes it.
+  [[nodiscard]] static std::map<std::string, std::string> currentEnvironment(
+      const std::map<std::string, std::optional<std::string>>& changes = {});
 
   // Starts the child with default signal handling, no blocked signals and no descriptors beyond
   // the three standard ones. Fails with the errno value that posix_spawn reported.
@@ -69,6 +75,12 @@ class ChildProcess {
   // Sends `signal` to the child, or to its whole group. Errors (a group already empty) are ignored.
   void signal(int signalNumber) const;
   void signalGroup(int signalNumber) const;
+  // Asks the child to end (SIGTERM) and returns without waiting.
+  void terminate() const;
+
+  // Ends the ownership without stopping or reaping the child, which then lives on by itself; the
+  // object owns nothing afterwards. For servers that must not die with their owner.
+  void release();
 
  private:
   ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup);
@@ -81,4 +93,4 @@ class ChildProcess {
   std::optional<Termination> termination_;
 };
 
-}  // namespace corvane::Detail
+}  // namespace corvane

@@ -11,9 +11,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
-#include <CleanupKit/Execution/Detail/ChildProcess.hpp>
+#include <PlatformKit/ChildProcess.hpp>
 
-namespace corvane::Detail {
+namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
@@ -48,7 +48,9 @@ class SpawnSetup {
         ::posix_spawnattr_setsigmask(&attributes_, &none),
         ::posix_spawnattr_setsigdefault(&attributes_, &all),
         // Nothing is ever typed into a command: one that asks for input reads end of file.
-        ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+        request.inheritStandardInput
+            ? 0
+            : ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
         ::posix_spawn_file_actions_adddup2(&actions_, request.outputDescriptor, STDOUT_FILENO),
         ::posix_spawn_file_actions_adddup2(&actions_, request.errorDescriptor, STDERR_FILENO),
         request.currentDirectory
@@ -202,10 +204,40 @@ void ChildProcess::signal(int signalNumber) const {
   }
 }
 
+void ChildProcess::terminate() const {
+  signal(SIGTERM);
+}
+
+void ChildProcess::release() {
+  pid_ = -1;
+  exitDescriptor_ = UniqueFd();
+  termination_.reset();
+}
+
+std::map<std::string, std::string> ChildProcess::currentEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const auto equals = text.find('=');
+    if (equals != std::string_view::npos && equals > 0) {
+      variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+    }
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      variables.insert_or_assign(name, *value);
+    } else {
+      variables.erase(name);
+    }
+  }
+  return variables;
+}
+
 void ChildProcess::signalGroup(int signalNumber) const {
   if (pid_ > 0 && ownsProcessGroup_) {
     ::kill(-pid_, signalNumber);
   }
 }
 
-}  // namespace corvane::Detail
+}  // namespace corvane

@@ -1,0 +1,93 @@
+// The local model picker drawn over fake manager states (nothing installed, a download at 50 %,
+// a failure) in both languages and both appearances, saved as snapshots/local-models-*.png for
+// people to look at.
+#include <QCoreApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+
+#include "App/ApplicationSetup.hpp"
+#include "Theme/AppAppearance.hpp"
+#include "Views/LocalModels/LocalModelsPickerModel.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
+  UserDefaults& defaults = UserDefaults::standard();
+  MainQueue queue(std::make_shared<SystemClock>());
+  // A manager that is never asked anything: the states are presented directly.
+  OllamaModelManager manager(OllamaModelManager::Settings{.prepareRuntime = [](auto&&...) {}},
+                             queue);
+  LocalModelsPickerModel model(manager, nullptr);
+  model.setEndpoint(QStringLiteral("http://127.0.0.1:9/v1"));
+
+  OllamaModelManager::State nothing;
+  OllamaModelManager::State downloading;
+  downloading.models = {{"qwen3.5:0.8b", 1'300'000'000}, {"llama3:latest", 4'700'000'000}};
+  downloading.activeModel = "qwen3.5:2b";
+  downloading.stage = OllamaModelStage::downloading;
+  downloading.progress = 0.5;
+  OllamaModelManager::State failed;
+  failed.failedModel = "qwen3.5:4b";
+  failed.failure = OllamaModelFailure::http(500);
+
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick\nimport Corvane\nLocalModelsPicker { required property var pickerModel; "
+      "model: pickerModel }",
+      QUrl());
+  QQuickWindow window;
+  window.resize(480, 560);
+  std::unique_ptr<QObject> object(
+      component.createWithInitialProperties({{"pickerModel", QVariant::fromValue(&model)}}));
+  ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+  auto* picker = qobject_cast<QQuickItem*>(object.get());
+  picker->setParentItem(window.contentItem());
+  window.show();
+
+  const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  const std::pair<const char*, const OllamaModelManager::State*> states[] = {
+      {"nothing", &nothing}, {"download", &downloading}, {"failure", &failed}};
+  for (const char* language : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(defaults.set("app.language", language).hasValue());
+    for (const auto& [name, state] : states) {
+      model.present(*state);
+      for (const bool dark : {false, true}) {
+        ASSERT_TRUE(defaults.set(storedAppearanceKey, dark ? "dark" : "light").hasValue());
+        for (int turn = 0; turn < 5; ++turn) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        window.resize(480, static_cast<int>(picker->height()));
+        const QImage image = window.grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const std::string file = std::string("local-models-") + name + "-" + language +
+                                 (dark ? "-dark.png" : "-light.png");
+        EXPECT_TRUE(image.save(QString::fromStdString((folder / file).string()))) << file;
+      }
+    }
+    // The rows: three recommended and the other installed model.
+    model.present(downloading);
+    EXPECT_EQ(model.rows().size(), 4);
+    EXPECT_EQ(model.progressText(), QStringLiteral("50%"));
+    model.present(failed);
+    EXPECT_EQ(model.failureMessageKey(), QStringLiteral("settings.local_download_failed"));
+  }
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,57 @@
+// The stage titles and failure texts of the local model runtime in both languages.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AI/LocalModels/OllamaModelFailure.hpp"
+#include "Tests/CorvaneTests/AppTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using Kind = OllamaModelFailure::Kind;
+using testing::LanguageFixture;
+
+TEST(OllamaModelFailureTests, EachCaseShowsItsKeyWithoutTheStatus) {
+  LanguageFixture keysOnly;
+  const std::pair<OllamaModelFailure, std::string> cases[] = {
+      {OllamaModelFailure::http(500), "settings.local_download_failed"},
+      {OllamaModelFailure::http(404), "settings.local_download_failed"},
+      {OllamaModelFailure::of(Kind::endpoint), "settings.local_endpoint_unsupported"},
+      {OllamaModelFailure::of(Kind::unavailable), "settings.local_service_failed"},
+      {OllamaModelFailure::of(Kind::invalidResponse), "settings.local_download_failed"},
+      {OllamaModelFailure::of(Kind::interrupted), "settings.local_download_failed"},
+      {OllamaModelFailure::of(Kind::modelMissing), "settings.local_download_failed"},
+      {OllamaModelFailure::of(Kind::runtimeDownload), "settings.local_runtime_failed"},
+      {OllamaModelFailure::of(Kind::runtimeChecksum), "settings.local_checksum_failed"},
+      {OllamaModelFailure::of(Kind::runtimeInstall), "settings.local_runtime_failed"},
+      {OllamaModelFailure::of(Kind::runtimeStart), "settings.local_service_failed"},
+  };
+  for (const auto& [failure, key] : cases) {
+    EXPECT_EQ(failure.message(keysOnly.localizer), key) << key;
+  }
+  const std::pair<OllamaModelStage, std::string> stages[] = {
+      {OllamaModelStage::preparing, "settings.local_preparing"},
+      {OllamaModelStage::runtimeDownload, "settings.local_runtime_download"},
+      {OllamaModelStage::starting, "settings.local_starting"},
+      {OllamaModelStage::downloading, "settings.local_downloading"},
+      {OllamaModelStage::verifying, "settings.local_verifying"},
+  };
+  for (const auto& [stage, key] : stages) {
+    EXPECT_EQ(title(stage, keysOnly.localizer), key);
+  }
+}
+
+TEST(OllamaModelFailureTests, TheHttpTextNamesNoNumberInEitherLanguage) {
+  for (const char* language : {"en", "zh-Hans"}) {
+    LanguageFixture fixture(testing::builtInTables());
+    fixture.setLanguage(language);
+    const std::string text = OllamaModelFailure::http(500).message(fixture.localizer);
+    EXPECT_NE(text, "settings.local_download_failed") << language;
+    EXPECT_EQ(text.find("500"), std::string::npos) << language;
+    EXPECT_EQ(text, OllamaModelFailure::of(Kind::interrupted).message(fixture.localizer));
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,119 @@
+#include "Views/LocalModels/LocalModelsPickerModel.hpp"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include "AI/LocalModels/LocalModelRows.hpp"
+
+namespace corvane {
+namespace {
+
+QString text(std::string_view value) {
+  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+QString controlName(LocalModelRow::Control control) {
+  switch (control) {
+    case LocalModelRow::Control::progress:
+      return QStringLiteral("progress");
+    case LocalModelRow::Control::inUse:
+      return QStringLiteral("inUse");
+    case LocalModelRow::Control::button:
+      break;
+  }
+  return QStringLiteral("button");
+}
+
+}  // namespace
+
+LocalModelsPickerModel::LocalModelsPickerModel(QObject* parent)
+    : LocalModelsPickerModel(OllamaModelManager::shared(), parent) {}
+
+LocalModelsPickerModel::LocalModelsPickerModel(OllamaModelManager& manager, QObject* parent)
+    : QObject(parent), manager_(manager) {
+  // The manager publishes on the main queue, which is the GUI thread.
+  observing_ = manager_.changed.connect([self = QPointer<LocalModelsPickerModel>(this)] {
+    if (self) {
+      self->presented_.reset();
+      Q_EMIT self->changed();
+    }
+  });
+}
+
+LocalModelsPickerModel::~LocalModelsPickerModel() = default;
+
+const OllamaModelManager::State& LocalModelsPickerModel::state() const {
+  return presented_ ? *presented_ : manager_.state();
+}
+
+void LocalModelsPickerModel::present(const OllamaModelManager::State& state) {
+  presented_ = state;
+  Q_EMIT changed();
+}
+
+void LocalModelsPickerModel::setEndpoint(const QString& endpoint) {
+  if (endpoint != endpoint_) {
+    endpoint_ = endpoint;
+    Q_EMIT changed();
+  }
+}
+
+void LocalModelsPickerModel::setSelectedModel(const QString& model) {
+  if (model != selectedModel_) {
+    selectedModel_ = model;
+    Q_EMIT changed();
+  }
+}
+
+QVariantList LocalModelsPickerModel::rows() const {
+  QVariantList list;
+  for (const LocalModelRow& row : LocalModelRows::rows(state(), selectedModel_.toStdString())) {
+    list.push_back(QVariantMap{
+        {QStringLiteral("name"), text(row.choice.name)},
+        {QStringLiteral("title"), text(row.choice.title)},
+        {QStringLiteral("sizeText"), text(row.sizeText)},
+        {QStringLiteral("control"), controlName(row.control)},
+        {QStringLiteral("buttonKey"), text(row.buttonKey)},
+        {QStringLiteral("buttonEnabled"), row.buttonEnabled},
+        {QStringLiteral("installed"), row.installedName.has_value()},
+        {QStringLiteral("nameToSelect"), text(row.nameToSelect)},
+    });
+  }
+  return list;
+}
+
+QString LocalModelsPickerModel::stageTitleKey() const {
+  return text(titleKey(state().stage));
+}
+
+QString LocalModelsPickerModel::progressText() const {
+  return state().progress ? text(LocalModelRows::percentText(*state().progress)) : QString();
+}
+
+QString LocalModelsPickerModel::failureMessageKey() const {
+  return state().failure ? text(state().failure->messageKey()) : QString();
+}
+
+QString LocalModelsPickerModel::unlistedActiveModel() const {
+  return text(LocalModelRows::unlistedActiveModel(state()).value_or(""));
+}
+
+void LocalModelsPickerModel::refresh() {
+  manager_.refresh(endpoint_.toStdString());
+}
+
+void LocalModelsPickerModel::cancel() {
+  manager_.cancel();
+}
+
+QString LocalModelsPickerModel::acceptableCustomModel(const QString& typed) const {
+  return text(LocalModelRows::acceptableCustomModel(typed.toStdString(), state()).value_or(""));
+}
+
+void LocalModelsPickerModel::choose(const QString& name) {
+  if (!isBusy() && !name.isEmpty()) {
+    Q_EMIT chosen(name);
+  }
+}
+
+}  // namespace corvane

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <PlatformKit/FileSystem.hpp>
+#include <TestSupport/TemporaryVolume.hpp>
 
 #include "ImmutableFlag.hpp"
 #include "UninstallExecutorFixture.hpp"
@@ -258,6 +259,31 @@ TEST(UninstallExecutorTests, APermissionRefusalInTheApplicationsFolderGoesToTheH
   EXPECT_EQ(fixture.helper->requests.front().sourcePath, bundle);
   EXPECT_EQ(result.trashedPaths, (Strings{bundle, data}))
       << ::testing::PrintToString(result.errors);
+}
+
+TEST(UninstallExecutorTests, AVolumeTrashThatCannotBeCreatedSendsTheBundleToTheHelper) {
+  TemporaryDirectory root;
+  const testing::TemporaryVolume volume;
+  if (!volume.isMounted()) {
+    GTEST_SKIP() << volume.reason();
+  }
+  UninstallFixture fixture(root);
+  // The system root, and so the applications folder, on a volume of its own.
+  fixture.apps.context = PlatformContext::forHome(fixture.apps.home(), volume.path());
+  fixture.apps.context.clock = std::make_shared<SystemClock>();
+  const std::string applications = fixture.apps.context.systemPath("/Applications");
+  ASSERT_TRUE(FileSystem::createDirectories(applications, 0755).hasValue());
+  const std::string bundle = fixture.makeFooApp(applications);
+  const testing::ImmutableGuard immutable(volume.path());
+  if (!immutable.isSet()) {
+    GTEST_SKIP() << "the volume refuses the immutable attribute";
+  }
+  UninstallExecutor executor(fixture.configuration());
+  const CleanupResult result = runTrash(executor, {fixture.item(bundle)}, bundle,
+                                        fixture.identity(bundle, "com.example.foo", {}));
+  ASSERT_EQ(fixture.helper->requests.size(), 1u) << ::testing::PrintToString(result.errors);
+  EXPECT_EQ(fixture.helper->requests.front().sourcePath, bundle);
+  EXPECT_EQ(result.errors, Strings{"uninstall_helper_unavailable:" + bundle});
 }
 
 TEST(UninstallExecutorTests, AHaltingHelperOutcomeCancelsEveryLaterItem) {

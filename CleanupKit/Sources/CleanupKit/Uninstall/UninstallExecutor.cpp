@@ -64,7 +64,7 @@ UninstallExecutor::Configuration UninstallExecutor::Configuration::live(
       .coordinator = &ResourceMutationCoordinator::shared(),
       .notificationCenter = &NotificationCenter::shared(),
       .aiToolCleanupGuard = AIToolCleanupGuard::live().withUserFolders(context.userFolders()),
-      .helperClient = UninstallPrivilegedTrash::installedClient(),
+      .helperClient = nullptr,
       .procRoot = "/proc",
   };
 }

@@ -62,6 +62,8 @@ class UninstallExecutor {
     ResourceMutationCoordinator* coordinator = nullptr;
     const NotificationCenter* notificationCenter = nullptr;
     AIToolCleanupGuard aiToolCleanupGuard;
+    // Nothing: the client installed when the move happens, so one installed after the executor
+    // was made still serves it.
     std::shared_ptr<UninstallPrivilegedTrash::Client> helperClient;
     // Where running processes are read.
     std::string procRoot;

@@ -303,5 +303,23 @@ TEST(UninstallPrivilegedTrashTests, WithoutAnInstalledClientEveryMoveIsUnavailab
   EXPECT_TRUE(FileSystem::exists(fixture.bundle));
 }
 
+TEST(UninstallPrivilegedTrashTests, TheInstalledClientServesMovesUntilItIsRemoved) {
+  PrivilegedFixture fixture;
+  const auto client = std::make_shared<FakeClient>([](const UninstallRequest& request) {
+    UninstallResult result = resultOf(Disposition::rejected, request);
+    result.reason = "helper_cross_volume";
+    return result;
+  });
+  Route::installClient(client);
+  const auto installed = Route::installedClient();
+  Route::installClient(nullptr);
+  EXPECT_EQ(installed, client);
+  EXPECT_EQ(
+      failureOf(Route::move(fixture.snapshotOf(fixture.bundle), {}, *installed, fixture.context))
+          .code,
+      "uninstall_cross_volume");
+  EXPECT_NE(Route::installedClient(), client);
+}
+
 }  // namespace
 }  // namespace corvane

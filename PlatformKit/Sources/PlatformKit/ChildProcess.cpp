@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <utility>
 
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <PlatformKit/ChildProcess.hpp>
+#include <PlatformKit/ProcessDescriptor.hpp>
 
 namespace corvane {
 namespace {
@@ -115,8 +115,7 @@ Expected<ChildProcess, int> ChildProcess::spawn(const Request& request) {
   if (error != 0) {
     return Unexpected(error);
   }
-  // Called directly: glibc 2.36 declares pidfd_open without C linkage for C++.
-  UniqueFd exitDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  UniqueFd exitDescriptor = ProcessDescriptor::open(pid);
   return ChildProcess(pid, std::move(exitDescriptor), ::getpgid(pid) == pid);
 }
 

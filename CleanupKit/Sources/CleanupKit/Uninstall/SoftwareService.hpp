@@ -34,6 +34,7 @@
 #include <CleanupKit/CliTools/CliUninstallResult.hpp>
 #include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/Execution/DiskScanCoordinator.hpp>
+#include <CleanupKit/Model/CleanableItem.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>
 #include <CleanupKit/Model/ScanJourney.hpp>
 #include <CleanupKit/Uninstall/ResidualItem.hpp>
@@ -55,6 +56,8 @@ class BackgroundTasks;
 template <typename Value>
 class HandOver;
 }  // namespace Detail
+
+class UninstallExecutor;
 
 class SoftwareService {
  public:
@@ -247,6 +250,19 @@ class SoftwareService {
   // Stops the listing, the sizing pass and the tool inventory and calls every waiting
   // completion; each stopped request's own completion follows when its thread ends.
   void cancelInventoryWork();
+
+  // Uninstall (SoftwareServiceUninstall.cpp). Moves the selected rows of `items` without a
+  // retention reason, in the given order, through `executor`; the target identity and the items
+  // are built on a thread of the service's own. `completion` gets the executor's result on the
+  // main thread; nothing else is published. A service destroyed meanwhile cancels the rest of
+  // the run and calls nothing.
+  void uninstall(const InstalledApp& app, const std::vector<ResidualItem>& items,
+                 bool forceQuitIfNeeded, UninstallExecutor& executor,
+                 std::function<void(CleanupResult)> completion);
+  // The Trash item for one preview row of `app`: category `temp`, risk `caution` as refined by
+  // the item rules, selected.
+  [[nodiscard]] static CleanableItem uninstallItem(const ResidualItem& row, const InstalledApp& app,
+                                                   const PlatformContext& context);
 
   // Tool inventory (SoftwareServiceTools.cpp). Lists the tools again unless the list is fresh
   // and `force` is false (then only `completion` runs). While one runs the request only waits for

@@ -2,35 +2,26 @@
 #include <csignal>
 #include <unistd.h>
 
-#include <sys/syscall.h>
-
 #include <MonitorKit/Processes/MonitoredApplicationExit.hpp>
 #include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <MonitorKit/Processes/SessionCriticalProcesses.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/ProcessDescriptor.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 
 namespace corvane::MonitoredApplicationExit {
 namespace {
 
-// glibc 2.36 declares pidfd_open without C linkage for C++, so the system calls are made
-// directly.
-UniqueFd openProcess(std::int32_t pid) {
-  if (pid < 1) {
-    return UniqueFd();
-  }
-  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-}
-
 Result terminate(const UniqueFd& process) {
   if (!process) {
     return Result::rejected;
   }
-  if (::syscall(SYS_pidfd_send_signal, process.get(), SIGTERM, nullptr, 0) == 0) {
+  const int error = ProcessDescriptor::signal(process, SIGTERM);
+  if (error == 0) {
     return Result::requested;
   }
-  return errno == ESRCH ? Result::identityChanged : Result::rejected;
+  return error == ESRCH ? Result::identityChanged : Result::rejected;
 }
 
 // Checks 2 to 9: whether the process is an application that may be asked to quit.
@@ -71,7 +62,7 @@ bool isProtectedBundleIdentifier(std::string_view bundleIdentifier) {
 Result request(const MonitoredProcessIdentity& identity, const ProcessInspector& inspector) {
   // Pinned before any check: whatever the checks confirm, the signal can only reach this
   // process, never a successor under the same pid.
-  const UniqueFd process = openProcess(identity.pid);
+  const UniqueFd process = ProcessDescriptor::open(identity.pid);
   if (!identity.isCurrent(inspector)) {
     return Result::identityChanged;
   }

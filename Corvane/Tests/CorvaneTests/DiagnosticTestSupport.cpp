@@ -1,6 +1,9 @@
 #include "DiagnosticTestSupport.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include "Localization/FormatText.hpp"
 #include "Localization/StringTable.hpp"
@@ -94,11 +97,28 @@ void FixtureApplications::bundleProcess(int pid, const std::string& bundleName,
                         info + "</dict></plist>\n");
   const std::string program = "Apps/" + bundleName + "/Contents/MacOS/main";
   folder_.writeFile(program, "", 0755);
+  process(pid, program);
+}
+
+void FixtureApplications::desktopEntryProcess(int pid, const std::string& fileId) {
+  const std::string program = "opt/" + fileId + "/run";
+  folder_.writeFile(program, "", 0755);
+  folder_.writeFile("applications/" + fileId + ".desktop",
+                    "[Desktop Entry]\nType=Application\nName=" + fileId +
+                        "\nExec=" + (folder_ / program) + " %U\n");
+  // The index is rebuilt when its folder's time changes; make each change visible.
+  ++entryChanges_;
+  const timespec times[2] = {{1000 + entryChanges_, 0}, {1000 + entryChanges_, 0}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, (folder_ / "applications").c_str(), times, 0), 0);
+  process(pid, program);
+}
+
+void FixtureApplications::process(int pid, const std::string& program) const {
   const std::string user = std::to_string(::getuid());
-  const std::string process = "proc/" + std::to_string(pid);
-  folder_.writeFile(process + "/status", "Name:\tmain\nUid:\t" + user + "\t" + user + "\t" + user +
-                                             "\t" + user + "\nGid:\t0\t0\t0\t0\n");
-  folder_.makeLink(process + "/exe", folder_ / program);
+  const std::string entry = "proc/" + std::to_string(pid);
+  folder_.writeFile(entry + "/status", "Name:\tmain\nUid:\t" + user + "\t" + user + "\t" + user +
+                                           "\t" + user + "\nGid:\t0\t0\t0\t0\n");
+  folder_.makeLink(entry + "/exe", folder_ / program);
 }
 
 }  // namespace corvane::testing

@@ -46,10 +46,16 @@ class FixtureApplications {
   // an empty one) under the fixture folder.
   void bundleProcess(int pid, const std::string& bundleName, const std::string& identifier);
 
+  // A process `pid` running a program that the desktop entry "<fileId>.desktop" starts.
+  void desktopEntryProcess(int pid, const std::string& fileId);
+
   [[nodiscard]] const RunningApplications& applications() const { return *applications_; }
 
  private:
+  void process(int pid, const std::string& program) const;
+
   TemporaryDirectory folder_;
+  int entryChanges_ = 0;
   std::shared_ptr<const RunningApplications> applications_;
 };
 

@@ -7,25 +7,25 @@
 
 namespace corvane {
 
-std::string TovikAction::buttonLabel() const {
+std::string TovikAction::buttonLabel(Localizer& localizer) const {
   if (!title.empty()) {
     return title;
   }
   switch (kind) {
     case Kind::cleanup:
-      return L10n::string("act.cleanup");
+      return localizer.string("act.cleanup");
     case Kind::uninstall:
-      return L10n::string("act.uninstall");
+      return localizer.string("act.uninstall");
     case Kind::openSoftware:
-      return L10n::string("act.software");
+      return localizer.string("act.software");
     case Kind::openMonitor:
-      return L10n::string("act.monitor");
+      return localizer.string("act.monitor");
     case Kind::openDiagnostic:
-      return L10n::string("act.diagnostic");
+      return localizer.string("act.diagnostic");
     case Kind::quitProcess:
-      return L10n::string("act.quit");
+      return localizer.string("act.quit");
     case Kind::openSettings:
-      return L10n::string("act.settings");
+      return localizer.string("act.settings");
     case Kind::none:
       return {};
   }

@@ -13,6 +13,8 @@
 
 #include <PlatformKit/RawRepresentable.hpp>
 
+#include "Localization/L10n.hpp"
+
 namespace corvane {
 
 struct TovikAction {
@@ -40,7 +42,7 @@ struct TovikAction {
   std::optional<std::string> metric;
 
   // The title, or the kind's localized button text when the title is empty.
-  [[nodiscard]] std::string buttonLabel() const;
+  [[nodiscard]] std::string buttonLabel(Localizer& localizer = Localizer::shared()) const;
 
   // The stored form: the optional members only when they have a value.
   [[nodiscard]] nlohmann::json encoded() const;

@@ -20,6 +20,17 @@ bool isPrivateFolder(const std::string& folder) {
          status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// `date` in UTC to the whole second, any fraction dropped toward the earlier second.
+std::string utcText(Clock::WallTime date, const char* pattern) {
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
+  std::tm parts{};
+  ::gmtime_r(&seconds, &parts);
+  char text[64] = {};
+  std::strftime(text, sizeof text, pattern, &parts);
+  return text;
+}
+
 }  // namespace
 
 std::string location(const PlatformContext& context, std::string_view fileName) {
@@ -40,13 +51,11 @@ void write(const PlatformContext& context, std::string_view fileName, std::strin
 }
 
 std::string utcDescription(Clock::WallTime date) {
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
-  std::tm parts{};
-  ::gmtime_r(&seconds, &parts);
-  char text[64] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
-  return text;
+  return utcText(date, "%Y-%m-%d %H:%M:%S +0000");
+}
+
+std::string utcInternetDateTime(Clock::WallTime date) {
+  return utcText(date, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 }  // namespace corvane::Detail::ScanDumpFile

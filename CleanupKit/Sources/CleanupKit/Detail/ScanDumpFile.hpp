@@ -22,6 +22,8 @@ void write(const PlatformContext& context, std::string_view fileName, std::strin
 
 // "2025-03-01 08:05:09 +0000".
 [[nodiscard]] std::string utcDescription(Clock::WallTime date);
+// "2025-03-01T08:05:09Z", the ISO 8601 internet date-time of the JSON records.
+[[nodiscard]] std::string utcInternetDateTime(Clock::WallTime date);
 
 // "true" or "false".
 [[nodiscard]] constexpr std::string_view boolText(bool value) {

@@ -78,6 +78,16 @@ Item {
         }
     }
 
+    // The first-run guide above everything while it is on screen.
+    Loader {
+        id: guideLoader
+        objectName: "guideLoader"
+        anchors.fill: parent
+        active: UsageGuideState.isPresented
+        focus: active
+        sourceComponent: UsageGuideOverlay {}
+    }
+
     WindowMenu {
         id: windowMenu
         objectName: "windowMenu"

@@ -32,7 +32,7 @@ TestCase {
         AppNavigator.route = AppNavigator.Cleanup
         AppNavigator.monitorTab = AppNavigator.Dashboard
         AppNavigator.assistantPanelOpen = false
-        ShellCommands.guidePresented = false
+        UsageGuideState.skip()
         verify(TestEnvironment.setDefault("app.language", "en"))
         TestEnvironment.removeDefault("app.appearance")
     }
@@ -208,6 +208,9 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryVerify(() => paletteClosed(window))
         compare(replays.count, 1)
+        tryVerify(() => UsageGuideState.isPresented, 1000, "the guide is replayed")
+        compare(UsageGuideState.step, UsageGuideState.Welcome)
+        UsageGuideState.skip()
     }
 
     Component {

@@ -3,6 +3,7 @@
 // the monitor service whether the window and the monitor page are visible, so sampling follows
 // what the user can see, and opens the command palette when asked.
 import QtQuick
+import QtQuick.Controls.Basic as Controls
 import Corvane
 
 Item {
@@ -12,9 +13,19 @@ Item {
     property bool guidePresented: ShellCommands.guidePresented
     // True while the command palette is shown.
     property bool commandPalettePresented: false
+    // The palette exists from its opening until the turn after it closed, so a command that runs
+    // as the palette closes never outlives it.
+    property bool commandPaletteLoaded: false
+    onCommandPalettePresentedChanged: {
+        if (commandPalettePresented)
+            commandPaletteLoaded = true
+        else
+            Qt.callLater(() => { root.commandPaletteLoaded = root.commandPalettePresented })
+    }
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property alias windowMenu: windowMenu
     readonly property alias aboutPanel: aboutPanel
+    readonly property alias commandPalettePopup: palettePopup
 
     // The monitor page is seen while it is the route of a shown window; the monitor hears of
     // every change of that, and that nothing is seen once the view goes.
@@ -67,12 +78,43 @@ Item {
         }
     }
 
+    // The first-run guide above everything while it is on screen.
+    Loader {
+        id: guideLoader
+        objectName: "guideLoader"
+        anchors.fill: parent
+        active: UsageGuideState.isPresented
+        focus: active
+        sourceComponent: UsageGuideOverlay {}
+    }
+
     WindowMenu {
         id: windowMenu
         objectName: "windowMenu"
     }
 
     ShellShortcuts {}
+
+    // The command palette, a sheet over the window; a new palette for each opening, so each starts
+    // with an empty query.
+    Controls.Popup {
+        id: palettePopup
+        objectName: "commandPalettePopup"
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        background: null
+        closePolicy: Controls.Popup.CloseOnPressOutside
+        visible: root.commandPalettePresented
+        onClosed: root.commandPalettePresented = false
+
+        Loader {
+            active: root.commandPaletteLoaded
+            sourceComponent: CommandPaletteView {
+                onCloseRequested: root.commandPalettePresented = false
+            }
+        }
+    }
 
     AboutPanel {
         id: aboutPanel

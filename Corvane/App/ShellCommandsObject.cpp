@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "App/Guide/UsageGuideState.hpp"
 #include "App/MainWindowRouter.hpp"
 #include "App/ShellCommandEntry.hpp"
 #include "Bridge/ObjectThread.hpp"
@@ -40,8 +41,17 @@ ShellCommandsObject::ShellCommandsObject(AppNavigator& navigator, UserDefaults& 
 }
 
 ShellCommandsObject* ShellCommandsObject::create(QQmlEngine*, QJSEngine*) {
-  return new ShellCommandsObject(AppNavigator::shared(), UserDefaults::standard(),
-                                 NotificationCenter::shared(), MainQueue::shared());
+  auto* object = new ShellCommandsObject(AppNavigator::shared(), UserDefaults::standard(),
+                                         NotificationCenter::shared(), MainQueue::shared());
+  object->followGuide(UsageGuideState::shared());
+  return object;
+}
+
+void ShellCommandsObject::followGuide(UsageGuideState& guide) {
+  setGuidePresented(guide.isPresented());
+  guideObserver_ =
+      guide.changed().connect([this, &guide] { setGuidePresented(guide.isPresented()); });
+  connect(this, &ShellCommandsObject::guideReplayRequested, this, [&guide] { guide.replay(); });
 }
 
 ShellCommandState ShellCommandsObject::state() const {

@@ -15,6 +15,10 @@
 
 #include "App/MainShellCommands.hpp"
 
+namespace corvane {
+class UsageGuideState;
+}
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -55,6 +59,10 @@ class ShellCommandsObject : public QObject {
   [[nodiscard]] QString websiteURL() const { return QString::fromStdString(state_.websiteURL); }
   void setWebsiteURL(const QString& url);
 
+  // `guidePresented` follows whether `guide` is on screen, and the guide command replays it.
+  // `guide` must outlive the object.
+  void followGuide(UsageGuideState& guide);
+
   // Runs a command; false when it is unknown or disabled.
   Q_INVOKABLE bool perform(const QString& id);
 
@@ -74,6 +82,7 @@ class ShellCommandsObject : public QObject {
   Connection routeObserver_;
   Connection defaultsObserver_;
   Connection localeObserver_;
+  Connection guideObserver_;
 };
 
 }  // namespace corvane

@@ -43,6 +43,11 @@ class TestEnvironment : public QObject {
   Q_INVOKABLE bool removeDefault(const QString& key) {
     return corvane::UserDefaults::standard().remove(key.toStdString()).hasValue();
   }
+  // The Boolean stored under `key`, or undefined when there is none of that type.
+  Q_INVOKABLE QVariant booleanDefault(const QString& key) const {
+    const auto value = corvane::UserDefaults::standard().boolean(key.toStdString());
+    return value.hasValue() ? QVariant(value.value()) : QVariant();
+  }
   Q_INVOKABLE void post(const QString& name) {
     corvane::NotificationCenter::shared().post(name.toStdString());
   }

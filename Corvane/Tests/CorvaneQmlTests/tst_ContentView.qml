@@ -37,6 +37,8 @@ TestCase {
     function init() {
         AppNavigator.route = AppNavigator.Diagnostic
         AppNavigator.monitorTab = AppNavigator.Dashboard
+        // A fresh test home would show the first-run guide.
+        UsageGuideState.skip()
         ShellCommands.guidePresented = false
         verify(TestEnvironment.setDefault("app.language", "en"))
         heard.clear()

@@ -16,6 +16,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/ApplicationSetup.hpp"
+#include "App/Guide/UsageGuideState.hpp"
 #include "Theme/AppAppearance.hpp"
 #include "Theme/CVTheme.hpp"
 #include "Theme/CVThemePalette.hpp"
@@ -38,6 +39,8 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   UserDefaults& defaults = UserDefaults::standard();
   ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
   ASSERT_TRUE(defaults.set(storedAppearanceKey, "light").hasValue());
+  // A fresh test home would show the first-run guide over the window.
+  UsageGuideState::shared().closeAsSeen();
 
   QQmlApplicationEngine engine;
   ApplicationSetup::configureEngine(engine);

@@ -1,0 +1,219 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+TestCase {
+    id: testCase
+    name: "UsageGuideOverlay"
+    when: windowShown
+
+    Component {
+        id: mainScene
+        MainWindow {
+            width: 960
+            height: 760
+            ContentView {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: fakeOpener
+        QtObject {
+            property int opens: 0
+            property bool succeeds: false
+            function open() {
+                opens += 1
+                return succeeds
+            }
+        }
+    }
+
+    readonly property string seenKey: "corvane.usageGuide.v1.seen"
+
+    function init() {
+        AppNavigator.route = AppNavigator.Cleanup
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        UsageGuideState.replay()
+    }
+
+    function cleanup() {
+        UsageGuideState.skip()
+        TestEnvironment.removeDefault("app.appearance")
+        verify(TestEnvironment.setDefault("app.language", "en"))
+    }
+
+    function makeWindow() {
+        const window = createTemporaryObject(mainScene, null)
+        window.show()
+        waitForRendering(window.contentItem)
+        window.requestActivate()
+        tryVerify(() => window.active)
+        return window
+    }
+
+    function child(parent, name) {
+        const found = findChild(parent.contentItem ?? parent, name)
+        verify(found, name)
+        return found
+    }
+
+    function command(id) {
+        return ShellCommands.commands.find(entry => entry.id === id)
+    }
+
+    function test_theGuideHoldsTheWindowWhileItShows() {
+        const window = makeWindow()
+        const guide = child(window, "usageGuide")
+        verify(guide.visible)
+        verify(!child(window, "mainLayer").enabled)
+        verify(ShellCommands.guidePresented)
+        for (const id of ["settings", "palette", "refresh", "search", "vavavo", "page.cleanup"])
+            verify(!command(id).enabled, id)
+        for (const id of ["about", "guide"])
+            verify(command(id).enabled, id)
+
+        // A click on a tab and the palette's notification do nothing.
+        const tab = child(window, "tab_3")
+        mouseClick(tab)
+        compare(AppNavigator.route, AppNavigator.Cleanup)
+        TestEnvironment.post("Corvane.OpenCommandPalette")
+        wait(50)
+        verify(!child(window, "contentView").commandPalettePresented)
+        keySequence("Ctrl+4")
+        compare(AppNavigator.route, AppNavigator.Cleanup)
+    }
+
+    function test_stepsCounterAndButtons() {
+        const window = makeWindow()
+        const back = child(window, "usageGuide.back")
+        const next = child(window, "usageGuide.next")
+        compare(child(window, "usageGuideCounter").text, "1 / 5")
+        compare(child(window, "usageGuideCounter").Accessible.name, "Step 1 of 5")
+        verify(!back.visible)
+        verify(next.activeFocus, "Next has the keyboard focus")
+        keyClick(Qt.Key_Return)
+        compare(UsageGuideState.step, UsageGuideState.Scan)
+        verify(back.visible)
+        mouseClick(back)
+        compare(UsageGuideState.step, UsageGuideState.Welcome)
+        for (let press = 0; press < 4; ++press)
+            mouseClick(next)
+        compare(UsageGuideState.step, UsageGuideState.Ready)
+        compare(child(window, "usageGuideCounter").text, "5 / 5")
+        compare(next.title, "Get Started")
+        compare(TestEnvironment.booleanDefault(testCase.seenKey), false)
+        mouseClick(next)
+        tryVerify(() => !UsageGuideState.isPresented)
+        compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
+        tryVerify(() => findChild(window.contentItem, "usageGuide") === null)
+        verify(child(window, "mainLayer").enabled)
+        verify(command("page.cleanup").enabled)
+
+        // The Help menu's guide command brings it back from the start.
+        verify(ShellCommands.perform("guide"))
+        tryVerify(() => UsageGuideState.isPresented)
+        compare(UsageGuideState.step, UsageGuideState.Welcome)
+        compare(TestEnvironment.booleanDefault(testCase.seenKey), false)
+    }
+
+    function test_escapeAndSkipCloseAsSeen() {
+        const window = makeWindow()
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !UsageGuideState.isPresented)
+        compare(UsageGuideState.step, UsageGuideState.Scan)
+        compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
+
+        UsageGuideState.replay()
+        mouseClick(child(window, "usageGuide.skip"))
+        tryVerify(() => !UsageGuideState.isPresented)
+        compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
+    }
+
+    function test_theSettingsButtonLeavesForTheSettingsPage() {
+        const window = makeWindow()
+        for (let press = 0; press < 3; ++press)
+            UsageGuideState.next()
+        verify(!findChild(window.contentItem, "usageGuide.openFullDiskAccess").visible,
+               "Linux has no Full Disk Access setting")
+        waitForRendering(window.contentItem)
+        mouseClick(child(window, "usageGuide.settings"))
+        tryVerify(() => !UsageGuideState.isPresented)
+        compare(AppNavigator.route, AppNavigator.Settings)
+        compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
+    }
+
+    function test_aFailedFullDiskAccessOpenIsShownUntilOneSucceeds() {
+        const window = makeWindow()
+        const guide = child(window, "usageGuide")
+        const opener = createTemporaryObject(fakeOpener, testCase)
+        guide.fullDiskAccessAvailable = true
+        guide.fullDiskAccessOpener = opener
+        for (let press = 0; press < 3; ++press)
+            UsageGuideState.next()
+        const button = child(guide, "usageGuide.openFullDiskAccess")
+        const note = child(guide, "usageGuide.fullDiskOpenFailed")
+        verify(button.visible)
+        verify(!note.visible)
+        waitForRendering(guide)
+        mouseClick(button)
+        compare(opener.opens, 1)
+        verify(note.visible)
+        UsageGuideState.next()
+        UsageGuideState.back()
+        compare(UsageGuideState.step, UsageGuideState.Setup)
+        verify(note.visible, "the note survives a step change")
+        compare(UsageGuideState.isPresented, true)
+        opener.succeeds = true
+        waitForRendering(guide)
+        mouseClick(button)
+        verify(!note.visible)
+        compare(UsageGuideState.step, UsageGuideState.Setup)
+    }
+
+    function test_compactBelow560() {
+        const window = makeWindow()
+        UsageGuideState.next()
+        const card = child(window, "usageGuideCard")
+        window.height = 560
+        waitForRendering(window.contentItem)
+        compare(child(window, "guideScanPicture").height, 110)
+        compare(card.height, 480)
+        window.height = 559
+        tryCompare(child(window, "guideScanPicture"), "height", 70)
+    }
+
+    // Every page over the window at the smallest and a large size, in both languages and
+    // appearances; the card lies inside the window and its footer is not covered.
+    function test_snapshots() {
+        const window = makeWindow()
+        const steps = ["welcome", "scan", "review", "setup", "ready"]
+        for (const size of [{name: "min", width: 640, height: 500},
+                            {name: "large", width: 1600, height: 1000}]) {
+            window.width = size.width
+            window.height = size.height
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                for (const appearance of ["light", "dark"]) {
+                    verify(TestEnvironment.setDefault("app.appearance", appearance))
+                    UsageGuideState.replay()
+                    for (let index = 0; index < steps.length; ++index) {
+                        waitForRendering(window.contentItem)
+                        const label = [steps[index], language, appearance, size.name].join("-")
+                        grabImage(window.contentItem).save(
+                            TestEnvironment.snapshotPath("usage-guide-" + label + ".png"))
+                        const card = child(window, "usageGuideCard")
+                        compare(card.width, Math.min(size.width - 40, 600), label)
+                        const scroller = child(window, "usageGuideScroller")
+                        verify(scroller.height > 0, label)
+                        if (index < steps.length - 1)
+                            UsageGuideState.next()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// The content of one step of the first-run guide, in its regular or compact form.
+import QtQuick
+import Corvane
+
+Column {
+    id: page
+
+    property int step: UsageGuideState.Welcome
+    property bool compact: false
+    // Whether the platform has a Full Disk Access setting to open (Linux has none).
+    property bool fullDiskAccessAvailable: false
+    property bool fullDiskAccessOpenFailed: false
+
+    signal openFullDiskAccess()
+    signal openSettings()
+
+    spacing: {
+        switch (step) {
+        case UsageGuideState.Scan: return compact ? 10 : 16
+        case UsageGuideState.Review: return 18
+        case UsageGuideState.Setup: return 20
+        case UsageGuideState.Ready: return compact ? 12 : 18
+        default: return 16
+        }
+    }
+
+    // Welcome.
+    Grid {
+        visible: page.step === UsageGuideState.Welcome
+        width: parent.width
+        columns: 2
+        columnSpacing: 10
+        rowSpacing: 10
+        readonly property real tileWidth: (width - columnSpacing) / 2
+        UsageGuideFeatureTile { width: parent.tileWidth; symbol: "trash"
+            title: L10n.string("guide.feature.cleanup.title"); detail: L10n.string("guide.feature.cleanup.detail") }
+        UsageGuideFeatureTile { width: parent.tileWidth; symbol: "archivebox"
+            title: L10n.string("guide.feature.aiTools.title"); detail: L10n.string("guide.feature.aiTools.detail") }
+        UsageGuideFeatureTile { width: parent.tileWidth; symbol: "internaldrive"
+            title: L10n.string("guide.feature.disk.title"); detail: L10n.string("guide.feature.disk.detail") }
+        UsageGuideFeatureTile { width: parent.tileWidth; symbol: "square.grid.2x2"
+            title: L10n.string("guide.feature.software.title"); detail: L10n.string("guide.feature.software.detail") }
+    }
+    Row {
+        visible: page.step === UsageGuideState.Welcome
+        width: parent.width
+        spacing: 8
+        CVSymbol { symbol: "waveform.path.ecg"; size: CVTheme.fontBody; color: CVTheme.secondary
+            anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+        Text {
+            width: parent.width - 24
+            text: L10n.string("guide.welcome.monitor")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: CVTheme.fontBody
+            font.weight: CVTheme.weightBody
+            color: CVTheme.secondary
+        }
+    }
+
+    // Scan.
+    Item {
+        objectName: "guideScanPicture"
+        visible: page.step === UsageGuideState.Scan
+        width: parent.width
+        height: page.compact ? 70 : 110
+        Accessible.ignored: true
+        CVScanVectorArtwork {
+            anchors.centerIn: parent
+            height: parent.height
+            width: height * 1.5
+            kind: CVScanKind.Cleanup
+            isScanning: false
+            compact: page.compact
+            reduceMotion: true
+            isDark: CVTheme.dark
+        }
+    }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Scan; width: parent.width; symbol: "hand.tap"
+        title: L10n.string("guide.scan.start.title"); detail: L10n.string("guide.scan.start.detail") }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Scan; width: parent.width; symbol: "sidebar.left"
+        title: L10n.string("guide.scan.types.title"); detail: L10n.string("guide.scan.types.detail") }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Scan; width: parent.width; symbol: "pause.circle"
+        title: L10n.string("guide.scan.control.title"); detail: L10n.string("guide.scan.control.detail") }
+
+    // Review.
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Review; width: parent.width; symbol: "checkmark.square"
+        title: L10n.string("guide.review.select.title"); detail: L10n.string("guide.review.select.detail") }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Review; width: parent.width; symbol: "trash"
+        title: L10n.string("guide.review.confirm.title"); detail: L10n.string("guide.review.confirm.detail") }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Review; width: parent.width; symbol: "lock"
+        title: L10n.string("guide.review.keep.title"); detail: L10n.string("guide.review.keep.detail") }
+
+    // Setup.
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Setup; width: parent.width
+        symbol: "externaldrive.badge.checkmark"
+        title: L10n.string("guide.setup.permissions.title"); detail: L10n.string("guide.setup.permissions.detail") }
+    CVButton {
+        objectName: "usageGuide.openFullDiskAccess"
+        visible: page.step === UsageGuideState.Setup && page.fullDiskAccessAvailable
+        kind: CVButton.Prominent
+        symbol: "arrow.up.right.square"
+        title: L10n.string("guide.open_full_disk_access")
+        onClicked: page.openFullDiskAccess()
+    }
+    Text {
+        objectName: "usageGuide.fullDiskOpenFailed"
+        visible: page.step === UsageGuideState.Setup && page.fullDiskAccessAvailable
+                 && page.fullDiskAccessOpenFailed
+        width: parent.width
+        text: L10n.string("guide.full_disk_open_failed")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: CVTheme.fontCallout
+        font.weight: CVTheme.weightCallout
+        color: CVTheme.warning
+    }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Setup; width: parent.width; symbol: "sparkles"
+        title: L10n.string("guide.setup.ai.title"); detail: L10n.string("guide.setup.ai.detail") }
+    CVButton {
+        objectName: "usageGuide.settings"
+        visible: page.step === UsageGuideState.Setup
+        symbol: "gearshape"
+        title: L10n.string("guide.open_settings")
+        onClicked: page.openSettings()
+    }
+
+    // Ready: the pet's place, a badge until the pet is drawn here.
+    Item {
+        objectName: "guidePet"
+        visible: page.step === UsageGuideState.Ready
+        width: parent.width
+        height: page.compact ? 70 : 100
+        Accessible.ignored: true
+        Rectangle {
+            anchors.centerIn: parent
+            width: parent.height
+            height: parent.height
+            radius: width / 2
+            color: CVTheme.content
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "sparkles"
+                size: parent.height * 0.4
+                color: CVTheme.accent
+            }
+        }
+    }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "hand.draw"
+        title: L10n.string("guide.ready.pet.title"); detail: L10n.string("guide.ready.pet.detail") }
+    UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "questionmark.circle"
+        title: L10n.string("guide.ready.replay.title"); detail: L10n.string("guide.ready.replay.detail") }
+}

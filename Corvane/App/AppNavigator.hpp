@@ -109,6 +109,7 @@ class AppNavigator {
   // it when it creates the service.
   void setPreviewReadiness(PreviewReadiness readiness) { readiness_ = std::move(readiness); }
   void setQuitSupport(QuitSupport support) { quitSupport_ = std::move(support); }
+  [[nodiscard]] const QuitSupport& quitSupport() const { return quitSupport_; }
 
   // A text for the assistant's chat: a quit the user confirmed that was not carried out.
   [[nodiscard]] Signal<const std::string&>& assistantNotice() { return assistantNotice_; }

@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "App/AppNavigator.hpp"
+#include "App/AppNavigatorObject.hpp"
 #include "Localization/L10n.hpp"
 
 namespace corvane {
@@ -174,6 +176,43 @@ TEST_F(AppNavigatorActionTests, AQuitIsRequestedOnlyAfterTheUserConfirms) {
   EXPECT_EQ(requested.size(), 2U);
   EXPECT_THAT(notices, ElementsAre(L10n::format("chat.quit_not_done", {"Editor"})))
       << "a refused quit is reported, not silently dropped";
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(AppNavigatorActionTests, TheQmlFaceTakesActionCardsAndPutsTheQuestionToTheWindow) {
+  AppNavigatorObject face(navigator);
+  QSignalSpy questions(&face, &AppNavigatorObject::quitConfirmationRequested);
+  QSignalSpy chatNotices(&face, &AppNavigatorObject::assistantNotice);
+
+  face.handle({{"kind", "openSettings"}, {"id", "a"}, {"title", "Settings"}});
+  EXPECT_EQ(navigator.route(), AppRoute::settings);
+  face.handle({{"kind", "nonsense"}});
+  EXPECT_EQ(navigator.route(), AppRoute::settings) << "an unknown kind does nothing";
+  const auto parsed = AppNavigatorObject::actionFrom(
+      {{"kind", "quitProcess"}, {"id", "q"}, {"processPID", 100}, {"appPath", QVariant()}});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->processPID, 100);
+  EXPECT_FALSE(parsed->appPath);
+
+  exitResult = Result::identityChanged;
+  face.handle({{"kind", "quitProcess"}, {"processPID", 100}});
+  ASSERT_EQ(questions.count(), 1);
+  EXPECT_EQ(questions[0][0].toString().toStdString(),
+            L10n::format("process.quit_title", {"Editor"}));
+  face.answerQuitConfirmation(true);
+  face.answerQuitConfirmation(true);
+  EXPECT_EQ(requested.size(), 1U) << "one answer per question";
+  ASSERT_EQ(chatNotices.count(), 1);
+
+  face.handle({{"kind", "quitProcess"}, {"processPID", 100}});
+  face.handle({{"kind", "quitProcess"}, {"processPID", 100}});
+  face.answerQuitConfirmation(true);
+  EXPECT_EQ(requested.size(), 2U) << "a replaced question counts as cancelled";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ bool cleanupPreviewReady(const CleanupPreviewFacts& facts) {
   return facts.phase.as<CleanupPhase::Preview>() != nullptr && facts.hasGroups;
 }
 
+AppNavigator::AppNavigator() : quitSupport_(QuitSupport::machine()) {}
+
 AppNavigator& AppNavigator::shared() {
   static AppNavigator navigator;
   return navigator;

@@ -15,8 +15,12 @@
 
 #include <CleanupKit/Model/CleanupCategory.hpp>
 #include <CleanupKit/Model/CleanupPhase.hpp>
+#include <MonitorKit/Processes/MonitoredApplicationExit.hpp>
+#include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "AI/TovikAction.hpp"
+#include "AI/TovikActionGuard.hpp"
 #include "App/AppRoute.hpp"
 #include "Diagnostic/DiagnosticFinding.hpp"
 
@@ -66,8 +70,32 @@ class AppNavigator {
   // Answers whether a cleanup preview is ready (see `cleanupPreviewReady`).
   using PreviewReadiness = std::function<bool()>;
 
-  // Until `setPreviewReadiness` is called, no preview counts as ready.
-  AppNavigator() = default;
+  // The question before an assistant's quit: the message, the explanation and the two buttons,
+  // quit first.
+  struct QuitPrompt {
+    std::string message;
+    std::string informativeText;
+    std::string quitTitle;
+    std::string cancelTitle;
+    bool operator==(const QuitPrompt&) const = default;
+  };
+  // What the confirmed quit of an assistant action works with. Without a confirmer no quit is
+  // ever asked for.
+  struct QuitSupport {
+    // Shows `prompt` modal to the window; `answer` runs once, true for the quit button.
+    std::function<void(QuitPrompt prompt, std::function<void(bool)> answer)> confirm;
+    std::function<TovikActionGuard::QuitContext()> guardContext;
+    std::function<std::optional<MonitoredProcessIdentity>(std::int32_t pid)> readIdentity;
+    // The monitor's polite quit, which checks the identity again.
+    std::function<MonitoredApplicationExit::Result(const MonitoredProcessIdentity&)> requestExit;
+
+    // This machine's processes; no confirmer.
+    [[nodiscard]] static QuitSupport machine();
+  };
+
+  // Until `setPreviewReadiness` is called, no preview counts as ready; quits use
+  // `QuitSupport::machine()` until `setQuitSupport` gives a confirmer.
+  AppNavigator();
   AppNavigator(const AppNavigator&) = delete;
   AppNavigator& operator=(const AppNavigator&) = delete;
 
@@ -80,6 +108,11 @@ class AppNavigator {
   // The source of the cleanup service's readiness; the owner of the shared cleanup service sets
   // it when it creates the service.
   void setPreviewReadiness(PreviewReadiness readiness) { readiness_ = std::move(readiness); }
+  void setQuitSupport(QuitSupport support) { quitSupport_ = std::move(support); }
+  [[nodiscard]] const QuitSupport& quitSupport() const { return quitSupport_; }
+
+  // A text for the assistant's chat: a quit the user confirmed that was not carried out.
+  [[nodiscard]] Signal<const std::string&>& assistantNotice() { return assistantNotice_; }
 
   [[nodiscard]] AppRoute route() const { return route_; }
   [[nodiscard]] MonitorTab monitorTab() const { return monitorTab_; }
@@ -137,6 +170,11 @@ class AppNavigator {
   // ready. A request that meets a ready preview is dropped.
   bool consumeCleanupScanFlag();
 
+  // Carries out an assistant action once the guard (without a list of known applications) has
+  // checked it: a page change closes the chat panel; a quit asks the user first and changes no
+  // page; `none` does nothing.
+  void handle(const TovikAction& action);
+
   // The monitor tab that shows `finding` best: cpu for a process or an id beginning "cpu" or
   // "proc-", ram for "ram…", disk for "disk…" and "storage-incomplete", network for an id
   // containing "network", else the dashboard. Case-sensitive.
@@ -149,9 +187,13 @@ class AppNavigator {
     changed_.emit(property);
   }
   [[nodiscard]] bool previewReady() const { return readiness_ && readiness_(); }
+  void setPendingUninstall(const TovikAction& action);
+  void confirmQuit(const TovikAction& action);
 
   Signal<Property> changed_;
+  Signal<const std::string&> assistantNotice_;
   PreviewReadiness readiness_;
+  QuitSupport quitSupport_;
   AppRoute route_ = AppRoute::diagnostic;
   MonitorTab monitorTab_ = MonitorTab::dashboard;
   bool assistantPanelOpen_ = false;

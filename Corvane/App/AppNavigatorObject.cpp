@@ -44,6 +44,7 @@ AppNavigatorObject::AppNavigatorObject(AppNavigator& navigator, QObject* parent)
   }
   changes_ = navigator_.changed().connect(
       [this](AppNavigator::Property property) { emitIfChanged(property); });
+  becomeQuitConfirmer();
 }
 
 AppNavigatorObject* AppNavigatorObject::create(QQmlEngine*, QJSEngine*) {

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -60,8 +61,10 @@ class AppNavigatorObject : public QObject {
   Q_ENUM(Tab)
 
   // Follows `navigator`, which must outlive the object.
+  // Becomes the navigator's quit confirmer until it goes away.
   explicit AppNavigatorObject(AppNavigator& navigator, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(AppNavigatorObject)
+  ~AppNavigatorObject() override;
 
   // The QML singleton, on the shared navigator.
   static AppNavigatorObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
@@ -101,6 +104,15 @@ class AppNavigatorObject : public QObject {
   Q_INVOKABLE void clearPendingUninstall() { navigator_.clearPendingUninstall(); }
   Q_INVOKABLE bool consumeCleanupScanFlag() { return navigator_.consumeCleanupScanFlag(); }
 
+  // Carries out an assistant action given as an object with the action's fields ("id", "kind" as
+  // its raw value, "title", "detail", "appName", "bundleID", "appPath", "processPID",
+  // "processName", "metric"); an unknown kind does nothing.
+  Q_INVOKABLE void handle(const QVariantMap& action);
+  // The answer to the last `quitConfirmationRequested`; true for the quit button. A question
+  // that is answered no more (another one replaced it) counts as cancelled.
+  Q_INVOKABLE void answerQuitConfirmation(bool confirmed);
+  [[nodiscard]] static std::optional<TovikAction> actionFrom(const QVariantMap& action);
+
   // A finding from its QML form; nothing for null or undefined.
   [[nodiscard]] static std::optional<DiagnosticFinding> findingFrom(const QVariant& value);
 
@@ -114,13 +126,21 @@ class AppNavigatorObject : public QObject {
   void softwareFocusChanged();
   void pendingUninstallChanged();
   void shouldStartCleanupScanChanged();
+  // The window shows the question modally and answers with `answerQuitConfirmation`.
+  void quitConfirmationRequested(const QString& message, const QString& informativeText,
+                                 const QString& quitTitle, const QString& cancelTitle);
+  // A text for the assistant's chat.
+  void assistantNotice(const QString& text);
 
  private:
   void emitIfChanged(AppNavigator::Property property);
+  void becomeQuitConfirmer();
 
   AppNavigator& navigator_;
   QVariantMap lastValues_;
   Connection changes_;
+  Connection notices_;
+  std::function<void(bool)> pendingQuitAnswer_;
 };
 
 }  // namespace corvane

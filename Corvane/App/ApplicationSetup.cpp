@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <clocale>
 
+#include "AI/TovikAvatarImageProvider.hpp"
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
 
@@ -18,6 +19,9 @@ void configureEngine(QQmlEngine& engine) {
   engine.addImportPath(QStringLiteral("qrc:/"));
   engine.addImageProvider(QString::fromLatin1(AccountImageProvider::providerId),
                           new AccountImageProvider(LocalIdentity::shared()));
+  // No pet artwork ships yet, so the chat shows the drawn knight.
+  engine.addImageProvider(QString::fromLatin1(TovikAvatarImageProvider::providerId),
+                          new TovikAvatarImageProvider(nullptr));
 }
 
 }  // namespace corvane::ApplicationSetup

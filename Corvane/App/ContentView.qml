@@ -26,6 +26,7 @@ Item {
     readonly property alias windowMenu: windowMenu
     readonly property alias aboutPanel: aboutPanel
     readonly property alias commandPalettePopup: palettePopup
+    readonly property alias quitConfirmDialog: quitConfirmDialog
 
     // The monitor page is seen while it is the route of a shown window; the monitor hears of
     // every change of that, and that nothing is seen once the view goes.
@@ -124,6 +125,19 @@ Item {
     Connections {
         target: ShellCommands
         function onAboutRequested() { aboutPanel.open() }
+    }
+
+    QuitConfirmDialog {
+        id: quitConfirmDialog
+        objectName: "quitConfirmDialog"
+        onAnswer: confirmed => AppNavigator.answerQuitConfirmation(confirmed)
+    }
+
+    Connections {
+        target: AppNavigator
+        function onQuitConfirmationRequested(message, informativeText, quitTitle, cancelTitle) {
+            quitConfirmDialog.ask(message, informativeText, quitTitle, cancelTitle)
+        }
     }
 
     NotificationListener {

@@ -42,9 +42,13 @@ std::string location(const PlatformContext& context, std::string_view fileName) 
   return Path::appendingComponent(folder, fileName);
 }
 
+bool isTrustedLocation(const PlatformContext& context, const std::string& file) {
+  return !usesTemporaryFolder(context) || isPrivateFolder(Path::deletingLastComponent(file));
+}
+
 void write(const PlatformContext& context, std::string_view fileName, std::string_view text) {
   const std::string file = location(context, fileName);
-  if (usesTemporaryFolder(context) && !isPrivateFolder(Path::deletingLastComponent(file))) {
+  if (!isTrustedLocation(context, file)) {
     return;
   }
   (void)FileSystem::writeAtomically(file, text, 0600);

@@ -20,6 +20,11 @@ namespace corvane::Detail::ScanDumpFile {
 // folder that this user alone owns and can write, so nobody else can plant or replace the dump.
 void write(const PlatformContext& context, std::string_view fileName, std::string_view text);
 
+// Whether a file at `file`, a path from `location`, may be written or trusted when read: always in
+// the data folder; in the temporary folder only when its folder is a real folder that this user
+// alone owns and can write.
+[[nodiscard]] bool isTrustedLocation(const PlatformContext& context, const std::string& file);
+
 // "2025-03-01 08:05:09 +0000".
 [[nodiscard]] std::string utcDescription(Clock::WallTime date);
 // "2025-03-01T08:05:09Z", the ISO 8601 internet date-time of the JSON records.

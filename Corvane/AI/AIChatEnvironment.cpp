@@ -1,0 +1,90 @@
+#include "AI/AIChatEnvironment.hpp"
+
+#include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/Detail/UtilityPriority.hpp>
+#include <CleanupKit/Junk/CleanupService.hpp>
+#include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <MonitorKit/Service/MonitorService.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+
+#include "AI/AIConversationStore.hpp"
+#include "AI/AISettingsStore.hpp"
+
+namespace corvane {
+
+InstalledAppsCache::InstalledAppsCache(Fetch fetch, std::shared_ptr<const Clock> clock,
+                                       MainQueue& mainQueue)
+    : fetch_(std::move(fetch)),
+      clock_(std::move(clock)),
+      mainQueue_(mainQueue),
+      worker_(std::make_shared<SerialExecutor>("com.corvane.AIChatInventory")) {
+  worker_->post([] { Detail::lowerCurrentThreadPriority(); });
+}
+
+InstalledAppsCache& InstalledAppsCache::shared() {
+  static InstalledAppsCache cache(
+      [](const std::function<bool()>& isCancelled) {
+        return AppInventory::fetchInstalledApps(
+            false, false, [](const std::vector<InstalledApp>&) {}, isCancelled,
+            PlatformContext::shared());
+      },
+      std::make_shared<SystemClock>(), MainQueue::shared());
+  return cache;
+}
+
+void InstalledAppsCache::apps(CancellationToken token,
+                              std::function<void(std::vector<InstalledApp>)> completion) {
+  if (entry_ && clock_->now() - entry_->at < lifetime) {
+    completion(entry_->apps);
+    return;
+  }
+  // The listing runs to its end even when the turn is stopped; only its result is discarded.
+  auto listingStopped = std::make_shared<std::atomic<bool>>(false);
+  worker_->post([this, fetch = fetch_, token = std::move(token), completion = std::move(completion),
+                 listingStopped]() mutable {
+    std::vector<InstalledApp> apps = fetch([listingStopped] { return listingStopped->load(); });
+    mainQueue_.post([this, token = std::move(token), completion = std::move(completion),
+                     apps = std::move(apps)]() mutable {
+      if (token.stop_requested()) {
+        completion({});
+        return;
+      }
+      entry_ = Entry{apps, clock_->now()};
+      completion(std::move(apps));
+    });
+  });
+}
+
+AIChatEnvironment AIChatEnvironment::application() {
+  AIChatEnvironment environment;
+  environment.mainQueue = &MainQueue::shared();
+  environment.clock = std::make_shared<SystemClock>();
+  environment.store = &AIConversationStore::shared();
+  environment.loadSettings = [] { return AISettingsStore::shared().load(); };
+  environment.chat = [](AIClient::ChatRequest request, AIClient::ChatCompletion completion,
+                        CancellationToken token) {
+    AIClient::chat(std::move(request), std::move(completion), std::move(token));
+  };
+  environment.appsCache = &InstalledAppsCache::shared();
+  environment.snapshotOf = [](MonitorService* monitor) {
+    return monitor != nullptr ? monitor->snapshot() : MonitorSnapshot{};
+  };
+  environment.softwareApps = [] { return SoftwareService::shared().apps(); };
+  environment.refreshSoftware = [](std::function<void()> completion) {
+    SoftwareService::shared().refresh(false, std::move(completion));
+  };
+  environment.softwareActivity = [] {
+    const SoftwareService& service = SoftwareService::shared();
+    return SoftwareActivity{service.isLoading(), service.isAIEnriching()};
+  };
+  environment.cleanupActivity = [] {
+    const CleanupService& service = CleanupService::shared();
+    const auto* scanning = service.phase().as<CleanupPhase::Scanning>();
+    return CleanupActivity{service.isAIEnriching(), service.scanHint(), scanning != nullptr,
+                           scanning != nullptr ? scanning->hint : std::string()};
+  };
+  environment.quitContext = [] { return TovikActionGuard::QuitContext::machine(); };
+  return environment;
+}
+
+}  // namespace corvane

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks the format and that no kit default reaches the real machine, builds and runs
 # every test. Tests get a fresh home, temporary, data, config and cache folder each, so nothing
-# touches the real ones. With CORVANE_TEST_SANITIZED=1 the engine tests also run under the
-# address and undefined-behaviour sanitizers afterwards.
+# touches the real ones. The engine tests then run again under the address and undefined-behaviour
+# sanitizers; CORVANE_TEST_SANITIZED=0 leaves that run out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CORVANE_WARNINGS_AS_ERRORS=ON scripts/build.sh
@@ -12,6 +12,6 @@ scripts/check-machine-defaults.sh
 scripts/with-test-folders.sh \
   ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 
-if [[ "${CORVANE_TEST_SANITIZED:-0}" == 1 ]]; then
+if [[ "${CORVANE_TEST_SANITIZED:-1}" == 1 ]]; then
   scripts/test-sanitized.sh address
 fi

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -24,6 +25,11 @@ struct CliToolEnvironment {
   std::string systemctlPath = "/usr/bin/systemctl";
   // Runs "-lc" command lines with the user's profile: "/bin/zsh" or its stand-in.
   std::string loginShellPath;
+  // Homebrew's npm of the "node" formula, tried in this order for a Homebrew prefix.
+  std::vector<std::string> homebrewNpmPaths = {"/opt/homebrew/opt/node/bin/npm",
+                                               "/usr/local/opt/node/bin/npm"};
+  // The npm of last resort.
+  std::string systemNpmPath = "/usr/bin/npm";
 
   // The folder of the user's launch agent property lists: home + "/Library/LaunchAgents".
   [[nodiscard]] static std::string launchAgentsFolder(std::string_view home);

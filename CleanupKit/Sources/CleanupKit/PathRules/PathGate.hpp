@@ -133,8 +133,9 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // refused first. A path is then accepted only through an allow list (container-runtime caches,
 // model runtimes, command-line tool data, browser data, junk and application state folders),
 // the wallpaper rule, the installer package rule, the large-file rule, a property list directly
-// in LaunchAgents or a program directly in the home's ".local/bin" or "bin". Only the installer
-// package and large-file rules reach into the personal folders.
+// in LaunchAgents, a ".service" unit directly in the home's systemd user folder, or a program
+// directly in the home's ".local/bin" or "bin". Only the installer package and large-file rules
+// reach into the personal folders.
 [[nodiscard]] bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home,
                                  const PlatformContext& context);
 

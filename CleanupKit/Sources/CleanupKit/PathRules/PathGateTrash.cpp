@@ -2,6 +2,7 @@
 // their fixed order; the first decisive step answers.
 #include <algorithm>
 
+#include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
@@ -37,6 +38,13 @@ bool isDirectEntryOf(const Detail::GatePath& judged, const std::string& folder) 
 bool isLaunchAgentPropertyList(const Detail::GatePath& judged, const std::string& home) {
   return judged.lexical.ends_with(".plist") &&
          isDirectEntryOf(judged, Detail::homeEntry(home, "/Library/LaunchAgents"));
+}
+
+// A systemd user unit directly in the user unit folder of the judged home.
+bool isSystemdUserUnit(const Detail::GatePath& judged, const std::string& home,
+                       const PlatformContext& context) {
+  return judged.lexical.ends_with(".service") &&
+         isDirectEntryOf(judged, CliToolEnvironment::systemdUserFolder(context, home));
 }
 
 // A program directly in the home's ".local/bin" or "bin".
@@ -77,7 +85,8 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
   }
   // Only the path as written counts here: a link elsewhere that leads into these folders is not
   // one of their entries.
-  if (isLaunchAgentPropertyList(judged, judgedHome) || isUserProgram(judged, judgedHome)) {
+  if (isLaunchAgentPropertyList(judged, judgedHome) ||
+      isSystemdUserUnit(judged, judgedHome, context) || isUserProgram(judged, judgedHome)) {
     return !tables->secret().holdsEitherForm(judged);
   }
   return Detail::underAllowedPrefix(path, tables->trash(), *tables) ||

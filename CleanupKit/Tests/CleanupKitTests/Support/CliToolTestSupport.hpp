@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ namespace corvane {
 
 class CliFakeMachine {
  public:
-  CliFakeMachine() {
+  CliFakeMachine() : CliFakeMachine(testing::TemporaryDirectory()) {}
+  explicit CliFakeMachine(testing::TemporaryDirectory folder) : root(std::move(folder)) {
     home = root.makeFolder("home");
     commands = root.makeFolder("commands");
     environment.context = PlatformContext::forHome(home, root.makeFolder("system"));

@@ -34,8 +34,8 @@ bool searchableByOthers(const std::string& folder) {
   return true;
 }
 
-std::string makeUniqueFolder(const std::string& base) {
-  std::string pattern = base + "/corvane-test-XXXXXX";
+std::string makeUniqueFolder(const std::string& base, std::string_view prefix = "corvane-test-") {
+  std::string pattern = base + "/" + std::string(prefix) + "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp under " << base << " failed";
     return base;
@@ -70,6 +70,10 @@ TemporaryDirectory TemporaryDirectory::forUnprivilegedUser() {
     ADD_FAILURE() << "cannot hand " << folder.path() << " to the unprivileged user";
   }
   return folder;
+}
+
+TemporaryDirectory TemporaryDirectory::withoutProductName(std::string_view prefix) {
+  return TemporaryDirectory(makeUniqueFolder("/tmp", prefix));
 }
 
 TemporaryDirectory::~TemporaryDirectory() {

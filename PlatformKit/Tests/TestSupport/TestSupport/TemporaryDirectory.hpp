@@ -24,6 +24,9 @@ class TemporaryDirectory {
   // A folder owned by `UnprivilegedChild::uid` that such a child can reach: under $TMPDIR when
   // every folder above it is searchable by others, else under /tmp.
   [[nodiscard]] static TemporaryDirectory forUnprivilegedUser();
+  // A private folder "/tmp/" + `prefix` + six random characters, for fixtures whose paths must not
+  // name the product (the test command's $TMPDIR does).
+  [[nodiscard]] static TemporaryDirectory withoutProductName(std::string_view prefix);
 
   [[nodiscard]] const std::string& path() const { return path_; }
   // path() + "/" + relative.

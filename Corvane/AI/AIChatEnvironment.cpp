@@ -9,6 +9,7 @@
 
 #include "AI/AIConversationStore.hpp"
 #include "AI/AISettingsStore.hpp"
+#include "Views/Cleanup/CleanupAIScan.hpp"
 
 namespace corvane {
 
@@ -55,6 +56,19 @@ void InstalledAppsCache::apps(CancellationToken token,
   });
 }
 
+namespace {
+
+// The chat's cleanup module over the shared cleanup service. A stopped turn discards the answer,
+// so the review itself runs to its end.
+class SharedCleanupChatModule final : public CleanupChatModule {
+ public:
+  void runForChat(bool useAI, ModuleCompletion completion, CancellationToken /*token*/) override {
+    CleanupAIScan::runForChat(nullptr, useAI, std::move(completion));
+  }
+};
+
+}  // namespace
+
 AIChatEnvironment AIChatEnvironment::application() {
   AIChatEnvironment environment;
   environment.mainQueue = &MainQueue::shared();
@@ -83,6 +97,7 @@ AIChatEnvironment AIChatEnvironment::application() {
     return CleanupActivity{service.isAIEnriching(), service.scanHint(), scanning != nullptr,
                            scanning != nullptr ? scanning->hint : std::string()};
   };
+  environment.modules.cleanup = std::make_shared<SharedCleanupChatModule>();
   environment.quitContext = [] { return TovikActionGuard::QuitContext::machine(); };
   return environment;
 }

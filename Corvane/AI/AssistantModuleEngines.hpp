@@ -29,9 +29,9 @@ class DiagnosticScanService {
   [[nodiscard]] virtual std::string phaseHint() const = 0;
 };
 
-class CleanupAIScan {
+class CleanupChatModule {
  public:
-  virtual ~CleanupAIScan() = default;
+  virtual ~CleanupChatModule() = default;
   // The chat's cleanup module on the shared cleanup service. Never fails.
   virtual void runForChat(bool useAI, ModuleCompletion completion, CancellationToken token) = 0;
 };
@@ -46,7 +46,7 @@ class SoftwareAIScan {
 
 struct AssistantModuleEngines {
   std::shared_ptr<DiagnosticScanService> diagnostic;
-  std::shared_ptr<CleanupAIScan> cleanup;
+  std::shared_ptr<CleanupChatModule> cleanup;
   std::shared_ptr<SoftwareAIScan> software;
 };
 

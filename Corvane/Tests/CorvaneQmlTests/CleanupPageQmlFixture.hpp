@@ -24,6 +24,7 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "App/AppNavigator.hpp"
+#include "Views/Cleanup/CleanupAIScan.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 #include "Views/Cleanup/CleanupPageShared.hpp"
 
@@ -77,6 +78,13 @@ class CleanupPageQmlFixture : public QObject {
     corvane::AppNavigator::shared().setShouldStartCleanupScan(true);
   }
 
+  // The next scan holds after its first category until released.
+  Q_INVOKABLE void holdNextScan() {
+    std::lock_guard lock(gate_->mutex);
+    gate_->holds = true;
+    gate_->released = false;
+  }
+
   // Lets a holding scan go on.
   Q_INVOKABLE void release() {
     if (gate_) {
@@ -84,6 +92,23 @@ class CleanupPageQmlFixture : public QObject {
       gate_->released = true;
       gate_->wake.notify_all();
     }
+  }
+
+  // The assistant's review as the service publishes it: a narrative (none when empty), and a
+  // review in progress with its progress hint.
+  Q_INVOKABLE void setNarrative(const QString& narrative) {
+    service_->setAINarrative(narrative.isEmpty() ? std::nullopt
+                                                 : std::optional(narrative.toStdString()));
+  }
+  Q_INVOKABLE void beginReview(const QString& hint) {
+    (void)service_->beginAIEnrichment(hint.toStdString());
+  }
+  Q_INVOKABLE void endReview(const QString& narrative) {
+    service_->finishAIEnrichment(narrative.toStdString(), std::nullopt);
+  }
+  // The narrative built without the assistant, in the interface language.
+  Q_INVOKABLE [[nodiscard]] QString ruleNarrative() const {
+    return QString::fromStdString(corvane::CleanupAIScan::ruleBasedNarrative(*service_));
   }
 
   Q_INVOKABLE [[nodiscard]] QString homePath(const QString& relative) const {

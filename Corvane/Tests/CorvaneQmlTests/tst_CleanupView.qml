@@ -81,7 +81,8 @@ Item {
         // checked: the English page shows no Chinese text, every probe point {x, y, colour} (a
         // function of the page and the appearance) has its colour, and the dark page is not
         // drawn like the light one.
-        function snapshots(name, probes) {
+        // `prepare(language)`, when given, runs after each change of language.
+        function snapshots(name, probes, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
             for (const size of sizes) {
@@ -89,6 +90,8 @@ Item {
                 stage.height = size.height
                 for (const language of ["en", "zh-Hans"]) {
                     verify(TestEnvironment.setDefault("app.language", language))
+                    if (prepare)
+                        prepare(language)
                     const sampled = []
                     for (const appearance of ["light", "dark"]) {
                         verify(TestEnvironment.setDefault("app.appearance", appearance))
@@ -367,6 +370,59 @@ Item {
             compare(AppNavigator.shouldStartCleanupScan, false)
             compare(page.model.content, CleanupPageModel.Rescan)
             compare(CleanupFixture.scanCount(), 1)
+        }
+
+        // The assistant's review: hidden without a narrative, closed at first, and kept open by
+        // the page across a rescan, whose scanning state builds other preview areas.
+        function test_theOpenReviewStaysOpenAcrossARescan() {
+            makePage(true)
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === CleanupPageModel.Scanning && page.model.hasGroups, 10000)
+            CleanupFixture.release()
+            tryVerify(() => page.model.content === CleanupPageModel.Preview && page.model.hasFreshPreview, 10000)
+            verify(!shown("aiReview").visible, "no narrative, no review")
+            CleanupFixture.setNarrative(CleanupFixture.ruleNarrative())
+            const review = shown("aiReview")
+            tryVerify(() => review.visible)
+            verify(!review.open, "the review starts closed")
+            mouseClick(findChild(review, "disclosureTitle"))
+            tryVerify(() => review.open && page.showAIReview)
+
+            // A rescan that holds after its first category: the scanning state's own preview
+            // area shows the review open too, and so does the new preview's.
+            const first = review
+            CleanupFixture.holdNextScan()
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === CleanupPageModel.Scanning && page.model.hasGroups, 10000)
+            CleanupFixture.setNarrative("Caches look safe to tick first.")
+            tryVerify(() => findChild(page, "aiReview") !== null && findChild(page, "aiReview").visible, 10000)
+            verify(findChild(page, "aiReview") !== first, "the scanning state has its own area")
+            verify(findChild(page, "aiReview").open, "open while scanning")
+            CleanupFixture.release()
+            tryVerify(() => page.model.content === CleanupPageModel.Preview && page.model.hasFreshPreview, 10000)
+            CleanupFixture.setNarrative(CleanupFixture.ruleNarrative())
+            tryVerify(() => shown("aiReview").visible && shown("aiReview").open, 10000,
+                      "open again in the new preview")
+            verify(page.showAIReview)
+            snapshots("review-open", () => [{what: "the page's corner", x: stage.width - 3,
+                                             y: stage.height - 3, colour: CVTheme.content}],
+                      () => CleanupFixture.setNarrative(CleanupFixture.ruleNarrative()))
+        }
+
+        // While the assistant writes its review the summary bar shows the endpoint it asks.
+        function test_theBusyRowNamesTheEndpointWhileTheReviewIsWritten() {
+            makePage(false)
+            scanToPreview()
+            const hint = () => L10n.string("chat.local") + " · qwen3:8b"
+            CleanupFixture.beginReview(hint())
+            tryCompare(page.model, "aiBusyText", "Local · qwen3:8b")
+            verify(!named("cleanup.rescan").enabled, "no rescan while the review is written")
+            snapshots("review-busy", () => [{what: "the page's corner", x: stage.width - 3,
+                                             y: stage.height - 3, colour: CVTheme.content}],
+                      () => CleanupFixture.beginReview(hint()))
+            CleanupFixture.endReview("Caches look safe to tick first.")
+            tryCompare(page.model, "isAIEnriching", false)
+            tryCompare(page.model, "aiNarrative", "Caches look safe to tick first.")
         }
 
         function test_refreshCommandRescansWithoutSelection() {

@@ -1,19 +1,24 @@
 // The main road of the cleanup page over a fixture machine: the page's model drives the real
 // cleanup service with the real junk scanner and the freedesktop Trash of a fixture home; it
 // scans, selects the low-risk items, confirms, and finds what it moved in the Trash, restorable
-// from its info file, with the done summary's figures matching what happened.
+// from its info file, with the done summary's figures matching what happened. A page scan is
+// followed by the assistant's review, asked of a chat-completions server on loopback.
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <httplib.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
@@ -21,8 +26,10 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/Eventually.hpp>
+#include <TestSupport/LoopbackHttpServer.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "Views/Cleanup/CleanupAIScan.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 
 namespace corvane {
@@ -192,6 +199,71 @@ TEST_F(CleanupPageEndToEndTests, ScanSelectLowRiskConfirmAndFindTheItemsRestorab
 
   page.finishSummary();
   EXPECT_TRUE(page.content() == Content::Preview || page.content() == Content::Idle);
+}
+
+// The review after a page scan goes through the real client to a local chat server that first
+// answers only a thinking placeholder: the retry's answer becomes the preview's narrative, which
+// the page shows and the scan dump holds.
+TEST_F(CleanupPageEndToEndTests, APageScanIsFollowedByTheAssistantsReviewInThePageAndTheDump) {
+  dataFolder("Library/Caches/com.example.Viewer", 65536);
+  dataFolder("Library/Logs/ExampleTool", 8192);
+  const std::string advice =
+      "Caches under ~/Library/Caches look safe to tick first; keep the logs.";
+  std::mutex lock;
+  std::vector<nlohmann::json> bodies;
+  testing::LoopbackHttpServer server;
+  server.server().Post(
+      "/v1/chat/completions", [&](const httplib::Request& request, httplib::Response& reply) {
+        std::size_t count = 0;
+        {
+          std::lock_guard guard(lock);
+          bodies.push_back(nlohmann::json::parse(request.body));
+          count = bodies.size();
+        }
+        const std::string content = count == 1 ? "（已思考完毕，见下方可展开的过程）" : advice;
+        const nlohmann::json body = {{"choices", {{{"message", {{"content", content}}}}}}};
+        reply.set_content(body.dump(), "application/json");
+      });
+  server.start();
+
+  AISettings settings;
+  settings.mode = AISettings::Mode::localOnly;
+  settings.localEndpoint = server.url("/v1");
+  settings.localModel = "tiny";
+  const CleanupAIScan::Environment assistant{
+      .mainQueue = &queue,
+      .loadSettings = [settings] { return settings; },
+      .chat =
+          [](AIClient::ChatRequest request, AIClient::ChatCompletion completion,
+             CancellationToken token) {
+            AIClient::chat(std::move(request), std::move(completion), std::move(token));
+          }};
+  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(environment())),
+                         context, queue, center);
+  CleanupPageModel page(service, context);
+  page.setAIConfigured([assistant] { return CleanupAIScan::isConfigured(assistant); });
+  page.setReviewAfterScan([this, &service, assistant](bool useAI) {
+    queue.post([&service, assistant, useAI] {
+      CleanupAIScan::enrichIfNeeded(service, useAI, {}, assistant);
+    });
+  });
+
+  page.runScan();
+  ASSERT_TRUE(pumpUntil([&] {
+    return page.content() == Content::Preview && !page.isAIEnriching() &&
+           !page.aiNarrative().isEmpty();
+  }));
+  EXPECT_EQ(page.aiNarrative().toStdString(), advice);
+  EXPECT_TRUE(page.lastAIError().isEmpty());
+  {
+    std::lock_guard guard(lock);
+    ASSERT_EQ(bodies.size(), 2U);
+    EXPECT_EQ(bodies[0]["model"], "tiny");
+    EXPECT_NE(bodies[1].dump().find("write 3–5 short bullets"), std::string::npos);
+  }
+  const std::string dump = readFile(CleanupScanStore(context).textURL());
+  EXPECT_NE(dump.find(advice), std::string::npos) << dump;
+  server.stop();
 }
 
 // With the scanner's own defaults (running processes, installed applications and tools, Homebrew

@@ -154,9 +154,69 @@ TEST_F(CleanupPageModelTests, RefreshIsIgnoredWhileAScanRuns) {
 
 TEST_F(CleanupPageModelTests, EveryScanThePageStartsRunsTheReviewAfterIt) {
   int reviews = 0;
-  page().setReviewAfterScan([&reviews] { ++reviews; });
+  page().setReviewAfterScan([&reviews](bool useAI) {
+    ++reviews;
+    EXPECT_FALSE(useAI) << "without the test the assistant counts as unusable";
+  });
   standardPreview();
   EXPECT_EQ(reviews, 1);
+
+  // A scan refused because a Trash run is under way still runs the review, at once.
+  page().selectLowRisk();
+  page().requestConfirmation();
+  page().confirmCleanup();
+  ASSERT_TRUE(service().isDestructiveBusy());
+  page().runScan();
+  EXPECT_EQ(reviews, 2);
+  ASSERT_TRUE(pumpUntil([&] { return !service().isDestructiveBusy(); }));
+  EXPECT_EQ(scanner.calls(), 1);
+
+  // The chat's own scan is not the page's: no review follows it.
+  clock->advance(std::chrono::seconds(601));
+  scanner.add({group(CleanupCategory::userCache,
+                     {item("web", "Library/Caches/Web", CleanupCategory::userCache)})});
+  bool ready = false;
+  service().preparePreviewForChat([&ready](bool prepared) { ready = prepared; });
+  ASSERT_TRUE(pumpUntil([&] { return ready; }));
+  EXPECT_EQ(scanner.calls(), 2);
+  EXPECT_EQ(reviews, 2);
+}
+
+TEST_F(CleanupPageModelTests, TheReviewUsesTheAssistantAsFoundWhenAScanStartsOrAResumedScanEnds) {
+  bool configured = true;
+  int reads = 0;
+  std::vector<bool> reviews;
+  page().setAIConfigured([&] {
+    ++reads;
+    return configured;
+  });
+  page().setReviewAfterScan([&reviews](bool useAI) { reviews.push_back(useAI); });
+
+  // A forced scan reads the test before it asks the service.
+  scanner.add({group(CleanupCategory::userCache,
+                     {item("app", "Library/Caches/App", CleanupCategory::userCache)})},
+              /*holds=*/true);
+  page().runScan();
+  EXPECT_EQ(reads, 1);
+  configured = false;
+  scanner.release();
+  ASSERT_TRUE(scanned());
+  EXPECT_THAT(reviews, ElementsAre(true));
+  EXPECT_EQ(reads, 1);
+
+  // A resumed scan reads it when the scan ends.
+  startScanHeldAfterTheCaches();
+  EXPECT_EQ(reads, 2);
+  page().cancelScan();
+  ASSERT_TRUE(pumpUntil([&] { return page().content() == Content::Stopped; }));
+  scanner.add({group(CleanupCategory::trash,
+                     {item("old", ".local/share/Trash/files/old", CleanupCategory::trash)})});
+  page().resumeScan();
+  EXPECT_EQ(reads, 2);
+  configured = true;
+  ASSERT_TRUE(scanned());
+  EXPECT_EQ(reads, 3);
+  EXPECT_TRUE(reviews.back());
 }
 
 TEST_F(CleanupPageModelTests, RowsListOpenCategoriesUpToTheirLimitWithCautionAndMoreRows) {

@@ -2,7 +2,6 @@
 #include "Views/Cleanup/CleanupPageModel.hpp"
 
 #include <QBuffer>
-#include <QPointer>
 
 #include <sys/stat.h>
 
@@ -188,17 +187,17 @@ void CleanupPageModel::languageChanged() {
   }
 }
 
-void CleanupPageModel::startScan(CleanupService::ScanOptions options) {
-  QPointer<CleanupPageModel> page(this);
-  (void)service_.startScan(options, [page] {
-    if (page && page->reviewAfterScan_) {
-      page->reviewAfterScan_();
+void CleanupPageModel::startScan(CleanupService::ScanOptions options, std::optional<bool> useAI) {
+  // The review outlives the page: it holds the hooks, not the model.
+  (void)service_.startScan(options, [review = reviewAfterScan_, configured = aiConfigured_, useAI] {
+    if (review) {
+      review(useAI ? *useAI : configured && configured());
     }
   });
 }
 
 void CleanupPageModel::runScan(bool preservingSelection) {
-  startScan({.force = true, .preservingSelection = preservingSelection});
+  startScan({.force = true, .preservingSelection = preservingSelection}, aiConfigured());
 }
 
 void CleanupPageModel::runScanIfNeeded() {
@@ -209,7 +208,7 @@ void CleanupPageModel::runScanIfNeeded() {
 }
 
 void CleanupPageModel::resumeScan() {
-  startScan({.force = true, .resuming = true});
+  startScan({.force = true, .resuming = true}, std::nullopt);
 }
 
 void CleanupPageModel::cancelScan() {

@@ -121,8 +121,14 @@ class CleanupPageModel : public QObject {
 
   [[nodiscard]] CleanupService& service() const { return service_; }
 
-  // Runs after each scan that the page started (the assistant's review of the new preview).
-  void setReviewAfterScan(std::function<void()> review) { reviewAfterScan_ = std::move(review); }
+  // Whether the assistant can be used now; read when a scan starts, or when a resumed scan ends.
+  // Without one the assistant counts as unusable.
+  void setAIConfigured(std::function<bool()> configured) { aiConfigured_ = std::move(configured); }
+  // Runs after each scan that the page started (the assistant's review of the new preview), with
+  // whether the review may use the assistant. It holds no reference to the page.
+  void setReviewAfterScan(std::function<void(bool useAI)> review) {
+    reviewAfterScan_ = std::move(review);
+  }
 
   [[nodiscard]] Content content() const;
   [[nodiscard]] QString failureMessage() const;
@@ -273,8 +279,10 @@ class CleanupPageModel : public QObject {
   void setConfirmTrash(bool shown);
   [[nodiscard]] Published published() const;
   void applyPendingFocus();
-  // The service's scan, followed by the review the page asked for.
-  void startScan(CleanupService::ScanOptions options);
+  // The service's scan, followed by the review the page asked for; `useAI` absent means it is
+  // read when the scan ends.
+  void startScan(CleanupService::ScanOptions options, std::optional<bool> useAI);
+  [[nodiscard]] bool aiConfigured() const { return aiConfigured_ && aiConfigured_(); }
 
   [[nodiscard]] std::vector<CleanupPreviewRow> buildRows() const;
   [[nodiscard]] CleanupPreviewRow headerRow(const CleanupCategoryGroup& group) const;
@@ -283,7 +291,8 @@ class CleanupPageModel : public QObject {
   CleanupService& service_;
   PlatformContext context_;
   CleanupPreviewState preview_;
-  std::function<void()> reviewAfterScan_;
+  std::function<bool()> aiConfigured_;
+  std::function<void(bool)> reviewAfterScan_;
   bool confirmTrash_ = false;
   QString scrollTarget_;
   QString quickLookPath_;

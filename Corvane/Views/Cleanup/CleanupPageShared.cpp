@@ -7,6 +7,7 @@
 #include <CleanupKit/Junk/CleanupService.hpp>
 
 #include "App/AppNavigator.hpp"
+#include "Views/Cleanup/CleanupAIScan.hpp"
 #include "Views/Cleanup/FileManagerReveal.hpp"
 
 namespace corvane {
@@ -17,6 +18,11 @@ CleanupPageShared* CleanupPageShared::create(QQmlEngine* /*engine*/, QJSEngine* 
   static const bool wired = [] {
     CleanupService::shared().setRevealHandler([](const std::string& path) { reveal.reveal(path); });
     connectPreviewReadiness(AppNavigator::shared(), CleanupService::shared());
+    model.setAIConfigured([] { return CleanupAIScan::isConfigured(); });
+    model.setReviewAfterScan([](bool useAI) {
+      MainQueue::shared().post(
+          [useAI] { CleanupAIScan::enrichIfNeeded(CleanupService::shared(), useAI); });
+    });
     return true;
   }();
   (void)wired;

@@ -12,7 +12,10 @@ Item {
 
     required property CleanupPageModel model
     property bool reduceMotion: CVTheme.reduceMotion
+    // Whether the assistant's review is open; the page keeps it while it lives, across the
+    // preview areas of its states, and is told of each toggle.
     property bool showAIReview: false
+    signal showAIReviewToggled(bool open)
     readonly property alias list: list
 
     // The row a focus request asked this list to bring to the top, until the list has the row and
@@ -197,7 +200,10 @@ Item {
             title: L10n.string("common.ai_review")
             titleWeight: Font.Medium
             open: area.showAIReview
-            onOpenChanged: area.showAIReview = open
+            onOpenChanged: {
+                if (open !== area.showAIReview)
+                    area.showAIReviewToggled(open)
+            }
             CVAIResultCard {
                 width: area.width - 2 * CVTheme.paddingPage - CVTheme.spacingLoose
                 text: area.model.aiNarrative

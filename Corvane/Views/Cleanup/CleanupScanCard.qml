@@ -9,6 +9,9 @@ Item {
     required property CleanupPageModel model
     required property CVScanAnimationClock clock
     property bool compact: false
+    // The page's open state of the assistant's review, for the preview area below the card.
+    property bool showAIReview: false
+    signal showAIReviewToggled(bool open)
     readonly property alias card: card
 
     CVScanActivityCard {
@@ -31,6 +34,10 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: CleanupPreviewArea { model: scanCard.model }
+        sourceComponent: CleanupPreviewArea {
+            model: scanCard.model
+            showAIReview: scanCard.showAIReview
+            onShowAIReviewToggled: open => scanCard.showAIReviewToggled(open)
+        }
     }
 }

@@ -15,6 +15,8 @@ Rectangle {
     readonly property int content: model ? model.content : CleanupPageModel.Idle
     readonly property alias confirmSheet: sheetPopup
     readonly property alias confirmSheetContent: sheetContent
+    // The assistant's review is open; kept while the page lives, whichever state shows it.
+    property bool showAIReview: false
 
     color: CVTheme.content
 
@@ -195,6 +197,8 @@ Rectangle {
             model: page.model
             clock: scanAnimation
             compact: true
+            showAIReview: page.showAIReview
+            onShowAIReviewToggled: open => page.showAIReview = open
             card.title: page.model.scanTitle
             card.stop: () => page.model.cancelScan()
             card.identifier: "cleanup.stopScan"
@@ -208,6 +212,8 @@ Rectangle {
             model: page.model
             clock: scanAnimation
             compact: true
+            showAIReview: page.showAIReview
+            onShowAIReviewToggled: open => page.showAIReview = open
             card.title: L10n.string("scan.card.resume")
             card.detail: page.model.hasGroups ? L10n.string("scan.card.saved") : ""
             card.action: () => page.model.resumeScan()
@@ -233,6 +239,8 @@ Rectangle {
         CleanupPreviewArea {
             objectName: "cleanupPreview"
             model: page.model
+            showAIReview: page.showAIReview
+            onShowAIReviewToggled: open => page.showAIReview = open
         }
     }
 

@@ -64,7 +64,7 @@ class FakeDiagnostic final : public DiagnosticScanService {
   [[nodiscard]] std::string phaseHint() const override { return hint; }
 };
 
-class FakeCleanupScan final : public CleanupAIScan {
+class FakeCleanupScan final : public CleanupChatModule {
  public:
   std::vector<PendingModule> calls;
   void runForChat(bool useAI, ModuleCompletion completion, CancellationToken token) override {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QUrl>
 #include <utility>
 
 #include "App/MainWindowRouter.hpp"
@@ -38,8 +39,8 @@ HelperDialogPresenter::HelperDialogPresenter(QQmlEngine& engine) : engine_(engin
 
 std::unique_ptr<QQuickWindow> HelperDialogPresenter::makeWindow(
     const HelperApprovalDialogs::Texts& texts, std::function<void(bool)> answer) {
-  QQmlComponent component(&engine_, QStringLiteral("Corvane"),
-                          QStringLiteral("HelperApprovalDialog"));
+  QQmlComponent component(&engine_);
+  component.setData("import Corvane\nHelperApprovalDialog {}", QUrl());
   std::unique_ptr<QObject> object(component.createWithInitialProperties({
       {QStringLiteral("message"), QString::fromStdString(texts.title)},
       {QStringLiteral("informativeText"), QString::fromStdString(texts.message)},

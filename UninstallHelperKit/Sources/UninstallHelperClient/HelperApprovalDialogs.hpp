@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -37,14 +36,10 @@ using Confirm = std::function<bool(const Texts&)>;
 [[nodiscard]] bool usesEnglish(const std::optional<std::string>& appLanguage,
                                const std::vector<std::string>& preferredLanguages);
 
-// `chinese` or `english` by the rule, with "app.language" from `defaults` and the user's
-// preferred languages of this process.
-[[nodiscard]] std::string text(const UserDefaults& defaults, std::string_view chinese,
-                               std::string_view english);
-
 [[nodiscard]] Texts enableTexts(bool english);
 [[nodiscard]] Texts approvalTexts(bool english);
-// Each question's texts by the rule, read now.
+// Each question's texts by the rule, with "app.language" from `defaults` and this process's
+// preferred languages, read now.
 [[nodiscard]] Texts enableTexts(const UserDefaults& defaults);
 [[nodiscard]] Texts approvalTexts(const UserDefaults& defaults);
 

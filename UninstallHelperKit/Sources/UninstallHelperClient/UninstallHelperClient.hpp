@@ -40,9 +40,9 @@ class UninstallHelperClient final : public UninstallPrivilegedTrash::Client {
     // The folder two levels above the running `corvane`, links resolved.
     std::string installationRoot;
     // The only folder whose bundles the helper moves.
-    std::string applicationsFolder = "/Applications";
+    std::string applicationsFolder;
     std::string socketPath;
-    std::string systemctlPath = "/usr/bin/systemctl";
+    std::string systemctlPath;
     // pkaction, for the check of the action's definition before the prompt.
     UninstallHelperAuthorization::Tools authorizationTools;
     UserDefaults* defaults = nullptr;

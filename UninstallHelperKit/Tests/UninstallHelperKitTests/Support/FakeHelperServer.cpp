@@ -58,11 +58,13 @@ FakeHelperServer::~FakeHelperServer() {
 
 void FakeHelperServer::serve(int connection) {
   while (!stopping_) {
-    auto body = UninstallHelperFrame::read(connection, std::chrono::steady_clock::now() + 50ms);
+    // A frame is read whole once it begins, so a slow sender never splits it.
+    pollfd entry{connection, POLLIN, 0};
+    if (::poll(&entry, 1, 20) <= 0) {
+      continue;
+    }
+    auto body = UninstallHelperFrame::read(connection, std::chrono::steady_clock::now() + 5s);
     if (!body) {
-      if (body.error().fault == UninstallHelperWireError::Fault::timedOut) {
-        continue;
-      }
       return;
     }
     const auto call = Message::decodeCall(*body);

@@ -17,7 +17,9 @@
 #include "AI/LocalModels/OllamaRuntime.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
+#include "App/HelperDialogPresenter.hpp"
 #include "App/MainWindowRouter.hpp"
+#include "App/PrivilegedHelperLaunch.hpp"
 #include "App/ShellCommandsObject.hpp"
 #include "App/ShellMonitorLink.hpp"
 #include "App/SingleInstance.hpp"
@@ -60,7 +62,9 @@ int main(int argc, char* argv[]) {
 
   corvane::AppDelegate delegate(
       corvane::ShellMonitorLink::shared(),
-      {.cancelModelDownload = [] { corvane::OllamaModelManager::shared().cancel(); },
+      {.synchronizeHelperRegistration = corvane::PrivilegedHelperLaunch::synchronizationHook(
+           corvane::UninstallHelperClient::shared()),
+       .cancelModelDownload = [] { corvane::OllamaModelManager::shared().cancel(); },
        .shutDownModelRuntime = [] { corvane::OllamaRuntime::shared().shutdown(); },
        .openMainWindow =
            [](const QByteArray& activationToken) {
@@ -78,6 +82,10 @@ int main(int argc, char* argv[]) {
 
   QQmlApplicationEngine engine;
   corvane::ApplicationSetup::configureEngine(engine);
+  // Before the launch sequence, so every privileged move and question goes through the helper.
+  corvane::HelperDialogPresenter helperDialogs(engine);
+  corvane::PrivilegedHelperLaunch::installClient(corvane::UninstallHelperClient::sharedPointer(),
+                                                 helperDialogs);
   const QUrl scene(QString::fromLatin1(testHost ? corvane::ApplicationSetup::testHostSceneUrl
                                                 : corvane::ApplicationSetup::mainSceneUrl));
   QObject::connect(

@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 
+#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/ProcFs.hpp>
 #include <UninstallHelperDaemon/HelperDaemon.hpp>
-#include <UninstallHelperDaemon/ProcessCommandRunner.hpp>
 #include <UninstallHelperDaemon/SocketActivation.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 

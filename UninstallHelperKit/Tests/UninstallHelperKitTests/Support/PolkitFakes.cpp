@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
-#include <UninstallHelperDaemon/ProcessCommandRunner.hpp>
 
 namespace corvane::testing {
 

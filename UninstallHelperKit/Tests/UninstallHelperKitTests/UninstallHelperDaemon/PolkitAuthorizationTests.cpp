@@ -18,12 +18,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/ProcFs.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
-#include <UninstallHelperDaemon/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperAuthorization.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 

@@ -1,5 +1,5 @@
+#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <CleanupKit/Execution/ProcessRunner.hpp>
-#include <UninstallHelperDaemon/ProcessCommandRunner.hpp>
 
 namespace corvane {
 namespace {

@@ -1,0 +1,102 @@
+// A question of the privileged helper's registration (enable the helper, or confirm its approval)
+// as a window of its own, modal for the whole application so it lies over the main window and
+// its sheets: the title, the message, the action button first and the cancel button. It answers
+// once; Escape or closing the window cancels.
+import QtQuick
+import QtQuick.Window
+import Corvane
+
+Window {
+    id: dialog
+
+    property string message: ""
+    property string informativeText: ""
+    property string actionTitle: ""
+    property string cancelTitle: ""
+    property bool answered: false
+
+    // Emitted once, true for the action button.
+    signal answer(bool confirmed)
+
+    function reply(confirmed) {
+        if (dialog.answered)
+            return
+        dialog.answered = true
+        dialog.close()
+        dialog.answer(confirmed)
+    }
+
+    title: dialog.message
+    flags: Qt.Dialog
+    modality: Qt.ApplicationModal
+    color: CVTheme.surface
+    width: 420
+    height: content.implicitHeight + 2 * CVTheme.paddingPage
+    minimumWidth: 420
+    maximumWidth: 420
+    minimumHeight: height
+    maximumHeight: height
+    onClosing: dialog.reply(false)
+
+    Column {
+        id: content
+
+        x: CVTheme.paddingPage
+        y: CVTheme.paddingPage
+        width: dialog.width - 2 * CVTheme.paddingPage
+        spacing: CVTheme.spacingCompact
+
+        Text {
+            objectName: "helperDialogMessage"
+            width: parent.width
+            text: dialog.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: CVTheme.label
+        }
+
+        Text {
+            objectName: "helperDialogInformativeText"
+            width: parent.width
+            text: dialog.informativeText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: CVTheme.fontCallout
+            font.weight: CVTheme.weightCallout
+            lineHeight: 1.15
+            color: CVTheme.secondary
+        }
+
+        Item {
+            width: parent.width
+            height: CVTheme.spacingCompact
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: CVTheme.spacingCompact
+            layoutDirection: Qt.RightToLeft
+
+            CVButton {
+                id: actionButton
+                objectName: "helperDialogAction"
+                kind: CVButton.Prominent
+                title: dialog.actionTitle
+                focus: true
+                onClicked: dialog.reply(true)
+                Keys.onReturnPressed: dialog.reply(true)
+                Keys.onEnterPressed: dialog.reply(true)
+                Keys.onEscapePressed: dialog.reply(false)
+            }
+
+            CVButton {
+                objectName: "helperDialogCancel"
+                title: dialog.cancelTitle
+                onClicked: dialog.reply(false)
+                Keys.onEscapePressed: dialog.reply(false)
+            }
+        }
+    }
+}

@@ -1,0 +1,100 @@
+// The client in an unprivileged process moves a bundle through the helper daemon (running as root
+// in this test) into its user's Trash, with fake systemctl and polkit commands, over an
+// installation whose folders only root may write, as below /usr.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/IsolatedMountChild.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
+#include <UninstallHelperClient/UninstallHelperClient.hpp>
+#include <UninstallHelperCore/UninstallEngine.hpp>
+#include <UninstallHelperIPC/UninstallHelperTrust.hpp>
+
+#include "ClientFixtures.hpp"
+#include "DaemonHarness.hpp"
+#include "HelperFixtures.hpp"
+
+namespace corvane {
+namespace {
+
+// What the unprivileged client's move of NAME ends in: "moved" or what failed.
+std::string moveAsClient(const testing::MoveFixture& fixture, const std::string& socketPath,
+                         const std::string& root, const testing::FakeSystemctl& systemctl,
+                         const testing::FakePkaction& pkaction, const std::string& name) {
+  NotificationCenter notifications;
+  UserDefaults defaults(fixture.home() + "/defaults.json", notifications);
+  UninstallHelperClient client(UninstallHelperClient::Settings{
+      .installationRoot = root,
+      .applicationsFolder = fixture.applications(),
+      .socketPath = socketPath,
+      .systemctlPath = systemctl.path(),
+      .authorizationTools = {.pkactionPath = pkaction.path(), .runner = processCommandRunner()},
+      .defaults = &defaults,
+      .userHome = [home = fixture.home()] { return std::optional(home); },
+      .validateHelper = UninstallHelperTrust::validateBundledHelper,
+      .retryDelaysMs = {0, 0, 0},
+  });
+  const CoreExpected<UninstallRequest> request =
+      UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+  if (!request) {
+    return "no request: " + request.error().code;
+  }
+  const auto moved = client.move(*request, {});
+  if (!moved) {
+    if (const auto* failure = std::get_if<UninstallHelperFailure>(&moved.error())) {
+      return failure->code;
+    }
+    return "another error";
+  }
+  if (moved->disposition != UninstallResult::Disposition::moved) {
+    return std::string(rawValue(moved->disposition)) + " " + moved->reason.value_or("");
+  }
+  // The client registered the build it found and no dialog was needed.
+  return systemctl.state() == "enabled" ? "moved" : "moved, but the helper is " + systemctl.state();
+}
+
+TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsBundleReachesItsTrash) {
+  EXPECT_TRUE(testing::IsolatedMountChild::run([]() -> std::string {
+    if (std::string failed = testing::IsolatedMountChild::mountTemporaryFileSystem("/tmp");
+        !failed.empty()) {
+      return failed;
+    }
+    ::chmod("/tmp", 0755);
+    ::setenv("TMPDIR", "/tmp", 1);
+    const testing::MoveFixture fixture;
+    fixture.addBundle("Viewer.app");
+    testing::DaemonHarness harness(fixture);
+    harness.start();
+    const std::string root = "/tmp/install";
+    ::mkdir(root.c_str(), 0755);
+    testing::writeInstallation(root, harness.configuration.endpoint);
+    const testing::FakeSystemctl systemctl;
+    systemctl.setState("enabled");
+    const testing::FakePkaction pkaction(harness.configuration.endpoint);
+
+    const ::testing::AssertionResult moved = testing::UnprivilegedChild::run([&]() -> std::string {
+      const std::string outcome =
+          moveAsClient(fixture, harness.socketPath(), root, systemctl, pkaction, "Viewer.app");
+      return outcome == "moved" ? "" : outcome;
+    });
+    harness.stop();
+    if (!moved) {
+      return moved.message();
+    }
+    if (testing::entries(fixture.applications()) != std::vector<std::string>{} ||
+        testing::entries(fixture.trashFiles()) != std::vector<std::string>{"Viewer.app"}) {
+      return "the bundle is not in the Trash";
+    }
+    return {};
+  }));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -9,6 +9,8 @@
 
 #include "AI/AIConversationStore.hpp"
 #include "AI/AISettingsStore.hpp"
+#include "Diagnostic/DiagnosticChatModule.hpp"
+#include "Diagnostic/DiagnosticScanService.hpp"
 
 namespace corvane {
 
@@ -83,6 +85,8 @@ AIChatEnvironment AIChatEnvironment::application() {
     return CleanupActivity{service.isAIEnriching(), service.scanHint(), scanning != nullptr,
                            scanning != nullptr ? scanning->hint : std::string()};
   };
+  environment.modules.diagnostic =
+      std::make_shared<DiagnosticChatModule>(DiagnosticScanService::shared());
   environment.quitContext = [] { return TovikActionGuard::QuitContext::machine(); };
   return environment;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
@@ -121,7 +122,8 @@ class DiagnosticScanService {
     member = std::move(value);
     changed_.emit(property);
   }
-  void setPhase(const char* key);
+  // The text of `key`; an empty key clears the phase.
+  void setPhase(std::string_view key);
   void clearScanning();
   [[nodiscard]] bool isCurrent(const Run& run) const;
   [[nodiscard]] std::vector<TovikAction> actionList(const DiagnosticReport& report) const;

@@ -12,7 +12,7 @@ namespace corvane {
 
 void DiagnosticScanService::runAssistant(const std::shared_ptr<Run>& run, DiagnosticReport working,
                                          const MonitorSnapshot& snapshot) {
-  setPhase("diag.phase.ai");
+  setPhase(textKey("diag.phase.ai"));
   const AISettings settings = assistant_.loadSettings();
   if (!AIClient::resolveEndpoint(settings) || !settings.enabled ||
       settings.mode == AISettings::Mode::off) {

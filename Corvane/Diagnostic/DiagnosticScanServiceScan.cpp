@@ -25,18 +25,18 @@ void DiagnosticScanService::scan(bool useAI, bool force, CancellationToken token
   assign(isScanning_, true, Property::isScanning);
   assign(lastError_, std::optional<std::string>(), Property::lastError);
   assign(lastAICompletedAt_, std::optional<Clock::WallTime>(), Property::lastAICompletedAt);
-  setPhase("diag.phase.monitor");
-  setPhase("diag.phase.junk");
+  setPhase(textKey("diag.phase.monitor"));
+  setPhase(textKey("diag.phase.junk"));
   startJunk(run);
 }
 
-void DiagnosticScanService::setPhase(const char* key) {
-  assign(phaseHint_, key != nullptr ? environment_.localizer.string(key) : std::string(),
+void DiagnosticScanService::setPhase(std::string_view key) {
+  assign(phaseHint_, key.empty() ? std::string() : environment_.localizer.string(key),
          Property::phaseHint);
 }
 
 void DiagnosticScanService::clearScanning() {
-  setPhase(nullptr);
+  setPhase({});
   assign(isScanning_, false, Property::isScanning);
 }
 
@@ -140,7 +140,7 @@ void DiagnosticScanService::afterJunk(const std::shared_ptr<Run>& run,
     finish(run, stoppedResult());
     return;
   }
-  setPhase("diag.phase.apps");
+  setPhase(textKey("diag.phase.apps"));
   const MainThreadHandle main = handle();
   tasks_->start([inventory = inventory_, main, run](std::stop_token stop) mutable {
     std::vector<InstalledApp> apps = inventory([&stop] { return stop.stop_requested(); });
@@ -163,7 +163,7 @@ void DiagnosticScanService::afterApps(const std::shared_ptr<Run>& run,
     return;
   }
   run->apps = std::move(apps);
-  setPhase("diag.phase.pack");
+  setPhase(textKey("diag.phase.pack"));
   waitForCoreSamples(run->token, [this, run] { afterSettle(run); });
 }
 

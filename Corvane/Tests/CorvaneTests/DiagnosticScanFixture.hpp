@@ -163,23 +163,28 @@ struct DiagnosticScanRig {
   FakeAssistantChat chat;
   std::unique_ptr<DiagnosticScanService> service = makeService();
 
-  std::unique_ptr<DiagnosticScanService> makeService() {
-    DiagnosticAssistant assistant;
-    assistant.loadSettings = [this] { return settings; };
-    assistant.chat = [this](AIClient::ChatRequest request, AIClient::ChatCompletion completion,
-                            CancellationToken token) {
-      chat.calls.push_back({std::move(request), std::move(completion), std::move(token)});
-    };
-    assistant.quitContext = [this] {
-      return TovikActionGuard::QuitContext{&processes.applications(), 1};
-    };
+  // The service on the fixture's pieces, or on the junk scan and assistant given.
+  std::unique_ptr<DiagnosticScanService> makeService(
+      DiagnosticScanService::ScanFunction scan = {},
+      std::optional<DiagnosticAssistant> assistant = std::nullopt) {
+    if (!assistant) {
+      assistant.emplace();
+      assistant->loadSettings = [this] { return settings; };
+      assistant->chat = [this](AIClient::ChatRequest request, AIClient::ChatCompletion completion,
+                               CancellationToken token) {
+        chat.calls.push_back({std::move(request), std::move(completion), std::move(token)});
+      };
+      assistant->quitContext = [this] {
+        return TovikActionGuard::QuitContext{&processes.applications(), 1};
+      };
+    }
     return std::make_unique<DiagnosticScanService>(
-        monitor, junk.function(),
+        monitor, scan ? std::move(scan) : junk.function(),
         [this](const std::function<bool()>&) {
           ++inventoryRuns;
           return installed;
         },
-        std::move(assistant), DiagnosticScanStore(PlatformContext::forHome(home / "home")),
+        std::move(*assistant), DiagnosticScanStore(PlatformContext::forHome(home / "home")),
         DiagnosticEnvironment{language.localizer, processes.applications(), *clock}, queue);
   }
 

@@ -176,7 +176,9 @@ const std::vector<Scenario>& scenarios() {
          rig.language.setLanguage("zh-Hans");
          rig.service->refreshCachedReport();
          EXPECT_FALSE(rig.service->report().aiNarrative.has_value());
-         EXPECT_EQ(rig.service->report().summaryLine.find("Healthy"), std::string::npos);
+         EXPECT_FALSE(
+             DiagnosticScanService::languageMismatch(rig.service->report(), AppLanguage::chinese))
+             << "the report is built anew in Chinese";
        }},
       {"a CJK ideograph under English drops the assistant's work", testing::builtInTables,
        [](DiagnosticScanRig& rig) {

@@ -234,7 +234,9 @@ TEST(DiagnosticScanServiceTests, TheLanguageTestLooksForIdeographsAndASCIIWords)
       // U+4DFF and U+A000 lie just outside the range.
       {report("\u4dff\ua000", "ok"), AppLanguage::english, false},
       // Bytes that are not UTF-8 are no ideograph.
-      {report("\xe4\xb8", "\x80"), AppLanguage::english, false},
+      {report("\xe4\xb8", "x\x80"), AppLanguage::english, false},
+      // Title and summary are read as one text.
+      {report("\xe4\xb8", "\x80"), AppLanguage::english, true},
       {report("内存", "Disk"), AppLanguage::chinese, false},
       {report("Disk", "abc"), AppLanguage::chinese, true},
       {report("abc", "1234"), AppLanguage::chinese, false},

@@ -9,6 +9,8 @@
 
 #include "AI/AIConversationStore.hpp"
 #include "AI/AISettingsStore.hpp"
+#include "Diagnostic/DiagnosticChatModule.hpp"
+#include "Diagnostic/DiagnosticScanService.hpp"
 #include "Views/Cleanup/CleanupAIScan.hpp"
 
 namespace corvane {
@@ -98,6 +100,8 @@ AIChatEnvironment AIChatEnvironment::application() {
                            scanning != nullptr ? scanning->hint : std::string()};
   };
   environment.modules.cleanup = std::make_shared<SharedCleanupChatModule>();
+  environment.modules.diagnostic =
+      std::make_shared<DiagnosticChatModule>(DiagnosticScanService::shared());
   environment.quitContext = [] { return TovikActionGuard::QuitContext::machine(); };
   return environment;
 }

@@ -18,14 +18,14 @@ class MonitorService;
 // Called once with the engine's answer, on the main thread.
 using ModuleCompletion = std::function<void(ModuleChatResult)>;
 
-class DiagnosticScanService {
+class DiagnosticChatScan {
  public:
-  virtual ~DiagnosticScanService() = default;
+  virtual ~DiagnosticChatScan() = default;
   // Runs the health scan (or, unless `force`, answers from a fresh stored result) and answers for
   // the chat. Never fails. `monitor` may be null when no monitor is at hand.
   virtual void scan(MonitorService* monitor, bool useAI, bool force, ModuleCompletion completion,
                     CancellationToken token) = 0;
-  // The language-neutral hint of the scan phase in progress; empty when there is none.
+  // The text of the scan phase in progress, already localized; empty when there is none.
   [[nodiscard]] virtual std::string phaseHint() const = 0;
 };
 
@@ -45,7 +45,7 @@ class SoftwareAIScan {
 };
 
 struct AssistantModuleEngines {
-  std::shared_ptr<DiagnosticScanService> diagnostic;
+  std::shared_ptr<DiagnosticChatScan> diagnostic;
   std::shared_ptr<CleanupChatModule> cleanup;
   std::shared_ptr<SoftwareAIScan> software;
 };

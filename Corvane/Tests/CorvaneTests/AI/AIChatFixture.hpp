@@ -52,7 +52,7 @@ struct PendingModule {
   CancellationToken token;
 };
 
-class FakeDiagnostic final : public DiagnosticScanService {
+class FakeDiagnostic final : public DiagnosticChatScan {
  public:
   std::vector<PendingModule> calls;
   std::string hint;

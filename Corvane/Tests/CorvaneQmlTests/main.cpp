@@ -26,6 +26,7 @@
 #include "App/ApplicationSetup.hpp"
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
+#include "LiveReadingsQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -99,6 +100,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestEnvironment", &environment_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
   }
 
   void cleanupTestCase() {
@@ -111,6 +113,7 @@ class Setup : public QObject {
   TestEnvironment environment_;
   CleanupPageQmlFixture cleanupFixture_;
   AccessibilityAudit accessibilityAudit_;
+  LiveReadingsQmlFixture liveReadingsFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -119,3 +122,4 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "main.moc"
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
+#include "moc_LiveReadingsQmlFixture.cpp"

@@ -3,6 +3,7 @@
 // installation whose folders only root may write, as below /usr.
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/ProcFs.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
@@ -60,19 +62,34 @@ std::string moveAsClient(const testing::MoveFixture& fixture, const std::string&
   return systemctl.state() == "enabled" ? "moved" : "moved, but the helper is " + systemctl.state();
 }
 
+// A root-owned folder to cover with a private file system for the fixture: the first that does not
+// hold this test program, since the helper reads the client's program through its path.
+std::string fixtureRoot() {
+  const std::string program = ProcFs::executablePath("/proc", ::getpid()).value_or("");
+  for (const std::string folder : {"/tmp", "/mnt", "/srv", "/opt"}) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        !program.starts_with(folder + "/")) {
+      return folder;
+    }
+  }
+  return "/tmp";
+}
+
 TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsBundleReachesItsTrash) {
   EXPECT_TRUE(testing::IsolatedMountChild::run([]() -> std::string {
-    if (std::string failed = testing::IsolatedMountChild::mountTemporaryFileSystem("/tmp");
+    const std::string fixtureFolder = fixtureRoot();
+    if (std::string failed = testing::IsolatedMountChild::mountTemporaryFileSystem(fixtureFolder);
         !failed.empty()) {
       return failed;
     }
-    ::chmod("/tmp", 0755);
-    ::setenv("TMPDIR", "/tmp", 1);
+    ::chmod(fixtureFolder.c_str(), 0755);
+    ::setenv("TMPDIR", fixtureFolder.c_str(), 1);
     const testing::MoveFixture fixture;
     fixture.addBundle("Viewer.app");
     testing::DaemonHarness harness(fixture);
     harness.start();
-    const std::string root = "/tmp/install";
+    const std::string root = fixtureFolder + "/install";
     ::mkdir(root.c_str(), 0755);
     testing::writeInstallation(root, harness.configuration.endpoint);
     const testing::FakeSystemctl systemctl;

@@ -163,10 +163,14 @@ struct DiagnosticScanRig {
   FakeAssistantChat chat;
   std::unique_ptr<DiagnosticScanService> service = makeService();
 
-  // The service on the fixture's pieces, or on the junk scan and assistant given.
+  // Runs on each move of virtual time, after the clock moved and before the queue drains.
+  std::function<void()> onTimeMoved;
+
+  // The service on the fixture's pieces, or on the junk scan, assistant and monitor given.
   std::unique_ptr<DiagnosticScanService> makeService(
       DiagnosticScanService::ScanFunction scan = {},
-      std::optional<DiagnosticAssistant> assistant = std::nullopt) {
+      std::optional<DiagnosticAssistant> assistant = std::nullopt,
+      std::shared_ptr<DiagnosticMonitor> monitorOf = nullptr) {
     if (!assistant) {
       assistant.emplace();
       assistant->loadSettings = [this] { return settings; };
@@ -179,7 +183,7 @@ struct DiagnosticScanRig {
       };
     }
     return std::make_unique<DiagnosticScanService>(
-        monitor, scan ? std::move(scan) : junk.function(),
+        monitorOf ? std::move(monitorOf) : monitor, scan ? std::move(scan) : junk.function(),
         [this](const std::function<bool()>&) {
           ++inventoryRuns;
           return installed;
@@ -198,6 +202,9 @@ struct DiagnosticScanRig {
       if (const std::optional<Clock::Duration> next = queue.timeUntilNextTask();
           next && *next > Clock::Duration::zero()) {
         clock->advance(*next);
+        if (onTimeMoved) {
+          onTimeMoved();
+        }
       }
       return false;
     });

@@ -1,5 +1,6 @@
-// A health scan with the real junk scanner over a fixture home and system root, the real
-// chat-completions exchange with a server on loopback, and the records it writes.
+// A health scan with the real junk scanner over a fixture home and system root, the real monitor
+// service over a fixture /proc and /sys, the real chat-completions exchange with a server on
+// loopback, and the records it writes.
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
@@ -7,13 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
+#include <MonitorTestSupport/FixtureMonitorMachine.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
 
+#include "Diagnostic/DiagnosticMonitor.hpp"
 #include "DiagnosticScanFixture.hpp"
 
 namespace corvane {
@@ -40,10 +44,11 @@ class DiagnosticScanIntegrationTests : public testing::DiagnosticScanFixture {
     home.writeFile("home/.local/share/Trash/info/old.bin.trashinfo",
                    "[Trash Info]\nPath=/old.bin\nDeletionDate=2026-01-01T00:00:00\n");
 
-    server.server().Post("/v1/chat/completions", [this](const httplib::Request&,
+    server.server().Post("/v1/chat/completions", [this](const httplib::Request& request,
                                                         httplib::Response& reply) {
       std::lock_guard guard(lock);
       ++requests;
+      lastRequestBody = request.body;
       if (requests == 1) {
         reply.status = 500;
         reply.set_content("model crashed", "text/plain");
@@ -55,8 +60,6 @@ class DiagnosticScanIntegrationTests : public testing::DiagnosticScanFixture {
     });
     server.start();
 
-    const PlatformContext context =
-        PlatformContext::forHome(home / "home", home / "system", home / "system/var/folders/T");
     JunkScanner::Environment environment = JunkScanner::Environment::defaults(context);
     environment.brewExecutables = {};
     environment.captureProcessSnapshot = [] { return testing::scriptedProcessSnapshot(); };
@@ -77,19 +80,44 @@ class DiagnosticScanIntegrationTests : public testing::DiagnosticScanFixture {
     assistant.quitContext = [this] {
       return TovikActionGuard::QuitContext{&processes.applications(), 1};
     };
+    onTimeMoved = [this] { machine.timeMoved(); };
+    EXPECT_TRUE(pumpUntil([this] { return machine.recorder().ready(); }));
     service =
         makeService(Detail::junkScanFunction(std::make_shared<JunkScanner>(std::move(environment))),
-                    std::move(assistant));
+                    std::move(assistant), DiagnosticMonitor::of(machine.service()));
   }
-  ~DiagnosticScanIntegrationTests() override { server.stop(); }
+  ~DiagnosticScanIntegrationTests() override {
+    // The scan service holds the monitor service by reference.
+    service.reset();
+    server.stop();
+  }
 
+  [[nodiscard]] std::string requestBody() {
+    std::lock_guard guard(lock);
+    return lastRequestBody;
+  }
+  [[nodiscard]] bool samplingEnded() const {
+    return machine.service().demand().diagnosticDemandCount == 0 &&
+           machine.service().activeSamplers().empty();
+  }
+
+  const PlatformContext context =
+      PlatformContext::forHome(home / "home", home / "system", home / "system/var/folders/T");
+  testing::FixtureMonitorMachine machine{clock, queue, context};
   std::mutex lock;
   int requests = 0;
+  std::string lastRequestBody;
   testing::LoopbackHttpServer server;
 };
 
 TEST_F(DiagnosticScanIntegrationTests, AScanMeasuresTheFixtureAndRecordsTheAssistantsOutcome) {
   const DiagnosticChatResult failed = scanned(true, true);
+  // The monitor's readings of the fixture machine: a busy processor and a nearly full disk.
+  EXPECT_TRUE(failed.report.monitorEvidenceIsComplete);
+  EXPECT_THAT(testing::findingIds(failed.report),
+              ::testing::IsSupersetOf({"cpu-high", "disk-high-vda:/"}));
+  EXPECT_TRUE(samplingEnded());
+  EXPECT_NE(requestBody().find("Disk tight now: yes"), std::string::npos);
   EXPECT_GE(failed.report.junkBytes, 500'000U);
   EXPECT_GE(failed.report.trashBytes, 200'000U);
   EXPECT_LT(failed.report.trashBytes, failed.report.junkBytes);
@@ -112,7 +140,7 @@ TEST_F(DiagnosticScanIntegrationTests, AScanMeasuresTheFixtureAndRecordsTheAssis
   EXPECT_NE(readFile(recordsFolder() + "/last_diagnostic_scan.json").find("The disk is fine."),
             std::string::npos);
   EXPECT_EQ(requests, 2);
-  EXPECT_TRUE(tokensBalance());
+  EXPECT_TRUE(samplingEnded());
 }
 
 }  // namespace

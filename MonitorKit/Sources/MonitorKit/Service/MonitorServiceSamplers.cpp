@@ -1,20 +1,20 @@
 // The machine's eleven samplers and the keyed view of them.
 
 #include <string>
+#include <utility>
 
 #include <MonitorKit/Disks/DiskActivitySampler.hpp>
 #include <MonitorKit/Disks/DiskCapacitySampler.hpp>
 #include <MonitorKit/Hardware/BatteryUsageSampler.hpp>
 #include <MonitorKit/Hardware/GPUInfoSampler.hpp>
-#include <MonitorKit/Hardware/PciIds.hpp>
 #include <MonitorKit/Hardware/SensorsSampler.hpp>
 #include <MonitorKit/Memory/RAMUsageSampler.hpp>
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
 #include <MonitorKit/Processes/CPUProcessSampler.hpp>
-#include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <MonitorKit/Processes/RAMProcessSampler.hpp>
 #include <MonitorKit/Processor/CPUAverageLoadSampler.hpp>
 #include <MonitorKit/Processor/CPULoadSampler.hpp>
+#include <MonitorKit/Service/MonitorSamplerSources.hpp>
 #include <MonitorKit/Service/MonitorServiceSamplers.hpp>
 
 namespace corvane {
@@ -49,9 +49,14 @@ std::shared_ptr<Sampling> MonitorServiceSamplers::sampling(MonitorSamplerID key)
 
 MonitorServiceSamplers MonitorServiceSamplers::machine(const SamplerEnvironment& environment,
                                                        const PlatformContext& context) {
+  return over(environment, MonitorSamplerSources::machine(context));
+}
+
+MonitorServiceSamplers MonitorServiceSamplers::over(const SamplerEnvironment& environment,
+                                                    MonitorSamplerSources sources) {
   const std::string label(SamplerEnvironment::samplerQueueLabel);
-  const SystemRoots roots = SystemRoots::machine();
-  const auto processes = ProcessInspector::sharedPointer();
+  const SystemRoots& roots = sources.roots;
+  const auto& processes = sources.processes;
   MonitorServiceSamplers samplers;
   samplers.cpuLoad = makeSampler<CPULoadSampler>(1, label, nullptr, environment, roots);
   samplers.cpuAverage = makeSampler<CPUAverageLoadSampler>(2, label, nullptr, environment, roots);
@@ -60,20 +65,15 @@ MonitorServiceSamplers MonitorServiceSamplers::machine(const SamplerEnvironment&
       makeSampler<CPUProcessSampler>(topProcessLimit, 4, nullptr, environment, processes);
   samplers.topRAM =
       makeSampler<RAMProcessSampler>(topProcessLimit, 10, nullptr, environment, processes);
-  samplers.disks = makeSampler<DiskCapacitySampler>(5, label, nullptr, environment,
-                                                    VolumeSources::machine(context));
+  samplers.disks =
+      makeSampler<DiskCapacitySampler>(5, label, nullptr, environment, std::move(sources.volumes));
   samplers.diskActivity =
       makeSampler<DiskActivitySampler>(5, label, nullptr, environment, processes);
-  auto network = makeSampler<NetworkUsageSampler>(
-      1, label, nullptr, environment,
-      NetworkSamplerSources{.roots = roots,
-                            .addressList = NetworkInterfaces::readAddressList,
-                            .http = HttpClient::shared(),
-                            .defaults = UserDefaults::standard(),
-                            .historyStore = std::make_shared<IPPublicHistoryStore>(context)});
+  auto network =
+      makeSampler<NetworkUsageSampler>(1, label, nullptr, environment, std::move(sources.network));
   samplers.network = network;
   samplers.gpus = makeSampler<GPUInfoSampler>(3, label, nullptr, environment, roots,
-                                              std::string(PciIds::machineDatabasePath));
+                                              std::move(sources.pciDatabasePath));
   auto sensors = makeSampler<SensorsSampler>(5, label, nullptr, environment, roots);
   samplers.sensors = sensors;
   samplers.battery = makeSampler<BatteryUsageSampler>(15, label, nullptr, environment, roots);

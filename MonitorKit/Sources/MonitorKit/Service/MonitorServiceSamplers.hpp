@@ -1,6 +1,7 @@
 // The eleven samplers the monitor service drives, typed so that each publication can be written
 // into its part of the snapshot, with the few sampler-specific operations the service forwards.
-// The machine's set reads the real system; tests hand the service a set of their own samplers.
+// The machine's set reads the real system; tests build the real set over fixture sources or hand
+// the service samplers of their own.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,8 @@
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {
+
+struct MonitorSamplerSources;
 
 struct MonitorServiceSamplers {
   // Rows of each top-process list.
@@ -46,8 +49,11 @@ struct MonitorServiceSamplers {
   // The sampler of `key` through the protocol the demand step drives.
   [[nodiscard]] std::shared_ptr<Sampling> sampling(MonitorSamplerID key) const;
 
-  // The real samplers with their creation intervals and queue labels, each callback empty; the
-  // volumes' home and the public address history come from `context`.
+  // The real samplers with their creation intervals and queue labels, each callback empty,
+  // reading from `sources`.
+  [[nodiscard]] static MonitorServiceSamplers over(const SamplerEnvironment& environment,
+                                                   MonitorSamplerSources sources);
+  // over(environment, MonitorSamplerSources::machine(context)).
   [[nodiscard]] static MonitorServiceSamplers machine(const SamplerEnvironment& environment,
                                                       const PlatformContext& context);
 };

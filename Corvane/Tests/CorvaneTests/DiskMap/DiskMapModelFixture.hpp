@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -165,9 +166,9 @@ struct DiskMapModelFixture {
     model.scan(root, force);
     ASSERT_TRUE(waitForIdle());
   }
+  // Whole milliseconds, so thresholds such as 0.85 s are met exactly.
   void advance(double seconds) {
-    clock->advance(
-        std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
+    clock->advance(std::chrono::milliseconds(std::llround(seconds * 1000)));
   }
 };
 

@@ -144,6 +144,7 @@ TEST(DiskMapModelNavigationTests, OpenIsRefusedDuringColdScansAndForFiles) {
   fixture.scanner.hold(true);
   model.scan("/r", true);
   ASSERT_TRUE(model.isBackgroundRefresh());
+  ASSERT_TRUE(fixture.scanner.waitForRunning(2));
   model.open("/r/a/b");
   EXPECT_EQ(model.currentPath(), "/r/a/b");
   model.scan("/q", true);

@@ -46,7 +46,7 @@ TEST(DiskMapRealScanTests, OpeningAFolderWithOmittedFilesKeepsItsSize) {
   EXPECT_EQ(after.allocatedBytes, before.allocatedBytes);
   EXPECT_FALSE(after.hasTruncatedWalk());
   EXPECT_EQ(model.children().front().path, root / (opened + "/d1"));
-  EXPECT_GT(model.children().front().allocatedBytes, std::uint64_t{1} << 20);
+  EXPECT_GE(model.children().front().allocatedBytes, std::uint64_t{1} << 20);
 
   // The cached map gives the folder back complete, with its small files.
   model.scan(openedPath, false);

@@ -1,8 +1,8 @@
 // Times the two computations the disk map repeats whenever the shown folder or the window
 // changes: the squarified layout of 100,000 weights spread over 12 orders of magnitude (goal:
 // under 50 ms), and the presentation of a folder with 100,000 children, some of them folders with
-// contents of their own (goal: under 100 ms, with and without listing the children first). Both
-// run on one core.
+// contents of their own (goal: under 100 ms, with and without listing the children first, as the
+// model does). Both run on one core.
 //
 //   DiskMapBenchmark [--items=100000] [benchmark flags]
 
@@ -41,9 +41,9 @@ class Sequence {
   std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
 };
 
-// 1 byte to 1 TB: ten to the power of a uniform exponent between 0 and 12.
-std::uint64_t spreadBytes(Sequence& sequence) {
-  return static_cast<std::uint64_t>(std::pow(10.0, 12.0 * sequence.next())) + 1;
+// Ten to the power of a uniform exponent between `low` and `high`.
+std::uint64_t spreadBytes(Sequence& sequence, double low = 0, double high = 12) {
+  return static_cast<std::uint64_t>(std::pow(10.0, low + (high - low) * sequence.next())) + 1;
 }
 
 void layout(benchmark::State& state, std::int64_t count) {
@@ -64,8 +64,8 @@ void layout(benchmark::State& state, std::int64_t count) {
   state.counters["tiles"] = static_cast<double>(tiles);
 }
 
-// A folder with `count` children; every 500th is a folder of 40 files, so the largest ones open
-// as containers with nested levels and previews.
+// A folder with `count` children: files of 1 byte to 1 GB, and every 500th child a folder of 40
+// files of 100 MB to 10 GB, large enough that the largest folders open as nested containers.
 DiskUsageSnapshot wideFolder(std::int64_t count) {
   Sequence sequence;
   DiskUsageSnapshot snapshot;
@@ -83,13 +83,13 @@ DiskUsageSnapshot wideFolder(std::int64_t count) {
       for (int inner = 0; inner < 40; ++inner) {
         DiskUsageNode file;
         file.path = child.path + "/f" + std::to_string(inner);
-        file.allocatedBytes = spreadBytes(sequence);
+        file.allocatedBytes = spreadBytes(sequence, 8, 10);
         child.allocatedBytes += file.allocatedBytes;
         child.children.push_back(file.path);
         snapshot.nodes.emplace(file.path, std::move(file));
       }
     } else {
-      child.allocatedBytes = spreadBytes(sequence);
+      child.allocatedBytes = spreadBytes(sequence, 0, 9);
     }
     total += child.allocatedBytes;
     children.push_back(child.path);

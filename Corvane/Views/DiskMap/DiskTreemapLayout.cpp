@@ -88,6 +88,15 @@ std::vector<DiskTreemapTile> layout(const std::vector<DiskTreemapItem>& items,
     }
   }
 
+  // The weight still to lay out from each index on, summed once from the smallest up: summing
+  // the rest again for every row made large inputs quadratic.
+  std::vector<double> remainingTotals(active + 1, 0.0);
+  KahanSum suffix;
+  for (std::size_t index = active; index-- > 0;) {
+    suffix.add(entries[index].weight);
+    remainingTotals[index] = suffix.value();
+  }
+
   std::vector<DiskTreemapTile> tiles;
   tiles.reserve(entries.size());
   const double maxX = rect.x + rect.width;
@@ -101,11 +110,7 @@ std::vector<DiskTreemapTile> layout(const std::vector<DiskTreemapItem>& items,
     if (width <= 0 || height <= 0) {
       break;
     }
-    KahanSum remaining;
-    for (std::size_t index = start; index < active; ++index) {
-      remaining.add(entries[index].weight);
-    }
-    const double total = remaining.value();
+    const double total = remainingTotals[start];
     const double shortSide = std::min(width, height);
     const double longSide = width <= height ? height : width;
     const double logLong = std::log(longSide);

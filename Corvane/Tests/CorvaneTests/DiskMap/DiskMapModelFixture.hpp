@@ -81,6 +81,10 @@ class ScriptedDiskScan {
     ASSERT_TRUE(progress_);
     progress_(progress);
   }
+  [[nodiscard]] int running() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+  }
   [[nodiscard]] std::vector<Call> calls() const {
     std::lock_guard lock(mutex_);
     return calls_;

@@ -2,6 +2,7 @@
 // forms, auto-scan, reselecting a scope, breadcrumbs, drilling in with the rescan of folders whose
 // small children were left out, rescanning the shown folder, and reacting to changed paths,
 // including cleanups noticed while the page is hidden.
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,24 @@ TEST(DiskMapModelNavigationTests, OpeningAnotherFolderDropsTheFirstExpansion) {
   EXPECT_FALSE(model.snapshot()->nodes.contains("/r/a/s1"));
   EXPECT_EQ(model.currentPath(), "/r/b");
   EXPECT_EQ(model.children().size(), 2u);
+}
+
+TEST(DiskMapModelNavigationTests, OnlyDestroyingTheModelStopsAnExpansionWalk) {
+  auto fixture = std::make_unique<DiskMapModelFixture>();
+  fixture->scanTo(omittedTree());
+  fixture->scanner.set(depthLimitedExpansion());
+  fixture->scanner.hold(true);
+  fixture->model.open("/r/a");
+  ASSERT_TRUE(fixture->scanner.waitForRunning(2));
+  fixture->model.stop();
+  fixture->model.scan("/q", true);
+  ASSERT_TRUE(fixture->scanner.waitForRunning(3));
+  fixture->model.stop();
+  ASSERT_TRUE(fixture->waitUntil([&] { return fixture->scanner.running() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(fixture->scanner.running(), 1) << "the expansion walk runs on";
+  // Destruction asks the walk to stop and waits for it.
+  fixture.reset();
 }
 
 TEST(DiskMapModelNavigationTests, RescanningASubfolderMakesItTheScope) {

@@ -1,0 +1,140 @@
+// Times the two computations the disk map repeats whenever the shown folder or the window
+// changes: the squarified layout of 100,000 weights spread over 12 orders of magnitude (goal:
+// under 50 ms), and the presentation of a folder with 100,000 children, some of them folders with
+// contents of their own (goal: under 100 ms, with and without listing the children first, as the
+// model does). Both run on one core.
+//
+//   DiskMapBenchmark [--items=100000] [benchmark flags]
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Support/BenchmarkFlags.hpp"
+#include "Views/DiskMap/DiskMapPresentation.hpp"
+#include "Views/DiskMap/DiskTreemapLayout.hpp"
+
+namespace corvane::bench {
+namespace {
+
+struct Settings {
+  std::int64_t items = 100'000;
+};
+
+Settings parseSettings(int& argc, char** argv) {
+  const BenchmarkFlags flags(argc, argv, {"items"});
+  return {.items = flags.number("items", Settings{}.items)};
+}
+
+// A fixed pseudo-random sequence in [0, 1), so every run lays out the same input.
+class Sequence {
+ public:
+  double next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state_ >> 11) / static_cast<double>(std::uint64_t{1} << 53);
+  }
+
+ private:
+  std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
+
+// Ten to the power of a uniform exponent between `low` and `high`.
+std::uint64_t spreadBytes(Sequence& sequence, double low = 0, double high = 12) {
+  return static_cast<std::uint64_t>(std::pow(10.0, low + (high - low) * sequence.next())) + 1;
+}
+
+void layout(benchmark::State& state, std::int64_t count) {
+  Sequence sequence;
+  std::vector<DiskTreemapItem> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t index = 0; index < count; ++index) {
+    items.push_back(
+        {"/volume/item" + std::to_string(index), static_cast<double>(spreadBytes(sequence))});
+  }
+  std::size_t tiles = 0;
+  for (auto _ : state) {
+    const std::vector<DiskTreemapTile> laidOut =
+        DiskTreemapLayout::layout(items, {0, 0, 1600, 1000});
+    tiles = laidOut.size();
+    benchmark::DoNotOptimize(laidOut.data());
+  }
+  state.counters["tiles"] = static_cast<double>(tiles);
+}
+
+// A folder with `count` children: files of 1 byte to 1 GB, and every 500th child a folder of 40
+// files of 100 MB to 10 GB, large enough that the largest folders open as nested containers.
+DiskUsageSnapshot wideFolder(std::int64_t count) {
+  Sequence sequence;
+  DiskUsageSnapshot snapshot;
+  snapshot.rootPath = "/big";
+  DiskUsageNode& parent = snapshot.nodes["/big"];
+  parent.path = "/big";
+  parent.isDirectory = true;
+  std::uint64_t total = 0;
+  std::vector<std::string> children;
+  for (std::int64_t index = 0; index < count; ++index) {
+    DiskUsageNode child;
+    child.path = "/big/entry" + std::to_string(index);
+    if (index % 500 == 0) {
+      child.isDirectory = true;
+      for (int inner = 0; inner < 40; ++inner) {
+        DiskUsageNode file;
+        file.path = child.path + "/f" + std::to_string(inner);
+        file.allocatedBytes = spreadBytes(sequence, 8, 10);
+        child.allocatedBytes += file.allocatedBytes;
+        child.children.push_back(file.path);
+        snapshot.nodes.emplace(file.path, std::move(file));
+      }
+    } else {
+      child.allocatedBytes = spreadBytes(sequence, 0, 9);
+    }
+    total += child.allocatedBytes;
+    children.push_back(child.path);
+    snapshot.nodes.emplace(child.path, std::move(child));
+  }
+  DiskUsageNode& root = snapshot.nodes["/big"];
+  root.allocatedBytes = total;
+  root.children = std::move(children);
+  return snapshot;
+}
+
+void presentation(benchmark::State& state, std::int64_t count, bool listChildren) {
+  const DiskUsageSnapshot snapshot = wideFolder(count);
+  const DiskUsageNode& parent = *snapshot.root();
+  const std::vector<DiskUsageNode> listed = snapshot.children("/big");
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    const DiskMapPresentation made =
+        listChildren ? DiskMapPresentation::make(parent, snapshot.children("/big"), snapshot, 0)
+                     : DiskMapPresentation::make(parent, listed, snapshot, 0);
+    entries = made.entriesByID.size();
+    benchmark::DoNotOptimize(entries);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["children"] = static_cast<double>(listed.size());
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+  using namespace corvane::bench;
+  const Settings settings = parseSettings(argc, argv);
+  benchmark::RegisterBenchmark("DiskMap/layout", [&](benchmark::State& state) {
+    layout(state, settings.items);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DiskMap/presentation", [&](benchmark::State& state) {
+    presentation(state, settings.items, false);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      "DiskMap/presentation_with_children_listing",
+      [&](benchmark::State& state) { presentation(state, settings.items, true); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -33,6 +33,9 @@ packages=(
   libcpp-httplib-dev
   trash-cli
   acl
+  # benchmarks: gdu, the disk scan's peer; xdotool opens a page in the idle run
+  gdu
+  xdotool
   # the privileged helper's tests: a private system bus with polkit, the policy's XML check
   dbus
   polkitd

@@ -1,8 +1,9 @@
 // The application standing idle on one page: its processor time over a minute as a share of one
 // core, read from /proc/<pid>/stat, with Qt Quick's software renderer and with OpenGL drawn by
 // the software rasteriser (Mesa's llvmpipe). Each run starts a private X server (Xvfb) and the
-// application with fresh home, temporary and XDG folders, opens the page with its keyboard
-// shortcut, lets it settle and then measures; the X server's own share is reported beside it.
+// application with fresh home, temporary and XDG folders, skips the first-run guide, opens the
+// page with its keyboard shortcut, lets it settle and then measures; the X server's own share is
+// reported beside it.
 // Goals: the cleanup page before a scan, whose scan card animates its artwork, at most 5 % of one
 // core with the software renderer and 15 % with software OpenGL; the settings page, where nothing
 // moves, at most 0.2 %.
@@ -241,7 +242,10 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
       return;
     }
     std::this_thread::sleep_for(2s);
-    output(xdotool + "windowfocus --sync " + window + " key --clearmodifiers " + page.keys);
+    // A fresh home shows the first-run guide, which holds the page shortcuts back: Escape skips it.
+    output(xdotool + "windowfocus --sync " + window + " key --clearmodifiers Escape");
+    std::this_thread::sleep_for(1s);
+    output(xdotool + "key --clearmodifiers " + page.keys);
     std::this_thread::sleep_for(settings.settle);
 
     const auto started = std::chrono::steady_clock::now();

@@ -6,16 +6,17 @@
 //
 // Without --root the tree is built in a temporary folder and removed afterwards. Wall time is the
 // real time of a scan, CPU time that of the whole process (the scan runs on the scanner's own
-// thread); the "<category>_ms" counters split a scan by step. Target: a median under 0.35 s, with
-// item building (the gates, in-use guards and texts of each item, as opposed to measuring sizes
-// and listing folders) under a quarter of it. On a shared machine, pin the run and take medians:
+// thread); the "<category>_ms" counters split a scan by step. Item building is the gates, in-use
+// guards and texts of each item, as opposed to measuring sizes and listing folders: the scanner
+// times it, "itemBuilding_ms" is its time per scan, "itemSizes_ms" that of the size sums, and
+// "itemBuildingShare" its share of the scan's wall time. Target: a median under 0.35 s, with
+// item building under a quarter of it. On a shared machine, pin the run and take medians:
 //
 //   taskset -c 0,1 JunkScanBenchmark --benchmark_repetitions=15
 //       --benchmark_report_aggregates_only=true   (one command line)
 //
 // and see where the time goes with perf over the same command ("perf record -g", then
-// "perf report --children"; JunkScanner::makeItem less DiskUsageScanner::sumAllocatedBytes... is
-// the item building).
+// "perf report --children").
 //
 // The same run times "du -s" over the home and the system root as a floor for the walk alone
 // (JunkScan/du: wall time per run, its processor time in "cpu_s"); "peak_MiB" is each one's peak
@@ -188,10 +189,18 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
   (void)scanner.scan({}, {}, {});
   StepTimes times;
   int scans = 0;
+  std::chrono::duration<double> scanning{};
+  std::chrono::duration<double> building{};
+  std::chrono::duration<double> measuring{};
   resetPeakResident();
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     const std::vector<CleanupCategoryGroup> groups =
         scanner.scan({}, {}, [&times](double, const std::string& token) { times.record(token); });
+    scanning += std::chrono::steady_clock::now() - started;
+    const JunkScanner::ItemTimes itemTimes = scanner.lastItemTimes();
+    building += itemTimes.building;
+    measuring += itemTimes.measuring;
     ++scans;
     items = 0;
     for (const CleanupCategoryGroup& group : groups) {
@@ -203,6 +212,9 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
   state.counters["peak_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
   if (scans > 0) {
     times.report(state, scans);
+    state.counters["itemBuilding_ms"] = (building - measuring).count() * 1000.0 / scans;
+    state.counters["itemSizes_ms"] = measuring.count() * 1000.0 / scans;
+    state.counters["itemBuildingShare"] = (building - measuring) / scanning;
   }
 }
 

@@ -42,6 +42,7 @@ std::vector<CleanupCategoryGroup> JunkScanner::scan(JunkScanProfile profile,
           onProgress(0.0, "scan.waiting");
         }
         cancellation_ = cancellation;
+        itemTimes_ = {};
         std::optional<std::vector<CleanupCategoryGroup>> groups =
             environment_.coordinator->withPermit(false, cancellation, [&] {
               return scanUnlocked(profile, skipping, onGroup, onProgress);
@@ -50,6 +51,10 @@ std::vector<CleanupCategoryGroup> JunkScanner::scan(JunkScanProfile profile,
         return std::move(groups).value_or(std::vector<CleanupCategoryGroup>{});
       })
       .get();
+}
+
+JunkScanner::ItemTimes JunkScanner::lastItemTimes() {
+  return executor_.submit([this] { return itemTimes_; }).get();
 }
 
 std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(

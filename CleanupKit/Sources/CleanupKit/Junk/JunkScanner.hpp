@@ -73,6 +73,14 @@ class JunkScanner {
                                               CleanupProbeSettings probeSettings = {});
   };
 
+  // Where the last scan's steps spent their time on items: `building` is all the work of turning
+  // paths into items (gates, in-use guards, sizes, texts), `measuring` the part of it that summed
+  // sizes.
+  struct ItemTimes {
+    std::chrono::nanoseconds building{};
+    std::chrono::nanoseconds measuring{};
+  };
+
   static constexpr const auto& cleanupScanCategories = corvane::cleanupScanCategories;
   static constexpr std::chrono::seconds stepTimeLimit{8};
   static constexpr std::chrono::milliseconds detailInterval{150};
@@ -97,6 +105,9 @@ class JunkScanner {
                                                        const GroupCallback& onGroup,
                                                        const ProgressCallback& onProgress,
                                                        const CancellationToken& cancellation = {});
+
+  // The item times of the last scan that ran, waiting for a running one.
+  [[nodiscard]] ItemTimes lastItemTimes();
 
  private:
   struct Step {
@@ -137,9 +148,11 @@ class JunkScanner {
                                                    const EntryFilter& filter = {});
   // One path as an item, or nothing when it is missing, refused by the gates, reserved for the
   // AI tool data cleanup or smaller than `minimumBytes` (outside the Trash). Held-back paths are
-  // still items, with risk skip and their code in place of the effect text.
+  // still items, with risk skip and their code in place of the effect text. `scanGateAccepted`
+  // says the caller has just asked the scan gate about `path` within this step.
   std::optional<CleanableItem> makeItem(const std::string& name, const std::string& path,
-                                        CleanupCategory category, std::uint64_t minimumBytes);
+                                        CleanupCategory category, std::uint64_t minimumBytes,
+                                        bool scanGateAccepted = false);
   // The allocated bytes a path holds, within the item budget; a folder's own blocks do not count,
   // so an empty folder holds nothing. Records an incomplete measurement in `lastSizeIsPartial_`
   // and in the step's partial flag.
@@ -170,6 +183,7 @@ class JunkScanner {
   std::optional<std::chrono::nanoseconds> lastDetailAt_;
   bool stepIsPartial_ = false;
   bool lastSizeIsPartial_ = false;
+  ItemTimes itemTimes_;
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;

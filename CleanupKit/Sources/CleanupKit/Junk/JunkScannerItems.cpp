@@ -9,6 +9,7 @@
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupEligibility.hpp>
@@ -67,10 +68,16 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
     if (filter && !filter(name, path)) {
       continue;
     }
-    if (!PathGate::isPathAllowedForScan(path, home(), environment_.context)) {
+    bool allowed = false;
+    {
+      const Detail::ElapsedTimeSum building(itemTimes_.building);
+      allowed = PathGate::isPathAllowedForScan(path, home(), environment_.context);
+    }
+    if (!allowed) {
       continue;
     }
-    if (std::optional<CleanableItem> item = makeItem(name, path, category, listedMinimumBytes)) {
+    if (std::optional<CleanableItem> item =
+            makeItem(name, path, category, listedMinimumBytes, true)) {
       kept.push_back(std::move(*item));
     }
     if (kept.size() >= maxItems) {
@@ -84,13 +91,15 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
 
 std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, const std::string& path,
                                                    CleanupCategory category,
-                                                   std::uint64_t minimumBytes) {
+                                                   std::uint64_t minimumBytes,
+                                                   bool scanGateAccepted) {
+  const Detail::ElapsedTimeSum building(itemTimes_.building);
   reportDetail(name, true);
   const PlatformContext& context = environment_.context;
   const bool inTrash = category == CleanupCategory::trash;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 ||
-      !PathGate::isPathAllowedForScan(path, home(), context)) {
+      (!scanGateAccepted && !PathGate::isPathAllowedForScan(path, home(), context))) {
     return std::nullopt;
   }
   const bool gateAccepts = inTrash ? PathGate::isUnderUserTrash(path, home(), context)
@@ -147,6 +156,7 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, cons
 }
 
 DiskUsageScanner::CountedAllocatedSum JunkScanner::measure(const std::string& path) {
+  const Detail::ElapsedTimeSum measuring(itemTimes_.measuring);
   DiskUsageScanner::CountedAllocatedSum size =
       DiskUsageScanner::sumAllocatedBytesCountingEntries(path, itemSizeBudget, cancellationPoll());
   // Here every folder has blocks of its own even when empty; the sizes and minimums of junk are

@@ -4,6 +4,7 @@
 #include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
@@ -40,6 +41,7 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
   }
   std::vector<CleanableItem> items;
   for (BrowserCleanupCatalog::Spec& spec : BrowserCleanupCatalog::specs(context.userFolders())) {
+    const Detail::ElapsedTimeSum building(itemTimes_.building);
     if (spec.kind == BrowserDataKind::cookies || spec.kind == BrowserDataKind::passwords) {
       continue;
     }

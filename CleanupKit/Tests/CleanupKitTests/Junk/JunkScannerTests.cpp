@@ -119,6 +119,23 @@ TEST(JunkScannerTests, AnEmptyStepIsHandedOverButNotReturnedAndGroupsComeLargest
   EXPECT_EQ(record.result[1].category, CleanupCategory::userLogs);
 }
 
+TEST(JunkScannerTests, ItemTimesCoverTheLastScanOnlyWithTheSizeSumsWithinTheBuilding) {
+  JunkScannerFixture machine;
+  JunkScannerFixture::dataFolder(machine.home("Library/Caches/Big"), 65536);
+  JunkScanner scanner(machine.environment());
+  EXPECT_EQ(scanner.lastItemTimes().building.count(), 0) << "no scan yet";
+
+  ASSERT_EQ(machine.scan(scanner).result.size(), 1U);
+  const JunkScanner::ItemTimes first = scanner.lastItemTimes();
+  EXPECT_GT(first.measuring.count(), 0);
+  EXPECT_GE(first.building, first.measuring);
+
+  // A scan that measures nothing keeps nothing of the one before.
+  (void)machine.scan(scanner, JunkScanProfile::cleanupFull,
+                     JunkScannerFixture::allBut({CleanupCategory::wallpaper}));
+  EXPECT_EQ(scanner.lastItemTimes().measuring.count(), 0);
+}
+
 TEST(JunkScannerTests, TheLightProfileRunsItsFourCategories) {
   JunkScannerFixture machine;
   JunkScannerFixture::dataFolder(machine.home("Library/Developer/Xcode/DerivedData"));

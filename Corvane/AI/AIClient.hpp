@@ -84,8 +84,6 @@ void testConnection(const AISettings& settings, std::function<void(std::string)>
 // The assistant message of a successful reply body.
 [[nodiscard]] Expected<AIMessage, AIClientError> parseAssistant(std::string_view body);
 
-// The opening of every prompt: reply in the interface language (English or Simplified Chinese).
-[[nodiscard]] std::string replyLanguageDirective();
 [[nodiscard]] std::string systemPrompt(AIIntensity intensity,
                                        const std::optional<std::string>& extra,
                                        const std::optional<std::string>& summary);

@@ -1,4 +1,5 @@
 #include "AI/AIClient.hpp"
+#include "AI/ReplyLanguage.hpp"
 #include "Localization/AppLanguage.hpp"
 
 namespace corvane::AIClient {

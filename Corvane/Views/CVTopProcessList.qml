@@ -124,13 +124,13 @@ Column {
             model: list.menuEntries
             delegate: Controls.MenuItem {
                 id: menuItem
-                required property var modelData
-                objectName: "menu_" + modelData.item
-                readonly property bool divider: modelData.item === "divider"
-                text: modelData.title || ""
+                readonly property var entry: modelData
+                objectName: "menu_" + entry.item
+                readonly property bool divider: entry.item === "divider"
+                text: entry.title || ""
                 enabled: !divider
                 height: divider ? 9 : implicitHeight
-                onTriggered: list.choose(modelData)
+                onTriggered: list.choose(entry)
 
                 contentItem: Item {
                     implicitHeight: menuItem.divider ? 1 : 24
@@ -148,7 +148,7 @@ Column {
                         leftPadding: CVTheme.spacingCompact
                         CVSymbol {
                             anchors.verticalCenter: parent.verticalCenter
-                            symbol: menuItem.modelData.symbol || ""
+                            symbol: menuItem.entry.symbol || ""
                             color: menuItem.highlighted ? "white" : CVTheme.label
                             size: 12
                             Accessible.ignored: true

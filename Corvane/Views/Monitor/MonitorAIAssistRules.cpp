@@ -8,7 +8,7 @@
 #include <MonitorKit/Network/CountryFlag.hpp>
 #include <PlatformKit/Text.hpp>
 
-#include "AI/AIClient.hpp"
+#include "AI/ReplyLanguage.hpp"
 #include "Diagnostic/HealthThresholds.hpp"
 #include "Format/Format.hpp"
 #include "Localization/L10n.hpp"

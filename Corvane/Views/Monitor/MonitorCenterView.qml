@@ -26,6 +26,14 @@ Rectangle {
                                    <= topBar.contentWidth
     readonly property bool windowShown: page.Window.window !== null && page.Window.window.visible
 
+    // The dashboard's model on the shared monitor, made when first needed.
+    property MonitorDashboardModel ownDashboard: null
+    function sharedDashboardModel() {
+        if (!page.ownDashboard)
+            page.ownDashboard = ownDashboardModel.createObject(page)
+        return page.ownDashboard
+    }
+
     color: CVTheme.content
 
     onWindowShownChanged: {
@@ -93,7 +101,7 @@ Rectangle {
     Component {
         id: dashboardPane
         MonitorDashboardPane {
-            model: page.dashboardModel ? page.dashboardModel : ownDashboardModel.createObject(this)
+            model: page.dashboardModel ? page.dashboardModel : page.sharedDashboardModel()
             statusLine: page.statusLine
             onSelectTab: tab => AppNavigator.monitorTab = tab
             onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network

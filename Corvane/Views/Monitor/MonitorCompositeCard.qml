@@ -10,7 +10,7 @@ CVCard {
     property MonitorDashboardModel model
 
     padding: 12
-    implicitHeight: column.implicitHeight + 24
+    implicitHeight: header.height + 10 + 180 + 10 + axis.height + 24
 
     component LegendDot: Row {
         property color dotColor
@@ -32,13 +32,13 @@ CVCard {
         }
     }
 
-    Column {
+    Item {
         id: column
         width: parent.width
-        height: Math.max(implicitHeight, card.height - 24)
-        spacing: 10
+        height: card.height - 24
 
         Item {
+            id: header
             width: parent.width
             height: Math.max(figure.implicitHeight, legend.implicitHeight)
 
@@ -61,7 +61,6 @@ CVCard {
                         textFormat: Text.PlainText
                         font.pixelSize: 22
                         font.weight: Font.DemiBold
-                        font.features: { "tnum": 1 }
                         color: CVTheme.label
                     }
                     Text {
@@ -84,10 +83,12 @@ CVCard {
             }
         }
 
+        // Takes the height the card has beyond the header and the axis, at least 180 points.
         MonitorLineChart {
             objectName: "compositeChart"
+            y: header.height + 10
             width: parent.width
-            height: Math.max(180, column.height - y - axis.height - column.spacing)
+            height: Math.max(180, axis.y - 10 - y)
             kind: MonitorLineChart.Triple
             series: card.model ? [card.model.cpuSeries, card.model.ramSeries,
                                   card.model.gpuSeries] : []
@@ -97,6 +98,7 @@ CVCard {
 
         Item {
             id: axis
+            y: Math.max(header.height + 10 + 180 + 10, parent.height - height)
             width: parent.width
             height: startLabel.implicitHeight
             Text {

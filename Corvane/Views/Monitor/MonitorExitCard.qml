@@ -30,7 +30,7 @@ CVCard {
         }
         TextEdit {
             id: valueText
-            y: 8 + labelText.baselineOffset - (font.pixelSize * 0.95)
+            y: 8 + labelText.baselineOffset - baselineOffset
             x: 80
             width: parent.width - 80
             text: parent.value
@@ -40,7 +40,6 @@ CVCard {
             horizontalAlignment: Text.AlignRight
             wrapMode: TextEdit.Wrap
             font.pixelSize: 12
-            font.features: { "tnum": 1 }
             color: CVTheme.label
             selectionColor: CVTheme.surfaceSelected
             selectedTextColor: CVTheme.label
@@ -107,7 +106,7 @@ CVCard {
                     width: openLabel.implicitWidth + 20
                     height: openLabel.implicitHeight + 10
                     radius: height / 2
-                    color: Qt.alpha(CVTheme.accent, 0.12)
+                    color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.12)
                     Text {
                         id: openLabel
                         anchors.centerIn: parent

@@ -58,7 +58,6 @@ CVCard {
                         elide: Text.ElideRight
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        font.features: { "tnum": 1 }
                         color: CVTheme.label
                     }
                 }

@@ -69,7 +69,6 @@ Rectangle {
                             text: choice.title
                             textFormat: Text.PlainText
                             font.pixelSize: 11
-                            font.features: { "tnum": 1 }
                             font.weight: choice.selected ? Font.DemiBold : Font.Normal
                             color: choice.selected ? CVTheme.label : CVTheme.secondary
                         }

@@ -75,7 +75,6 @@ CVPlainButton {
                 minimumPixelSize: 13
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
                 color: CVTheme.label
             }
 
@@ -109,6 +108,6 @@ CVPlainButton {
         radius: 12
         color: "transparent"
         border.width: 1
-        border.color: Qt.alpha(CVTheme.accent, 0.35)
+        border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.35)
     }
 }

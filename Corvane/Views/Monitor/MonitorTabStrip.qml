@@ -31,7 +31,6 @@ Flickable {
     interactive: contentWidth > width
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
-    Accessible.name: "monitor.detailScope"
 
     // The content position that centres tab `id`, within the scroll range.
     function centredX(id) {

@@ -161,6 +161,8 @@ Rectangle {
                     if (language === "en")
                         verify(!/[\u4e00-\u9fff]/.test(textOf(page, "statusLine")))
                     saveSnapshots(page, ["monitor-dashboard", language, size.name].join("-"))
+                    page.destroy()
+                    wait(0)
                 }
             }
             verify(TestEnvironment.setDefault("app.language", "en"))

@@ -54,21 +54,9 @@ std::string topProcessKey(const MonitorSnapshot& snapshot) {
   return top.name + ":" + std::to_string(wholePart(std::round(usage / 5)) * 5);
 }
 
+// "normal", "warning", "critical", or "unknown" (also without a memory reading).
 std::string_view pressureWord(const std::optional<RAMUsage>& ram) {
-  if (!ram) {
-    return "unknown";
-  }
-  switch (ram->pressure.value) {
-    case MemoryPressure::normal:
-      return "normal";
-    case MemoryPressure::warning:
-      return "warning";
-    case MemoryPressure::critical:
-      return "critical";
-    case MemoryPressure::unknown:
-      break;
-  }
-  return "unknown";
+  return ram ? rawValue(ram->pressure.value) : rawValue(MemoryPressure::unknown);
 }
 
 std::string pressureLabel(const std::optional<RAMUsage>& ram) {

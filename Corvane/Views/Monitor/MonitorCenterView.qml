@@ -26,12 +26,11 @@ Rectangle {
                                    <= topBar.contentWidth
     readonly property bool windowShown: page.Window.window !== null && page.Window.window.visible
 
-    // The dashboard's model on the shared monitor, made when first needed.
-    property MonitorDashboardModel ownDashboard: null
-    function sharedDashboardModel() {
-        if (!page.ownDashboard)
-            page.ownDashboard = ownDashboardModel.createObject(page)
-        return page.ownDashboard
+    // The dashboard's model on the shared monitor, made only when none is given.
+    Instantiator {
+        id: ownDashboard
+        active: page.dashboardModel === null
+        delegate: MonitorDashboardModel {}
     }
 
     color: CVTheme.content
@@ -101,16 +100,11 @@ Rectangle {
     Component {
         id: dashboardPane
         MonitorDashboardPane {
-            model: page.dashboardModel ? page.dashboardModel : page.sharedDashboardModel()
+            model: page.dashboardModel ? page.dashboardModel : ownDashboard.object
             statusLine: page.statusLine
             onSelectTab: tab => AppNavigator.monitorTab = tab
             onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network
         }
-    }
-
-    Component {
-        id: ownDashboardModel
-        MonitorDashboardModel {}
     }
 
     // The other tabs' panes come later; their area stays empty.

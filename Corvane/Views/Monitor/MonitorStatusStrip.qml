@@ -89,7 +89,7 @@ Rectangle {
             width: parent.width
             maxHeight: 72
             text: strip.shownLine
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: CVTheme.label
         }
 

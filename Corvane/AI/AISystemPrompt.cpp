@@ -1,4 +1,5 @@
 #include "AI/AIClient.hpp"
+#include "AI/ReplyLanguage.hpp"
 #include "Localization/AppLanguage.hpp"
 
 namespace corvane::AIClient {
@@ -60,7 +61,9 @@ bool isEnglish() {
   return currentAppLanguage() == AppLanguage::english;
 }
 
-std::string languageInstruction() {
+}  // namespace
+
+std::string replyLanguageDirective() {
   if (isEnglish()) {
     return "【Language · REQUIRED — override any Chinese in this prompt】\n"
            "All user-visible text MUST be natural English only (body, summary, title, detail, "
@@ -71,6 +74,8 @@ std::string languageInstruction() {
   return "【语言 · "
          "强制】所有用户可见文案必须用简体中文（正文、summary、title、detail）。禁止英文整段回复。";
 }
+
+namespace {
 
 std::string intensityLine(AIIntensity intensity) {
   const bool english = isEnglish();
@@ -104,10 +109,10 @@ void appendSection(std::string& prompt, const std::optional<std::string>& body,
 std::string systemPrompt(AIIntensity intensity, const std::optional<std::string>& extra,
                          const std::optional<std::string>& summary) {
   std::string prompt(baseText);
-  prompt += languageInstruction();
+  prompt += replyLanguageDirective();
   prompt += replyRules;
   prompt += intensityLine(intensity);
-  prompt += "\n\n" + languageInstruction();
+  prompt += "\n\n" + replyLanguageDirective();
   prompt += isEnglish()
                 ? "\n\nFinal check: human bubble must NOT contain tovik-json, triple-backticks, or "
                   "JSON braces."

@@ -152,7 +152,11 @@ Item {
         onVisibilityReported: visible => ShellMonitor.setMainWindowVisible(visible)
     }
 
-    Component.onCompleted: ShellMonitor.setMonitorPageVisible(monitorPageSeen)
+    Component.onCompleted: {
+        ShellMonitor.setMonitorPageVisible(monitorPageSeen)
+        // The status line follows the monitor from the first display on.
+        MonitorAIAssist.start()
+    }
     Component.onDestruction: {
         ShellMonitor.setMainWindowVisible(false)
         ShellMonitor.setMonitorPageVisible(false)

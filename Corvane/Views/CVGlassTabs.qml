@@ -1,5 +1,5 @@
-// The capsule-shaped tab switcher. `tabs` is a list of {id, title} in display order (titles are
-// shown unchanged); `selection` is the caller's selected id. Choosing a tab (click, Space or
+// The capsule-shaped tab switcher. `tabs` is a list of {id, title} in display order, each with an
+// optional `symbol` shown before its title (titles are shown unchanged); `selection` is the caller's selected id. Choosing a tab (click, Space or
 // Return, or a left or right arrow while a tab has keyboard focus) emits `activated(id)`; a caller
 // that owns the selection writes it there and keeps its binding, and when nobody does, the
 // switcher sets `selection` itself. The arrows move focus and selection together, one tab at a
@@ -32,6 +32,12 @@ FocusScope {
         switcher.activated(id)
         if (switcher.selection !== id)
             switcher.selection = id
+    }
+
+    // The button of tab `id`, or null.
+    function tabItem(id) {
+        const index = switcher.tabs.findIndex(tab => tab.id === id)
+        return index >= 0 ? buttons.itemAt(index) : null
     }
 
     function insideCapsule(x, y, width, height) {
@@ -93,8 +99,8 @@ FocusScope {
                 readonly property bool focused: activeFocus
 
                 objectName: "tab_" + index
-                implicitWidth: title.implicitWidth + 26
-                implicitHeight: Math.max(32, title.implicitHeight)
+                implicitWidth: label.implicitWidth + 26
+                implicitHeight: Math.max(32, label.implicitHeight)
                 width: implicitWidth
                 height: implicitHeight
                 activeFocusOnTab: true
@@ -140,16 +146,33 @@ FocusScope {
                     border.color: CVTheme.subtleBorder
                 }
 
-                Text {
-                    id: title
-                    objectName: "tabTitle"
+                Row {
+                    id: label
                     anchors.centerIn: parent
-                    text: tab.modelData.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: CVTheme.fontBody
-                    font.weight: tab.selected ? Font.DemiBold : Font.Normal
-                    color: tab.selected ? CVTheme.label : CVTheme.secondary
-                    Accessible.ignored: true
+                    spacing: 5
+
+                    CVSymbol {
+                        objectName: "tabSymbol"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: (tab.modelData.symbol || "") !== ""
+                        symbol: tab.modelData.symbol || ""
+                        size: 11.5
+                        weight: tab.selected ? Font.DemiBold : Font.Medium
+                        color: tab.selected ? CVTheme.label : CVTheme.secondary
+                        Accessible.ignored: true
+                    }
+
+                    Text {
+                        id: title
+                        objectName: "tabTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: tab.modelData.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: CVTheme.fontBody
+                        font.weight: tab.selected ? Font.DemiBold : Font.Normal
+                        color: tab.selected ? CVTheme.label : CVTheme.secondary
+                        Accessible.ignored: true
+                    }
                 }
 
                 CVFocusRing {

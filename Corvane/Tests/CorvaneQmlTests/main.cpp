@@ -27,6 +27,7 @@
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
+#include "MonitorQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -101,6 +102,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MonitorFixture", &monitorFixture_);
   }
 
   void cleanupTestCase() {
@@ -114,6 +116,7 @@ class Setup : public QObject {
   CleanupPageQmlFixture cleanupFixture_;
   AccessibilityAudit accessibilityAudit_;
   LiveReadingsQmlFixture liveReadingsFixture_;
+  MonitorQmlFixture monitorFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -123,3 +126,4 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
+#include "moc_MonitorQmlFixture.cpp"

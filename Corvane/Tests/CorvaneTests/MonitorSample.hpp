@@ -1,0 +1,87 @@
+// A monitor snapshot for the monitor page's tests, C++ and QML alike: every reading taken at
+// `monitorSampleTime` and fresh for 15 seconds; 42 % processor load, 16 GiB of memory with 4 GiB
+// free and normal pressure, a 1 TB system volume with 400 GB free, one GPU at 12 %, ten busy
+// processes, host facts, a confirmed public address with a change in its history and short
+// chart series.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include <MonitorKit/Service/MonitorSnapshot.hpp>
+#include <PlatformKit/Clock.hpp>
+
+namespace corvane::testing {
+
+inline const Clock::WallTime monitorSampleTime{std::chrono::seconds(1'700'000'000)};
+
+inline MonitorSnapshot monitorSample() {
+  constexpr double gib = 1024.0 * 1024.0 * 1024.0;
+  const Clock::WallTime sampled = monitorSampleTime;
+  MonitorSnapshot snapshot = MonitorSnapshot::empty(sampled);
+  CPULoad cpu;
+  cpu.sampledAt = sampled;
+  cpu.totalUsage = 0.42;
+  snapshot.cpu = cpu;
+  RAMUsage ram;
+  ram.sampledAt = sampled;
+  ram.total = 16 * gib;
+  ram.used = 9 * gib;
+  ram.free = 4 * gib;
+  ram.swap.isAvailable = true;
+  ram.pressure = MemoryPressureInfo::forLevel(1);
+  snapshot.ram = ram;
+  DiskVolume system;
+  system.name = "Root";
+  system.path = "/";
+  system.kind = DiskVolumeKind::system;
+  system.total = 1000e9;
+  system.free = 400e9;
+  snapshot.disks = {system};
+  snapshot.disksSampledAt = sampled;
+  snapshot.gpus = {GPUInfo{.vendor = "Intel", .model = "Iris Xe", .utilization = 0.12}};
+  snapshot.gpusSampledAt = sampled;
+  const char* names[] = {"firefox", "code", "Xorg",    "pipewire", "gnome-shell",
+                         "python3", "node", "dockerd", "rustc",    "kworker/0:1"};
+  for (int index = 0; index < 10; ++index) {
+    snapshot.topCPU.emplace_back(400 + index, names[index], 40.0 - 4 * index);
+  }
+  snapshot.topRAM = {TopProcess(400, "firefox", 2.5 * gib)};
+  snapshot.topCPUSampledAt = sampled;
+  snapshot.topRAMSampledAt = sampled;
+  snapshot.host.modelName = "ThinkPad X1 Carbon";
+  snapshot.host.chip = "Intel Core i7-1165G7";
+  snapshot.host.cpuCoreLabel = "8";
+  snapshot.host.gpuCoreLabel = "Iris Xe";
+  snapshot.host.memoryLabel = "16 GB";
+  snapshot.host.storageLabel = "1 TB";
+  snapshot.host.macos = "Debian GNU/Linux 12 (bookworm)";
+  snapshot.host.uptimeSeconds = 3 * 3600 + 25 * 60;
+  NetworkOverview& network = snapshot.networkOverview;
+  network.details.publicIP = "203.0.113.7";
+  network.publicIPCity = "Lisbon";
+  network.publicIPCountry = "Portugal";
+  network.publicIPCountryCode = "PT";
+  network.publicIPConfirmedSince = sampled - std::chrono::hours(5);
+  IPHistoryEntry change;
+  change.date = sampled - std::chrono::hours(5);
+  change.from = "198.51.100.2";
+  change.to = "203.0.113.7";
+  change.city = "Lisbon";
+  change.country = "Portugal";
+  change.countryCode = "PT";
+  IPHistoryEntry first;
+  first.date = sampled - std::chrono::hours(30);
+  first.to = "198.51.100.2";
+  first.note = "first_confirm";
+  network.ipHistory = {change, first};
+  for (int index = 0; index < 60; ++index) {
+    const double wave = (index % 12) / 12.0;
+    MonitorSnapshot::pushSeries(snapshot.dashCPUSeries, 0.25 + 0.3 * wave);
+    MonitorSnapshot::pushSeries(snapshot.dashRAMSeries, 0.74 + 0.02 * wave);
+    MonitorSnapshot::pushSeries(snapshot.dashGPUSeries, 0.1 + 0.15 * (1 - wave));
+  }
+  return snapshot;
+}
+
+}  // namespace corvane::testing

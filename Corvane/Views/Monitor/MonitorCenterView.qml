@@ -1,0 +1,117 @@
+// The monitor page: a top bar with the tab strip over the eight monitor tabs and the refresh
+// interval selector (in one row while both fit, else the strip over the selector), and under it
+// the selected tab's pane in one vertical scroll area. The selected tab is the navigator's. The
+// page starts the status line, keeps the command-line tools' owners current through its model
+// and clears the navigator's process focus when it goes or its window is hidden.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: page
+
+    // Set by the page area to the route it shows the page for (an AppNavigator.Route).
+    property int route: -1
+    property MonitorPageModel pageModel
+    // The dashboard's model; null makes the dashboard follow the shared monitor.
+    property MonitorDashboardModel dashboardModel: null
+    property var statusLine: MonitorAIAssist
+    property bool reduceMotion: CVTheme.reduceMotion
+    readonly property int selectedTab: AppNavigator.monitorTab
+    readonly property alias topBar: topBar
+    readonly property alias tabStrip: strip
+    readonly property alias intervalSelector: selector
+    // Whether the strip and the selector share one row.
+    readonly property bool oneRow: strip.idealWidth + 32 + selector.implicitWidth
+                                   <= topBar.contentWidth
+    readonly property bool windowShown: page.Window.window !== null && page.Window.window.visible
+
+    // The dashboard's model on the shared monitor, made only when none is given.
+    Instantiator {
+        id: ownDashboard
+        active: page.dashboardModel === null
+        delegate: MonitorDashboardModel {}
+    }
+
+    color: CVTheme.content
+
+    onWindowShownChanged: {
+        if (!windowShown && pageModel)
+            pageModel.clearProcessFocus()
+    }
+
+    CVPageBar {
+        id: topBar
+        objectName: "monitorTopBar"
+        readonly property real contentWidth: width - 48
+        width: parent.width
+        Component.onCompleted: page.statusLine.start()
+
+        Item {
+            width: topBar.contentWidth
+            height: page.oneRow ? Math.max(strip.height, selector.height)
+                                : strip.height + 8 + selector.height
+
+            MonitorTabStrip {
+                id: strip
+                objectName: "monitorTabStrip"
+                width: page.oneRow ? idealWidth : parent.width
+                y: page.oneRow ? (parent.height - height) / 2 : 0
+                reduceMotion: page.reduceMotion
+            }
+
+            MonitorIntervalSelector {
+                id: selector
+                objectName: "monitorIntervalSelector"
+                x: parent.width - width
+                y: page.oneRow ? (parent.height - height) / 2 : strip.height + 8
+                model: page.pageModel
+            }
+        }
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "monitorScroll"
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        contentWidth: width
+        contentHeight: paneLoader.height + 24
+        boundsBehavior: Flickable.StopAtBounds
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            policy: scroll.contentHeight > scroll.height ? Controls.ScrollBar.AlwaysOn
+                                                         : Controls.ScrollBar.AsNeeded
+        }
+
+        Loader {
+            id: paneLoader
+            objectName: "monitorPane"
+            x: 24
+            y: 12
+            width: scroll.width - 48
+            sourceComponent: page.selectedTab === AppNavigator.Dashboard ? dashboardPane
+                                                                         : emptyPane
+        }
+    }
+
+    Component {
+        id: dashboardPane
+        MonitorDashboardPane {
+            model: page.dashboardModel ? page.dashboardModel : ownDashboard.object
+            statusLine: page.statusLine
+            onSelectTab: tab => AppNavigator.monitorTab = tab
+            onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network
+        }
+    }
+
+    // The other tabs' panes come later; their area stays empty.
+    Component {
+        id: emptyPane
+        Item {
+            height: 0
+        }
+    }
+}

@@ -1,0 +1,120 @@
+// The dashboard's composite chart card: the overall load figure with its legend, the processor,
+// memory and GPU series of the last minute as one chart (at least 180 points high) and the
+// time axis.
+import QtQuick
+import Corvane
+
+CVCard {
+    id: card
+
+    property MonitorDashboardModel model
+
+    padding: 12
+    implicitHeight: header.height + 10 + 180 + 10 + axis.height + 24
+
+    component LegendDot: Row {
+        property color dotColor
+        property string label
+        spacing: 4
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 7
+            height: 7
+            radius: 3.5
+            color: parent.dotColor
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.label
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: CVTheme.secondary
+        }
+    }
+
+    Item {
+        id: column
+        width: parent.width
+        height: card.height - 24
+
+        Item {
+            id: header
+            width: parent.width
+            height: Math.max(figure.implicitHeight, legend.implicitHeight)
+
+            Column {
+                id: figure
+                spacing: 2
+                Text {
+                    text: L10n.string("monitor.composite").toUpperCase()
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: CVTheme.secondary
+                }
+                Row {
+                    spacing: 4
+                    Text {
+                        id: compositeValue
+                        objectName: "compositeValue"
+                        text: card.model ? card.model.compositeText : "—"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 22
+                        font.weight: Font.DemiBold
+                        color: CVTheme.label
+                    }
+                    Text {
+                        anchors.baseline: compositeValue.baseline
+                        text: L10n.string("monitor.composite.unit")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: CVTheme.secondary
+                    }
+                }
+            }
+
+            Row {
+                id: legend
+                anchors.right: parent.right
+                spacing: 10
+                LegendDot { dotColor: CVTheme.chart1; label: "CPU" }
+                LegendDot { dotColor: CVTheme.chart2; label: L10n.string("diag.kpi.memory") }
+                LegendDot { dotColor: CVTheme.chart3; label: "GPU" }
+            }
+        }
+
+        // Takes the height the card has beyond the header and the axis, at least 180 points.
+        MonitorLineChart {
+            objectName: "compositeChart"
+            y: header.height + 10
+            width: parent.width
+            height: Math.max(180, axis.y - 10 - y)
+            kind: MonitorLineChart.Triple
+            series: card.model ? [card.model.cpuSeries, card.model.ramSeries,
+                                  card.model.gpuSeries] : []
+            colors: [CVTheme.chart1, CVTheme.chart2, CVTheme.chart3]
+            gridColor: CVTheme.separator
+        }
+
+        Item {
+            id: axis
+            y: Math.max(header.height + 10 + 180 + 10, parent.height - height)
+            width: parent.width
+            height: startLabel.implicitHeight
+            Text {
+                id: startLabel
+                text: "-60s"
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: CVTheme.tertiary
+            }
+            Text {
+                anchors.right: parent.right
+                text: L10n.string("monitor.chart.now")
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: CVTheme.tertiary
+            }
+        }
+    }
+}

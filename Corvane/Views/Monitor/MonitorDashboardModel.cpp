@@ -1,0 +1,131 @@
+#include "Views/Monitor/MonitorDashboardModel.hpp"
+
+#include <QVariantMap>
+#include <algorithm>
+
+#include <MonitorKit/Service/MonitorService.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+
+#include "Bridge/ObjectThread.hpp"
+#include "Localization/AppLanguage.hpp"
+#include "Views/Monitor/MonitorAIAssist.hpp"
+#include "Views/Monitor/MonitorDashboardTexts.hpp"
+
+namespace corvane {
+namespace {
+
+MonitorDashboardModel::Source sharedSource() {
+  MonitorService& monitor = MonitorService::shared();
+  return {.current = monitor.snapshot(),
+          .snapshotChanged = &monitor.snapshotChanged,
+          .clock = std::make_shared<SystemClock>(),
+          .notifications = &NotificationCenter::shared(),
+          .windowDays = [] {
+            const auto days = UserDefaults::standard().integer("ip.history.window.days");
+            return days ? static_cast<int>(std::clamp<std::int64_t>(*days, -1, 36500)) : 3;
+          }};
+}
+
+QString text(const std::string& value) {
+  return QString::fromStdString(value);
+}
+
+QVariantList numbers(const std::vector<double>& values) {
+  QVariantList list;
+  for (const double value : values) {
+    list.append(value);
+  }
+  return list;
+}
+
+}  // namespace
+
+MonitorDashboardModel::MonitorDashboardModel(QObject* parent)
+    : MonitorDashboardModel(sharedSource(), parent) {}
+
+MonitorDashboardModel::MonitorDashboardModel(Source source, QObject* parent)
+    : QObject(parent),
+      snapshot_(std::move(source.current)),
+      clock_(std::move(source.clock)),
+      windowDays_(std::move(source.windowDays)) {
+  refreshAll();
+  statusTimer_.setInterval(source.statusInterval);
+  connect(&statusTimer_, &QTimer::timeout, this, &MonitorDashboardModel::refreshStatus);
+  statusTimer_.start();
+  exitTimer_.setInterval(source.exitInterval);
+  connect(&exitTimer_, &QTimer::timeout, this, &MonitorDashboardModel::refreshExit);
+  exitTimer_.start();
+  snapshots_ = connectToObject(*source.snapshotChanged, *this,
+                               [this](const MonitorSnapshot& snapshot) { receive(snapshot); });
+  const auto onLanguage = [this](const Notification&) { refreshAll(); };
+  localeObserver_ = observeOnObject(*source.notifications,
+                                    std::string(LanguageResolver::localeDidChangeNotification),
+                                    *this, onLanguage);
+  defaultsObserver_ = observeOnObject(
+      *source.notifications, std::string(UserDefaults::didChangeNotification), *this, onLanguage);
+}
+
+void MonitorDashboardModel::receive(const MonitorSnapshot& snapshot) {
+  snapshot_ = snapshot;
+  refreshAll();
+}
+
+void MonitorDashboardModel::refreshAll() {
+  refreshReadings();
+  refreshExit();
+  refreshStatus();
+}
+
+void MonitorDashboardModel::refreshReadings() {
+  const Clock::WallTime now = clock_->now();
+  tiles_.clear();
+  for (const MonitorDashboardTexts::Tile& tile : MonitorDashboardTexts::tiles(snapshot_, now)) {
+    tiles_.append(QVariantMap{{"tab", text(tile.tab)},
+                              {"title", text(tile.title)},
+                              {"value", text(tile.value)},
+                              {"hasFraction", tile.fraction.has_value()},
+                              {"fraction", tile.fraction.value_or(0)},
+                              {"footer", text(tile.footer)}});
+  }
+  compositeText_ = text(MonitorDashboardTexts::compositeText(snapshot_, now));
+  cpuSeries_ = numbers(snapshot_.dashCPUSeries);
+  ramSeries_ = numbers(snapshot_.dashRAMSeries);
+  gpuSeries_ = numbers(snapshot_.dashGPUSeries);
+  hostRows_.clear();
+  for (const MonitorDashboardTexts::Row& row : MonitorDashboardTexts::hostRows(snapshot_)) {
+    hostRows_.append(QVariantMap{{"label", text(row.label)}, {"value", text(row.value)}});
+  }
+  topProcesses_.clear();
+  for (const MonitorDashboardTexts::ProcessRow& row :
+       MonitorDashboardTexts::topProcesses(snapshot_)) {
+    topProcesses_.append(QVariantMap{{"pid", row.pid},
+                                     {"name", text(row.name)},
+                                     {"detail", text(row.detail)},
+                                     {"value", text(row.value)}});
+  }
+  Q_EMIT readingsChanged();
+}
+
+void MonitorDashboardModel::refreshExit() {
+  const MonitorDashboardTexts::ExitSummary summary =
+      MonitorDashboardTexts::exitSummary(snapshot_, windowDays_(), clock_->now());
+  exitCaption_ = text(summary.caption);
+  exitCurrent_ = text(summary.current);
+  exitWindowTitle_ = text(summary.windowTitle);
+  exitChanges_ = text(summary.changes);
+  exitLastChange_ = text(summary.lastChange);
+  Q_EMIT exitChanged();
+}
+
+void MonitorDashboardModel::refreshStatus() {
+  const Clock::WallTime now = clock_->now();
+  const bool fresh = MonitorDashboardTexts::statusIsFresh(snapshot_, now);
+  QString rule = text(MonitorAIAssist::ruleDashLine(snapshot_, now));
+  if (fresh != statusFresh_ || rule != ruleLine_) {
+    statusFresh_ = fresh;
+    ruleLine_ = std::move(rule);
+    Q_EMIT statusChanged();
+  }
+}
+
+}  // namespace corvane

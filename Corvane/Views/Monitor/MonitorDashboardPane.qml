@@ -1,0 +1,169 @@
+// The monitor's dashboard tab: the status line, the four tiles that open their tabs, the
+// composite chart beside the host facts, the public exit summary and the top processes. Every
+// text comes from `model`; the status line from `statusLine` (the shared MonitorAIAssist).
+// Coming on screen it starts the status line and asks for a refresh (a polish only with a
+// working assistant configuration and the cooldown passed).
+import QtQuick
+import Corvane
+
+Column {
+    id: pane
+
+    property MonitorDashboardModel model
+    property var statusLine: MonitorAIAssist
+    // The tab of the tile under the pointer (an AppNavigator.Tab), or null.
+    property var hoveredKPI: null
+
+    signal selectTab(int tab)
+    signal openNetwork()
+
+    function tabOf(name) {
+        switch (name) {
+        case "cpu": return AppNavigator.CPU
+        case "gpu": return AppNavigator.GPU
+        case "ram": return AppNavigator.RAM
+        default: return AppNavigator.Disk
+        }
+    }
+
+    // A later entry on a neighbouring tile is never undone by this tile's exit.
+    function hoverEntered(tab) { pane.hoveredKPI = tab }
+    function hoverExited(tab) {
+        if (pane.hoveredKPI === tab)
+            pane.hoveredKPI = null
+    }
+
+    spacing: 14
+
+    Component.onCompleted: {
+        pane.statusLine.start()
+        pane.statusLine.refreshDashboard(pane.statusLine.aiConfigured(), false)
+    }
+
+    MonitorStatusStrip {
+        objectName: "statusStrip"
+        width: pane.width
+        model: pane.model
+        statusLine: pane.statusLine
+    }
+
+    Row {
+        id: tileRow
+        objectName: "tileRow"
+        readonly property real tileWidth: (pane.width - 3 * spacing) / 4
+        readonly property real tileHeight: {
+            let tallest = 0
+            for (let index = 0; index < tiles.count; ++index) {
+                const tile = tiles.itemAt(index)
+                if (tile)
+                    tallest = Math.max(tallest, tile.implicitHeight)
+            }
+            return tallest
+        }
+        width: pane.width
+        spacing: 12
+
+        Repeater {
+            id: tiles
+            model: pane.model ? pane.model.tiles : []
+            delegate: MonitorKPITile {
+                required property var modelData
+                objectName: "tile_" + modelData.tab
+                width: tileRow.tileWidth
+                height: tileRow.tileHeight
+                title: modelData.title
+                value: modelData.value
+                hasFraction: modelData.hasFraction
+                fraction: modelData.fraction
+                footer: modelData.footer
+                tint: modelData.tab === "cpu" ? CVTheme.chart1
+                    : modelData.tab === "ram" ? CVTheme.chart2 : CVTheme.chart3
+                hovered: pane.hoveredKPI === pane.tabOf(modelData.tab)
+                onPointerEntered: pane.hoverEntered(pane.tabOf(modelData.tab))
+                onPointerExited: pane.hoverExited(pane.tabOf(modelData.tab))
+                onClicked: pane.selectTab(pane.tabOf(modelData.tab))
+            }
+        }
+    }
+
+    Row {
+        id: split
+        objectName: "compositeRow"
+        readonly property real columnWidth: (pane.width - spacing) / 2
+        readonly property real rowHeight: Math.max(composite.implicitHeight, host.implicitHeight)
+        width: pane.width
+        spacing: 12
+
+        MonitorCompositeCard {
+            id: composite
+            objectName: "compositeCard"
+            width: split.columnWidth
+            height: split.rowHeight
+            model: pane.model
+        }
+
+        MonitorHostCard {
+            id: host
+            objectName: "hostCard"
+            width: split.columnWidth
+            height: split.rowHeight
+            rows: pane.model ? pane.model.hostRows : []
+        }
+    }
+
+    MonitorExitCard {
+        objectName: "exitCard"
+        width: pane.width
+        model: pane.model
+        onOpenNetwork: pane.openNetwork()
+    }
+
+    CVCard {
+        objectName: "topProcessesCard"
+        width: pane.width
+        padding: 12
+
+        Column {
+            width: parent.width
+            spacing: 8
+
+            Item {
+                width: parent.width
+                height: Math.max(section.implicitHeight, cpuButton.height)
+
+                CVSectionTitle {
+                    id: section
+                    anchors.left: parent.left
+                    anchors.right: cpuButton.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: L10n.string("monitor.top_cpu")
+                    meta: L10n.string("monitor.top_by_cpu")
+                }
+
+                CVPlainButton {
+                    id: cpuButton
+                    objectName: "openCPU"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: L10n.string("monitor.tab.cpu")
+                    onClicked: pane.selectTab(AppNavigator.CPU)
+
+                    Text {
+                        text: cpuButton.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: CVTheme.accent
+                    }
+                }
+            }
+
+            CVTopProcessList {
+                objectName: "topProcessList"
+                width: parent.width
+                processes: pane.model ? pane.model.topProcesses : []
+            }
+        }
+    }
+}

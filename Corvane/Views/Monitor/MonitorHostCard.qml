@@ -1,0 +1,72 @@
+// The dashboard's host summary card: the machine's fixed facts and its uptime, one label and
+// value row each, the rows kept at the top when the card is stretched to the chart's height.
+import QtQuick
+import Corvane
+
+CVCard {
+    id: card
+
+    // [{label, value}].
+    property var rows: []
+
+    padding: 12
+
+    Column {
+        width: parent.width
+
+        Text {
+            text: L10n.string("monitor.host.title")
+            textFormat: Text.PlainText
+            bottomPadding: 8
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: CVTheme.label
+        }
+
+        Repeater {
+            model: card.rows
+            delegate: Column {
+                required property var modelData
+                required property int index
+                width: parent.width
+
+                Item {
+                    width: parent.width
+                    height: Math.max(label.implicitHeight, value.implicitHeight) + 14
+
+                    Text {
+                        id: label
+                        y: 7
+                        width: 72
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: CVTheme.secondary
+                    }
+                    Text {
+                        id: value
+                        objectName: "hostValue"
+                        y: 7 + label.baselineOffset - baselineOffset
+                        x: 80
+                        width: parent.width - 80
+                        text: modelData.value
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignRight
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: CVTheme.label
+                    }
+                }
+
+                CVRowSeparator {
+                    width: parent.width
+                    visible: index < card.rows.length - 1
+                }
+            }
+        }
+    }
+}

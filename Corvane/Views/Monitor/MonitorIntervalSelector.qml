@@ -1,0 +1,80 @@
+// The refresh interval selector of the monitor page: 1, 5 and 30 seconds on one capsule. The
+// choice equal to the monitor's interval is shown selected (none when it is another value);
+// pressing a choice asks the monitor for that interval. Rebuilt for each interface language.
+import QtQuick
+import Corvane
+
+Rectangle {
+    id: selector
+
+    property MonitorPageModel model
+    readonly property var choices: [1, 5, 30]
+    readonly property int interval: model ? model.refreshInterval : 0
+
+    implicitWidth: row.implicitWidth + 6
+    implicitHeight: row.implicitHeight + 6
+    width: implicitWidth
+    height: implicitHeight
+    radius: height / 2
+    color: CVTheme.surfaceInset
+    border.width: 0.5
+    border.color: CVTheme.subtleBorder
+    Accessible.role: Accessible.Grouping
+    Accessible.name: L10n.string("workbench.refresh_interval")
+
+    Row {
+        id: row
+        x: 3
+        y: 3
+        spacing: 2
+
+        Repeater {
+            // Rebuilt for each interface language.
+            model: [L10n.language]
+            delegate: Row {
+                spacing: 2
+                Repeater {
+                    model: selector.choices
+                    delegate: CVPlainButton {
+                        id: choice
+                        required property int modelData
+                        readonly property bool selected: selector.interval === modelData
+                        objectName: "interval_" + modelData
+                        title: L10n.format("workbench.refresh_seconds", [modelData])
+                        help: L10n.string("workbench.refresh_interval")
+                        cornerRadius: height / 2
+                        implicitWidth: label.implicitWidth + 18
+                        implicitHeight: Math.max(24, label.implicitHeight)
+                        width: implicitWidth
+                        height: implicitHeight
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        onClicked: if (selector.model) selector.model.setRefreshInterval(modelData)
+
+                        Rectangle {
+                            objectName: "selectedSurface"
+                            width: choice.width
+                            height: choice.height
+                            visible: choice.selected
+                            radius: height / 2
+                            color: CVTheme.surface
+                            border.width: 0.5
+                            border.color: CVTheme.subtleBorder
+                        }
+
+                        Text {
+                            id: label
+                            x: 9
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: choice.title
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: choice.selected ? Font.DemiBold : Font.Normal
+                            color: choice.selected ? CVTheme.label : CVTheme.secondary
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "ScriptedRandomSource.hpp"
 #include "Views/Pet/PetCoordinator.hpp"
+#include "Views/Pet/PetCoordinatorObject.hpp"
 
 namespace corvane {
 namespace {
@@ -383,6 +385,26 @@ TEST_F(PetCoordinatorTests, ReadingsThatAreNotNumbersStillMakeAKeyAndALine) {
   EXPECT_EQ(queue.drain(), 1U);
   EXPECT_EQ(coordinator.mood(), PetMood::idle);
   EXPECT_EQ(moods, 0);
+}
+
+TEST_F(PetCoordinatorTests, TheQmlFacePublishesAndRefreshesOnTheOverlaysWrites) {
+  PetCoordinatorObject object(
+      {health, cleanup, navigator, queue, *clock, random, defaults, [this] { return language; }},
+      [this] { return std::shared_ptr<PetMonitorSource>(monitor); });
+  QSignalSpy moods(&object, &PetCoordinatorObject::moodChanged);
+  QSignalSpy lines(&object, &PetCoordinatorObject::banterLineChanged);
+  object.start();
+  EXPECT_EQ(object.mood(), QStringLiteral("idle"));
+  object.announce(QStringLiteral(" Hello "));
+  EXPECT_EQ(object.banterLine(), QStringLiteral("Hello"));
+  object.setChatOpen(true);
+  EXPECT_EQ(object.mood(), QStringLiteral("happy"));
+  EXPECT_TRUE(object.banterLine().isEmpty()) << "opening the chat clears the bubble";
+  object.setAISending(true);
+  EXPECT_EQ(object.mood(), QStringLiteral("talk"));
+  EXPECT_EQ(moods.count(), 2);
+  EXPECT_EQ(lines.count(), 2);
+  object.stop();
 }
 
 }  // namespace

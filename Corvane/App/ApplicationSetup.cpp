@@ -6,6 +6,7 @@
 #include "AI/TovikAvatarImageProvider.hpp"
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
+#include "Views/Pet/PetAssets.hpp"
 
 namespace corvane::ApplicationSetup {
 
@@ -19,9 +20,9 @@ void configureEngine(QQmlEngine& engine) {
   engine.addImportPath(QStringLiteral("qrc:/"));
   engine.addImageProvider(QString::fromLatin1(AccountImageProvider::providerId),
                           new AccountImageProvider(LocalIdentity::shared()));
-  // No pet artwork ships yet, so the chat shows the drawn knight.
+  // Without shipped pet artwork the chat shows the drawn knight.
   engine.addImageProvider(QString::fromLatin1(TovikAvatarImageProvider::providerId),
-                          new TovikAvatarImageProvider(nullptr));
+                          new TovikAvatarImageProvider(PetAssets::image));
 }
 
 }  // namespace corvane::ApplicationSetup

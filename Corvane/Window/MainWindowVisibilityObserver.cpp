@@ -9,7 +9,8 @@ namespace corvane {
 
 MainWindowVisibilityObserver::MainWindowVisibilityObserver(QQuickItem* parent)
     : QQuickItem(parent),
-      minimisationHidden_(QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {}
+      minimisationHidden_(QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))),
+      exposure_([](const QWindow& window) { return window.isExposed(); }) {}
 
 MainWindowVisibilityObserver::~MainWindowVisibilityObserver() {
   detach();
@@ -21,6 +22,22 @@ void MainWindowVisibilityObserver::setMinimisationHidden(bool hidden) {
   }
   minimisationHidden_ = hidden;
   Q_EMIT minimisationHiddenChanged();
+}
+
+void MainWindowVisibilityObserver::setReportsWithoutWindow(bool reports) {
+  if (reports == reportsWithoutWindow_) {
+    return;
+  }
+  reportsWithoutWindow_ = reports;
+  Q_EMIT reportsWithoutWindowChanged();
+}
+
+void MainWindowVisibilityObserver::componentComplete() {
+  QQuickItem::componentComplete();
+  if (reportsWithoutWindow_) {
+    // An item placed in no window gets no scene change to react to.
+    QTimer::singleShot(0, this, [this] { attach(window()); });
+  }
 }
 
 void MainWindowVisibilityObserver::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -43,6 +60,9 @@ void MainWindowVisibilityObserver::attach(QWindow* window) {
       return;
     }
   } else if (window == nullptr) {
+    if (reportsWithoutWindow_) {
+      Q_EMIT visibilityReported(false);
+    }
     return;
   }
   detach();
@@ -85,7 +105,7 @@ bool MainWindowVisibilityObserver::observedWindowIsVisible() const {
       (window_->windowStates() & Qt::WindowMinimized)) {
     return false;
   }
-  return !minimisationHidden_ || window_->isExposed();
+  return !minimisationHidden_ || exposure_(*window_);
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include "AI/TovikAvatarImageProvider.hpp"
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
+#include "Views/Software/SoftwareAppIcon.hpp"
 
 namespace corvane::ApplicationSetup {
 
@@ -22,6 +23,8 @@ void configureEngine(QQmlEngine& engine) {
   // No pet artwork ships yet, so the chat shows the drawn knight.
   engine.addImageProvider(QString::fromLatin1(TovikAvatarImageProvider::providerId),
                           new TovikAvatarImageProvider(nullptr));
+  engine.addImageProvider(QString::fromLatin1(SoftwareAppIconProvider::providerId),
+                          new SoftwareAppIconProvider);
 }
 
 }  // namespace corvane::ApplicationSetup

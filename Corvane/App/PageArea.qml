@@ -14,6 +14,7 @@ Item {
     function pageOf(route) {
         switch (route) {
         case AppNavigator.Cleanup: return cleanupPage
+        case AppNavigator.Software: return softwarePage
         default: return emptyPage
         }
     }
@@ -27,6 +28,13 @@ Item {
         id: cleanupPage
         CleanupView {
             model: CleanupPage.model
+        }
+    }
+
+    Component {
+        id: softwarePage
+        SoftwareView {
+            model: SoftwarePage.model
         }
     }
 

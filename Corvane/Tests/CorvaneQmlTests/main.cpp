@@ -27,6 +27,7 @@
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
+#include "SoftwarePageQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -101,10 +102,12 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SoftwareFixture", &softwareFixture_);
   }
 
   void cleanupTestCase() {
     cleanupFixture_.release();
+    softwareFixture_.release();
     pump_.reset();
   }
 
@@ -114,6 +117,7 @@ class Setup : public QObject {
   CleanupPageQmlFixture cleanupFixture_;
   AccessibilityAudit accessibilityAudit_;
   LiveReadingsQmlFixture liveReadingsFixture_;
+  SoftwarePageQmlFixture softwareFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -123,3 +127,4 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
+#include "moc_SoftwarePageQmlFixture.cpp"

@@ -238,6 +238,7 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildAppRows() const {
   const auto addApps = [&](const std::vector<InstalledApp>& apps) {
     for (const InstalledApp& app : apps) {
       rows.push_back(appRow(app, app.path != apps.back().path));
+      rows.back().values.insert("first", app.path == apps.front().path);
     }
   };
   for (const SoftwareTierGroup& group : groups) {
@@ -311,7 +312,8 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildCliRows() const {
                     {"totalText", text(tool.formattedTotalSize())},
                     {"splitText", text(L10n::format("software.cli.size_split", {program, data}))},
                     {"sizeHelp", text(L10n::format("software.cli.size_help", {program, data}))},
-                    {"separator", tool.id != tools.back().id}}});
+                    {"separator", tool.id != tools.back().id},
+                    {"first", tool.id == tools.front().id}}});
   }
   if (tools.empty()) {
     rows.push_back(

@@ -121,8 +121,9 @@ std::string cliSubtitle(const CliTool& tool) {
     subtitle += " · " + commands;
   }
   if (!tool.agents.empty()) {
-    subtitle += " · " + L10n::format("software.cli.agents_count",
-                                     {static_cast<std::int64_t>(tool.agents.size())});
+    subtitle += " · " + L10n::formatCounted("software.cli.agents_count",
+                                            static_cast<std::int64_t>(tool.agents.size()),
+                                            {static_cast<std::int64_t>(tool.agents.size())});
   }
   return subtitle;
 }

@@ -110,7 +110,6 @@ Item {
                     textFormat: Text.PlainText
                     text: row.values.sizeText
                     font.pixelSize: 11
-                    font.features: {"tnum": 1}
                     color: CVTheme.tertiary
                 }
                 Text {
@@ -120,7 +119,6 @@ Item {
                     textFormat: Text.PlainText
                     text: row.values.sizeDetail
                     font.pixelSize: 9
-                    font.features: {"tnum": 1}
                     color: CVTheme.tertiary
                     opacity: 0.85
                 }

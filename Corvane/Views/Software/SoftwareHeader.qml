@@ -40,7 +40,6 @@ CVPageBar {
                 textFormat: Text.PlainText
                 text: String(header.model.count)
                 font.pixelSize: CVTheme.fontCaption
-                font.features: {"tnum": 1}
                 color: CVTheme.secondary
             }
         }

@@ -59,7 +59,6 @@ CVDisclosureButton {
         textFormat: Text.PlainText
         text: header.values.countText
         font.pixelSize: 11
-        font.features: {"tnum": 1}
         color: CVTheme.secondary
     }
 }

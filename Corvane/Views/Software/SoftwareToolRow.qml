@@ -47,10 +47,11 @@ Item {
                 width: parent.width - 28 - sizeBlock.width - button.width - 3 * parent.spacing
                 spacing: 2
                 clip: true
-                Row {
+                // The name and its tags, wrapping onto a second line where the row is narrow.
+                Flow {
+                    width: parent.width
                     spacing: 6
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: row.values.name
                         font.pixelSize: 13
@@ -58,23 +59,19 @@ Item {
                         color: row.values.cleaned ? CVTheme.secondary : CVTheme.label
                     }
                     CVTag {
-                        anchors.verticalCenter: parent.verticalCenter
                         visible: row.values.cleaned
                         text: L10n.string("software.cleaned_badge")
                         tone: CVTag.Success
                     }
                     CVTag {
-                        anchors.verticalCenter: parent.verticalCenter
                         text: row.values.channel
                     }
                     CVTag {
-                        anchors.verticalCenter: parent.verticalCenter
                         visible: row.values.running
                         text: L10n.string("software.cli.running")
                         tone: CVTag.Warning
                     }
                     CVTag {
-                        anchors.verticalCenter: parent.verticalCenter
                         visible: row.values.protected
                         text: L10n.string("software.cli.protected")
                     }
@@ -102,7 +99,6 @@ Item {
                     textFormat: Text.PlainText
                     text: row.values.totalText
                     font.pixelSize: 11
-                    font.features: {"tnum": 1}
                     color: row.values.cleaned ? CVTheme.tertiary : CVTheme.label
                 }
                 Text {
@@ -111,7 +107,6 @@ Item {
                     textFormat: Text.PlainText
                     text: row.values.splitText
                     font.pixelSize: 9
-                    font.features: {"tnum": 1}
                     color: CVTheme.tertiary
                 }
                 Controls.ToolTip.text: row.values.sizeHelp

@@ -59,6 +59,22 @@ data_file() {
   head -c "$(($3 * 1024))" /dev/zero | tr '\0' 'x' >"$1/$2"
 }
 
+# An application bundle `$2`.app under the folder `$1`, of `$4` KiB, declaring the identifier `$3`
+# (none when empty) and, when `$5` is set, an icon file copied from the path `$5`.
+app_bundle() {
+  local bundle="$1/$2.app" identifier="" icon=""
+  [[ -n "$3" ]] && identifier="<key>CFBundleIdentifier</key><string>$3</string>"
+  if [[ -n "${5:-}" && -f "$5" ]]; then
+    mkdir -p "$bundle/Contents/Resources"
+    cp "$5" "$bundle/Contents/Resources/AppIcon.svg"
+    icon="<key>CFBundleIconFile</key><string>AppIcon.svg</string>"
+  fi
+  mkdir -p "$bundle/Contents/MacOS"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>CFBundleName</key><string>%s</string>%s<key>CFBundleShortVersionString</key><string>1.2</string>%s</dict></plist>\n' \
+    "$2" "$identifier" "$icon" >"$bundle/Contents/Info.plist"
+  data_file "$bundle/Contents/MacOS" "$2" "$4"
+}
+
 # An item already in the Trash of the data folder, with its info file.
 trashed_file() {
   local name="$1" kib="$2"
@@ -145,6 +161,13 @@ if [[ ! -e "$folder/$marker" ]]; then
   data_file "$system/tmp/example-session" "state.bin" 64
   data_file "$system/var/tmp" "example-spool.tmp" 48
   data_file "$folder/tmp" "leftover-download.part" 200
+  # Applications for the software page: in the system root and in the home, one with an icon and
+  # one without an identifier.
+  app_icon="$(dirname "$0")/../Corvane/Desktop/zir.oruziru.rod.svg"
+  app_bundle "$system/Applications" "Example Editor" "com.example.editor" 2048 "$app_icon"
+  app_bundle "$system/Applications" "Example Game" "com.example.game" 8192
+  app_bundle "$system/Applications" "Untitled Tool" "" 96
+  app_bundle "$home/Applications" "Example Notes" "com.example.notes" 512
   touch "$folder/$marker"
   umask "$caller_umask"
 fi

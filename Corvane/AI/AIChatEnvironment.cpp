@@ -12,6 +12,7 @@
 #include "Diagnostic/DiagnosticChatModule.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
 #include "Views/Cleanup/CleanupAIScan.hpp"
+#include "Views/Software/SoftwareAIReview.hpp"
 
 namespace corvane {
 
@@ -69,6 +70,20 @@ class SharedCleanupChatModule final : public CleanupChatModule {
   }
 };
 
+// The chat's software module over the shared software service; the review reads the given
+// monitor's volumes, else the shared monitor's.
+class SharedSoftwareChatModule final : public SoftwareAIScan {
+ public:
+  void runForChat(MonitorService* monitor, bool useAI, ModuleCompletion completion,
+                  CancellationToken /*token*/) override {
+    SoftwareAIReview::Environment environment = SoftwareAIReview::Environment::application();
+    if (monitor != nullptr) {
+      environment.volumes = [monitor] { return monitor->snapshot().disks; };
+    }
+    SoftwareAIReview::runForChat(nullptr, useAI, std::move(completion), std::move(environment));
+  }
+};
+
 }  // namespace
 
 AIChatEnvironment AIChatEnvironment::application() {
@@ -100,6 +115,7 @@ AIChatEnvironment AIChatEnvironment::application() {
                            scanning != nullptr ? scanning->hint : std::string()};
   };
   environment.modules.cleanup = std::make_shared<SharedCleanupChatModule>();
+  environment.modules.software = std::make_shared<SharedSoftwareChatModule>();
   environment.modules.diagnostic =
       std::make_shared<DiagnosticChatModule>(DiagnosticScanService::shared());
   environment.quitContext = [] { return TovikActionGuard::QuitContext::machine(); };

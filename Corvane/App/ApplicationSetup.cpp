@@ -7,6 +7,7 @@
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
 #include "Views/Pet/PetAssets.hpp"
+#include "Views/Software/SoftwareAppIcon.hpp"
 
 namespace corvane::ApplicationSetup {
 
@@ -23,6 +24,8 @@ void configureEngine(QQmlEngine& engine) {
   // Without shipped pet artwork the chat shows the drawn knight.
   engine.addImageProvider(QString::fromLatin1(TovikAvatarImageProvider::providerId),
                           new TovikAvatarImageProvider(PetAssets::image));
+  engine.addImageProvider(QString::fromLatin1(SoftwareAppIconProvider::providerId),
+                          new SoftwareAppIconProvider);
 }
 
 }  // namespace corvane::ApplicationSetup

@@ -15,6 +15,7 @@ Item {
         switch (route) {
         case AppNavigator.Cleanup: return cleanupPage
         case AppNavigator.Monitor: return monitorPage
+        case AppNavigator.Software: return softwarePage
         default: return emptyPage
         }
     }
@@ -35,6 +36,13 @@ Item {
         id: monitorPage
         MonitorCenterView {
             pageModel: MonitorPageModel {}
+        }
+    }
+
+    Component {
+        id: softwarePage
+        SoftwareView {
+            model: SoftwarePage.model
         }
     }
 

@@ -28,6 +28,7 @@
 #include "CleanupPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
+#include "SoftwarePageQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -103,10 +104,12 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MonitorFixture", &monitorFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SoftwareFixture", &softwareFixture_);
   }
 
   void cleanupTestCase() {
     cleanupFixture_.release();
+    softwareFixture_.release();
     pump_.reset();
   }
 
@@ -117,6 +120,7 @@ class Setup : public QObject {
   AccessibilityAudit accessibilityAudit_;
   LiveReadingsQmlFixture liveReadingsFixture_;
   MonitorQmlFixture monitorFixture_;
+  SoftwarePageQmlFixture softwareFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -127,3 +131,4 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
+#include "moc_SoftwarePageQmlFixture.cpp"

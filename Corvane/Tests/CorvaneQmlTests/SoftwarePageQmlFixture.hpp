@@ -1,0 +1,200 @@
+// The software page's fixture for QML tests: a real software service on the application's main
+// queue whose inventories list a fixed set of applications (every size tier, a partly measured,
+// an unmeasurable and a protected one, and this application itself) and command-line tools, a
+// listing that can hold until released, and the page model over it on the application's
+// navigator.
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+#include <TestSupport/Gate.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "App/AppNavigator.hpp"
+#include "Views/Software/SoftwarePageModel.hpp"
+
+class SoftwarePageQmlFixture : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(corvane::SoftwarePageModel* model READ model NOTIFY modelChanged)
+
+ public:
+  using QObject::QObject;
+  ~SoftwarePageQmlFixture() override { release(); }
+
+  [[nodiscard]] corvane::SoftwarePageModel* model() const { return model_.get(); }
+
+  // A new service and model; the next listings hold until released when `holds`.
+  Q_INVOKABLE void reset(bool holds) {
+    release();
+    model_.reset();
+    service_.reset();
+    folder_ = std::make_unique<corvane::testing::TemporaryDirectory>();
+    context_ = corvane::PlatformContext::forHome(*folder_ / "home");
+    context_.dataHome = *folder_ / "data";
+    state_ = std::make_shared<State>();
+    state_->holds = holds;
+    service_ = std::make_unique<corvane::SoftwareService>(context_, corvane::MainQueue::shared(),
+                                                          center_, permit_, inventory());
+    model_ = std::make_unique<corvane::SoftwarePageModel>(
+        *service_, corvane::AppNavigator::shared(), corvane::MainQueue::shared(),
+        std::string(corvane::PlatformContext::bundleIdentifier));
+    Q_EMIT modelChanged();
+  }
+
+  Q_INVOKABLE void release() {
+    if (state_) {
+      state_->gate.open();
+    }
+  }
+
+  // The assistant's outcome as the review leaves it.
+  Q_INVOKABLE void setReview(const QString& narrative, bool withPreviews) {
+    std::vector<corvane::SoftwareAIPreviewAction> previews;
+    if (withPreviews) {
+      previews.push_back({.title = "Preview uninstall Racer",
+                          .path = "/Applications/Racer.app",
+                          .bundleID = "com.example.racer",
+                          .reason = "Frees about 24 GB; reinstall from the store any time."});
+    }
+    service_->setAINarrative(narrative.toStdString());
+    service_->setAIPreviewActions(std::move(previews));
+  }
+
+  // An uninstall request left with the application's navigator, as the assistant leaves one.
+  Q_INVOKABLE void requestUninstall(const QString& bundleID, const QString& name) {
+    corvane::TovikAction action;
+    action.kind = corvane::TovikAction::Kind::uninstall;
+    action.title = "Uninstall";
+    action.bundleID = bundleID.toStdString();
+    if (!name.isEmpty()) {
+      action.appName = name.toStdString();
+    }
+    corvane::AppNavigator::shared().handle(action);
+  }
+  Q_INVOKABLE void clearRequests() {
+    corvane::AppNavigator::shared().clearPendingUninstall();
+    (void)corvane::AppNavigator::shared().consumeSoftwareFocus();
+  }
+  Q_INVOKABLE [[nodiscard]] bool hasPendingUninstall() const {
+    const corvane::AppNavigator& navigator = corvane::AppNavigator::shared();
+    return navigator.pendingUninstallPath() || navigator.pendingUninstallBundleID() ||
+           navigator.pendingUninstallName();
+  }
+
+ Q_SIGNALS:
+  void modelChanged();
+
+ private:
+  struct State {
+    corvane::testing::Gate gate;
+    bool holds = false;
+  };
+
+  static corvane::InstalledApp app(const std::string& name, const std::string& bundleID,
+                                   std::uint64_t bytes, std::uint64_t related,
+                                   corvane::AppSizeState state = corvane::AppSizeState::measured) {
+    corvane::InstalledApp made;
+    made.name = name;
+    made.bundleIdentifier = bundleID;
+    made.path = "/Applications/" + name + ".app";
+    made.version = "2.4";
+    made.bytes = bytes;
+    made.relatedBytes = related;
+    made.sizeState = state;
+    return made;
+  }
+
+  static std::vector<corvane::InstalledApp> apps() {
+    using corvane::AppSizeState;
+    std::vector<corvane::InstalledApp> list = {
+        app("Racer", "com.example.racer", 23'000'000'000, 1'500'000'000),
+        app("Studio", "com.example.studio", 3'200'000'000, 900'000'000),
+        app("Photo Lab", "com.example.photolab", 640'000'000, 120'000'000, AppSizeState::partial),
+        app("Notes", "com.example.notes", 48'000'000, 2'000'000),
+        app("Corvane", std::string(corvane::PlatformContext::bundleIdentifier), 90'000'000, 0),
+        app("Archive", "com.example.archive", 0, 0, AppSizeState::unavailable),
+    };
+    list.push_back(app("Terminal", "org.example.terminal", 12'000'000, 0));
+    list.back().isSystemLocation = true;
+    list.back().canTrashAppBundle = false;
+    return list;
+  }
+
+  static std::vector<corvane::CliTool> tools() {
+    corvane::CliTool node{.id = "npm:typescript",
+                          .displayName = "typescript",
+                          .channel = corvane::CliToolChannel::npm,
+                          .packageId = "typescript",
+                          .programBytes = 23'000'000};
+    node.bins = {"tsc", "tsserver"};
+    corvane::CliTool brew{.id = "brew:ripgrep",
+                          .displayName = "ripgrep",
+                          .channel = corvane::CliToolChannel::brew,
+                          .packageId = "ripgrep",
+                          .programBytes = 6'000'000};
+    brew.bins = {"rg"};
+    corvane::CliTool agent{.id = "manual:syncd",
+                           .displayName = "syncd",
+                           .channel = corvane::CliToolChannel::manual,
+                           .packageId = "syncd",
+                           .programBytes = 0};
+    agent.agents = {
+        corvane::CliLaunchAgentInfo{.label = "syncd", .plistPath = "", .running = true}};
+    agent.isProtected = true;
+    return {node, brew, agent};
+  }
+
+  [[nodiscard]] corvane::SoftwareService::Inventory inventory() const {
+    const std::shared_ptr<State> state = state_;
+    return {
+        .fetchInstalledApps =
+            [state](const corvane::AppInventory::BatchHandler&,
+                    const corvane::SoftwareService::CancellationCheck&) {
+              if (state->holds) {
+                state->gate.wait();
+              }
+              std::vector<corvane::InstalledApp> listed = apps();
+              for (corvane::InstalledApp& each : listed) {
+                each.bytes = 0;
+                each.relatedBytes = 0;
+                each.sizeState = corvane::AppSizeState::pending;
+              }
+              return listed;
+            },
+        .loadApp = [](const std::string& path, const corvane::SoftwareService::CancellationCheck&)
+            -> std::optional<corvane::InstalledApp> {
+          for (const corvane::InstalledApp& each : apps()) {
+            if (each.path == path) {
+              return each;
+            }
+          }
+          return std::nullopt;
+        },
+        .fetchTools =
+            [state](const corvane::CliToolInventory::StageHandler&,
+                    const corvane::CliToolInventory::BatchHandler&,
+                    const corvane::SoftwareService::CancellationCheck&) {
+              if (state->holds) {
+                state->gate.wait();
+              }
+              return tools();
+            }};
+  }
+
+  std::unique_ptr<corvane::testing::TemporaryDirectory> folder_;
+  corvane::PlatformContext context_;
+  corvane::NotificationCenter center_;
+  corvane::DiskScanCoordinator permit_;
+  std::shared_ptr<State> state_;
+  std::unique_ptr<corvane::SoftwareService> service_;
+  std::unique_ptr<corvane::SoftwarePageModel> model_;
+};

@@ -1,0 +1,195 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// The software page over a real software service with fixture inventories: the entry card, a scan
+// in progress, both lists with the assistant's review, the search, an uninstall request left in
+// the navigator, and snapshots of each state in both languages and appearances.
+Item {
+    id: stage
+    width: 1100
+    height: 720
+
+    Component {
+        id: pageComponent
+        SoftwareView {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    TestCase {
+        name: "SoftwareView"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+        }
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            SoftwareFixture.clearRequests()
+            SoftwareFixture.release()
+            TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function makePage(holds) {
+            SoftwareFixture.reset(holds)
+            page = createTemporaryObject(pageComponent, stage, {model: SoftwareFixture.model})
+            verify(page)
+            return page
+        }
+
+        function named(name) {
+            const found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function listAll() {
+            page.model.startCurrentScan()
+            tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
+        }
+
+        function shownTexts(item, found) {
+            if (!item || !item.visible)
+                return found
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
+                    && item.font !== undefined)
+                found.push(item.text)
+            for (let index = 0; index < item.children.length; ++index)
+                shownTexts(item.children[index], found)
+            if (item.contentItem && item.contentItem !== item)
+                shownTexts(item.contentItem, found)
+            return found
+        }
+
+        // Saves software-<name>-<language>-<appearance>-<size>.png at the smallest window's page
+        // size and a large one; the English page shows no Chinese and the dark page is not the
+        // light one.
+        function snapshots(name) {
+            const sizes = [{name: "min", width: 640, height: 500 - 48},
+                           {name: "large", width: 1600, height: 1000 - 48}]
+            for (const size of sizes) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    const sampled = []
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        const label = [name, language, appearance, size.name].join("-")
+                        const image = grabImage(stage)
+                        image.save(TestEnvironment.snapshotPath("software-" + label + ".png"))
+                        if (language === "en") {
+                            const chinese = shownTexts(stage, []).filter(
+                                text => /[\u3400-\u9fff]/.test(text))
+                            compare(chinese, [], label + ": Chinese in the English page")
+                        }
+                        sampled.push(String(image.pixel(5, 5)))
+                    }
+                    verify(sampled[0] !== sampled[1], name + ": the dark page looks like the light one")
+                }
+            }
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function test_entry() {
+            makePage(false)
+            verify(page.model.showsEntry)
+            verify(named("software.scanPrimary").visible)
+            verify(!named("software.toolbar").visible)
+            verify(!named("software.count").visible)
+            snapshots("entry")
+        }
+
+        function test_scanning() {
+            makePage(true)
+            page.model.startCurrentScan()
+            tryVerify(() => page.model.isScanning)
+            verify(named("software.activity").visible)
+            compare(page.model.activityIdentifier, "software.stopScan")
+            verify(!named("software.rescan").visible)
+            snapshots("scanning")
+            SoftwareFixture.release()
+            tryVerify(() => !page.model.isScanning, 15000)
+        }
+
+        function test_appList() {
+            makePage(false)
+            listAll()
+            verify(named("software.appList").visible)
+            compare(page.model.count, 7)
+            SoftwareFixture.setReview("Overview: 7 apps; the disk has room.\nUses: Racer is a game, Studio is for development.\nCareful: keep Terminal.", true)
+            page.model.showAIReview = true
+            tryVerify(() => named("software.previewActions").visible)
+            snapshots("apps")
+
+            // Search and sort.
+            page.model.query = "studio"
+            tryCompare(page.model, "count", 1)
+            page.model.query = "nothing-like-this"
+            tryCompare(page.model, "count", 0)
+            tryVerify(() => findChild(page, "software.emptyText") !== null
+                      && findChild(page, "software.emptyText").text === "Nothing matches the search")
+            page.model.query = ""
+            page.model.sort = 1
+            compare(page.model.appRows.indexOf("/Applications/Archive.app") >= 0, true)
+
+            // A preview action opens the sheet's place for its application; closing it marks nothing.
+            page.model.openPreview("/Applications/Racer.app")
+            tryVerify(() => page.appSheet.opened)
+            compare(page.model.target.name, "Racer")
+            mouseClick(findChild(page.appSheet.contentItem, "software.sheetClose"))
+            tryVerify(() => !page.appSheet.visible)
+            compare(page.model.target.path, undefined)
+        }
+
+        function test_cliList() {
+            makePage(false)
+            page.model.listKind = 1
+            page.model.startCurrentScan()
+            tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
+            verify(named("software.cliList").visible)
+            compare(page.model.count, 3)
+            snapshots("tools")
+        }
+
+        function test_uninstallRequestInTheNavigator() {
+            makePage(false)
+            listAll()
+            SoftwareFixture.requestUninstall("com.example.studio", "")
+            tryVerify(() => page.appSheet.opened)
+            compare(page.model.target.name, "Studio")
+            verify(!SoftwareFixture.hasPendingUninstall())
+            page.model.closeAppSheet()
+
+            SoftwareFixture.requestUninstall("com.example.ghost", "Ghost")
+            tryVerify(() => named("software.hint").visible)
+            compare(named("software.hint").text, "“Ghost” is not among the installed applications.")
+            compare(page.model.query, "Ghost")
+        }
+
+        function test_focusSearch() {
+            makePage(false)
+            TestEnvironment.post("Corvane.FocusSearch")
+            wait(50)
+            verify(!page.header.searchField.activeFocus)
+            listAll()
+            TestEnvironment.post("Corvane.FocusSearch")
+            tryVerify(() => page.header.searchField.activeFocus)
+        }
+    }
+}

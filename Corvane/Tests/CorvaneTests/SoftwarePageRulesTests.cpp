@@ -1,0 +1,152 @@
+// The software page's rules: what the workbench shows for each state of the inventory, the size
+// text of an application, the tag precedence, the tier total and the tool subtitle.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/UserDefaults.hpp>
+
+#include "Views/Software/SoftwarePageRules.hpp"
+
+namespace corvane {
+namespace {
+
+using SoftwarePageRules::Content;
+using SoftwarePageRules::Facts;
+using Status = ScanJourney::Status;
+
+class SoftwarePageRulesTest : public ::testing::Test {
+ protected:
+  SoftwarePageRulesTest() {
+    EXPECT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
+  }
+};
+
+TEST_F(SoftwarePageRulesTest, WorkbenchContentByState) {
+  struct Case {
+    bool h, s;
+    Status j;
+    std::optional<std::string> e;
+    Content shown;
+  };
+  const std::optional<std::string> none;
+  const std::string error = "boom";
+  const std::vector<Case> cases = {
+      {false, false, Status::idle, none, {.entry = true}},
+      {false, true, Status::running, none, {.activity = true}},
+      {false, true, Status::idle, none, {.activity = true}},
+      {false, false, Status::stopped, none, {.activity = true, .list = true}},
+      {false, false, Status::running, none, {.list = true}},
+      {false, false, Status::complete, none, {.list = true}},
+      {false, false, Status::partial, none, {.list = true}},
+      {false, false, Status::idle, error, {.activity = true, .error = true}},
+      {false, true, Status::running, error, {.activity = true, .error = true}},
+      {true, false, Status::complete, none, {.list = true}},
+      {true, false, Status::idle, none, {.list = true}},
+      {true, false, Status::stopped, none, {.activity = true, .list = true}},
+      {true, true, Status::running, none, {.activity = true, .list = true}},
+      {true, false, Status::complete, error, {.activity = true, .error = true, .list = true}},
+      {true, true, Status::running, error, {.activity = true, .error = true, .list = true}},
+  };
+  for (const Case& each : cases) {
+    const Facts facts{each.h, each.s, each.j, each.e};
+    SCOPED_TRACE(::testing::Message() << "H=" << each.h << " S=" << each.s << " J="
+                                      << static_cast<int>(each.j) << " E=" << each.e.has_value());
+    EXPECT_EQ(SoftwarePageRules::content(facts, false), each.shown);
+    // The hint sits under the activity card in every row but the first.
+    Content hinted = each.shown;
+    hinted.hint = !each.shown.entry;
+    EXPECT_EQ(SoftwarePageRules::content(facts, true), hinted);
+  }
+}
+
+TEST_F(SoftwarePageRulesTest, SizeLabel) {
+  InstalledApp app;
+  app.bytes = 2'500'000;
+  struct Case {
+    AppSizeState state;
+    bool sizing;
+    std::string text;
+  };
+  for (const Case& each : std::vector<Case>{
+           {AppSizeState::measured, false, "2.5 MB"},
+           {AppSizeState::partial, true, "≥ 2.5 MB"},
+           {AppSizeState::unavailable, true, "Size unavailable"},
+           {AppSizeState::pending, true, "Measuring…"},
+           {AppSizeState::pending, false, "Not measured"},
+       }) {
+    app.sizeState = each.state;
+    EXPECT_EQ(SoftwarePageRules::sizeLabel(app, each.sizing), each.text);
+  }
+}
+
+TEST_F(SoftwarePageRulesTest, TagPrecedence) {
+  using Tag = SoftwarePageRules::AppTag;
+  InstalledApp own;
+  own.bundleIdentifier = "zir.oruziru.rod";
+  InstalledApp system;
+  system.bundleIdentifier = "org.example.system";
+  system.isSystemLocation = true;
+  InstalledApp locked;
+  locked.canTrashAppBundle = false;
+  InstalledApp plain;
+  plain.bundleIdentifier = "org.example.plain";
+  struct Case {
+    const InstalledApp& app;
+    bool cleaned;
+    Tag tag;
+  };
+  for (const Case& each : std::vector<Case>{{own, true, Tag::cleaned},
+                                            {own, false, Tag::ownApp},
+                                            {system, true, Tag::cleaned},
+                                            {system, false, Tag::system},
+                                            {locked, false, Tag::system},
+                                            {plain, false, Tag::none}}) {
+    EXPECT_EQ(SoftwarePageRules::appTag(each.app, each.cleaned, "zir.oruziru.rod"), each.tag);
+  }
+  // Without a bundle identifier of our own, nothing is our own app.
+  InstalledApp unnamed;
+  EXPECT_EQ(SoftwarePageRules::appTag(unnamed, false, ""), Tag::none);
+  EXPECT_EQ(SoftwarePageRules::tagKey(Tag::cleaned), "software.cleaned_badge");
+  EXPECT_EQ(SoftwarePageRules::tagKey(Tag::none), "");
+}
+
+TEST_F(SoftwarePageRulesTest, TierTotalMarksPartialSizes) {
+  InstalledApp measured;
+  measured.bytes = 150'000'000;
+  measured.sizeState = AppSizeState::measured;
+  SoftwareTierGroup group{.tier = SoftwareSizeTier::medium, .apps = {measured}};
+  EXPECT_EQ(SoftwarePageRules::tierTotalText(group), group.formattedTotal());
+  InstalledApp partial = measured;
+  partial.sizeState = AppSizeState::partial;
+  group.apps.push_back(partial);
+  EXPECT_EQ(SoftwarePageRules::tierTotalText(group), "≥ " + group.formattedTotal());
+}
+
+TEST_F(SoftwarePageRulesTest, ToolSubtitle) {
+  const auto agents = [](std::size_t count) { return std::vector<CliLaunchAgentInfo>(count); };
+  struct Case {
+    std::vector<std::string> bins;
+    std::size_t agentCount;
+    std::string subtitle;
+  };
+  for (const Case& each : std::vector<Case>{
+           {{}, 0, "pkg"},
+           {{"a", "b", "c"}, 3, "pkg · a, b, c · 3 background services"},
+           {{"a", "b", "c", "d", "e"}, 5, "pkg · a, b, c · 5 background services"},
+           {{}, 1, "pkg · 1 background service"},
+       }) {
+    CliTool tool{.id = "npm:pkg", .displayName = "pkg", .packageId = "pkg"};
+    tool.bins = each.bins;
+    tool.agents = agents(each.agentCount);
+    EXPECT_EQ(SoftwarePageRules::cliSubtitle(tool), each.subtitle);
+  }
+  CliTool unnamed;
+  EXPECT_EQ(SoftwarePageRules::cliSubtitle(unnamed), "");
+  EXPECT_EQ(SoftwarePageRules::cliSizeText(0, "Zero KB"), "0 B");
+  EXPECT_EQ(SoftwarePageRules::cliSizeText(5, "5 bytes"), "5 bytes");
+}
+
+}  // namespace
+}  // namespace corvane

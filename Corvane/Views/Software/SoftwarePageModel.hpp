@@ -1,0 +1,250 @@
+// The software page's model: the software service's state as QML reads it for the list kind on
+// show, the page's own state (the uninstall targets, collapsed sections, the deep-link hint and
+// picker, the focused row), the deep-link routines over the navigator's requests, and the page's
+// operations. Every inventory, sizing and mark goes through the service.
+//
+// Lives on the GUI thread, where the service and the navigator live. The page's state belongs to
+// one shown page: `pageOpened` starts it afresh. Reactions to later changes of the list kind, the
+// application count and the navigator's requests run one main-queue turn after the change, once
+// the change is whole, and only while a page is open.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <array>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+
+#include <CleanupKit/CliTools/CliUninstallResult.hpp>
+#include <CleanupKit/Model/CleanupResult.hpp>
+#include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/Signal.hpp>
+
+#include "App/AppNavigator.hpp"
+#include "Views/Scan/CVScanJourney.hpp"
+#include "Views/Software/SoftwareListRowModel.hpp"
+
+namespace corvane {
+
+class SoftwarePageModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The application creates the software page's model over its software service")
+
+  // The list kind on show (0 applications, 1 tools), the search text and the order (0 by size,
+  // 1 by name).
+  Q_PROPERTY(int listKind READ listKind WRITE setListKind NOTIFY changed)
+  Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+  Q_PROPERTY(int sort READ sort WRITE setSort NOTIFY changed)
+  // The workbench.
+  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY changed)
+  Q_PROPERTY(QStringList stageIDs READ stageIDs NOTIFY changed)
+  Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
+  Q_PROPERTY(bool hasInventory READ hasInventory NOTIFY changed)
+  Q_PROPERTY(bool showsEntry READ showsEntry NOTIFY changed)
+  Q_PROPERTY(bool showsScanActivity READ showsScanActivity NOTIFY changed)
+  Q_PROPERTY(bool showsHint READ showsHint NOTIFY changed)
+  Q_PROPERTY(QString unmatchedHint READ unmatchedHint NOTIFY changed)
+  Q_PROPERTY(QString inventoryError READ inventoryError NOTIFY changed)
+  Q_PROPERTY(bool showsList READ showsList NOTIFY changed)
+  Q_PROPERTY(bool listDisabled READ listDisabled NOTIFY changed)
+  Q_PROPERTY(QString entryDetail READ entryDetail NOTIFY changed)
+  Q_PROPERTY(QString activityTitle READ activityTitle NOTIFY changed)
+  Q_PROPERTY(QString activityDetail READ activityDetail NOTIFY changed)
+  Q_PROPERTY(bool activityCompact READ activityCompact NOTIFY changed)
+  Q_PROPERTY(bool activityHasAction READ activityHasAction NOTIFY changed)
+  Q_PROPERTY(QString activityIdentifier READ activityIdentifier NOTIFY changed)
+  // The header.
+  Q_PROPERTY(bool showsToolbar READ showsToolbar NOTIFY changed)
+  Q_PROPERTY(bool showsCount READ showsCount NOTIFY changed)
+  Q_PROPERTY(int count READ count NOTIFY changed)
+  Q_PROPERTY(bool showsAIBusy READ showsAIBusy NOTIFY changed)
+  Q_PROPERTY(bool showsRescan READ showsRescan NOTIFY changed)
+  Q_PROPERTY(bool isAIEnriching READ isAIEnriching NOTIFY changed)
+  // The assistant's lines above the application list.
+  Q_PROPERTY(QString aiError READ aiError NOTIFY changed)
+  Q_PROPERTY(QString aiNarrative READ aiNarrative NOTIFY changed)
+  Q_PROPERTY(QVariantList previewActions READ previewActions NOTIFY changed)
+  Q_PROPERTY(bool showAIReview READ showAIReview WRITE setShowAIReview NOTIFY changed)
+  // The lists.
+  Q_PROPERTY(corvane::SoftwareListRowModel* appRows READ appRows CONSTANT)
+  Q_PROPERTY(corvane::SoftwareListRowModel* cliRows READ cliRows CONSTANT)
+  Q_PROPERTY(QString focusedAppID READ focusedAppID NOTIFY changed)
+  Q_PROPERTY(QString scrollTargetAppID READ scrollTargetAppID NOTIFY changed)
+  // The sheets ({} when none) and the deep-link picker.
+  Q_PROPERTY(QVariantMap target READ target NOTIFY changed)
+  Q_PROPERTY(QVariantMap cliTarget READ cliTarget NOTIFY changed)
+  Q_PROPERTY(bool showDeepLinkPicker READ showDeepLinkPicker NOTIFY changed)
+  Q_PROPERTY(QStringList deepLinkLabels READ deepLinkLabels NOTIFY changed)
+
+ public:
+  // The assistant-enriched inventory of the application list, forced.
+  using InventoryRunner = std::function<void()>;
+  using Revealer = std::function<void(const std::string&)>;
+
+  // `service`, `navigator` and `queue` must outlive the model. `ownBundleID` names this
+  // application's own bundle.
+  SoftwarePageModel(SoftwareService& service, AppNavigator& navigator, MainQueue& queue,
+                    std::string ownBundleID, QObject* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(SoftwarePageModel)
+  ~SoftwarePageModel() override;
+
+  void setInventoryRunner(InventoryRunner runner) { runInventory_ = std::move(runner); }
+  void setRevealer(Revealer revealer) { reveal_ = std::move(revealer); }
+
+  [[nodiscard]] SoftwareService& service() const { return service_; }
+
+  [[nodiscard]] int listKind() const;
+  void setListKind(int kind);
+  [[nodiscard]] QString query() const;
+  void setQuery(const QString& query);
+  [[nodiscard]] int sort() const;
+  void setSort(int sort);
+  [[nodiscard]] CVScanJourney journey() const;
+  [[nodiscard]] QStringList stageIDs() const;
+  [[nodiscard]] bool isScanning() const;
+  [[nodiscard]] bool hasInventory() const;
+  [[nodiscard]] bool showsEntry() const;
+  [[nodiscard]] bool showsScanActivity() const;
+  [[nodiscard]] bool showsHint() const;
+  [[nodiscard]] QString unmatchedHint() const { return unmatchedHint_; }
+  [[nodiscard]] QString inventoryError() const;
+  [[nodiscard]] bool showsList() const;
+  [[nodiscard]] bool listDisabled() const;
+  [[nodiscard]] QString entryDetail() const;
+  [[nodiscard]] QString activityTitle() const;
+  [[nodiscard]] QString activityDetail() const;
+  [[nodiscard]] bool activityCompact() const;
+  [[nodiscard]] bool activityHasAction() const;
+  [[nodiscard]] QString activityIdentifier() const;
+  [[nodiscard]] bool showsToolbar() const { return !showsEntry(); }
+  [[nodiscard]] bool showsCount() const;
+  [[nodiscard]] int count() const;
+  [[nodiscard]] bool showsAIBusy() const;
+  [[nodiscard]] bool showsRescan() const;
+  [[nodiscard]] bool isAIEnriching() const { return service_.isAIEnriching(); }
+  [[nodiscard]] QString aiError() const;
+  [[nodiscard]] QString aiNarrative() const;
+  [[nodiscard]] QVariantList previewActions() const;
+  [[nodiscard]] bool showAIReview() const { return showAIReview_; }
+  void setShowAIReview(bool shown);
+  [[nodiscard]] SoftwareListRowModel* appRows() { return &appRows_; }
+  [[nodiscard]] SoftwareListRowModel* cliRows() { return &cliRows_; }
+  [[nodiscard]] QString focusedAppID() const { return focusedAppID_; }
+  [[nodiscard]] QString scrollTargetAppID() const { return scrollTargetAppID_; }
+  [[nodiscard]] QVariantMap target() const;
+  [[nodiscard]] QVariantMap cliTarget() const;
+  [[nodiscard]] bool showDeepLinkPicker() const { return showDeepLinkPicker_; }
+  [[nodiscard]] QStringList deepLinkLabels() const;
+
+  // For C++ callers and tests.
+  [[nodiscard]] const std::optional<InstalledApp>& targetApp() const { return target_; }
+  [[nodiscard]] const std::optional<CliTool>& targetTool() const { return cliTarget_; }
+  [[nodiscard]] const std::vector<InstalledApp>& deepLinkCandidates() const { return candidates_; }
+  [[nodiscard]] const std::set<SoftwareSizeTier>& collapsedTiers() const { return collapsed_; }
+  [[nodiscard]] bool unmeasuredCollapsed() const { return unmeasuredCollapsed_; }
+
+  // Lifecycle. A page was made (its state starts afresh, then the appearance routine) or went
+  // away (the inventory work stops); the window was shown again or hidden.
+  Q_INVOKABLE void pageOpened();
+  Q_INVOKABLE void pageClosed();
+  Q_INVOKABLE void windowShown();
+  Q_INVOKABLE void windowHidden();
+  // The focus-search command: true when the search field should take the focus.
+  Q_INVOKABLE bool focusSearch() const;
+  // The refresh command.
+  Q_INVOKABLE void refresh();
+  Q_INVOKABLE void startCurrentScan();
+  // The activity card's action: resume sizing when it can, else a new scan.
+  Q_INVOKABLE void resumeOrRescan();
+  Q_INVOKABLE void stopScan();
+  Q_INVOKABLE void languageChanged();
+
+  // Lists.
+  Q_INVOKABLE void toggleTier(const QString& tier);
+  Q_INVOKABLE void toggleUnmeasured();
+  Q_INVOKABLE void clearScrollTarget();
+  Q_INVOKABLE void reveal(const QString& path) const;
+  // The first existing program path of a tool, empty when none exists.
+  Q_INVOKABLE QString revealablePath(const QString& toolID) const;
+  [[nodiscard]] Q_INVOKABLE static bool pathExists(const QString& path);
+
+  // Sheets and the picker.
+  Q_INVOKABLE void requestUninstall(const QString& path);
+  Q_INVOKABLE void requestCliUninstall(const QString& toolID);
+  Q_INVOKABLE void openPreview(const QString& path);
+  Q_INVOKABLE void pickCandidate(int index);
+  Q_INVOKABLE void cancelPicker();
+  Q_INVOKABLE void pickerDismissed();
+  // The sheets' close callbacks; QML closes them without a result.
+  Q_INVOKABLE void closeAppSheet() { closeAppSheet(std::nullopt); }
+  Q_INVOKABLE void closeCliSheet() { closeCliSheet(std::nullopt); }
+  void closeAppSheet(const std::optional<CleanupResult>& result);
+  void closeCliSheet(const std::optional<CliUninstallResult>& result);
+
+  // The two deep-link routines; each does nothing without a request of its kind.
+  void tryPresentPendingUninstall();
+  void tryFocusPendingSoftware();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  using Request = std::array<std::optional<std::string>, 3>;
+  void serviceChanged(SoftwareService::Property property);
+  void navigatorChanged(AppNavigator::Property property);
+  void scheduleReactions();
+  void react();
+  void appearance();
+  void runEnrichedInventory();
+  void publish();
+  void setUnmatchedHint(const Request& request);
+  [[nodiscard]] Request pendingRequest() const;
+  [[nodiscard]] Request focusRequest() const;
+  [[nodiscard]] SoftwareListKind kind() const { return service_.listKind(); }
+  [[nodiscard]] std::vector<SoftwareListRow> buildAppRows() const;
+  [[nodiscard]] std::vector<SoftwareListRow> buildCliRows() const;
+  [[nodiscard]] SoftwareListRow appRow(const InstalledApp& app, bool separator) const;
+
+  SoftwareService& service_;
+  AppNavigator& navigator_;
+  MainQueue& queue_;
+  std::string ownBundleID_;
+  InventoryRunner runInventory_;
+  Revealer reveal_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+
+  bool open_ = false;
+  bool reactionsScheduled_ = false;
+  SoftwareListKind seenKind_ = SoftwareListKind::apps;
+  std::size_t seenAppCount_ = 0;
+  Request seenPending_;
+  Request seenFocus_;
+
+  std::optional<InstalledApp> target_;
+  std::optional<CliTool> cliTarget_;
+  std::set<SoftwareSizeTier> collapsed_;
+  bool unmeasuredCollapsed_ = false;
+  bool showAIReview_ = false;
+  QString unmatchedHint_;
+  std::vector<InstalledApp> candidates_;
+  bool showDeepLinkPicker_ = false;
+  QString focusedAppID_;
+  QString scrollTargetAppID_;
+
+  SoftwareListRowModel appRows_;
+  SoftwareListRowModel cliRows_;
+  Connection serviceObserver_;
+  Connection navigatorObserver_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,69 @@
+// What the software page shows, decided from the software service's published state for the list
+// kind on show: the scan cards, the hint, the error and the list of the workbench, the activity
+// card's title and action, and the texts of the application and tool rows. Pure; main thread
+// only because the service lives there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <CleanupKit/Model/ScanJourney.hpp>
+#include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <CleanupKit/Uninstall/SoftwareTierGroup.hpp>
+
+namespace corvane::SoftwarePageRules {
+
+// The service's state for one list kind.
+struct Facts {
+  bool hasInventory = false;
+  bool isScanning = false;
+  ScanJourney::Status status = ScanJourney::Status::idle;
+  std::optional<std::string> inventoryError;
+
+  [[nodiscard]] static Facts of(const SoftwareService& service, SoftwareListKind kind);
+};
+
+// No inventory, nothing scanning, an idle journey and no error: the scan entry card alone.
+[[nodiscard]] bool showsEntry(const Facts& facts);
+// Scanning, a stopped journey or an error.
+[[nodiscard]] bool showsScanActivity(const Facts& facts);
+
+// What fills the workbench, top to bottom.
+struct Content {
+  bool entry = false;
+  bool activity = false;
+  bool hint = false;
+  bool error = false;
+  bool list = false;
+  friend bool operator==(const Content&, const Content&) = default;
+};
+// `hasHint`: a deep-link hint is set and the application list is on show.
+[[nodiscard]] Content content(const Facts& facts, bool hasHint);
+
+// The application inventory finished and some sizes are still pending.
+[[nodiscard]] bool canResumeSizes(const SoftwareService& service);
+
+// The scan activity card's title in the interface language.
+[[nodiscard]] std::string activityTitle(const SoftwareService& service, SoftwareListKind kind);
+
+// The size text of an application row.
+[[nodiscard]] std::string sizeLabel(const InstalledApp& app, bool isSizingApps);
+
+// The one tag of an application row, first rule that holds.
+enum class AppTag { none, cleaned, ownApp, system };
+[[nodiscard]] AppTag appTag(const InstalledApp& app, bool cleaned, std::string_view ownBundleID);
+// The tag's text key, empty for none.
+[[nodiscard]] std::string_view tagKey(AppTag tag);
+
+// The tier section's total: "≥ " before it when an application of the tier is partly measured.
+[[nodiscard]] std::string tierTotalText(const SoftwareTierGroup& group);
+
+// The line under a tool's name: package, up to three commands, the agent count.
+[[nodiscard]] std::string cliSubtitle(const CliTool& tool);
+// A byte text that reads "0 B" for nothing.
+[[nodiscard]] std::string cliSizeText(std::uint64_t bytes, const std::string& formatted);
+
+}  // namespace corvane::SoftwarePageRules

@@ -1,0 +1,32 @@
+#include "Views/Software/SoftwarePageShared.hpp"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include <PlatformKit/PlatformContext.hpp>
+
+#include "App/AppNavigator.hpp"
+#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Views/Software/SoftwareAIReview.hpp"
+
+namespace corvane {
+
+SoftwarePageShared* SoftwarePageShared::create(QQmlEngine* /*engine*/,
+                                               QJSEngine* /*scriptEngine*/) {
+  static FileManagerReveal reveal;
+  static SoftwarePageModel model(SoftwareService::shared(), AppNavigator::shared(),
+                                 MainQueue::shared(),
+                                 std::string(PlatformContext::bundleIdentifier));
+  static const bool wired = [] {
+    model.setRevealer([](const std::string& path) { reveal.reveal(path); });
+    model.setInventoryRunner(
+        [] { SoftwareAIReview::runInventory(SoftwareService::shared(), true); });
+    return true;
+  }();
+  (void)wired;
+  static SoftwarePageShared shared(model);
+  QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
+  return &shared;
+}
+
+}  // namespace corvane

@@ -1,0 +1,431 @@
+// The software page: the header with the list-kind tabs and the toolbar; in the scan workbench the
+// scan entry card on first use, else the activity card, the deep-link hint, the inventory error
+// and the list of the kind on show. Uninstall requests left in the navigator land here. The page
+// holds view state only; its model goes through the software service.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import QtQuick.Window
+import Corvane
+
+Rectangle {
+    id: page
+
+    property SoftwarePageModel model
+    // Set by the page area to the route it shows the page for (an AppNavigator.Route).
+    property int route: -1
+    readonly property alias appList: appList
+    readonly property alias header: header
+    readonly property alias appSheet: appSheet
+    readonly property alias picker: picker
+
+    color: CVTheme.content
+
+    CVScanAnimationClock {
+        id: scanAnimation
+    }
+
+    Component.onCompleted: if (page.model) page.model.pageOpened()
+    Component.onDestruction: if (page.model) page.model.pageClosed()
+
+    // Hiding the window is leaving the page; showing it again is coming back.
+    Connections {
+        target: page.Window.window
+        enabled: page.model !== null
+        function onVisibleChanged() {
+            if (page.Window.window.visible)
+                page.model.windowShown()
+            else
+                page.model.windowHidden()
+        }
+    }
+
+    NotificationListener {
+        name: "Corvane.RefreshCurrentRoute"
+        enabled: page.visible && page.model !== null
+        onPosted: page.model.refresh()
+    }
+    NotificationListener {
+        name: "Corvane.FocusSearch"
+        enabled: page.visible && page.model !== null
+        onPosted: if (page.model.focusSearch()) header.searchField.forceActiveFocus()
+    }
+
+    Connections {
+        target: L10n
+        enabled: page.model !== null
+        function onLanguageChanged() { page.model.languageChanged() }
+    }
+
+    SoftwareHeader {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        model: page.model
+    }
+
+    CVScanWorkbench {
+        id: workbench
+        objectName: "softwareWorkbench"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        journey: page.model.journey
+        stages: page.model.stageIDs
+
+        Item {
+            anchors.fill: parent
+
+            CVScanActivityCard {
+                id: entryCard
+                objectName: "software.scanPrimary"
+                visible: page.model.showsEntry
+                x: CVTheme.paddingPage
+                y: CVTheme.paddingPage
+                width: parent.width - 2 * CVTheme.paddingPage
+                height: Math.min(parent.height - 2 * CVTheme.paddingPage, 420)
+                kind: CVScanKind.Software
+                journey: page.model.journey
+                clock: scanAnimation
+                title: L10n.string("scan.card.start")
+                detail: page.model.entryDetail
+                action: () => page.model.startCurrentScan()
+                identifier: "software.scanPrimary"
+            }
+
+            Column {
+                id: above
+                visible: !page.model.showsEntry
+                width: parent.width
+
+                Item {
+                    width: parent.width
+                    height: page.model.showsScanActivity ? 96 + 24 + 12 : 0
+                    visible: page.model.showsScanActivity
+                    CVScanActivityCard {
+                        id: activityCard
+                        objectName: "software.activity"
+                        x: CVTheme.paddingPage
+                        y: 24
+                        width: parent.width - 2 * CVTheme.paddingPage
+                        height: 96
+                        kind: CVScanKind.Software
+                        journey: page.model.journey
+                        clock: scanAnimation
+                        title: page.model.activityTitle
+                        detail: page.model.activityDetail
+                        compact: page.model.activityCompact
+                        activeOverride: page.model.isScanning
+                        action: page.model.activityHasAction ? () => page.model.resumeOrRescan() : null
+                        stop: page.model.isScanning ? () => page.model.stopScan() : null
+                        identifier: page.model.activityIdentifier
+                    }
+                }
+                Text {
+                    objectName: "software.hint"
+                    visible: page.model.showsHint
+                    x: CVTheme.paddingPage
+                    width: parent.width - 2 * CVTheme.paddingPage
+                    topPadding: 4
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: page.model.unmatchedHint
+                    font.pixelSize: CVTheme.fontCaption
+                    color: CVTheme.secondary
+                }
+                Text {
+                    objectName: "software.error"
+                    visible: page.model.inventoryError !== ""
+                    x: CVTheme.paddingPage
+                    width: parent.width - 2 * CVTheme.paddingPage
+                    topPadding: CVTheme.paddingPage
+                    bottomPadding: CVTheme.paddingPage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: page.model.inventoryError
+                    font.pixelSize: CVTheme.fontCaption
+                    color: CVTheme.danger
+                }
+            }
+
+            ListView {
+                id: appList
+                objectName: "software.appList"
+                visible: !page.model.showsEntry && page.model.showsList && page.model.listKind === 0
+                enabled: !page.model.listDisabled
+                anchors.top: above.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                clip: true
+                leftMargin: CVTheme.paddingPage
+                rightMargin: CVTheme.paddingPage
+                topMargin: 8
+                bottomMargin: 16
+                reuseItems: false
+                model: page.model.appRows
+                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+                header: Column {
+                    width: appList.width - appList.leftMargin - appList.rightMargin
+                    spacing: 12
+                    bottomPadding: visible && height > 0 ? 12 : 0
+                    Text {
+                        objectName: "software.aiError"
+                        visible: page.model.aiError !== ""
+                        x: 2
+                        width: parent.width - 4
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: page.model.aiError
+                        font.pixelSize: 11
+                        color: CVTheme.warning
+                    }
+                    Column {
+                        visible: page.model.aiNarrative !== ""
+                        width: parent.width
+                        spacing: 6
+                        CVDisclosureButton {
+                            objectName: "software.aiReview"
+                            width: parent.width
+                            implicitHeight: 24
+                            title: L10n.string("common.ai_review")
+                            expanded: page.model.showAIReview
+                            onToggled: open => page.model.showAIReview = open
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 6
+                                CVSymbol {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    symbol: page.model.showAIReview ? "chevron.down" : "chevron.right"
+                                    size: 10
+                                    color: CVTheme.tertiary
+                                }
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: L10n.string("common.ai_review")
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: CVTheme.label
+                                }
+                            }
+                        }
+                        CVAIResultCard {
+                            visible: page.model.showAIReview
+                            width: parent.width
+                            text: page.model.aiNarrative
+                        }
+                    }
+                    SoftwarePreviewActions {
+                        objectName: "software.previewActions"
+                        visible: page.model.previewActions.length > 0
+                        width: parent.width
+                        topPadding: 2
+                        bottomPadding: 2
+                        actions: page.model.previewActions
+                        onTapped: path => page.model.openPreview(path)
+                    }
+                }
+
+                delegate: Item {
+                    id: appDelegate
+                    required property string rowID
+                    required property string kind
+                    required property var values
+                    width: appList.width - appList.leftMargin - appList.rightMargin
+                    height: loader.item ? loader.item.implicitHeight + spaceAbove : 0
+                    readonly property real spaceAbove: (kind === "tier" || kind === "unmeasured")
+                                                       && index > 0 ? 12 : (kind === "app" && values.first ? 6 : 0)
+                    required property int index
+                    Loader {
+                        id: loader
+                        y: appDelegate.spaceAbove
+                        width: parent.width
+                        sourceComponent: appDelegate.kind === "app" ? appRow
+                                         : appDelegate.kind === "empty" ? emptyRow : sectionHeader
+                    }
+                    Component {
+                        id: appRow
+                        SoftwareAppRow {
+                            values: appDelegate.values
+                            model: page.model
+                            first: appDelegate.values.first
+                            last: !appDelegate.values.separator
+                        }
+                    }
+                    Component {
+                        id: sectionHeader
+                        SoftwareSectionHeader {
+                            values: appDelegate.values
+                            onToggle: appDelegate.kind === "tier" ? page.model.toggleTier(appDelegate.values.tier)
+                                                                  : page.model.toggleUnmeasured()
+                        }
+                    }
+                    Component {
+                        id: emptyRow
+                        SoftwareEmptyRow {
+                            text: appDelegate.values.text
+                        }
+                    }
+                }
+
+                // A focus request scrolls its row to the middle once the rows exist.
+                function scrollToTarget() {
+                    const target = page.model.scrollTargetAppID
+                    if (target === "")
+                        return
+                    Qt.callLater(() => {
+                        const index = page.model.appRows.indexOf(target)
+                        if (index >= 0) {
+                            appList.forceLayout()
+                            appList.positionViewAtIndex(index, ListView.Center)
+                        }
+                        page.model.clearScrollTarget()
+                    })
+                }
+                Component.onCompleted: scrollToTarget()
+                Connections {
+                    target: page.model
+                    function onChanged() {
+                        if (page.model.scrollTargetAppID !== "")
+                            appList.scrollToTarget()
+                    }
+                }
+            }
+
+            ListView {
+                id: cliList
+                objectName: "software.cliList"
+                visible: !page.model.showsEntry && page.model.showsList && page.model.listKind === 1
+                enabled: !page.model.listDisabled
+                anchors.top: above.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                clip: true
+                leftMargin: CVTheme.paddingPage
+                rightMargin: CVTheme.paddingPage
+                topMargin: 8
+                bottomMargin: 16
+                model: page.model.cliRows
+                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                delegate: Loader {
+                    id: cliDelegate
+                    required property string kind
+                    required property var values
+                    width: cliList.width - cliList.leftMargin - cliList.rightMargin
+                    sourceComponent: kind === "tool" ? toolRow : emptyTools
+                    Component {
+                        id: toolRow
+                        SoftwareToolRow {
+                            values: cliDelegate.values
+                            model: page.model
+                        }
+                    }
+                    Component {
+                        id: emptyTools
+                        SoftwareEmptyRow {
+                            text: cliDelegate.values.text
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The deep-link picker: one button per candidate, and cancel.
+    Controls.Popup {
+        id: picker
+        objectName: "software.deepLinkPicker"
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Controls.Popup.CloseOnEscape
+        visible: page.model.showDeepLinkPicker
+        onClosed: page.model.pickerDismissed()
+        background: null
+
+        Rectangle {
+            implicitWidth: 400
+            implicitHeight: pickerColumn.implicitHeight + 2 * CVTheme.paddingSheet
+            radius: CVTheme.radiusSheet
+            color: CVTheme.surface
+            border.color: CVTheme.border
+            border.width: 0.5
+            Column {
+                id: pickerColumn
+                x: CVTheme.paddingSheet
+                y: CVTheme.paddingSheet
+                width: parent.width - 2 * CVTheme.paddingSheet
+                spacing: CVTheme.spacingRelaxed
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: L10n.string("software.deep_link.pick_title")
+                    font.pixelSize: CVTheme.fontHeadline
+                    font.weight: CVTheme.weightHeadline
+                    color: CVTheme.label
+                }
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: L10n.string("software.deep_link.pick_message")
+                    font.pixelSize: CVTheme.fontBody
+                    color: CVTheme.secondary
+                }
+                Repeater {
+                    model: page.model.deepLinkLabels
+                    delegate: CVButton {
+                        required property string modelData
+                        required property int index
+                        objectName: "software.pickCandidate"
+                        width: pickerColumn.width
+                        title: modelData
+                        onClicked: page.model.pickCandidate(index)
+                    }
+                }
+                CVButton {
+                    objectName: "software.pickCancel"
+                    anchors.right: parent.right
+                    title: L10n.string("common.cancel")
+                    onClicked: page.model.cancelPicker()
+                }
+            }
+        }
+    }
+
+    // The uninstall sheets' places; the sheets close with their result through the model.
+    Controls.Popup {
+        id: appSheet
+        objectName: "software.appSheet"
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Controls.Popup.CloseOnEscape
+        visible: page.model.target.path !== undefined
+        onClosed: if (page.model.target.path !== undefined) page.model.closeAppSheet()
+        background: null
+        SoftwareSheetPlaceholder {
+            name: page.model.target.name !== undefined ? page.model.target.name : ""
+            onClosed: page.model.closeAppSheet()
+        }
+    }
+    Controls.Popup {
+        id: cliSheet
+        objectName: "software.cliSheet"
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Controls.Popup.CloseOnEscape
+        visible: page.model.cliTarget.id !== undefined
+        onClosed: if (page.model.cliTarget.id !== undefined) page.model.closeCliSheet()
+        background: null
+        SoftwareSheetPlaceholder {
+            name: page.model.cliTarget.name !== undefined ? page.model.cliTarget.name : ""
+            onClosed: page.model.closeCliSheet()
+        }
+    }
+}

@@ -148,11 +148,27 @@ Item {
         }
     }
 
+    // The start-up work of each show of the window.
+    function reportFirstDisplay() {
+        AppUpdate.checkForUpdateIfNeeded()
+    }
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                AppUpdate.checkForUpdateIfNeeded()
+        }
+    }
+
     MainWindowVisibilityObserver {
         onVisibilityReported: visible => ShellMonitor.setMainWindowVisible(visible)
     }
 
-    Component.onCompleted: ShellMonitor.setMonitorPageVisible(monitorPageSeen)
+    Component.onCompleted: {
+        ShellMonitor.setMonitorPageVisible(monitorPageSeen)
+        reportFirstDisplay()
+    }
     Component.onDestruction: {
         ShellMonitor.setMainWindowVisible(false)
         ShellMonitor.setMonitorPageVisible(false)

@@ -59,9 +59,12 @@ std::optional<QByteArray> reopenToken(QByteArrayView line) {
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), socketPath_(std::move(socketPath)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { stopListening(); }
+
+void SingleInstance::stopListening() {
   if (server_) {
     server_->close();
+    server_.reset();
   }
 }
 

@@ -59,7 +59,9 @@ std::optional<QByteArray> reopenToken(QByteArrayView line) {
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), socketPath_(std::move(socketPath)) {}
 
-SingleInstance::~SingleInstance() { stopListening(); }
+SingleInstance::~SingleInstance() {
+  stopListening();
+}
 
 void SingleInstance::stopListening() {
   if (server_) {

@@ -9,8 +9,7 @@
 namespace corvane {
 
 AppUpdateController::AppUpdateController(Environment environment)
-    : environment_(std::move(environment)),
-      self_(std::make_shared<AppUpdateController*>(this)) {}
+    : environment_(std::move(environment)), self_(std::make_shared<AppUpdateController*>(this)) {}
 
 AppUpdateController::~AppUpdateController() {
   if (installTask_) {

@@ -1,9 +1,8 @@
 // The controller's answers to the update engine's delegate and user-driver calls, and the wait
 // for the path lease before an installation.
-#include <utility>
-
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "Update/AppUpdateController.hpp"
 #include "Update/UpdateURLPolicy.hpp"
@@ -101,8 +100,7 @@ void AppUpdateController::expectedContentLength(std::uint64_t length) {
   if (transfer_.stage.kind != AppUpdateStage::Kind::downloading) {
     return;
   }
-  transfer_.expectedByteCount =
-      length == 0 ? std::nullopt : std::optional<std::uint64_t>(length);
+  transfer_.expectedByteCount = length == 0 ? std::nullopt : std::optional<std::uint64_t>(length);
   transfer_.updateDownloadProgress();
   publish();
 }

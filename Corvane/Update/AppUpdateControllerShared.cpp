@@ -19,7 +19,9 @@
 
 namespace corvane {
 
-std::string AppUpdateController::officialHost() { return CORVANE_UPDATE_HOST; }
+std::string AppUpdateController::officialHost() {
+  return CORVANE_UPDATE_HOST;
+}
 
 bool AppUpdateController::isProductionBuildConfigured() {
   return std::string_view(PlatformContext::bundleIdentifier) == "zir.oruziru.rod" &&
@@ -41,9 +43,9 @@ AppUpdateController& AppUpdateController::shared() {
         .coordinator = &ResourceMutationCoordinator::shared(),
         .makeDriver =
             [](AppUpdateController& delegate) {
-              return LinuxUpdateDriver::make(delegate,
-                                             LinuxUpdateDriver::Settings::standard(
-                                                 officialHost(), CORVANE_UPDATE_PUBLIC_KEY));
+              return LinuxUpdateDriver::make(
+                  delegate,
+                  LinuxUpdateDriver::Settings::standard(officialHost(), CORVANE_UPDATE_PUBLIC_KEY));
             },
     };
   }());

@@ -33,7 +33,9 @@ QString AppUpdateObject::stage() const {
   return QString::fromStdString(UpdateControlTexts::stageName(controller_.stage().kind));
 }
 
-int AppUpdateObject::percent() const { return controller_.stage().percent.value_or(-1); }
+int AppUpdateObject::percent() const {
+  return controller_.stage().percent.value_or(-1);
+}
 
 QString AppUpdateObject::version() const {
   return QString::fromStdString(controller_.stage().version);
@@ -62,8 +64,7 @@ QString AppUpdateObject::helpText(const QString& stage, int percent, const QStri
       Localizer::shared(), stageFrom(stage, percent, version), detail));
 }
 
-QString AppUpdateObject::accessibilityLabel(const QString& stage,
-                                            const QString& version) const {
+QString AppUpdateObject::accessibilityLabel(const QString& stage, const QString& version) const {
   return QString::fromStdString(
       UpdateControlTexts::accessibilityLabel(Localizer::shared(), stageFrom(stage, -1, version)));
 }

@@ -38,8 +38,7 @@ void AppUpdateState::updateDownloadProgress() {
     int percent = 100;
     if (receivedByteCount < *expectedByteCount) {
       const auto product = static_cast<UInt128>(receivedByteCount) * 100u;
-      percent = static_cast<int>(
-          std::min<UInt128>(product / *expectedByteCount, 100u));
+      percent = static_cast<int>(std::min<UInt128>(product / *expectedByteCount, 100u));
     }
     setStage(AppUpdateStage::downloading(percent));
   } else {

@@ -63,13 +63,12 @@ std::optional<std::vector<AppcastItem>> parse(std::string_view xml) {
         bool ok = false;
         const auto length = attributes.value(QStringLiteral("length")).toULongLong(&ok);
         item->length = ok ? length : 0;
-        item->signature =
-            attributes
-                .value(QString::fromLatin1(xmlNamespace.data(), xmlNamespace.size()),
-                       QStringLiteral("edSignature"))
-                .toString()
-                .trimmed()
-                .toStdString();
+        item->signature = attributes
+                              .value(QString::fromLatin1(xmlNamespace.data(), xmlNamespace.size()),
+                                     QStringLiteral("edSignature"))
+                              .toString()
+                              .trimmed()
+                              .toStdString();
       } else if (isOurs(reader) && name == QLatin1String("version")) {
         item->item.version = reader.readElementText().trimmed().toStdString();
       } else if (isOurs(reader) && name == QLatin1String("shortVersionString")) {

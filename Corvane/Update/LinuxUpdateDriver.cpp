@@ -1,11 +1,11 @@
 #include "Update/LinuxUpdateDriver.hpp"
 
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <filesystem>
 #include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
+#include <sys/stat.h>
 
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Text.hpp>
@@ -71,7 +71,7 @@ LinuxUpdateDriver::~LinuxUpdateDriver() {
 Expected<std::unique_ptr<UpdateDriver>, UpdateError> LinuxUpdateDriver::make(
     AppUpdateController& delegate, Settings settings) {
   if (settings.feedURL.empty() || settings.publicKeyHex.empty() || !settings.mainQueue) {
-    return Unexpected(failure("update.error.not_configured"));
+    return Unexpected(failure(textKey("update.error.not_configured")));
   }
   return std::unique_ptr<UpdateDriver>(
       std::make_unique<LinuxUpdateDriver>(delegate, std::move(settings)));
@@ -79,10 +79,9 @@ Expected<std::unique_ptr<UpdateDriver>, UpdateError> LinuxUpdateDriver::make(
 
 UpdateStatus LinuxUpdateDriver::checkForUpdateInformation() {
   if (session_) {
-    return Unexpected(failure("update.error.busy"));
+    return Unexpected(failure(textKey("update.error.busy")));
   }
-  if (auto allowed = delegate_.mayPerformUpdateCheck(UpdateCheckKind::informationOnly);
-      !allowed) {
+  if (auto allowed = delegate_.mayPerformUpdateCheck(UpdateCheckKind::informationOnly); !allowed) {
     return allowed;
   }
   auto session = std::make_shared<Session>();
@@ -106,7 +105,7 @@ UpdateStatus LinuxUpdateDriver::checkForUpdateInformation() {
 
 UpdateStatus LinuxUpdateDriver::checkForUpdates() {
   if (session_) {
-    return Unexpected(failure("update.error.busy"));
+    return Unexpected(failure(textKey("update.error.busy")));
   }
   if (auto allowed = delegate_.mayPerformUpdateCheck(UpdateCheckKind::userInitiated); !allowed) {
     return allowed;
@@ -121,7 +120,7 @@ UpdateStatus LinuxUpdateDriver::checkForUpdates() {
   });
   fetchFeed(session, [this, session](Expected<std::vector<AppcastItem>, UpdateError> items) {
     if (!items) {
-      fail(session, {});
+      fail(session, textKey("update.error.feed"));
       return;
     }
     if (auto found = Appcast::newest(*items, settings_.currentVersion)) {
@@ -140,8 +139,8 @@ UpdateError LinuxUpdateDriver::noUpdateError(const std::vector<AppcastItem>& ite
       newerThanLatest = false;
     }
   }
-  const auto reason = newerThanLatest ? NoUpdateReason::onNewerThanLatest
-                                      : NoUpdateReason::onLatestVersion;
+  const auto reason =
+      newerThanLatest ? NoUpdateReason::onNewerThanLatest : NoUpdateReason::onLatestVersion;
   return {UpdateError::noUpdateFound, static_cast<int>(reason),
           Localizer::shared().string("update.error.up_to_date")};
 }
@@ -150,7 +149,7 @@ void LinuxUpdateDriver::fetchFeed(
     std::shared_ptr<Session> session,
     std::function<void(Expected<std::vector<AppcastItem>, UpdateError>)> done) {
   if (!Text::lowercased(settings_.feedURL).starts_with("https://")) {
-    settings_.mainQueue->post([done] { done(Unexpected(failure("update.error.feed"))); });
+    settings_.mainQueue->post([done] { done(Unexpected(failure(textKey("update.error.feed")))); });
     return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -164,12 +163,12 @@ void LinuxUpdateDriver::fetchFeed(
             return;
           }
           if (!response || response->statusCode != 200) {
-            done(Unexpected(failure("update.error.feed")));
+            done(Unexpected(failure(textKey("update.error.feed"))));
             return;
           }
           auto items = Appcast::parse(response->body);
           if (!items) {
-            done(Unexpected(failure("update.error.feed")));
+            done(Unexpected(failure(textKey("update.error.feed"))));
             return;
           }
           done(std::move(*items));
@@ -187,13 +186,12 @@ void LinuxUpdateDriver::offer(std::shared_ptr<Session> session, AppcastItem item
                             return;
                           }
                           if (choice == UpdateChoice::install) {
-                            settings_.mainQueue->post(
-                                [this, alive, session, item] {
-                                  const auto stillLiving = alive.lock();
-                                  if (stillLiving && *stillLiving && !session->cancelled) {
-                                    download(session, item);
-                                  }
-                                });
+                            settings_.mainQueue->post([this, alive, session, item] {
+                              const auto stillLiving = alive.lock();
+                              if (stillLiving && *stillLiving && !session->cancelled) {
+                                download(session, item);
+                              }
+                            });
                           } else {
                             end(session);
                           }
@@ -203,29 +201,29 @@ void LinuxUpdateDriver::offer(std::shared_ptr<Session> session, AppcastItem item
 void LinuxUpdateDriver::download(std::shared_ptr<Session> session, AppcastItem item) {
   const std::string url = item.item.archiveURL.value_or("");
   if (!UpdateURLPolicy::isOfficialUpdateURL(url, settings_.officialHost)) {
-    fail(session, "update.error.download");
+    fail(session, textKey("update.error.download"));
     return;
   }
   const std::string lowered = Text::lowercased(url.substr(0, url.find_first_of("?#")));
   if (lowered.ends_with(".dmg")) {
-    fail(session, "update.error.disk_image");
+    fail(session, textKey("update.error.disk_image"));
     return;
   }
   if (item.length == 0 || item.length > maximumArchiveBytes) {
-    fail(session, "update.error.download");
+    fail(session, textKey("update.error.download"));
     return;
   }
   if (!preparePrivateFolder(settings_.downloadFolder)) {
-    fail(session, "update.error.download");
+    fail(session, textKey("update.error.download"));
     return;
   }
   // The file's name is ours, never the network's.
   session->archive = settings_.downloadFolder + "/update-" + UUID().uuidString() + ".zip";
-  auto output = std::make_shared<UniqueFd>(::open(
-      session->archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  auto output = std::make_shared<UniqueFd>(
+      ::open(session->archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!*output) {
     session->archive.clear();
-    fail(session, "update.error.download");
+    fail(session, textKey("update.error.download"));
     return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -249,38 +247,36 @@ void LinuxUpdateDriver::download(std::shared_ptr<Session> session, AppcastItem i
   HttpRequest request{.url = url,
                       .followRedirects = false,
                       .maximumBodyBytes = item.length,
-                      .onBodyChunk =
-                          [output, report](std::string_view chunk) {
-                            for (std::size_t done = 0; done < chunk.size();) {
-                              const ssize_t put = ::write(output->get(), chunk.data() + done,
-                                                          chunk.size() - done);
-                              if (put <= 0) {
-                                return false;
-                              }
-                              done += static_cast<std::size_t>(put);
-                            }
-                            report(chunk.size());
-                            return true;
-                          }};
+                      .onBodyChunk = [output, report](std::string_view chunk) {
+                        for (std::size_t done = 0; done < chunk.size();) {
+                          const ssize_t put =
+                              ::write(output->get(), chunk.data() + done, chunk.size() - done);
+                          if (put <= 0) {
+                            return false;
+                          }
+                          done += static_cast<std::size_t>(put);
+                        }
+                        report(chunk.size());
+                        return true;
+                      }};
   request.withoutTotalTimeout = true;
   request.idleTimeout = std::chrono::seconds(60);
-  session->task = client_.send(
-      std::move(request),
-      [this, alive, queue, session, output, item](Result<HttpResponse> response) {
-        output->reset();
-        const bool ok = response && response->statusCode == 200;
-        queue->post([this, alive, session, item, ok] {
-          const auto living = alive.lock();
-          if (!living || !*living || session->cancelled) {
-            return;
-          }
-          if (!ok) {
-            fail(session, "update.error.download");
-            return;
-          }
-          prepare(session, item, session->archive);
-        });
-      });
+  session->task = client_.send(std::move(request), [this, alive, queue, session, output,
+                                                    item](Result<HttpResponse> response) {
+    output->reset();
+    const bool ok = response && response->statusCode == 200;
+    queue->post([this, alive, session, item, ok] {
+      const auto living = alive.lock();
+      if (!living || !*living || session->cancelled) {
+        return;
+      }
+      if (!ok) {
+        fail(session, textKey("update.error.download"));
+        return;
+      }
+      prepare(session, item, session->archive);
+    });
+  });
 }
 
 void LinuxUpdateDriver::prepare(std::shared_ptr<Session> session, AppcastItem item,
@@ -300,49 +296,48 @@ void LinuxUpdateDriver::prepare(std::shared_ptr<Session> session, AppcastItem it
   worker_.post([this, onMain, delegate, session, item, archive, settings] {
     // Nothing downloaded is unpacked before its signature holds.
     if (!UpdateSignature::verifyFile(archive, settings.publicKeyHex, item.signature)) {
-      onMain([this, session] { fail(session, "update.error.signature"); });
+      onMain([this, session] { fail(session, textKey("update.error.signature")); });
       return;
     }
     const auto folder = UpdateInstaller::installFolder(settings.executablePath);
     if (!folder) {
-      onMain([this, session] { fail(session, "update.error.install_location"); });
+      onMain([this, session] { fail(session, textKey("update.error.install_location")); });
       return;
     }
     auto staging = UpdateInstaller::makeStagingFolder(*folder);
     if (!staging) {
-      onMain([this, session] { fail(session, "update.error.install"); });
+      onMain([this, session] { fail(session, textKey("update.error.install")); });
       return;
     }
     onMain([delegate, session, path = *staging] {
       session->staging = path;
       delegate->extractionStarted();
     });
-    const auto extracted = UpdateArchiveExtractor::extract(
-        archive, *staging,
-        [onMain, delegate](double fraction) {
+    const auto extracted =
+        UpdateArchiveExtractor::extract(archive, *staging, [onMain, delegate](double fraction) {
           onMain([delegate, fraction] { delegate->extractionProgress(fraction); });
         });
     removeQuietly(archive);
     if (!extracted) {
       removeQuietly(*staging);
-      onMain([this, session] { fail(session, "update.error.archive"); });
+      onMain([this, session] { fail(session, textKey("update.error.archive")); });
       return;
     }
     onMain([this, session, folder = *folder, staging = *staging] {
       session->staging = staging;
       std::weak_ptr<bool> alive = alive_;
-      delegate_.readyToInstallAndRelaunch([this, alive, session, folder,
-                                           staging](UpdateChoice choice) {
-        const auto living = alive.lock();
-        if (!living || !*living || session->cancelled) {
-          return;
-        }
-        if (choice == UpdateChoice::install) {
-          install(session, folder, staging);
-        } else {
-          end(session);
-        }
-      });
+      delegate_.readyToInstallAndRelaunch(
+          [this, alive, session, folder, staging](UpdateChoice choice) {
+            const auto living = alive.lock();
+            if (!living || !*living || session->cancelled) {
+              return;
+            }
+            if (choice == UpdateChoice::install) {
+              install(session, folder, staging);
+            } else {
+              end(session);
+            }
+          });
     });
   });
 }
@@ -361,7 +356,7 @@ void LinuxUpdateDriver::install(std::shared_ptr<Session> session, std::string in
       }
       session->staging.clear();
       if (!ok) {
-        fail(session, "update.error.install");
+        fail(session, textKey("update.error.install"));
         return;
       }
       const std::string program = installFolder + "/" + UpdateInstaller::programPath;
@@ -376,7 +371,7 @@ void LinuxUpdateDriver::install(std::shared_ptr<Session> session, std::string in
 }
 
 void LinuxUpdateDriver::fail(const std::shared_ptr<Session>& session, std::string_view key) {
-  const UpdateError error = failure(key.empty() ? std::string_view("update.error.feed") : key);
+  const UpdateError error = failure(key);
   std::weak_ptr<bool> alive = alive_;
   delegate_.updaterError(error, [this, alive, session] {
     const auto living = alive.lock();

@@ -1,18 +1,18 @@
 #include "Update/UpdateArchiveExtractor.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
+#include <zip.h>
+
+#include <sys/stat.h>
 
 #include <PlatformKit/UniqueFd.hpp>
 
@@ -80,8 +80,7 @@ Expected<void, Failure> extract(const std::string& archivePath, const std::strin
   if (static_cast<std::uint64_t>(count) > limits.maximumEntries) {
     return Unexpected(Failure::tooLarge);
   }
-  const UniqueFd root(
-      ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd root(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!root) {
     return Unexpected(Failure::writeFailed);
   }
@@ -103,8 +102,7 @@ Expected<void, Failure> extract(const std::string& archivePath, const std::strin
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     mode_t mode = 0;
-    if (zip_file_get_external_attributes(archive.get(), entryIndex, 0, &system, &attributes) ==
-            0 &&
+    if (zip_file_get_external_attributes(archive.get(), entryIndex, 0, &system, &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX) {
       mode = static_cast<mode_t>(attributes >> 16);
     }
@@ -115,8 +113,7 @@ Expected<void, Failure> extract(const std::string& archivePath, const std::strin
     if ((type == S_IFDIR) != isFolder && type != 0) {
       return Unexpected(Failure::unsafeEntry);
     }
-    if (status.size > limits.maximumEntryBytes ||
-        status.size > limits.maximumTotalBytes - total) {
+    if (status.size > limits.maximumEntryBytes || status.size > limits.maximumTotalBytes - total) {
       return Unexpected(Failure::tooLarge);
     }
     // Every folder step below the root, descriptor by descriptor.
@@ -155,8 +152,8 @@ Expected<void, Failure> extract(const std::string& archivePath, const std::strin
           return Unexpected(Failure::corrupt);
         }
         for (zip_int64_t done = 0; done < read;) {
-          const ssize_t put = ::write(output.get(), buffer.data() + done,
-                                      static_cast<std::size_t>(read - done));
+          const ssize_t put =
+              ::write(output.get(), buffer.data() + done, static_cast<std::size_t>(read - done));
           if (put <= 0) {
             return Unexpected(Failure::writeFailed);
           }

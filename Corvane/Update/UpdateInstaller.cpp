@@ -1,13 +1,13 @@
 #include "Update/UpdateInstaller.hpp"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
+#include <string_view>
 #include <unistd.h>
 
-#include <filesystem>
-#include <string_view>
+#include <sys/stat.h>
 
 namespace corvane::UpdateInstaller {
 namespace {

@@ -1,9 +1,8 @@
 // Settings of the running process's update engine and the relaunch after an installation.
-#include <spawn.h>
-
 #include <QCoreApplication>
 #include <filesystem>
 #include <mutex>
+#include <spawn.h>
 
 #include <PlatformKit/PlatformContext.hpp>
 

@@ -1,14 +1,14 @@
 #include "Update/UpdateSignature.hpp"
 
+#include <array>
+#include <cstdint>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
+
 #include <openssl/evp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <optional>
 
 #include <PlatformKit/Base64.hpp>
 #include <PlatformKit/UniqueFd.hpp>
@@ -25,9 +25,12 @@ std::optional<std::array<unsigned char, 32>> keyBytes(std::string_view hex) {
     int value = 0;
     for (const char c : hex.substr(index * 2, 2)) {
       int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
       if (digit < 0) {
         return std::nullopt;
       }

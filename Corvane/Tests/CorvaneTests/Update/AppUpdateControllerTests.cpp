@@ -76,8 +76,8 @@ TEST(AppUpdateControllerTests, NoUpdateReasonsGiveCurrentOrUnavailable) {
     std::optional<int> reason;
     Kind probe;
   };
-  for (const Case& c : {Case{1, Kind::current}, Case{2, Kind::current},
-                        Case{3, Kind::unavailable}, Case{std::nullopt, Kind::unavailable}}) {
+  for (const Case& c : {Case{1, Kind::current}, Case{2, Kind::current}, Case{3, Kind::unavailable},
+                        Case{std::nullopt, Kind::unavailable}}) {
     SCOPED_TRACE(c.reason.value_or(-1));
     UpdateControllerFixture fixture;
     fixture.controller.checkForUpdateIfNeeded();
@@ -169,8 +169,7 @@ TEST(AppUpdateControllerTests, DownloadPercentFollowsTheAnnouncedLength) {
     for (const std::uint64_t bytes : c.received) {
       fixture.controller.dataReceived(bytes);
     }
-    EXPECT_EQ(fixture.controller.stage(), AppUpdateStage::downloading(c.percent))
-        << c.expected;
+    EXPECT_EQ(fixture.controller.stage(), AppUpdateStage::downloading(c.percent)) << c.expected;
   }
 }
 

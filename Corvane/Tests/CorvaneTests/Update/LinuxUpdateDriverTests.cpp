@@ -1,25 +1,26 @@
 // The Linux update engine under the real controller, against an https feed on loopback that
 // stands in for the update host: a signed archive replaces a fixture install and the relaunched
 // program runs; every unsafe or unsigned answer fails and leaves the install as it was.
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <zip.h>
-
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <httplib.h>
 #include <memory>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include <zip.h>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
 #include <PlatformKit/Base64.hpp>
@@ -28,8 +29,8 @@
 #include <TestSupport/LoopbackHttpServer.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
-#include "Update/Appcast.hpp"
 #include "Update/AppUpdateController.hpp"
+#include "Update/Appcast.hpp"
 #include "Update/LinuxUpdateDriver.hpp"
 
 extern char** environ;
@@ -137,8 +138,8 @@ std::string makeZip(const std::string& path, const std::vector<ZipEntry>& entrie
     if (entry.name.ends_with('/')) {
       zip_source_free(source);
     }
-    zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
-                                     ZIP_OPSYS_UNIX, entry.mode << 16);
+    zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                     entry.mode << 16);
   }
   zip_close(archive);
   std::ifstream in(path, std::ios::binary);
@@ -195,8 +196,9 @@ struct EngineFixture {
     server.server().Get(R"(/corvane/releases/([^/]+))",
                         [this](const httplib::Request& request, httplib::Response& reply) {
                           if (request.matches[1] == "moved.zip") {
-                            reply.set_redirect("https://updates.corvane.test/corvane/releases/"
-                                               "Corvane-2.0.zip");
+                            reply.set_redirect(
+                                "https://updates.corvane.test/corvane/releases/"
+                                "Corvane-2.0.zip");
                             return;
                           }
                           reply.set_content(archiveBody, "application/zip");
@@ -215,20 +217,21 @@ struct EngineFixture {
         .downloadFolder = folder / "cache/Corvane/updates",
         .executablePath = program(),
         .http = {.certificateAuthorityFile = folder.writeFile("authority.pem", identity.pem()),
-                 .connectTo = {std::string(host) + ":443:127.0.0.1:" +
-                               std::to_string(server.port())}},
+                 .connectTo = {std::string(host) +
+                               ":443:127.0.0.1:" + std::to_string(server.port())}},
         .relaunch = [this](const std::string& path) { relaunched = path; },
         .mainQueue = &queue};
-    return std::make_unique<AppUpdateController>(AppUpdateController::Environment{
-        .isProductionBuild = true,
-        .now = [] { return SystemClock().now(); },
-        .officialHost = host,
-        .arguments = {"corvane"},
-        .mainQueue = &queue,
-        .coordinator = &coordinator,
-        .makeDriver = [settings](AppUpdateController& delegate) {
-          return LinuxUpdateDriver::make(delegate, settings);
-        }});
+    return std::make_unique<AppUpdateController>(
+        AppUpdateController::Environment{.isProductionBuild = true,
+                                         .now = [] { return SystemClock().now(); },
+                                         .officialHost = host,
+                                         .arguments = {"corvane"},
+                                         .mainQueue = &queue,
+                                         .coordinator = &coordinator,
+                                         .makeDriver =
+                                             [settings](AppUpdateController& delegate) {
+                                               return LinuxUpdateDriver::make(delegate, settings);
+                                             }});
   }
 
   // Drains the main queue until the stage is one that ends a run.
@@ -293,12 +296,12 @@ TEST(LinuxUpdateDriverTests, ASignedArchiveReplacesTheInstallAndTheNewProgramRun
   const std::string marker = fixture.folder / "relaunched.txt";
   const std::string newProgram = "#!/bin/sh\necho relaunched > '" + marker + "'\n";
   fixture.serve("Corvane-2.0.zip",
-                makeZip(fixture.folder / "update.zip",
-                        {{"bin/", "", S_IFDIR | 0755},
-                         {"bin/corvane", newProgram, S_IFREG | 0755},
-                         {"share.txt", "new data"}}));
+                makeZip(fixture.folder / "update.zip", {{"bin/", "", S_IFDIR | 0755},
+                                                        {"bin/corvane", newProgram, S_IFREG | 0755},
+                                                        {"share.txt", "new data"}}));
   auto controller = fixture.makeController();
-  ASSERT_EQ(fixture.runUpdate(*controller), Kind::current) << controller->errorDetail().value_or("");
+  ASSERT_EQ(fixture.runUpdate(*controller), Kind::current)
+      << controller->errorDetail().value_or("");
   EXPECT_EQ(readFile(fixture.program()), newProgram);
   EXPECT_EQ(readFile(fixture.installFolder + "/share.txt"), "new data");
   EXPECT_EQ(fixture.coordinator.leaseCount(), 0u);
@@ -360,25 +363,22 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
       {"parent step",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip",
-                 makeZip(f.folder / "update.zip",
-                         {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
-                          {"../escaped.txt", "outside"}}));
+                 makeZip(f.folder / "update.zip", {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
+                                                   {"../escaped.txt", "outside"}}));
        },
        Kind::failed},
       {"absolute name",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip",
-                 makeZip(f.folder / "update.zip",
-                         {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
-                          {"/tmp/escaped.txt", "outside"}}));
+                 makeZip(f.folder / "update.zip", {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
+                                                   {"/tmp/escaped.txt", "outside"}}));
        },
        Kind::failed},
       {"link",
        [&](EngineFixture& f) {
-         f.serve("Corvane-2.0.zip",
-                 makeZip(f.folder / "update.zip",
-                         {{"lib", "/etc", S_IFLNK | 0777},
-                          {"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755}}));
+         f.serve("Corvane-2.0.zip", makeZip(f.folder / "update.zip",
+                                            {{"lib", "/etc", S_IFLNK | 0777},
+                                             {"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755}}));
        },
        Kind::failed},
       {"no program",
@@ -405,8 +405,7 @@ TEST(LinuxUpdateDriverTests, AProbeOffersTheNewestAcceptableVersion) {
   auto controller = fixture.makeController();
   controller->checkForUpdateIfNeeded();
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (controller->stage().kind == Kind::probing &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (controller->stage().kind == Kind::probing && std::chrono::steady_clock::now() < deadline) {
     fixture.queue.drain();
     std::this_thread::sleep_for(5ms);
   }
@@ -418,7 +417,8 @@ TEST(LinuxUpdateDriverTests, AppcastVersionsCompareByNumericComponents) {
   EXPECT_EQ(Appcast::compareVersions("1.2", "1.2.0"), 0);
   EXPECT_LT(Appcast::compareVersions("1.2", "1.2.1"), 0);
   EXPECT_LT(Appcast::compareVersions("", "0.1"), 0);
-  const auto items = Appcast::parse(feed({.url = "https://x/y.zip", .length = 5, .signature = "c2ln"}));
+  const auto items =
+      Appcast::parse(feed({.url = "https://x/y.zip", .length = 5, .signature = "c2ln"}));
   ASSERT_TRUE(items);
   ASSERT_EQ(items->size(), 2u);
   EXPECT_EQ((*items)[1].item.version, "2.0");

@@ -43,12 +43,14 @@ class FakeUpdateDriver final : public UpdateDriver {
   std::optional<UpdateError> failure;
 };
 
+struct UpdateControllerOptions {
+  bool production = true;
+  std::vector<std::string> arguments = {"/opt/corvane/bin/corvane"};
+  bool driverFailsToStart = false;
+};
+
 struct UpdateControllerFixture {
-  struct Options {
-    bool production = true;
-    std::vector<std::string> arguments = {"/opt/corvane/bin/corvane"};
-    bool driverFailsToStart = false;
-  };
+  using Options = UpdateControllerOptions;
 
   explicit UpdateControllerFixture(Options options = {})
       : controller(AppUpdateController::Environment{

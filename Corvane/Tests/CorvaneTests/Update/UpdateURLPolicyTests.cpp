@@ -73,7 +73,8 @@ TEST(UpdateURLPolicyTests, ABuildWithoutAHostOffersNoWebSiteAndNeverUpdates) {
   ASSERT_EQ(AppUpdateController::officialHost(), "");
   EXPECT_FALSE(AppUpdateController::isProductionBuildConfigured());
   EXPECT_EQ(AppUpdateController::officialWebsiteURL(), "");
-  const std::unique_ptr<ShellCommandsObject> commands(ShellCommandsObject::create(nullptr, nullptr));
+  const std::unique_ptr<ShellCommandsObject> commands(
+      ShellCommandsObject::create(nullptr, nullptr));
   EXPECT_TRUE(commands->websiteURL().isEmpty());
 }
 

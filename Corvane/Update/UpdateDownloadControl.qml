@@ -33,15 +33,13 @@ Item {
     // The arc never draws less than a twentieth of the circle.
     readonly property real arcFraction: Math.max(0.05, progressFraction)
     readonly property color tint: stage === "failed" ? CVTheme.warning : CVTheme.accent
-    readonly property string status: { void L10n.language; return AppUpdate.statusText(stage, percent) }
-    readonly property string helpText: {
-        void L10n.language
-        return AppUpdate.helpText(stage, percent, version, errorDetail)
-    }
-    readonly property string accessibilityLabelText: {
-        void L10n.language
-        return AppUpdate.accessibilityLabel(stage, version)
-    }
+    // Every text is taken again when the interface language changes.
+    readonly property string language: L10n.language
+    readonly property string status: language !== "" ? AppUpdate.statusText(stage, percent) : ""
+    readonly property string helpText:
+        language !== "" ? AppUpdate.helpText(stage, percent, version, errorDetail) : ""
+    readonly property string accessibilityLabelText:
+        language !== "" ? AppUpdate.accessibilityLabel(stage, version) : ""
 
     visible: shown
     implicitWidth: shown ? row.implicitWidth : 0
@@ -195,7 +193,6 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.Medium
-            font.features: { "tnum": 1 }
             color: control.stage === "failed" ? CVTheme.warning : CVTheme.secondary
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -211,7 +208,7 @@ Item {
             activeFocusOnTab: visible
 
             Accessible.role: Accessible.Button
-            Accessible.name: L10n.string("update.cancel")
+            Accessible.name: control.language !== "" ? L10n.string("update.cancel") : ""
             Accessible.onPressAction: cancelButton.activate()
             Keys.onSpacePressed: cancelButton.activate()
             Keys.onReturnPressed: cancelButton.activate()

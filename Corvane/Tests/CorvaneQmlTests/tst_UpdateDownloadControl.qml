@@ -14,7 +14,7 @@ TestCase {
     height: 200
 
     QtObject {
-        id: updates
+        id: fakeUpdates
         property string stage: "idle"
         property int percent: -1
         property string version: ""
@@ -28,7 +28,7 @@ TestCase {
     Component {
         id: controlComponent
         UpdateDownloadControl {
-            updates: updates
+            updates: fakeUpdates
             reduceMotion: true
         }
     }
@@ -43,21 +43,26 @@ TestCase {
             NavigationBar {
                 id: navigationBar
                 anchors.fill: parent
-                updates: updates
+                updates: fakeUpdates
                 reduceMotion: true
             }
         }
     }
 
     function init() {
-        updates.stage = "idle"
-        updates.percent = -1
-        updates.version = ""
-        updates.errorDetail = ""
-        updates.downloads = 0
-        updates.cancels = 0
+        fakeUpdates.stage = "idle"
+        fakeUpdates.percent = -1
+        fakeUpdates.version = ""
+        fakeUpdates.errorDetail = ""
+        fakeUpdates.downloads = 0
+        fakeUpdates.cancels = 0
         verify(TestEnvironment.setDefault("app.language", "en"))
         verify(TestEnvironment.setDefault("app.appearance", "light"))
+    }
+
+    // A shown parent, so the control's parts report their own visibility.
+    function host() {
+        return testCase.Window.window ? testCase.Window.window.contentItem : testCase
     }
 
     function child(parent, name) {
@@ -97,10 +102,10 @@ TestCase {
     }
 
     function test_eachStageShowsItsButtonStatusAndCancel(data) {
-        const control = createTemporaryObject(controlComponent, testCase)
-        updates.stage = data.stage
-        updates.percent = data.percent
-        compare(control.visible, data.shown)
+        const control = createTemporaryObject(controlComponent, host())
+        fakeUpdates.stage = data.stage
+        fakeUpdates.percent = data.percent
+        compare(control.shown, data.shown)
         if (!data.shown) {
             compare(control.implicitWidth, 0)
             return
@@ -121,70 +126,71 @@ TestCase {
     }
 
     function test_theArcNeverDrawsLessThanAnTwentieth() {
-        const control = createTemporaryObject(controlComponent, testCase)
-        updates.stage = "downloading"
+        const control = createTemporaryObject(controlComponent, host())
+        fakeUpdates.stage = "downloading"
         for (const percent of [0, 3]) {
-            updates.percent = percent
+            fakeUpdates.percent = percent
             compare(control.arcFraction, 0.05)
             compare(control.status, "Downloading " + percent + "%")
         }
-        updates.percent = 60
+        fakeUpdates.percent = 60
         compare(control.arcFraction, 0.6)
     }
 
     function test_tooltipsAndLabels() {
-        const control = createTemporaryObject(controlComponent, testCase)
-        updates.stage = "available"
-        updates.version = "2.1"
+        const control = createTemporaryObject(controlComponent, host())
+        fakeUpdates.stage = "available"
+        fakeUpdates.version = "2.1"
         compare(control.helpText, "Version 2.1 is available. Click to download and install it.")
         compare(control.accessibilityLabelText, "Download and install version 2.1")
-        updates.stage = "failed"
+        fakeUpdates.stage = "failed"
         compare(control.helpText, "Update failed")
         compare(control.accessibilityLabelText, "Download and install update")
-        updates.errorDetail = "The update could not be downloaded."
+        fakeUpdates.errorDetail = "The update could not be downloaded."
         compare(control.helpText, "The update could not be downloaded.")
     }
 
     function test_aLanguageChangeRetranslatesEveryText() {
-        const control = createTemporaryObject(controlComponent, testCase)
-        updates.stage = "downloading"
-        updates.percent = 3
+        const control = createTemporaryObject(controlComponent, host())
+        fakeUpdates.stage = "downloading"
+        fakeUpdates.percent = 3
         compare(control.status, "Downloading 3%")
         verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
         tryCompare(control, "status", "正在下载 3%")
         compare(child(control, "app.cancelUpdate").Accessible.name, "取消更新")
-        updates.stage = "available"
-        updates.version = "2.1"
+        fakeUpdates.stage = "available"
+        fakeUpdates.version = "2.1"
         compare(control.accessibilityLabelText, "下载并安装 2.1 版本")
         verify(TestEnvironment.setDefault("app.language", "en"))
         tryCompare(control, "accessibilityLabelText", "Download and install version 2.1")
     }
 
     function test_theButtonsCallTheController() {
-        const control = createTemporaryObject(controlComponent, testCase)
-        updates.stage = "available"
+        const control = createTemporaryObject(controlComponent, host())
+        fakeUpdates.stage = "available"
         waitForRendering(control)
         mouseClick(child(control, "app.downloadUpdate"))
-        compare(updates.downloads, 1)
-        updates.stage = "downloading"
+        compare(fakeUpdates.downloads, 1)
+        fakeUpdates.stage = "downloading"
+        waitForRendering(control)
         mouseClick(child(control, "app.downloadUpdate"))
-        compare(updates.downloads, 1)
+        compare(fakeUpdates.downloads, 1)
         mouseClick(child(control, "app.cancelUpdate"))
-        compare(updates.cancels, 1)
+        compare(fakeUpdates.cancels, 1)
     }
 
     // The bar turns to the scrolling layout at the width where the reserve, the pill and a
     // showing control no longer fit; the control follows the pill and never meets the menu.
     function test_theBarMakesRoomForTheControl() {
-        const holder = createTemporaryObject(barComponent, testCase)
+        const holder = createTemporaryObject(barComponent, host())
         const bar = holder.bar
         const pill = child(holder, "workbench.navigation")
         const control = child(holder, "updateDownloadControl")
         const menu = child(holder, "windowMenuButton")
         const without = bar.trailingGroupWidth
-        updates.stage = "downloading"
-        updates.percent = 40
-        verify(control.implicitWidth > 34)
+        fakeUpdates.stage = "downloading"
+        fakeUpdates.percent = 40
+        tryVerify(() => control.implicitWidth > 34)
         compare(bar.trailingGroupWidth, without + control.implicitWidth)
         const fits = 86 + pill.implicitWidth + bar.trailingGroupWidth
         holder.width = Math.ceil(fits)
@@ -197,12 +203,12 @@ TestCase {
         verify(Math.abs(control.x - (scroller.x + scroller.width + 8)) < 0.5)
         verify(control.x + control.width <= menu.x)
         // Nothing to show: the control takes no room and the pill fits again.
-        updates.stage = "current"
+        fakeUpdates.stage = "current"
         tryVerify(() => bar.centred)
     }
 
     function test_snapshots() {
-        const holder = createTemporaryObject(barComponent, testCase)
+        const holder = createTemporaryObject(barComponent, host())
         for (const width of [640, 1200]) {
             holder.width = width
             for (const language of ["en", "zh-Hans"]) {
@@ -212,9 +218,9 @@ TestCase {
                     for (const state of [{stage: "available", percent: -1, version: "2.1"},
                                          {stage: "downloading", percent: 40, version: ""},
                                          {stage: "failed", percent: -1, version: ""}]) {
-                        updates.stage = state.stage
-                        updates.percent = state.percent
-                        updates.version = state.version
+                        fakeUpdates.stage = state.stage
+                        fakeUpdates.percent = state.percent
+                        fakeUpdates.version = state.version
                         waitForRendering(holder)
                         const path = TestEnvironment.snapshotPath(
                             ["update-control", state.stage, language, appearance, width].join("-")

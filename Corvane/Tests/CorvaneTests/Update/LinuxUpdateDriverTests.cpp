@@ -3,8 +3,8 @@
 // program runs; every unsafe or unsigned answer fails and leaves the install as it was.
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <httplib.h>
 #include <memory>
 #include <spawn.h>
@@ -29,6 +29,7 @@
 #include <TestSupport/LoopbackHttpServer.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "Localization/L10n.hpp"
 #include "Update/AppUpdateController.hpp"
 #include "Update/Appcast.hpp"
 #include "Update/LinuxUpdateDriver.hpp"
@@ -324,6 +325,8 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
     const char* name;
     std::function<void(EngineFixture&)> serve;
     Kind expected;
+    // The text key of the engine's error, for failed runs.
+    const char* error = "";
   };
   const auto goodZip = [](EngineFixture& f) {
     return makeZip(f.folder / "update.zip",
@@ -335,57 +338,58 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
          const std::string body = goodZip(f);
          f.serve("Corvane-2.0.zip", body, f.signingKey.sign(body + "x"));
        },
-       Kind::failed},
+       Kind::failed, "update.error.signature"},
       {"no signature",
        [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", goodZip(f), std::string()); },
-       Kind::failed},
+       Kind::failed, "update.error.signature"},
       {"another key",
        [&](EngineFixture& f) {
          const std::string body = goodZip(f);
          f.serve("Corvane-2.0.zip", body, SigningKey().sign(body));
        },
-       Kind::failed},
+       Kind::failed, "update.error.signature"},
       {"http", [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", goodZip(f), {}, {}, "http"); },
        Kind::unavailable},
-      {"redirect", [&](EngineFixture& f) { f.serve("moved.zip", goodZip(f)); }, Kind::failed},
+      {"redirect", [&](EngineFixture& f) { f.serve("moved.zip", goodZip(f)); }, Kind::failed,
+       "update.error.download"},
       {"sub-folder", [&](EngineFixture& f) { f.serve("beta/app.zip", goodZip(f)); },
        Kind::unavailable},
       {"tar", [&](EngineFixture& f) { f.serve("Corvane-2.0.tar.gz", goodZip(f)); },
        Kind::unavailable},
       {"disk image", [&](EngineFixture& f) { f.serve("Corvane-2.0.dmg", goodZip(f)); },
-       Kind::failed},
+       Kind::failed, "update.error.disk_image"},
       {"longer than announced",
        [&](EngineFixture& f) {
          const std::string body = goodZip(f);
          f.serve("Corvane-2.0.zip", body, {}, body.size() - 10);
        },
-       Kind::failed},
+       Kind::failed, "update.error.download"},
       {"parent step",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip",
                  makeZip(f.folder / "update.zip", {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
                                                    {"../escaped.txt", "outside"}}));
        },
-       Kind::failed},
+       Kind::failed, "update.error.archive"},
       {"absolute name",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip",
                  makeZip(f.folder / "update.zip", {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
                                                    {"/tmp/escaped.txt", "outside"}}));
        },
-       Kind::failed},
+       Kind::failed, "update.error.archive"},
       {"link",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip", makeZip(f.folder / "update.zip",
                                             {{"lib", "/etc", S_IFLNK | 0777},
                                              {"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755}}));
        },
-       Kind::failed},
+       Kind::failed, "update.error.archive"},
       {"no program",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip", makeZip(f.folder / "update.zip", {{"readme.txt", "hi"}}));
        },
-       Kind::failed},
+       Kind::failed, "update.error.install"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -393,6 +397,9 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
     c.serve(fixture);
     auto controller = fixture.makeController();
     EXPECT_EQ(fixture.runUpdate(*controller), c.expected);
+    if (c.expected == Kind::failed) {
+      EXPECT_EQ(controller->errorDetail(), Localizer::shared().string(c.error));
+    }
     fixture.expectUnchanged();
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "escaped.txt"));
     EXPECT_EQ(fixture.coordinator.leaseCount(), 0u);

@@ -14,10 +14,12 @@ Item {
     property var updates: AppUpdate
     readonly property real leadingReserve: 86
     readonly property real trailingSpace: 14
-    // The centred layout's trailing group: 8 points, the update control (no width while it shows
-    // nothing), at least 14 points, the menu button.
-    readonly property real trailingGroupWidth: 8 + updateControl.implicitWidth + menuButton.width
-                                               + trailingSpace
+    // The centred layout's trailing group: 8 points, the update control, at least 14 points, the
+    // menu button.
+    readonly property real trailingGroupWidth: 8 + updateControlRoom + menuButton.width + trailingSpace
+    // The control and the 14 points that keep it off the menu button; nothing while it is hidden.
+    readonly property real updateControlRoom: updateControl.implicitWidth > 0
+                                              ? updateControl.implicitWidth + trailingSpace : 0
     readonly property bool centred: leadingReserve + pill.implicitWidth + trailingGroupWidth <= width
     // Each tab's id is its AppNavigator.Route.
     readonly property var tabs: AppNavigator.pages.map(
@@ -72,7 +74,7 @@ Item {
         objectName: "tabScroller"
         visible: !bar.centred
         x: bar.leadingReserve
-        width: Math.max(0, bar.width - bar.leadingReserve - 8 - updateControl.implicitWidth
+        width: Math.max(0, bar.width - bar.leadingReserve - 8 - bar.updateControlRoom
                            - menuButton.width - bar.trailingSpace)
         height: bar.height
         contentWidth: pill.implicitWidth + 8

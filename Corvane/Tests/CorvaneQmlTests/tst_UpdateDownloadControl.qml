@@ -191,17 +191,17 @@ TestCase {
         fakeUpdates.stage = "downloading"
         fakeUpdates.percent = 40
         tryVerify(() => control.implicitWidth > 34)
-        compare(bar.trailingGroupWidth, without + control.implicitWidth)
+        compare(bar.trailingGroupWidth, without + control.implicitWidth + 14)
         const fits = 86 + pill.implicitWidth + bar.trailingGroupWidth
         holder.width = Math.ceil(fits)
         tryVerify(() => bar.centred)
         verify(control.x >= pill.mapToItem(bar, pill.width, 0).x + 8 - 0.5)
-        verify(control.x + control.width <= menu.x)
+        verify(control.x + control.width + 14 <= menu.x + 0.5)
         holder.width = Math.ceil(fits) - 2
         tryVerify(() => !bar.centred)
         const scroller = child(holder, "tabScroller")
         verify(Math.abs(control.x - (scroller.x + scroller.width + 8)) < 0.5)
-        verify(control.x + control.width <= menu.x)
+        verify(control.x + control.width + 14 <= menu.x + 0.5)
         // Nothing to show: the control takes no room and the pill fits again.
         fakeUpdates.stage = "current"
         tryVerify(() => bar.centred)

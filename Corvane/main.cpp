@@ -29,6 +29,7 @@
 #include "Bridge/MainQueuePump.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Localization/QtTranslations.hpp"
+#include "Update/LinuxUpdateDriver.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -112,5 +113,11 @@ int main(int argc, char* argv[]) {
     sleepWatcher = std::make_unique<corvane::SleepWatcher>(QDBusConnection::systemBus(),
                                                            corvane::NotificationCenter::shared());
   }
-  return QApplication::exec();
+  // A relaunch after an update starts once the history is saved and the socket let go, or the new
+  // process would hand over to this one and end.
+  corvane::UpdateRelaunch::setQuitHandler([&delegate] { delegate.requestQuit(); });
+  const int status = QApplication::exec();
+  instance.stopListening();
+  corvane::UpdateRelaunch::runIfRequested();
+  return status;
 }

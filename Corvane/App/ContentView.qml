@@ -148,14 +148,28 @@ Item {
         }
     }
 
+    // The start-up work of each show of the window.
+    function reportFirstDisplay() {
+        // The status line follows the monitor from the first display on.
+        MonitorAIAssist.start()
+        AppUpdate.checkForUpdateIfNeeded()
+    }
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                AppUpdate.checkForUpdateIfNeeded()
+        }
+    }
+
     MainWindowVisibilityObserver {
         onVisibilityReported: visible => ShellMonitor.setMainWindowVisible(visible)
     }
 
     Component.onCompleted: {
         ShellMonitor.setMonitorPageVisible(monitorPageSeen)
-        // The status line follows the monitor from the first display on.
-        MonitorAIAssist.start()
+        reportFirstDisplay()
     }
     Component.onDestruction: {
         ShellMonitor.setMainWindowVisible(false)

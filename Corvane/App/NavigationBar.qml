@@ -10,11 +10,16 @@ Item {
     id: bar
 
     property bool reduceMotion: CVTheme.reduceMotion
+    // The update controller the update control shows.
+    property var updates: AppUpdate
     readonly property real leadingReserve: 86
     readonly property real trailingSpace: 14
-    // The centred layout's trailing group: 8 points, the update control (joins later), at least
-    // 14 points, the menu button.
-    readonly property real trailingGroupWidth: 8 + menuButton.width + trailingSpace
+    // The centred layout's trailing group: 8 points, the update control, at least 14 points, the
+    // menu button.
+    readonly property real trailingGroupWidth: 8 + updateControlRoom + menuButton.width + trailingSpace
+    // The control and the 14 points that keep it off the menu button; nothing while it is hidden.
+    readonly property real updateControlRoom: updateControl.implicitWidth > 0
+                                              ? updateControl.implicitWidth + trailingSpace : 0
     readonly property bool centred: leadingReserve + pill.implicitWidth + trailingGroupWidth <= width
     // Each tab's id is its AppNavigator.Route.
     readonly property var tabs: AppNavigator.pages.map(
@@ -69,7 +74,8 @@ Item {
         objectName: "tabScroller"
         visible: !bar.centred
         x: bar.leadingReserve
-        width: Math.max(0, bar.width - bar.leadingReserve - 8 - menuButton.width - bar.trailingSpace)
+        width: Math.max(0, bar.width - bar.leadingReserve - 8 - bar.updateControlRoom
+                           - menuButton.width - bar.trailingSpace)
         height: bar.height
         contentWidth: pill.implicitWidth + 8
         contentHeight: height
@@ -120,6 +126,16 @@ Item {
             if (!scrollAnimation.running)
                 Qt.callLater(bar.centreSelectedTab, false)
         }
+    }
+
+    // After the pill (centred) or the scroller (scrolling), 8 points on.
+    UpdateDownloadControl {
+        id: updateControl
+        objectName: "updateDownloadControl"
+        x: bar.centred ? centredSlot.x + centredSlot.width + 8 : scroller.x + scroller.width + 8
+        anchors.verticalCenter: parent.verticalCenter
+        updates: bar.updates
+        reduceMotion: bar.reduceMotion
     }
 
     WindowMenuButton {

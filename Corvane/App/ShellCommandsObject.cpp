@@ -8,6 +8,7 @@
 #include "App/ShellCommandEntry.hpp"
 #include "Bridge/ObjectThread.hpp"
 #include "Localization/AppLanguage.hpp"
+#include "Update/AppUpdateObject.hpp"
 
 namespace corvane {
 ShellCommandsObject::ShellCommandsObject(AppNavigator& navigator, UserDefaults& defaults,
@@ -44,6 +45,7 @@ ShellCommandsObject* ShellCommandsObject::create(QQmlEngine*, QJSEngine*) {
   auto* object = new ShellCommandsObject(AppNavigator::shared(), UserDefaults::standard(),
                                          NotificationCenter::shared(), MainQueue::shared());
   object->followGuide(UsageGuideState::shared());
+  object->setWebsiteURL(AppUpdateObject::websiteURL());
   return object;
 }
 

@@ -60,8 +60,13 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), socketPath_(std::move(socketPath)) {}
 
 SingleInstance::~SingleInstance() {
+  stopListening();
+}
+
+void SingleInstance::stopListening() {
   if (server_) {
     server_->close();
+    server_.reset();
   }
 }
 

@@ -48,6 +48,9 @@ class SingleInstance : public QObject {
 
   [[nodiscard]] const QString& socketPath() const { return socketPath_; }
 
+  // Lets go of the socket, so a program started now becomes the running instance itself.
+  void stopListening();
+
  Q_SIGNALS:
   // Another launch of the same user asked for the main window. `activationToken`: the one it sent
   // when acceptable (see WindowActivation::acceptedToken), else empty.

@@ -106,6 +106,10 @@ class HttpClient {
     // Extra certificate authorities (a PEM file) trusted in place of the system's; absent: the
     // system's store.
     std::optional<std::string> certificateAuthorityFile;
+    // Tests only: "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" entries that send requests for
+    // HOST:PORT to another address, so a test server can stand in for a named host whose URLs
+    // carry no port. Certificates are still checked against HOST.
+    std::vector<std::string> connectTo;
   };
 
   using Completion = std::function<void(Result<HttpResponse>)>;

@@ -44,6 +44,7 @@ CurlTransfer::~CurlTransfer() {
     curl_easy_cleanup(handle_);
   }
   curl_slist_free_all(headerList_);
+  curl_slist_free_all(connectToList_);
 }
 
 void CurlTransfer::watch(const CancellationToken& token, std::function<void()> onStop) {
@@ -92,6 +93,16 @@ Status CurlTransfer::prepare(const HttpClient::Options& options) {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (options.certificateAuthorityFile) {
     curl_easy_setopt(h, CURLOPT_CAINFO, options.certificateAuthorityFile->c_str());
+  }
+  for (const std::string& entry : options.connectTo) {
+    curl_slist* extended = curl_slist_append(connectToList_, entry.c_str());
+    if (extended == nullptr) {
+      return Unexpected(httpError(HttpClient::transportFailed, "out of memory"));
+    }
+    connectToList_ = extended;
+  }
+  if (connectToList_ != nullptr) {
+    curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectToList_);
   }
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
                    request_.withoutTotalTimeout

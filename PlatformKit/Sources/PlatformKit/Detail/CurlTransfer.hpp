@@ -51,6 +51,7 @@ class CurlTransfer {
   HttpClient::Completion completion_;
   CURL* handle_ = nullptr;
   curl_slist* headerList_ = nullptr;
+  curl_slist* connectToList_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   HttpResponse response_;
   std::uint64_t bodyBytes_ = 0;

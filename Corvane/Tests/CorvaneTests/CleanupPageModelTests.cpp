@@ -209,6 +209,8 @@ TEST_F(CleanupPageModelTests, TheReviewUsesTheAssistantAsFoundWhenAScanStartsOrA
   EXPECT_EQ(reads, 2);
   page().cancelScan();
   ASSERT_TRUE(pumpUntil([&] { return page().content() == Content::Stopped; }));
+  // The stopped scan's own end arrives first, so the last review is the resumed scan's.
+  ASSERT_TRUE(pumpUntil([&] { return reviews.size() == 2; }));
   scanner.add({group(CleanupCategory::trash,
                      {item("old", ".local/share/Trash/files/old", CleanupCategory::trash)})});
   page().resumeScan();

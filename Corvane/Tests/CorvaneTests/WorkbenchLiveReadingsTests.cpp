@@ -213,10 +213,11 @@ TEST_F(WorkbenchLiveReadingsModelTests, FollowsPublishedSnapshots) {
 
 TEST_F(WorkbenchLiveReadingsModelTests, EachSnapshotRestartsTheTwoSecondRebuild) {
   const auto model = makeModel();
-  ASSERT_TRUE(testing::waitUntil([&] { return model->refreshTimer().remainingTime() < 1900; }));
+  // Far enough apart that a loaded machine's delay between the two readings cannot blur them.
+  ASSERT_TRUE(testing::waitUntil([&] { return model->refreshTimer().remainingTime() < 1500; }));
   published.emit(liveReadingsSample());
   EXPECT_TRUE(model->refreshTimer().isActive());
-  EXPECT_GE(model->refreshTimer().remainingTime(), 1900);
+  EXPECT_GT(model->refreshTimer().remainingTime(), 1700);
 }
 
 TEST_F(WorkbenchLiveReadingsModelTests, AReadingThatStopsArrivingTurnsIntoThePlaceholder) {

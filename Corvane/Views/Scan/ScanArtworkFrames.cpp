@@ -3,6 +3,8 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPixmap>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace corvane {
@@ -68,6 +70,58 @@ std::optional<QRect> ScanArtworkFrames::request(std::vector<ArtworkShape> shapes
 }
 
 void ScanArtworkFrames::paint(QPainter& painter, const std::vector<ArtworkShape>& shapes) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  // Drawn at one image pixel per device pixel only.
+  if (!takesLayers(painter) || pool == nullptr || painter.device()->devicePixelRatioF() != 1.0) {
+    frame_.reset();
+    paintShapes(painter, shapes);
+    return;
+  }
+  const QPaintDevice& device = *painter.device();
+  const QRect whole(0, 0, device.width(), device.height());
+  QRect area =
+      painter.hasClipping()
+          ? painter.worldTransform().mapRect(painter.clipBoundingRect()).toAlignedRect() & whole
+          : whole;
+  if (!frame_ || frame_->image.size() != whole.size() ||
+      !sameTransform(frame_->transform, painter.worldTransform()) ||
+      frame_->hints != painter.renderHints()) {
+    frame_ = FrameImage{QImage(whole.size(), QImage::Format_ARGB32_Premultiplied),
+                        painter.worldTransform(), painter.renderHints()};
+    area = whole;
+  }
+  // The raster engine hands fills of more than a few dozen spans to the global thread pool and
+  // waits for them, which costs far more than these fills; from a thread of that pool it fills in
+  // place. So the changed part is painted by one pool task, or here when the pool is busy.
+  const auto paintArea = [&] {
+    QPainter areaPainter(&frame_->image);
+    areaPainter.setCompositionMode(QPainter::CompositionMode_Source);
+    areaPainter.fillRect(area, Qt::transparent);
+    areaPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    areaPainter.setClipRect(area);
+    areaPainter.setFont(painter.font());
+    areaPainter.setLayoutDirection(painter.layoutDirection());
+    areaPainter.setRenderHints(frame_->hints);
+    areaPainter.setTransform(frame_->transform);
+    paintShapes(areaPainter, shapes);
+  };
+  QSemaphore done;
+  if (pool->tryStart([&] {
+        paintArea();
+        done.release();
+      })) {
+    done.acquire();
+  } else {
+    paintArea();
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(area.topLeft(), frame_->image, area);
+  painter.restore();
+}
+
+void ScanArtworkFrames::paintShapes(QPainter& painter, const std::vector<ArtworkShape>& shapes) {
   // Shapes that are the same as in the frame painted before stand still.
   const std::size_t standing = commonLead(painted_, shapes);
   painted_ = shapes;

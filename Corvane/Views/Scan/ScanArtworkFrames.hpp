@@ -2,7 +2,8 @@
 // so only that part is painted again; and it paints a frame, or the part of it being repainted,
 // with the leading shapes that stay the same from frame to frame (a scene's shadow and tray)
 // copied from an image drawn once. A frame painted in parts has the same pixels as one painted
-// whole.
+// whole. On raster pixels the frame is kept in an image of its own, painted where it changes in
+// one task of Qt's global thread pool and copied out.
 #pragma once
 
 #include <QImage>
@@ -38,6 +39,15 @@ class ScanArtworkFrames {
     QPainter::RenderHints hints;
   };
 
+  struct FrameImage {
+    // The frame as last painted, and how it was drawn.
+    QImage image;
+    QTransform transform;
+    QPainter::RenderHints hints;
+  };
+
+  // Paints onto `painter` itself.
+  void paintShapes(QPainter& painter, const std::vector<ArtworkShape>& shapes);
   // Whether `layer_` holds leading shapes of `shapes`, drawn as `painter` would draw them.
   [[nodiscard]] bool layerServes(const QPainter& painter,
                                  const std::vector<ArtworkShape>& shapes) const;
@@ -47,6 +57,7 @@ class ScanArtworkFrames {
   std::vector<ArtworkShape> requested_;
   std::vector<ArtworkShape> painted_;
   std::optional<StandingLayer> layer_;
+  std::optional<FrameImage> frame_;
 };
 
 }  // namespace corvane

@@ -14,6 +14,7 @@ Item {
     function pageOf(route) {
         switch (route) {
         case AppNavigator.Cleanup: return cleanupPage
+        case AppNavigator.Diagnostic: return diagnosticPage
         default: return emptyPage
         }
     }
@@ -27,6 +28,13 @@ Item {
         id: cleanupPage
         CleanupView {
             model: CleanupPage.model
+        }
+    }
+
+    Component {
+        id: diagnosticPage
+        DiagnosticView {
+            model: DiagnosticPageModel {}
         }
     }
 

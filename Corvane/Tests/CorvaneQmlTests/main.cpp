@@ -26,6 +26,7 @@
 #include "App/ApplicationSetup.hpp"
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
+#include "DiagnosticPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
@@ -101,10 +102,12 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiagnosticFixture", &diagnosticFixture_);
   }
 
   void cleanupTestCase() {
     cleanupFixture_.release();
+    diagnosticFixture_.release();
     pump_.reset();
   }
 
@@ -114,6 +117,7 @@ class Setup : public QObject {
   CleanupPageQmlFixture cleanupFixture_;
   AccessibilityAudit accessibilityAudit_;
   LiveReadingsQmlFixture liveReadingsFixture_;
+  DiagnosticPageQmlFixture diagnosticFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -122,4 +126,5 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "main.moc"
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
+#include "moc_DiagnosticPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"

@@ -74,14 +74,17 @@ using corvane::MonitorSnapshot;
 class FreshMonitor final : public corvane::DiagnosticMonitor {
  public:
   [[nodiscard]] MonitorSnapshot snapshot() const override {
-    const Clock::WallTime now = corvane::diagnosticSystemClock().now();
+    // A moment ago, so a reader that took its time first never sees a sample from its future.
+    const Clock::WallTime now = corvane::diagnosticSystemClock().now() - std::chrono::seconds(1);
     MonitorSnapshot made = MonitorSnapshot::empty(now);
     corvane::CPULoad cpu;
     cpu.sampledAt = now;
+    cpu.freshnessLimit = 60;
     cpu.totalUsage = 0.91;
     made.cpu = cpu;
     corvane::RAMUsage ram;
     ram.sampledAt = now;
+    ram.freshnessLimit = 60;
     ram.total = 16e9;
     ram.used = 13e9;
     ram.free = 3e9;
@@ -89,6 +92,7 @@ class FreshMonitor final : public corvane::DiagnosticMonitor {
     ram.swap.isAvailable = true;
     made.ram = ram;
     made.topCPUSampledAt = now;
+    made.topCPUFreshnessLimit = 60;
     corvane::DiskVolume root;
     root.name = "Root";
     root.path = "/";
@@ -97,6 +101,7 @@ class FreshMonitor final : public corvane::DiagnosticMonitor {
     root.free = 60e9;
     made.disks = {root};
     made.disksSampledAt = now;
+    made.disksFreshnessLimit = 60;
     return made;
   }
   corvane::UUID beginDiagnosticSampling() override { return {}; }

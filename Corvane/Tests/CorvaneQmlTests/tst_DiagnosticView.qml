@@ -153,7 +153,7 @@ Item {
             snapshots("report")
             // The primary buttons lead to their pages.
             verify(TestEnvironment.setDefault("app.language", "en"))
-            mouseClick(named("findingAction", named("finding.cpu-high")))
+            named("findingAction", named("finding.cpu-high")).clicked()
             compare(DiagnosticFixture.opened, ["monitor:cpu-high"])
         }
 
@@ -185,7 +185,9 @@ Item {
             DiagnosticFixture.reset(false, "none")
             makePage()
             scanned()
+            verify(DiagnosticFixture.findingIDs().indexOf("cpu-high") >= 0, DiagnosticFixture.findingIDs().join())
             page.model.perform("cpu-high", "quitProcess")
+            compare(page.model.quitMessage, "This finding does not name a process.")
             const alert = page.quitAlert
             tryVerify(() => alert.opened)
             compare(named("quitAlertMessage", alert.contentItem).text,

@@ -6,9 +6,9 @@ import Corvane
 CVCard {
     id: card
 
-    required property DiagnosticPageModel model
+    property DiagnosticPageModel pageModel: null
     // A group as the model's groups hold it.
-    required property var group
+    property var group: ({kind: "", title: "", count: "", items: []})
 
     objectName: "findingCard." + group.kind
     padding: 12
@@ -31,7 +31,6 @@ CVCard {
                 text: card.group.count
                 textFormat: Text.PlainText
                 font.pixelSize: 11
-                font.features: { "tnum": 1 }
                 color: CVTheme.tertiary
             }
         }
@@ -46,7 +45,7 @@ CVCard {
                     width: parent.width
                     DiagnosticFindingRow {
                         width: parent.width
-                        model: card.model
+                        pageModel: card.pageModel
                         finding: modelData
                     }
                     Item {

@@ -10,13 +10,15 @@ import Corvane
 Item {
     id: row
 
-    required property DiagnosticPageModel model
+    property DiagnosticPageModel pageModel: null
     // A finding as the model's groups hold it.
     required property var finding
 
     readonly property color severityColour: finding.severity === 2 ? CVTheme.danger
         : finding.severity === 1 ? CVTheme.warning : CVTheme.secondary
     readonly property bool hasAction: finding.action !== "none"
+    // A finding has at most one secondary action.
+    readonly property var secondary: finding.secondary.length > 0 ? finding.secondary[0] : null
 
     objectName: "finding." + finding.id
     implicitHeight: layout.implicitHeight
@@ -116,7 +118,6 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Bold
-                font.features: { "tnum": 1 }
                 color: row.severityColour
             }
 
@@ -130,7 +131,7 @@ Item {
                     title: row.finding.actionTitle
                     implicitWidth: actionText.implicitWidth + 8
                     implicitHeight: actionText.implicitHeight + 4
-                    onClicked: row.model.perform(row.finding.id, row.finding.action)
+                    onClicked: row.pageModel.perform(row.finding.id, row.finding.action)
                     onContextMenuRequested: contextMenu.popupFrom(this)
 
                     Text {
@@ -148,7 +149,7 @@ Item {
                 CVPlainButton {
                     id: optionsButton
                     objectName: "findingOptions"
-                    visible: row.finding.secondary.length > 0
+                    visible: row.secondary !== null
                     title: row.finding.optionsName
                     implicitWidth: 20
                     implicitHeight: 18
@@ -169,12 +170,10 @@ Item {
     DiagnosticMenu {
         id: optionsMenu
         objectName: "findingOptionsMenu"
-        Repeater {
-            model: row.finding.secondary
-            DiagnosticMenuItem {
-                text: modelData.title
-                onTriggered: row.model.perform(row.finding.id, modelData.action)
-            }
+        DiagnosticMenuItem {
+            visible: row.secondary !== null
+            text: row.secondary ? row.secondary.title : ""
+            onTriggered: row.pageModel.perform(row.finding.id, row.secondary.action)
         }
     }
 
@@ -186,14 +185,13 @@ Item {
             objectName: "contextPrimary"
             visible: row.hasAction
             text: row.finding.actionTitle
-            onTriggered: row.model.perform(row.finding.id, row.finding.action)
+            onTriggered: row.pageModel.perform(row.finding.id, row.finding.action)
         }
-        Repeater {
-            model: row.finding.secondary
-            DiagnosticMenuItem {
-                text: modelData.title
-                onTriggered: row.model.perform(row.finding.id, modelData.action)
-            }
+        DiagnosticMenuItem {
+            objectName: "contextSecondary"
+            visible: row.secondary !== null
+            text: row.secondary ? row.secondary.title : ""
+            onTriggered: row.pageModel.perform(row.finding.id, row.secondary.action)
         }
         Controls.MenuSeparator {
             contentItem: Rectangle {
@@ -205,13 +203,13 @@ Item {
             objectName: "contextCopy"
             text: L10n.string("context.copy_finding")
             symbol: "doc.on.doc"
-            onTriggered: row.model.copyFinding(row.finding.id)
+            onTriggered: row.pageModel.copyFinding(row.finding.id)
         }
         DiagnosticMenuItem {
             objectName: "contextAsk"
             text: L10n.string("context.ask_vavavo")
             symbol: "sparkles"
-            onTriggered: row.model.askAssistant()
+            onTriggered: row.pageModel.askAssistant()
         }
     }
 }

@@ -73,7 +73,6 @@ CVEqualSplit {
             text: line.hasScore ? String(line.score) : "\u2014"
             textFormat: Text.PlainText
             font.pixelSize: 11
-            font.features: { "tnum": 1 }
             color: CVTheme.secondary
         }
     }
@@ -178,7 +177,7 @@ CVEqualSplit {
                     text: "\u00b7 " + modelData
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12.5
+                    font.pointSize: CVSupport.pointSize(12.5)
                     color: CVTheme.secondary
                 }
             }

@@ -26,6 +26,7 @@ Rectangle {
     onOnScreenChanged: if (model) model.shown = onScreen
     onModelChanged: if (model) model.shown = onScreen
     Component.onCompleted: if (model) model.shown = onScreen
+    Component.onDestruction: if (model) model.shown = false
 
     Timer {
         interval: 2000
@@ -38,6 +39,17 @@ Rectangle {
         name: "Corvane.RefreshCurrentRoute"
         enabled: page.model !== null && page.model.shown
         onPosted: page.model.refreshCommand()
+    }
+
+    // The quit alert shows while the model holds a message.
+    Connections {
+        target: page.model
+        function onQuitMessageChanged() {
+            if (page.model.quitMessage !== "")
+                quitAlert.open()
+            else
+                quitAlert.close()
+        }
     }
 
     Connections {
@@ -151,7 +163,6 @@ Rectangle {
                     text: page.model ? page.model.lastScanTime : ""
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontCaption
-                    font.features: { "tnum": 1 }
                     color: CVTheme.secondary
                     HoverHandler { id: timeHover }
                     Controls.ToolTip.visible: timeHover.hovered
@@ -257,8 +268,11 @@ Rectangle {
                         Repeater {
                             model: page.model ? page.model.groups : []
                             DiagnosticFindingCard {
+                                // The card's own required padding puts the delegate in
+                                // required-property mode.
+                                required property var modelData
                                 width: parent.width
-                                model: page.model
+                                pageModel: page.model
                                 group: modelData
                             }
                         }
@@ -306,8 +320,8 @@ Rectangle {
         width: Math.min(360, page.width - 2 * CVTheme.paddingPage)
         modal: true
         padding: CVTheme.paddingPage
-        visible: page.model !== null && page.model.quitMessage !== ""
         closePolicy: Controls.Popup.CloseOnEscape
+        // However it closes, the message is cleared.
         onClosed: if (page.model) page.model.dismissQuitMessage()
 
         background: Rectangle {
@@ -322,7 +336,7 @@ Rectangle {
 
             Text {
                 objectName: "quitAlertTitle"
-                width: parent.width
+                width: quitAlert.availableWidth
                 text: L10n.string("diag.quit_process")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -333,7 +347,7 @@ Rectangle {
 
             Text {
                 objectName: "quitAlertMessage"
-                width: parent.width
+                width: quitAlert.availableWidth
                 text: page.model ? page.model.quitMessage : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

@@ -74,11 +74,10 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   QTest::mouseMove(window, QPoint(480, 400));
 
   // The health page scans by itself when it first shows; the snapshots show what it found.
+  window->show();
   const DiagnosticScanService& scan = DiagnosticScanService::shared();
-  for (int turn = 0; turn < 3000 && (scan.isScanning() || !scan.report().wasScanned()); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  ASSERT_TRUE(scan.report().wasScanned());
+  ASSERT_TRUE(QTest::qWaitFor([&scan] { return !scan.isScanning() && scan.report().wasScanned(); },
+                              60'000));
   QCoreApplication::processEvents();
   const auto* findings = window->findChild<QQuickItem*>(QStringLiteral("findingCards"));
   const auto* ring = window->findChild<QQuickItem*>(QStringLiteral("scoreRing"));

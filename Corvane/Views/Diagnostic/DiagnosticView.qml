@@ -133,12 +133,43 @@ Rectangle {
                     color: CVTheme.label
                 }
 
-                Controls.BusyIndicator {
+                // A small turning arc while a scan runs.
+                Item {
                     objectName: "scanProgress"
                     visible: page.model !== null && page.model.isScanning
-                    running: visible
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
+                    Layout.preferredWidth: 14
+                    Layout.preferredHeight: 14
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: 2
+                        border.color: CVTheme.surfaceInset
+                    }
+                    Canvas {
+                        id: spinner
+                        anchors.fill: parent
+                        property color tint: CVTheme.secondary
+                        onTintChanged: requestPaint()
+                        onPaint: {
+                            const context = getContext("2d")
+                            context.reset()
+                            context.lineWidth = 2
+                            context.lineCap = "round"
+                            context.strokeStyle = tint
+                            context.beginPath()
+                            context.arc(width / 2, height / 2, width / 2 - 1, 0, Math.PI / 2)
+                            context.stroke()
+                        }
+                        RotationAnimator on rotation {
+                            from: 0
+                            to: 360
+                            duration: 1000
+                            loops: Animation.Infinite
+                            running: spinner.parent.visible && !CVTheme.reduceMotion
+                        }
+                    }
                 }
 
                 Text {

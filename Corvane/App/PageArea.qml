@@ -16,6 +16,7 @@ Item {
         case AppNavigator.Cleanup: return cleanupPage
         case AppNavigator.Monitor: return monitorPage
         case AppNavigator.Software: return softwarePage
+        case AppNavigator.Diagnostic: return diagnosticPage
         default: return emptyPage
         }
     }
@@ -43,6 +44,13 @@ Item {
         id: softwarePage
         SoftwareView {
             model: SoftwarePage.model
+        }
+    }
+
+    Component {
+        id: diagnosticPage
+        DiagnosticView {
+            model: DiagnosticPageModel {}
         }
     }
 

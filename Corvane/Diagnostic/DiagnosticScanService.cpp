@@ -9,6 +9,7 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
+#include "Diagnostic/Detail/DiagnosticScanRun.hpp"
 #include "Diagnostic/DiagnosticScanEngine.hpp"
 
 namespace corvane {
@@ -69,7 +70,15 @@ DiagnosticScanService::DiagnosticScanService(std::shared_ptr<DiagnosticMonitor> 
       reportLanguage_(environment.localizer.language().current()),
       tasks_(std::make_unique<Detail::BackgroundTasks>()) {}
 
-DiagnosticScanService::~DiagnosticScanService() = default;
+DiagnosticScanService::~DiagnosticScanService() {
+  // The threads first, so no run is in their hands any more.
+  tasks_.reset();
+  for (const std::weak_ptr<Run>& entry : runs_) {
+    if (const std::shared_ptr<Run> run = entry.lock()) {
+      run->hold.release();
+    }
+  }
+}
 
 DiagnosticScanService& DiagnosticScanService::shared() {
   static DiagnosticScanService service(

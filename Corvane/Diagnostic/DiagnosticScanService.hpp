@@ -170,6 +170,9 @@ class DiagnosticScanService {
   std::vector<InstalledApp> lastScanApps_;
   // The language in which `report_` was last built or refreshed.
   AppLanguage reportLanguage_;
+  // Runs started and maybe still out, on a thread or in the main queue: their sampling holds end
+  // with the service, since the monitor may go before the queue that still holds them.
+  std::vector<std::weak_ptr<Run>> runs_;
   // Last, so its threads are stopped and joined before anything else goes.
   std::unique_ptr<Detail::BackgroundTasks> tasks_;
 };

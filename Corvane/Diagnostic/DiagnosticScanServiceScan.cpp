@@ -17,6 +17,8 @@ namespace corvane {
 void DiagnosticScanService::scan(bool useAI, bool force, CancellationToken token,
                                  Completion completion) {
   auto run = std::make_shared<Run>(monitor_, useAI, std::move(token), std::move(completion));
+  std::erase_if(runs_, [](const std::weak_ptr<Run>& entry) { return entry.expired(); });
+  runs_.push_back(run);
   if (!force && hasFreshResult()) {
     answerFresh(run);
     return;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
@@ -93,6 +94,10 @@ std::string timeHM(Clock::WallTime date) {
   return Formatter::shared().timeHM(date);
 }
 
+std::string shortTime(Clock::WallTime date) {
+  return Formatter::shared().shortTime(date);
+}
+
 std::string dayTime(Clock::WallTime date) {
   return Formatter::shared().dayTime(date, std::chrono::system_clock::now());
 }
@@ -127,9 +132,35 @@ class Formatter::DateFormatters {
     return formatters_.emplace(key, std::move(formatter)).first->second.get();
   }
 
+  // The locale's pattern for `skeleton`, found once per skeleton and locale.
+  std::optional<std::string> bestPattern(std::string_view skeleton, const std::string& locale) {
+    const auto key = std::make_pair(std::string(skeleton), locale);
+    if (const auto found = patterns_.find(key); found != patterns_.end()) {
+      return found->second;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale::forLanguageTag(locale, status),
+                                                      status));
+    if (U_FAILURE(status)) {
+      return std::nullopt;
+    }
+    const icu::UnicodeString pattern =
+        generator->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                      skeleton.data(), static_cast<int32_t>(skeleton.size()))),
+                                  status);
+    if (U_FAILURE(status)) {
+      return std::nullopt;
+    }
+    std::string text;
+    pattern.toUTF8String(text);
+    return patterns_.emplace(key, std::move(text)).first->second;
+  }
+
   [[nodiscard]] std::size_t size() const { return formatters_.size(); }
 
  private:
+  std::map<std::pair<std::string, std::string>, std::string> patterns_;
   std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formatters_;
 };
 
@@ -162,6 +193,20 @@ std::string Formatter::formatDate(std::string_view pattern, Clock::WallTime date
 
 std::string Formatter::timeHM(Clock::WallTime date) {
   return formatDate("HH:mm", date);
+}
+
+std::string Formatter::shortTime(Clock::WallTime date) {
+  return formatSkeleton("jmm", date);
+}
+
+std::string Formatter::formatSkeleton(std::string_view skeleton, Clock::WallTime date) {
+  const InterfaceLocale locale = localizer_.locale();
+  std::optional<std::string> pattern;
+  {
+    std::lock_guard lock(formatterLock_);
+    pattern = dateFormatters_->bestPattern(skeleton, locale.identifier);
+  }
+  return pattern ? formatDate(*pattern, date) : std::string(Format::missingValue);
 }
 
 std::string Formatter::dayTime(Clock::WallTime date, Clock::WallTime now) {

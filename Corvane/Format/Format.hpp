@@ -46,6 +46,9 @@ class Formatter {
 
   // "HH:mm" on a 24-hour clock, in the local time zone.
   [[nodiscard]] std::string timeHM(Clock::WallTime date);
+  // Hours and minutes as the interface locale writes them, with its day-period marker where it
+  // uses one ("9:05 PM", "21:05"), in the local time zone.
+  [[nodiscard]] std::string shortTime(Clock::WallTime date);
   // "format.today_time" filled with `timeHM(date)` when `date` falls on the same local calendar
   // day as `now`, else "MM-dd HH:mm" (no year).
   [[nodiscard]] std::string dayTime(Clock::WallTime date, Clock::WallTime now);
@@ -64,6 +67,8 @@ class Formatter {
   class DateFormatters;
 
   [[nodiscard]] std::string formatDate(std::string_view pattern, Clock::WallTime date);
+  // The same for the locale's best pattern of an ICU skeleton.
+  [[nodiscard]] std::string formatSkeleton(std::string_view skeleton, Clock::WallTime date);
   [[nodiscard]] std::string durationFrom(std::int64_t seconds);
 
   Localizer& localizer_;
@@ -75,6 +80,7 @@ namespace Format {
 
 // The shared formatter's language-dependent formats.
 [[nodiscard]] std::string timeHM(Clock::WallTime date);
+[[nodiscard]] std::string shortTime(Clock::WallTime date);
 // Today is judged against the system clock.
 [[nodiscard]] std::string dayTime(Clock::WallTime date);
 [[nodiscard]] std::string stableDuration(std::optional<Clock::WallTime> since, Clock::WallTime now);

@@ -26,6 +26,7 @@
 #include "App/ApplicationSetup.hpp"
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
+#include "DiagnosticPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
@@ -105,11 +106,13 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MonitorFixture", &monitorFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SoftwareFixture", &softwareFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiagnosticFixture", &diagnosticFixture_);
   }
 
   void cleanupTestCase() {
     cleanupFixture_.release();
     softwareFixture_.release();
+    diagnosticFixture_.release();
     pump_.reset();
   }
 
@@ -121,6 +124,7 @@ class Setup : public QObject {
   LiveReadingsQmlFixture liveReadingsFixture_;
   MonitorQmlFixture monitorFixture_;
   SoftwarePageQmlFixture softwareFixture_;
+  DiagnosticPageQmlFixture diagnosticFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -129,6 +133,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "main.moc"
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
+#include "moc_DiagnosticPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"

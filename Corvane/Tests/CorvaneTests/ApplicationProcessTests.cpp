@@ -1,7 +1,8 @@
 // The application as a process: a termination signal takes the quit path (the monitor history
 // writes its last record, then the process ends by itself with status 0 instead of being killed),
-// a second launch hands over to the running one and ends, on X11 with the window activated as of
-// its start, and a test host quits at once. Each run has its own home, data and runtime folders.
+// the window opens on the health page, which scans by itself, a second launch hands over to the
+// running one and ends, on X11 with the window activated as of its start, and a test host quits at
+// once. Each run has its own home, data and runtime folders.
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
@@ -16,9 +17,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "App/Guide/UsageGuideState.hpp"
 #include "AppTestSupport.hpp"
 #include "ApplicationProcess.hpp"
 #include "PrivateXServer.hpp"
@@ -29,16 +32,21 @@ namespace {
 using testing::ApplicationProcess;
 using ::testing::Contains;
 
-// The history file below the data folder, once written.
-std::optional<std::filesystem::path> historyFile(const testing::TemporaryDirectory& root) {
+// The file named `name` below the data folder, once written.
+std::optional<std::filesystem::path> dataFile(const testing::TemporaryDirectory& root,
+                                              const std::string& name) {
   const std::filesystem::path data = root / "XDG_DATA_HOME";
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(data, error)) {
-    if (entry.path().filename() == "monitor-history.json") {
+    if (entry.path().filename() == name) {
       return entry.path();
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> historyFile(const testing::TemporaryDirectory& root) {
+  return dataFile(root, "monitor-history.json");
 }
 
 // As testing::waitUntil, for up to a minute: the first save follows the first tick of the
@@ -78,6 +86,23 @@ TEST(ApplicationProcessTests, TerminationTakesTheQuitPathAndTheHistoryWritesItsL
     EXPECT_TRUE(application.endsCleanly()) << "signal " << number;
     EXPECT_NE(contentOf(*history), before) << "signal " << number;
   }
+}
+
+TEST(ApplicationProcessTests, TheWindowOpensOnTheHealthPageWhichScansByItself) {
+  const testing::TemporaryDirectory root;
+  std::filesystem::create_directories(root / "XDG_CONFIG_HOME/Corvane");
+  // The guide seen for this very installation.
+  nlohmann::json defaults;
+  defaults[std::string(UsageGuideState::seenKey)] = true;
+  defaults[std::string(UsageGuideState::installationIdentityKey)] =
+      UsageGuideState::installationIdentity(CORVANE_EXECUTABLE).value_or("");
+  std::ofstream(root / "XDG_CONFIG_HOME/Corvane/defaults.json") << defaults.dump();
+  ApplicationProcess application(root);
+  ASSERT_TRUE(application.waitUntilReady());
+  EXPECT_TRUE(waitPatiently([&] { return dataFile(root, "last_diagnostic_scan.txt").has_value(); }))
+      << "the health scan's record";
+  application.signal(SIGTERM);
+  EXPECT_TRUE(application.endsCleanly());
 }
 
 TEST(ApplicationProcessTests, ASecondLaunchHandsOverAndEnds) {

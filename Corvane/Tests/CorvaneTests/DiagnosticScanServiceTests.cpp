@@ -138,6 +138,16 @@ const std::vector<Scenario>& scenarios() {
          EXPECT_EQ(rig.inventoryRuns, 0);
          EXPECT_FALSE(std::filesystem::exists(rig.recordsFolder()));
        }},
+      {"a service that goes mid-scan gives its sampling token back at once", echoTables,
+       [](DiagnosticScanRig& rig) {
+         const std::shared_ptr<testing::Gate> held = rig.junk.hold();
+         (void)rig.start(false, true);
+         ASSERT_TRUE(rig.pumpUntil([&] { return rig.junk.started == 1; }));
+         held->open();
+         rig.service.reset();
+         // The queue still holds the run, and at exit it goes after the monitor.
+         EXPECT_TRUE(rig.tokensBalance());
+       }},
       {"the phases follow the scan and an empty token shows the junk phase", echoTables,
        [](DiagnosticScanRig& rig) {
          rig.junk.tokens = {"scan.waiting", ""};

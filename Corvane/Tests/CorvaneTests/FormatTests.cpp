@@ -142,6 +142,16 @@ TEST_F(FormatterTests, DayTimeSaysTodayOrGivesMonthAndDay) {
   EXPECT_EQ(formatter.dayTime(localTime(2024, 12, 16, 0, 0), now), "12-16 00:00");
 }
 
+TEST_F(FormatterTests, ShortTimeIsTheLocalesClock) {
+  const std::string english = formatter.shortTime(localTime(2024, 12, 15, 21, 40));
+  EXPECT_TRUE(english.starts_with("9:40") && english.ends_with("PM")) << english;
+  EXPECT_EQ(formatter.timeHM(localTime(2024, 12, 15, 21, 40)), "21:40");
+  // The Chinese locale keeps a 24-hour clock.
+  fixture.setLanguage("zh-Hans");
+  EXPECT_EQ(formatter.shortTime(localTime(2024, 12, 15, 21, 40)), "21:40");
+  EXPECT_EQ(formatter.shortTime(localTime(2024, 12, 15, 9, 5)), "09:05");
+}
+
 TEST_F(FormatterTests, EachLanguageGetsItsOwnFormatterAndFallsBackForMissingTexts) {
   (void)formatter.timeHM(now);
   (void)formatter.dayTime(now - 48h, now);

@@ -1,7 +1,8 @@
 // Opens the main scene as the application does and saves it as PNG files in the build folder
-// (snapshots/main-window-<language>-<appearance>.png) for people to look at, checking the parts
-// the chrome and the root view fix: the window's size, the content colour, the window buttons and
-// the tab pill in the middle of the bar.
+// (snapshots/main-window-<language>-<appearance>.png) for people to look at, once the health page
+// it opens on has finished its first scan, checking the parts the chrome and the root view fix:
+// the window's size, the content colour, the window buttons and the tab pill in the middle of the
+// bar; and that the health page shows its findings, score ring, bars and live hints.
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -17,6 +18,7 @@
 
 #include "App/ApplicationSetup.hpp"
 #include "App/Guide/UsageGuideState.hpp"
+#include "Diagnostic/DiagnosticScanService.hpp"
 #include "Theme/AppAppearance.hpp"
 #include "Theme/CVTheme.hpp"
 #include "Theme/CVThemePalette.hpp"
@@ -71,6 +73,23 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   // Away from the buttons, which show their symbols while the pointer is over them.
   QTest::mouseMove(window, QPoint(480, 400));
 
+  // The health page scans by itself when it first shows; the snapshots show what it found.
+  window->show();
+  const DiagnosticScanService& scan = DiagnosticScanService::shared();
+  ASSERT_TRUE(QTest::qWaitFor([&scan] { return !scan.isScanning() && scan.report().wasScanned(); },
+                              60'000));
+  QCoreApplication::processEvents();
+  const auto* findings = window->findChild<QQuickItem*>(QStringLiteral("findingCards"));
+  const auto* ring = window->findChild<QQuickItem*>(QStringLiteral("scoreRing"));
+  const auto* bar = window->findChild<QQuickItem*>(QStringLiteral("scoreLoad"));
+  const auto* hints = window->findChild<QQuickItem*>(QStringLiteral("liveHints"));
+  ASSERT_TRUE(findings != nullptr && ring != nullptr && bar != nullptr && hints != nullptr);
+  EXPECT_TRUE(findings->isVisible() && ring->isVisible() && bar->isVisible());
+  EXPECT_GE(findings->childItems().size(), 2) << "a card and the repeater";
+  EXPECT_GE(hints->childItems().size(), 3) << "the title, a hint and the repeater";
+  // The page's margin beside the content keeps the content colour.
+  const QPoint margin(window->width() - 10, window->height() - 10);
+
   const auto* pill = window->findChild<QQuickItem*>(QStringLiteral("workbench.navigation"));
   ASSERT_NE(pill, nullptr);
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
@@ -86,7 +105,7 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
       ASSERT_FALSE(image.isNull());
       EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
       const QImage scaled = image.scaled(window->size());
-      EXPECT_TRUE(near(scaled.pixelColor(480, 400), opaque(CVTheme::content, dark))) << name;
+      EXPECT_TRUE(near(scaled.pixelColor(margin), opaque(CVTheme::content, dark))) << name;
       EXPECT_TRUE(near(scaled.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, dark)))
           << name;
       EXPECT_TRUE(near(scaled.pixelColor(zoomCentre.toPoint()), opaque(CVTheme::success, dark)))

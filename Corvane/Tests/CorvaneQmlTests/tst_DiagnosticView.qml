@@ -1,0 +1,205 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// The health page over a health scan service with fixture evidence: the first scan running, a
+// report in three cards with the assistant's tag, the card before any scan, the assistant's error
+// line and the quit alert; what the buttons lead to; snapshots of each in both languages and
+// appearances at the smallest window's page size and a large one.
+Item {
+    id: stage
+    width: 1100
+    height: 720
+
+    Component {
+        id: pageComponent
+        DiagnosticView {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    TestCase {
+        name: "DiagnosticView"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            LiveReadingsFixture.reset(1000)
+            LiveReadingsFixture.publishSample()
+        }
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            DiagnosticFixture.release()
+            tryVerify(() => !DiagnosticFixture.isScanning(), 10000)
+            TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function makePage() {
+            page = createTemporaryObject(pageComponent, stage, {model: DiagnosticFixture.model,
+                                                                liveReadings: LiveReadingsFixture.model})
+            verify(page)
+            return page
+        }
+
+        function named(name, within) {
+            const found = findChild(within || page, name)
+            verify(found, name)
+            return found
+        }
+
+        function scanned() {
+            tryVerify(() => !page.model.isScanning, 10000)
+        }
+
+        // Every text shown inside `item`, for the language checks.
+        function shownTexts(item, found) {
+            if (!item || !item.visible)
+                return found
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
+                    && item.font !== undefined)
+                found.push(item.text)
+            for (let index = 0; index < item.children.length; ++index)
+                shownTexts(item.children[index], found)
+            return found
+        }
+
+        // Saves the page as diagnostic-<name>-<language>-<appearance>-<size>.png in both
+        // languages and appearances, at the smallest window's page size and a large one. The
+        // English page shows no Chinese text, the dark page differs from the light one, and
+        // nothing the page lays out runs past its right edge.
+        function snapshots(name, extra, prepare) {
+            const sizes = [{name: "min", width: 640, height: 500 - 48},
+                           {name: "large", width: 1600, height: 1000 - 48}]
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                if (prepare)
+                    prepare(language)
+                for (const size of sizes) {
+                    stage.width = size.width
+                    stage.height = size.height
+                    const sampled = []
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        const label = [name, language, appearance, size.name].join("-")
+                        const image = grabImage(stage)
+                        image.save(TestEnvironment.snapshotPath("diagnostic-" + label + ".png"))
+                        if (language === "en") {
+                            const texts = shownTexts(stage, extra ? shownTexts(extra, []) : [])
+                            const chinese = texts.filter(text => /[\u3400-\u9fff]/.test(text))
+                            compare(chinese, [], label + ": Chinese in the English page")
+                        }
+                        const scroll = named("diagnosticScroll")
+                        verify(named("findingsSection").width <= scroll.width - 48 + 0.5, label)
+                        sampled.push(String(image.pixel(5, 5)) + String(image.pixel(stage.width - 5,
+                                                                                    stage.height - 5)))
+                    }
+                    verify(sampled[0] !== sampled[1],
+                           [name, language, size.name].join("-") + ": the dark page looks like the light one")
+                }
+            }
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function test_theFirstScanRuns() {
+            DiagnosticFixture.reset(true, "none")
+            makePage()
+            verify(page.model.shown)
+            tryVerify(() => DiagnosticFixture.isScanning())
+            compare(named("diagnostic.summary").text, "Scanning…")
+            verify(named("scanProgress").visible)
+            verify(named("phaseHint").visible)
+            verify(!named("lastScanTime").visible)
+            verify(!named("diagnostic.options").enabled)
+            verify(!named("emptyCard").visible)
+            compare(named("diagnostic.liveDetails").text, "Live Details")
+            snapshots("scanning")
+            DiagnosticFixture.release()
+            scanned()
+            verify(named("lastScanTime").visible)
+            verify(named("lastScanTime").text.match(/\d:\d\d/))
+        }
+
+        function test_aReportInThreeCards() {
+            DiagnosticFixture.reset(false, "software")
+            makePage()
+            scanned()
+            verify(page.model.aiConfigured)
+            page.model.aiReview()
+            tryVerify(() => DiagnosticFixture.findingIDs().indexOf("ai-open-foo") >= 0, 10000)
+            scanned()
+            const cards = named("findingCards")
+            tryVerify(() => findChild(cards, "findingCard.software") !== null)
+            verify(findChild(cards, "findingCard.monitor"))
+            verify(findChild(cards, "findingCard.cleanup"))
+            const aiRow = named("finding.ai-open-foo")
+            verify(named("aiTag", aiRow).visible)
+            verify(!named("aiTag", named("finding.cpu-high")).visible)
+            compare(named("diagnostic.summary").text.indexOf("issues found") > 0, true)
+            compare(named("liveHints").children.length > 1, true)
+            snapshots("report")
+            // The primary buttons lead to their pages.
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            named("findingAction", named("finding.cpu-high")).clicked()
+            compare(DiagnosticFixture.opened, ["monitor:cpu-high"])
+        }
+
+        function test_theCardBeforeAnyScan() {
+            DiagnosticFixture.reset(true, "none")
+            DiagnosticFixture.startStoppableScan()
+            makePage()
+            DiagnosticFixture.stopHeldScan()
+            scanned()
+            compare(DiagnosticFixture.findingIDs(), [])
+            verify(named("emptyCard").visible)
+            compare(named("emptyText").text, "No health check has run yet.")
+            compare(named("diagnostic.summary").text, page.model.statusTitle)
+            snapshots("empty")
+        }
+
+        function test_theAssistantsErrorLine() {
+            DiagnosticFixture.reset(false, "fail")
+            makePage()
+            scanned()
+            page.model.aiReview()
+            tryVerify(() => page.model.lastError !== "", 10000)
+            scanned()
+            verify(named("scanError").visible)
+            snapshots("error")
+        }
+
+        function test_theQuitAlert() {
+            DiagnosticFixture.reset(false, "none")
+            makePage()
+            scanned()
+            verify(DiagnosticFixture.findingIDs().indexOf("cpu-high") >= 0, DiagnosticFixture.findingIDs().join())
+            page.model.perform("cpu-high", "quitProcess")
+            compare(page.model.quitMessage, "This finding does not name a process.")
+            const alert = page.quitAlert
+            tryVerify(() => alert.opened)
+            compare(named("quitAlertMessage", alert.contentItem).text,
+                    "This finding does not name a process.")
+            snapshots("quit", alert.contentItem, () => {
+                page.model.dismissQuitMessage()
+                page.model.perform("cpu-high", "quitProcess")
+                tryVerify(() => alert.opened)
+            })
+            mouseClick(named("quitAlertOK", alert.contentItem))
+            tryVerify(() => !alert.visible)
+            compare(page.model.quitMessage, "")
+        }
+    }
+}

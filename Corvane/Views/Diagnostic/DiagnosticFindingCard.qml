@@ -1,0 +1,66 @@
+// One card of findings of a kind: the kind as a tag with the number of findings, then the rows,
+// hairlines between them.
+import QtQuick
+import Corvane
+
+CVCard {
+    id: card
+
+    property DiagnosticPageModel pageModel: null
+    // A group as the model's groups hold it.
+    property var group: ({kind: "", title: "", count: "", items: []})
+
+    objectName: "findingCard." + group.kind
+    padding: 12
+
+    Column {
+        width: parent.width
+        spacing: 10
+
+        Row {
+            spacing: 8
+
+            CVTag {
+                objectName: "kindTag"
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.group.title
+            }
+            Text {
+                objectName: "groupCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.group.count
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                color: CVTheme.tertiary
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: 0
+
+            Repeater {
+                model: card.group.items
+                Column {
+                    width: parent.width
+                    DiagnosticFindingRow {
+                        width: parent.width
+                        pageModel: card.pageModel
+                        finding: modelData
+                    }
+                    Item {
+                        objectName: "rowSeparator"
+                        visible: index < card.group.items.length - 1
+                        width: parent.width
+                        height: visible ? 12.5 : 0
+                        CVRowSeparator {
+                            width: parent.width
+                            y: 6
+                            leading: 0
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,215 @@
+// One finding: its severity symbol, title (with the assistant's tag for its own findings) and
+// detail, and at the trailing end its measured value, its primary action and the menu of its
+// secondary action. A secondary click opens the context menu, which adds copying the finding and
+// asking the assistant. Texts are shown as plain text.
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: row
+
+    property DiagnosticPageModel pageModel: null
+    // A finding as the model's groups hold it.
+    required property var finding
+
+    readonly property color severityColour: finding.severity === 2 ? CVTheme.danger
+        : finding.severity === 1 ? CVTheme.warning : CVTheme.secondary
+    readonly property bool hasAction: finding.action !== "none"
+    // A finding has at most one secondary action.
+    readonly property var secondary: finding.secondary.length > 0 ? finding.secondary[0] : null
+
+    objectName: "finding." + finding.id
+    implicitHeight: layout.implicitHeight
+    height: implicitHeight
+
+    CVRowHover {
+        anchors.fill: parent
+        cornerRadius: 6
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => contextMenu.popup(row, mouse.x, mouse.y)
+    }
+
+    RowLayout {
+        id: layout
+        width: parent.width
+        spacing: 8
+
+        CVSymbol {
+            objectName: "severitySymbol"
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 1
+            symbol: row.finding.severity === 0 ? "info.circle" : "exclamationmark.circle"
+            color: row.severityColour
+            size: 14
+            Accessible.role: Accessible.Graphic
+            Accessible.name: L10n.string(row.finding.severity === 2 ? "finding.sev.high"
+                                         : row.finding.severity === 1 ? "finding.sev.warn"
+                                                                      : "finding.sev.info")
+        }
+
+        Column {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 3
+
+            Row {
+                width: parent.width
+                spacing: 6
+
+                Text {
+                    id: titleText
+                    objectName: "findingTitle"
+                    width: Math.min(implicitWidth, parent.width - (aiTag.visible ? aiTag.width + 6 : 0))
+                    text: row.finding.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: CVTheme.label
+                }
+
+                CVTag {
+                    id: aiTag
+                    objectName: "aiTag"
+                    visible: row.finding.isAI
+                    // On the title's first line.
+                    y: Math.max(0, (titleText.font.pixelSize * 1.25 - height) / 2)
+                    text: L10n.string("common.ai")
+                    tone: CVTag.Accent
+
+                    HoverHandler { id: tagHover }
+                    Controls.ToolTip.visible: tagHover.hovered
+                    Controls.ToolTip.text: L10n.string("diag.source_ai_help")
+                    Controls.ToolTip.delay: 500
+                }
+            }
+
+            Text {
+                objectName: "findingDetail"
+                visible: row.finding.detail !== ""
+                width: parent.width
+                text: row.finding.detail
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: CVTheme.secondary
+            }
+        }
+
+        Column {
+            Layout.alignment: Qt.AlignTop
+            spacing: 4
+
+            Text {
+                objectName: "findingMetric"
+                visible: row.finding.metric !== ""
+                anchors.right: parent.right
+                text: row.finding.metric
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Bold
+                color: row.severityColour
+            }
+
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+
+                CVPlainButton {
+                    objectName: "findingAction"
+                    visible: row.hasAction
+                    title: row.finding.actionTitle
+                    implicitWidth: actionText.implicitWidth + 8
+                    implicitHeight: actionText.implicitHeight + 4
+                    onClicked: row.pageModel.perform(row.finding.id, row.finding.action)
+                    onContextMenuRequested: contextMenu.popupFrom(this)
+
+                    Text {
+                        id: actionText
+                        anchors.centerIn: parent
+                        text: row.finding.actionTitle
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: CVTheme.accent
+                    }
+                }
+
+                CVPlainButton {
+                    id: optionsButton
+                    objectName: "findingOptions"
+                    visible: row.secondary !== null
+                    title: row.finding.optionsName
+                    implicitWidth: 20
+                    implicitHeight: 18
+                    onClicked: optionsMenu.popupFrom(optionsButton)
+
+                    CVSymbol {
+                        anchors.centerIn: parent
+                        symbol: "ellipsis"
+                        color: CVTheme.secondary
+                        size: 14
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+    }
+
+    DiagnosticMenu {
+        id: optionsMenu
+        objectName: "findingOptionsMenu"
+        DiagnosticMenuItem {
+            visible: row.secondary !== null
+            text: row.secondary ? row.secondary.title : ""
+            onTriggered: row.pageModel.perform(row.finding.id, row.secondary.action)
+        }
+    }
+
+    DiagnosticMenu {
+        id: contextMenu
+        objectName: "findingContextMenu"
+
+        DiagnosticMenuItem {
+            objectName: "contextPrimary"
+            visible: row.hasAction
+            text: row.finding.actionTitle
+            onTriggered: row.pageModel.perform(row.finding.id, row.finding.action)
+        }
+        DiagnosticMenuItem {
+            objectName: "contextSecondary"
+            visible: row.secondary !== null
+            text: row.secondary ? row.secondary.title : ""
+            onTriggered: row.pageModel.perform(row.finding.id, row.secondary.action)
+        }
+        Controls.MenuSeparator {
+            contentItem: Rectangle {
+                implicitHeight: 0.5
+                color: CVTheme.separator
+            }
+        }
+        DiagnosticMenuItem {
+            objectName: "contextCopy"
+            text: L10n.string("context.copy_finding")
+            symbol: "doc.on.doc"
+            onTriggered: row.pageModel.copyFinding(row.finding.id)
+        }
+        DiagnosticMenuItem {
+            objectName: "contextAsk"
+            text: L10n.string("context.ask_vavavo")
+            symbol: "sparkles"
+            onTriggered: row.pageModel.askAssistant()
+        }
+    }
+}

@@ -137,6 +137,45 @@ TEST(MonitorHistoryPaneStateTests, AMarkSelectsItsEventAndARefusedMarkClearsTheS
   EXPECT_TRUE(state.showDay) << "the range stays";
 }
 
+TEST(MonitorHistoryPaneStateTests, TheQuitConfirmationActsOnlyWithASelectedEvent) {
+  MonitoredProcessIdentity target;
+  target.pid = 42;
+  target.executable = "/opt/Tool.app/Contents/MacOS/Tool";
+  target.appPath = "/opt/Tool.app";
+  MonitorHistoryPaneState state;
+  state.exitTarget = target;
+  EXPECT_EQ(state.cancelExit(), std::nullopt) << "nothing to record without an event";
+  EXPECT_FALSE(state.exitTarget);
+  state.exitTarget = target;
+  EXPECT_FALSE(state.confirmExit(target)) << "nothing starts without an event";
+  EXPECT_FALSE(state.actionBusy);
+  EXPECT_FALSE(state.exitTarget);
+
+  const UUID selected;
+  state.selectedEventID = selected;
+  state.exitTarget = target;
+  EXPECT_EQ(state.cancelExit(), selected) << "the declined quit is recorded";
+  EXPECT_FALSE(state.actionBusy);
+  state.exitTarget = target;
+  const auto start = state.confirmExit(target);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->eventID, selected);
+  EXPECT_EQ(start->target.pid, 42);
+  EXPECT_TRUE(state.actionBusy);
+  EXPECT_FALSE(state.exitTarget);
+  state.selectedEventID.reset();
+  EXPECT_EQ(start->eventID, selected) << "the event is fixed when the quit starts";
+
+  state.finishExit(true);
+  EXPECT_FALSE(state.actionBusy);
+  EXPECT_TRUE(state.resourceBusy);
+  state.resourceBusy = false;
+  state.actionBusy = true;
+  state.finishExit(false);
+  EXPECT_FALSE(state.actionBusy);
+  EXPECT_FALSE(state.resourceBusy);
+}
+
 TEST(MonitorHistoryPaneStateTests, ClearingIsOfferedOnlyForEventsOrRecentFrames) {
   struct Case {
     const char* name;

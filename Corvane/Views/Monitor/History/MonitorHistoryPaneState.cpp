@@ -100,6 +100,26 @@ void MonitorHistoryPaneState::selectEvent(const MonitorHistoryEvent& chosen) {
   selectedTime = chosen.time;
 }
 
+std::optional<MonitorHistoryPaneState::ExitStart> MonitorHistoryPaneState::confirmExit(
+    const MonitoredProcessIdentity& target) {
+  exitTarget.reset();
+  if (!selectedEventID) {
+    return std::nullopt;
+  }
+  actionBusy = true;
+  return ExitStart{*selectedEventID, target};
+}
+
+std::optional<UUID> MonitorHistoryPaneState::cancelExit() {
+  exitTarget.reset();
+  return selectedEventID;
+}
+
+void MonitorHistoryPaneState::finishExit(bool leaseRefused) {
+  actionBusy = false;
+  resourceBusy = resourceBusy || leaseRefused;
+}
+
 namespace MonitorHistoryRules {
 
 bool hasSamples(const std::vector<MonitorHistoryFrame>& frames) {

@@ -46,6 +46,19 @@ struct MonitorHistoryPaneState {
   void showGeneralHistory();
   // An event row was chosen.
   void selectEvent(const MonitorHistoryEvent& event);
+
+  // A confirmed quit of `target`, against the event selected now.
+  struct ExitStart {
+    UUID eventID;
+    MonitoredProcessIdentity target;
+  };
+  // Closes the confirmation. Without a selected event nothing starts; otherwise the quit is
+  // marked as running.
+  [[nodiscard]] std::optional<ExitStart> confirmExit(const MonitoredProcessIdentity& target);
+  // Closes the confirmation; the event to record the declined quit against, if one is selected.
+  [[nodiscard]] std::optional<UUID> cancelExit();
+  // The quit ended; `leaseRefused` shows the busy notice.
+  void finishExit(bool leaseRefused);
 };
 
 namespace MonitorHistoryRules {

@@ -24,7 +24,7 @@ Item {
             for (const part of block.label.split(/\s+/))
                 word = Math.max(word, labelMetrics.advanceWidth(part))
         }
-        return Math.ceil(Math.max(56, Math.min(whole, Math.max(width / 3, word)))) + 1
+        return Math.max(56, Math.ceil(Math.min(whole, Math.max(width / 3, word))) + 1)
     }
 
     implicitWidth: 320

@@ -177,8 +177,10 @@ Item {
         }
 
         function appRow(path) {
-            for (const child of named("software.appList").contentItem.children) {
-                if (child.values !== undefined && child.values.path === path && child.kind === "app")
+            const children = named("software.appList").contentItem.children
+            for (let index = 0; index < children.length; ++index) {
+                const child = children[index]
+                if (child.values && child.values.path === path && child.kind === "app")
                     return child.children[0].item
             }
             return null

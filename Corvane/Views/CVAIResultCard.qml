@@ -12,9 +12,29 @@ Item {
 
     readonly property var blocks: CVSupport.aiResultBlocks(text)
     readonly property real maximumScrollHeight: 180
+    // The label column fits the longest label, up to a third of the card, and never narrows below
+    // its longest word, so labels wrap only between words.
+    readonly property real labelWidth: {
+        let whole = 0
+        let word = 0
+        for (const block of blocks) {
+            if (!block.labeled)
+                continue
+            whole = Math.max(whole, labelMetrics.advanceWidth(block.label))
+            for (const part of block.label.split(/\s+/))
+                word = Math.max(word, labelMetrics.advanceWidth(part))
+        }
+        return Math.max(56, Math.ceil(Math.min(whole, Math.max(width / 3, word))) + 1)
+    }
 
     implicitWidth: 320
     implicitHeight: scroll.height + 2 * CVTheme.spacingRelaxed
+
+    FontMetrics {
+        id: labelMetrics
+        font.pixelSize: CVTheme.fontSubheadline
+        font.weight: Font.DemiBold
+    }
 
     Rectangle {
         objectName: "resultWell"
@@ -64,11 +84,10 @@ Item {
                         objectName: "blockLabel"
                         visible: block.modelData.labeled
                         y: 2
-                        width: 56
+                        width: card.labelWidth
                         text: block.modelData.label
                         textFormat: Text.PlainText
-                        // A label wider than its column wraps rather than losing characters.
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.DemiBold
                         color: CVTheme.secondary
@@ -87,7 +106,7 @@ Item {
                     TextEdit {
                         id: body
                         objectName: "blockBody"
-                        x: (block.modelData.labeled ? 56 : 5) + 8
+                        x: (block.modelData.labeled ? card.labelWidth : 5) + 8
                         y: 2
                         width: block.width - x
                         text: block.modelData.body

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <CleanupKit/Model/CleanupResult.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
@@ -67,6 +68,19 @@ class SoftwarePageQmlFixture : public QObject {
     }
     service_->setAINarrative(narrative.toStdString());
     service_->setAIPreviewActions(std::move(previews));
+  }
+
+  // An uninstall of the fixture application at `path` that moved its bundle to the Trash.
+  Q_INVOKABLE void markCleaned(const QString& path) {
+    for (const corvane::InstalledApp& listed : apps()) {
+      if (listed.path == path.toStdString()) {
+        corvane::CleanupResult result;
+        result.cleanedCount = 1;
+        result.succeededPaths = {listed.path};
+        result.trashedPaths = {listed.path};
+        service_->markAppCleaned(listed, result);
+      }
+    }
   }
 
   // An uninstall request left with the application's navigator, as the assistant leaves one.

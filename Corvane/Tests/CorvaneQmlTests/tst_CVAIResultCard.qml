@@ -11,6 +11,10 @@ Rectangle {
     height: 520
     color: CVTheme.content
 
+    TextMetrics {
+        id: words
+    }
+
     Component {
         id: cardComponent
         CVAIResultCard { width: 360 }
@@ -64,13 +68,38 @@ Rectangle {
             compare(findChild(block, "blockBody").text, "清理缓存")
             verify(!findChild(block, "blockDot").visible)
 
-            // A label of twelve wide characters wraps within its column instead of losing some.
+            // A label of twelve wide characters widens its column instead of losing some.
             card.text = "Empfehlungen: zuerst die Caches\nBegründung: sie wachsen nach"
             const wide = findChild(findChild(card, "block_0"), "blockLabel")
             compare(wide.text, "Empfehlungen")
             verify(!wide.truncated)
-            verify(wide.lineCount > 1)
             verify(findChild(card, "block_0").height >= wide.height)
+        }
+
+        // Labels break only between words: the column fits each word whole, at a roomy and a
+        // narrow card, and the body starts past the column.
+        function test_labelsNeverBreakInsideAWord() {
+            const cases = [
+                {width: 360, text: "Overview: 7 apps; the disk has room.", lines: 1},
+                {width: 360, text: "Empfehlungen: zuerst die Caches", lines: 1},
+                {width: 360, text: "Uses: Racer is a game", lines: 1},
+                {width: 150, text: "Careful: keep Terminal.", lines: 1},
+                {width: 120, text: "Überlegungen: keep it", lines: 1},
+            ]
+            for (const entry of cases) {
+                const card = createTemporaryObject(cardComponent, stage,
+                                                   {text: entry.text, width: entry.width})
+                const label = findChild(findChild(card, "block_0"), "blockLabel")
+                const body = findChild(findChild(card, "block_0"), "blockBody")
+                words.font = label.font
+                for (const word of label.text.split(" ")) {
+                    words.text = word
+                    verify(words.advanceWidth <= label.width, entry.text + ": " + word)
+                }
+                compare(label.lineCount, entry.lines, entry.text)
+                verify(body.x >= label.width, entry.text)
+                verify(label.width >= 56)
+            }
         }
 
         function test_unlabelledBlocksGetADotAndSelectablePlainText() {

@@ -132,9 +132,28 @@ Item {
             listAll()
             verify(named("software.appList").visible)
             compare(page.model.count, 7)
+            // At the smallest page the rows overflow; the review arrives after them.
+            stage.width = 640
+            stage.height = 452
+            waitForRendering(stage)
             SoftwareFixture.setReview("Overview: 7 apps; the disk has room.\nUses: Racer is a game, Studio is for development.\nCareful: keep Terminal.", true)
             page.model.showAIReview = true
             tryVerify(() => named("software.previewActions").visible)
+            // The review and the preview actions stay in view above the rows, at the smallest
+            // page and a large one.
+            for (const size of [[640, 452], [1600, 952]]) {
+                stage.width = size[0]
+                stage.height = size[1]
+                waitForRendering(stage)
+                const list = named("software.appList")
+                for (const name of ["software.aiReview", "software.previewActions"]) {
+                    const shown = named(name)
+                    const top = shown.mapToItem(list, 0, 0).y
+                    verify(top >= 0 && top + shown.height <= list.height, name + " at " + size + ": " + top)
+                }
+            }
+            stage.width = 1100
+            stage.height = 720
             snapshots("apps")
 
             // Search and sort.
@@ -155,6 +174,48 @@ Item {
             mouseClick(findChild(page.appSheet.contentItem, "software.sheetClose"))
             tryVerify(() => !page.appSheet.visible)
             compare(page.model.target.path, undefined)
+        }
+
+        function appRow(path) {
+            const children = named("software.appList").contentItem.children
+            for (let index = 0; index < children.length; ++index) {
+                const child = children[index]
+                if (child.values && child.values.path === path && child.kind === "app")
+                    return child.children[0].item
+            }
+            return null
+        }
+
+        // An application cleaned while the page shows it, its bundle no longer on disk: dimmed, its
+        // name secondary, the disabled button reads "Uninstalled" and the menu keeps only the copies.
+        function test_aGoneApplicationIsDimmed() {
+            makePage(false)
+            listAll()
+            const path = "/Applications/Notes.app"
+            verify(appRow(path))
+            compare(findChild(appRow(path), "software.appRowContent").opacity, 1)
+            verify(findChild(appRow(path), "software.appAction").enabled)
+            SoftwareFixture.markCleaned(path)
+            tryVerify(() => appRow(path) && appRow(path).values.gone)
+            const row = appRow(path)
+            compare(findChild(row, "software.appRowContent").opacity, 0.65)
+            compare(findChild(row, "software.appName").color, CVTheme.secondary)
+            const button = findChild(row, "software.appAction")
+            verify(!button.enabled)
+            compare(button.title, "Uninstalled")
+            const menu = findChild(row, "software.appMenu")
+            menu.popup()
+            tryVerify(() => menu.opened)
+            const shown = []
+            for (let index = 0; index < menu.count; ++index) {
+                const item = menu.itemAt(index)
+                if (item.visible && item.text !== undefined)
+                    shown.push(item.text)
+            }
+            compare(shown, ["Copy Bundle ID", "Copy Path"])
+            menu.close()
+            // The other rows keep their look.
+            compare(findChild(appRow("/Applications/Studio.app"), "software.appRowContent").opacity, 1)
         }
 
         function test_cliList() {

@@ -38,6 +38,7 @@ Item {
         verticalPadding: 6
 
         Row {
+            objectName: "software.appRowContent"
             width: parent.width
             spacing: 10
             opacity: row.values.gone ? 0.65 : 1
@@ -71,6 +72,7 @@ Item {
                 clip: true
                 Text {
                     id: nameText
+                    objectName: "software.appName"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, nameBlock.width - (tag.visible ? tag.width + 6 : 0))
                     textFormat: Text.PlainText
@@ -128,6 +130,7 @@ Item {
             }
             CVButton {
                 id: button
+                objectName: "software.appAction"
                 anchors.verticalCenter: parent.verticalCenter
                 title: L10n.string(row.values.actionKey)
                 help: row.values.actionHelp !== "" ? L10n.string(row.values.actionHelp) : ""
@@ -144,6 +147,7 @@ Item {
     }
     CVContextMenu {
         id: menu
+        objectName: "software.appMenu"
         Controls.MenuItem {
             visible: !row.values.gone
             height: visible ? implicitHeight : 0

@@ -167,8 +167,22 @@ Rectangle {
                 model: page.model.appRows
                 Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
+                // A list showing its top keeps showing it when the review or the preview actions
+                // above the rows appear or grow; the view otherwise keeps its offset and pushes
+                // them out above the first row.
+                property bool showsTop: true
+                function keepTop() {
+                    if (appList.headerItem)
+                        appList.showsTop = appList.contentY <= appList.headerItem.y - appList.topMargin + 1
+                }
+                onContentYChanged: appList.keepTop()
+
                 header: Column {
                     width: appList.width - appList.leftMargin - appList.rightMargin
+                    onYChanged: {
+                        if (appList.showsTop)
+                            appList.contentY = y - appList.topMargin
+                    }
                     spacing: 12
                     bottomPadding: visible && height > 0 ? 12 : 0
                     Text {

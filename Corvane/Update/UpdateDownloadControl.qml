@@ -32,7 +32,9 @@ Item {
             ? Math.max(0, Math.min(1, percent / 100)) : -1
     // The arc never draws less than a twentieth of the circle.
     readonly property real arcFraction: Math.max(0.05, progressFraction)
-    readonly property color tint: stage === "failed" ? CVTheme.warning : CVTheme.accent
+    // A failed update offers to try again.
+    readonly property bool offersRetry: stage === "failed"
+    readonly property color tint: offersRetry ? CVTheme.warning : CVTheme.accent
     // Every text is taken again when the interface language changes.
     readonly property string language: L10n.language
     readonly property string status: language !== "" ? AppUpdate.statusText(stage, percent) : ""
@@ -99,7 +101,7 @@ Item {
                 objectName: "updateIdleSymbol"
                 visible: !control.busy
                 anchors.centerIn: parent
-                symbol: control.stage === "failed" ? "arrow.clockwise" : "arrow.down.to.line"
+                symbol: control.offersRetry ? "arrow.clockwise" : "arrow.down.to.line"
                 size: 14
                 weight: Font.DemiBold
                 color: control.tint

@@ -26,6 +26,7 @@
 #include "Localization/FormatText.hpp"
 #include "Localization/L10n.hpp"
 #include "Theme/AppAppearance.hpp"
+#include "Views/Diagnostic/DiagnosticPageRules.hpp"
 #include "Views/Scan/ScanStepList.hpp"
 
 namespace corvane {
@@ -152,6 +153,9 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   addCleanupItemFamilies(families);
   addScanStepFamilies(families);
   addCleanupPageFamilies(families);
+  for (const FindingKind kind : allCases<FindingKind>()) {
+    families["finding card titles"].push_back(DiagnosticPageRules::findingKindTitleKey(kind));
+  }
   return families;
 }
 

@@ -55,7 +55,8 @@ QVariantList cardValues(const std::vector<DiagnosticFinding>& findings, Localize
     const std::string kind(rawValue(group.kind));
     groups.append(QVariantMap{
         {QStringLiteral("kind"), qText(kind)},
-        {QStringLiteral("title"), qText(localizer.string("finding.kind." + kind))},
+        {QStringLiteral("title"),
+         qText(localizer.string(DiagnosticPageRules::findingKindTitleKey(group.kind)))},
         {QStringLiteral("count"),
          qText(localizer.formatCounted("diag.group.count", count, {count}))},
         {QStringLiteral("items"), items},

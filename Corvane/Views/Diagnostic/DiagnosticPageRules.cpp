@@ -171,4 +171,8 @@ bool aiConfigured(const AISettings& settings) {
          AIClient::resolveEndpoint(settings).has_value();
 }
 
+std::string findingKindTitleKey(FindingKind kind) {
+  return "finding.kind." + std::string(rawValue(kind));
+}
+
 }  // namespace corvane::DiagnosticPageRules

@@ -40,6 +40,9 @@ enum class Tint { secondary, success, warning, danger };
                                                  const DiagnosticReport& report,
                                                  Clock::WallTime now, Localizer& localizer);
 
+// The text key of a findings card's title: "finding.kind." and the kind's raw value.
+[[nodiscard]] std::string findingKindTitleKey(FindingKind kind);
+
 struct FindingGroup {
   FindingKind kind = FindingKind::ok;
   // Report order; never empty.

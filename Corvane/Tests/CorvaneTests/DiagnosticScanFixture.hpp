@@ -22,6 +22,7 @@
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "AI/FakeChatClient.hpp"
 #include "AppTestSupport.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
 #include "DiagnosticTestSupport.hpp"
@@ -107,27 +108,6 @@ class HeldJunkScan {
   std::deque<std::shared_ptr<Gate>> gates_;
 };
 
-// Answers each exchange when the test says so; remembers every request.
-struct FakeAssistantChat {
-  struct Call {
-    AIClient::ChatRequest request;
-    AIClient::ChatCompletion completion;
-    CancellationToken token;
-  };
-  std::vector<Call> calls;
-
-  void reply(std::size_t index, const std::string& content, std::vector<TovikAction> actions = {}) {
-    AIMessage message;
-    message.role = AIMessage::Role::assistant;
-    message.content = content;
-    message.actions = std::move(actions);
-    calls.at(index).completion(message);
-  }
-  void fail(std::size_t index, AIClientError error) {
-    calls.at(index).completion(Unexpected(std::move(error)));
-  }
-};
-
 [[nodiscard]] inline TovikAction action(std::string id, TovikAction::Kind kind, std::string title) {
   TovikAction made;
   made.id = std::move(id);
@@ -160,7 +140,7 @@ struct DiagnosticScanRig {
   std::atomic<int> inventoryRuns = 0;
   std::vector<InstalledApp> installed;
   AISettings settings;
-  FakeAssistantChat chat;
+  FakeChatClient chat;
   std::unique_ptr<DiagnosticScanService> service = makeService();
 
   // Runs on each move of virtual time, after the clock moved and before the queue drains.

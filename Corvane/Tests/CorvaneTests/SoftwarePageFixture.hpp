@@ -1,7 +1,7 @@
 // A software page model over a real software service whose inventories list the applications and
-// tools a test gives them (a listing may hold until the test opens its gate), a navigator of its
-// own and a main queue on virtual time drained by hand. Sizing measures each application with
-// the sizes it was listed with.
+// tools a test gives them (a listing may hold until the test opens its gate) unless the test
+// brings inventories of its own, a navigator of its own and a main queue on virtual time drained
+// by hand. Sizing measures each application with the sizes it was listed with.
 #pragma once
 
 #include <memory>
@@ -45,7 +45,7 @@ class SoftwarePageFixture : public ::testing::Test {
 
   SoftwareService& service() {
     if (!service_) {
-      service_ = std::make_unique<SoftwareService>(context, queue, center, permit, inventory());
+      service_ = std::make_unique<SoftwareService>(context, queue, center, permit, makeInventory());
     }
     return *service_;
   }
@@ -112,8 +112,8 @@ class SoftwarePageFixture : public ::testing::Test {
   std::shared_ptr<Gate> listingGate;
   int enrichedRuns = 0;
 
- private:
-  SoftwareService::Inventory inventory() {
+  // The inventories the service lists with: by default the scripted ones above.
+  virtual SoftwareService::Inventory makeInventory() {
     return {
         .fetchInstalledApps =
             [this](const AppInventory::BatchHandler&, const SoftwareService::CancellationCheck&) {
@@ -151,6 +151,8 @@ class SoftwarePageFixture : public ::testing::Test {
               return tools_;
             }};
   }
+
+ private:
   void step() {
     if (queue.drain() == 0) {
       if (const auto wait = queue.timeUntilNextTask(); wait && *wait > Clock::Duration::zero()) {

@@ -7,10 +7,9 @@
 #include <CleanupKit/Apps/AppDataInventory.hpp>
 #include <CleanupKit/Apps/AppDataLocations.hpp>
 #include <CleanupKit/Apps/AppDataMatchers.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

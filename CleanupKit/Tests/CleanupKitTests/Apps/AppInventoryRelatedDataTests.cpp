@@ -8,11 +8,10 @@
 
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/Apps/AppInventoryRelatedData.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

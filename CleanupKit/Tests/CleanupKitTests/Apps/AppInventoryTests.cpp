@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

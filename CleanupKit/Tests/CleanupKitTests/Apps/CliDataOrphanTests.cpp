@@ -10,12 +10,11 @@
 
 #include <CleanupKit/Apps/CliDataOrphans.hpp>
 #include <CleanupKit/Apps/Detail/CliDataOrphanRules.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUID.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

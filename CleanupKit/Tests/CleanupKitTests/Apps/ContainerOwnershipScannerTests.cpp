@@ -8,11 +8,10 @@
 #include <sys/xattr.h>
 
 #include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

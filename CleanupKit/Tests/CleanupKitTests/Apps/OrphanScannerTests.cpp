@@ -8,10 +8,9 @@
 #include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
 #include <CleanupKit/Apps/Detail/OrphanRules.hpp>
 #include <CleanupKit/Apps/OrphanScanner.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <PlatformKit/Path.hpp>
-
-#include "AppFixture.hpp"
-#include "CliToolTestSupport.hpp"
 
 namespace corvane {
 namespace {

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/CliTools/CliDataDirs.hpp>
-
-#include "CliToolTestSupport.hpp"
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 
 namespace corvane {
 namespace {

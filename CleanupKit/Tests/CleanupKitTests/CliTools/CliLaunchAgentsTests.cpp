@@ -6,9 +6,8 @@
 
 #include <CleanupKit/CliTools/CliLaunchAgents.hpp>
 #include <CleanupKit/CliTools/CliManualDiscovery.hpp>
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <PlatformKit/PropertyList.hpp>
-
-#include "CliToolTestSupport.hpp"
 
 namespace corvane {
 namespace {

@@ -8,9 +8,8 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/CliTools/CliManualDiscovery.hpp>
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
-
-#include "CliToolTestSupport.hpp"
 
 namespace corvane {
 namespace {

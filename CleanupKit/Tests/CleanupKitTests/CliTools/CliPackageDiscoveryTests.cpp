@@ -8,9 +8,8 @@
 
 #include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
 #include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <PlatformKit/FileSystem.hpp>
-
-#include "CliToolTestSupport.hpp"
 
 namespace corvane {
 namespace {

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/CliTools/CliToolInventory.hpp>
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PropertyList.hpp>
-
-#include "CliToolTestSupport.hpp"
 
 namespace corvane {
 namespace {

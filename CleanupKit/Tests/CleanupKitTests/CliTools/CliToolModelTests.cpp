@@ -7,8 +7,7 @@
 
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/CliTools/MutableTool.hpp>
-
-#include "CliToolTestSupport.hpp"
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 
 namespace corvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 
-#include "AppFixture.hpp"
 #include "PathGateFixture.hpp"
 
 namespace corvane {

@@ -6,8 +6,7 @@
 
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
-
-#include "AppFixture.hpp"
+#include <CleanupTestSupport/AppFixture.hpp>
 
 namespace corvane {
 namespace {

@@ -11,10 +11,9 @@
 
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Text.hpp>
-
-#include "CliToolTestSupport.hpp"
 
 namespace corvane {
 

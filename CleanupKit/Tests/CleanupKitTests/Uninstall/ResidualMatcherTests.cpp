@@ -9,10 +9,9 @@
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/ResidualMatcher.hpp>
 #include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUID.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Uninstall/ResidualPreview.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/Path.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

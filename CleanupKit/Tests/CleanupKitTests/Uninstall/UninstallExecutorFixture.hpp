@@ -21,11 +21,10 @@
 
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Uninstall/UninstallExecutor.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane::testing {
 

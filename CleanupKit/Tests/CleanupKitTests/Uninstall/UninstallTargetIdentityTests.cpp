@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
+#include <CleanupTestSupport/AppFixture.hpp>
 #include <PlatformKit/Path.hpp>
-
-#include "AppFixture.hpp"
 
 namespace corvane {
 namespace {

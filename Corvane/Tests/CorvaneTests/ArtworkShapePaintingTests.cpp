@@ -47,7 +47,8 @@ TEST(ArtworkShapePaintingTests, ALayerLaysItsShapesDownTogetherAtItsOpacity) {
   EXPECT_EQ(image.pixelColor(8, 8).red(), 255);
   EXPECT_NEAR(image.pixelColor(8, 8).alphaF(), 0.5, 0.01);
   EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0) << "moved by its transform";
-  EXPECT_EQ(findArtworkShape({layer}, "front"), &layer.layer[1]);
+  const std::vector<ArtworkShape> scene = {layer};
+  EXPECT_EQ(findArtworkShape(scene, "front"), &scene[0].layer[1]);
   const std::optional<QRectF> bounds = artworkShapeBounds(layer);
   ASSERT_TRUE(bounds.has_value());
   EXPECT_TRUE(bounds->contains(QRectF(5, 5, 30, 30)));
@@ -79,7 +80,8 @@ TEST(ArtworkShapePaintingTests, GradientsFillAndStrokeInTheShapesCoordinates) {
   const QImage filled = painted({disc});
   EXPECT_EQ(filled.pixelColor(22, 20).red(), 255) << "inside the start radius";
   EXPECT_EQ(filled.pixelColor(38, 20).red(), 0) << "beyond the end radius";
-  EXPECT_NEAR(filled.pixelColor(30, 20).red(), 128, 12);
+  // The pixel's centre lies 10.5 from the centre: 0.55 of the way out.
+  EXPECT_NEAR(filled.pixelColor(30, 20).red(), 115, 6);
 }
 
 TEST(ArtworkShapePaintingTests, ASoftenedShapeSpreadsAndIsBlurredOnce) {

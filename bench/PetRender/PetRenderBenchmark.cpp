@@ -1,7 +1,8 @@
 // The live knight's frames: 300 frames of the pet at 92 points in each of its moods, as its view
 // paints them at 30 frames a second (life motion, a cape step and the whole body with its cape
 // and shadows), offscreen on the raster engine at one and at two pixels per point. Reports the
-// time per frame. Goal: under 16 ms, half the budget of 30 frames a second.
+// time per frame, on the clock and in processor time of every thread. Goal: under 16 ms, half
+// the budget of 30 frames a second.
 //
 //   PetRenderBenchmark [benchmark flags]
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +35,15 @@ void PetFrames(benchmark::State& state) {
                 QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(ratio);
   std::chrono::steady_clock::duration spent{};
+  double processorSeconds = 0;
+  const auto processorNow = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = processorNow();
     CapeClothSim cape;
     ScanArtworkFrames frames;
     TovikPetFrame frame;
@@ -62,9 +71,12 @@ void PetFrames(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(target.constBits());
     spent += std::chrono::steady_clock::now() - start;
+    processorSeconds += processorNow() - processorStart;
   }
-  state.counters["ms_per_frame"] = std::chrono::duration<double, std::milli>(spent).count() /
-                                   (static_cast<double>(state.iterations()) * framesPerRun);
+  const double frames = static_cast<double>(state.iterations()) * framesPerRun;
+  state.counters["ms_per_frame"] =
+      std::chrono::duration<double, std::milli>(spent).count() / frames;
+  state.counters["cpu_ms_per_frame"] = processorSeconds * 1000 / frames;
 }
 
 BENCHMARK(PetFrames)

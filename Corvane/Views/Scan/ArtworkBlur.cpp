@@ -27,22 +27,22 @@ std::array<int, 3> boxRadii(double sigma) {
   return radii;
 }
 
-// One box blur of radius `radius` along a line of `count` pixels `stride` apart, each channel
-// on its own; pixels beyond the ends count as transparent.
-void blurLine(std::uint32_t* pixels, int count, int stride, int radius,
-              std::vector<std::uint32_t>& scratch) {
+// One box blur of radius `radius` along a line of `count` pixels `stride` apart, each of the
+// `Channels` lowest channels on its own; pixels beyond the ends count as transparent.
+template <int Channels, typename Pixel>
+void blurLine(Pixel* pixels, int count, int stride, int radius, std::vector<Pixel>& scratch) {
   scratch.resize(count);
   for (int index = 0; index < count; ++index) {
     scratch[index] = pixels[static_cast<std::ptrdiff_t>(index) * stride];
   }
   const int width = 2 * radius + 1;
-  std::array<int, 4> sums{};
+  std::array<int, Channels> sums{};
   const auto add = [&](int index, int sign) {
     if (index < 0 || index >= count) {
       return;
     }
-    const std::uint32_t pixel = scratch[index];
-    for (int channel = 0; channel < 4; ++channel) {
+    const auto pixel = static_cast<std::uint32_t>(scratch[index]);
+    for (int channel = 0; channel < Channels; ++channel) {
       sums[channel] += sign * static_cast<int>((pixel >> (8 * channel)) & 0xFF);
     }
   };
@@ -51,36 +51,56 @@ void blurLine(std::uint32_t* pixels, int count, int stride, int radius,
   }
   for (int index = 0; index < count; ++index) {
     std::uint32_t value = 0;
-    for (int channel = 0; channel < 4; ++channel) {
+    for (int channel = 0; channel < Channels; ++channel) {
       const int mean = (sums[channel] + width / 2) / width;
       value |= static_cast<std::uint32_t>(std::clamp(mean, 0, 255)) << (8 * channel);
     }
-    pixels[static_cast<std::ptrdiff_t>(index) * stride] = value;
+    pixels[static_cast<std::ptrdiff_t>(index) * stride] = static_cast<Pixel>(value);
     add(index - radius, -1);
     add(index + radius + 1, 1);
   }
 }
 
-}  // namespace
-
-void blurArtworkImage(QImage& image, double sigma) {
-  if (sigma < 0.25 || image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) {
-    return;
-  }
-  const int width = image.width();
-  const int height = image.height();
-  const int stride = static_cast<int>(image.bytesPerLine() / 4);
-  auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
-  std::vector<std::uint32_t> scratch;
+template <int Channels, typename Pixel>
+void blurPlane(Pixel* pixels, int width, int height, int stride, double sigma) {
+  std::vector<Pixel> scratch;
   for (const int radius : boxRadii(sigma)) {
     if (radius <= 0) {
       continue;
     }
     for (int row = 0; row < height; ++row) {
-      blurLine(pixels + static_cast<std::ptrdiff_t>(row) * stride, width, 1, radius, scratch);
+      blurLine<Channels>(pixels + static_cast<std::ptrdiff_t>(row) * stride, width, 1, radius,
+                         scratch);
     }
     for (int column = 0; column < width; ++column) {
-      blurLine(pixels + column, height, stride, radius, scratch);
+      blurLine<Channels>(pixels + column, height, stride, radius, scratch);
+    }
+  }
+}
+
+}  // namespace
+
+void blurArtworkImage(QImage& image, double sigma, std::optional<QColor> tint) {
+  if (sigma < 0.25 || image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) {
+    return;
+  }
+  if (!tint) {
+    blurPlane<4>(reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                 static_cast<int>(image.bytesPerLine() / 4), sigma);
+    return;
+  }
+  // A quarter of the work: the coverage alone, coloured afterwards.
+  QImage coverage = image.convertToFormat(QImage::Format_Alpha8);
+  blurPlane<1>(coverage.bits(), coverage.width(), coverage.height(),
+               static_cast<int>(coverage.bytesPerLine()), sigma);
+  const QRgb colour = tint->rgba();
+  for (int row = 0; row < image.height(); ++row) {
+    const uchar* alpha = coverage.constScanLine(row);
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    for (int column = 0; column < image.width(); ++column) {
+      const int a = alpha[column];
+      line[column] =
+          qRgba(qRed(colour) * a / 255, qGreen(colour) * a / 255, qBlue(colour) * a / 255, a);
     }
   }
 }

@@ -141,17 +141,22 @@ void paintBlurred(QPainter& painter, const ArtworkShape& shape, ArtworkImageCach
       return;
     }
     const QRectF target = *bounds;
-    const QSize pixels(static_cast<int>(std::ceil(target.width() * scale)),
-                       static_cast<int>(std::ceil(target.height() * scale)));
+    // A wide blur keeps no fine detail, so it is worked out on half as many pixels each way.
+    const double sigma = shape.blur / 2 * scale;
+    const double detail = sigma >= 2 ? scale / 2 : scale;
+    const QSize pixels(static_cast<int>(std::ceil(target.width() * detail)),
+                       static_cast<int>(std::ceil(target.height() * detail)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter offscreen(&image);
     offscreen.setRenderHints(painter.renderHints());
-    offscreen.scale(scale, scale);
+    offscreen.scale(detail, detail);
     offscreen.translate(-target.topLeft());
     paintArtworkShape(offscreen, sharp, cache);
     offscreen.end();
-    blurArtworkImage(image, shape.blur / 2 * scale);
+    const bool oneColour = shape.fill && !shape.gradient && !shape.stroke;
+    blurArtworkImage(image, sigma * detail / scale,
+                     oneColour ? std::optional<QColor>(*shape.fill) : std::nullopt);
     made = ArtworkImageCache::Entry{std::move(key), scale, std::move(image), target};
     entry = &*made;
   }

@@ -186,6 +186,25 @@ TestCase {
         tryCompare(child(window, "guideScanPicture"), "height", 70)
     }
 
+    function test_theReadyPageShowsTheStillIdlePet() {
+        const window = makeWindow()
+        for (let press = 0; press < 4; ++press)
+            UsageGuideState.next()
+        const holder = child(window, "guidePet")
+        verify(holder.visible)
+        const pet = holder.children[0]
+        compare(pet.mood, "idle")
+        compare(pet.size, 100)
+        verify(!pet.animates && !pet.tracksLook && !pet.showsOnlineDot && !pet.dimmed)
+        verify(pet.preferCustomPack)
+        verify(!pet.enabled, "takes no clicks")
+        verify(!pet.live)
+        compare(Math.round(pet.x + pet.width / 2), Math.round(holder.width / 2))
+        compare(findChild(pet, "petArtwork").frameCount, 1)
+        window.height = 559
+        tryCompare(pet, "size", 70)
+    }
+
     // Every page over the window at the smallest and a large size, in both languages and
     // appearances; the card lies inside the window and its footer is not covered.
     function test_snapshots() {

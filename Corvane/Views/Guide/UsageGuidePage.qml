@@ -125,25 +125,29 @@ Column {
         onClicked: page.openSettings()
     }
 
-    // Ready: the pet's place, a badge until the pet is drawn here.
+    // Ready: the pet, still and idle, centred across the page.
     Item {
         objectName: "guidePet"
         visible: page.step === UsageGuideState.Ready
         width: parent.width
-        height: page.compact ? 70 : 100
+        height: pet.height
         Accessible.ignored: true
-        Rectangle {
-            anchors.centerIn: parent
-            width: parent.height
-            height: parent.height
-            radius: width / 2
-            color: CVTheme.content
-            CVSymbol {
-                anchors.centerIn: parent
-                symbol: "sparkles"
-                size: parent.height * 0.4
-                color: CVTheme.accent
-            }
+        TovikPetView {
+            id: pet
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: implicitWidth
+            height: implicitHeight
+            mood: "idle"
+            // The only skin, whatever "pet.skin" holds.
+            skin: "knight"
+            size: page.compact ? 70 : 100
+            preferCustomPack: true
+            tracksLook: false
+            animates: false
+            showsOnlineDot: false
+            dimmed: false
+            enabled: false
+            Accessible.ignored: true
         }
     }
     UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "hand.draw"

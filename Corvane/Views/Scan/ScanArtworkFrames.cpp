@@ -150,7 +150,7 @@ void ScanArtworkFrames::paintShapes(QPainter& painter, const std::vector<Artwork
     if (visible && bounds && !bounds->intersects(*visible)) {
       continue;
     }
-    paintArtworkShape(painter, shapes[index]);
+    paintArtworkShape(painter, shapes[index], &cache_);
   }
 }
 
@@ -178,7 +178,7 @@ void ScanArtworkFrames::drawLayer(const QPainter& painter, const std::vector<Art
   layerPainter.setRenderHints(layer.hints);
   layerPainter.setTransform(layer.transform);
   for (const ArtworkShape& shape : layer.shapes) {
-    paintArtworkShape(layerPainter, shape);
+    paintArtworkShape(layerPainter, shape, &cache_);
   }
   layerPainter.end();
   layer_ = std::move(layer);

@@ -58,6 +58,7 @@ class ScanArtworkFrames {
   std::vector<ArtworkShape> painted_;
   std::optional<StandingLayer> layer_;
   std::optional<FrameImage> frame_;
+  ArtworkImageCache cache_;
 };
 
 }  // namespace corvane

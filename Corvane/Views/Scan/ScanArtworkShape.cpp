@@ -33,13 +33,29 @@ bool same(const std::optional<QPainterPath>& first, const std::optional<QPainter
   return first.has_value() == second.has_value() && (!first || same(*first, *second));
 }
 
+bool same(const std::optional<ArtworkGradient>& first,
+          const std::optional<ArtworkGradient>& second) {
+  if (first.has_value() != second.has_value()) {
+    return false;
+  }
+  return !first || (first->type == second->type && same(first->start, second->start) &&
+                    same(first->end, second->end) && first->startRadius == second->startRadius &&
+                    first->endRadius == second->endRadius && first->stops == second->stops);
+}
+
 bool same(const std::optional<ArtworkStroke>& first, const std::optional<ArtworkStroke>& second) {
   if (first.has_value() != second.has_value()) {
     return false;
   }
   return !first || (first->color == second->color && first->width == second->width &&
                     first->cap == second->cap && first->join == second->join &&
-                    first->dashes == second->dashes);
+                    first->dashes == second->dashes && same(first->gradient, second->gradient));
+}
+
+bool sameLayer(const std::vector<ArtworkShape>& first, const std::vector<ArtworkShape>& second) {
+  return std::equal(
+      first.begin(), first.end(), second.begin(), second.end(),
+      [](const ArtworkShape& a, const ArtworkShape& b) { return sameArtworkShape(a, b); });
 }
 
 }  // namespace
@@ -59,24 +75,76 @@ bool sameArtworkShape(const ArtworkShape& first, const ArtworkShape& second) {
          sameTransform(first.transform, second.transform) && same(first.clip, second.clip) &&
          first.fill == second.fill && same(first.stroke, second.stroke) &&
          first.symbol == second.symbol && first.text == second.text &&
-         first.fontSize == second.fontSize && first.semibold == second.semibold;
+         first.fontSize == second.fontSize && first.semibold == second.semibold &&
+         same(first.path, second.path) && same(first.gradient, second.gradient) &&
+         first.blur == second.blur && first.opacity == second.opacity &&
+         first.image.cacheKey() == second.image.cacheKey() && sameLayer(first.layer, second.layer);
 }
 
 std::optional<QRectF> artworkShapeBounds(const ArtworkShape& shape) {
   if (shape.kind == ArtworkShape::Kind::text) {
     return std::nullopt;
   }
-  QRectF box = shape.kind == ArtworkShape::Kind::line
-                   ? QRectF(shape.line.p1(), shape.line.p2()).normalized()
-                   : shape.rect;
-  // Half a line on either side, and caps and joins that reach past it.
-  const double reach = shape.stroke ? shape.stroke->width : 0.0;
+  QRectF box;
+  if (shape.kind == ArtworkShape::Kind::layer) {
+    for (const ArtworkShape& part : shape.layer) {
+      const std::optional<QRectF> partBox = artworkShapeBounds(part);
+      if (!partBox) {
+        return std::nullopt;
+      }
+      box |= *partBox;
+    }
+    box = shape.transform.mapRect(box);
+    return shape.clip ? box.intersected(shape.transform.mapRect(shape.clip->boundingRect())) : box;
+  }
+  if (shape.kind == ArtworkShape::Kind::line) {
+    box = QRectF(shape.line.p1(), shape.line.p2()).normalized();
+  } else if (shape.kind == ArtworkShape::Kind::path) {
+    box = shape.path.boundingRect();
+  } else {
+    box = shape.rect;
+  }
+  // Half a line on either side, and caps and joins that reach past it; a softened edge spreads
+  // over about one and a half times its radius.
+  const double reach = (shape.stroke ? shape.stroke->width : 0.0) + 1.5 * shape.blur;
   box = shape.transform.mapRect(box.adjusted(-reach, -reach, reach, reach));
   if (shape.clip) {
     box = box.intersected(shape.transform.mapRect(shape.clip->boundingRect()));
   }
   // Antialiasing touches the pixels around an edge.
   return box.adjusted(-1, -1, 1, 1);
+}
+
+const ArtworkShape* findArtworkShape(const std::vector<ArtworkShape>& shapes,
+                                     const std::string& role) {
+  for (const ArtworkShape& shape : shapes) {
+    if (shape.role == role) {
+      return &shape;
+    }
+    if (const ArtworkShape* inner = findArtworkShape(shape.layer, role)) {
+      return inner;
+    }
+  }
+  return nullptr;
+}
+
+const ArtworkImageCache::Entry* ArtworkImageCache::find(const ArtworkShape& shape,
+                                                        double scale) const {
+  for (const Entry& entry : entries_) {
+    if (entry.scale == scale && sameArtworkShape(entry.shape, shape)) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+void ArtworkImageCache::insert(Entry entry) {
+  if (entries_.size() < capacity) {
+    entries_.push_back(std::move(entry));
+    return;
+  }
+  entries_[next_] = std::move(entry);
+  next_ = (next_ + 1) % capacity;
 }
 
 }  // namespace corvane

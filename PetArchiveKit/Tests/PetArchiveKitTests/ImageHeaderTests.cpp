@@ -1,11 +1,10 @@
 #include <string>
 
+#include <PetArchiveTestSupport/PetArchiveFixtures.hpp>
 #include <gtest/gtest.h>
 
 #include <PetArchiveKit/ImageHeader.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
-
-#include "PetArchiveFixtures.hpp"
 
 namespace corvane {
 namespace {

@@ -5,13 +5,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include <PetArchiveTestSupport/PetArchiveFixtures.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <PetArchiveKit/PetArchiveExtractor.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
-
-#include "PetArchiveFixtures.hpp"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "PetArchiveFixtures.hpp"
+#include "PetArchiveTestSupport/PetArchiveFixtures.hpp"
 
 #include <fstream>
 #include <iterator>

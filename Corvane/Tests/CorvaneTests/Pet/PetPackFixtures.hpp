@@ -14,7 +14,7 @@ namespace corvane::testing {
 
 // The colour of cell `index` in a fixture sheet.
 inline QColor cellColour(int index) {
-  return QColor::fromHsv((index * 37) % 360, 200, 100 + (index * 13) % 150);
+  return QColor(QColor::fromHsv((index * 37) % 360, 200, 100 + (index * 13) % 150).rgb());
 }
 
 // A sheet of `columns` × `rows` cells of `cellWidth` × `cellHeight`, cell i filled with
@@ -38,7 +38,7 @@ inline void saveImage(const QImage& image, const std::string& path) {
 
 // The image's pixel at the centre, as an opaque colour.
 inline QColor centreColour(const QImage& image) {
-  return image.pixelColor(image.width() / 2, image.height() / 2);
+  return QColor(image.pixel(image.width() / 2, image.height() / 2));
 }
 
 }  // namespace corvane::testing

@@ -147,7 +147,7 @@ TEST(PetPackStoreTests, RemovingTheActivePackMovesItToTheTrashAndClearsTheSelect
 TEST(PetPackStoreTests, ResolvedImageUsesTheActivePacksStillFrame) {
   PetPackStoreFixture fixture;
   auto manifest = PetPackStoreFixture::manifest("fox", "Fox");
-  manifest["moodFrames"] = {{"sleep", -3}, {"happy", 6}};
+  manifest["moodFrames"] = {{"happy", 6}};
   fixture.addPack("fox", manifest);
   PetPackStore& store = fixture.open();
   PetImageLibrary builtIn(PetImageLocations{});
@@ -155,8 +155,12 @@ TEST(PetPackStoreTests, ResolvedImageUsesTheActivePacksStillFrame) {
                                         fixture.frames, builtIn)
                    .has_value());
   store.selectPack("fox");
-  EXPECT_EQ(store.activePack()->frameIndex(PetMood::sleep), 0);
+  ASSERT_NE(store.activePack(), nullptr);
   EXPECT_EQ(store.activePack()->frameIndex(PetMood::talk), 1);
+  // A negative cell (which the listing would refuse) still names cell 0.
+  PetPack negative = *store.activePack();
+  negative.manifest.moodFrames = std::map<std::string, std::int64_t>{{"sleep", -3}};
+  EXPECT_EQ(negative.frameIndex(PetMood::sleep), 0);
   const auto happy = PetAssets::resolvedImage(PetMood::happy, PetSkin::knight, true, store,
                                               fixture.frames, builtIn);
   ASSERT_TRUE(happy.has_value());

@@ -93,7 +93,10 @@ TEST(PetPackManifestTests, PackIdentifiers) {
       {"  fox-1_a.b \n", "fox-1_a.b"},
       {sixtyFour, sixtyFour},
       {sixtyFour + "a", std::nullopt},
-      {"f\xC3\xBC" "chs", "f\xC3\xBC" "chs"},
+      {"f\xC3\xBC"
+       "chs",
+       "f\xC3\xBC"
+       "chs"},
       {".", std::nullopt},
       {"..", std::nullopt},
       {"a/b", std::nullopt},

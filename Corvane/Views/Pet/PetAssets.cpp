@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <filesystem>
+
+#include "Views/Pet/PetPackFrameCache.hpp"
+#include "Views/Pet/PetPackStore.hpp"
 
 namespace corvane {
 namespace {
@@ -88,6 +92,30 @@ namespace PetAssets {
 
 std::optional<QImage> image(PetMood mood, PetSkin skin) {
   return PetImageLibrary::shared().image(mood, skin);
+}
+
+std::optional<QImage> resolvedImage(PetMood mood, PetSkin skin, bool preferPack) {
+  if (!preferPack) {
+    return image(mood, skin);
+  }
+  return resolvedImage(mood, skin, preferPack, PetPackStore::shared(), PetPackFrameCache::shared(),
+                       PetImageLibrary::shared());
+}
+
+std::optional<QImage> resolvedImage(PetMood mood, PetSkin skin, bool preferPack,
+                                    const PetPackStore& store, PetPackFrameCache& frames,
+                                    PetImageLibrary& images) {
+  if (preferPack) {
+    if (const PetPack* pack = store.activePack()) {
+      const std::filesystem::path folder =
+          std::filesystem::path(pack->spritesheetURL).parent_path();
+      if (auto frame = frames.image(folder.filename().string(), folder.string(),
+                                    pack->spritesheetURL, pack->frameIndex(mood), pack->manifest)) {
+        return frame;
+      }
+    }
+  }
+  return images.image(mood, skin);
 }
 
 }  // namespace PetAssets

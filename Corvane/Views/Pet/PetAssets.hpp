@@ -13,6 +13,9 @@
 
 namespace corvane {
 
+class PetPackStore;
+class PetPackFrameCache;
+
 // Where the images are looked for. Named images are "<namedImages>/NAME.png"; resource files are
 // "BASE.png" at the top of `resources`, then in its "Pet" and "Resources/Pet" subfolders.
 struct PetImageLocations {
@@ -47,6 +50,15 @@ namespace PetAssets {
 
 // The shared library's image for the mood.
 [[nodiscard]] std::optional<QImage> image(PetMood mood, PetSkin skin);
+
+// With `preferPack`, the still frame of the active pack for the mood when there is one;
+// otherwise `image`. Main thread.
+[[nodiscard]] std::optional<QImage> resolvedImage(PetMood mood, PetSkin skin, bool preferPack);
+// The same over a given store, frame cache and built-in images.
+[[nodiscard]] std::optional<QImage> resolvedImage(PetMood mood, PetSkin skin, bool preferPack,
+                                                  const PetPackStore& store,
+                                                  PetPackFrameCache& frames,
+                                                  PetImageLibrary& images);
 
 }  // namespace PetAssets
 }  // namespace corvane

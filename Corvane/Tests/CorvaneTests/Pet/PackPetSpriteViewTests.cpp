@@ -1,0 +1,99 @@
+// The pack's sprites drawn by the pet's sprite view for an imported, selected pack, saved as
+// snapshots/pack-pet-sprite-*.png for people to look at.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QQuickWindow>
+#include <filesystem>
+#include <functional>
+
+#include <PetArchiveTestSupport/PetArchiveFixtures.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "PetPackStoreFixture.hpp"
+#include "Views/Pet/PackPetSpriteView.hpp"
+
+namespace corvane {
+namespace {
+
+// A sheet of 4 × 2 cells, each a round creature whose eyes and colour change from cell to cell.
+QImage creatureSheet() {
+  const int cell = 200;
+  QImage sheet(4 * cell, 2 * cell, QImage::Format_ARGB32);
+  sheet.fill(Qt::transparent);
+  QPainter painter(&sheet);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (int index = 0; index < 8; ++index) {
+    const QPointF origin((index % 4) * cell, (index / 4) * cell);
+    const qreal bounce = 8 * (index % 4);
+    painter.setPen(QPen(QColor(40, 40, 60), 6));
+    painter.setBrush(QColor::fromHsv(30 + index * 12, 170, 240));
+    painter.drawEllipse(QRectF(origin + QPointF(30, 40 - bounce), QSizeF(140, 140)));
+    painter.setBrush(QColor(40, 40, 60));
+    const qreal eye = index % 4 == 3 ? 4 : 14;  // a blink
+    painter.drawEllipse(QRectF(origin + QPointF(70, 95 - bounce), QSizeF(14, eye)));
+    painter.drawEllipse(QRectF(origin + QPointF(116, 95 - bounce), QSizeF(14, eye)));
+  }
+  return sheet;
+}
+
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10'000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return done();
+}
+
+TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
+  testing::PetPackStoreFixture fixture;
+  PetPackStore& store = fixture.open();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  creatureSheet().save(&buffer, "PNG");
+  testing::ZipFixture zip(fixture.temporary / "blob.zip");
+  zip.file("pet.json", nlohmann::json{{"id", "snapshot-blob"},
+                                      {"displayName", "Blob"},
+                                      {"spritesheetPath", "sheet.png"},
+                                      {"columns", 4},
+                                      {"rows", 2}}
+                           .dump())
+      .file("sheet.png", png.toStdString());
+  ASSERT_TRUE(store.importZip(zip.write()).hasValue());
+  ASSERT_NE(store.activePack(), nullptr);
+
+  const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  for (const int size : {92, 240}) {
+    QQuickWindow window;
+    window.setColor(QColor(246, 244, 240));
+    PackPetSpriteView view(window.contentItem());
+    view.setNominalSize(size);
+    view.setSize(QSizeF(size, size * 1.14));
+    view.setIsActive(false);
+    view.setMood(QStringLiteral("idle"));
+    view.setPack(*store.activePack());
+    window.resize(size, static_cast<int>(size * 1.14));
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return view.frameCount() == 4; })) << size;
+    EXPECT_EQ(view.player().tick(), 0U);
+    const QImage image = window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    // The creature's body fills the middle of the view.
+    EXPECT_NE(image.pixelColor(size / 2, static_cast<int>(size * 0.75)), QColor(246, 244, 240));
+    const std::string file = "pack-pet-sprite-idle-" + std::to_string(size) + ".png";
+    EXPECT_TRUE(image.save(QString::fromStdString((folder / file).string()))) << file;
+
+    if (size == 92) {
+      view.setIsActive(true);
+      EXPECT_TRUE(spinUntil([&] { return view.player().tick() != 0; }));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -17,6 +17,7 @@ Item {
         case AppNavigator.Monitor: return monitorPage
         case AppNavigator.Software: return softwarePage
         case AppNavigator.Diagnostic: return diagnosticPage
+        case AppNavigator.DiskMap: return diskMapPage
         default: return emptyPage
         }
     }
@@ -52,6 +53,11 @@ Item {
         DiagnosticView {
             model: DiagnosticPageModel {}
         }
+    }
+
+    Component {
+        id: diskMapPage
+        DiskMapView {}
     }
 
     Component {

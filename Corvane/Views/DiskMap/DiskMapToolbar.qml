@@ -1,0 +1,204 @@
+// The toolbar over the map: below the root the up button, the trail and the size; at the root the
+// size, the child count and the zero-size items; then the map/list picker, rescan and about.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: toolbar
+
+    property DiskMapPageModel model
+    readonly property var values: model ? model.toolbar : ({})
+    readonly property var crumbs: values.crumbs || []
+    readonly property bool nested: crumbs.length >= 2
+
+    implicitHeight: 44
+    height: visible ? implicitHeight : 0
+
+    Row {
+        anchors.left: parent.left
+        anchors.right: trailing.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+        clip: true
+
+        CVPlainButton {
+            objectName: "diskmap.up"
+            visible: toolbar.nested
+            enabled: !toolbar.model.isForegroundScan
+            width: 24
+            height: 24
+            title: L10n.string("diskmap.up")
+            help: L10n.string("diskmap.up")
+            onClicked: toolbar.model.goUp()
+            Rectangle {
+                anchors.fill: parent
+                radius: 6
+                color: CVTheme.surfaceInset
+                CVSymbol {
+                    anchors.centerIn: parent
+                    symbol: "arrow.up"
+                    size: 11.5
+                    weight: Font.DemiBold
+                    color: CVTheme.label
+                }
+            }
+        }
+
+        Row {
+            objectName: "diskmap.crumbs"
+            visible: toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Repeater {
+                model: toolbar.nested ? toolbar.crumbs : []
+                delegate: Row {
+                    required property var modelData
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    spacing: 4
+                    Text {
+                        objectName: "crumb:" + modelData.path
+                        property bool enabledCrumb: modelData.enabled
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        width: Math.min(implicitWidth, 160)
+                        elide: Text.ElideMiddle
+                        color: modelData.current ? CVTheme.label : CVTheme.secondary
+                        font.pixelSize: 12
+                        font.weight: modelData.current ? Font.DemiBold : Font.Normal
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: parent.enabledCrumb
+                            onClicked: toolbar.model.openPath(modelData.path)
+                        }
+                    }
+                    CVSymbol {
+                        visible: modelData.chevron
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "chevron.right"
+                        size: 9
+                        weight: Font.DemiBold
+                        color: CVTheme.tertiary
+                    }
+                }
+            }
+        }
+
+        Text {
+            visible: toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u00b7 " + (toolbar.values.summary || "")
+            textFormat: Text.PlainText
+            color: CVTheme.label
+            font.pixelSize: 12.5
+            font.weight: Font.DemiBold
+            font.features: { "tnum": 1 }
+        }
+
+        Text {
+            objectName: "diskmap.summaryTitle"
+            visible: !toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            text: toolbar.values.summary || ""
+            textFormat: Text.PlainText
+            color: CVTheme.label
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            font.features: { "tnum": 1 }
+        }
+        Text {
+            visible: !toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            text: toolbar.values.childCount || ""
+            textFormat: Text.PlainText
+            color: CVTheme.secondary
+            font.pixelSize: 11.5
+        }
+        Text {
+            visible: !toolbar.nested && (toolbar.values.zeroItems || "") !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: toolbar.values.zeroItems || ""
+            textFormat: Text.PlainText
+            color: CVTheme.tertiary
+            font.pixelSize: 11
+            MouseArea {
+                anchors.fill: parent
+                onClicked: toolbar.model.mode = "list"
+            }
+        }
+    }
+
+    Row {
+        id: trailing
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Rectangle {
+            objectName: "diskmap.mode"
+            width: 68
+            height: 24
+            radius: 6
+            color: CVTheme.surfaceInset
+            Accessible.name: L10n.string("diskmap.view")
+            Row {
+                anchors.fill: parent
+                anchors.margins: 2
+                Repeater {
+                    model: [
+                        { mode: "map", symbol: "square.grid.2x2.fill", key: "diskmap.map_mode" },
+                        { mode: "list", symbol: "list.bullet", key: "diskmap.list_mode" }
+                    ]
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool chosen: toolbar.model.mode === modelData.mode
+                        objectName: "diskmap.mode." + modelData.mode
+                        width: 32
+                        height: 20
+                        radius: 5
+                        color: chosen ? CVTheme.surface : "transparent"
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: L10n.string(modelData.key)
+                        Accessible.checked: chosen
+                        CVSymbol {
+                            anchors.centerIn: parent
+                            symbol: modelData.symbol
+                            size: 11
+                            color: chosen ? CVTheme.label : CVTheme.secondary
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: toolbar.model.mode = modelData.mode
+                        }
+                    }
+                }
+            }
+        }
+
+        CVButton {
+            objectName: "diskmap.rescan"
+            visible: toolbar.values.showsRescan === true
+            enabled: !toolbar.model.isScanning
+            title: L10n.string("common.rescan")
+            symbol: "arrow.clockwise"
+            help: L10n.string("diskmap.rescan")
+            onClicked: toolbar.model.rescan()
+        }
+
+        CVPlainButton {
+            objectName: "diskmap.about"
+            width: 24
+            height: 24
+            title: L10n.string("diskmap.about")
+            help: L10n.string("diskmap.about")
+            onClicked: toolbar.model.showsInfo = !toolbar.model.showsInfo
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "info.circle"
+                size: 13
+                color: CVTheme.secondary
+            }
+        }
+    }
+}

@@ -57,7 +57,9 @@ Item {
 
     Component {
         id: diskMapPage
-        DiskMapView {}
+        DiskMapView {
+            model: DiskMapPage.model
+        }
     }
 
     Component {

@@ -9,7 +9,7 @@ import Corvane
 Rectangle {
     id: page
 
-    property DiskMapPageModel model: DiskMapPage.model
+    property DiskMapPageModel model
     // Set by the page area to the route it shows the page for (an AppNavigator.Route).
     property int route: -1
     readonly property bool listMode: model && model.mode === "list"

@@ -61,6 +61,12 @@ QVariant DiskTreemapTileModel::data(const QModelIndex& index, int role) const {
       }
       return rects;
     }
+    case FolderNameRole:
+      return QString::fromStdString(tile.folderName);
+    case DirectPathRole:
+      return QString::fromStdString(tile.directPath);
+    case DirectNameRole:
+      return QString::fromStdString(tile.directName);
     default:
       return {};
   }
@@ -85,7 +91,10 @@ QHash<int, QByteArray> DiskTreemapTileModel::roleNames() const {
           {PathRole, "path"},
           {RadiusRole, "radius"},
           {HeaderHeightRole, "headerHeight"},
-          {PreviewRole, "preview"}};
+          {PreviewRole, "preview"},
+          {FolderNameRole, "folderName"},
+          {DirectPathRole, "directPath"},
+          {DirectNameRole, "directName"}};
 }
 
 void DiskTreemapTileModel::update(std::vector<DiskTreemapTileView> tiles) {

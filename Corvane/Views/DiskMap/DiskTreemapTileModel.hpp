@@ -38,6 +38,9 @@ class DiskTreemapTileModel : public QAbstractListModel {
     RadiusRole,
     HeaderHeightRole,
     PreviewRole,
+    FolderNameRole,
+    DirectPathRole,
+    DirectNameRole,
   };
   Q_ENUM(Role)
 

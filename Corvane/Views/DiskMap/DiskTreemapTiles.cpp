@@ -66,6 +66,12 @@ class Builder {
     const std::optional<DiskUsageNode>& folder = folderNode(entry);
     view.opensFolder = folder && folder->isDirectory;
     view.path = folder ? folder->path : std::string();
+    view.folderName = folder ? folder->name() : std::string();
+    if (entry.node && entry.collapsedTargetNode &&
+        entry.node->path != entry.collapsedTargetNode->path) {
+      view.directPath = entry.node->path;
+      view.directName = entry.node->name();
+    }
     view.tooltip = tooltip(entry, view.title);
     view.container = DiskMapPageRules::drawsAsContainer(!entry.childrenEntries.empty(), entry.depth,
                                                         width, height);

@@ -34,6 +34,11 @@ struct DiskTreemapTileView {
   // The folder the entry opens (collapsed target, else node) is a directory.
   bool opensFolder = false;
   std::string path;
+  // The folder's name in the open-folder menu item.
+  std::string folderName;
+  // A collapsed chain's own first folder, which the menu can open instead of the chain's end.
+  std::string directPath;
+  std::string directName;
   double cornerRadius = 0;
   double headerHeight = 0;
   // The miniature's tiles, relative to the leaf's frame.

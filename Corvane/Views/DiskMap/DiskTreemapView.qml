@@ -47,6 +47,9 @@ Item {
             required property real radius
             required property real headerHeight
             required property var preview
+            required property string folderName
+            required property string directPath
+            required property string directName
 
             readonly property bool highlighted: treemap.model
                 && (treemap.model.hoveredID === tileID || treemap.model.selectedPath === tileID)
@@ -225,13 +228,19 @@ Item {
                 id: menu
                 Controls.MenuItem {
                     text: tile.path === "" ? L10n.string("diskmap.about")
-                          : tile.opensFolder ? L10n.format("diskmap.open_folder", [tile.title])
+                          : tile.opensFolder ? L10n.format("diskmap.open_folder", [tile.folderName])
                           : L10n.string("context.quick_look")
                     visible: tile.path === "" || tile.opensFolder || treemap.model.pathExists(tile.path)
                     height: visible ? implicitHeight : 0
                     onTriggered: tile.path !== "" && !tile.opensFolder
                                  ? treemap.model.showQuickLook(tile.path)
                                  : treemap.model.activate(tile.tileID)
+                }
+                Controls.MenuItem {
+                    visible: tile.directPath !== ""
+                    height: visible ? implicitHeight : 0
+                    text: L10n.format("diskmap.open_parent_folder", [tile.directName])
+                    onTriggered: treemap.model.openPath(tile.directPath)
                 }
                 Controls.MenuItem {
                     visible: tile.path !== ""

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -52,7 +52,7 @@ class DiskMapPageQmlFixture : public QObject {
            const corvane::DiskUsageProgressHandler& onProgress,
            const corvane::DiskUsageScanner::CancellationPoll& isCancelled) {
           return corvane::DiskUsageScanner::scanInteractive(root, options, seeds, onProgress,
-                                                           isCancelled);
+                                                            isCancelled);
         },
         corvane::DiskMapEnvironment{
             .volumeOverview = [](const std::string&) { return volume(); },
@@ -61,8 +61,8 @@ class DiskMapPageQmlFixture : public QObject {
             .hasFullDiskAccess = [] { return true; }},
         coordinator_, center_, corvane::MainQueue::shared(), context_.clock, context_);
     model_->applyScopeSelection(rootPath, corvane::DiskScanScopeKind::home);
-    page_ = std::make_unique<corvane::DiskMapPageModel>(*model_, rootPath,
-                                                        [](const std::string&) {});
+    page_ =
+        std::make_unique<corvane::DiskMapPageModel>(*model_, rootPath, [](const std::string&) {});
     page_->setFolderChooser([this](const QString& start, const auto&) {
       chooserStarts_.push_back(start);
       Q_EMIT chooserStartsChanged();

@@ -2,6 +2,7 @@
 // resets the page's picks while a mode switch keeps the selection, the refresh command is ignored
 // during a scan, the folder chooser starts at the scope root and its choice becomes the scope, the
 // space bar previews what exists, and leaving and returning keeps the map.
+#include <filesystem>
 #include <string>
 #include <vector>
 

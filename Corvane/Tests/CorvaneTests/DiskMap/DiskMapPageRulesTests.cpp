@@ -115,58 +115,41 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   };
   const std::string bytes =
       ByteCountFormatter::string(5'000'000, ByteCountFormatter::CountStyle::file);
-  const Case cases[] = {
-      {"first visit",
-       {},
-       l10n.string("scan.card.start"),
-       l10n.string("scan.card.disk_detail"),
-       false,
-       "diskmap.scanPrimary",
-       true},
+  // Built by a function: a table of aggregates holding optionals trips a false warning in GCC.
+  const auto inputs = [](bool scanning, bool background, Status status, const char* activeID,
+                         std::int64_t entries, std::uint64_t bytes, bool hasCurrent) {
+    Rules::ScanCardInputs made;
+    made.isScanning = scanning;
+    made.isBackgroundRefresh = background;
+    made.status = status;
+    if (activeID != nullptr) {
+      made.activeID = activeID;
+    }
+    made.scannedEntries = entries;
+    made.liveScannedBytes = bytes;
+    made.hasCurrent = hasCurrent;
+    return made;
+  };
+  const std::vector<Case> cases = {
+      {"first visit", inputs(false, false, Status::idle, nullptr, 0, 0, false),
+       l10n.string("scan.card.start"), l10n.string("scan.card.disk_detail"), false,
+       "diskmap.scanPrimary", true},
       {"cold scan waiting for the permit",
-       {.isScanning = true, .status = Status::running, .scannedEntries = 3},
-       l10n.string("scan.waiting"),
-       l10n.format("scan.files_read", {3}),
-       true,
-       "diskmap.scanActivity",
-       false},
+       inputs(true, false, Status::running, nullptr, 3, 0, false), l10n.string("scan.waiting"),
+       l10n.format("scan.files_read", {3}), true, "diskmap.scanActivity", false},
       {"live bytes",
-       {.isScanning = true,
-        .status = Status::running,
-        .activeID = "scan.stage.space_map",
-        .scannedEntries = 7,
-        .liveScannedBytes = 5'000'000},
-       l10n.string("scan.stage.space_map"),
-       l10n.format("diskmap.scanning_inline", {7, bytes}),
-       true,
-       "diskmap.scanActivity",
-       false},
+       inputs(true, false, Status::running, "scan.stage.space_map", 7, 5'000'000, false),
+       l10n.string("scan.stage.space_map"), l10n.format("diskmap.scanning_inline", {7, bytes}),
+       true, "diskmap.scanActivity", false},
       {"background refresh",
-       {.isScanning = true,
-        .isBackgroundRefresh = true,
-        .status = Status::running,
-        .activeID = "scan.stage.space_map",
-        .scannedEntries = 9,
-        .hasCurrent = true},
-       l10n.string("scan.stage.space_map"),
-       l10n.format("diskmap.refreshing_inline", {9}),
-       true,
-       "diskmap.scanActivity",
-       false},
-      {"stopped without a folder",
-       {.status = Status::stopped},
-       l10n.string("scan.card.rescan"),
-       "",
-       true,
-       "diskmap.scanActivity",
-       true},
-      {"stopped with a folder",
-       {.status = Status::stopped, .hasCurrent = true},
-       l10n.string("scan.card.rescan"),
-       l10n.string("scan.card.saved"),
-       true,
-       "diskmap.scanActivity",
-       true},
+       inputs(true, true, Status::running, "scan.stage.space_map", 9, 0, true),
+       l10n.string("scan.stage.space_map"), l10n.format("diskmap.refreshing_inline", {9}), true,
+       "diskmap.scanActivity", false},
+      {"stopped without a folder", inputs(false, false, Status::stopped, nullptr, 0, 0, false),
+       l10n.string("scan.card.rescan"), "", true, "diskmap.scanActivity", true},
+      {"stopped with a folder", inputs(false, false, Status::stopped, nullptr, 0, 0, true),
+       l10n.string("scan.card.rescan"), l10n.string("scan.card.saved"), true,
+       "diskmap.scanActivity", true},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);
@@ -180,7 +163,8 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
     EXPECT_EQ(card.stops, !item.startsScan);
   }
   // A complete map shows no card.
-  EXPECT_FALSE(Rules::scanCard({.status = Status::complete, .hasCurrent = true}, l10n).shown);
+  EXPECT_FALSE(
+      Rules::scanCard(inputs(false, false, Status::complete, nullptr, 0, 0, true), l10n).shown);
 }
 
 TEST(DiskMapPageRulesTests, ActivationAndHover) {

@@ -281,20 +281,27 @@ std::string rootVolumeName(const std::vector<DiskVolumeSpaceOverview>& mounted,
   return rootOverviewName.value_or("Macintosh HD");
 }
 
+std::string issueKey(DiskScanIssue issue) {
+  constexpr std::string_view family = "diskmap.issue.";
+  return std::string(family) + std::string(rawValue(issue));
+}
+
 std::string issueLine(DiskScanIssueSet issues, Localizer& localizer) {
-  std::vector<std::string_view> raws;
+  std::vector<DiskScanIssue> listed;
   for (const DiskScanIssue issue : issues.members()) {
     if (issue != DiskScanIssue::inProgress) {
-      raws.push_back(rawValue(issue));
+      listed.push_back(issue);
     }
   }
-  std::sort(raws.begin(), raws.end());
+  std::sort(listed.begin(), listed.end(), [](DiskScanIssue left, DiskScanIssue right) {
+    return rawValue(left) < rawValue(right);
+  });
   std::string line;
-  for (const std::string_view raw : raws) {
+  for (const DiskScanIssue issue : listed) {
     if (!line.empty()) {
       line += " · ";
     }
-    line += localizer.string("diskmap.issue." + std::string(raw));
+    line += localizer.string(issueKey(issue));
   }
   return line;
 }

@@ -152,6 +152,8 @@ struct Crumb {
 // else `rootOverviewName`, else the built-in name.
 [[nodiscard]] std::string rootVolumeName(const std::vector<DiskVolumeSpaceOverview>& mounted,
                                          const std::optional<std::string>& rootOverviewName);
+// The text key of an issue: the key family "diskmap.issue." and the issue's raw value.
+[[nodiscard]] std::string issueKey(DiskScanIssue issue);
 // The issues of a node as one line, in declaration order, without the in-progress marker.
 [[nodiscard]] std::string issueLine(DiskScanIssueSet issues, Localizer& localizer);
 // The custom scope pill's title: the chosen folder's name while the custom scope is active.

@@ -44,7 +44,6 @@ Rectangle {
                 border.color: CVTheme.subtleBorder
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
-                Accessible.selected: selected
 
                 Text {
                     id: label

@@ -98,7 +98,8 @@ Item {
                         }
                         sampled.push(String(image.pixel(3, 3)))
                     }
-                    verify(sampled[0] !== sampled[1], label + ": the dark page looks like the light one")
+                    verify(sampled[0] !== sampled[1],
+                           [name, language, size.name].join("-") + ": the dark page looks like the light one")
                 }
             }
             verify(TestEnvironment.setDefault("app.language", "en"))

@@ -53,9 +53,8 @@ Rectangle {
             text: strip.values.sizeText || ""
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.92)
-            font.pixelSize: 11.5
+            font.pixelSize: 12
             font.weight: Font.Medium
-            font.features: { "tnum": 1 }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -41,9 +41,8 @@ Item {
                     text: row.header.headline || ""
                     textFormat: Text.PlainText
                     color: CVTheme.label
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                 }
                 CVSymbol {
                     visible: volumeButton.enabled
@@ -60,8 +59,7 @@ Item {
             text: row.header.freeText || ""
             textFormat: Text.PlainText
             color: CVTheme.secondary
-            font.pixelSize: 11.5
-            font.features: { "tnum": 1 }
+            font.pixelSize: 12
         }
     }
 

@@ -53,7 +53,6 @@ Column {
                     color: CVTheme.label
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    font.features: { "tnum": 1 }
                 }
             }
         }

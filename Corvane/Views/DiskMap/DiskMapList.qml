@@ -102,7 +102,6 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: CVTheme.label
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
                 }
                 CVPlainButton {
                     id: reveal
@@ -183,7 +182,6 @@ Rectangle {
                     text: list.extras.unaccountedText || ""
                     color: CVTheme.secondary
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
                 }
             }
             Text {

@@ -51,7 +51,7 @@ Rectangle {
                     text: pill.modelData.title
                     textFormat: Text.PlainText
                     color: pill.selected ? CVTheme.label : CVTheme.secondary
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                     font.weight: pill.selected ? Font.DemiBold : Font.Normal
                 }
                 MouseArea {

@@ -91,9 +91,8 @@ Item {
             text: "\u00b7 " + (toolbar.values.summary || "")
             textFormat: Text.PlainText
             color: CVTheme.label
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
         }
 
         Text {
@@ -105,7 +104,6 @@ Item {
             color: CVTheme.label
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
         }
         Text {
             visible: !toolbar.nested
@@ -113,7 +111,7 @@ Item {
             text: toolbar.values.childCount || ""
             textFormat: Text.PlainText
             color: CVTheme.secondary
-            font.pixelSize: 11.5
+            font.pixelSize: 12
         }
         Text {
             visible: !toolbar.nested && (toolbar.values.zeroItems || "") !== ""

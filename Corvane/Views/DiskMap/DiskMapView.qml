@@ -82,7 +82,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: CVTheme.secondary
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                 }
             }
         }

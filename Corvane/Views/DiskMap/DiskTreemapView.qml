@@ -128,7 +128,6 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.86)
                     font.pixelSize: tile.depth === 0 ? 10.5 : 9.5
                     font.weight: Font.Medium
-                    font.features: { "tnum": 1 }
                 }
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
@@ -174,7 +173,6 @@ Item {
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.9)
                     font.pixelSize: tile.large ? 11 : 9.5
-                    font.features: { "tnum": 1 }
                 }
                 Text {
                     visible: tile.shareText !== ""
@@ -183,7 +181,6 @@ Item {
                     color: "white"
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                 }
             }
 
@@ -197,7 +194,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.94)
-                font.pixelSize: 9.5
+                font.pixelSize: 10
                 font.weight: Font.Medium
             }
 

@@ -57,6 +57,7 @@ Rectangle {
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "\u00b7"
             color: Qt.rgba(1, 1, 1, 0.45)

@@ -11,6 +11,7 @@ Column {
     spacing: 10
 
     Text {
+        textFormat: Text.PlainText
         text: L10n.string("diskmap.about")
         color: CVTheme.label
         font.pixelSize: 13
@@ -43,11 +44,13 @@ Column {
                 width: parent.width
                 height: 16
                 Text {
+                    textFormat: Text.PlainText
                     text: modelData.label
                     color: CVTheme.secondary
                     font.pixelSize: 11
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     text: modelData.value
                     color: CVTheme.label
@@ -58,6 +61,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "diskmap.info.issues"
         visible: text !== ""
         width: parent.width
@@ -67,6 +71,7 @@ Column {
         font.pixelSize: 11
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.Wrap
         text: L10n.string("diskmap.accounting")
@@ -74,6 +79,7 @@ Column {
         font.pixelSize: 11
     }
     Text {
+        textFormat: Text.PlainText
         visible: text !== ""
         width: parent.width
         wrapMode: Text.Wrap

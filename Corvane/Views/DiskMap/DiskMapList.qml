@@ -168,6 +168,7 @@ Rectangle {
                     color: CVTheme.secondary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string("diskmap.unaccounted_space")
                     color: CVTheme.label
@@ -178,6 +179,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: list.extras.unaccountedText || ""
                     color: CVTheme.secondary
@@ -185,6 +187,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: (list.extras.emptyText || "") !== ""
                 x: 6
                 text: list.extras.emptyText || ""

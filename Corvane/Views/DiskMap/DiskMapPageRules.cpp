@@ -111,6 +111,15 @@ ScanCard scanCard(const ScanCardInputs& inputs, Localizer& localizer) {
   return card;
 }
 
+std::string_view tileHintKey(const DiskMapEntry& entry) {
+  const std::optional<DiskUsageNode>& target =
+      entry.collapsedTargetNode ? entry.collapsedTargetNode : entry.node;
+  if (target) {
+    return target->isDirectory ? "diskmap.hint.folder" : "diskmap.hint.item";
+  }
+  return entry.isMetadata || entry.isSystemUnaccounted ? "diskmap.about" : "diskmap.list_mode";
+}
+
 Activation activate(const DiskMapEntry& entry, const std::optional<std::string>& currentPath) {
   const std::optional<DiskUsageNode>& target =
       entry.collapsedTargetNode ? entry.collapsedTargetNode : entry.node;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
@@ -35,6 +36,8 @@ enum class LeafClass { none, small, medium, large };
 [[nodiscard]] bool showsPreview(double usableWidth, double usableHeight, std::size_t previewCount);
 // The share line of a large top-level tile.
 [[nodiscard]] bool showsShare(const DiskMapEntry& entry, double usableWidth, double usableHeight);
+// The text key that tells a screen reader what activating a leaf tile does.
+[[nodiscard]] std::string_view tileHintKey(const DiskMapEntry& entry);
 
 // --- Scan card ---
 
@@ -154,7 +157,7 @@ struct Crumb {
                                          const std::optional<std::string>& rootOverviewName);
 // The text key of an issue: the key family "diskmap.issue." and the issue's raw value.
 [[nodiscard]] std::string issueKey(DiskScanIssue issue);
-// The issues of a node as one line, in declaration order, without the in-progress marker.
+// The issues of a node as one line, sorted by their raw values, without the in-progress marker.
 [[nodiscard]] std::string issueLine(DiskScanIssueSet issues, Localizer& localizer);
 // The custom scope pill's title: the chosen folder's name while the custom scope is active.
 [[nodiscard]] std::string customScopeTitle(bool customActive,

@@ -67,6 +67,10 @@ QVariant DiskTreemapTileModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(tile.directPath);
     case DirectNameRole:
       return QString::fromStdString(tile.directName);
+    case AccessibleValueRole:
+      return QString::fromStdString(tile.accessibleValue);
+    case AccessibleHintRole:
+      return QString::fromStdString(tile.accessibleHint);
     default:
       return {};
   }
@@ -94,7 +98,9 @@ QHash<int, QByteArray> DiskTreemapTileModel::roleNames() const {
           {PreviewRole, "preview"},
           {FolderNameRole, "folderName"},
           {DirectPathRole, "directPath"},
-          {DirectNameRole, "directName"}};
+          {DirectNameRole, "directName"},
+          {AccessibleValueRole, "accessibleValue"},
+          {AccessibleHintRole, "accessibleHint"}};
 }
 
 void DiskTreemapTileModel::update(std::vector<DiskTreemapTileView> tiles) {

@@ -41,6 +41,8 @@ class DiskTreemapTileModel : public QAbstractListModel {
     FolderNameRole,
     DirectPathRole,
     DirectNameRole,
+    AccessibleValueRole,
+    AccessibleHintRole,
   };
   Q_ENUM(Role)
 

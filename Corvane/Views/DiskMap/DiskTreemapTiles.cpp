@@ -88,6 +88,7 @@ class Builder {
     view.cornerRadius = metrics.radius;
     view.headerHeight = metrics.header;
     const double width = view.frame.width;
+    view.accessibleValue = size(entry.weight, entry.isPartial);
     if (width >= 136) {
       view.sizeText = entry.depth == 0 && !entry.isPartial && width >= 220
                           ? size(entry.weight, false) + " · " + share(entry.weight)
@@ -109,6 +110,11 @@ class Builder {
     view.fill = DiskMapPalette::leafFill(entry);
     view.cornerRadius = entry.depth == 0 ? 7 : 4.5;
     view.leafClass = DiskMapPageRules::leafClass(width, height);
+    view.accessibleValue = size(entry.weight, entry.isPartial);
+    if (!entry.isPartial) {
+      view.accessibleValue += ", " + share(entry.weight);
+    }
+    view.accessibleHint = localizer_.string(DiskMapPageRules::tileHintKey(entry));
     if (view.leafClass >= DiskMapPageRules::LeafClass::medium) {
       view.sizeText = size(entry.weight, entry.isPartial);
     }

@@ -31,6 +31,9 @@ struct DiskTreemapTileView {
   // The share line of a large top-level leaf; empty otherwise.
   std::string shareText;
   std::string tooltip;
+  // What a screen reader says after the title, and what activating the tile does (leaves only).
+  std::string accessibleValue;
+  std::string accessibleHint;
   // The folder the entry opens (collapsed target, else node) is a directory.
   bool opensFolder = false;
   std::string path;

@@ -50,6 +50,8 @@ Item {
             required property string folderName
             required property string directPath
             required property string directName
+            required property string accessibleValue
+            required property string accessibleHint
 
             readonly property bool highlighted: treemap.model
                 && (treemap.model.hoveredID === tileID || treemap.model.selectedPath === tileID)
@@ -218,8 +220,8 @@ Item {
             }
 
             Accessible.role: Accessible.Button
-            Accessible.name: tile.title
-            Accessible.description: tile.sizeText
+            Accessible.name: tile.title + ", " + tile.accessibleValue
+            Accessible.description: tile.accessibleHint
 
             CVContextMenu {
                 id: menu

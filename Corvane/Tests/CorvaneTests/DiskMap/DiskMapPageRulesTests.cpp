@@ -10,6 +10,7 @@
 
 #include "../AppTestSupport.hpp"
 #include "DiskMapSnapshotBuilder.hpp"
+#include "Views/DiskMap/DiskMapFormat.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
 #include "Views/DiskMap/DiskMapPalette.hpp"
 #include "Views/DiskMap/DiskTreemapTiles.hpp"
@@ -99,6 +100,17 @@ TEST(DiskMapPageRulesTests, LaidOutTilesNestContainersAndLeaves) {
   }
   EXPECT_EQ(tiles[3].id, "/r/b");
   EXPECT_EQ(tiles[3].tooltip, "b\n/r/b\n100 bytes · 10%");
+  // Leaves tell a screen reader their size, share and what a click does; containers their size.
+  EXPECT_EQ(tiles[3].accessibleValue, "100 bytes, 10%");
+  EXPECT_EQ(tiles[3].accessibleHint, language.localizer.string("diskmap.hint.item"));
+  EXPECT_EQ(tiles[0].accessibleValue, "900 bytes");
+  EXPECT_EQ(tiles[0].accessibleHint, "");
+  DiskMapEntry partial = file;
+  partial.isPartial = true;
+  const std::vector<DiskTreemapTileView> partialTiles =
+      DiskTreemapTiles::layout({partial}, {0, 0, 600, 400}, 1000, language.localizer, "en-US");
+  ASSERT_EQ(partialTiles.size(), 1u);
+  EXPECT_EQ(partialTiles[0].accessibleValue, DiskMapFormat::size(100, true, language.localizer));
 }
 
 TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
@@ -189,6 +201,13 @@ TEST(DiskMapPageRulesTests, ActivationAndHover) {
   EXPECT_EQ(Rules::activate(nestedOther, current), (Rules::Activation{Kind::open, "/r/a"}));
   EXPECT_EQ(Rules::activate(metadata, current), (Rules::Activation{Kind::showInfo, {}}));
   EXPECT_EQ(Rules::activate(unaccounted, current), (Rules::Activation{Kind::showInfo, {}}));
+
+  // A screen reader hears what activation does.
+  EXPECT_EQ(Rules::tileHintKey(chain), "diskmap.hint.folder");
+  EXPECT_EQ(Rules::tileHintKey(file), "diskmap.hint.item");
+  EXPECT_EQ(Rules::tileHintKey(other), "diskmap.list_mode");
+  EXPECT_EQ(Rules::tileHintKey(metadata), "diskmap.about");
+  EXPECT_EQ(Rules::tileHintKey(unaccounted), "diskmap.about");
 
   // A late exit of A after entering B keeps B.
   std::optional<std::string> hovered = Rules::hover(std::nullopt, "A", true);

@@ -22,6 +22,8 @@ class DiskMapPageQmlFixture : public QObject {
   Q_OBJECT
   Q_PROPERTY(corvane::DiskMapPageModel* model READ model NOTIFY modelChanged)
   Q_PROPERTY(QStringList chooserStarts READ chooserStarts NOTIFY chooserStartsChanged)
+  // Two nested folders under "Projects/app/src" whose names overflow a narrow trail.
+  Q_PROPERTY(QString longFolders READ longFolders CONSTANT)
 
  public:
   using QObject::QObject;
@@ -29,6 +31,9 @@ class DiskMapPageQmlFixture : public QObject {
 
   [[nodiscard]] corvane::DiskMapPageModel* model() const { return page_.get(); }
   [[nodiscard]] QStringList chooserStarts() const { return chooserStarts_; }
+  [[nodiscard]] static QString longFolders() {
+    return QStringLiteral("components with a rather long name/widgets and their many helpers");
+  }
 
   // A new home, disk map model and page model; the scope is the fixture's home.
   Q_INVOKABLE void reset() {
@@ -44,6 +49,8 @@ class DiskMapPageQmlFixture : public QObject {
     root_->writeFile("home/archive.zip", std::string(500'000, 'z'));
     root_->writeFile("home/Projects/app/src/main.cpp", std::string(90'000, 'c'));
     root_->writeFile("home/Projects/app/build/app.bin", std::string(350'000, 'b'));
+    root_->writeFile("home/Projects/app/src/" + longFolders().toStdString() + "/view.cpp",
+                     std::string(40'000, 'w'));
     context_ = corvane::PlatformContext::forHome(*root_ / "home");
     const std::string rootPath = *root_ / "home";
     model_ = std::make_unique<corvane::DiskMapModel>(

@@ -36,6 +36,8 @@ Item {
             if (page)
                 page.destroy()
             page = null
+            // The page goes before its model, as in the application.
+            wait(0)
             DiskMapFixture.release()
             TestEnvironment.removeDefault("app.language")
             TestEnvironment.removeDefault("app.appearance")
@@ -172,6 +174,86 @@ Item {
             TestEnvironment.post("Corvane.RefreshCurrentRoute")
             verify(page.model.isScanning)
             tryVerify(() => page.model.hasCurrent && !page.model.isScanning, 10000)
+        }
+
+        function test_textsFollowTheLanguage() {
+            makePage()
+            waitForRendering(stage)
+            const cardTitle = findChild(page, "cardTitle")
+            verify(cardTitle)
+            const englishCard = cardTitle.text
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            tryVerify(() => cardTitle.text !== englishCard)
+            compare(cardTitle.text, page.model.card.title)
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            scanned()
+
+            // Rows built from lists are made anew on a change, so each text is looked up again.
+            const shown = () => {
+                const tile = named("tile:" + DiskMapFixture.path("archive.zip"))
+                return [named("diskmap.scope.home").Accessible.name, named("diskmap.childCount").text,
+                        named("diskmap.freeSpace").text, tile.Accessible.description,
+                        tile.Accessible.name]
+            }
+            const english = shown()
+            compare(english[0], L10n.string("diskmap.scope.home"))
+            compare(english[3], L10n.string("diskmap.hint.item"))
+            verify(english[4].startsWith("archive.zip, "), english[4])
+
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            waitForRendering(stage)
+            const chinese = shown()
+            for (let index = 0; index < 4; ++index)
+                verify(chinese[index] !== english[index], english[index] + " stayed " + chinese[index])
+            compare(chinese[0], L10n.string("diskmap.scope.home"))
+            compare(chinese[1], page.model.toolbar.childCount)
+            compare(chinese[3], L10n.string("diskmap.hint.item"))
+        }
+
+        function test_trailShowsTheCurrentFolder() {
+            stage.width = 640
+            stage.height = 500 - 48
+            makePage()
+            scanned()
+            // Folder by folder, as a person clicks down; each may still be read on opening.
+            let deep = "Projects"
+            for (const name of ["app", "src"].concat(DiskMapFixture.longFolders.split("/"))) {
+                page.model.openPath(DiskMapFixture.path(deep))
+                tryCompare(page.model, "currentPath", DiskMapFixture.path(deep), 10000)
+                deep += "/" + name
+                const next = "tile:" + DiskMapFixture.path(deep)
+                tryVerify(() => findChild(page, next) !== null, 10000, next)
+            }
+            deep = DiskMapFixture.path(deep)
+            page.model.openPath(deep)
+            tryCompare(page.model, "currentPath", deep, 10000)
+            const trail = named("diskmap.crumbs")
+            tryVerify(() => trail.contentWidth > trail.width + 100, 5000, "the trail does not overflow")
+            const crumb = named("crumb:" + deep)
+            tryVerify(() => {
+                const left = crumb.mapToItem(trail, 0, 0).x
+                return left >= -0.5 && left + crumb.width <= trail.width + 0.5
+            }, 5000, "the current crumb is out of view")
+            verify(trail.contentX > 0)
+        }
+
+        function test_popoverHangsFromItsButton() {
+            makePage()
+            scanned()
+            const button = named("diskmap.about")
+            const popup = named("diskmap.infoPopover")
+            mouseClick(button)
+            tryVerify(() => popup.opened)
+            verify(page.model.showsInfo)
+            const at = button.mapToItem(null, 0, 0)
+            const box = popup.background.mapToItem(null, 0, 0)
+            verify(Math.abs(box.y - (at.y + button.height + 6)) < 1, "top " + box.y + " under " + at.y)
+            verify(Math.abs(box.x + popup.background.width - (at.x + button.width)) < 1,
+                   "right " + (box.x + popup.background.width) + " against " + (at.x + button.width))
+            // A second click on the button closes it.
+            mouseClick(button)
+            tryVerify(() => !popup.visible)
+            verify(!page.model.showsInfo)
         }
 
         function test_popoverAndReturn() {

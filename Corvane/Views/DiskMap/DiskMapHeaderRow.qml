@@ -55,6 +55,7 @@ Item {
             }
         }
         Text {
+            objectName: "diskmap.freeSpace"
             anchors.verticalCenter: parent.verticalCenter
             text: row.header.freeText || ""
             textFormat: Text.PlainText

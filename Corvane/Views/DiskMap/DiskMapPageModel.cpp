@@ -88,6 +88,16 @@ void DiskMapPageModel::setPageShown(bool shown) {
   }
 }
 
+void DiskMapPageModel::languageChanged() {
+  relayout();
+  Q_EMIT modelChanged();
+  Q_EMIT listChanged();
+  Q_EMIT hudChanged();
+  if (!quickLookPath_.isEmpty()) {
+    showQuickLook(quickLookPath_);
+  }
+}
+
 void DiskMapPageModel::startScan() {
   if (!model_.isScanning()) {
     model_.scan(model_.scanScopeURL(), false);

@@ -103,6 +103,8 @@ class DiskMapPageModel : public QObject {
   // The page came on screen (true) or was destroyed (false).
   Q_INVOKABLE void setPageShown(bool shown);
   Q_INVOKABLE void refreshEnvironment() { model_.refreshEnvironment(); }
+  // The interface language changed: every text is built again.
+  Q_INVOKABLE void languageChanged();
   // The card: scans the scope, or stops the running scan.
   Q_INVOKABLE void startScan();
   Q_INVOKABLE void stop() { model_.stop(); }

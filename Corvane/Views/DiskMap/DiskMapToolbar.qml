@@ -15,7 +15,12 @@ Item {
     implicitHeight: 44
     height: visible ? implicitHeight : 0
 
+    // A new current folder scrolls the trail to it; the trail's first display does not.
+    readonly property string currentPath: model ? model.currentPath : ""
+    onCurrentPathChanged: if (currentPath !== "") Qt.callLater(trail.revealCurrent)
+
     Row {
+        id: leading
         anchors.left: parent.left
         anchors.right: trailing.left
         anchors.rightMargin: 10
@@ -24,6 +29,7 @@ Item {
         clip: true
 
         CVPlainButton {
+            id: upButton
             objectName: "diskmap.up"
             visible: toolbar.nested
             enabled: !toolbar.model.isForegroundScan
@@ -46,46 +52,85 @@ Item {
             }
         }
 
-        Row {
+        // The trail scrolls sideways when it is longer than the room left beside the summary.
+        Flickable {
+            id: trail
             objectName: "diskmap.crumbs"
             visible: toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-            Repeater {
-                model: toolbar.nested ? toolbar.crumbs : []
-                delegate: Row {
-                    required property var modelData
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    spacing: 4
-                    Text {
-                        objectName: "crumb:" + modelData.path
-                        property bool enabledCrumb: modelData.enabled
-                        text: modelData.title
-                        textFormat: Text.PlainText
-                        width: Math.min(implicitWidth, 160)
-                        elide: Text.ElideMiddle
-                        color: modelData.current ? CVTheme.label : CVTheme.secondary
-                        font.pixelSize: 12
-                        font.weight: modelData.current ? Font.DemiBold : Font.Normal
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: parent.enabledCrumb
-                            onClicked: toolbar.model.openPath(modelData.path)
-                        }
+            width: Math.max(0, Math.min(crumbRow.implicitWidth,
+                                        leading.width - upButton.width - inlineSummary.implicitWidth
+                                        - 2 * leading.spacing))
+            height: crumbRow.implicitHeight
+            contentWidth: crumbRow.implicitWidth
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            // Brings the current crumb in view at the trail's trailing edge.
+            function revealCurrent() {
+                const path = toolbar.currentPath
+                crumbRow.forceLayout()
+                for (let index = 0; index < crumbRepeater.count; ++index) {
+                    const crumb = crumbRepeater.itemAt(index)
+                    if (crumb && crumb.path === path) {
+                        const end = crumb.x + crumb.width
+                        contentX = Math.max(0, Math.min(end - width, contentWidth - width))
+                        return
                     }
-                    CVSymbol {
-                        visible: modelData.chevron
-                        anchors.verticalCenter: parent.verticalCenter
-                        symbol: "chevron.right"
-                        size: 9
-                        weight: Font.DemiBold
-                        color: CVTheme.tertiary
+                }
+            }
+
+            Row {
+                id: crumbRow
+                height: implicitHeight
+                spacing: 4
+                Repeater {
+                    id: crumbRepeater
+                    model: toolbar.nested ? toolbar.crumbs : []
+                    delegate: Row {
+                        required property var modelData
+                        readonly property string path: modelData.path
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        spacing: 4
+                        Text {
+                            objectName: "crumb:" + modelData.path
+                            property bool enabledCrumb: modelData.enabled
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                            width: Math.min(implicitWidth, 160)
+                            elide: Text.ElideMiddle
+                            color: modelData.current ? CVTheme.label : CVTheme.secondary
+                            font.pixelSize: 12
+                            font.weight: modelData.current ? Font.DemiBold : Font.Normal
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: parent.enabledCrumb
+                                onClicked: toolbar.model.openPath(modelData.path)
+                            }
+                            Controls.ToolTip.visible: crumbHover.hovered
+                            Controls.ToolTip.delay: 700
+                            Controls.ToolTip.text: modelData.path
+                            HoverHandler {
+                                id: crumbHover
+                            }
+                        }
+                        CVSymbol {
+                            visible: modelData.chevron
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "chevron.right"
+                            size: 9
+                            weight: Font.DemiBold
+                            color: CVTheme.tertiary
+                        }
                     }
                 }
             }
         }
 
         Text {
+            id: inlineSummary
             visible: toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
             text: "\u00b7 " + (toolbar.values.summary || "")
@@ -106,6 +151,7 @@ Item {
             font.weight: Font.DemiBold
         }
         Text {
+            objectName: "diskmap.childCount"
             visible: !toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
             text: toolbar.values.childCount || ""
@@ -185,6 +231,7 @@ Item {
         }
 
         CVPlainButton {
+            id: aboutButton
             objectName: "diskmap.about"
             width: 24
             height: 24
@@ -197,6 +244,48 @@ Item {
                 size: 13
                 color: CVTheme.secondary
             }
+        }
+    }
+
+    // Hangs under the about button, its trailing edge at the button's; a press on the button
+    // itself is left to the button, which closes it.
+    Controls.Popup {
+        objectName: "diskmap.infoPopover"
+        parent: aboutButton
+        x: aboutButton.width - width
+        y: aboutButton.height + 6
+        margins: 8
+        padding: 18
+        visible: toolbar.visible && toolbar.model !== null && toolbar.model.showsInfo
+        onClosed: if (toolbar.model) toolbar.model.showsInfo = false
+        closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
+        background: Rectangle {
+            color: CVTheme.surface
+            radius: 10
+            border.width: 0.5
+            border.color: CVTheme.subtleBorder
+            // The arrow points at the button's centre.
+            Item {
+                x: parent.width - aboutButton.width / 2 - width / 2
+                y: -height
+                width: 16
+                height: 7
+                clip: true
+                Rectangle {
+                    x: (parent.width - width) / 2
+                    y: parent.height - height / 2
+                    width: 11
+                    height: 11
+                    rotation: 45
+                    color: CVTheme.surface
+                    border.width: 0.5
+                    border.color: CVTheme.subtleBorder
+                }
+            }
+        }
+        DiskMapInfoContent {
+            width: 324
+            info: toolbar.model ? toolbar.model.info : ({})
         }
     }
 }

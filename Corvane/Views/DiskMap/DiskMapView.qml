@@ -32,6 +32,13 @@ Rectangle {
         }
     }
 
+    // The model's texts are built in the interface language.
+    Connections {
+        target: L10n
+        enabled: page.model !== null
+        function onLanguageChanged() { page.model.languageChanged() }
+    }
+
     NotificationListener {
         name: "Corvane.RefreshCurrentRoute"
         enabled: page.visible
@@ -206,40 +213,18 @@ Rectangle {
 
     Controls.Popup {
         objectName: "diskmap.quickLook"
-        parent: Controls.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         padding: 0
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
         visible: page.model !== null && page.model.quickLookPath !== ""
-        onClosed: if (page.model) page.model.closeQuickLook()
+        // Closed by the user; a close that follows the model needs no word back.
+        onClosed: if (page.model && page.model.quickLookPath !== "") page.model.closeQuickLook()
         background: null
 
         CleanupQuickLookPanel {
             values: page.model ? page.model.quickLook : null
             onClosed: page.model.closeQuickLook()
-        }
-    }
-
-    Controls.Popup {
-        id: infoPopup
-        objectName: "diskmap.infoPopover"
-        parent: Controls.Overlay.overlay
-        x: parent ? parent.width - width - 24 : 0
-        y: 120
-        padding: 18
-        visible: page.model !== null && page.model.showsInfo
-        onClosed: if (page.model) page.model.showsInfo = false
-        closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-        background: Rectangle {
-            color: CVTheme.surface
-            radius: 10
-            border.width: 0.5
-            border.color: CVTheme.subtleBorder
-        }
-        DiskMapInfoContent {
-            width: 324
-            info: page.model.info
         }
     }
 }

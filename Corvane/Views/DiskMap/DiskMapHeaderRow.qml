@@ -13,10 +13,14 @@ Item {
 
     implicitHeight: 28
 
+    // The volume's texts take what the scope switcher leaves; the free space gives way first.
     Row {
+        id: volumeRow
         visible: row.header.hasVolume === true
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, row.width - switcher.width - 12)
         spacing: 6
+        clip: true
 
         CVPlainButton {
             id: volumeButton
@@ -38,6 +42,8 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Math.max(0, volumeRow.width - 40))
+                    elide: Text.ElideRight
                     text: row.header.headline || ""
                     textFormat: Text.PlainText
                     color: CVTheme.label
@@ -57,6 +63,9 @@ Item {
         Text {
             objectName: "diskmap.freeSpace"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth,
+                            Math.max(0, volumeRow.width - volumeButton.width - volumeRow.spacing))
+            elide: Text.ElideRight
             text: row.header.freeText || ""
             textFormat: Text.PlainText
             color: CVTheme.secondary
@@ -77,6 +86,7 @@ Item {
     }
 
     DiskMapScopeSwitcher {
+        id: switcher
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         model: row.model

@@ -39,7 +39,7 @@ Rectangle {
                 width: label.implicitWidth + 20
                 height: 23
                 radius: height / 2
-                color: selected ? CVTheme.surface : "transparent"
+                color: selected ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
                 border.width: selected ? 0.5 : 0
                 border.color: CVTheme.subtleBorder
                 Accessible.role: Accessible.Button

@@ -191,8 +191,10 @@ Item {
                 anchors.margins: 2
                 Repeater {
                     model: [
-                        { mode: "map", symbol: "square.grid.2x2.fill", key: "diskmap.map_mode" },
-                        { mode: "list", symbol: "list.bullet", key: "diskmap.list_mode" }
+                        { mode: "map", key: "diskmap.map_mode",
+                          symbol: "square.grid.2x2.fill" },
+                        { mode: "list", key: "diskmap.list_mode",
+                          symbol: "list.bullet" }
                     ]
                     delegate: Rectangle {
                         required property var modelData
@@ -201,7 +203,7 @@ Item {
                         width: 32
                         height: 20
                         radius: 5
-                        color: chosen ? CVTheme.surface : "transparent"
+                        color: chosen ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: L10n.string(modelData.key)
                         Accessible.checked: chosen

@@ -176,14 +176,20 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.9)
                     font.pixelSize: tile.large ? 11 : 9.5
                 }
-                Text {
-                    visible: tile.shareText !== ""
-                    text: tile.shareText
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.pixelSize: 20
-                    font.weight: Font.DemiBold
-                }
+            }
+
+            // The share of a large top-level leaf sits at the tile's foot.
+            Text {
+                visible: !tile.container && tile.shareText !== ""
+                x: 8.5
+                y: parent.height - height - 8.5
+                width: parent.width - 17
+                text: tile.shareText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: "white"
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
             }
 
             // Small tiles: the title alone.

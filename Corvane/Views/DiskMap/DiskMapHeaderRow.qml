@@ -42,7 +42,8 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, Math.max(0, volumeRow.width - 40))
+                    width: Math.min(implicitWidth,
+                                    Math.max(0, volumeRow.width - (volumeButton.enabled ? 40 : 26)))
                     elide: Text.ElideRight
                     text: row.header.headline || ""
                     textFormat: Text.PlainText

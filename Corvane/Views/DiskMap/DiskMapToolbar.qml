@@ -266,6 +266,15 @@ Item {
             radius: 10
             border.width: 0.5
             border.color: CVTheme.subtleBorder
+            // A soft edge below lifts it off the map in either appearance.
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                anchors.margins: -1
+                anchors.bottomMargin: -4
+                radius: 11
+                color: Qt.rgba(0, 0, 0, CVTheme.dark ? 0.5 : 0.12)
+            }
             // The arrow points at the button's centre.
             Item {
                 x: parent.width - aboutButton.width / 2 - width / 2

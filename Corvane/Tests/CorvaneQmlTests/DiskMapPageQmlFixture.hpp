@@ -49,6 +49,10 @@ class DiskMapPageQmlFixture : public QObject {
     root_->writeFile("home/archive.zip", std::string(500'000, 'z'));
     root_->writeFile("home/Projects/app/src/main.cpp", std::string(90'000, 'c'));
     root_->writeFile("home/Projects/app/build/app.bin", std::string(350'000, 'b'));
+    for (int index = 0; index < 40; ++index) {
+      root_->writeFile("home/Notes/note" + std::to_string(100 + index) + ".md",
+                       std::string(static_cast<std::size_t>(2'000 + index * 100), 't'));
+    }
     root_->writeFile("home/Projects/app/src/" + longFolders().toStdString() + "/view.cpp",
                      std::string(40'000, 'w'));
     context_ = corvane::PlatformContext::forHome(*root_ / "home");

@@ -237,6 +237,25 @@ Item {
             verify(trail.contentX > 0)
         }
 
+        function test_aSelectionKeepsTheListWhereItWas() {
+            makePage()
+            scanned()
+            page.model.mode = "list"
+            page.model.openPath(DiskMapFixture.path("Notes"))
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("Notes"), 10000)
+            const view = named("diskmap.listView")
+            tryVerify(() => view.count === 40, 10000)
+            view.positionViewAtEnd()
+            const bottom = view.contentY
+            verify(bottom > 100)
+            page.model.selectPath(DiskMapFixture.path("Notes/note100.md"))
+            compare(view.contentY, bottom)
+            // Another folder starts at the top.
+            page.model.goUp()
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("").replace(/\/$/, ""))
+            tryCompare(view, "contentY", view.originY)
+        }
+
         function test_popoverHangsFromItsButton() {
             makePage()
             scanned()

@@ -18,10 +18,30 @@ Rectangle {
 
     ListView {
         id: view
+        objectName: "diskmap.listView"
         anchors.fill: parent
         anchors.margins: 8
-        model: list.model ? list.model.listRows : []
         Controls.ScrollBar.vertical: Controls.ScrollBar {}
+
+        // New rows of the same folder (a selection, more rows) keep the reading position; another
+        // folder starts at the top.
+        property string shownFolder
+        function takeRows() {
+            const folder = list.model ? list.model.currentPath : ""
+            const kept = folder === shownFolder ? contentY : null
+            model = list.model ? list.model.listRows : []
+            shownFolder = folder
+            if (kept !== null) {
+                forceLayout()
+                contentY = kept
+                returnToBounds()
+            }
+        }
+        Component.onCompleted: takeRows()
+        Connections {
+            target: list.model
+            function onListChanged() { view.takeRows() }
+        }
 
         delegate: Rectangle {
             id: row

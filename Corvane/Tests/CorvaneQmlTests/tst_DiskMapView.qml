@@ -90,7 +90,8 @@ Item {
                     for (const appearance of ["light", "dark"]) {
                         verify(TestEnvironment.setDefault("app.appearance", appearance))
                         waitForRendering(stage)
-                        wait(50)
+                        // The detail strip fades in over 150 ms.
+                        wait(200)
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("diskmap-" + label + ".png"))

@@ -114,7 +114,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, parent.width - headerSize.implicitWidth - 40)
+                    width: Math.max(0, parent.width - headerSize.implicitWidth - 33)
                     text: tile.title
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle

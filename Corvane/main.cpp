@@ -1,6 +1,7 @@
 // Entry point of the desktop application `corvane`.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileDialog>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QUrl>
@@ -28,8 +29,10 @@
 #include "App/WindowActivation.hpp"
 #include "Bridge/MainQueuePump.hpp"
 #include "Localization/AppLanguage.hpp"
+#include "Localization/L10n.hpp"
 #include "Localization/QtTranslations.hpp"
 #include "Update/LinuxUpdateDriver.hpp"
+#include "Views/DiskMap/DiskMapPageShared.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -80,6 +83,20 @@ int main(int argc, char* argv[]) {
                    &corvane::AppDelegate::shouldHandleReopen);
   QObject::connect(&terminationSignals, &corvane::TerminationSignals::received, &delegate,
                    &corvane::AppDelegate::requestSessionQuit);
+
+  // The disk map's folder chooser: a widget dialog, which only a widget application can make.
+  corvane::DiskMapPageShared::sharedModel().setFolderChooser(
+      [](const QString& start, std::function<void(const QString&)> done) {
+        auto* dialog = new QFileDialog(nullptr, QString(), start);  // NOLINT: deletes itself
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setLabelText(QFileDialog::Accept,
+                             QString::fromStdString(corvane::L10n::string("diskmap.choose")));
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                         [done = std::move(done)](const QString& chosen) { done(chosen); });
+        dialog->open();
+      });
 
   QQmlApplicationEngine engine;
   corvane::ApplicationSetup::configureEngine(engine);

@@ -17,6 +17,7 @@ Item {
         case AppNavigator.Monitor: return monitorPage
         case AppNavigator.Software: return softwarePage
         case AppNavigator.Diagnostic: return diagnosticPage
+        case AppNavigator.DiskMap: return diskMapPage
         default: return emptyPage
         }
     }
@@ -51,6 +52,13 @@ Item {
         id: diagnosticPage
         DiagnosticView {
             model: DiagnosticPageModel {}
+        }
+    }
+
+    Component {
+        id: diskMapPage
+        DiskMapView {
+            model: DiskMapPage.model
         }
     }
 

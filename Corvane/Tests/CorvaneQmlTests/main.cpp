@@ -27,6 +27,7 @@
 #include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
 #include "DiagnosticPageQmlFixture.hpp"
+#include "DiskMapPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
@@ -103,6 +104,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestEnvironment", &environment_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiskMapFixture", &diskMapFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MonitorFixture", &monitorFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SoftwareFixture", &softwareFixture_);
@@ -113,6 +115,7 @@ class Setup : public QObject {
     cleanupFixture_.release();
     softwareFixture_.release();
     diagnosticFixture_.release();
+    diskMapFixture_.release();
     pump_.reset();
   }
 
@@ -120,6 +123,7 @@ class Setup : public QObject {
   corvane::testing::TemporaryDirectory scratch_;
   TestEnvironment environment_;
   CleanupPageQmlFixture cleanupFixture_;
+  DiskMapPageQmlFixture diskMapFixture_;
   AccessibilityAudit accessibilityAudit_;
   LiveReadingsQmlFixture liveReadingsFixture_;
   MonitorQmlFixture monitorFixture_;
@@ -134,6 +138,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_DiagnosticPageQmlFixture.cpp"
+#include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"

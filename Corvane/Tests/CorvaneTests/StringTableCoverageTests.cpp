@@ -27,6 +27,7 @@
 #include "Localization/L10n.hpp"
 #include "Theme/AppAppearance.hpp"
 #include "Views/Diagnostic/DiagnosticPageRules.hpp"
+#include "Views/DiskMap/DiskMapPageRules.hpp"
 #include "Views/Scan/ScanStepList.hpp"
 
 namespace corvane {
@@ -46,6 +47,11 @@ void addEngineValueFamilies(std::map<std::string, std::vector<std::string>>& fam
   }
   for (const ResidualKind kind : allCases<ResidualKind>()) {
     families["residual kind titles"].emplace_back(titleKey(kind));
+  }
+  for (const DiskScanIssue issue : allCases<DiskScanIssue>()) {
+    if (issue != DiskScanIssue::inProgress) {
+      families["disk map issues"].push_back(DiskMapPageRules::issueKey(issue));
+    }
   }
   for (const SoftwareSizeTier tier : allCases<SoftwareSizeTier>()) {
     families["size tier titles"].push_back(titleKey(tier));

@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+struct CleanupFilePreview;
+
 struct CleanupQuickLookValue {
   Q_GADGET
   QML_VALUE_TYPE(cleanupQuickLook)
@@ -30,6 +32,9 @@ struct CleanupQuickLookValue {
   // A data URL of the picture.
   QString imageSource;
   QString message;
+
+  // The panel's values for a preview read from disk; shared by every page that previews files.
+  [[nodiscard]] static CleanupQuickLookValue of(const CleanupFilePreview& preview);
 
   friend bool operator==(const CleanupQuickLookValue&, const CleanupQuickLookValue&) = default;
 };

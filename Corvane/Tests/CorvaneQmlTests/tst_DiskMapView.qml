@@ -1,0 +1,300 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// The disk map page over a real disk map model walking a fixture home: the first visit shows the
+// full card and scans nothing; the map after a scan, drilling in, map and list, the space bar's
+// preview, the folder chooser, the refresh command during a scan and a return to the page;
+// snapshots of the map, the list, the pinned strip and the popover in both languages and
+// appearances at the smallest and a large size.
+Item {
+    id: stage
+    width: 1100
+    height: 720
+
+    Component {
+        id: pageComponent
+        DiskMapView {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    TestCase {
+        name: "DiskMapView"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            DiskMapFixture.reset()
+        }
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            // The page goes before its model, as in the application.
+            wait(0)
+            DiskMapFixture.release()
+            TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function makePage() {
+            page = createTemporaryObject(pageComponent, stage, {model: DiskMapFixture.model})
+            verify(page)
+            return page
+        }
+
+        function named(name) {
+            const found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function scanned() {
+            page.model.startScan()
+            tryVerify(() => page.model.hasCurrent && !page.model.isScanning, 10000)
+            waitForRendering(stage)
+        }
+
+        function shownTexts(item, found) {
+            if (!item || !item.visible)
+                return found
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
+                    && item.font !== undefined)
+                found.push(item.text)
+            for (let index = 0; index < item.children.length; ++index)
+                shownTexts(item.children[index], found)
+            return found
+        }
+
+        // Saves diskmap-<name>-<language>-<appearance>-<size>.png; the English page shows no
+        // Chinese text and the dark page differs from the light one.
+        function snapshots(name, prepare) {
+            const sizes = [{name: "min", width: 640, height: 500 - 48},
+                           {name: "large", width: 1600, height: 1000 - 48}]
+            for (const size of sizes) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    if (prepare)
+                        prepare()
+                    const sampled = []
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        // The detail strip fades in over 150 ms.
+                        wait(200)
+                        const label = [name, language, appearance, size.name].join("-")
+                        const image = grabImage(stage)
+                        image.save(TestEnvironment.snapshotPath("diskmap-" + label + ".png"))
+                        if (language === "en") {
+                            const chinese = shownTexts(stage, []).filter(text => /[\u3400-\u9fff]/.test(text))
+                            compare(chinese, [], label + ": Chinese in the English page")
+                        }
+                        sampled.push(String(image.pixel(3, 3)))
+                    }
+                    verify(sampled[0] !== sampled[1],
+                           [name, language, size.name].join("-") + ": the dark page looks like the light one")
+                }
+            }
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            TestEnvironment.removeDefault("app.appearance")
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function test_firstVisitScansNothing() {
+            makePage()
+            waitForRendering(stage)
+            const card = named("diskmap.scanPrimary")
+            verify(card.visible)
+            verify(!page.model.isScanning)
+            verify(!page.model.hasCurrent)
+            wait(200)
+            verify(!page.model.isScanning)
+            snapshots("first-visit")
+        }
+
+        function test_mapListAndSelection() {
+            makePage()
+            scanned()
+            compare(page.model.currentPath, DiskMapFixture.path("").replace(/\/$/, ""))
+            const treemap = named("diskmap.treemap")
+            verify(treemap.visible)
+            tryVerify(() => page.model.tiles.rowCount() > 3)
+
+            page.model.selectPath(DiskMapFixture.path("archive.zip"))
+            page.model.mode = "list"
+            compare(page.model.selectedPath, DiskMapFixture.path("archive.zip"))
+            verify(named("diskmap.list").visible)
+            page.model.mode = "map"
+            compare(page.model.selectedPath, DiskMapFixture.path("archive.zip"))
+            verify(named("diskmap.hud").visible)
+            snapshots("pinned-hud")
+
+            page.model.activate(DiskMapFixture.path("Videos"))
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("Videos"))
+            compare(page.model.selectedPath, "")
+            snapshots("map")
+            page.model.mode = "list"
+            snapshots("list")
+        }
+
+        function test_spacePreviewsTheSelection() {
+            makePage()
+            scanned()
+            page.forceActiveFocus()
+            page.model.selectPath(DiskMapFixture.path("Documents/notes.txt"))
+            keyClick(Qt.Key_Space)
+            compare(page.model.quickLookPath, DiskMapFixture.path("Documents/notes.txt"))
+            compare(page.model.quickLook.name, "notes.txt")
+            tryVerify(() => findChild(page, "diskmap.quickLook") !== null)
+            page.model.closeQuickLook()
+        }
+
+        function test_chooserStartsAtTheScopeRoot() {
+            makePage()
+            waitForRendering(stage)
+            page.forceActiveFocus()
+            keyClick(Qt.Key_O, Qt.ControlModifier)
+            compare(DiskMapFixture.chooserStarts, [DiskMapFixture.path("").replace(/\/$/, "")])
+        }
+
+        function test_refreshDuringAScanDoesNothing() {
+            makePage()
+            page.model.startScan()
+            verify(page.model.isScanning)
+            TestEnvironment.post("Corvane.RefreshCurrentRoute")
+            verify(page.model.isScanning)
+            tryVerify(() => page.model.hasCurrent && !page.model.isScanning, 10000)
+        }
+
+        function test_textsFollowTheLanguage() {
+            makePage()
+            waitForRendering(stage)
+            const cardTitle = findChild(page, "cardTitle")
+            verify(cardTitle)
+            const englishCard = cardTitle.text
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            tryVerify(() => cardTitle.text !== englishCard)
+            compare(cardTitle.text, page.model.card.title)
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            scanned()
+
+            // Rows built from lists are made anew on a change, so each text is looked up again.
+            const shown = () => {
+                const tile = named("tile:" + DiskMapFixture.path("archive.zip"))
+                return [named("diskmap.scope.home").Accessible.name, named("diskmap.childCount").text,
+                        named("diskmap.freeSpace").text, tile.Accessible.description,
+                        tile.Accessible.name]
+            }
+            const english = shown()
+            compare(english[0], L10n.string("diskmap.scope.home"))
+            compare(english[3], L10n.string("diskmap.hint.item"))
+            verify(english[4].startsWith("archive.zip, "), english[4])
+
+            verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
+            waitForRendering(stage)
+            const chinese = shown()
+            for (let index = 0; index < 4; ++index)
+                verify(chinese[index] !== english[index], english[index] + " stayed " + chinese[index])
+            compare(chinese[0], L10n.string("diskmap.scope.home"))
+            compare(chinese[1], page.model.toolbar.childCount)
+            compare(chinese[3], L10n.string("diskmap.hint.item"))
+        }
+
+        function test_trailShowsTheCurrentFolder() {
+            stage.width = 640
+            stage.height = 500 - 48
+            makePage()
+            scanned()
+            // Folder by folder, as a person clicks down; each may still be read on opening.
+            let deep = "Projects"
+            for (const name of ["app", "src"].concat(DiskMapFixture.longFolders.split("/"))) {
+                page.model.openPath(DiskMapFixture.path(deep))
+                tryCompare(page.model, "currentPath", DiskMapFixture.path(deep), 10000)
+                deep += "/" + name
+                const next = "tile:" + DiskMapFixture.path(deep)
+                tryVerify(() => findChild(page, next) !== null, 10000, next)
+            }
+            deep = DiskMapFixture.path(deep)
+            page.model.openPath(deep)
+            tryCompare(page.model, "currentPath", deep, 10000)
+            const trail = named("diskmap.crumbs")
+            tryVerify(() => trail.contentWidth > trail.width + 100, 5000, "the trail does not overflow")
+            const crumb = named("crumb:" + deep)
+            tryVerify(() => {
+                const left = crumb.mapToItem(trail, 0, 0).x
+                return left >= -0.5 && left + crumb.width <= trail.width + 0.5
+            }, 5000, "the current crumb is out of view")
+            verify(trail.contentX > 0)
+        }
+
+        function test_aSelectionKeepsTheListWhereItWas() {
+            makePage()
+            scanned()
+            page.model.mode = "list"
+            page.model.openPath(DiskMapFixture.path("Notes"))
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("Notes"), 10000)
+            const view = named("diskmap.listView")
+            tryVerify(() => view.count === 40, 10000)
+            view.positionViewAtEnd()
+            const bottom = view.contentY
+            verify(bottom > 100)
+            page.model.selectPath(DiskMapFixture.path("Notes/note100.md"))
+            compare(view.contentY, bottom)
+            // Another folder starts at the top.
+            page.model.goUp()
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("").replace(/\/$/, ""))
+            tryCompare(view, "contentY", view.originY)
+        }
+
+        function test_popoverHangsFromItsButton() {
+            makePage()
+            scanned()
+            const button = named("diskmap.about")
+            const popup = named("diskmap.infoPopover")
+            mouseClick(button)
+            tryVerify(() => popup.opened)
+            verify(page.model.showsInfo)
+            const at = button.mapToItem(null, 0, 0)
+            const box = popup.background.mapToItem(null, 0, 0)
+            verify(Math.abs(box.y - (at.y + button.height + 6)) < 1, "top " + box.y + " under " + at.y)
+            verify(Math.abs(box.x + popup.background.width - (at.x + button.width)) < 1,
+                   "right " + (box.x + popup.background.width) + " against " + (at.x + button.width))
+            // A second click on the button closes it.
+            mouseClick(button)
+            tryVerify(() => !popup.visible)
+            verify(!page.model.showsInfo)
+        }
+
+        function test_popoverAndReturn() {
+            makePage()
+            scanned()
+            page.model.showsInfo = true
+            tryVerify(() => named("diskmap.infoPopover").opened)
+            snapshots("popover", () => { page.model.showsInfo = true })
+            page.model.showsInfo = false
+
+            // Leaving the route destroys the page; the map stays in the model.
+            const current = page.model.currentPath
+            const model = page.model
+            page.destroy()
+            page = null
+            wait(0)
+            page = createTemporaryObject(pageComponent, stage, {model: model})
+            waitForRendering(stage)
+            compare(page.model.currentPath, current)
+            verify(page.model.hasCurrent)
+            verify(!page.model.isScanning)
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// The floating strip over the canvas describing the hovered or selected item. Pinned (a selection
+// without a hover) it takes clicks and offers reveal and close; otherwise pointer events pass
+// through to the map.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: strip
+
+    property DiskMapPageModel model
+    property var values: ({})
+    readonly property bool pinned: values.pinned === true
+
+    objectName: "diskmap.hud"
+    implicitWidth: content.implicitWidth + 28
+    implicitHeight: content.implicitHeight + 15
+    height: implicitHeight
+    radius: height / 2
+    color: Qt.rgba(0.12, 0.14, 0.17, 0.92)
+    border.width: 0.75
+    border.color: Qt.rgba(1, 1, 1, 0.18)
+    enabled: pinned
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 9
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 9
+            height: 9
+            radius: 4.5
+            color: strip.values.swatch || "transparent"
+        }
+        CVSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: strip.values.symbol || ""
+            size: 11.5
+            color: Qt.rgba(1, 1, 1, 0.9)
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: strip.values.title || ""
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: strip.values.sizeText || ""
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.92)
+            font.pixelSize: 12
+            font.weight: Font.Medium
+        }
+        Text {
+            textFormat: Text.PlainText
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u00b7"
+            color: Qt.rgba(1, 1, 1, 0.45)
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, 360)
+            text: strip.values.location || ""
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            color: Qt.rgba(1, 1, 1, 0.76)
+            font.pixelSize: 11
+            font.family: "monospace"
+        }
+        CVPlainButton {
+            visible: strip.pinned
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            title: L10n.string("diskmap.reveal")
+            help: L10n.string("diskmap.reveal")
+            onClicked: strip.model.reveal(strip.values.path)
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "folder"
+                size: 11
+                color: "white"
+            }
+        }
+        CVPlainButton {
+            objectName: "diskmap.hud.close"
+            visible: strip.pinned
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            onClicked: strip.model.clearSelection()
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "xmark"
+                size: 10
+                weight: Font.Bold
+                color: Qt.rgba(1, 1, 1, 0.75)
+            }
+        }
+    }
+}

@@ -1,0 +1,90 @@
+// The about popover's content: the folder's path, the volume's figures, the folder's scan issues
+// and how the sizes are counted.
+import QtQuick
+import Corvane
+
+Column {
+    id: info
+
+    property var info: ({})
+
+    spacing: 10
+
+    Text {
+        textFormat: Text.PlainText
+        text: L10n.string("diskmap.about")
+        color: CVTheme.label
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
+    TextEdit {
+        width: parent.width
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.WrapAnywhere
+        text: info.info.path || ""
+        textFormat: TextEdit.PlainText
+        color: CVTheme.label
+        font.pixelSize: 11
+        font.family: "monospace"
+    }
+    Rectangle {
+        visible: (info.info.rows || []).length > 0
+        width: parent.width
+        height: 0.5
+        color: CVTheme.separator
+    }
+    Column {
+        width: parent.width
+        spacing: 5
+        Repeater {
+            model: info.info.rows || []
+            delegate: Item {
+                required property var modelData
+                width: parent.width
+                height: 16
+                Text {
+                    textFormat: Text.PlainText
+                    text: modelData.label
+                    color: CVTheme.secondary
+                    font.pixelSize: 11
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.right: parent.right
+                    text: modelData.value
+                    color: CVTheme.label
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                }
+            }
+        }
+    }
+    Text {
+        textFormat: Text.PlainText
+        objectName: "diskmap.info.issues"
+        visible: text !== ""
+        width: parent.width
+        wrapMode: Text.Wrap
+        text: info.info.issues || ""
+        color: CVTheme.secondary
+        font.pixelSize: 11
+    }
+    Text {
+        textFormat: Text.PlainText
+        width: parent.width
+        wrapMode: Text.Wrap
+        text: L10n.string("diskmap.accounting")
+        color: CVTheme.secondary
+        font.pixelSize: 11
+    }
+    Text {
+        textFormat: Text.PlainText
+        visible: text !== ""
+        width: parent.width
+        wrapMode: Text.Wrap
+        text: info.info.unaccountedDetail || ""
+        color: CVTheme.secondary
+        font.pixelSize: 11
+    }
+}

@@ -1,0 +1,226 @@
+// The list mode: the current folder's children up to the display limit, each with its swatch,
+// name, size and reveal button; the unaccounted space; the empty note; and "more".
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: list
+
+    property DiskMapPageModel model
+    readonly property var extras: model ? model.listExtras : ({})
+
+    radius: 10
+    color: CVTheme.surface
+    border.width: 0.5
+    border.color: CVTheme.subtleBorder
+    clip: true
+
+    ListView {
+        id: view
+        objectName: "diskmap.listView"
+        anchors.fill: parent
+        anchors.margins: 8
+        Controls.ScrollBar.vertical: Controls.ScrollBar {}
+
+        // New rows of the same folder (a selection, more rows) keep the reading position; another
+        // folder starts at the top.
+        property string shownFolder
+        function takeRows() {
+            const folder = list.model ? list.model.currentPath : ""
+            const kept = folder === shownFolder ? contentY : null
+            model = list.model ? list.model.listRows : []
+            shownFolder = folder
+            if (kept !== null) {
+                forceLayout()
+                contentY = kept
+                returnToBounds()
+            }
+        }
+        Component.onCompleted: takeRows()
+        Connections {
+            target: list.model
+            function onListChanged() { view.takeRows() }
+        }
+
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            width: ListView.view.width
+            height: 30
+            radius: 6
+            color: modelData.selected ? CVTheme.surfaceSelected : "transparent"
+            objectName: "row:" + modelData.path
+
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                spacing: 10
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 24
+                    radius: 3
+                    color: row.modelData.swatch
+                    Accessible.ignored: true
+                }
+                Item {
+                    width: parent.width - 17 - sizeText.width - reveal.width - 30
+                    height: parent.height
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        spacing: 7
+                        CVSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: row.modelData.symbol
+                            size: 12
+                            color: CVTheme.secondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, parent.width - 40)
+                            text: row.modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            color: CVTheme.label
+                            font.pixelSize: 13
+                        }
+                        CVSymbol {
+                            visible: row.modelData.isDirectory
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "chevron.right"
+                            size: 9
+                            color: CVTheme.secondary
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        hoverEnabled: true
+                        onClicked: mouse => {
+                            if (mouse.button === Qt.RightButton)
+                                menu.popup()
+                            else if (row.modelData.isDirectory)
+                                list.model.openPath(row.modelData.path)
+                            else
+                                list.model.selectPath(row.modelData.path)
+                        }
+                        Controls.ToolTip.visible: containsMouse
+                        Controls.ToolTip.delay: 700
+                        Controls.ToolTip.text: row.modelData.path
+                    }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.modelData.name
+                }
+                Text {
+                    id: sizeText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.modelData.sizeText
+                    textFormat: Text.PlainText
+                    color: CVTheme.label
+                    font.pixelSize: 12
+                }
+                CVPlainButton {
+                    id: reveal
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22
+                    height: 22
+                    title: row.modelData.revealLabel
+                    onClicked: list.model.reveal(row.modelData.path)
+                    CVSymbol {
+                        anchors.centerIn: parent
+                        symbol: "folder"
+                        size: 12
+                        color: CVTheme.secondary
+                    }
+                }
+            }
+
+            CVContextMenu {
+                id: menu
+                Controls.MenuItem {
+                    readonly property bool exists: menu.opened && !row.modelData.isDirectory
+                                                   && list.model.pathExists(row.modelData.path)
+                    visible: row.modelData.isDirectory || exists
+                    height: visible ? implicitHeight : 0
+                    text: row.modelData.isDirectory
+                          ? L10n.format("diskmap.open_folder", [row.modelData.name])
+                          : L10n.string("context.quick_look")
+                    onTriggered: row.modelData.isDirectory ? list.model.openPath(row.modelData.path)
+                                                           : list.model.showQuickLook(row.modelData.path)
+                }
+                Controls.MenuItem {
+                    text: L10n.string("diskmap.reveal")
+                    onTriggered: list.model.reveal(row.modelData.path)
+                }
+                Controls.MenuSeparator {}
+                Controls.MenuItem {
+                    text: L10n.string("common.copy_path")
+                    onTriggered: CVSupport.copyPath(row.modelData.path)
+                }
+            }
+        }
+
+        footer: Column {
+            width: ListView.view ? ListView.view.width : 0
+            spacing: 6
+
+            Row {
+                objectName: "diskmap.unaccountedRow"
+                visible: list.extras.showsUnaccounted === true
+                height: visible ? 30 : 0
+                x: 6
+                spacing: 10
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 24
+                    radius: 3
+                    color: list.extras.unaccountedSwatch || "transparent"
+                }
+                CVSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "lock.doc"
+                    size: 12
+                    color: CVTheme.secondary
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.string("diskmap.unaccounted_space")
+                    color: CVTheme.label
+                    font.pixelSize: 13
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: list.model.showsInfo = true
+                    }
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: list.extras.unaccountedText || ""
+                    color: CVTheme.secondary
+                    font.pixelSize: 12
+                }
+            }
+            Text {
+                textFormat: Text.PlainText
+                visible: (list.extras.emptyText || "") !== ""
+                x: 6
+                text: list.extras.emptyText || ""
+                color: CVTheme.secondary
+                font.pixelSize: 12
+            }
+            CVButton {
+                objectName: "diskmap.more"
+                visible: list.extras.showsMore === true
+                x: 6
+                title: L10n.string("diskmap.more")
+                onClicked: list.model.showMore()
+            }
+        }
+    }
+}

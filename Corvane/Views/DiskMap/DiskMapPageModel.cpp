@@ -1,0 +1,266 @@
+// The disk map page's actions and its own state.
+#include "Views/DiskMap/DiskMapPageModel.hpp"
+
+#include <QLocale>
+#include <QPointer>
+
+#include "Views/Cleanup/CleanupFilePreview.hpp"
+#include "Views/Cleanup/CleanupPageModel.hpp"
+#include "Views/DiskMap/DiskMapPageRules.hpp"
+
+namespace corvane {
+
+DiskMapPageModel::DiskMapPageModel(DiskMapModel& model, std::string homePath, Revealer reveal,
+                                   QObject* parent)
+    : QObject(parent),
+      model_(model),
+      homePath_(std::move(homePath)),
+      reveal_(std::move(reveal)),
+      percentLocale_(QLocale::system().bcp47Name().toStdString()),
+      lastCurrentPath_(model.currentPath()) {
+  observer_ = model_.changed().connect(
+      [this](DiskMapModel::Property property) { modelAnnounced(property); });
+}
+
+DiskMapPageModel::~DiskMapPageModel() = default;
+
+void DiskMapPageModel::setPercentLocale(std::string locale) {
+  percentLocale_ = std::move(locale);
+  relayout();
+}
+
+void DiskMapPageModel::modelAnnounced(DiskMapModel::Property property) {
+  if (property == DiskMapModel::Property::currentPath && model_.currentPath() != lastCurrentPath_) {
+    lastCurrentPath_ = model_.currentPath();
+    // A new folder starts with a fresh list and nothing picked.
+    displayLimit_ = 100;
+    selectedPath_.reset();
+    hoveredID_.reset();
+    Q_EMIT pageStateChanged();
+    Q_EMIT hudChanged();
+  }
+  if (property == DiskMapModel::Property::presentation) {
+    relayout();
+    Q_EMIT hudChanged();
+  }
+  if (property == DiskMapModel::Property::children ||
+      property == DiskMapModel::Property::presentation) {
+    Q_EMIT listChanged();
+  }
+  Q_EMIT modelChanged();
+}
+
+void DiskMapPageModel::setMode(const QString& mode) {
+  const bool list = mode == QStringLiteral("list");
+  if (list == listMode_) {
+    return;
+  }
+  listMode_ = list;
+  // The selection stays, so a pinned strip survives the switch; the hover does not.
+  hoveredID_.reset();
+  Q_EMIT pageStateChanged();
+  Q_EMIT hudChanged();
+}
+
+QString DiskMapPageModel::selectedPath() const {
+  return selectedPath_ ? QString::fromStdString(*selectedPath_) : QString();
+}
+
+QString DiskMapPageModel::hoveredID() const {
+  return hoveredID_ ? QString::fromStdString(*hoveredID_) : QString();
+}
+
+QString DiskMapPageModel::currentPath() const {
+  return model_.currentPath() ? QString::fromStdString(*model_.currentPath()) : QString();
+}
+
+void DiskMapPageModel::setShowsInfo(bool shows) {
+  if (showsInfo_ != shows) {
+    showsInfo_ = shows;
+    Q_EMIT pageStateChanged();
+  }
+}
+
+void DiskMapPageModel::setPageShown(bool shown) {
+  model_.setPageShown(shown);
+  if (shown) {
+    model_.refreshEnvironment();
+  }
+}
+
+void DiskMapPageModel::languageChanged() {
+  relayout();
+  Q_EMIT modelChanged();
+  Q_EMIT listChanged();
+  Q_EMIT hudChanged();
+  if (!quickLookPath_.isEmpty()) {
+    showQuickLook(quickLookPath_);
+  }
+}
+
+void DiskMapPageModel::startScan() {
+  if (!model_.isScanning()) {
+    model_.scan(model_.scanScopeURL(), false);
+  }
+}
+
+void DiskMapPageModel::refresh() {
+  if (!model_.isScanning()) {
+    model_.rescanCurrent();
+  }
+}
+
+void DiskMapPageModel::setCanvasSize(double width, double height) {
+  if (width == canvasWidth_ && height == canvasHeight_) {
+    return;
+  }
+  canvasWidth_ = width;
+  canvasHeight_ = height;
+  relayout();
+}
+
+void DiskMapPageModel::relayout() {
+  const std::optional<DiskUsageNode> current = model_.current();
+  if (!current || canvasWidth_ <= 0 || canvasHeight_ <= 0) {
+    tiles_.update({});
+    return;
+  }
+  const DiskMapPresentation& presentation = model_.presentation();
+  tiles_.update(
+      DiskTreemapTiles::layout(presentation.entries, {0, 0, canvasWidth_, canvasHeight_},
+                               std::max(current->allocatedBytes, presentation.denominatorBytes),
+                               Localizer::shared(), percentLocale_));
+}
+
+void DiskMapPageModel::activate(const QString& id) {
+  const auto& entries = model_.presentation().entriesByID;
+  const auto found = entries.find(id.toStdString());
+  if (found == entries.end()) {
+    return;
+  }
+  hoveredID_.reset();
+  apply(DiskMapPageRules::activate(found->second, model_.currentPath()));
+  Q_EMIT pageStateChanged();
+  Q_EMIT hudChanged();
+}
+
+void DiskMapPageModel::apply(const DiskMapPageRules::Activation& activation) {
+  using Kind = DiskMapPageRules::Activation::Kind;
+  switch (activation.kind) {
+    case Kind::open:
+      model_.open(activation.path);
+      break;
+    case Kind::select:
+      selectedPath_ = activation.path;
+      break;
+    case Kind::showInfo:
+      showsInfo_ = true;
+      break;
+    case Kind::listMode:
+      listMode_ = true;
+      break;
+    case Kind::none:
+      break;
+  }
+}
+
+void DiskMapPageModel::hover(const QString& id, bool inside) {
+  const std::optional<std::string> next =
+      DiskMapPageRules::hover(hoveredID_, id.toStdString(), inside);
+  if (next != hoveredID_) {
+    hoveredID_ = next;
+    Q_EMIT pageStateChanged();
+    Q_EMIT hudChanged();
+  }
+}
+
+void DiskMapPageModel::openPath(const QString& path) {
+  model_.open(path.toStdString());
+}
+
+void DiskMapPageModel::selectPath(const QString& path) {
+  selectedPath_ = path.toStdString();
+  Q_EMIT pageStateChanged();
+  Q_EMIT hudChanged();
+  Q_EMIT listChanged();
+}
+
+void DiskMapPageModel::clearSelection() {
+  selectedPath_.reset();
+  Q_EMIT pageStateChanged();
+  Q_EMIT hudChanged();
+  Q_EMIT listChanged();
+}
+
+void DiskMapPageModel::showMore() {
+  displayLimit_ += 100;
+  Q_EMIT pageStateChanged();
+  Q_EMIT listChanged();
+}
+
+void DiskMapPageModel::goUp() {
+  const std::vector<std::string> crumbs = model_.breadcrumbs();
+  if (crumbs.size() > 1) {
+    model_.open(crumbs[crumbs.size() - 2]);
+  }
+}
+
+void DiskMapPageModel::chooseScope(const QString& kind) {
+  if (kind == QStringLiteral("wholeDisk")) {
+    model_.applyScopeSelection("/", DiskScanScopeKind::wholeDisk);
+  } else if (kind == QStringLiteral("home")) {
+    model_.applyScopeSelection(homePath_, DiskScanScopeKind::home);
+  } else {
+    chooseFolder();
+  }
+}
+
+void DiskMapPageModel::chooseFolder() {
+  if (!chooser_) {
+    return;
+  }
+  QPointer<DiskMapPageModel> alive(this);
+  chooser_(QString::fromStdString(model_.scanScopeURL()), [alive](const QString& chosen) {
+    if (alive && !chosen.isEmpty()) {
+      alive->model_.selectScope(chosen.toStdString());
+    }
+  });
+}
+
+void DiskMapPageModel::selectVolume(const QString& mountPath) {
+  model_.selectScope(mountPath.toStdString());
+}
+
+void DiskMapPageModel::reveal(const QString& path) {
+  if (reveal_ && !path.isEmpty()) {
+    reveal_(path.toStdString());
+  }
+}
+
+bool DiskMapPageModel::previewCurrent() {
+  const std::optional<std::string> target = DiskMapPageRules::spaceBarTarget(
+      selectedPath_, hoveredID_, model_.presentation(), model_.snapshot().get());
+  if (!target || !pathExists(QString::fromStdString(*target))) {
+    return false;
+  }
+  showQuickLook(QString::fromStdString(*target));
+  return true;
+}
+
+void DiskMapPageModel::showQuickLook(const QString& path) {
+  quickLookPath_ = path;
+  quickLook_ = CleanupQuickLookValue::of(CleanupFilePreview::read(path));
+  Q_EMIT quickLookChanged();
+}
+
+void DiskMapPageModel::closeQuickLook() {
+  quickLookPath_.clear();
+  quickLook_ = {};
+  Q_EMIT quickLookChanged();
+}
+
+bool DiskMapPageModel::pathExists(const QString& path) {
+  return CleanupPageModel::pathExists(path);
+}
+
+}  // namespace corvane

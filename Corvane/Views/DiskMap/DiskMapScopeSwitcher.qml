@@ -1,0 +1,69 @@
+// Three pills that choose what the disk map scans: the whole disk, the home folder, or a folder
+// picked in the chooser (which the custom pill always opens).
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: switcher
+
+    property DiskMapPageModel model
+    readonly property var scopes: model ? model.scopes : ({})
+
+    implicitWidth: pills.implicitWidth + 5
+    implicitHeight: pills.implicitHeight + 5
+    width: implicitWidth
+    height: implicitHeight
+    radius: height / 2
+    color: CVTheme.surfaceInset
+    border.width: 0.5
+    border.color: CVTheme.subtleBorder
+
+    Row {
+        id: pills
+        anchors.centerIn: parent
+        spacing: 2
+
+        Repeater {
+            model: [
+                { kind: "wholeDisk", title: switcher.scopes.wholeDisk || "", help: "" },
+                { kind: "home", title: switcher.scopes.home || "", help: "" },
+                { kind: "custom", title: switcher.scopes.custom || "",
+                  help: switcher.scopes.customTooltip || "" }
+            ]
+            delegate: Rectangle {
+                id: pill
+                required property var modelData
+                readonly property bool selected: switcher.scopes.kind === modelData.kind
+                objectName: "diskmap.scope." + modelData.kind
+                width: label.implicitWidth + 20
+                height: 23
+                radius: height / 2
+                color: selected ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
+                border.width: selected ? 0.5 : 0
+                border.color: CVTheme.subtleBorder
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.title
+
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: pill.modelData.title
+                    textFormat: Text.PlainText
+                    color: pill.selected ? CVTheme.label : CVTheme.secondary
+                    font.pixelSize: 12
+                    font.weight: pill.selected ? Font.DemiBold : Font.Normal
+                }
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: switcher.model.chooseScope(pill.modelData.kind)
+                    Controls.ToolTip.visible: containsMouse && pill.modelData.help !== ""
+                    Controls.ToolTip.delay: 700
+                    Controls.ToolTip.text: pill.modelData.help
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,302 @@
+// The toolbar over the map: below the root the up button, the trail and the size; at the root the
+// size, the child count and the zero-size items; then the map/list picker, rescan and about.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: toolbar
+
+    property DiskMapPageModel model
+    readonly property var values: model ? model.toolbar : ({})
+    readonly property var crumbs: values.crumbs || []
+    readonly property bool nested: crumbs.length >= 2
+
+    implicitHeight: 44
+    height: visible ? implicitHeight : 0
+
+    // A new current folder scrolls the trail to it; the trail's first display does not.
+    readonly property string currentPath: model ? model.currentPath : ""
+    onCurrentPathChanged: if (currentPath !== "") Qt.callLater(trail.revealCurrent)
+
+    Row {
+        id: leading
+        anchors.left: parent.left
+        anchors.right: trailing.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+        clip: true
+
+        CVPlainButton {
+            id: upButton
+            objectName: "diskmap.up"
+            visible: toolbar.nested
+            enabled: !toolbar.model.isForegroundScan
+            width: 24
+            height: 24
+            title: L10n.string("diskmap.up")
+            help: L10n.string("diskmap.up")
+            onClicked: toolbar.model.goUp()
+            Rectangle {
+                anchors.fill: parent
+                radius: 6
+                color: CVTheme.surfaceInset
+                CVSymbol {
+                    anchors.centerIn: parent
+                    symbol: "arrow.up"
+                    size: 11.5
+                    weight: Font.DemiBold
+                    color: CVTheme.label
+                }
+            }
+        }
+
+        // The trail scrolls sideways when it is longer than the room left beside the summary.
+        Flickable {
+            id: trail
+            objectName: "diskmap.crumbs"
+            visible: toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(crumbRow.implicitWidth,
+                                        leading.width - upButton.width - inlineSummary.implicitWidth
+                                        - 2 * leading.spacing))
+            height: crumbRow.implicitHeight
+            contentWidth: crumbRow.implicitWidth
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            // Brings the current crumb in view at the trail's trailing edge.
+            function revealCurrent() {
+                const path = toolbar.currentPath
+                crumbRow.forceLayout()
+                for (let index = 0; index < crumbRepeater.count; ++index) {
+                    const crumb = crumbRepeater.itemAt(index)
+                    if (crumb && crumb.path === path) {
+                        const end = crumb.x + crumb.width
+                        contentX = Math.max(0, Math.min(end - width, contentWidth - width))
+                        return
+                    }
+                }
+            }
+
+            Row {
+                id: crumbRow
+                height: implicitHeight
+                spacing: 4
+                Repeater {
+                    id: crumbRepeater
+                    model: toolbar.nested ? toolbar.crumbs : []
+                    delegate: Row {
+                        required property var modelData
+                        readonly property string path: modelData.path
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        spacing: 4
+                        Text {
+                            objectName: "crumb:" + modelData.path
+                            property bool enabledCrumb: modelData.enabled
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                            width: Math.min(implicitWidth, 160)
+                            elide: Text.ElideMiddle
+                            color: modelData.current ? CVTheme.label : CVTheme.secondary
+                            font.pixelSize: 12
+                            font.weight: modelData.current ? Font.DemiBold : Font.Normal
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: parent.enabledCrumb
+                                onClicked: toolbar.model.openPath(modelData.path)
+                            }
+                            Controls.ToolTip.visible: crumbHover.hovered
+                            Controls.ToolTip.delay: 700
+                            Controls.ToolTip.text: modelData.path
+                            HoverHandler {
+                                id: crumbHover
+                            }
+                        }
+                        CVSymbol {
+                            visible: modelData.chevron
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "chevron.right"
+                            size: 9
+                            weight: Font.DemiBold
+                            color: CVTheme.tertiary
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            id: inlineSummary
+            visible: toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u00b7 " + (toolbar.values.summary || "")
+            textFormat: Text.PlainText
+            color: CVTheme.label
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+
+        Text {
+            objectName: "diskmap.summaryTitle"
+            visible: !toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            text: toolbar.values.summary || ""
+            textFormat: Text.PlainText
+            color: CVTheme.label
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
+        Text {
+            objectName: "diskmap.childCount"
+            visible: !toolbar.nested
+            anchors.verticalCenter: parent.verticalCenter
+            text: toolbar.values.childCount || ""
+            textFormat: Text.PlainText
+            color: CVTheme.secondary
+            font.pixelSize: 12
+        }
+        Text {
+            visible: !toolbar.nested && (toolbar.values.zeroItems || "") !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: toolbar.values.zeroItems || ""
+            textFormat: Text.PlainText
+            color: CVTheme.tertiary
+            font.pixelSize: 11
+            MouseArea {
+                anchors.fill: parent
+                onClicked: toolbar.model.mode = "list"
+            }
+        }
+    }
+
+    Row {
+        id: trailing
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Rectangle {
+            objectName: "diskmap.mode"
+            width: 68
+            height: 24
+            radius: 6
+            color: CVTheme.surfaceInset
+            Accessible.name: L10n.string("diskmap.view")
+            Row {
+                anchors.fill: parent
+                anchors.margins: 2
+                Repeater {
+                    model: [
+                        { mode: "map", key: "diskmap.map_mode",
+                          symbol: "square.grid.2x2.fill" },
+                        { mode: "list", key: "diskmap.list_mode",
+                          symbol: "list.bullet" }
+                    ]
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool chosen: toolbar.model.mode === modelData.mode
+                        objectName: "diskmap.mode." + modelData.mode
+                        width: 32
+                        height: 20
+                        radius: 5
+                        color: chosen ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: L10n.string(modelData.key)
+                        Accessible.checked: chosen
+                        CVSymbol {
+                            anchors.centerIn: parent
+                            symbol: modelData.symbol
+                            size: 11
+                            color: chosen ? CVTheme.label : CVTheme.secondary
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: toolbar.model.mode = modelData.mode
+                        }
+                    }
+                }
+            }
+        }
+
+        CVButton {
+            objectName: "diskmap.rescan"
+            visible: toolbar.values.showsRescan === true
+            enabled: !toolbar.model.isScanning
+            title: L10n.string("common.rescan")
+            symbol: "arrow.clockwise"
+            help: L10n.string("diskmap.rescan")
+            onClicked: toolbar.model.rescan()
+        }
+
+        CVPlainButton {
+            id: aboutButton
+            objectName: "diskmap.about"
+            width: 24
+            height: 24
+            title: L10n.string("diskmap.about")
+            help: L10n.string("diskmap.about")
+            onClicked: toolbar.model.showsInfo = !toolbar.model.showsInfo
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "info.circle"
+                size: 13
+                color: CVTheme.secondary
+            }
+        }
+    }
+
+    // Hangs under the about button, its trailing edge at the button's; a press on the button
+    // itself is left to the button, which closes it.
+    Controls.Popup {
+        objectName: "diskmap.infoPopover"
+        parent: aboutButton
+        x: aboutButton.width - width
+        y: aboutButton.height + 6
+        margins: 8
+        padding: 18
+        visible: toolbar.visible && toolbar.model !== null && toolbar.model.showsInfo
+        onClosed: if (toolbar.model) toolbar.model.showsInfo = false
+        closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
+        background: Rectangle {
+            color: CVTheme.surface
+            radius: 10
+            border.width: 0.5
+            border.color: CVTheme.subtleBorder
+            // A soft edge below lifts it off the map in either appearance.
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                anchors.margins: -1
+                anchors.bottomMargin: -4
+                radius: 11
+                color: Qt.rgba(0, 0, 0, CVTheme.dark ? 0.5 : 0.12)
+            }
+            // The arrow points at the button's centre.
+            Item {
+                x: parent.width - aboutButton.width / 2 - width / 2
+                y: -height
+                width: 16
+                height: 7
+                clip: true
+                Rectangle {
+                    x: (parent.width - width) / 2
+                    y: parent.height - height / 2
+                    width: 11
+                    height: 11
+                    rotation: 45
+                    color: CVTheme.surface
+                    border.width: 0.5
+                    border.color: CVTheme.subtleBorder
+                }
+            }
+        }
+        DiskMapInfoContent {
+            width: 324
+            info: toolbar.model ? toolbar.model.info : ({})
+        }
+    }
+}

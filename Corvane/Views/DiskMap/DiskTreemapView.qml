@@ -1,0 +1,269 @@
+// The squarified treemap of the current folder: the page model lays out every level into one
+// list of tiles (group containers before the tiles inside them), drawn here in order as
+// positioned, rounded rectangles. Clicks, hovering and the context menu go to the page model.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: treemap
+
+    property DiskMapPageModel model
+
+    objectName: "diskmap.treemap"
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "diskmap.treemap"
+
+    onWidthChanged: relayout()
+    onHeightChanged: relayout()
+    Component.onCompleted: relayout()
+    function relayout() {
+        if (treemap.model)
+            treemap.model.setCanvasSize(treemap.width, treemap.height)
+    }
+
+    Repeater {
+        model: treemap.model ? treemap.model.tiles : null
+
+        delegate: Item {
+            id: tile
+
+            required property string tileID
+            required property bool container
+            required property int depth
+            required property real tileX
+            required property real tileY
+            required property real tileWidth
+            required property real tileHeight
+            required property color fill
+            required property int leafClass
+            required property string title
+            required property string symbol
+            required property string sizeText
+            required property string shareText
+            required property string tooltip
+            required property bool opensFolder
+            required property string path
+            required property real radius
+            required property real headerHeight
+            required property var preview
+            required property string folderName
+            required property string directPath
+            required property string directName
+            required property string accessibleValue
+            required property string accessibleHint
+
+            readonly property bool highlighted: treemap.model
+                && (treemap.model.hoveredID === tileID || treemap.model.selectedPath === tileID)
+            readonly property bool large: leafClass === 3
+            readonly property bool medium: leafClass >= 2
+
+            x: tileX
+            y: tileY
+            width: tileWidth
+            height: tileHeight
+            objectName: "tile:" + tileID
+
+            Rectangle {
+                anchors.fill: parent
+                radius: tile.radius
+                color: tile.fill
+                opacity: hit.pressed ? 0.84 : 1
+                border.width: tile.highlighted ? 2 : CVTheme.increasedContrast ? 0.9 : 0.75
+                border.color: Qt.rgba(1, 1, 1, tile.highlighted || CVTheme.increasedContrast ? (tile.highlighted ? 1 : 0.8)
+                                      : tile.container ? (tile.depth === 0 ? 0.2 : 0.14) : 0.13)
+            }
+
+            // A container's header strip.
+            Rectangle {
+                visible: tile.container
+                width: parent.width
+                height: tile.headerHeight
+                radius: tile.radius
+                color: tile.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            }
+
+            Repeater {
+                model: tile.preview
+                delegate: Rectangle {
+                    required property var modelData
+                    required property int index
+                    x: modelData.x
+                    y: modelData.y
+                    width: modelData.width
+                    height: modelData.height
+                    radius: 3
+                    color: Qt.rgba(1, 1, 1, index % 2 === 0 ? 0.12 : 0.2)
+                    border.width: 0.5
+                    border.color: Qt.rgba(1, 1, 1, 0.22)
+                }
+            }
+
+            // Container header: symbol, title, size and chevron on one line.
+            Row {
+                visible: tile.container
+                x: tile.depth === 0 ? 7.5 : 5.5
+                width: parent.width - 2 * x
+                height: tile.headerHeight
+                spacing: 4.5
+                CVSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: tile.symbol
+                    size: tile.depth === 0 ? 10 : 9
+                    color: Qt.rgba(1, 1, 1, 0.84)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, parent.width - headerSize.implicitWidth - 33)
+                    text: tile.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    color: "white"
+                    font.pixelSize: tile.depth === 0 ? 11.5 : 10.5
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    id: headerSize
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tile.container ? tile.sizeText : ""
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.86)
+                    font.pixelSize: tile.depth === 0 ? 10.5 : 9.5
+                    font.weight: Font.Medium
+                }
+                CVSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "chevron.right"
+                    size: 8.5
+                    weight: Font.Bold
+                    color: Qt.rgba(1, 1, 1, 0.68)
+                }
+            }
+
+            // Leaf label: medium and large tiles.
+            Column {
+                visible: !tile.container && tile.medium
+                x: tile.large ? 8.5 : 4.5
+                y: x
+                width: parent.width - 2 * x
+                height: parent.height - 2 * y
+                spacing: tile.large ? 3.5 : 1.5
+                clip: true
+                Row {
+                    width: parent.width
+                    spacing: 4
+                    CVSymbol {
+                        visible: tile.large
+                        symbol: tile.symbol
+                        size: 10.5
+                        color: "white"
+                    }
+                    Text {
+                        width: parent.width - (tile.large ? 32 : 0)
+                        text: tile.title
+                        textFormat: Text.PlainText
+                        color: "white"
+                        wrapMode: tile.large ? Text.WrapAnywhere : Text.NoWrap
+                        maximumLineCount: tile.large ? 2 : 1
+                        elide: Text.ElideMiddle
+                        font.pixelSize: tile.large ? 12 : 10.5
+                        font.weight: tile.large ? Font.DemiBold : Font.Medium
+                    }
+                }
+                Text {
+                    text: tile.sizeText
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.9)
+                    font.pixelSize: tile.large ? 11 : 9.5
+                }
+            }
+
+            // The share of a large top-level leaf sits at the tile's foot.
+            Text {
+                visible: !tile.container && tile.shareText !== ""
+                x: 8.5
+                y: parent.height - height - 8.5
+                width: parent.width - 17
+                text: tile.shareText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: "white"
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+
+            // Small tiles: the title alone.
+            Text {
+                visible: !tile.container && tile.leafClass === 1
+                x: 3.5
+                y: 2
+                width: parent.width - 7
+                text: tile.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Qt.rgba(1, 1, 1, 0.94)
+                font.pixelSize: 10
+                font.weight: Font.Medium
+            }
+
+            MouseArea {
+                id: hit
+                width: parent.width
+                height: tile.container ? tile.headerHeight : parent.height
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onEntered: treemap.model.hover(tile.tileID, true)
+                onExited: treemap.model.hover(tile.tileID, false)
+                onClicked: mouse => {
+                    if (mouse.button === Qt.RightButton)
+                        menu.popup(hit, mouse.x, mouse.y)
+                    else
+                        treemap.model.activate(tile.tileID)
+                }
+                Controls.ToolTip.visible: containsMouse && !pressed
+                Controls.ToolTip.delay: 700
+                Controls.ToolTip.text: tile.tooltip
+            }
+
+            Accessible.role: Accessible.Button
+            Accessible.name: tile.title + ", " + tile.accessibleValue
+            Accessible.description: tile.accessibleHint
+
+            CVContextMenu {
+                id: menu
+                Controls.MenuItem {
+                    text: tile.path === "" ? L10n.string("diskmap.about")
+                          : tile.opensFolder ? L10n.format("diskmap.open_folder", [tile.folderName])
+                          : L10n.string("context.quick_look")
+                    visible: tile.path === "" || tile.opensFolder || treemap.model.pathExists(tile.path)
+                    height: visible ? implicitHeight : 0
+                    onTriggered: tile.path !== "" && !tile.opensFolder
+                                 ? treemap.model.showQuickLook(tile.path)
+                                 : treemap.model.activate(tile.tileID)
+                }
+                Controls.MenuItem {
+                    visible: tile.directPath !== ""
+                    height: visible ? implicitHeight : 0
+                    text: L10n.format("diskmap.open_parent_folder", [tile.directName])
+                    onTriggered: treemap.model.openPath(tile.directPath)
+                }
+                Controls.MenuItem {
+                    visible: tile.path !== ""
+                    height: visible ? implicitHeight : 0
+                    text: L10n.string("diskmap.reveal")
+                    onTriggered: treemap.model.reveal(tile.path)
+                }
+                Controls.MenuSeparator {
+                    visible: tile.path !== ""
+                    height: visible ? implicitHeight : 0
+                }
+                Controls.MenuItem {
+                    visible: tile.path !== ""
+                    height: visible ? implicitHeight : 0
+                    text: L10n.string("common.copy_path")
+                    onTriggered: CVSupport.copyPath(tile.path)
+                }
+            }
+        }
+    }
+}

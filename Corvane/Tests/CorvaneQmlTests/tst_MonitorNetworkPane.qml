@@ -81,7 +81,7 @@ Rectangle {
             compare(findChild(page, "detailRow_14"), null, "fourteen rows")
             compare(findChild(page, "currentAddress").text, "203.0.113.7")
             verify(findChild(page, "currentPlace").text.indexOf("Lisbon") >= 0)
-            compare(historyCount(page), 1, "three days: the change of five hours ago")
+            compare(historyCount(page), 2, "both events lie within three days")
             verify(findChild(page, "ipChangeBanner").visible, "announced before: shown again")
             compare(MonitorFixture.ipPosts, 0, "quietly")
         }
@@ -139,13 +139,13 @@ Rectangle {
         function test_theWindowChipsShareTheStoredWindow() {
             const page = makePage({}, 3)
             verify(findChild(page, "windowChip_3").selected, "three days on first launch")
-            compare(historyCount(page), 4)
+            compare(historyCount(page), 5)
             const separators = []
-            for (let index = 0; index < 4; ++index) {
+            for (let index = 0; index < 5; ++index) {
                 const row = findChild(page, "historyRow_" + index)
                 separators.push(row.children[row.children.length - 1].visible)
             }
-            compare(separators, [true, true, true, false], "none after the last row")
+            compare(separators, [true, true, true, true, false], "none after the last row")
             mouseClick(findChild(page, "windowChip_0"))
             compare(MonitorFixture.networkDefault("ip.history.window.days"), 0)
             tryCompare(findChild(page, "windowChip_0"), "selected", true)

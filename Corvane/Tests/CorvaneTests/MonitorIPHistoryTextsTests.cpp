@@ -165,15 +165,16 @@ TEST_F(MonitorIPHistoryTextsTests, TheCurrentExitBlock) {
 TEST_F(MonitorIPHistoryTextsTests, ThePaneModelStoresTheWindowClearsAndFollowsTheLookup) {
   Signal<const MonitorSnapshot&> snapshots;
   int clears = 0;
-  MonitorNetworkPaneModel model({.current = testing::monitorNetworkSample(),
-                                 .snapshotChanged = &snapshots,
-                                 .clock = std::make_shared<ManualClock>(monitorSampleTime),
-                                 .notifications = &notifications,
-                                 .defaults = &defaults,
-                                 .echoAvailable = true,
-                                 .clearIPHistory = [&clears] { ++clears; }});
+  MonitorNetworkPaneModel model(
+      {.current = testing::monitorNetworkSample(),
+       .snapshotChanged = &snapshots,
+       .clock = std::make_shared<ManualClock>(monitorSampleTime + std::chrono::hours(48)),
+       .notifications = &notifications,
+       .defaults = &defaults,
+       .echoAvailable = true,
+       .clearIPHistory = [&clears] { ++clears; }});
   EXPECT_EQ(model.windowDays(), 3);
-  ASSERT_EQ(model.historyRows().size(), 1) << "the first confirmation is 30 hours old";
+  ASSERT_EQ(model.historyRows().size(), 1) << "the first confirmation is 78 hours old";
   const QVariantMap row = model.historyRows().front().toMap();
   EXPECT_EQ(row["text"].toString(), "198.51.100.2 → 203.0.113.7");
   EXPECT_EQ(row["id"].toString(), "3F2504E0-4F89-41D3-9A0C-0305E82C3301");

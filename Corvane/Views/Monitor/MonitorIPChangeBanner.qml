@@ -55,7 +55,7 @@ Rectangle {
             width: parent.width
             maxHeight: 72
             text: banner.statusLine.ipTip
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: CVTheme.label
         }
     }

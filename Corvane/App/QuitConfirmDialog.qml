@@ -1,6 +1,6 @@
-// The question before the assistant's quit of an application, modal to the window: the message,
-// the explanation, the quit button first and the cancel button. It answers once; Escape or a
-// click outside cancels.
+// The question before the assistant's quit of an application (and other confirmations), modal to
+// the window: the message, the explanation, the confirming button first (in `confirmKind`) and
+// the cancel button. It answers once; Escape or a click outside cancels.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -13,6 +13,7 @@ Controls.Popup {
     property string quitTitle: ""
     property string cancelTitle: ""
     property bool answered: false
+    property int confirmKind: CVButton.Prominent
 
     // Emitted once per question, true for the quit button.
     signal answer(bool confirmed)
@@ -82,7 +83,7 @@ Controls.Popup {
             CVButton {
                 id: quitButton
                 objectName: "quitConfirm"
-                kind: CVButton.Prominent
+                kind: dialog.confirmKind
                 title: dialog.quitTitle
                 onClicked: dialog.reply(true)
                 Keys.onReturnPressed: dialog.reply(true)

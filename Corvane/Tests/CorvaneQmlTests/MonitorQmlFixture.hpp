@@ -1,7 +1,9 @@
 // The monitor page's fixture for QML tests: a dashboard model, a page model and a status line over
 // a snapshot signal, a manual clock and a fake model of the fixture's own. The sample snapshot of
 // the C++ tests is published on request; the interval, the assistant configuration and the
-// model's answer are set by the test. The navigator is the application's.
+// model's answer are set by the test. The navigator is the application's. The network tab's model
+// and the address change notice use user defaults and notifications of the fixture's own, in
+// which the sample's address change counts as announced until the test forgets it.
 #pragma once
 
 #include <QObject>
@@ -14,11 +16,15 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
 
+#include "../CorvaneTests/MonitorNetworkSample.hpp"
 #include "../CorvaneTests/MonitorSample.hpp"
 #include "App/AppNavigator.hpp"
 #include "Views/Monitor/MonitorAIAssistObject.hpp"
 #include "Views/Monitor/MonitorDashboardModel.hpp"
+#include "Views/Monitor/MonitorNetworkPaneModel.hpp"
 #include "Views/Monitor/MonitorPageModel.hpp"
 
 class MonitorQmlFixture : public QObject {
@@ -27,6 +33,10 @@ class MonitorQmlFixture : public QObject {
       corvane::MonitorDashboardModel* dashboardModel READ dashboardModel NOTIFY modelsChanged)
   Q_PROPERTY(corvane::MonitorAIAssistObject* statusLine READ statusLine NOTIFY modelsChanged)
   Q_PROPERTY(int requests READ requests NOTIFY modelsChanged)
+  Q_PROPERTY(corvane::MonitorNetworkPaneModel* networkModel READ networkModel NOTIFY modelsChanged)
+  // Address change notifications posted, and history clears asked for, since the last reset.
+  Q_PROPERTY(int ipPosts READ ipPosts NOTIFY modelsChanged)
+  Q_PROPERTY(int clears READ clears NOTIFY modelsChanged)
 
  public:
   using QObject::QObject;
@@ -44,12 +54,30 @@ class MonitorQmlFixture : public QObject {
   [[nodiscard]] corvane::MonitorDashboardModel* dashboardModel() const { return dashboard_.get(); }
   [[nodiscard]] corvane::MonitorAIAssistObject* statusLine() const { return statusObject_.get(); }
   [[nodiscard]] int requests() const { return static_cast<int>(completions_.size()); }
+  [[nodiscard]] corvane::MonitorNetworkPaneModel* networkModel() const { return network_.get(); }
+  [[nodiscard]] int ipPosts() const { return ipPosts_; }
+  [[nodiscard]] int clears() const { return clears_; }
 
   // Fresh models on an empty snapshot at the sample's time; the assistant not configured.
   Q_INVOKABLE void reset() {
     statusObject_.reset();
     assist_.reset();
     dashboard_.reset();
+    network_.reset();
+    ipSpy_ = corvane::Connection();
+    defaults_.reset();
+    ipPosts_ = 0;
+    clears_ = 0;
+    defaults_ = std::make_unique<corvane::UserDefaults>(
+        folder_ / ("defaults-" + std::to_string(++resets_) + ".json"), ipNotifications_);
+    (void)defaults_->set(corvane::MonitorAIAssist::announcedChangeIDKey,
+                         corvane::testing::sampleChangeID.uuidString());
+    ipSpy_ = ipNotifications_.addObserver(
+        std::string(corvane::MonitorAIAssist::ipExitChangedNotification),
+        [this](const corvane::Notification&) {
+          ++ipPosts_;
+          Q_EMIT modelsChanged();
+        });
     completions_.clear();
     configured_ = false;
     interval_ = 1;
@@ -75,7 +103,20 @@ class MonitorQmlFixture : public QObject {
                    corvane::CancellationToken) {
               completions_.push_back(std::move(completion));
               Q_EMIT modelsChanged();
-            }});
+            },
+        .defaults = defaults_.get(),
+        .notifications = &ipNotifications_});
+    network_ = std::make_unique<corvane::MonitorNetworkPaneModel>(
+        corvane::MonitorNetworkPaneModel::Source{.current = feed_->current,
+                                                 .snapshotChanged = &feed_->changed,
+                                                 .clock = clock_,
+                                                 .notifications = &ipNotifications_,
+                                                 .defaults = defaults_.get(),
+                                                 .echoAvailable = true,
+                                                 .clearIPHistory = [this] {
+                                                   ++clears_;
+                                                   Q_EMIT modelsChanged();
+                                                 }});
     statusObject_ =
         std::make_unique<corvane::MonitorAIAssistObject>(*assist_, [this] { return feed_; });
     Q_EMIT modelsChanged();
@@ -108,6 +149,52 @@ class MonitorQmlFixture : public QObject {
     feed_->current = corvane::testing::monitorSample();
     feed_->changed.emit(feed_->current);
     queue_->drain();
+  }
+  // The sample with a full network reading; `changes` more address changes (newest first, an
+  // hour apart) on top of its history.
+  Q_INVOKABLE void publishNetworkSample(int changes = 0) {
+    feed_->current = corvane::testing::monitorNetworkSample();
+    auto& history = feed_->current.networkOverview.ipHistory;
+    for (int index = changes; index > 0; --index) {
+      corvane::IPHistoryEntry change;
+      change.date = clock_->now() - std::chrono::hours(index);
+      change.from = "192.0.2." + std::to_string(index + 1);
+      change.to = "192.0.2." + std::to_string(index);
+      change.city = "Zürich";
+      change.country = "Switzerland";
+      change.countryCode = "CH";
+      change.interfaceName = "wlp2s0";
+      history.insert(history.begin(), change);
+    }
+    feed_->changed.emit(feed_->current);
+    queue_->drain();
+  }
+  // The network sample without a primary interface, a link, details or recorded events.
+  Q_INVOKABLE void publishBareNetwork() {
+    feed_->current = corvane::testing::monitorSample();
+    feed_->current.networkOverview = corvane::NetworkOverview::empty();
+    feed_->changed.emit(feed_->current);
+    queue_->drain();
+  }
+  // Writes the fixture's own defaults: a Boolean, an integer or a text.
+  Q_INVOKABLE bool setNetworkDefault(const QString& key, const QVariant& value) {
+    corvane::PropertyValue stored;
+    if (value.typeId() == QMetaType::Bool) {
+      stored = value.toBool();
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double) {
+      stored = static_cast<std::int64_t>(value.toDouble());
+    } else {
+      stored = value.toString().toStdString();
+    }
+    return defaults_->set(key.toStdString(), stored).hasValue();
+  }
+  [[nodiscard]] Q_INVOKABLE QVariant networkDefault(const QString& key) const {
+    const auto days = defaults_->integer(key.toStdString());
+    return days ? QVariant(static_cast<int>(*days)) : QVariant();
+  }
+  // Lets the sample's change be announced at the next check.
+  Q_INVOKABLE void forgetIPAnnouncement() {
+    (void)defaults_->remove(corvane::MonitorAIAssist::announcedChangeIDKey);
   }
   Q_INVOKABLE void setInterval(int seconds) {
     interval_ = seconds;
@@ -142,6 +229,14 @@ class MonitorQmlFixture : public QObject {
   std::unique_ptr<corvane::MonitorDashboardModel> dashboard_;
   std::unique_ptr<corvane::MonitorAIAssist> assist_;
   std::unique_ptr<corvane::MonitorAIAssistObject> statusObject_;
+  corvane::testing::TemporaryDirectory folder_;
+  corvane::NotificationCenter ipNotifications_;
+  std::unique_ptr<corvane::UserDefaults> defaults_;
+  std::unique_ptr<corvane::MonitorNetworkPaneModel> network_;
+  corvane::Connection ipSpy_;
+  int ipPosts_ = 0;
+  int clears_ = 0;
+  int resets_ = 0;
   std::vector<corvane::AIClient::ChatCompletion> completions_;
   bool configured_ = false;
   int interval_ = 1;

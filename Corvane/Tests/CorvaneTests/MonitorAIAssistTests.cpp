@@ -18,12 +18,15 @@
 #include "AI/AIChatFixture.hpp"
 #include "Format/Format.hpp"
 #include "Localization/L10n.hpp"
+#include "MonitorAssistFeed.hpp"
 #include "MonitorSample.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 
 namespace corvane {
 namespace {
 
+using testing::FakeFeed;
+using testing::LanguageScope;
 using testing::monitorSample;
 using testing::monitorSampleTime;
 
@@ -38,32 +41,6 @@ constexpr std::string_view englishDirective =
 constexpr std::string_view chineseDirective =
     "【语言 · "
     "强制】所有用户可见文案必须用简体中文（正文、summary、title、detail）。禁止英文整段回复。";
-
-class LanguageScope {
- public:
-  explicit LanguageScope(const std::string& language) {
-    EXPECT_TRUE(UserDefaults::standard().set("app.language", language).hasValue());
-  }
-  ~LanguageScope() { (void)UserDefaults::standard().remove("app.language"); }
-  LanguageScope(const LanguageScope&) = delete;
-  LanguageScope& operator=(const LanguageScope&) = delete;
-};
-
-class FakeFeed final : public MonitorAIAssist::Feed {
- public:
-  [[nodiscard]] MonitorSnapshot snapshot() const override { return current; }
-  [[nodiscard]] Signal<const MonitorSnapshot&>& snapshotChanged() override {
-    ++subscriptions;
-    return changed;
-  }
-  void publish(MonitorSnapshot snapshot) {
-    current = std::move(snapshot);
-    changed.emit(current);
-  }
-  MonitorSnapshot current = monitorSample();
-  int subscriptions = 0;
-  Signal<const MonitorSnapshot&> changed;
-};
 
 MonitorSnapshot withLoad(double load, std::string top = "", double usage = 0) {
   MonitorSnapshot snapshot = monitorSample();
@@ -219,32 +196,18 @@ TEST(MonitorAIAssistRuleTests, AReplyBecomesOneLineOfAtMost80Characters) {
 }
 
 // The assistant on a manual queue and clock with a fake model.
-class MonitorAIAssistTests : public ::testing::Test {
+class MonitorAIAssistTests : public testing::MonitorAssistFixture {
  protected:
-  MonitorAIAssistTests() : language_("en") {
-    settings.mode = AISettings::Mode::localOnly;
-    settings.localEndpoint = "http://127.0.0.1:11434/v1";
-    settings.localModel = "qwen3:8b";
-  }
-
-  MonitorAIAssist::Environment environment() {
-    return {
-        .mainQueue = &queue,
-        .clock = clock,
-        .loadSettings = [this] { return settings; },
-        .chat =
-            [this](AIClient::ChatRequest request, AIClient::ChatCompletion completion,
-                   CancellationToken token) {
-              model.calls.push_back({std::move(request), std::move(completion), std::move(token)});
-            }};
+  // The sample's address change counts as announced, so only the status line asks the model.
+  MonitorAIAssistTests() {
+    EXPECT_TRUE(defaults
+                    .set(MonitorAIAssist::announcedChangeIDKey,
+                         PropertyValue(testing::sampleChangeID.uuidString()))
+                    .hasValue());
   }
 
   void start() {
     assist.start(feed);
-    queue.drain();
-  }
-  void publish(MonitorSnapshot snapshot) {
-    feed->publish(std::move(snapshot));
     queue.drain();
   }
   // A forced polish answered with `reply`.
@@ -256,12 +219,6 @@ class MonitorAIAssistTests : public ::testing::Test {
     ASSERT_TRUE(assist.dashUsedAI());
   }
 
-  LanguageScope language_;
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(monitorSampleTime);
-  MainQueue queue{clock};
-  AISettings settings;
-  testing::FakeChatClient model;
-  std::shared_ptr<FakeFeed> feed = std::make_shared<FakeFeed>();
   MonitorAIAssist assist{environment()};
 };
 

@@ -1,8 +1,8 @@
 // A monitor snapshot for the monitor page's tests, C++ and QML alike: every reading taken at
 // `monitorSampleTime` and fresh for 15 seconds; 42 % processor load, 16 GiB of memory with 4 GiB
 // free and normal pressure, a 1 TB system volume with 400 GB free, one GPU at 12 %, ten busy
-// processes, host facts, a confirmed public address with a change in its history and short
-// chart series.
+// processes, host facts, a confirmed public address with a change in its history (fixed ids) and
+// short chart series.
 #pragma once
 
 #include <chrono>
@@ -10,10 +10,13 @@
 
 #include <MonitorKit/Service/MonitorSnapshot.hpp>
 #include <PlatformKit/Clock.hpp>
+#include <PlatformKit/UUID.hpp>
 
 namespace corvane::testing {
 
 inline const Clock::WallTime monitorSampleTime{std::chrono::seconds(1'700'000'000)};
+// The id of the sample's address change, the newest entry of its history.
+inline const UUID sampleChangeID = *UUID::fromString("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
 
 inline MonitorSnapshot monitorSample() {
   constexpr double gib = 1024.0 * 1024.0 * 1024.0;
@@ -64,6 +67,7 @@ inline MonitorSnapshot monitorSample() {
   network.publicIPCountryCode = "PT";
   network.publicIPConfirmedSince = sampled - std::chrono::hours(5);
   IPHistoryEntry change;
+  change.id = sampleChangeID;
   change.date = sampled - std::chrono::hours(5);
   change.from = "198.51.100.2";
   change.to = "203.0.113.7";
@@ -71,6 +75,7 @@ inline MonitorSnapshot monitorSample() {
   change.country = "Portugal";
   change.countryCode = "PT";
   IPHistoryEntry first;
+  first.id = *UUID::fromString("5A1D0C2E-9F3B-4E7A-8C61-2B4D6E8F0A13");
   first.date = sampled - std::chrono::hours(30);
   first.to = "198.51.100.2";
   first.note = "first_confirm";

@@ -37,7 +37,9 @@ MonitorAIAssist::Environment MonitorAIAssist::Environment::application() {
   return {.mainQueue = shared.mainQueue,
           .clock = std::make_shared<SystemClock>(),
           .loadSettings = shared.loadSettings,
-          .chat = shared.chat};
+          .chat = shared.chat,
+          .defaults = &UserDefaults::standard(),
+          .notifications = &NotificationCenter::shared()};
 }
 
 MonitorAIAssist::MonitorAIAssist(Environment environment)
@@ -46,6 +48,9 @@ MonitorAIAssist::MonitorAIAssist(Environment environment)
 MonitorAIAssist::~MonitorAIAssist() {
   if (dashTask_) {
     dashTask_->request_stop();
+  }
+  if (ipTask_) {
+    ipTask_->request_stop();
   }
 }
 
@@ -96,6 +101,7 @@ void MonitorAIAssist::start(const std::shared_ptr<Feed>& feed) {
   };
   deliver(feed->snapshot());
   subscription_ = feed->snapshotChanged().connect(deliver);
+  checkIPChange(false);
 }
 
 void MonitorAIAssist::applyRuleDash(const MonitorSnapshot& snapshot) {
@@ -116,21 +122,21 @@ void MonitorAIAssist::onSnapshotTick() {
     return;
   }
   std::string fingerprint = dashFingerprint(*snapshot, environment_.clock->now());
-  if (fingerprint == lastDashFingerprint_) {
-    return;
+  if (fingerprint != lastDashFingerprint_) {
+    lastDashFingerprint_ = std::move(fingerprint);
+    if (isDashLoading_) {
+      return;
+    }
+    if (dashUsedAI_ && !dashLine_.empty()) {
+      dashUsedAI_ = false;
+      dashStaleNote_ = L10n::string("monitor.ai.stale_note");
+      dashLine_ = ruleDashLine(*snapshot, environment_.clock->now());
+      changed.emit();
+    } else {
+      applyRuleDash(*snapshot);
+    }
   }
-  lastDashFingerprint_ = std::move(fingerprint);
-  if (isDashLoading_) {
-    return;
-  }
-  if (dashUsedAI_ && !dashLine_.empty()) {
-    dashUsedAI_ = false;
-    dashStaleNote_ = L10n::string("monitor.ai.stale_note");
-    dashLine_ = ruleDashLine(*snapshot, environment_.clock->now());
-    changed.emit();
-  } else {
-    applyRuleDash(*snapshot);
-  }
+  checkIPChange(false);
 }
 
 void MonitorAIAssist::refreshDashboard(bool preferAI, bool force) {

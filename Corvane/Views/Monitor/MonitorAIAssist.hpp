@@ -3,6 +3,11 @@
 // for). Once started it follows the snapshot by itself: a coarse change of the reading recomputes
 // the rule line and marks a rewritten line whose basis moved on as outdated.
 //
+// Its second half announces each new change of the public address once, also across restarts
+// (the announced change's id is kept in the user defaults): a notice for the network pane, the
+// in-process notification `ipExitChangedNotification` with "line" and "to", and with a working
+// assistant a rewrite of the notice that is posted again.
+//
 // Main thread only. The rule line, the change keys, the brief for the model and the reply's
 // cleaning are pure functions; everything the object reaches (queue, clock, settings, the
 // exchange) comes in through `Environment`.
@@ -18,7 +23,10 @@
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
+#include <PlatformKit/UUID.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 #include "AI/AIChatEnvironment.hpp"
 #include "AI/AISettings.hpp"
@@ -31,6 +39,10 @@ class MonitorAIAssist {
  public:
   static constexpr double dashAICooldown = 90;
   static constexpr std::size_t maxLineCharacters = 80;
+  // Posted with the user-info texts "line" (the notice as shown) and "to" (the new address).
+  static constexpr std::string_view ipExitChangedNotification = "Corvane.monitorIPExitChanged";
+  static constexpr std::string_view announcedChangeIDKey = "monitor.ai.lastAnnouncedChangeID";
+  static constexpr std::string_view announcedIPKey = "monitor.ai.lastAnnouncedPublicIP";
 
   // What the status line follows: the current snapshot and its change signal. The assistant keeps
   // only a weak reference, so a feed that goes away ends the following.
@@ -51,6 +63,10 @@ class MonitorAIAssist {
     std::function<AISettings()> loadSettings;
     // One chat-completions exchange; its completion may run on any thread.
     AIChatEnvironment::Chat chat;
+    // Where the announced change is remembered and announced; null: the standard defaults and
+    // the shared centre. Both must outlive the assistant.
+    UserDefaults* defaults = nullptr;
+    NotificationCenter* notifications = nullptr;
 
     // The shared main queue, the system clock, the settings store and the real client.
     [[nodiscard]] static Environment application();
@@ -75,6 +91,14 @@ class MonitorAIAssist {
   [[nodiscard]] const std::optional<std::string>& dashStaleNote() const { return dashStaleNote_; }
   [[nodiscard]] bool isDashLoading() const { return isDashLoading_; }
   [[nodiscard]] bool isStarted() const { return started_; }
+
+  // Recomputes the notice of the newest address change; with `preferAI` and a working
+  // configuration, rewrites it (keeping the shown notice meanwhile), else shows the rule notice
+  // and checks for a change not yet announced. Does nothing without a change.
+  void refreshIPTip(bool preferAI);
+  [[nodiscard]] const std::optional<std::string>& ipTip() const { return ipTip_; }
+  [[nodiscard]] bool ipTipUsedAI() const { return ipTipUsedAI_; }
+  [[nodiscard]] bool isIPLoading() const { return isIPLoading_; }
   // Whether the assistant may be used now (settings read afresh).
   [[nodiscard]] bool isConfigured() const;
   // Emitted on the main thread after any published field changed.
@@ -96,8 +120,32 @@ class MonitorAIAssist {
   // The user prompt and the system text of a polish of `draft`.
   [[nodiscard]] static std::string polishPrompt(std::string_view draft, std::string_view brief);
   [[nodiscard]] static std::string polishSystemText();
+  // The rule notice of a change from `from` to `to`; the place form when `place` is not empty.
+  [[nodiscard]] static std::string ruleIPLine(std::string_view from, std::string_view to,
+                                              const std::optional<std::string>& place);
+  // The user prompt and the system text of a rewrite of the notice `rule`.
+  [[nodiscard]] static std::string ipPolishPrompt(std::string_view from, std::string_view to,
+                                                  const std::optional<std::string>& place,
+                                                  std::string_view rule);
+  [[nodiscard]] static std::string ipPolishSystemText();
 
  private:
+  // The newest recorded change of the address (both addresses known), with its place and notice.
+  struct IPChange {
+    UUID id;
+    std::string from;
+    std::string to;
+    std::optional<std::string> place;
+    std::string rule;
+  };
+
+  [[nodiscard]] std::optional<IPChange> currentIPChange() const;
+  void checkIPChange(bool force);
+  void presentIPChange(const IPChange& change, bool preferAI);
+  void runIPAI(const IPChange& change);
+  void postIPChange(const std::string& line, const std::string& to) const;
+  [[nodiscard]] UserDefaults& defaults() const;
+
   void applyRuleDash(const MonitorSnapshot& snapshot);
   void onSnapshotTick();
   void runDashAI(const MonitorSnapshot& snapshot);
@@ -118,6 +166,11 @@ class MonitorAIAssist {
   std::string lastDashFingerprint_;
   Clock::WallTime lastDashAIAt_ = distantPast;
   bool started_ = false;
+  std::optional<std::string> ipTip_;
+  bool ipTipUsedAI_ = false;
+  bool isIPLoading_ = false;
+  std::optional<CancellationSource> ipTask_;
+  std::optional<UUID> lastAnnouncedChangeID_;
   // Lets queued ticks and replies find out whether the object still exists.
   std::shared_ptr<MonitorAIAssist*> self_;
 };

@@ -30,6 +30,10 @@ QString MonitorAIAssistObject::dashStaleNote() const {
   return QString::fromStdString(assist_.dashStaleNote().value_or(""));
 }
 
+QString MonitorAIAssistObject::ipTip() const {
+  return QString::fromStdString(assist_.ipTip().value_or(""));
+}
+
 void MonitorAIAssistObject::start() {
   if (!assist_.isStarted()) {
     assist_.start(feed_());
@@ -38,6 +42,10 @@ void MonitorAIAssistObject::start() {
 
 void MonitorAIAssistObject::refreshDashboard(bool preferAI, bool force) {
   assist_.refreshDashboard(preferAI, force);
+}
+
+void MonitorAIAssistObject::refreshIPTip(bool preferAI) {
+  assist_.refreshIPTip(preferAI);
 }
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 // The status line as QML sees it, the `MonitorAIAssist` singleton: the published line, whether it
 // is a polish, the stale note and the loading flag, with `start` on the shared monitor service
-// and `refreshDashboard`. Tests build their own over an assistant and a feed of their own.
-// Main thread only.
+// and `refreshDashboard`; likewise the public address change notice with `refreshIPTip`. Tests
+// build their own over an assistant and a feed of their own. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -26,6 +26,10 @@ class MonitorAIAssistObject : public QObject {
   Q_PROPERTY(bool dashUsedAI READ dashUsedAI NOTIFY changed)
   Q_PROPERTY(QString dashStaleNote READ dashStaleNote NOTIFY changed)
   Q_PROPERTY(bool isDashLoading READ isDashLoading NOTIFY changed)
+  // Empty while no change is known.
+  Q_PROPERTY(QString ipTip READ ipTip NOTIFY changed)
+  Q_PROPERTY(bool ipTipUsedAI READ ipTipUsedAI NOTIFY changed)
+  Q_PROPERTY(bool isIPLoading READ isIPLoading NOTIFY changed)
 
  public:
   using FeedSource = std::function<std::shared_ptr<MonitorAIAssist::Feed>()>;
@@ -41,9 +45,13 @@ class MonitorAIAssistObject : public QObject {
   [[nodiscard]] bool dashUsedAI() const { return assist_.dashUsedAI(); }
   [[nodiscard]] QString dashStaleNote() const;
   [[nodiscard]] bool isDashLoading() const { return assist_.isDashLoading(); }
+  [[nodiscard]] QString ipTip() const;
+  [[nodiscard]] bool ipTipUsedAI() const { return assist_.ipTipUsedAI(); }
+  [[nodiscard]] bool isIPLoading() const { return assist_.isIPLoading(); }
 
   Q_INVOKABLE void start();
   Q_INVOKABLE void refreshDashboard(bool preferAI, bool force);
+  Q_INVOKABLE void refreshIPTip(bool preferAI);
   // Whether the assistant may be used, read afresh from the stored settings on every call.
   Q_INVOKABLE bool aiConfigured() const { return assist_.isConfigured(); }
 

@@ -15,6 +15,8 @@ Rectangle {
     property MonitorPageModel pageModel
     // The dashboard's model; null makes the dashboard follow the shared monitor.
     property MonitorDashboardModel dashboardModel: null
+    // The network tab's model; null makes the network tab follow the shared monitor.
+    property MonitorNetworkPaneModel networkModel: null
     property var statusLine: MonitorAIAssist
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property int selectedTab: AppNavigator.monitorTab
@@ -92,8 +94,13 @@ Rectangle {
             x: 24
             y: 12
             width: scroll.width - 48
-            sourceComponent: page.selectedTab === AppNavigator.Dashboard ? dashboardPane
-                                                                         : emptyPane
+            sourceComponent: {
+                switch (page.selectedTab) {
+                case AppNavigator.Dashboard: return dashboardPane
+                case AppNavigator.Network: return networkPane
+                default: return emptyPane
+                }
+            }
         }
     }
 
@@ -104,6 +111,22 @@ Rectangle {
             statusLine: page.statusLine
             onSelectTab: tab => AppNavigator.monitorTab = tab
             onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network
+        }
+    }
+
+    Component {
+        id: networkPane
+        MonitorNetworkPane {
+            objectName: "networkPane"
+            model: page.networkModel ? page.networkModel : ownNetwork.object
+            statusLine: page.statusLine
+
+            // The network model on the shared monitor, made only when none is given.
+            Instantiator {
+                id: ownNetwork
+                active: page.networkModel === null
+                delegate: MonitorNetworkPaneModel {}
+            }
         }
     }
 

@@ -12,26 +12,6 @@ CVCard {
     padding: 12
     implicitHeight: header.height + 10 + 180 + 10 + axis.height + 24
 
-    component LegendDot: Row {
-        property color dotColor
-        property string label
-        spacing: 4
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 7
-            height: 7
-            radius: 3.5
-            color: parent.dotColor
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: parent.label
-            textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: CVTheme.secondary
-        }
-    }
-
     Item {
         id: column
         width: parent.width
@@ -77,9 +57,13 @@ CVCard {
                 id: legend
                 anchors.right: parent.right
                 spacing: 10
-                LegendDot { dotColor: CVTheme.chart1; label: "CPU" }
-                LegendDot { dotColor: CVTheme.chart2; label: L10n.string("diag.kpi.memory") }
-                LegendDot { dotColor: CVTheme.chart3; label: "GPU" }
+                MonitorLegendDot { spacing: 4; dotColor: CVTheme.chart1; label: "CPU" }
+                MonitorLegendDot {
+                    spacing: 4
+                    dotColor: CVTheme.chart2
+                    label: L10n.string("diag.kpi.memory")
+                }
+                MonitorLegendDot { spacing: 4; dotColor: CVTheme.chart3; label: "GPU" }
             }
         }
 

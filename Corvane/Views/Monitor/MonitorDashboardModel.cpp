@@ -10,6 +10,7 @@
 #include "Localization/AppLanguage.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
+#include "Views/Monitor/MonitorIPHistoryTexts.hpp"
 
 namespace corvane {
 namespace {
@@ -21,8 +22,7 @@ MonitorDashboardModel::Source sharedSource() {
           .clock = std::make_shared<SystemClock>(),
           .notifications = &NotificationCenter::shared(),
           .windowDays = [] {
-            const auto days = UserDefaults::standard().integer("ip.history.window.days");
-            return days ? static_cast<int>(std::clamp<std::int64_t>(*days, -1, 36500)) : 3;
+            return MonitorIPHistoryTexts::storedWindowDays(UserDefaults::standard());
           }};
 }
 

@@ -8,6 +8,7 @@
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
+#include "Views/Monitor/MonitorIPHistoryTexts.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 
 namespace corvane::MonitorDashboardTexts {
@@ -103,13 +104,6 @@ std::string diskFooter(const MonitorSnapshot& snapshot, const std::optional<Disk
                       {kind, capacity, static_cast<std::int64_t>(snapshot.disks.size()) - 1});
 }
 
-std::string noteText(const std::string& note) {
-  if (note == "first_confirm" || note == "首次确认") {
-    return L10n::string("monitor.ip.note_first");
-  }
-  return note;
-}
-
 std::string lastChange(const std::vector<IPHistoryEntry>& windowed, int windowDays) {
   auto entry = std::find_if(windowed.begin(), windowed.end(),
                             [](const IPHistoryEntry& item) { return item.from.has_value(); });
@@ -122,11 +116,11 @@ std::string lastChange(const std::vector<IPHistoryEntry>& windowed, int windowDa
   const std::optional<std::string> place =
       CountryFlag::placeLabel(entry->city, entry->country, entry->countryCode);
   if (!entry->to) {
-    return entry->note ? noteText(*entry->note) : missing;
+    return entry->note ? MonitorIPHistoryTexts::noteText(*entry->note) : missing;
   }
   std::string line = entry->from ? *entry->from + " → " + *entry->to : *entry->to;
   if (!entry->from && entry->note) {
-    line += " · " + noteText(*entry->note);
+    line += " · " + MonitorIPHistoryTexts::noteText(*entry->note);
   }
   if (place) {
     line += " · " + *place;

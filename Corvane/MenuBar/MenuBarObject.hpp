@@ -1,4 +1,4 @@
-// The menu bar item for the views, the `MenuBar` singleton: the shell restores it when the window
+// The menu bar item for the views, the `MenuBarControl` singleton: the shell restores it when the window
 // shows, the settings page turns it on and off and applies chip changes.
 #pragma once
 
@@ -15,7 +15,7 @@ class MenuBarController;
 
 class MenuBarObject : public QObject {
   Q_OBJECT
-  QML_NAMED_ELEMENT(MenuBar)
+  QML_NAMED_ELEMENT(MenuBarControl)
   QML_SINGLETON
 
  public:

@@ -155,7 +155,8 @@ void MenuBarPanelModel::copyProcess(int row) const {
   }
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     clipboard->clear();
-    clipboard->setText(text(PanelRows::copiedProcessText(shownProcesses_[row])));
+    clipboard->setText(
+        text(PanelRows::copiedProcessText(shownProcesses_[static_cast<std::size_t>(row)])));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "MenuBar/Panel/PanelHeader.hpp"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "Localization/L10n.hpp"

@@ -13,7 +13,7 @@ Item {
     // The panel's hovered tab: -1 for none.
     property int hoveredTab: -1
     readonly property bool highlighted: hoveredTab === card.tab
-    readonly property color tint: (CVTheme.content, CVTheme.token(card.tint))
+    readonly property color tint: (CVTheme.content, CVTheme.token(card.card.tint))
 
     signal hoverTaken(int tab)
     signal hoverLeft(int tab)
@@ -98,6 +98,7 @@ Item {
         Row {
             spacing: 4
             Text {
+                id: valueText
                 text: card.card.value
                 font.pixelSize: card.card.tab === AppNavigator.Network ? 20 : 23
                 font.weight: Font.DemiBold
@@ -108,7 +109,7 @@ Item {
             }
             Text {
                 id: unit
-                anchors.baseline: parent.children[0].baseline
+                anchors.baseline: valueText.baseline
                 visible: card.card.unit !== ""
                 text: card.card.unit
                 font.pixelSize: 10

@@ -175,7 +175,7 @@ TEST_F(MenuBarPanelModelTests, ProcessorCardBadgeValueAndCaption) {
   load.usagePerCore = {0.1, 0.5, 0.2, 0.6};
   snapshot.cpu = load;
   snapshot.averageLoad = CPUAverageLoad{};
-  snapshot.averageLoad->load1 = 2.345;
+  snapshot.averageLoad->load1 = 2.34;
   card = PanelCards::cpuCard(snapshot, now, openedAt);
   EXPECT_EQ(card.value, "37%");
   EXPECT_EQ(card.badge, "1m 2.3");

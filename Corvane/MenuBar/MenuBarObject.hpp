@@ -1,5 +1,5 @@
-// The menu bar item for the views, the `MenuBarControl` singleton: the shell restores it when the window
-// shows, the settings page turns it on and off and applies chip changes.
+// The menu bar item for the views, the `MenuBarControl` singleton: the shell restores it when the
+// window shows, the settings page turns it on and off and applies chip changes.
 #pragma once
 
 #include <QObject>

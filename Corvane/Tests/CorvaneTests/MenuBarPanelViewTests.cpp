@@ -3,6 +3,7 @@
 // people to look at), its window placed under the tray icon, navigating through the controller,
 // and its view state kept across a language change.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>

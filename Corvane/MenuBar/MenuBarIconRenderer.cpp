@@ -135,7 +135,6 @@ QImage drawHalfBodyTemplate(double side) {
   image.setDevicePixelRatio(pixels / side);
   QPainter painter(&image);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-  painter.scale(pixels / side, pixels / side);
   drawHalfBodySilhouette(painter, QRectF(0, 0, side, side), side);
   return image;
 }
@@ -162,7 +161,6 @@ QImage renderPack(std::optional<double> cpu, std::optional<double> ram) {
   QImage image = blankImage(chipWidth * count + chipSpacing * (count - 1) + 4, iconHeight);
   QPainter painter(&image);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  painter.scale(pixelsPerPoint, pixelsPerPoint);
   for (std::size_t i = 0; i < chips.size(); ++i) {
     drawChip(painter, chips[i].first, chips[i].second,
              2 + (chipWidth + chipSpacing) * static_cast<double>(i));

@@ -171,7 +171,9 @@ void MenuBarPanelModel::refresh() {
   const Score score = score_ ? score_(snapshot_) : Score{};
   std::vector<std::string> reasons;
   for (const std::string& key : score.reasonKeys) {
-    reasons.push_back(L10n::string("diag.score.reason." + key));
+    // The reason texts are the health score's, one key per reason.
+    const std::string reasonKey = std::string("diag.score.reason.") + key;
+    reasons.push_back(L10n::string(reasonKey));
   }
   const std::string joined = PanelHeader::joinReasons(reasons, currentAppLanguage());
   const QString explanation = joined.empty() ? localized(textKey("menupanel.score_help"))

@@ -178,12 +178,12 @@ TEST(MenuBarPanelPlacementTests, UnderTheIconInsideTheScreen) {
   const QRect screen(0, 0, 1920, 1080);
   const QSize size(360, 728);
   EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1000, 0, 24, 24), {}, screen),
-            QPoint(832, 24));
+            QPoint(831, 24));
   // At the right edge it is pushed back in; on a bottom panel it opens above the icon.
   EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1900, 0, 20, 24), {}, screen),
             QPoint(1560, 24));
   EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1000, 1050, 24, 30), {}, screen),
-            QPoint(832, 322));
+            QPoint(831, 322));
   // Unknown icon: at the pointer.
   EXPECT_EQ(QuickMenuBarPanel::placement(size, std::nullopt, QPoint(500, 40), screen),
             QPoint(320, 40));

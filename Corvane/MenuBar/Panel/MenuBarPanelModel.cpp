@@ -7,6 +7,9 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
+#include "AI/TovikActionGuard.hpp"
+#include "App/AppNavigator.hpp"
+#include "App/MainWindowRouter.hpp"
 #include "Bridge/ObjectThread.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
 #include "Diagnostic/DiagnosticScore.hpp"
@@ -14,6 +17,8 @@
 #include "Localization/L10n.hpp"
 #include "MenuBar/Panel/PanelCards.hpp"
 #include "MenuBar/Panel/PanelHeader.hpp"
+#include "MenuBar/Panel/ProcessIcon.hpp"
+#include "Views/Monitor/MonitorProcessMenu.hpp"
 
 namespace corvane {
 namespace {
@@ -31,12 +36,21 @@ MenuBarPanelModel::Source sharedSource() {
           .snapshotChanged = &monitor.snapshotChanged,
           .clock = std::make_shared<SystemClock>(),
           .notifications = &NotificationCenter::shared(),
-          .score = [](const MonitorSnapshot& snapshot) {
-            const DiagnosticScanService& scan = DiagnosticScanService::shared();
-            const DiagnosticScoreBreakdown breakdown =
-                DiagnosticScore::evaluateLive(snapshot, scan.report(), scan.hasFreshResult());
-            return MenuBarPanelModel::Score{breakdown.total, breakdown.topReasonKeys()};
-          }};
+          .score =
+              [](const MonitorSnapshot& snapshot) {
+                const DiagnosticScanService& scan = DiagnosticScanService::shared();
+                const DiagnosticScoreBreakdown breakdown =
+                    DiagnosticScore::evaluateLive(snapshot, scan.report(), scan.hasFreshResult());
+                return MenuBarPanelModel::Score{breakdown.total, breakdown.topReasonKeys()};
+              },
+          .isSafeToQuit = [](std::int64_t pid) { return TovikActionGuard::isSafeToQuit(pid); },
+          .quit =
+              [](const TovikAction& action) {
+                // The question is asked in the main window, so it comes forward.
+                MainWindowRouter::openMainWindow();
+                AppNavigator::shared().handle(action);
+              },
+          .iconOf = ProcessIcon::sourceOfProcess};
 }
 
 const char* tintName(PanelCards::Tint tint) {
@@ -101,6 +115,9 @@ MenuBarPanelModel::MenuBarPanelModel(Source source, QObject* parent)
       snapshot_(std::move(source.current)),
       clock_(std::move(source.clock)),
       score_(std::move(source.score)),
+      isSafeToQuit_(std::move(source.isSafeToQuit)),
+      quit_(std::move(source.quit)),
+      iconOf_(std::move(source.iconOf)),
       openedAt_(clock_->now()) {
   timer_.setInterval(source.refreshInterval);
   connect(&timer_, &QTimer::timeout, this, &MenuBarPanelModel::refresh);
@@ -155,9 +172,22 @@ void MenuBarPanelModel::copyProcess(int row) const {
   }
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     clipboard->clear();
-    clipboard->setText(
-        text(PanelRows::copiedProcessText(shownProcesses_[static_cast<std::size_t>(row)])));
+    const TopProcess& process = shownProcesses_[static_cast<std::size_t>(row)];
+    clipboard->setText(text(MonitorProcessMenu::copyPIDText(process.name, process.pid)));
   }
+}
+
+bool MenuBarPanelModel::canQuitProcess(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < shownProcesses_.size() && isSafeToQuit_ &&
+         isSafeToQuit_(shownProcesses_[static_cast<std::size_t>(row)].pid);
+}
+
+void MenuBarPanelModel::quitProcess(int row) const {
+  if (!canQuitProcess(row) || !quit_) {
+    return;
+  }
+  const TopProcess& process = shownProcesses_[static_cast<std::size_t>(row)];
+  quit_(MonitorProcessMenu::quitAction(process.pid, process.name));
 }
 
 void MenuBarPanelModel::receive(const MonitorSnapshot& snapshot) {
@@ -218,7 +248,8 @@ void MenuBarPanelModel::refresh() {
     processes_ << QVariantMap{{"pid", process.pid},
                               {"name", text(process.name)},
                               {"value", text(PanelRows::processValue(process, metric_))},
-                              {"toolTip", text(PanelRows::processToolTip(process))}};
+                              {"toolTip", text(PanelRows::processToolTip(process))},
+                              {"icon", iconOf_ ? iconOf_(process.pid) : QString()}};
   }
   processMessage_ = list.messageKey.empty() ? QString() : localized(list.messageKey);
   Q_EMIT contentChanged();

@@ -23,6 +23,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "AI/TovikAction.hpp"
 #include "MenuBar/Panel/PanelRows.hpp"
 
 namespace corvane {
@@ -52,6 +53,12 @@ class MenuBarPanelModel : public QObject {
     std::shared_ptr<const Clock> clock;
     NotificationCenter* notifications = nullptr;
     std::function<Score(const MonitorSnapshot&)> score;
+    // The quit rules, asked when a row's menu opens.
+    std::function<bool(std::int64_t pid)> isSafeToQuit;
+    // Takes a row's quit request: the navigator checks again and asks the user.
+    std::function<void(const TovikAction&)> quit;
+    // The image source of a process's application icon; empty for none.
+    std::function<QString(std::int64_t pid)> iconOf;
     std::chrono::milliseconds refreshInterval = std::chrono::seconds(5);
   };
 
@@ -75,6 +82,9 @@ class MenuBarPanelModel : public QObject {
   Q_INVOKABLE [[nodiscard]] int processMonitorTab() const;
   // Puts "name (PID n)" of the row on the clipboard.
   Q_INVOKABLE void copyProcess(int row) const;
+  // Whether the row's menu offers to quit its process, asked as the menu opens.
+  Q_INVOKABLE [[nodiscard]] bool canQuitProcess(int row) const;
+  Q_INVOKABLE void quitProcess(int row) const;
   Q_INVOKABLE void refresh();
 
  Q_SIGNALS:
@@ -87,6 +97,9 @@ class MenuBarPanelModel : public QObject {
   MonitorSnapshot snapshot_;
   std::shared_ptr<const Clock> clock_;
   std::function<Score(const MonitorSnapshot&)> score_;
+  std::function<bool(std::int64_t pid)> isSafeToQuit_;
+  std::function<void(const TovikAction&)> quit_;
+  std::function<QString(std::int64_t pid)> iconOf_;
   Clock::WallTime openedAt_;
   PanelRows::ProcessMetric metric_ = PanelRows::ProcessMetric::memory;
   std::vector<TopProcess> shownProcesses_;

@@ -1,5 +1,6 @@
 // The panel's top processes: the five heaviest by memory or processor, a picker between the two,
-// and per-row menus to open the monitor on the matching tab or copy the name and PID.
+// and per-row menus to open the monitor on the matching tab, quit the process when the quit rules
+// allow it (the main window asks first) or copy the name and PID.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -10,6 +11,38 @@ Rectangle {
     required property MenuBarPanelModel model
 
     signal openMonitor(int tab)
+
+    // The row the menu was opened for, and its entries, built as it opens.
+    property int menuRow: -1
+    property var menuEntries: []
+
+    function openMenu(row) {
+        const entries = [{ "item": "openMonitor", "title": L10n.string("menupanel.open_monitor"),
+                           "symbol": "gauge.with.dots.needle.67percent" }]
+        if (list.model.canQuitProcess(row))
+            entries.push({ "item": "quit", "title": L10n.string("diag.quit_process"),
+                           "symbol": "xmark.circle" })
+        entries.push({ "item": "divider" })
+        entries.push({ "item": "copyPID", "title": L10n.string("context.copy_pid"),
+                       "symbol": "doc.on.doc" })
+        list.menuRow = row
+        list.menuEntries = entries
+        menu.popup()
+    }
+
+    function choose(entry) {
+        switch (entry.item) {
+        case "openMonitor":
+            list.openMonitor(list.model.processMonitorTab())
+            break
+        case "quit":
+            list.model.quitProcess(list.menuRow)
+            break
+        case "copyPID":
+            list.model.copyProcess(list.menuRow)
+            break
+        }
+    }
 
     implicitHeight: body.implicitHeight + 22
     radius: 10
@@ -94,11 +127,27 @@ Rectangle {
                         anchors.leftMargin: 4
                         anchors.rightMargin: 4
                         spacing: 7
-                        CVSymbol {
+                        Item {
                             anchors.verticalCenter: parent.verticalCenter
-                            symbol: "terminal"
-                            size: 13
-                            color: CVTheme.tertiary
+                            width: 16
+                            height: 16
+                            Image {
+                                id: appIcon
+                                anchors.fill: parent
+                                source: processRow.modelData.icon || ""
+                                sourceSize: Qt.size(32, 32)
+                                fillMode: Image.PreserveAspectFit
+                                smooth: true
+                                mipmap: true
+                                visible: status === Image.Ready
+                            }
+                            CVSymbol {
+                                anchors.centerIn: parent
+                                visible: appIcon.status !== Image.Ready
+                                symbol: "terminal"
+                                size: 13
+                                color: CVTheme.tertiary
+                            }
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -126,19 +175,7 @@ Rectangle {
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton
-                        onTapped: menu.popup()
-                    }
-                    CVContextMenu {
-                        id: menu
-                        Controls.MenuItem {
-                            text: L10n.string("menupanel.open_monitor")
-                            onTriggered: list.openMonitor(list.model.processMonitorTab())
-                        }
-                        Controls.MenuSeparator {}
-                        Controls.MenuItem {
-                            text: L10n.string("context.copy_pid")
-                            onTriggered: list.model.copyProcess(processRow.index)
-                        }
+                        onTapped: list.openMenu(processRow.index)
                     }
                 }
             }
@@ -155,5 +192,12 @@ Rectangle {
             font.pixelSize: 11
             color: CVTheme.secondary
         }
+    }
+
+    CVSymbolMenu {
+        id: menu
+        objectName: "processMenu"
+        entries: list.menuEntries
+        onChosen: entry => list.choose(entry)
     }
 }

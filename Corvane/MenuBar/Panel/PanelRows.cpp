@@ -82,10 +82,6 @@ std::string processToolTip(const TopProcess& process) {
   return process.name + " · PID " + std::to_string(process.pid);
 }
 
-std::string copiedProcessText(const TopProcess& process) {
-  return process.name + " (PID " + std::to_string(process.pid) + ")";
-}
-
 MonitorTab monitorTab(ProcessMetric metric) {
   return metric == ProcessMetric::cpu ? MonitorTab::cpu : MonitorTab::ram;
 }

@@ -63,8 +63,6 @@ struct ProcessList {
 [[nodiscard]] std::string processValue(const TopProcess& process, ProcessMetric metric);
 // "Safari · PID 812".
 [[nodiscard]] std::string processToolTip(const TopProcess& process);
-// "Safari (PID 812)", what Copy PID puts on the clipboard.
-[[nodiscard]] std::string copiedProcessText(const TopProcess& process);
 [[nodiscard]] MonitorTab monitorTab(ProcessMetric metric);
 
 }  // namespace corvane::PanelRows

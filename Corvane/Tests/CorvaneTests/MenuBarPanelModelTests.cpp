@@ -323,7 +323,6 @@ TEST(MenuBarPanelProcessRowTests, ValuesTooltipsClipboardAndTabs) {
   safari.pid = 812;
   safari.name = "Safari";
   safari.usage = 12.34;
-  EXPECT_EQ(PanelRows::copiedProcessText(safari), "Safari (PID 812)");
   EXPECT_EQ(PanelRows::processToolTip(safari), "Safari · PID 812");
   EXPECT_EQ(PanelRows::processValue(safari, ProcessMetric::cpu), "12.3%");
   safari.usage = 512.0 * (1 << 20);

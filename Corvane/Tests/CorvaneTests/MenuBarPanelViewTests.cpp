@@ -1,7 +1,8 @@
 // The menu bar panel as the application shows it: drawn from a sample machine in both languages
 // and appearances at the smallest and largest height (saved as snapshots/menubar-panel-*.png for
 // people to look at), its window placed under the tray icon, navigating through the controller,
-// and its view state kept across a language change.
+// its view state kept across a language change, and a process row's quit and copy.
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,17 +94,26 @@ MonitorSnapshot panelSample() {
 class MenuBarPanelViewTests : public ::testing::Test {
  protected:
   std::unique_ptr<MenuBarPanelModel> makeModel() {
-    return std::make_unique<MenuBarPanelModel>(
-        MenuBarPanelModel::Source{.current = panelSample(),
-                                  .snapshotChanged = &published,
-                                  .clock = clock,
-                                  .notifications = &NotificationCenter::shared(),
-                                  .score = [](const MonitorSnapshot&) {
-                                    return MenuBarPanelModel::Score{72, {}};
-                                  }});
+    return std::make_unique<MenuBarPanelModel>(MenuBarPanelModel::Source{
+        .current = panelSample(),
+        .snapshotChanged = &published,
+        .clock = clock,
+        .notifications = &NotificationCenter::shared(),
+        .score =
+            [](const MonitorSnapshot&) {
+              return MenuBarPanelModel::Score{72, {}};
+            },
+        .isSafeToQuit = [this](std::int64_t pid) { return quittable.contains(pid); },
+        .quit = [this](const TovikAction& action) { quits.push_back(action); },
+        .iconOf =
+            [](std::int64_t pid) {
+              return pid == 812 ? QStringLiteral("image://themeicon/firefox") : QString();
+            }});
   }
 
   Signal<const MonitorSnapshot&> published;
+  std::set<std::int64_t> quittable{812};
+  std::vector<TovikAction> quits;
   std::shared_ptr<ManualClock> clock =
       std::make_shared<ManualClock>(testing::liveReadingsSampleTime);
 };
@@ -172,6 +183,38 @@ TEST_F(MenuBarPanelViewTests, TheModelShowsFiveProcessesAndHidesAMissingBattery)
   published.emit(desktop);
   settle();
   EXPECT_TRUE(model->battery().isEmpty());
+}
+
+TEST_F(MenuBarPanelViewTests, ARowShowsItsIconQuitsOnlyWhatTheRulesAllowAndCopies) {
+  auto model = makeModel();
+  EXPECT_EQ(model->processes().at(0).toMap().value("icon").toString(), "image://themeicon/firefox");
+  EXPECT_EQ(model->processes().at(1).toMap().value("icon").toString(), "");
+  // Rows: Firefox 812, code 940, gnome-shell 77, corvane 1201, pipewire 1300.
+  EXPECT_TRUE(model->canQuitProcess(0));
+  EXPECT_FALSE(model->canQuitProcess(2));
+  EXPECT_FALSE(model->canQuitProcess(-1));
+  EXPECT_FALSE(model->canQuitProcess(5));
+  model->quitProcess(2);
+  EXPECT_TRUE(quits.empty()) << "the rules are asked again";
+  // Asked when the menu opens, not remembered from an earlier look.
+  quittable.insert(77);
+  EXPECT_TRUE(model->canQuitProcess(2));
+
+  model->quitProcess(0);
+  ASSERT_EQ(quits.size(), 1U);
+  const TovikAction& quit = quits.front();
+  EXPECT_EQ(quit.kind, TovikAction::Kind::quitProcess);
+  EXPECT_EQ(quit.title, "Firefox");
+  EXPECT_EQ(quit.detail, "PID 812");
+  EXPECT_EQ(quit.processPID, 812);
+  EXPECT_FALSE(quit.id.empty());
+  EXPECT_FALSE(quit.appName || quit.bundleID || quit.appPath || quit.processName || quit.metric);
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  model->copyProcess(0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Firefox (PID 812)"));
+  model->copyProcess(7);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Firefox (PID 812)"));
 }
 
 TEST(MenuBarPanelPlacementTests, UnderTheIconInsideTheScreen) {

@@ -127,6 +127,9 @@ MenuBarPanelModel::MenuBarPanelModel(Source source, QObject* parent)
                                  [this](const MonitorSnapshot& snapshot) { receive(snapshot); });
   }
   if (source.notifications != nullptr) {
+    // Resolving first lets the resolver observe changes before this object does, so its cache is
+    // already dropped when `refresh` runs.
+    (void)currentAppLanguage();
     const auto onLanguage = [this](const Notification&) { refresh(); };
     localeObserver_ = observeOnObject(*source.notifications,
                                       std::string(LanguageResolver::localeDidChangeNotification),

@@ -106,7 +106,9 @@ void XTrayHost::click(xcb_window_t window, int x, int y) {
     xcb_button_press_event_t button{};
     button.response_type = type;
     button.detail = 1;
-    button.time = XCB_CURRENT_TIME;
+    // Apart in time, so that two clicks are never one double click.
+    time_ += 1000;
+    button.time = time_;
     button.root = root_;
     button.event = window;
     button.child = XCB_WINDOW_NONE;

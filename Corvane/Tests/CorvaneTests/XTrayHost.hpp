@@ -43,6 +43,7 @@ class XTrayHost {
   xcb_window_t tray_ = XCB_WINDOW_NONE;
   xcb_atom_t opcode_ = XCB_ATOM_NONE;
   bool running_ = false;
+  xcb_timestamp_t time_ = 0;
 };
 
 }  // namespace corvane::testing

@@ -8,6 +8,7 @@
 #include "Identity/LocalIdentity.hpp"
 #include "Views/Pet/PetAssets.hpp"
 #include "Views/Software/SoftwareAppIcon.hpp"
+#include "Views/ThemeIconProvider.hpp"
 
 namespace corvane::ApplicationSetup {
 
@@ -26,6 +27,8 @@ void configureEngine(QQmlEngine& engine) {
                           new TovikAvatarImageProvider(PetAssets::image));
   engine.addImageProvider(QString::fromLatin1(SoftwareAppIconProvider::providerId),
                           new SoftwareAppIconProvider);
+  engine.addImageProvider(QString::fromLatin1(ThemeIconProvider::providerId),
+                          new ThemeIconProvider);
 }
 
 }  // namespace corvane::ApplicationSetup

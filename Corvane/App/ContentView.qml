@@ -150,6 +150,7 @@ Item {
 
     // The start-up work of each show of the window.
     function reportFirstDisplay() {
+        MenuBarControl.restoreFromDefaults()
         // The status line follows the monitor from the first display on.
         MonitorAIAssist.start()
         AppUpdate.checkForUpdateIfNeeded()

@@ -37,6 +37,14 @@ inline constexpr AdaptiveColor chart2 = adaptive(0x34C759, 0x30D158);
 inline constexpr AdaptiveColor chart3 = adaptive(0xFF9500, 0xFF9F0A);
 inline constexpr AdaptiveColor chart4 = adaptive(0xAF52DE, 0xBF5AF2);
 inline constexpr AdaptiveColor chart6 = adaptive(0x8E8E93, 0x98989D);
+// Named colours of the menu bar panel's cards and score.
+inline constexpr AdaptiveColor mint = adaptive(0x00C7BE, 0x63E6E2);
+inline constexpr AdaptiveColor red = adaptive(0xFF3B30, 0xFF453A);
+inline constexpr AdaptiveColor orange = adaptive(0xFF9500, 0xFF9F0A);
+inline constexpr AdaptiveColor blue = adaptive(0x007AFF, 0x0A84FF);
+inline constexpr AdaptiveColor cyan = adaptive(0x32ADE6, 0x64D2FF);
+inline constexpr AdaptiveColor purple = adaptive(0xAF52DE, 0xBF5AF2);
+inline constexpr AdaptiveColor green = adaptive(0x34C759, 0x30D158);
 
 struct Token {
   std::string_view name;
@@ -44,7 +52,7 @@ struct Token {
 };
 
 // Every token by name, in declaration order.
-inline constexpr std::array<Token, 22> tokens = {{
+inline constexpr std::array<Token, 29> tokens = {{
     {"content", content},
     {"surface", surface},
     {"surfaceInset", surfaceInset},
@@ -67,6 +75,13 @@ inline constexpr std::array<Token, 22> tokens = {{
     {"chart3", chart3},
     {"chart4", chart4},
     {"chart6", chart6},
+    {"mint", mint},
+    {"red", red},
+    {"orange", orange},
+    {"blue", blue},
+    {"cyan", cyan},
+    {"purple", purple},
+    {"green", green},
 }};
 
 }  // namespace corvane::CVTheme

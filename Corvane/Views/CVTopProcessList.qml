@@ -4,7 +4,6 @@
 // row's menu, built afresh: copy the name without identifiers; with one, reveal and open the
 // application bundle, quit (the navigator asks first) and copy name and PID.
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Corvane
 
 Column {
@@ -107,73 +106,10 @@ Column {
         }
     }
 
-    CVContextMenu {
+    CVSymbolMenu {
         id: menu
         objectName: "processMenu"
-        padding: CVTheme.spacingTight
-
-        background: Rectangle {
-            implicitWidth: 200
-            radius: CVTheme.radiusControl
-            color: CVTheme.surface
-            border.width: 0.5
-            border.color: CVTheme.border
-        }
-
-        Instantiator {
-            model: list.menuEntries
-            delegate: Controls.MenuItem {
-                id: menuItem
-                readonly property var entry: modelData
-                objectName: "menu_" + entry.item
-                readonly property bool divider: entry.item === "divider"
-                text: entry.title || ""
-                enabled: !divider
-                height: divider ? 9 : implicitHeight
-                onTriggered: list.choose(entry)
-
-                contentItem: Item {
-                    implicitHeight: menuItem.divider ? 1 : 24
-                    Rectangle {
-                        visible: menuItem.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 0.5
-                        color: CVTheme.separator
-                    }
-                    Row {
-                        visible: !menuItem.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: CVTheme.spacingStandard
-                        leftPadding: CVTheme.spacingCompact
-                        CVSymbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: menuItem.entry.symbol || ""
-                            color: menuItem.highlighted ? "white" : CVTheme.label
-                            size: 12
-                            Accessible.ignored: true
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: menuItem.text
-                            textFormat: Text.PlainText
-                            font.pixelSize: CVTheme.fontBody
-                            font.weight: CVTheme.weightBody
-                            color: menuItem.highlighted ? "white" : CVTheme.label
-                            Accessible.ignored: true
-                        }
-                    }
-                }
-
-                background: Rectangle {
-                    implicitHeight: menuItem.divider ? 9 : 24
-                    radius: CVTheme.radiusSmall
-                    color: menuItem.highlighted && !menuItem.divider ? CVTheme.accent
-                                                                     : "transparent"
-                }
-            }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
-        }
+        entries: list.menuEntries
+        onChosen: entry => list.choose(entry)
     }
 }

@@ -122,6 +122,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
   bool hasExec = false;
   bool hasNoDisplay = false;
   bool hasHidden = false;
+  bool hasIcon = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = KernelText::trimmed(text.substr(0, end));
@@ -160,6 +161,9 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     } else if (key == "Hidden" && !hasHidden) {
       entry.hidden = value == "true";
       hasHidden = true;
+    } else if (key == "Icon" && !hasIcon) {
+      entry.icon = unescaped(value);
+      hasIcon = true;
     }
   }
   if (!sawGroup || !hasType || !hasName) {

@@ -1,6 +1,6 @@
 // One freedesktop desktop entry (a ".desktop" file of an XDG applications folder): the keys that
-// say what the entry is called, which program it starts and whether menus show it. Parsing only;
-// DesktopEntryIndex finds the files.
+// say what the entry is called, which program it starts, whether menus show it and its icon.
+// Parsing only; DesktopEntryIndex finds the files.
 #pragma once
 
 #include <map>
@@ -25,6 +25,8 @@ struct DesktopEntry {
   std::vector<std::string> exec;
   bool noDisplay = false;
   bool hidden = false;
+  // The Icon value: a theme icon name or an absolute file; empty without Icon.
+  std::string icon;
 
   bool operator==(const DesktopEntry&) const = default;
 

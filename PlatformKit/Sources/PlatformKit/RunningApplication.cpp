@@ -78,6 +78,9 @@ std::optional<RunningApplication> RunningApplications::application(std::int32_t 
   application.bundleIdentifier = entry->id;
   application.bundlePath = entry->path;
   application.executablePath = std::move(executable);
+  if (!entry->icon.empty()) {
+    application.icon = entry->icon;
+  }
   application.localizedName = entry->localizedName(languages_);
   application.activationPolicy = entry->isVisible()
                                      ? RunningApplication::ActivationPolicy::regular

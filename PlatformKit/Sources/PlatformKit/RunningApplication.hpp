@@ -37,6 +37,8 @@ struct RunningApplication {
   // desktop entry its Name in the user's language.
   std::string localizedName;
   ActivationPolicy activationPolicy = ActivationPolicy::regular;
+  // A desktop entry's Icon (a theme icon name or an absolute file); nothing for a bundle.
+  std::optional<std::string> icon;
 
   bool operator==(const RunningApplication&) const = default;
 };

@@ -24,6 +24,7 @@ TEST(DesktopEntryTests, ReadsTheDesktopEntryGroupOnly) {
       "Name[de]=Texteditor\n"
       "Exec=gedit %U\n"
       "NoDisplay=true\n"
+      "Icon=accessories-text-editor\n"
       "Name=Second Name\n"
       "\n"
       "[Desktop Action new-window]\n"
@@ -40,6 +41,7 @@ TEST(DesktopEntryTests, ReadsTheDesktopEntryGroupOnly) {
   EXPECT_TRUE(entry->noDisplay);
   EXPECT_FALSE(entry->hidden) << "keys of later groups do not count";
   EXPECT_FALSE(entry->isVisible());
+  EXPECT_EQ(entry->icon, "accessories-text-editor");
 
   EXPECT_EQ(entry->localizedName({"zh-CN"}), "文本编辑器");
   EXPECT_EQ(entry->localizedName({"de-AT", "zh-CN"}), "Texteditor") << "language without region";

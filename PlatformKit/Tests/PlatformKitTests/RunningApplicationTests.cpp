@@ -97,15 +97,17 @@ TEST_F(RunningApplicationTests, BundleKeysDecideNameAndActivationPolicy) {
 
 TEST_F(RunningApplicationTests, TheProgramOfADesktopEntryIsAnApplication) {
   const std::string program = folder / "opt/viewer/viewer";
-  folder.writeFile("applications/org.example.Viewer.desktop",
-                   "[Desktop Entry]\nType=Application\nName=Viewer\nName[zh_CN]=查看器\nExec=" +
-                       program + " %U\n");
+  folder.writeFile(
+      "applications/org.example.Viewer.desktop",
+      "[Desktop Entry]\nType=Application\nName=Viewer\nName[zh_CN]=查看器\nIcon=viewer\nExec=" +
+          program + " %U\n");
   process(60, program);
   const auto found = applications({"zh-CN"}).application(60);
   ASSERT_TRUE(found);
-  EXPECT_EQ(*found, (RunningApplication{60, "org.example.Viewer",
-                                        folder / "applications/org.example.Viewer.desktop", program,
-                                        "查看器", RunningApplication::ActivationPolicy::regular}));
+  EXPECT_EQ(*found,
+            (RunningApplication{
+                60, "org.example.Viewer", folder / "applications/org.example.Viewer.desktop",
+                program, "查看器", RunningApplication::ActivationPolicy::regular, "viewer"}));
 
   folder.writeFile(
       "applications/org.example.Viewer.desktop",

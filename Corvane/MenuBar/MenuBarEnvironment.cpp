@@ -1,0 +1,56 @@
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "App/AppNavigator.hpp"
+#include "App/MainWindowRouter.hpp"
+#include "MenuBar/MenuBarController.hpp"
+#include "MenuBar/TrayStatusItem.hpp"
+
+namespace corvane {
+namespace {
+
+Connection repeatWithQtTimer(std::chrono::seconds interval, std::function<void()> action) {
+  auto timer = std::make_shared<QTimer>();
+  timer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(action));
+  timer->start(interval);
+  return Connection([timer] { timer->stop(); });
+}
+
+std::optional<double> screenHeightAt(std::optional<QRect> anchor) {
+  const QPoint point = anchor ? anchor->center() : QCursor::pos();
+  const QScreen* screen = QGuiApplication::screenAt(point);
+  if (screen == nullptr) {
+    return std::nullopt;
+  }
+  return screen->availableGeometry().height();
+}
+
+void showPageInMainWindow(AppRoute route, std::optional<MonitorTab> tab) {
+  AppNavigator& navigator = AppNavigator::shared();
+  navigator.setRoute(route);
+  navigator.setAssistantPanelOpen(false);
+  if (tab) {
+    navigator.setMonitorTab(*tab);
+  }
+  MainWindowRouter::openMainWindow();
+}
+
+}  // namespace
+
+MenuBarEnvironment MenuBarEnvironment::application() {
+  MenuBarEnvironment environment;
+  environment.defaults = &UserDefaults::standard();
+  environment.clock = std::make_shared<SystemClock>();
+  environment.monitor = MenuBarMonitor::service();
+  // Trays do not recolour the drawing; white suits the dark panels of the stock desktops.
+  environment.makeItem = [] { return TrayStatusItem::make(Qt::white); };
+  environment.repeat = repeatWithQtTimer;
+  environment.availableScreenHeight = screenHeightAt;
+  environment.showPage = showPageInMainWindow;
+  return environment;
+}
+
+}  // namespace corvane

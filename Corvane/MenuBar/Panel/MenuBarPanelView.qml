@@ -1,0 +1,246 @@
+// The menu bar panel: the live score and a few machine facts, six metric cards, the battery row,
+// the top processes and a footer of shortcuts into the main window. Everything comes from
+// `model`; every shortcut goes through `navigate`, which closes the panel. Nothing animates.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: panel
+
+    required property MenuBarPanelModel model
+    // The monitor tab of the card under the pointer, -1 for none.
+    property int hoveredTab: -1
+
+    // Asks for a page of the main window; `tab` is -1 for none.
+    signal navigate(int route, int tab)
+
+    width: 360
+    height: 728
+    color: CVTheme.content
+    LayoutMirroring.enabled: false
+
+    Flickable {
+        id: scroller
+        objectName: "panelScroller"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: divider.top
+        contentHeight: content.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            x: 12
+            y: 12
+            width: scroller.width - 24
+            spacing: 8
+
+            // Header: score row and facts row.
+            Column {
+                width: parent.width
+                spacing: 9
+                bottomPadding: 3
+
+                Row {
+                    width: parent.width
+                    spacing: 9
+                    CVSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: panel.model.header.hasTotal ? "sun.max.fill"
+                                                            : "gauge.with.dots.needle.50percent"
+                        size: 22
+                        color: panel.model.header.tint === "secondary"
+                               ? CVTheme.secondary : (CVTheme.content, CVTheme.token(panel.model.header.tint))
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        objectName: "scoreText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: panel.model.header.score
+                        font.pixelSize: 34
+                        font.bold: true
+                        color: CVTheme.label
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - x - 37
+                        spacing: 2
+                        Text {
+                            objectName: "statusText"
+                            width: parent.width
+                            text: panel.model.header.status
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: CVTheme.label
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            width: parent.width
+                            text: panel.model.header.subtitle
+                            font.pixelSize: 10
+                            color: CVTheme.secondary
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                    PanelIconButton {
+                        objectName: "settingsButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "gearshape"
+                        size: 14
+                        help: L10n.string("route.settings")
+                        onClicked: panel.navigate(AppNavigator.Settings, -1)
+                    }
+                }
+
+                Row {
+                    id: facts
+                    width: parent.width
+                    spacing: 5
+                    Row {
+                        id: chips
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        Repeater {
+                            model: panel.model.header.facts
+                            Rectangle {
+                                required property string modelData
+                                width: Math.min(factText.implicitWidth + 10, 96)
+                                height: factText.implicitHeight + 6
+                                radius: 4
+                                color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.1)
+                                Text {
+                                    id: factText
+                                    anchors.centerIn: parent
+                                    width: parent.width - 10
+                                    text: parent.modelData
+                                    font.pixelSize: 10
+                                    font.weight: Font.Medium
+                                    color: CVTheme.label
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+                    }
+                    Item {
+                        width: Math.max(0, facts.width - chips.width - uptime.width - 10)
+                        height: 1
+                    }
+                    Text {
+                        id: uptime
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: panel.model.header.uptime
+                        font.pixelSize: 10
+                        color: CVTheme.secondary
+                        Accessible.name: L10n.string("monitor.host.uptime") + " " + text
+                    }
+                }
+            }
+
+            Grid {
+                id: cards
+                objectName: "metricCards"
+                width: parent.width
+                columns: 2
+                columnSpacing: 8
+                rowSpacing: 8
+
+                Repeater {
+                    model: panel.model.cards
+                    PanelMetricCard {
+                        required property var modelData
+                        card: modelData
+                        width: (cards.width - 8) / 2
+                        hoveredTab: panel.hoveredTab
+                        onHoverTaken: tab => panel.hoveredTab = tab
+                        onHoverLeft: tab => {
+                            if (panel.hoveredTab === tab)
+                                panel.hoveredTab = -1
+                        }
+                        onActivated: tab => panel.navigate(AppNavigator.Monitor, tab)
+                    }
+                }
+            }
+
+            PanelBatteryRow {
+                width: parent.width
+                visible: panel.model.battery.status !== undefined
+                battery: panel.model.battery
+            }
+
+            PanelProcessList {
+                width: parent.width
+                model: panel.model
+                onOpenMonitor: tab => panel.navigate(AppNavigator.Monitor, tab)
+            }
+        }
+    }
+
+    Rectangle {
+        id: divider
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: footer.top
+        height: 1
+        color: CVTheme.separator
+    }
+
+    Row {
+        id: footer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 7
+        bottomPadding: 7
+        spacing: 5
+
+        PanelIconButton {
+            objectName: "cleanupButton"
+            symbol: "trash"
+            help: L10n.string("route.cleanup")
+            onClicked: panel.navigate(AppNavigator.Cleanup, -1)
+        }
+        PanelIconButton {
+            objectName: "diskMapButton"
+            symbol: "square.grid.2x2"
+            help: L10n.string("diskmap.title")
+            onClicked: panel.navigate(AppNavigator.DiskMap, -1)
+        }
+        Item {
+            width: footer.width - 24 - 2 * 28 - openMonitor.width - 15
+            height: 1
+        }
+        Controls.AbstractButton {
+            id: openMonitor
+            objectName: "openMonitorButton"
+            height: 26
+            leftPadding: 5
+            rightPadding: 5
+            Accessible.name: L10n.string("menupanel.open_monitor")
+            contentItem: Row {
+                spacing: 6
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.string("menupanel.open_monitor")
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: CVTheme.accent
+                }
+                CVSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "arrow.up.right"
+                    size: 11
+                    color: CVTheme.accent
+                }
+            }
+            background: Item {}
+            onClicked: panel.navigate(AppNavigator.Monitor, AppNavigator.Dashboard)
+        }
+    }
+}

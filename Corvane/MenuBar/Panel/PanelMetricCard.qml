@@ -1,0 +1,186 @@
+// One metric card of the menu bar panel: icon, title and badge, the value, a small graphic and a
+// caption. The whole card is one button; it takes over the panel's hover highlight on entry and
+// gives it up on exit only while it still holds it.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: card
+
+    // The card's values (see MenuBarPanelModel.cards).
+    required property var card
+    // The panel's hovered tab: -1 for none.
+    property int hoveredTab: -1
+    readonly property bool highlighted: hoveredTab === card.tab
+    readonly property color tint: (CVTheme.content, CVTheme.token(card.card.tint))
+
+    signal hoverTaken(int tab)
+    signal hoverLeft(int tab)
+    signal activated(int tab)
+
+    objectName: "card_" + card.card.tab
+    implicitHeight: body.implicitHeight + 20
+    Accessible.role: Accessible.Button
+    Accessible.name: card.card.title + " " + card.card.value
+    Accessible.description: card.card.toolTip
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: CVTheme.surface
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        visible: card.highlighted
+        color: CVTheme.rowHover
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: 0.5
+        border.color: card.highlighted ? CVTheme.border : CVTheme.subtleBorder
+    }
+
+    Column {
+        id: body
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 4
+
+        Row {
+            width: parent.width
+            spacing: 4
+            CVSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: card.card.symbol
+                size: 10
+                color: card.tint
+            }
+            Text {
+                id: title
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.card.title
+                font.pixelSize: 10
+                font.weight: Font.Medium
+                color: CVTheme.secondary
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, parent.width - 14 - badge.width - 8)
+            }
+            Item {
+                width: Math.max(0, parent.width - 14 - title.width - badge.width - 8)
+                height: 1
+            }
+            Rectangle {
+                id: badge
+                anchors.verticalCenter: parent.verticalCenter
+                visible: card.card.badge !== ""
+                width: visible ? Math.min(badgeText.implicitWidth + 8, body.width / 2) : 0
+                height: badgeText.implicitHeight + 4
+                radius: 3
+                color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.1)
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    horizontalAlignment: Text.AlignHCenter
+                    text: card.card.badge
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                    color: CVTheme.secondary
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Row {
+            spacing: 4
+            Text {
+                id: valueText
+                text: card.card.value
+                font.pixelSize: card.card.tab === AppNavigator.Network ? 20 : 23
+                font.weight: Font.DemiBold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.round(font.pixelSize * 0.8)
+                width: Math.min(implicitWidth, body.width - unit.width - 4)
+                color: CVTheme.label
+            }
+            Text {
+                id: unit
+                anchors.baseline: valueText.baseline
+                visible: card.card.unit !== ""
+                text: card.card.unit
+                font.pixelSize: 10
+                font.weight: Font.Medium
+                color: CVTheme.secondary
+            }
+        }
+
+        Loader {
+            width: parent.width
+            height: 24
+            sourceComponent: card.card.graphic === "bars" ? barsGraphic
+                           : card.card.graphic === "fill" ? fillGraphic
+                           : card.card.graphic === "fan" ? fanGraphic : sparklineGraphic
+        }
+
+        Text {
+            width: parent.width
+            text: card.card.caption
+            font.pixelSize: 10
+            color: CVTheme.secondary
+            elide: Text.ElideMiddle
+        }
+    }
+
+    Component {
+        id: barsGraphic
+        PanelCoreBars { values: card.card.series; tint: card.tint }
+    }
+    Component {
+        id: fillGraphic
+        PanelFill { value: card.card.fill; tint: card.tint }
+    }
+    Component {
+        id: sparklineGraphic
+        PanelSparkline { values: card.card.series; tint: card.tint; maximum: card.card.maximum }
+    }
+    Component {
+        id: fanGraphic
+        Row {
+            spacing: 4
+            CVSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "waveform.path"
+                size: 11
+                color: CVTheme.secondary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.string("menupanel.fan_reading")
+                font.pixelSize: 10
+                color: CVTheme.secondary
+            }
+        }
+    }
+
+    HoverHandler {
+        id: hover
+        onHoveredChanged: {
+            if (hovered)
+                card.hoverTaken(card.card.tab)
+            else
+                card.hoverLeft(card.card.tab)
+        }
+    }
+    TapHandler {
+        onTapped: card.activated(card.card.tab)
+    }
+    Controls.ToolTip {
+        visible: hover.hovered
+        delay: 600
+        text: card.card.toolTip
+    }
+}

@@ -1,0 +1,203 @@
+// The panel's top processes: the five heaviest by memory or processor, a picker between the two,
+// and per-row menus to open the monitor on the matching tab, quit the process when the quit rules
+// allow it (the main window asks first) or copy the name and PID.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: list
+
+    required property MenuBarPanelModel model
+
+    signal openMonitor(int tab)
+
+    // The row the menu was opened for, and its entries, built as it opens.
+    property int menuRow: -1
+    property var menuEntries: []
+
+    function openMenu(row) {
+        const entries = [{ "item": "openMonitor", "title": L10n.string("menupanel.open_monitor"),
+                           "symbol": "gauge.with.dots.needle.67percent" }]
+        if (list.model.canQuitProcess(row))
+            entries.push({ "item": "quit", "title": L10n.string("diag.quit_process"),
+                           "symbol": "xmark.circle" })
+        entries.push({ "item": "divider" })
+        entries.push({ "item": "copyPID", "title": L10n.string("context.copy_pid"),
+                       "symbol": "doc.on.doc" })
+        list.menuRow = row
+        list.menuEntries = entries
+        menu.popup()
+    }
+
+    function choose(entry) {
+        switch (entry.item) {
+        case "openMonitor":
+            list.openMonitor(list.model.processMonitorTab())
+            break
+        case "quit":
+            list.model.quitProcess(list.menuRow)
+            break
+        case "copyPID":
+            list.model.copyProcess(list.menuRow)
+            break
+        }
+    }
+
+    implicitHeight: body.implicitHeight + 22
+    radius: 10
+    color: CVTheme.surface
+    border.width: 0.5
+    border.color: CVTheme.subtleBorder
+
+    Column {
+        id: body
+        x: 11
+        y: 11
+        width: parent.width - 22
+        spacing: 8
+
+        Row {
+            width: parent.width
+            Text {
+                id: title
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.string("menupanel.top_processes")
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                color: CVTheme.secondary
+            }
+            Item {
+                width: Math.max(8, body.width - title.width - picker.width)
+                height: 1
+            }
+            Row {
+                id: picker
+                objectName: "processMetricPicker"
+                width: 128
+                height: 20
+                Accessible.name: L10n.string("menupanel.process_metric")
+                Repeater {
+                    model: [{ "metric": "memory", "title": L10n.string("menupanel.memory") },
+                            { "metric": "cpu", "title": "CPU" }]
+                    Controls.AbstractButton {
+                        required property var modelData
+                        required property int index
+                        readonly property bool chosen: list.model.processMetric === modelData.metric
+                        objectName: "metric_" + modelData.metric
+                        width: 64
+                        height: 20
+                        Accessible.name: modelData.title
+                        background: Rectangle {
+                            radius: 5
+                            color: parent.chosen ? CVTheme.surfaceSelected : CVTheme.surfaceInset
+                        }
+                        contentItem: Text {
+                            text: parent.modelData.title
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 10
+                            font.weight: parent.chosen ? Font.DemiBold : Font.Normal
+                            color: parent.chosen ? CVTheme.label : CVTheme.secondary
+                        }
+                        onClicked: list.model.processMetric = modelData.metric
+                    }
+                }
+            }
+        }
+
+        Column {
+            width: parent.width
+            visible: list.model.processes.length > 0
+            Repeater {
+                model: list.model.processes
+                Item {
+                    id: processRow
+                    required property var modelData
+                    required property int index
+                    width: body.width
+                    height: 21
+                    Accessible.role: Accessible.Row
+                    Accessible.name: modelData.name + " " + modelData.value
+
+                    CVRowHover { cornerRadius: 4 }
+
+                    Row {
+                        anchors.fill: parent
+                        anchors.leftMargin: 4
+                        anchors.rightMargin: 4
+                        spacing: 7
+                        Item {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
+                            Image {
+                                id: appIcon
+                                anchors.fill: parent
+                                source: processRow.modelData.icon || ""
+                                sourceSize: Qt.size(32, 32)
+                                fillMode: Image.PreserveAspectFit
+                                smooth: true
+                                mipmap: true
+                                visible: status === Image.Ready
+                            }
+                            CVSymbol {
+                                anchors.centerIn: parent
+                                visible: appIcon.status !== Image.Ready
+                                symbol: "terminal"
+                                size: 13
+                                color: CVTheme.tertiary
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 16 - value.width - 14 - 5
+                            text: processRow.modelData.name
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: CVTheme.label
+                            elide: Text.ElideMiddle
+                        }
+                        Text {
+                            id: value
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: processRow.modelData.value
+                            font.pixelSize: 11
+                            color: CVTheme.secondary
+                        }
+                    }
+
+                    HoverHandler { id: rowHover }
+                    Controls.ToolTip {
+                        visible: rowHover.hovered
+                        delay: 600
+                        text: processRow.modelData.toolTip
+                    }
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: list.openMenu(processRow.index)
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "processMessage"
+            visible: list.model.processes.length === 0
+            width: parent.width
+            height: visible ? Math.max(102, implicitHeight) : 0
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: list.model.processMessage
+            font.pixelSize: 11
+            color: CVTheme.secondary
+        }
+    }
+
+    CVSymbolMenu {
+        id: menu
+        objectName: "processMenu"
+        entries: list.menuEntries
+        onChosen: entry => list.choose(entry)
+    }
+}

@@ -1,0 +1,45 @@
+#include "MenuBar/Panel/ProcessIcon.hpp"
+
+#include <QUrl>
+#include <limits>
+
+#include <CleanupKit/Apps/AppBundle.hpp>
+
+#include "Views/Software/SoftwareAppIcon.hpp"
+#include "Views/ThemeIconProvider.hpp"
+
+namespace corvane::ProcessIcon {
+namespace {
+
+QString imageSource(const char* provider, const std::string& id) {
+  return QStringLiteral("image://") + QString::fromLatin1(provider) + QLatin1Char('/') +
+         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(id)));
+}
+
+}  // namespace
+
+QString source(const std::optional<RunningApplication>& application) {
+  if (!application) {
+    return {};
+  }
+  if (application->bundlePath && application->bundlePath->ends_with(".app")) {
+    const std::optional<std::string> file = AppBundle::iconFilePath(*application->bundlePath);
+    return file ? imageSource(SoftwareAppIconProvider::providerId, *file) : QString();
+  }
+  if (!application->icon || application->icon->empty()) {
+    return {};
+  }
+  if (application->icon->front() == '/') {
+    return imageSource(SoftwareAppIconProvider::providerId, *application->icon);
+  }
+  return imageSource(ThemeIconProvider::providerId, *application->icon);
+}
+
+QString sourceOfProcess(std::int64_t pid) {
+  if (pid < 1 || pid > std::numeric_limits<std::int32_t>::max()) {
+    return {};
+  }
+  return source(RunningApplications::shared()->application(static_cast<std::int32_t>(pid)));
+}
+
+}  // namespace corvane::ProcessIcon

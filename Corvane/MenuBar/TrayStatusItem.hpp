@@ -1,0 +1,30 @@
+// The menu bar item as a `QSystemTrayIcon`: Qt shows it through the desktop's
+// StatusNotifierItem watcher or, failing that, the X system tray. Trays do not recolour a black
+// drawing, so the item shows it tinted.
+#pragma once
+
+#include <QColor>
+#include <QSystemTrayIcon>
+#include <memory>
+
+#include "MenuBar/MenuBarStatusItem.hpp"
+
+namespace corvane {
+
+class TrayStatusItem final : public MenuBarStatusItem {
+ public:
+  // A shown item; null when the application has no widgets or the desktop has no tray.
+  [[nodiscard]] static std::unique_ptr<MenuBarStatusItem> make(QColor tint);
+
+  explicit TrayStatusItem(QColor tint);
+
+  void setImage(const QImage& image) override;
+  void setToolTip(const QString& text) override;
+  [[nodiscard]] std::optional<QRect> geometry() const override;
+
+ private:
+  QColor tint_;
+  QSystemTrayIcon icon_;
+};
+
+}  // namespace corvane

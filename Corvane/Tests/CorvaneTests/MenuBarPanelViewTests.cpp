@@ -1,0 +1,275 @@
+// The menu bar panel as the application shows it: drawn from a sample machine in both languages
+// and appearances at the smallest and largest height (saved as snapshots/menubar-panel-*.png for
+// people to look at), its window placed under the tray icon, navigating through the controller,
+// its view state kept across a language change, and a process row's quit and copy.
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/NotificationCenter.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+
+#include "App/ApplicationSetup.hpp"
+#include "LiveReadingsSample.hpp"
+#include "MenuBar/Panel/MenuBarPanelModel.hpp"
+#include "MenuBar/QuickMenuBarPanel.hpp"
+#include "Theme/AppAppearance.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+void settle() {
+  for (int turn = 0; turn < 5; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+TopProcess process(std::int32_t pid, std::string name, double usage) {
+  TopProcess row;
+  row.pid = pid;
+  row.name = std::move(name);
+  row.usage = usage;
+  return row;
+}
+
+// The live readings' sample machine with processes, sensors, a GPU, a battery and host facts.
+MonitorSnapshot panelSample() {
+  MonitorSnapshot snapshot = testing::liveReadingsSample();
+  const Clock::WallTime at = testing::liveReadingsSampleTime;
+  snapshot.cpu->usagePerCore = {0.2, 0.65, 0.4, 0.9, 0.1, 0.3, 0.55, 0.7};
+  snapshot.averageLoad = CPUAverageLoad{};
+  snapshot.averageLoad->load1 = 2.4;
+  snapshot.dashRAMSeries = {0.4, 0.42, 0.45, 0.5, 0.48, 0.5, 0.52, 0.5};
+  snapshot.topRAM = {process(812, "Firefox", 1.6e9),    process(940, "code", 9.1e8),
+                     process(77, "gnome-shell", 4.2e8), process(1201, "corvane", 2.1e8),
+                     process(1300, "pipewire", 6.0e7),  process(1400, "hidden sixth", 1e6)};
+  snapshot.topRAMSampledAt = at;
+  snapshot.topCPU = {process(940, "code", 48.5), process(812, "Firefox", 12.34)};
+  snapshot.topCPUSampledAt = at;
+  SensorReading cpuTemperature;
+  cpuTemperature.group = "CPU";
+  cpuTemperature.unit = "°C";
+  cpuTemperature.value = 61.4;
+  SensorReading fan;
+  fan.group = "Fans";
+  fan.unit = "rpm";
+  fan.value = 2150;
+  snapshot.sensors = {cpuTemperature, fan};
+  snapshot.sensorsSampledAt = at;
+  GPUInfo gpu;
+  gpu.model = "Intel UHD Graphics 620";
+  gpu.utilization = 0.18;
+  snapshot.gpus = {gpu};
+  snapshot.gpusSampledAt = at;
+  snapshot.dashGPUSeries = {0.1, 0.3, 0.2, 0.25, 0.18};
+  BatteryInfo battery;
+  battery.sampledAt = at;
+  battery.isPresent = true;
+  battery.charge = 0.874;
+  battery.isOnACPower = false;
+  battery.timeToEmptyMinutes = 125;
+  snapshot.battery = battery;
+  snapshot.host.chip = "Core i7-8650U";
+  snapshot.host.memoryLabel = "16 GB";
+  snapshot.host.macos = "Debian 12";
+  snapshot.host.uptimeLabel = "5h 12m";
+  return snapshot;
+}
+
+class MenuBarPanelViewTests : public ::testing::Test {
+ protected:
+  std::unique_ptr<MenuBarPanelModel> makeModel() {
+    return std::make_unique<MenuBarPanelModel>(MenuBarPanelModel::Source{
+        .current = panelSample(),
+        .snapshotChanged = &published,
+        .clock = clock,
+        .notifications = &NotificationCenter::shared(),
+        .score =
+            [](const MonitorSnapshot&) {
+              return MenuBarPanelModel::Score{72, {}};
+            },
+        .isSafeToQuit = [this](std::int64_t pid) { return quittable.contains(pid); },
+        .quit = [this](const TovikAction& action) { quits.push_back(action); },
+        .iconOf =
+            [](std::int64_t pid) {
+              return pid == 812 ? QStringLiteral("image://themeicon/firefox") : QString();
+            }});
+  }
+
+  Signal<const MonitorSnapshot&> published;
+  std::set<std::int64_t> quittable{812};
+  std::vector<TovikAction> quits;
+  std::shared_ptr<ManualClock> clock =
+      std::make_shared<ManualClock>(testing::liveReadingsSampleTime);
+};
+
+TEST_F(MenuBarPanelViewTests, DrawnInBothLanguagesAndAppearancesAtBothHeights) {
+  UserDefaults& defaults = UserDefaults::standard();
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  for (const char* language : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(defaults.set("app.language", language).hasValue());
+    for (const bool dark : {false, true}) {
+      ASSERT_TRUE(defaults.set(storedAppearanceKey, dark ? "dark" : "light").hasValue());
+      for (const int height : {360, 728}) {
+        auto model = makeModel();
+        QQuickWindow window;
+        window.resize(360, height);
+        QQmlComponent component(&engine);
+        component.setData("import Corvane\nMenuBarPanelView {}", QUrl());
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(model.get())},
+             {QStringLiteral("height"), height}}));
+        auto* view = qobject_cast<QQuickItem*>(object.get());
+        ASSERT_NE(view, nullptr) << component.errorString().toStdString();
+        view->setParentItem(window.contentItem());
+        window.show();
+        settle();
+        const QImage image = window.grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const std::string file = std::string("menubar-panel-") + language + "-" +
+                                 std::to_string(height) + (dark ? "-dark.png" : "-light.png");
+        EXPECT_TRUE(image.save(QString::fromStdString((folder / file).string()))) << file;
+        object.reset();
+      }
+    }
+  }
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+  ASSERT_TRUE(defaults.set(storedAppearanceKey, "light").hasValue());
+}
+
+TEST_F(MenuBarPanelViewTests, ALanguageChangeKeepsTheMetricAndTheOpeningTime) {
+  UserDefaults& defaults = UserDefaults::standard();
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+  auto model = makeModel();
+  model->setProcessMetric(QStringLiteral("cpu"));
+  const double openedAt = model->openedAt();
+  const QString englishTitle = model->cards().at(1).toMap().value("title").toString();
+  EXPECT_EQ(model->processes().size(), 2);
+  EXPECT_EQ(model->processes().front().toMap().value("value").toString(), "48.5%");
+  clock->advance(3s);
+  ASSERT_TRUE(defaults.set("app.language", "zh-Hans").hasValue());
+  settle();
+  EXPECT_EQ(model->processMetric(), "cpu");
+  EXPECT_EQ(model->openedAt(), openedAt);
+  EXPECT_NE(model->cards().at(1).toMap().value("title").toString(), englishTitle);
+  EXPECT_EQ(model->processMonitorTab(), static_cast<int>(MonitorTab::cpu));
+  ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
+}
+
+TEST_F(MenuBarPanelViewTests, TheModelShowsFiveProcessesAndHidesAMissingBattery) {
+  auto model = makeModel();
+  EXPECT_EQ(model->processes().size(), 5);
+  EXPECT_FALSE(model->battery().isEmpty());
+  MonitorSnapshot desktop = panelSample();
+  desktop.battery->isPresent = false;
+  published.emit(desktop);
+  settle();
+  EXPECT_TRUE(model->battery().isEmpty());
+}
+
+TEST_F(MenuBarPanelViewTests, ARowShowsItsIconQuitsOnlyWhatTheRulesAllowAndCopies) {
+  auto model = makeModel();
+  EXPECT_EQ(model->processes().at(0).toMap().value("icon").toString(), "image://themeicon/firefox");
+  EXPECT_EQ(model->processes().at(1).toMap().value("icon").toString(), "");
+  // Rows: Firefox 812, code 940, gnome-shell 77, corvane 1201, pipewire 1300.
+  EXPECT_TRUE(model->canQuitProcess(0));
+  EXPECT_FALSE(model->canQuitProcess(2));
+  EXPECT_FALSE(model->canQuitProcess(-1));
+  EXPECT_FALSE(model->canQuitProcess(5));
+  model->quitProcess(2);
+  EXPECT_TRUE(quits.empty()) << "the rules are asked again";
+  // Asked when the menu opens, not remembered from an earlier look.
+  quittable.insert(77);
+  EXPECT_TRUE(model->canQuitProcess(2));
+
+  model->quitProcess(0);
+  ASSERT_EQ(quits.size(), 1U);
+  const TovikAction& quit = quits.front();
+  EXPECT_EQ(quit.kind, TovikAction::Kind::quitProcess);
+  EXPECT_EQ(quit.title, "Firefox");
+  EXPECT_EQ(quit.detail, "PID 812");
+  EXPECT_EQ(quit.processPID, 812);
+  EXPECT_FALSE(quit.id.empty());
+  EXPECT_FALSE(quit.appName || quit.bundleID || quit.appPath || quit.processName || quit.metric);
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  model->copyProcess(0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Firefox (PID 812)"));
+  model->copyProcess(7);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Firefox (PID 812)"));
+}
+
+TEST(MenuBarPanelPlacementTests, UnderTheIconInsideTheScreen) {
+  const QRect screen(0, 0, 1920, 1080);
+  const QSize size(360, 728);
+  EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1000, 0, 24, 24), {}, screen),
+            QPoint(831, 24));
+  // At the right edge it is pushed back in; on a bottom panel it opens above the icon.
+  EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1900, 0, 20, 24), {}, screen),
+            QPoint(1560, 24));
+  EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1000, 1050, 24, 30), {}, screen),
+            QPoint(831, 322));
+  // Unknown icon: at the pointer.
+  EXPECT_EQ(QuickMenuBarPanel::placement(size, std::nullopt, QPoint(500, 40), screen),
+            QPoint(320, 40));
+}
+
+TEST(MenuBarPanelWindowTests, TheWindowNavigatesAndReportsItsClose) {
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  std::vector<std::pair<AppRoute, std::optional<MonitorTab>>> pages;
+  MenuBarPanelRequest request;
+  request.height = 464;
+  request.navigate = [&pages](AppRoute route, std::optional<MonitorTab> tab) {
+    pages.emplace_back(route, tab);
+  };
+  std::unique_ptr<MenuBarPanel> panel = QuickMenuBarPanel::open(engine, request);
+  ASSERT_NE(panel, nullptr);
+  settle();
+  EXPECT_TRUE(panel->isShown());
+  int closed = 0;
+  panel->onClosed = [&closed] { ++closed; };
+
+  QQuickWindow* window = nullptr;
+  for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+    if (candidate->objectName() == "menuBarPanel" && candidate->isVisible()) {
+      window = qobject_cast<QQuickWindow*>(candidate);
+    }
+  }
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->height(), 464);
+  QMetaObject::invokeMethod(window, "navigate", Q_ARG(int, static_cast<int>(AppRoute::monitor)),
+                            Q_ARG(int, static_cast<int>(MonitorTab::sensors)));
+  QMetaObject::invokeMethod(window, "navigate", Q_ARG(int, static_cast<int>(AppRoute::cleanup)),
+                            Q_ARG(int, -1));
+  EXPECT_EQ(pages,
+            (std::vector<std::pair<AppRoute, std::optional<MonitorTab>>>{
+                {AppRoute::monitor, MonitorTab::sensors}, {AppRoute::cleanup, std::nullopt}}));
+  window->close();
+  settle();
+  EXPECT_FALSE(panel->isShown());
+  EXPECT_EQ(closed, 1);
+  panel.reset();
+  settle();
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,80 @@
+// A context menu of `entries`, each {item, title, symbol} or {item: "divider"}, drawn in the
+// theme's colours; choosing one emits `chosen(entry)`. Items are named "menu_<item>".
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+CVContextMenu {
+    id: menu
+
+    property var entries: []
+
+    signal chosen(var entry)
+
+    padding: CVTheme.spacingTight
+
+    background: Rectangle {
+        implicitWidth: 200
+        radius: CVTheme.radiusControl
+        color: CVTheme.surface
+        border.width: 0.5
+        border.color: CVTheme.border
+    }
+
+    Instantiator {
+        model: menu.entries
+        delegate: Controls.MenuItem {
+            id: menuItem
+            required property var modelData
+            readonly property var entry: modelData
+            objectName: "menu_" + entry.item
+            readonly property bool divider: entry.item === "divider"
+            text: entry.title || ""
+            enabled: !divider
+            height: divider ? 9 : implicitHeight
+            onTriggered: menu.chosen(entry)
+
+            contentItem: Item {
+                implicitHeight: menuItem.divider ? 1 : 24
+                Rectangle {
+                    visible: menuItem.divider
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 0.5
+                    color: CVTheme.separator
+                }
+                Row {
+                    visible: !menuItem.divider
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: CVTheme.spacingStandard
+                    leftPadding: CVTheme.spacingCompact
+                    CVSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: menuItem.entry.symbol || ""
+                        color: menuItem.highlighted ? "white" : CVTheme.label
+                        size: 12
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: menuItem.text
+                        textFormat: Text.PlainText
+                        font.pixelSize: CVTheme.fontBody
+                        font.weight: CVTheme.weightBody
+                        color: menuItem.highlighted ? "white" : CVTheme.label
+                        Accessible.ignored: true
+                    }
+                }
+            }
+
+            background: Rectangle {
+                implicitHeight: menuItem.divider ? 9 : 24
+                radius: CVTheme.radiusSmall
+                color: menuItem.highlighted && !menuItem.divider ? CVTheme.accent
+                                                                 : "transparent"
+            }
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+}

@@ -1,7 +1,8 @@
 // The monitor page's fixture for QML tests: a dashboard model, a page model and a status line over
 // a snapshot signal, a manual clock and a fake model of the fixture's own. The sample snapshot of
 // the C++ tests is published on request; the interval, the assistant configuration and the
-// model's answer are set by the test. The navigator is the application's.
+// model's answer are set by the test. The navigator is the application's. The history tab's model
+// runs on a real recorder over the history tests' sample archive.
 #pragma once
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "../CorvaneTests/MonitorHistoryRig.hpp"
 #include "../CorvaneTests/MonitorSample.hpp"
 #include "App/AppNavigator.hpp"
 #include "Views/Monitor/MonitorAIAssistObject.hpp"
@@ -104,6 +106,28 @@ class MonitorQmlFixture : public QObject {
     return model;
   }
 
+  // A history model over the sample archive, recording; null when the recorder did not start.
+  Q_INVOKABLE corvane::MonitorHistoryPaneModel* makeHistoryModel(QObject* parent) {
+    history_ = std::make_unique<corvane::testing::MonitorHistoryRig>();
+    if (!history_->start(corvane::testing::sampleHistoryArchive(), true)) {
+      return nullptr;
+    }
+    corvane::MonitorHistoryPaneModel::Source source = history_->source();
+    source.notifications = &corvane::NotificationCenter::shared();
+    auto* model = new corvane::MonitorHistoryPaneModel(std::move(source), parent);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+  }
+  // The id of the history's event `index` (oldest first).
+  Q_INVOKABLE QString historyEventID(int index) const {
+    return QString::fromStdString(
+        history_->recorder->archive().events.at(static_cast<std::size_t>(index)).id.uuidString());
+  }
+  [[nodiscard]] Q_INVOKABLE int historyLeases() const {
+    return static_cast<int>(history_->coordinator.leaseCount());
+  }
+  Q_INVOKABLE void drainHistory() { history_->queue.drain(); }
+
   Q_INVOKABLE void publishSample() {
     feed_->current = corvane::testing::monitorSample();
     feed_->changed.emit(feed_->current);
@@ -136,6 +160,7 @@ class MonitorQmlFixture : public QObject {
     return made;
   }
 
+  std::unique_ptr<corvane::testing::MonitorHistoryRig> history_;
   std::shared_ptr<corvane::ManualClock> clock_;
   std::unique_ptr<corvane::MainQueue> queue_;
   std::shared_ptr<Feed> feed_;

@@ -15,6 +15,8 @@ Rectangle {
     property MonitorPageModel pageModel
     // The dashboard's model; null makes the dashboard follow the shared monitor.
     property MonitorDashboardModel dashboardModel: null
+    // The history tab's model; null makes the tab make its own on the shared monitor.
+    property MonitorHistoryPaneModel historyModel: null
     property var statusLine: MonitorAIAssist
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property int selectedTab: AppNavigator.monitorTab
@@ -93,6 +95,7 @@ Rectangle {
             y: 12
             width: scroll.width - 48
             sourceComponent: page.selectedTab === AppNavigator.Dashboard ? dashboardPane
+                             : page.selectedTab === AppNavigator.History ? historyPane
                                                                          : emptyPane
         }
     }
@@ -104,6 +107,13 @@ Rectangle {
             statusLine: page.statusLine
             onSelectTab: tab => AppNavigator.monitorTab = tab
             onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network
+        }
+    }
+
+    Component {
+        id: historyPane
+        MonitorHistoryPane {
+            model: page.historyModel
         }
     }
 

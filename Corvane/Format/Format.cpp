@@ -98,6 +98,18 @@ std::string shortTime(Clock::WallTime date) {
   return Formatter::shared().shortTime(date);
 }
 
+std::string mediumTime(Clock::WallTime date) {
+  return Formatter::shared().mediumTime(date);
+}
+
+std::string abbreviatedDateShortTime(Clock::WallTime date) {
+  return Formatter::shared().abbreviatedDateShortTime(date);
+}
+
+std::string abbreviatedDateTime(Clock::WallTime date) {
+  return Formatter::shared().abbreviatedDateTime(date);
+}
+
 std::string dayTime(Clock::WallTime date) {
   return Formatter::shared().dayTime(date, std::chrono::system_clock::now());
 }
@@ -197,6 +209,18 @@ std::string Formatter::timeHM(Clock::WallTime date) {
 
 std::string Formatter::shortTime(Clock::WallTime date) {
   return formatSkeleton("jmm", date);
+}
+
+std::string Formatter::mediumTime(Clock::WallTime date) {
+  return formatSkeleton("jmmss", date);
+}
+
+std::string Formatter::abbreviatedDateShortTime(Clock::WallTime date) {
+  return formatSkeleton("yMMMdjmm", date);
+}
+
+std::string Formatter::abbreviatedDateTime(Clock::WallTime date) {
+  return formatSkeleton("yMMMdjmmss", date);
 }
 
 std::string Formatter::formatSkeleton(std::string_view skeleton, Clock::WallTime date) {

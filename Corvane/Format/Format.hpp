@@ -49,6 +49,13 @@ class Formatter {
   // Hours and minutes as the interface locale writes them, with its day-period marker where it
   // uses one ("9:05 PM", "21:05"), in the local time zone.
   [[nodiscard]] std::string shortTime(Clock::WallTime date);
+  // Hours, minutes and seconds as the interface locale writes them ("9:05:07 PM", "21:05:07").
+  [[nodiscard]] std::string mediumTime(Clock::WallTime date);
+  // The locale's abbreviated date with `shortTime` ("Dec 15, 2024, 9:05 PM",
+  // "2024年12月15日 21:05").
+  [[nodiscard]] std::string abbreviatedDateShortTime(Clock::WallTime date);
+  // The same with `mediumTime`.
+  [[nodiscard]] std::string abbreviatedDateTime(Clock::WallTime date);
   // "format.today_time" filled with `timeHM(date)` when `date` falls on the same local calendar
   // day as `now`, else "MM-dd HH:mm" (no year).
   [[nodiscard]] std::string dayTime(Clock::WallTime date, Clock::WallTime now);
@@ -81,6 +88,9 @@ namespace Format {
 // The shared formatter's language-dependent formats.
 [[nodiscard]] std::string timeHM(Clock::WallTime date);
 [[nodiscard]] std::string shortTime(Clock::WallTime date);
+[[nodiscard]] std::string mediumTime(Clock::WallTime date);
+[[nodiscard]] std::string abbreviatedDateShortTime(Clock::WallTime date);
+[[nodiscard]] std::string abbreviatedDateTime(Clock::WallTime date);
 // Today is judged against the system clock.
 [[nodiscard]] std::string dayTime(Clock::WallTime date);
 [[nodiscard]] std::string stableDuration(std::optional<Clock::WallTime> since, Clock::WallTime now);

@@ -3,7 +3,8 @@
 // the C++ tests is published on request; the interval, the assistant configuration and the
 // model's answer are set by the test. The navigator is the application's. The network tab's model
 // and the address change notice use user defaults and notifications of the fixture's own, in
-// which the sample's address change counts as announced until the test forgets it.
+// which the sample's address change counts as announced until the test forgets it. The history
+// tab's model runs on a real recorder over the history tests' sample archive.
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "../CorvaneTests/MonitorHistoryRig.hpp"
 #include "../CorvaneTests/MonitorNetworkSample.hpp"
 #include "../CorvaneTests/MonitorSample.hpp"
 #include "App/AppNavigator.hpp"
@@ -145,6 +147,28 @@ class MonitorQmlFixture : public QObject {
     return model;
   }
 
+  // A history model over the sample archive, recording; null when the recorder did not start.
+  Q_INVOKABLE corvane::MonitorHistoryPaneModel* makeHistoryModel(QObject* parent) {
+    history_ = std::make_unique<corvane::testing::MonitorHistoryRig>();
+    if (!history_->start(corvane::testing::sampleHistoryArchive(), true)) {
+      return nullptr;
+    }
+    corvane::MonitorHistoryPaneModel::Source source = history_->source();
+    source.notifications = &corvane::NotificationCenter::shared();
+    auto* model = new corvane::MonitorHistoryPaneModel(std::move(source), parent);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+  }
+  // The id of the history's event `index` (oldest first).
+  Q_INVOKABLE QString historyEventID(int index) const {
+    return QString::fromStdString(
+        history_->recorder->archive().events.at(static_cast<std::size_t>(index)).id.uuidString());
+  }
+  [[nodiscard]] Q_INVOKABLE int historyLeases() const {
+    return static_cast<int>(history_->coordinator.leaseCount());
+  }
+  Q_INVOKABLE void drainHistory() { history_->queue.drain(); }
+
   Q_INVOKABLE void publishSample() {
     feed_->current = corvane::testing::monitorSample();
     feed_->changed.emit(feed_->current);
@@ -223,6 +247,7 @@ class MonitorQmlFixture : public QObject {
     return made;
   }
 
+  std::unique_ptr<corvane::testing::MonitorHistoryRig> history_;
   std::shared_ptr<corvane::ManualClock> clock_;
   std::unique_ptr<corvane::MainQueue> queue_;
   std::shared_ptr<Feed> feed_;

@@ -152,6 +152,25 @@ TEST_F(FormatterTests, ShortTimeIsTheLocalesClock) {
   EXPECT_EQ(formatter.shortTime(localTime(2024, 12, 15, 9, 5)), "09:05");
 }
 
+TEST_F(FormatterTests, TimesWithSecondsAndAbbreviatedDatesFollowTheLanguage) {
+  const Clock::WallTime evening = localTime(2024, 12, 15, 21, 40) + 7s;
+  const struct {
+    const char* language;
+    std::string medium;
+    std::string dateShort;
+    std::string dateMedium;
+  } cases[] = {
+      {"en", "9:40:07\u202FPM", "Dec 15, 2024, 9:40\u202FPM", "Dec 15, 2024, 9:40:07\u202FPM"},
+      {"zh-Hans", "21:40:07", "2024年12月15日 21:40", "2024年12月15日 21:40:07"},
+  };
+  for (const auto& test : cases) {
+    fixture.setLanguage(test.language);
+    EXPECT_EQ(formatter.mediumTime(evening), test.medium) << test.language;
+    EXPECT_EQ(formatter.abbreviatedDateShortTime(evening), test.dateShort) << test.language;
+    EXPECT_EQ(formatter.abbreviatedDateTime(evening), test.dateMedium) << test.language;
+  }
+}
+
 TEST_F(FormatterTests, EachLanguageGetsItsOwnFormatterAndFallsBackForMissingTexts) {
   (void)formatter.timeHM(now);
   (void)formatter.dayTime(now - 48h, now);

@@ -93,5 +93,57 @@ TEST(MonitorChartGeometryTests, ACanvasOfOnePointOrLessDrawsNothing) {
   }
 }
 
+TEST(MonitorChartGeometryTests, ATrendPlacesTimedPointsWithOneLinePerSegment) {
+  using MonitorChartGeometry::TrendPoint;
+  const std::vector<TrendPoint> points = {
+      {100, 0, 0}, {105, 50, 0}, {110, 100, 0}, {130, 250, 2}, {135, 25, 3}};
+  const auto trend = MonitorChartGeometry::trendLayout(points, 100, 140, 100, 120, w, h);
+  ASSERT_TRUE(trend);
+  ASSERT_EQ(trend->lines.size(), 3U) << "a new line at every change of segment";
+  EXPECT_EQ(trend->lines[0].size(), 3U);
+  EXPECT_EQ(trend->lines[1].size(), 1U) << "a lone point keeps its mark";
+  EXPECT_EQ(trend->marks.size(), 5U);
+  EXPECT_DOUBLE_EQ(trend->marks[0].x, 0);
+  EXPECT_DOUBLE_EQ(trend->marks[1].x, w / 8);
+  EXPECT_DOUBLE_EQ(trend->marks[0].y, yOf(0, 5));
+  EXPECT_DOUBLE_EQ(trend->marks[1].y, yOf(0.5, 5));
+  EXPECT_DOUBLE_EQ(trend->marks[3].y, yOf(1, 5)) << "above the top is drawn at the top";
+  ASSERT_TRUE(trend->ruleX);
+  EXPECT_DOUBLE_EQ(*trend->ruleX, w / 2);
+
+  const struct {
+    std::optional<double> selection;
+    bool rule;
+  } rules[] = {{std::nullopt, false},
+               {99, false},
+               {141, false},
+               {std::numeric_limits<double>::quiet_NaN(), false},
+               {140, true}};
+  for (const auto& test : rules) {
+    EXPECT_EQ(MonitorChartGeometry::trendLayout(points, 100, 140, 100, test.selection, w, h)
+                  ->ruleX.has_value(),
+              test.rule)
+        << test.selection.value_or(-1);
+  }
+  const auto single = MonitorChartGeometry::trendLayout({{100, 1, 0}}, 100, 100, 0, 100, w, h);
+  EXPECT_DOUBLE_EQ(single->marks[0].x, w / 2) << "one moment stands in the middle";
+  EXPECT_DOUBLE_EQ(single->marks[0].y, yOf(1, 5)) << "a top of 0 counts as 1";
+  EXPECT_FALSE(MonitorChartGeometry::trendLayout(points, 100, 140, 100, {}, 1, h));
+}
+
+TEST(MonitorChartGeometryTests, APointerPositionMapsBackToATimeWithinTheSpan) {
+  const struct {
+    double x;
+    double start;
+    double end;
+    double time;
+  } cases[] = {{0, 100, 140, 100},   {w / 2, 100, 140, 120},  {w, 100, 140, 140},
+               {-20, 100, 140, 100}, {w + 20, 100, 140, 140}, {w / 2, 100, 100, 100}};
+  for (const auto& test : cases) {
+    EXPECT_DOUBLE_EQ(MonitorChartGeometry::timeAt(test.x, test.start, test.end, w), test.time)
+        << test.x;
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -17,6 +17,8 @@ Rectangle {
     property MonitorDashboardModel dashboardModel: null
     // The network tab's model; null makes the network tab follow the shared monitor.
     property MonitorNetworkPaneModel networkModel: null
+    // The history tab's model; null makes the tab make its own on the shared monitor.
+    property MonitorHistoryPaneModel historyModel: null
     property var statusLine: MonitorAIAssist
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property int selectedTab: AppNavigator.monitorTab
@@ -98,6 +100,7 @@ Rectangle {
                 switch (page.selectedTab) {
                 case AppNavigator.Dashboard: return dashboardPane
                 case AppNavigator.Network: return networkPane
+                case AppNavigator.History: return historyPane
                 default: return emptyPane
                 }
             }
@@ -127,6 +130,13 @@ Rectangle {
                 active: page.networkModel === null
                 delegate: MonitorNetworkPaneModel {}
             }
+        }
+    }
+
+    Component {
+        id: historyPane
+        MonitorHistoryPane {
+            model: page.historyModel
         }
     }
 

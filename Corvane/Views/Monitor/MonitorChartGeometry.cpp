@@ -70,4 +70,47 @@ std::optional<Layout> layout(Kind kind, const std::vector<std::vector<double>>& 
   return result;
 }
 
+namespace {
+
+double timeX(double time, double start, double end, double width) {
+  return end > start ? (time - start) / (end - start) * width : width / 2;
+}
+
+}  // namespace
+
+std::optional<TrendLayout> trendLayout(const std::vector<TrendPoint>& points, double start,
+                                       double end, double top, std::optional<double> selection,
+                                       double width, double height) {
+  if (!(width > 1) || !(height > 1)) {
+    return std::nullopt;
+  }
+  TrendLayout result;
+  result.gridY = {height * 0.25, height * 0.5, height * 0.75};
+  const double ceiling = top > 0 && std::isfinite(top) ? top : 1;
+  std::optional<int> segment;
+  for (const TrendPoint& point : points) {
+    const double s = std::clamp(finiteOrZero(point.value) / ceiling, 0.0, 1.0);
+    const Point placed{timeX(point.time, start, end, width),
+                       height - (s * (height - 2 * trendInset) + trendInset)};
+    if (!segment || *segment != point.segment) {
+      result.lines.emplace_back();
+      segment = point.segment;
+    }
+    result.lines.back().push_back(placed);
+    result.marks.push_back(placed);
+  }
+  if (selection && std::isfinite(*selection) && *selection >= std::min(start, end) &&
+      *selection <= std::max(start, end)) {
+    result.ruleX = timeX(*selection, start, end, width);
+  }
+  return result;
+}
+
+double timeAt(double x, double start, double end, double width) {
+  if (!(end > start) || !(width > 0)) {
+    return start;
+  }
+  return start + std::clamp(x / width, 0.0, 1.0) * (end - start);
+}
+
 }  // namespace corvane::MonitorChartGeometry

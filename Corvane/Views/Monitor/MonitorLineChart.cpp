@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantMap>
+#include <cmath>
 
 namespace corvane {
 namespace {
@@ -58,6 +60,46 @@ void MonitorLineChart::setGridColor(const QColor& color) {
   }
 }
 
+void MonitorLineChart::setPoints(const QVariantList& points) {
+  points_ = points;
+  Q_EMIT chartChanged();
+}
+
+void MonitorLineChart::setNumber(double& field, double value) {
+  // NaN never equals itself, so compare its state too.
+  if (field != value && !(std::isnan(field) && std::isnan(value))) {
+    field = value;
+    Q_EMIT chartChanged();
+  }
+}
+
+void MonitorLineChart::setRangeStart(double start) {
+  setNumber(rangeStart_, start);
+}
+
+void MonitorLineChart::setRangeEnd(double end) {
+  setNumber(rangeEnd_, end);
+}
+
+void MonitorLineChart::setAxisTop(double top) {
+  setNumber(axisTop_, top);
+}
+
+void MonitorLineChart::setSelection(double selection) {
+  setNumber(selection_, selection);
+}
+
+void MonitorLineChart::setRuleColor(const QColor& color) {
+  if (ruleColor_ != color) {
+    ruleColor_ = color;
+    Q_EMIT chartChanged();
+  }
+}
+
+double MonitorLineChart::timeAt(double x) const {
+  return MonitorChartGeometry::timeAt(x, rangeStart_, rangeEnd_, width());
+}
+
 void MonitorLineChart::setDrawn(bool drawn) {
   if (drawn_ != drawn) {
     drawn_ = drawn;
@@ -72,6 +114,7 @@ MonitorChartGeometry::Kind MonitorLineChart::geometryKind() const {
     case Kind::Triple:
       return MonitorChartGeometry::Kind::triple;
     case Kind::Single:
+    case Kind::Trend:
       break;
   }
   return MonitorChartGeometry::Kind::single;
@@ -89,7 +132,54 @@ std::vector<std::vector<double>> MonitorLineChart::values() const {
   return result;
 }
 
+void MonitorLineChart::paintTrend(QPainter* painter) {
+  std::vector<MonitorChartGeometry::TrendPoint> points;
+  for (const QVariant& entry : points_) {
+    const QVariantMap point = entry.toMap();
+    points.push_back({point.value(QStringLiteral("t")).toDouble(),
+                      point.value(QStringLiteral("v")).toDouble(),
+                      point.value(QStringLiteral("s")).toInt()});
+  }
+  const std::optional<double> selected =
+      std::isnan(selection_) ? std::nullopt : std::optional(selection_);
+  const std::optional<MonitorChartGeometry::TrendLayout> layout = MonitorChartGeometry::trendLayout(
+      points, rangeStart_, rangeEnd_, axisTop_, selected, width(), height());
+  setDrawn(layout.has_value());
+  if (!layout) {
+    return;
+  }
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(QPen(gridColor_, 1.0));
+  for (const double y : layout->gridY) {
+    painter->drawLine(QPointF(0, y), QPointF(width(), y));
+  }
+  const QColor color = colors_.isEmpty() ? QColor(Qt::gray) : colors_.first().value<QColor>();
+  QPen pen(color, 1.6);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  for (const auto& line : layout->lines) {
+    if (line.size() >= 2) {
+      painter->strokePath(pathOf(line), pen);
+    }
+  }
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color);
+  // A symbol size of 8 is an area of 8 square points: a dot of about 3.2 points across.
+  for (const MonitorChartGeometry::Point& mark : layout->marks) {
+    painter->drawEllipse(QPointF(mark.x, mark.y), 1.6, 1.6);
+  }
+  if (layout->ruleX) {
+    painter->setPen(QPen(withOpacity(ruleColor_, 0.4), 1.0));
+    painter->drawLine(QPointF(*layout->ruleX, 0), QPointF(*layout->ruleX, height()));
+  }
+}
+
 void MonitorLineChart::paint(QPainter* painter) {
+  if (kind_ == Kind::Trend) {
+    painter->setClipRect(QRectF(0, 0, width(), height()));
+    paintTrend(painter);
+    return;
+  }
   const double w = width();
   const double h = height();
   const std::optional<MonitorChartGeometry::Layout> layout =

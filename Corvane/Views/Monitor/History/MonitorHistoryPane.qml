@@ -1,0 +1,31 @@
+// The monitor page's history tab on `model`, or, without one, on a model of its own over the
+// shared monitor's recorder, which goes when the pane goes.
+import QtQuick
+import Corvane
+
+Item {
+    id: pane
+
+    property MonitorHistoryPaneModel model: null
+    readonly property MonitorHistoryPaneModel shownModel: model !== null ? model : own.object
+
+    implicitHeight: content.item ? content.item.height : 0
+    height: implicitHeight
+
+    Instantiator {
+        id: own
+        active: pane.model === null
+        delegate: MonitorHistoryPaneModel {}
+    }
+
+    Loader {
+        id: content
+        width: pane.width
+        active: pane.shownModel !== null
+        sourceComponent: Component {
+            MonitorHistoryPaneContent {
+                model: pane.shownModel
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+// One trend of the history tab: its title and the current sample's reading over a painted chart
+// of the shown frames (or the unavailable note when no frame has the reading). Pressing or
+// dragging on the chart selects that moment for every chart.
+import QtQuick
+import Corvane
+
+CVCard {
+    id: card
+
+    required property var trend
+    required property MonitorHistoryPaneModel history
+
+    padding: 12
+
+    Column {
+        width: parent.width
+        spacing: 6
+
+        Item {
+            width: parent.width
+            height: Math.max(title.implicitHeight, readout.implicitHeight)
+
+            Text {
+                id: title
+                width: parent.width - readout.implicitWidth - 8
+                text: card.trend.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: CVTheme.fontSubheadline + 1
+                font.weight: Font.DemiBold
+                color: CVTheme.label
+            }
+
+            Text {
+                id: readout
+                objectName: "trendReadout"
+                anchors.right: parent.right
+                anchors.baseline: title.baseline
+                text: card.trend.readout !== "" ? card.trend.readout
+                                                : L10n.string("history.no_data_short")
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: card.trend.readout !== "" ? CVTheme[card.trend.color] : CVTheme.tertiary
+            }
+        }
+
+        Text {
+            objectName: "metricUnavailable"
+            visible: card.trend.points.length === 0
+            width: parent.width
+            height: 90
+            verticalAlignment: Text.AlignVCenter
+            text: L10n.string("history.metric_unavailable")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: CVTheme.fontCaption
+            color: CVTheme.secondary
+        }
+
+        MonitorLineChart {
+            id: chart
+            objectName: "trendChart"
+            visible: card.trend.points.length > 0
+            width: parent.width
+            height: 100
+            kind: MonitorLineChart.Trend
+            points: card.trend.points
+            rangeStart: card.history.rangeStart
+            rangeEnd: card.history.rangeEnd
+            axisTop: card.trend.axisTop
+            selection: card.history.selection
+            colors: [CVTheme[card.trend.color]]
+            gridColor: CVTheme.separator
+            ruleColor: CVTheme.secondary
+            Accessible.role: Accessible.Chart
+            Accessible.name: card.trend.title
+
+            MouseArea {
+                anchors.fill: parent
+                onPressed: mouse => card.history.selectTime(chart.timeAt(mouse.x))
+                onPositionChanged: mouse => {
+                    if (pressed)
+                        card.history.selectTime(chart.timeAt(mouse.x))
+                }
+            }
+        }
+    }
+}

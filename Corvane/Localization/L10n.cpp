@@ -74,13 +74,6 @@ std::string Localizer::formatCounted(std::string_view key, std::int64_t count,
   return format(key, arguments);
 }
 
-std::string Localizer::sentence(std::string_view sentence,
-                                std::initializer_list<FormatArgument> arguments) {
-  const std::shared_ptr<const StringTable> table = cachedBundle(rawValue(language_.current()));
-  const std::string* text = table ? table->find(sentence) : nullptr;
-  return FormatText::fill(text != nullptr ? std::string_view(*text) : sentence, arguments);
-}
-
 InterfaceLocale Localizer::locale() {
   return InterfaceLocale{std::string(rawValue(language_.current()))};
 }
@@ -98,10 +91,6 @@ std::string format(std::string_view key, std::initializer_list<FormatArgument> a
 std::string formatCounted(std::string_view key, std::int64_t count,
                           std::initializer_list<FormatArgument> arguments) {
   return Localizer::shared().formatCounted(key, count, arguments);
-}
-
-std::string sentence(std::string_view sentence, std::initializer_list<FormatArgument> arguments) {
-  return Localizer::shared().sentence(sentence, arguments);
 }
 
 InterfaceLocale locale() {

@@ -55,12 +55,6 @@ class Localizer {
                                           std::initializer_list<FormatArgument> arguments);
   static constexpr std::string_view singularSuffix = ".one";
 
-  // A text whose key is the sentence itself ("%@" for each value): the table of the language in
-  // force only, else the sentence as written, filled with `arguments`. Never the English
-  // fallback, so a Chinese sentence stays Chinese in the Chinese interface.
-  [[nodiscard]] std::string sentence(std::string_view sentence,
-                                     std::initializer_list<FormatArgument> arguments = {});
-
   [[nodiscard]] InterfaceLocale locale();
 
   // The table for a language code, loaded once; nothing when there is none or it cannot be read,
@@ -94,8 +88,6 @@ namespace L10n {
                                  std::initializer_list<FormatArgument> arguments);
 [[nodiscard]] std::string formatCounted(std::string_view key, std::int64_t count,
                                         std::initializer_list<FormatArgument> arguments);
-[[nodiscard]] std::string sentence(std::string_view sentence,
-                                   std::initializer_list<FormatArgument> arguments = {});
 [[nodiscard]] InterfaceLocale locale();
 
 }  // namespace L10n

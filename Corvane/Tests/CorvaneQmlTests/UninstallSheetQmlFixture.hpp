@@ -49,7 +49,7 @@ class UninstallSheetQmlFixture : public QObject {
     app.bundleIdentifier = "com.example.racer";
     app.path = folder_->makeFolder("Applications/Racer.app");
     app.bytes = 2'000'000'000;
-    app.relatedBytes = 1'500'000'000;
+    app.relatedBytes = 3'000'000'000;
     app.canTrashAppBundle = kind != QStringLiteral("system");
     const std::string library = folder_->makeFolder("home/Library");
     using corvane::ResidualItem;
@@ -58,10 +58,10 @@ class UninstallSheetQmlFixture : public QObject {
         ResidualItem("bundle", app.path, ResidualKind::appBundle, 2'000'000'000, true, ""),
         ResidualItem("cache", folder_->makeFolder("home/Library/Caches/com.example.racer"),
                      ResidualKind::cache, 320'000'000, true, "Rebuildable caches"),
-        ResidualItem("support",
-                     folder_->makeFolder("home/Library/Application Support/Racer/Saves"),
+        ResidualItem("support", folder_->makeFolder("home/Library/Application Support/Racer/Saves"),
                      ResidualKind::support, 1'200'000'000, std::nullopt, "Saved games"),
-        ResidualItem("prefs", folder_->writeFile("home/Library/Preferences/com.example.racer.plist"),
+        ResidualItem("prefs",
+                     folder_->writeFile("home/Library/Preferences/com.example.racer.plist"),
                      ResidualKind::preferences, 12'000, std::nullopt, ""),
         ResidualItem("group",
                      folder_->makeFolder("home/Library/Group Containers/group.com.example.racer"),
@@ -69,11 +69,11 @@ class UninstallSheetQmlFixture : public QObject {
     };
     helperState_ = corvane::UninstallHelperAccess::State::notRegistered;
     corvane::UninstallSheetModel::Services services{
-        .residuals = [this, gate = search_](const corvane::InstalledApp&,
-                                            const std::function<bool()>&) {
-          gate->wait();
-          return items_;
-        },
+        .residuals =
+            [this, gate = search_](const corvane::InstalledApp&, const std::function<bool()>&) {
+              gate->wait();
+              return items_;
+            },
         .uninstall =
             [this](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>&, bool,
                    std::function<void(corvane::CleanupResult)> completion) {
@@ -83,12 +83,15 @@ class UninstallSheetQmlFixture : public QObject {
         .openFolder = [](const std::string&) {},
         .applicationsFolder = *folder_ / "Applications/",
         .trashFolder = *folder_ / "Trash",
-        .realUid = [kind] { return kind == QStringLiteral("foreign") ? ::getuid() + 1 : ::getuid(); },
+        .realUid =
+            [kind] { return kind == QStringLiteral("foreign") ? ::getuid() + 1 : ::getuid(); },
         .helper = helper(),
     };
     app_ = std::make_unique<corvane::UninstallSheetModel>(
         app, services, corvane::MainQueue::shared(),
-        [this](const std::optional<corvane::CleanupResult>& result) { closed(result.has_value()); });
+        [this](const std::optional<corvane::CleanupResult>& result) {
+          closed(result.has_value());
+        });
     return app_.get();
   }
 
@@ -137,18 +140,18 @@ class UninstallSheetQmlFixture : public QObject {
       tool.displayName = "typescript";
       tool.packageId = "typescript";
     }
-    tool.dataDirs = {{.path = folder_->makeFolder("home/.config/" + tool.displayName),
-                      .bytes = 1'200'000},
-                     {.path = folder_->makeFolder("home/.cache/" + tool.displayName),
-                      .bytes = 310'000'000}};
+    tool.dataDirs = {
+        {.path = folder_->makeFolder("home/.config/" + tool.displayName), .bytes = 1'200'000},
+        {.path = folder_->makeFolder("home/.cache/" + tool.displayName), .bytes = 310'000'000}};
     tool.agents = {{.label = tool.displayName + "-sync",
                     .plistPath = *folder_ / "home/.config/systemd/user/sync.service"}};
     tool.isProtected = kind == QStringLiteral("protected");
     corvane::CliUninstallSheetModel::Services services{
-        .run = [this](const corvane::CliTool&, const corvane::CliUninstallOptions&,
-                      std::function<void(corvane::CliUninstallResult)> done) {
-          toolDone_ = std::move(done);
-        },
+        .run =
+            [this](const corvane::CliTool&, const corvane::CliUninstallOptions&,
+                   std::function<void(corvane::CliUninstallResult)> done) {
+              toolDone_ = std::move(done);
+            },
         .reveal = [](const std::string&) {},
     };
     tool_ = std::make_unique<corvane::CliUninstallSheetModel>(

@@ -145,3 +145,4 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
+#include "moc_UninstallSheetQmlFixture.cpp"

@@ -23,17 +23,16 @@ class CliUninstallSheetModelTests : public ::testing::Test {
   CliUninstallSheetModelTests() {
     EXPECT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   }
-  ~CliUninstallSheetModelTests() override {
-    (void)UserDefaults::standard().remove("app.language");
-  }
+  ~CliUninstallSheetModelTests() override { (void)UserDefaults::standard().remove("app.language"); }
 
   std::unique_ptr<CliUninstallSheetModel> sheetFor(const CliTool& tool) {
     CliUninstallSheetModel::Services services{
-        .run = [this](const CliTool&, const CliUninstallOptions& options,
-                      std::function<void(CliUninstallResult)> done) {
-          ran.push_back(options);
-          pending = std::move(done);
-        },
+        .run =
+            [this](const CliTool&, const CliUninstallOptions& options,
+                   std::function<void(CliUninstallResult)> done) {
+              ran.push_back(options);
+              pending = std::move(done);
+            },
         .reveal = [](const std::string&) {},
     };
     return std::make_unique<CliUninstallSheetModel>(
@@ -103,7 +102,8 @@ TEST_F(CliUninstallSheetModelTests, OptionsWhenShownAndTheControlsEnabling) {
   EXPECT_FALSE(guarded->canUninstall());
 
   // Nothing to choose: both selection buttons and the uninstall are off.
-  auto bare = sheetFor(CliTool{.id = "manual:gone", .displayName = "gone",
+  auto bare = sheetFor(CliTool{.id = "manual:gone",
+                               .displayName = "gone",
                                .channel = CliToolChannel::manual,
                                .programPaths = {root / "missing"}});
   bare->shown();
@@ -146,10 +146,8 @@ TEST_F(CliUninstallSheetModelTests, AssistantSensitiveNamesIgnoreCase) {
     bool sensitive;
   };
   const std::vector<Case> cases = {
-      {{.displayName = "Hermes"}, true},
-      {{.packageId = "@nous/HERMES-agent"}, true},
-      {{.detail = "uses thermestat data"}, true},
-      {{.displayName = "herm", .detail = "es"}, false},
+      {{.displayName = "Hermes"}, true},          {{.packageId = "@nous/HERMES-agent"}, true},
+      {{.detail = "uses thermestat data"}, true}, {{.displayName = "herm", .detail = "es"}, false},
       {{.displayName = "claude"}, false},
   };
   for (const Case& each : cases) {
@@ -213,7 +211,7 @@ TEST_F(CliUninstallSheetModelTests, CloseWhileWorkingPassesNothingAndTheRunEndsU
   sheet.reset();
   pending(CliUninstallResult{.programUninstalled = true});
   int ran = 0;
-  EXPECT_TRUE(pumpUntil([&] {
+  EXPECT_TRUE(testing::eventually([&] {
     ran += static_cast<int>(queue.drain());
     return ran > 0;
   }));

@@ -172,8 +172,9 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
 // it only where the sentence is not already in the table's language, so the two tables need not
 // share these keys and a text may equal its key.
 bool isSentenceKey(const std::string& key) {
-  return std::any_of(key.begin(), key.end(),
-                     [](char byte) { return byte == ' ' || static_cast<unsigned char>(byte) >= 0x80; });
+  return std::any_of(key.begin(), key.end(), [](char byte) {
+    return byte == ' ' || static_cast<unsigned char>(byte) >= 0x80;
+  });
 }
 
 std::set<std::string> dottedKeys(const StringTable& table) {

@@ -2,6 +2,7 @@
 // systemctl as the client's own tests run it: the state it reads, turning the helper off, a
 // refused enable's failure row, and the busy flag; approval (which Linux never asks for) with an
 // injected state.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <UninstallHelperClient/UninstallHelperClient.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 
+#include "Localization/L10n.hpp"
 #include "Views/Software/UninstallHelperSettingsModel.hpp"
 
 namespace corvane {
@@ -85,12 +87,11 @@ TEST_F(UninstallHelperSettingsModelTests, EachStateItsLineAndButtons) {
     State state;
     const char* line;
   };
-  for (const Case& each : {Case{false, "enabled", State::unavailable, "uninstall.helper.unavailable"},
-                           Case{true, "disabled", State::notRegistered,
-                                "uninstall.helper.not_registered"},
-                           Case{true, "missing", State::notRegistered,
-                                "uninstall.helper.not_registered"},
-                           Case{true, "enabled", State::enabled, "uninstall.helper.enabled"}}) {
+  for (const Case& each :
+       {Case{false, "enabled", State::unavailable, "uninstall.helper.unavailable"},
+        Case{true, "disabled", State::notRegistered, "uninstall.helper.not_registered"},
+        Case{true, "missing", State::notRegistered, "uninstall.helper.not_registered"},
+        Case{true, "enabled", State::enabled, "uninstall.helper.enabled"}}) {
     systemctl.setState(each.systemctlState);
     const auto helper = client(each.installed);
     UninstallHelperSettingsModel panel(UninstallHelperAccess::forClient(*helper), queue);
@@ -159,7 +160,7 @@ TEST_F(UninstallHelperSettingsModelTests, ApprovalAndAReadingAfterThePanelWent) 
   closing.reset();
   held->open();
   int ran = 0;
-  EXPECT_TRUE(pumpUntil([&] {
+  EXPECT_TRUE(testing::eventually([&] {
     ran += static_cast<int>(queue.drain());
     return ran > 0;
   }));

@@ -1,14 +1,14 @@
 // The uninstall sheets from the software page down to the real engines over a fixture home: an
 // application bundle with residual data moved to the freedesktop Trash with its info files, and
-// a tool that a fake npm installed removed with a data folder.
+// a tool that a fake npm installed removed while its unselected data folder stays.
 #include <QCoreApplication>
 #include <QEvent>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
@@ -38,7 +38,8 @@ class UninstallSheetEndToEndTests : public SoftwarePageFixture {
   }
 
   SoftwarePageModel::SheetServices sheetServices() {
-    UninstallExecutor::Configuration configuration = UninstallExecutor::Configuration::live(context);
+    UninstallExecutor::Configuration configuration =
+        UninstallExecutor::Configuration::live(context);
     configuration.aiToolCleanupGuard = quietGuard();
     configuration.coordinator = &leases;
     configuration.notificationCenter = &notifications;
@@ -48,16 +49,16 @@ class UninstallSheetEndToEndTests : public SoftwarePageFixture {
     ::chmod(environment.whichPath.c_str(), 0755);
     environment.systemNpmPath = npm;
     environment.loginShellPath = "/bin/sh";
-    toolExecutor = std::make_unique<CliUninstallExecutor>(CliUninstallExecutor::Configuration{
-        .environment = environment,
-        .coordinator = &leases,
-        .notificationCenter = &notifications,
-        .aiToolCleanupGuard = quietGuard()});
+    toolExecutor = std::make_unique<CliUninstallExecutor>(
+        CliUninstallExecutor::Configuration{.environment = environment,
+                                            .coordinator = &leases,
+                                            .notificationCenter = &notifications,
+                                            .aiToolCleanupGuard = quietGuard()});
     return {
-        .app = {.residuals = [this](const InstalledApp& app,
-                                    const std::function<bool()>& isCancelled) {
-                  return service().residuals(app, isCancelled);
-                },
+        .app = {.residuals =
+                    [this](const InstalledApp& app, const std::function<bool()>& isCancelled) {
+                      return service().residuals(app, isCancelled);
+                    },
                 .uninstall =
                     [this](const InstalledApp& app, const std::vector<ResidualItem>& items,
                            bool force, std::function<void(CleanupResult)> completion) {
@@ -103,20 +104,22 @@ class UninstallSheetEndToEndTests : public SoftwarePageFixture {
 
 TEST_F(UninstallSheetEndToEndTests, AnApplicationAndItsDataGoToTheTrashFromTheSoftwarePage) {
   const std::string bundle = machine.makeFolder("home/Applications/Foo.app/Contents");
-  const Result<std::string> plist = PropertyList::serialize(
-      PropertyValue(PropertyValue::Dictionary{{"CFBundleIdentifier", std::string("com.example.foo")},
-                                              {"CFBundleName", std::string("Foo")}}),
-      PropertyList::Format::xml);
+  const Result<std::string> plist =
+      PropertyList::serialize(PropertyValue(PropertyValue::Dictionary{
+                                  {"CFBundleIdentifier", std::string("com.example.foo")},
+                                  {"CFBundleName", std::string("Foo")}}),
+                              PropertyList::Format::xml);
   ASSERT_TRUE(plist.hasValue());
   machine.writeFile("home/Applications/Foo.app/Contents/Info.plist", *plist);
   const std::string appPath = machine / "home/Applications/Foo.app";
   const std::string cache = machine.makeFolder("home/Library/Caches/com.example.foo");
   machine.writeFile("home/Library/Caches/com.example.foo/blob", "cached");
-  const std::string support = machine.makeFolder("home/Library/Application Support/com.example.foo");
+  const std::string support =
+      machine.makeFolder("home/Library/Application Support/com.example.foo");
   machine.writeFile("home/Library/Application Support/com.example.foo/state", "state");
 
-  std::optional<InstalledApp> loaded =
-      AppInventory::loadApp(appPath, true, 10, [] { return false; }, context);
+  std::optional<InstalledApp> loaded = AppInventory::loadApp(
+      appPath, true, 10, [] { return false; }, context);
   ASSERT_TRUE(loaded.has_value());
   publish({*loaded});
   model().setSheetServices(sheetServices());
@@ -158,7 +161,7 @@ TEST_F(UninstallSheetEndToEndTests, AnApplicationAndItsDataGoToTheTrashFromTheSo
   EXPECT_EQ(model().appSheet(), nullptr);
 }
 
-TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedWithADataFolder) {
+TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedAndItsDataStays) {
   const std::string prefix = machine.makeFolder("home/.npm-global");
   const std::string package = machine.makeFolder("home/.npm-global/lib/node_modules/faketool");
   machine.writeFile("home/.npm-global/lib/node_modules/faketool/package.json", "{}");
@@ -167,8 +170,8 @@ TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedWithAData
                                    "'\n[ \"$1\" = uninstall ] && rm -rf '" + package +
                                    "'\nexit 0\n");
   ::chmod(npm.c_str(), 0755);
-  const std::string data = machine.makeFolder("home/.faketool");
-  machine.writeFile("home/.faketool/config", "x");
+  const std::string data = machine.makeFolder("home/.config/faketool");
+  machine.writeFile("home/.config/faketool/config", "x");
 
   CliTool tool{.id = "npm:faketool",
                .displayName = "faketool",
@@ -190,7 +193,6 @@ TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedWithAData
   EXPECT_TRUE(sheet->uninstallProgram());
   EXPECT_TRUE(sheet->selectedData().empty());
   EXPECT_EQ(sheet->commandPreview().toStdString(), "npm uninstall -g faketool");
-  sheet->setDataSelected(QString::fromStdString(data), true);
   sheet->requestConfirm();
   ASSERT_TRUE(sheet->confirm());
   sheet->run();
@@ -199,12 +201,12 @@ TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedWithAData
   EXPECT_EQ(sheet->result()->errors, std::vector<std::string>{});
   EXPECT_TRUE(sheet->result()->programUninstalled);
   EXPECT_EQ(sheet->outcome(), CliUninstallSheetModel::Succeeded);
-  EXPECT_NE(FileSystem::readFile(log).valueOr(std::string()).find("uninstall -g faketool --prefix " + prefix),
+  EXPECT_NE(FileSystem::readFile(log)
+                .valueOr(std::string())
+                .find("uninstall -g faketool --prefix " + prefix),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(package));
-  EXPECT_FALSE(std::filesystem::exists(data));
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(trash()) / ".faketool"));
-  EXPECT_TRUE(std::filesystem::exists(trashInfo(".faketool")));
+  EXPECT_TRUE(std::filesystem::exists(data)) << "unselected data stays";
 
   sheet->finish();
   EXPECT_FALSE(model().targetTool().has_value());

@@ -1,9 +1,13 @@
 // The application uninstall sheet's model over scripted services: the search and its preview, the
 // run with the force-quit retry, Close while working, the dialog texts as keys and arguments, the
 // helper panel's reading, and results that arrive after the sheet went.
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <unistd.h>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "Localization/L10n.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
 namespace corvane {
@@ -54,8 +59,7 @@ class UninstallSheetModelTests : public ::testing::Test {
 
   UninstallSheetModel::Services services() {
     return {
-        .residuals = [this](const InstalledApp&,
-                            const std::function<bool()>&) { return found; },
+        .residuals = [this](const InstalledApp&, const std::function<bool()>&) { return found; },
         .uninstall =
             [this](const InstalledApp&, const std::vector<ResidualItem>& items, bool force,
                    std::function<void(CleanupResult)> completion) {
@@ -109,10 +113,10 @@ class UninstallSheetModelTests : public ::testing::Test {
 };
 
 TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection) {
-  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
-           ResidualItem("s", root / "support", ResidualKind::support, 10, false, ""),
-           ResidualItem("k", root / "kept", ResidualKind::containers, 20, true, "",
-                        "container_shared")};
+  found = {
+      ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+      ResidualItem("s", root / "support", ResidualKind::support, 10, false, ""),
+      ResidualItem("k", root / "kept", ResidualKind::containers, 20, true, "", "container_shared")};
   auto sheet = makeSheet();
   EXPECT_EQ(sheet->phase(), UninstallSheetModel::Loading);
   showPreview(*sheet);
@@ -170,17 +174,19 @@ TEST_F(UninstallSheetModelTests, DialogTextsAreKeysWithTheirArguments) {
   app.canTrashAppBundle = false;
   auto fixed = makeSheet();
   showPreview(*fixed);
-  EXPECT_EQ(arguments(fixed->confirmTitleText()), (std::vector<std::string>{"Remove Related Data"}));
-  EXPECT_EQ(arguments(fixed->confirmMessageText()),
-            (std::vector<std::string>{"1", "500 bytes", L10n::string("uninstall.confirm_no_main")}));
+  EXPECT_EQ(arguments(fixed->confirmTitleText()),
+            (std::vector<std::string>{"Remove Related Data"}));
+  EXPECT_EQ(
+      arguments(fixed->confirmMessageText()),
+      (std::vector<std::string>{"1", "500 bytes", L10n::string("uninstall.confirm_no_main")}));
   EXPECT_EQ(fixed->title().toStdString(), "Remove Related Data Foo");
 }
 
 TEST_F(UninstallSheetModelTests, ARunningApplicationAsksToForceQuitAndRunsAgain) {
-  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
-           ResidualItem("c", root / "cache", ResidualKind::cache, 5, true, ""),
-           ResidualItem("k", root / "kept", ResidualKind::containers, 5, false, "",
-                        "container_in_use")};
+  found = {
+      ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+      ResidualItem("c", root / "cache", ResidualKind::cache, 5, true, ""),
+      ResidualItem("k", root / "kept", ResidualKind::containers, 5, false, "", "container_in_use")};
   auto sheet = makeSheet();
   showPreview(*sheet);
   sheet->requestConfirm();
@@ -245,7 +251,9 @@ TEST_F(UninstallSheetModelTests, CloseBeforeARunAndCancelPassNothing) {
   showPreview(*sheet);
   sheet->cancel();
   sheet->close();
-  EXPECT_EQ(closed, (std::vector<std::optional<CleanupResult>>{std::nullopt, std::nullopt}));
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_FALSE(closed[0].has_value());
+  EXPECT_FALSE(closed[1].has_value());
 }
 
 TEST_F(UninstallSheetModelTests, TheHelperPanelShowsForAnotherUsersBundleUntilEnabled) {
@@ -269,13 +277,17 @@ TEST_F(UninstallSheetModelTests, ResultsAfterTheSheetWentAreDropped) {
   showPreview(*sheet);
   sheet->requestConfirm();
   sheet->confirmMove();
-  // A search still under way and the run's completion both land after the sheet went.
+  // A reading still under way and the run's completion both land after the sheet went.
   sheet->start();
   sheet.reset();
   CleanupResult moved;
   moved.cleanedCount = 1;
   pending(moved);
-  EXPECT_TRUE(pumpUntil([&] { return queue.drain() == 0; }));
+  int ran = 0;
+  EXPECT_TRUE(testing::eventually([&] {
+    ran += static_cast<int>(queue.drain());
+    return ran > 0;
+  }));
   EXPECT_TRUE(closed.empty());
 }
 

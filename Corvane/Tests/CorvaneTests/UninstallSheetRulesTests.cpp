@@ -3,11 +3,11 @@
 // condition failing in turn, the size banner's thresholds and the outcome with a real bundle.
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -194,12 +194,9 @@ TEST(UninstallSheetRulesTests, OutcomeFollowsTheResultAndTheBundleOnDisk) {
     Outcome outcome;
   };
   const std::vector<Case> cases = {
-      {true, false, std::nullopt, Outcome::failed},
-      {true, false, nothing, Outcome::failed},
-      {true, false, moved, Outcome::complete},
-      {true, true, moved, Outcome::partial},
-      {true, false, movedWithErrors, Outcome::partial},
-      {false, true, moved, Outcome::complete},
+      {true, false, std::nullopt, Outcome::failed},     {true, false, nothing, Outcome::failed},
+      {true, false, moved, Outcome::complete},          {true, true, moved, Outcome::partial},
+      {true, false, movedWithErrors, Outcome::partial}, {false, true, moved, Outcome::complete},
       {false, true, movedWithErrors, Outcome::partial},
   };
   for (const Case& each : cases) {

@@ -296,11 +296,14 @@ Rectangle {
                         font.pixelSize: 11
                         color: CVTheme.secondary
                     }
+                    // By count, so a row's own checkbox never destroys the row it is toggling.
                     Repeater {
-                        model: sheet.model ? sheet.model.dataRows : []
+                        model: sheet.model ? sheet.model.dataRows.length : 0
                         Item {
                             id: dataRow
-                            required property var modelData
+                            required property int index
+                            readonly property var modelData: sheet.model
+                                ? sheet.model.dataRows[index] || ({}) : ({})
                             width: parent.width
                             height: dataBox.height + 4
                             CVRowHover { cornerRadius: 4 }
@@ -343,7 +346,7 @@ Rectangle {
                                                                     point.position.y)
                             }
                             function openMenu(item, x, y) {
-                                dataMenu.revealable = UninstallSheetModel.pathExists(dataRow.modelData.path)
+                                dataMenu.revealable = sheet.model.pathExists(dataRow.modelData.path)
                                 dataMenu.popup(item, x, y)
                             }
                             CVContextMenu {

@@ -1,8 +1,9 @@
 #include "Views/Software/CliUninstallSheetModel.hpp"
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include <PlatformKit/Text.hpp>
 
@@ -207,8 +208,8 @@ CliUninstallSheetModel::Outcome CliUninstallSheetModel::outcome() const {
   if (!result_ || result_->errors.empty()) {
     return result_ ? Succeeded : Failed;
   }
-  const bool didSomething = result_->agentsStopped > 0 || result_->programUninstalled ||
-                            !result_->trashedPaths.empty();
+  const bool didSomething =
+      result_->agentsStopped > 0 || result_->programUninstalled || !result_->trashedPaths.empty();
   return didSomething ? Partial : Failed;
 }
 

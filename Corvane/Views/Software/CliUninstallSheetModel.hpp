@@ -138,6 +138,9 @@ class CliUninstallSheetModel : public QObject {
   Q_INVOKABLE void finish();
   Q_INVOKABLE void reveal(const QString& path) const;
   Q_INVOKABLE bool revealIfPresent(const QString& path) const;
+  [[nodiscard]] Q_INVOKABLE static bool pathExists(const QString& path) {
+    return UninstallErrorText::existingPath(path.toStdString()).has_value();
+  }
   // The interface language changed.
   Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
 

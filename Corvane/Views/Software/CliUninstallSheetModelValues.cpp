@@ -2,7 +2,6 @@
 #include <QVariantMap>
 #include <algorithm>
 
-
 #include <PlatformKit/ByteCountFormatter.hpp>
 
 #include "Format/Format.hpp"
@@ -88,7 +87,8 @@ QVariantList CliUninstallSheetModel::dataRows() const {
   for (const CliDataDir& dir : tool_.dataDirs) {
     rows.append(QVariantMap{
         {QStringLiteral("path"), text(dir.path)},
-        {QStringLiteral("size"), text(ByteCountFormatter::clampedString(dir.bytes, ByteCountFormatter::CountStyle::file))},
+        {QStringLiteral("size"),
+         text(ByteCountFormatter::clampedString(dir.bytes, ByteCountFormatter::CountStyle::file))},
         {QStringLiteral("checked"), selectedData_.contains(dir.path)},
     });
   }
@@ -100,8 +100,9 @@ QString CliUninstallSheetModel::selectedLine() const {
 }
 
 KeyedText CliUninstallSheetModel::confirmTitleText() const {
-  return {isHermesSensitive() ? "cli.uninstall.hermes_confirm_title" : "cli.uninstall.confirm_title",
-          {}};
+  return {
+      isHermesSensitive() ? "cli.uninstall.hermes_confirm_title" : "cli.uninstall.confirm_title",
+      {}};
 }
 
 KeyedText CliUninstallSheetModel::confirmMessageText() const {
@@ -133,10 +134,11 @@ QString CliUninstallSheetModel::summary() const {
   if (!result_) {
     return {};
   }
-  return text(L10n::format(
-      "cli.uninstall.done_summary_split",
-      {result_->agentsStopped, L10n::string(result_->programUninstalled ? "common.yes" : "common.no"),
-       bytesText(result_->freedBytes), bytesText(result_->movedToTrashBytes)}));
+  return text(
+      L10n::format("cli.uninstall.done_summary_split",
+                   {result_->agentsStopped,
+                    L10n::string(result_->programUninstalled ? "common.yes" : "common.no"),
+                    bytesText(result_->freedBytes), bytesText(result_->movedToTrashBytes)}));
 }
 
 QVariantList CliUninstallSheetModel::errorValues() const {

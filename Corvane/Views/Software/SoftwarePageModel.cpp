@@ -384,7 +384,8 @@ void SoftwarePageModel::setSheetServices(SheetServices services) {
 }
 
 void SoftwarePageModel::syncSheets() {
-  const bool appStale = appSheet_ && (!target_ || appSheet_->appPath().toStdString() != target_->path);
+  const bool appStale =
+      appSheet_ && (!target_ || appSheet_->appPath().toStdString() != target_->path);
   if (appStale) {
     appSheet_->deleteLater();
     appSheet_.clear();
@@ -394,8 +395,7 @@ void SoftwarePageModel::syncSheets() {
         *target_, sheetServices_->app, queue_,
         [this](const std::optional<CleanupResult>& result) { closeAppSheet(result); }, this);
   }
-  const bool cliStale =
-      cliSheet_ && (!cliTarget_ || cliSheetToolID_ != cliTarget_->id);
+  const bool cliStale = cliSheet_ && (!cliTarget_ || cliSheetToolID_ != cliTarget_->id);
   if (cliStale) {
     cliSheet_->deleteLater();
     cliSheet_.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+
 #include <sys/stat.h>
 
 #include <PlatformKit/Text.hpp>
@@ -63,8 +64,7 @@ constexpr std::array<Row, 60> rows = {{
     {"uninstall_helper_root_required", "uninstall.error.helper_unavailable", true},
     {"uninstall_helper_registration_failed", "uninstall.error.helper_registration", true},
     {"uninstall_helper_approval_required", "uninstall.error.helper_approval", true},
-    {"uninstall_helper_authorization_denied", "uninstall.error.helper_authorization_denied",
-     true},
+    {"uninstall_helper_authorization_denied", "uninstall.error.helper_authorization_denied", true},
     {"uninstall_helper_authorization_invalid", "uninstall.error.helper_authorization_invalid",
      true},
     {"uninstall_helper_authorization_policy_invalid",

@@ -7,14 +7,13 @@
 // Stateless; `entries` calls lstat once per kept path, so callers run it off the main thread.
 #pragma once
 
+#include <QVariantList>
+#include <QVariantMap>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QVariantList>
-#include <QVariantMap>
 
 namespace corvane::UninstallErrorText {
 

@@ -148,6 +148,7 @@ Rectangle {
         anchors.top: headerDivider.bottom
         anchors.bottom: bar.top
         width: parent.width
+        clip: true
 
         // Loading.
         Column {

@@ -60,8 +60,8 @@ void UninstallSheetModel::applyItems(Items found) {
   Rules::applyKeepUserData(items_, keepUserData_, app_.canTrashAppBundle);
   if (items_.empty()) {
     if (app_.canTrashAppBundle) {
-      items_.emplace_back(UUID().uuidString(), app_.path, ResidualKind::appBundle, app_.bytes,
-                          true, L10n::string("uninstall.main_bundle"));
+      items_.emplace_back(UUID().uuidString(), app_.path, ResidualKind::appBundle, app_.bytes, true,
+                          L10n::string("uninstall.main_bundle"));
     } else {
       loadError_ = QString::fromStdString(L10n::string("uninstall.no_residual"));
     }
@@ -94,8 +94,9 @@ void UninstallSheetModel::clearItemSelection() {
 
 bool UninstallSheetModel::needsPrivilegedHelperForMainApp() const {
   const uid_t uid = services_.realUid ? services_.realUid() : ::getuid();
-  return Rules::needsPrivilegedHelper(app_, services_.applicationsFolder, uid,
-                                      helperPanel_.state() == UninstallHelperAccess::State::enabled);
+  return Rules::needsPrivilegedHelper(
+      app_, services_.applicationsFolder, uid,
+      helperPanel_.state() == UninstallHelperAccess::State::enabled);
 }
 
 void UninstallSheetModel::requestConfirm() {

@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
+#include <sys/types.h>
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>

@@ -48,8 +48,10 @@ QVariantList UninstallSheetModel::rows() const {
   QVariantList list;
   for (std::size_t index = 0; index < items_.size(); ++index) {
     const ResidualItem& item = items_[index];
-    const std::string retention =
-        item.retentionReason ? L10n::string("uninstall.error." + *item.retentionReason) : "";
+    // The retention codes are keys of the failure table's family.
+    const std::string retentionKey =
+        item.retentionReason ? "uninstall.error." + *item.retentionReason : "";
+    const std::string retention = item.retentionReason ? L10n::string(retentionKey) : "";
     list.append(QVariantMap{
         {QStringLiteral("id"), text(item.id)},
         {QStringLiteral("name"), text(item.name())},
@@ -73,9 +75,10 @@ QString UninstallSheetModel::summaryTitle() const {
 }
 
 QString UninstallSheetModel::summaryAmounts() const {
-  return text(SentenceText::localized("本次将移入废纸篓 %@；将继续保留 %@ 数据。",
-                             {bytesText(Rules::selectedBytes(items_)),
-                              bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
+  return text(
+      SentenceText::localized("本次将移入废纸篓 %@；将继续保留 %@ 数据。",
+                              {bytesText(Rules::selectedBytes(items_)),
+                               bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
 }
 
 QString UninstallSheetModel::summaryLargest() const {
@@ -83,16 +86,17 @@ QString UninstallSheetModel::summaryLargest() const {
   if (!largest) {
     return {};
   }
-  return text(SentenceText::localized("保留：%@（%@，%@）。可能包含游戏资源、设置或存档。",
-                             {largest->path, localizedTitle(largest->kind),
-                              largest->formattedSize()}));
+  return text(SentenceText::localized(
+      "保留：%@（%@，%@）。可能包含游戏资源、设置或存档。",
+      {largest->path, localizedTitle(largest->kind), largest->formattedSize()}));
 }
 
 QString UninstallSheetModel::summaryGroupNote() const {
   if (!Rules::anyInSharedGroupContainer(Rules::retainedItems(items_))) {
     return {};
   }
-  return text(SentenceText::localized("共享 Group Container 不会自动处理；仍有其他 App 使用时必须保留。"));
+  return text(
+      SentenceText::localized("共享 Group Container 不会自动处理；仍有其他 App 使用时必须保留。"));
 }
 
 bool UninstallSheetModel::showsBanner() const {
@@ -103,19 +107,20 @@ QString UninstallSheetModel::bannerTotals() const {
   const std::string expected = bytesText(app_.totalBytes());
   const std::string listed = bytesText(Rules::totalBytes(items_));
   return text(SentenceText::localized(english() ? "List %@ · this sheet %@" : "列表 %@ · 本窗 %@",
-                             {expected, listed}));
+                                      {expected, listed}));
 }
 
 QString UninstallSheetModel::bannerNote() const {
   return text(SentenceText::localized(
       english() ? "This preview lists the app, related items and data that must be retained. The "
                   "list size may also include shared or system paths not shown here."
-                : "本窗列出主程序、关联项目及必须保留的数据；列表体积还可能含未在这里显示的共享或系统路径。"));
+                : "本窗列出主程序、关联项目及必须保留的数据；列表体积还可能含未在这里显示的共享或系"
+                  "统路径。"));
 }
 
 QString UninstallSheetModel::selectedLine() const {
-  return text(L10n::format("uninstall.selected_line",
-                           {Rules::selectedCount(items_), bytesText(Rules::selectedBytes(items_))}));
+  return text(L10n::format("uninstall.selected_line", {Rules::selectedCount(items_),
+                                                       bytesText(Rules::selectedBytes(items_))}));
 }
 
 int UninstallSheetModel::selectedCountValue() const {

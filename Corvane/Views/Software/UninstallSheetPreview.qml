@@ -228,12 +228,13 @@ Item {
             x: 16
             width: list.width - 32
             cornerRadius: 12
+            // By count, so a row's own checkbox never destroys the row it is toggling.
             Repeater {
-                model: preview.model ? preview.model.rows : []
+                model: preview.model ? preview.model.rows.length : 0
                 UninstallResidualRow {
-                    required property var modelData
+                    required property int index
                     width: group.width
-                    row: modelData
+                    row: preview.model ? preview.model.rows[index] || ({}) : ({})
                     sheetModel: preview.model
                 }
             }

@@ -1,6 +1,7 @@
 #include "Views/Software/UninstallSheetRules.hpp"
 
 #include <algorithm>
+
 #include <sys/stat.h>
 
 namespace corvane::UninstallSheetRules {
@@ -67,8 +68,7 @@ bool selectAll(Items& items, bool canTrashAppBundle, bool keepUserData) {
     }
   }
   const bool selectsUserData = std::any_of(items.begin(), items.end(), [](const auto& item) {
-    return isSelected(item) &&
-           (isUserData(item.kind) || item.kind == ResidualKind::mediaLibrary);
+    return isSelected(item) && (isUserData(item.kind) || item.kind == ResidualKind::mediaLibrary);
   });
   return selectsUserData ? false : keepUserData;
 }
@@ -124,9 +124,8 @@ std::uint64_t totalBytes(const Items& items) {
 }
 
 std::optional<ResidualItem> largest(const Items& items) {
-  const auto found = std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) {
-    return a.bytes < b.bytes;
-  });
+  const auto found = std::max_element(
+      items.begin(), items.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
   return found == items.end() ? std::nullopt : std::optional(*found);
 }
 

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+
+#include <sys/types.h>
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>

@@ -15,10 +15,10 @@ SoftwarePageModel::SheetServices live(SoftwareService& service,
                                       std::function<void(const std::string&)> reveal) {
   const PlatformContext& context = PlatformContext::shared();
   UninstallSheetModel::Services app{
-      .residuals = [&service](const InstalledApp& app,
-                              const std::function<bool()>& isCancelled) {
-        return service.residuals(app, isCancelled);
-      },
+      .residuals =
+          [&service](const InstalledApp& app, const std::function<bool()>& isCancelled) {
+            return service.residuals(app, isCancelled);
+          },
       .uninstall =
           [&service](const InstalledApp& app, const std::vector<ResidualItem>& items, bool force,
                      std::function<void(CleanupResult)> completion) {

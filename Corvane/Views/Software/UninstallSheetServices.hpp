@@ -10,7 +10,7 @@
 namespace corvane::UninstallSheetServices {
 
 // `service` and `reveal` must outlive every sheet.
-[[nodiscard]] SoftwarePageModel::SheetServices live(
-    SoftwareService& service, std::function<void(const std::string&)> reveal);
+[[nodiscard]] SoftwarePageModel::SheetServices live(SoftwareService& service,
+                                                    std::function<void(const std::string&)> reveal);
 
 }  // namespace corvane::UninstallSheetServices

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <CleanupKit/Model/CleanupResult.hpp>
@@ -48,6 +49,7 @@ class SoftwarePageQmlFixture : public QObject {
     model_ = std::make_unique<corvane::SoftwarePageModel>(
         *service_, corvane::AppNavigator::shared(), corvane::MainQueue::shared(),
         std::string(corvane::PlatformContext::bundleIdentifier));
+    model_->setSheetServices(sheetServices());
     Q_EMIT modelChanged();
   }
 
@@ -165,6 +167,40 @@ class SoftwarePageQmlFixture : public QObject {
         corvane::CliLaunchAgentInfo{.label = "syncd", .plistPath = "", .running = true}};
     agent.isProtected = true;
     return {node, brew, agent};
+  }
+
+  // Sheets that find nothing beyond the bundle, move whatever they are given and stop services.
+  static corvane::SoftwarePageModel::SheetServices sheetServices() {
+    using corvane::UninstallHelperAccess;
+    return {
+        .app = {
+            .residuals =
+                [](const corvane::InstalledApp&, const std::function<bool()>&) {
+                  return std::vector<corvane::ResidualItem>{};
+                },
+            .uninstall =
+                [](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>& items,
+                   bool, std::function<void(corvane::CleanupResult)> completion) {
+                  corvane::CleanupResult result;
+                  result.cleanedCount = static_cast<std::int64_t>(items.size());
+                  completion(result);
+                },
+            .reveal = [](const std::string&) {},
+            .openFolder = [](const std::string&) {},
+            .applicationsFolder = "/Applications/",
+            .trashFolder = "/nonexistent/Trash",
+            .realUid = [] { return ::getuid(); },
+            .helper = {.synchronize = [] {},
+                       .state = [] { return UninstallHelperAccess::State::notRegistered; },
+                       .enable = [] { return std::optional<std::string>(); },
+                       .disable = [] { return std::optional<std::string>(); }}},
+        .cli = {.run =
+                    [](const corvane::CliTool&, const corvane::CliUninstallOptions&,
+                       std::function<void(corvane::CliUninstallResult)> done) {
+                      done(corvane::CliUninstallResult{.agentsStopped = 1});
+                    },
+                .reveal = [](const std::string&) {}},
+    };
   }
 
   [[nodiscard]] corvane::SoftwareService::Inventory inventory() const {

@@ -31,6 +31,7 @@
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
+#include "UninstallSheetQmlFixture.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -109,6 +110,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MonitorFixture", &monitorFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SoftwareFixture", &softwareFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiagnosticFixture", &diagnosticFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "UninstallSheetFixture", &sheetFixture_);
   }
 
   void cleanupTestCase() {
@@ -129,6 +131,7 @@ class Setup : public QObject {
   MonitorQmlFixture monitorFixture_;
   SoftwarePageQmlFixture softwareFixture_;
   DiagnosticPageQmlFixture diagnosticFixture_;
+  UninstallSheetQmlFixture sheetFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -142,3 +145,4 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
+#include "moc_UninstallSheetQmlFixture.cpp"

@@ -167,11 +167,14 @@ Item {
             page.model.sort = 1
             compare(page.model.appRows.indexOf("/Applications/Archive.app") >= 0, true)
 
-            // A preview action opens the sheet's place for its application; closing it marks nothing.
+            // A preview action opens the uninstall sheet for its application; closing it marks
+            // nothing.
             page.model.openPreview("/Applications/Racer.app")
             tryVerify(() => page.appSheet.opened)
             compare(page.model.target.name, "Racer")
-            mouseClick(findChild(page.appSheet.contentItem, "software.sheetClose"))
+            compare(page.model.appSheet.appName, "Racer")
+            tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Preview)
+            mouseClick(findChild(page.appSheet.contentItem, "uninstall.close"))
             tryVerify(() => !page.appSheet.visible)
             compare(page.model.target.path, undefined)
         }
@@ -226,6 +229,37 @@ Item {
             verify(named("software.cliList").visible)
             compare(page.model.count, 3)
             snapshots("tools")
+        }
+
+        // Both sheets from the page, with the keyboard: Return asks, the dialog's action runs, and
+        // Return on the outcome closes the sheet with its result, which the page records.
+        function test_sheetsFromThePage() {
+            makePage(false)
+            listAll()
+            page.model.requestUninstall("/Applications/Notes.app")
+            tryVerify(() => page.appSheet.opened)
+            tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Preview)
+            keyClick(Qt.Key_Return)
+            verify(page.model.appSheet.confirm)
+            mouseClick(findChild(page.appSheet.contentItem, "dialogAction"))
+            tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Done)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !page.appSheet.visible)
+            compare(page.model.target.path, undefined)
+
+            page.model.listKind = 1
+            page.model.startCurrentScan()
+            tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
+            page.model.requestCliUninstall("npm:typescript")
+            tryVerify(() => page.cliSheet.opened)
+            verify(page.model.cliSheet.uninstallProgram)
+            keyClick(Qt.Key_Return)
+            verify(page.model.cliSheet.confirm)
+            mouseClick(findChild(page.cliSheet.contentItem, "dialogAction"))
+            tryCompare(page.model.cliSheet, "phase", CliUninstallSheetModel.Done)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !page.cliSheet.visible)
+            compare(page.model.cliTarget.id, undefined)
         }
 
         function test_uninstallRequestInTheNavigator() {

@@ -1,6 +1,7 @@
 // The built-in string tables against the code: every key that C++ or QML looks up, and every key
 // of a family composed at run time, has a text in both languages, and both tables take the same
 // placeholders for each key.
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -29,6 +30,7 @@
 #include "Views/Diagnostic/DiagnosticPageRules.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
 #include "Views/Scan/ScanStepList.hpp"
+#include "Views/Software/UninstallErrorText.hpp"
 
 namespace corvane {
 namespace {
@@ -162,7 +164,27 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   for (const FindingKind kind : allCases<FindingKind>()) {
     families["finding card titles"].push_back(DiagnosticPageRules::findingKindTitleKey(kind));
   }
+  families["uninstall failure texts"] = UninstallErrorText::messageKeys();
   return families;
+}
+
+// A whole sentence used as its own key (a blank or a character beyond ASCII): a table translates
+// it only where the sentence is not already in the table's language, so the two tables need not
+// share these keys and a text may equal its key.
+bool isSentenceKey(const std::string& key) {
+  return std::any_of(key.begin(), key.end(), [](char byte) {
+    return byte == ' ' || static_cast<unsigned char>(byte) >= 0x80;
+  });
+}
+
+std::set<std::string> dottedKeys(const StringTable& table) {
+  std::set<std::string> keys;
+  for (const std::string& key : table.keys()) {
+    if (!isSentenceKey(key)) {
+      keys.insert(key);
+    }
+  }
+  return keys;
 }
 
 StringTable builtInTable(const std::string& code) {
@@ -227,8 +249,8 @@ TEST(StringTableCoverageTests, EveryKeyInUseHasATextInBothLanguages) {
 TEST(StringTableCoverageTests, BothTablesHoldTheSameKeysWithTheSamePlaceholders) {
   const StringTable english = builtInTable("en");
   const StringTable chinese = builtInTable("zh-Hans");
-  EXPECT_EQ(english.keys(), chinese.keys());
-  for (const std::string& key : english.keys()) {
+  EXPECT_EQ(dottedKeys(english), dottedKeys(chinese));
+  for (const std::string& key : dottedKeys(english)) {
     const std::string* englishText = english.find(key);
     const std::string* chineseText = chinese.find(key);
     if (chineseText == nullptr) {

@@ -379,6 +379,35 @@ void SoftwarePageModel::closeAppSheet(const std::optional<CleanupResult>& result
   publish();
 }
 
+void SoftwarePageModel::setSheetServices(SheetServices services) {
+  sheetServices_ = std::move(services);
+}
+
+void SoftwarePageModel::syncSheets() {
+  const bool appStale =
+      appSheet_ && (!target_ || appSheet_->appPath().toStdString() != target_->path);
+  if (appStale) {
+    appSheet_->deleteLater();
+    appSheet_.clear();
+  }
+  if (target_ && !appSheet_ && sheetServices_) {
+    appSheet_ = new UninstallSheetModel(
+        *target_, sheetServices_->app, queue_,
+        [this](const std::optional<CleanupResult>& result) { closeAppSheet(result); }, this);
+  }
+  const bool cliStale = cliSheet_ && (!cliTarget_ || cliSheetToolID_ != cliTarget_->id);
+  if (cliStale) {
+    cliSheet_->deleteLater();
+    cliSheet_.clear();
+  }
+  if (cliTarget_ && !cliSheet_ && sheetServices_) {
+    cliSheetToolID_ = cliTarget_->id;
+    cliSheet_ = new CliUninstallSheetModel(
+        *cliTarget_, sheetServices_->cli, queue_,
+        [this](const std::optional<CliUninstallResult>& result) { closeCliSheet(result); }, this);
+  }
+}
+
 void SoftwarePageModel::closeCliSheet(const std::optional<CliUninstallResult>& result) {
   const std::optional<CliTool> tool = std::exchange(cliTarget_, std::nullopt);
   if (result && tool) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -31,7 +32,9 @@
 
 #include "App/AppNavigator.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
+#include "Views/Software/CliUninstallSheetModel.hpp"
 #include "Views/Software/SoftwareListRowModel.hpp"
+#include "Views/Software/UninstallSheetModel.hpp"
 
 namespace corvane {
 
@@ -83,6 +86,9 @@ class SoftwarePageModel : public QObject {
   // The sheets ({} when none) and the deep-link picker.
   Q_PROPERTY(QVariantMap target READ target NOTIFY changed)
   Q_PROPERTY(QVariantMap cliTarget READ cliTarget NOTIFY changed)
+  // The sheets' models while a sheet is up (null without sheet services).
+  Q_PROPERTY(corvane::UninstallSheetModel* appSheet READ appSheet NOTIFY changed)
+  Q_PROPERTY(corvane::CliUninstallSheetModel* cliSheet READ cliSheet NOTIFY changed)
   Q_PROPERTY(bool showDeepLinkPicker READ showDeepLinkPicker NOTIFY changed)
   Q_PROPERTY(QStringList deepLinkLabels READ deepLinkLabels NOTIFY changed)
 
@@ -100,6 +106,12 @@ class SoftwarePageModel : public QObject {
 
   void setInventoryRunner(InventoryRunner runner) { runInventory_ = std::move(runner); }
   void setRevealer(Revealer revealer) { reveal_ = std::move(revealer); }
+  // What the uninstall sheets run on; without them no sheet model is made.
+  struct SheetServices {
+    UninstallSheetModel::Services app;
+    CliUninstallSheetModel::Services cli;
+  };
+  void setSheetServices(SheetServices services);
 
   [[nodiscard]] SoftwareService& service() const { return service_; }
 
@@ -143,6 +155,8 @@ class SoftwarePageModel : public QObject {
   [[nodiscard]] QString scrollTargetAppID() const { return scrollTargetAppID_; }
   [[nodiscard]] QVariantMap target() const;
   [[nodiscard]] QVariantMap cliTarget() const;
+  [[nodiscard]] UninstallSheetModel* appSheet() const { return appSheet_; }
+  [[nodiscard]] CliUninstallSheetModel* cliSheet() const { return cliSheet_; }
   [[nodiscard]] bool showDeepLinkPicker() const { return showDeepLinkPicker_; }
   [[nodiscard]] QStringList deepLinkLabels() const;
 
@@ -207,6 +221,8 @@ class SoftwarePageModel : public QObject {
   void appearance();
   void runEnrichedInventory();
   void publish();
+  // Makes or drops the sheet models to match the targets.
+  void syncSheets();
   void setUnmatchedHint(const Request& request);
   [[nodiscard]] Request pendingRequest() const;
   [[nodiscard]] Request focusRequest() const;
@@ -240,6 +256,11 @@ class SoftwarePageModel : public QObject {
   bool showDeepLinkPicker_ = false;
   QString focusedAppID_;
   QString scrollTargetAppID_;
+
+  std::optional<SheetServices> sheetServices_;
+  QPointer<UninstallSheetModel> appSheet_;
+  QPointer<CliUninstallSheetModel> cliSheet_;
+  std::string cliSheetToolID_;
 
   SoftwareListRowModel appRows_;
   SoftwareListRowModel cliRows_;

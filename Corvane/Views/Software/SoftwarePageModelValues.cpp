@@ -191,6 +191,7 @@ QStringList SoftwarePageModel::deepLinkLabels() const {
 }
 
 void SoftwarePageModel::publish() {
+  syncSheets();
   appRows_.update(buildAppRows());
   cliRows_.update(buildCliRows());
   Q_EMIT changed();

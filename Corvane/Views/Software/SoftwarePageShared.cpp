@@ -8,6 +8,7 @@
 #include "App/AppNavigator.hpp"
 #include "Views/Cleanup/FileManagerReveal.hpp"
 #include "Views/Software/SoftwareAIReview.hpp"
+#include "Views/Software/UninstallSheetServices.hpp"
 
 namespace corvane {
 
@@ -21,6 +22,8 @@ SoftwarePageShared* SoftwarePageShared::create(QQmlEngine* /*engine*/,
     model.setRevealer([](const std::string& path) { reveal.reveal(path); });
     model.setInventoryRunner(
         [] { SoftwareAIReview::runInventory(SoftwareService::shared(), true); });
+    model.setSheetServices(UninstallSheetServices::live(
+        SoftwareService::shared(), [](const std::string& path) { reveal.reveal(path); }));
     return true;
   }();
   (void)wired;

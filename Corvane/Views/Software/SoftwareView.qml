@@ -16,6 +16,7 @@ Rectangle {
     readonly property alias appList: appList
     readonly property alias header: header
     readonly property alias appSheet: appSheet
+    readonly property alias cliSheet: cliSheet
     readonly property alias picker: picker
 
     color: CVTheme.content
@@ -411,20 +412,26 @@ Rectangle {
         }
     }
 
-    // The uninstall sheets' places; the sheets close with their result through the model.
+    // The uninstall sheets, while the page has a sheet model; each closes through its model, which
+    // hands its result to the page. Escape and Return belong to the sheet.
     Controls.Popup {
         id: appSheet
         objectName: "software.appSheet"
         anchors.centerIn: parent
         modal: true
         padding: 0
-        closePolicy: Controls.Popup.CloseOnEscape
-        visible: page.model.target.path !== undefined
-        onClosed: if (page.model.target.path !== undefined) page.model.closeAppSheet()
+        closePolicy: Controls.Popup.NoAutoClose
+        focus: true
+        visible: page.model !== null && page.model.appSheet !== null
         background: null
-        SoftwareSheetPlaceholder {
-            name: page.model.target.name !== undefined ? page.model.target.name : ""
-            onClosed: page.model.closeAppSheet()
+        Loader {
+            active: appSheet.visible
+            focus: true
+            sourceComponent: UninstallSheet {
+                model: page.model.appSheet
+                width: Math.min(implicitWidth, page.width - 16)
+                height: Math.min(implicitHeight, page.height - 16)
+            }
         }
     }
     Controls.Popup {
@@ -433,13 +440,18 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         padding: 0
-        closePolicy: Controls.Popup.CloseOnEscape
-        visible: page.model.cliTarget.id !== undefined
-        onClosed: if (page.model.cliTarget.id !== undefined) page.model.closeCliSheet()
+        closePolicy: Controls.Popup.NoAutoClose
+        focus: true
+        visible: page.model !== null && page.model.cliSheet !== null
         background: null
-        SoftwareSheetPlaceholder {
-            name: page.model.cliTarget.name !== undefined ? page.model.cliTarget.name : ""
-            onClosed: page.model.closeCliSheet()
+        Loader {
+            active: cliSheet.visible
+            focus: true
+            sourceComponent: CliUninstallSheet {
+                model: page.model.cliSheet
+                width: Math.min(implicitWidth, page.width - 16)
+                height: Math.min(implicitHeight, page.height - 16)
+            }
         }
     }
 }

@@ -1,0 +1,249 @@
+// Uninstall sheet models for QML tests, over scripted services: a residual list with every kind
+// of row in a temporary home, a run that waits until the test answers it, a tool removal likewise,
+// and a helper whose state the test sets. Sheets that close are counted with what they passed.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <CleanupKit/CliTools/CliTool.hpp>
+#include <PlatformKit/MainQueue.hpp>
+#include <TestSupport/Gate.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "Views/Software/CliUninstallSheetModel.hpp"
+#include "Views/Software/UninstallHelperSettingsModel.hpp"
+#include "Views/Software/UninstallSheetModel.hpp"
+
+class UninstallSheetQmlFixture : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int closedCount READ closedCount NOTIFY closedChanged)
+  Q_PROPERTY(bool closedWithResult READ closedWithResult NOTIFY closedChanged)
+
+ public:
+  using QObject::QObject;
+
+  [[nodiscard]] int closedCount() const { return static_cast<int>(closed_.size()); }
+  [[nodiscard]] bool closedWithResult() const { return !closed_.empty() && closed_.back(); }
+
+  // An application sheet: "trashable" (a bundle and its data, a retained shared container and a
+  // large expected size), "system" (the bundle stays) or "foreign" (another user's bundle in the
+  // applications folder, so the helper panel shows).
+  Q_INVOKABLE corvane::UninstallSheetModel* appSheet(const QString& kind, bool holdSearch) {
+    search_ = std::make_shared<corvane::testing::Gate>();
+    if (!holdSearch) {
+      search_->open();
+    }
+    folder_ = std::make_unique<corvane::testing::TemporaryDirectory>();
+    corvane::InstalledApp app;
+    app.name = "Racer";
+    app.bundleIdentifier = "com.example.racer";
+    app.path = folder_->makeFolder("Applications/Racer.app");
+    app.bytes = 2'000'000'000;
+    app.relatedBytes = 3'000'000'000;
+    app.canTrashAppBundle = kind != QStringLiteral("system");
+    const std::string library = folder_->makeFolder("home/Library");
+    using corvane::ResidualItem;
+    using corvane::ResidualKind;
+    items_ = {
+        ResidualItem("bundle", app.path, ResidualKind::appBundle, 2'000'000'000, true, ""),
+        ResidualItem("cache", folder_->makeFolder("home/Library/Caches/com.example.racer"),
+                     ResidualKind::cache, 320'000'000, true, "Rebuildable caches"),
+        ResidualItem("support", folder_->makeFolder("home/Library/Application Support/Racer/Saves"),
+                     ResidualKind::support, 1'200'000'000, std::nullopt, "Saved games"),
+        ResidualItem("prefs",
+                     folder_->writeFile("home/Library/Preferences/com.example.racer.plist"),
+                     ResidualKind::preferences, 12'000, std::nullopt, ""),
+        ResidualItem("group",
+                     folder_->makeFolder("home/Library/Group Containers/group.com.example.racer"),
+                     ResidualKind::containers, 80'000'000, false, "", "container_shared"),
+    };
+    helperState_ = corvane::UninstallHelperAccess::State::notRegistered;
+    corvane::UninstallSheetModel::Services services{
+        .residuals =
+            [this, gate = search_](const corvane::InstalledApp&, const std::function<bool()>&) {
+              gate->wait();
+              return items_;
+            },
+        .uninstall =
+            [this](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>&, bool,
+                   std::function<void(corvane::CleanupResult)> completion) {
+              pending_ = std::move(completion);
+            },
+        .reveal = [](const std::string&) {},
+        .openFolder = [](const std::string&) {},
+        .applicationsFolder = *folder_ / "Applications/",
+        .trashFolder = *folder_ / "Trash",
+        .realUid =
+            [kind] { return kind == QStringLiteral("foreign") ? ::getuid() + 1 : ::getuid(); },
+        .helper = helper(),
+    };
+    app_ = std::make_unique<corvane::UninstallSheetModel>(
+        app, services, corvane::MainQueue::shared(),
+        [this](const std::optional<corvane::CleanupResult>& result) {
+          closed(result.has_value());
+        });
+    return app_.get();
+  }
+
+  // Answers the run: "moved" (everything moved), "partial" (data moved, the bundle still there,
+  // two failures), "nothing" (nothing moved) or "running" (asks to force quit).
+  Q_INVOKABLE void answerRun(const QString& answer) {
+    if (!pending_) {
+      return;
+    }
+    corvane::CleanupResult result;
+    if (answer == QStringLiteral("running")) {
+      result.requiresForceQuit = true;
+      result.errors = {"still running"};
+    } else if (answer == QStringLiteral("moved")) {
+      result.cleanedCount = 3;
+      result.movedToTrashBytes = 3'520'000'000;
+      for (const auto& item : items_) {
+        if (item.isSelected && item.canSelect()) {
+          result.trashedPaths.push_back(item.path);
+          std::error_code ignored;
+          std::filesystem::remove_all(item.path, ignored);
+        }
+      }
+    } else if (answer == QStringLiteral("partial")) {
+      result.cleanedCount = 2;
+      result.movedToTrashBytes = 320'012'000;
+      result.trashedPaths = {items_[1].path, items_[3].path};
+      result.errors = {"uninstall_permission_denied:" + items_[0].path,
+                       "ai_cleanup_in_use:" + items_[2].path};
+    }
+    auto completion = std::exchange(pending_, nullptr);
+    completion(result);
+  }
+
+  // A tool sheet: "npm" (a package with a background service and two data folders), "hermes"
+  // (an assistant's tool) or "protected".
+  Q_INVOKABLE corvane::CliUninstallSheetModel* toolSheet(const QString& kind) {
+    folder_ = std::make_unique<corvane::testing::TemporaryDirectory>();
+    corvane::CliTool tool{.id = "npm:@example/hermes-agent",
+                          .displayName = "hermes-agent",
+                          .channel = corvane::CliToolChannel::npm,
+                          .packageId = "@example/hermes-agent",
+                          .programBytes = 48'000'000};
+    if (kind == QStringLiteral("npm")) {
+      tool.id = "npm:typescript";
+      tool.displayName = "typescript";
+      tool.packageId = "typescript";
+    }
+    tool.dataDirs = {
+        {.path = folder_->makeFolder("home/.config/" + tool.displayName), .bytes = 1'200'000},
+        {.path = folder_->makeFolder("home/.cache/" + tool.displayName), .bytes = 310'000'000}};
+    tool.agents = {{.label = tool.displayName + "-sync",
+                    .plistPath = *folder_ / "home/.config/systemd/user/sync.service"}};
+    tool.isProtected = kind == QStringLiteral("protected");
+    corvane::CliUninstallSheetModel::Services services{
+        .run =
+            [this](const corvane::CliTool&, const corvane::CliUninstallOptions&,
+                   std::function<void(corvane::CliUninstallResult)> done) {
+              toolDone_ = std::move(done);
+            },
+        .reveal = [](const std::string&) {},
+    };
+    tool_ = std::make_unique<corvane::CliUninstallSheetModel>(
+        tool, services, corvane::MainQueue::shared(),
+        [this](const std::optional<corvane::CliUninstallResult>& result) {
+          closed(result.has_value());
+        });
+    return tool_.get();
+  }
+
+  // Answers the tool removal: "ok", "partial" or "failed".
+  Q_INVOKABLE void answerToolRun(const QString& answer) {
+    if (!toolDone_) {
+      return;
+    }
+    corvane::CliUninstallResult result;
+    if (answer != QStringLiteral("failed")) {
+      result.agentsStopped = 1;
+      result.programUninstalled = true;
+      result.freedBytes = 48'000'000;
+    }
+    if (answer != QStringLiteral("ok")) {
+      result.errors = {"npm_failed", "cli_agent_stop_failed:" + *folder_ / "home/.config"};
+    }
+    auto done = std::exchange(toolDone_, nullptr);
+    done(result);
+  }
+
+  // A helper panel over the scripted helper; enable fails with `failure` when it is not empty.
+  Q_INVOKABLE corvane::UninstallHelperSettingsModel* helperPanel(int state,
+                                                                 const QString& failure) {
+    helperState_ = static_cast<corvane::UninstallHelperAccess::State>(state);
+    enableFailure_ = failure.toStdString();
+    panel_ = std::make_unique<corvane::UninstallHelperSettingsModel>(helper(),
+                                                                     corvane::MainQueue::shared());
+    return panel_.get();
+  }
+  Q_INVOKABLE void setHelperState(int state) {
+    helperState_ = static_cast<corvane::UninstallHelperAccess::State>(state);
+  }
+
+  Q_INVOKABLE void releaseSearch() {
+    if (search_) {
+      search_->open();
+    }
+  }
+
+  Q_INVOKABLE void reset() {
+    releaseSearch();
+    app_.reset();
+    tool_.reset();
+    panel_.reset();
+    pending_ = nullptr;
+    toolDone_ = nullptr;
+    closed_.clear();
+    Q_EMIT closedChanged();
+  }
+
+ Q_SIGNALS:
+  void closedChanged();
+
+ private:
+  corvane::UninstallHelperAccess helper() {
+    return {.synchronize = [] {},
+            .state = [this] { return helperState_.load(); },
+            .enable = [this]() -> std::optional<std::string> {
+              if (enableFailure_.empty()) {
+                helperState_ = corvane::UninstallHelperAccess::State::enabled;
+                return std::nullopt;
+              }
+              return enableFailure_;
+            },
+            .disable = [this]() -> std::optional<std::string> {
+              helperState_ = corvane::UninstallHelperAccess::State::notRegistered;
+              return std::nullopt;
+            }};
+  }
+  void closed(bool withResult) {
+    closed_.push_back(withResult);
+    Q_EMIT closedChanged();
+  }
+
+  std::unique_ptr<corvane::testing::TemporaryDirectory> folder_;
+  std::vector<corvane::ResidualItem> items_;
+  std::shared_ptr<corvane::testing::Gate> search_;
+  std::function<void(corvane::CleanupResult)> pending_;
+  std::function<void(corvane::CliUninstallResult)> toolDone_;
+  std::atomic<corvane::UninstallHelperAccess::State> helperState_{
+      corvane::UninstallHelperAccess::State::notRegistered};
+  std::string enableFailure_;
+  std::unique_ptr<corvane::UninstallSheetModel> app_;
+  std::unique_ptr<corvane::CliUninstallSheetModel> tool_;
+  std::unique_ptr<corvane::UninstallHelperSettingsModel> panel_;
+  std::vector<bool> closed_;
+};

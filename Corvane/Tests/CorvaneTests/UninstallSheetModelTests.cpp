@@ -1,0 +1,295 @@
+// The application uninstall sheet's model over scripted services: the search and its preview, the
+// run with the force-quit retry, Close while working, the dialog texts as keys and arguments, the
+// helper panel's reading, and results that arrive after the sheet went.
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unistd.h>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <PlatformKit/Clock.hpp>
+#include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/Eventually.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
+
+#include "Localization/L10n.hpp"
+#include "Views/Software/UninstallSheetModel.hpp"
+
+namespace corvane {
+namespace {
+
+using State = UninstallHelperAccess::State;
+
+std::string argumentText(const FormatArgument& argument) {
+  return std::visit(
+      [](const auto& value) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+          return value;
+        } else {
+          return std::to_string(value);
+        }
+      },
+      argument.value());
+}
+
+std::vector<std::string> arguments(const KeyedText& text) {
+  std::vector<std::string> out;
+  for (const FormatArgument& argument : text.arguments) {
+    out.push_back(argumentText(argument));
+  }
+  return out;
+}
+
+class UninstallSheetModelTests : public ::testing::Test {
+ protected:
+  UninstallSheetModelTests() {
+    EXPECT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
+    app.name = "Foo";
+    app.bundleIdentifier = "com.example.foo";
+    app.path = root.makeFolder("Applications/Foo.app");
+    app.bytes = 1000;
+    app.canTrashAppBundle = true;
+  }
+  ~UninstallSheetModelTests() override { (void)UserDefaults::standard().remove("app.language"); }
+
+  UninstallSheetModel::Services services() {
+    return {
+        .residuals = [this](const InstalledApp&, const std::function<bool()>&) { return found; },
+        .uninstall =
+            [this](const InstalledApp&, const std::vector<ResidualItem>& items, bool force,
+                   std::function<void(CleanupResult)> completion) {
+              handed.push_back(items);
+              forced.push_back(force);
+              pending = std::move(completion);
+            },
+        .reveal = [this](const std::string& path) { revealed.push_back(path); },
+        .openFolder = [this](const std::string& path) { opened.push_back(path); },
+        .applicationsFolder = root / "Applications/",
+        .trashFolder = root / "Trash",
+        .realUid = [this] { return uid; },
+        .helper = {.synchronize = [] {},
+                   .state = [this] { return helperState; },
+                   .enable = [] { return std::optional<std::string>(); },
+                   .disable = [] { return std::optional<std::string>(); }},
+    };
+  }
+
+  std::unique_ptr<UninstallSheetModel> makeSheet() {
+    auto sheet = std::make_unique<UninstallSheetModel>(
+        app, services(), queue,
+        [this](const std::optional<CleanupResult>& result) { closed.push_back(result); });
+    return sheet;
+  }
+
+  bool pumpUntil(const std::function<bool()>& condition) {
+    return testing::eventually([&] {
+      queue.drain();
+      return condition();
+    });
+  }
+
+  void showPreview(UninstallSheetModel& sheet) {
+    sheet.start();
+    ASSERT_TRUE(pumpUntil([&] { return sheet.phase() == UninstallSheetModel::Preview; }));
+  }
+
+  testing::TemporaryDirectory root;
+  MainQueue queue{std::make_shared<SystemClock>()};
+  InstalledApp app;
+  std::vector<ResidualItem> found;
+  std::vector<std::vector<ResidualItem>> handed;
+  std::vector<bool> forced;
+  std::function<void(CleanupResult)> pending;
+  std::vector<std::string> revealed;
+  std::vector<std::string> opened;
+  std::vector<std::optional<CleanupResult>> closed;
+  uid_t uid = ::getuid();
+  State helperState = State::notRegistered;
+};
+
+TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection) {
+  found = {
+      ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+      ResidualItem("s", root / "support", ResidualKind::support, 10, false, ""),
+      ResidualItem("k", root / "kept", ResidualKind::containers, 20, true, "", "container_shared")};
+  auto sheet = makeSheet();
+  EXPECT_EQ(sheet->phase(), UninstallSheetModel::Loading);
+  showPreview(*sheet);
+  ASSERT_EQ(sheet->items().size(), 3u);
+  EXPECT_TRUE(sheet->items()[0].isSelected);
+  EXPECT_TRUE(sheet->items()[1].isSelected);
+  EXPECT_FALSE(sheet->items()[2].isSelected);
+  EXPECT_EQ(sheet->selectedLine().toStdString(), "2 selected · 1 KB");
+  EXPECT_EQ(sheet->summaryTitle().toStdString(), "App and selected data");
+  const QVariantMap kept = sheet->rows()[2].toMap();
+  EXPECT_TRUE(kept["locked"].toBool());
+  EXPECT_EQ(kept["hint"].toString().toStdString(),
+            L10n::string("uninstall.error.container_shared"));
+  EXPECT_FALSE(kept["showSeparator"].toBool());
+  EXPECT_TRUE(sheet->rows()[0].toMap()["showSeparator"].toBool());
+
+  sheet->setKeepUserData(true);
+  EXPECT_FALSE(sheet->items()[1].isSelected);
+}
+
+TEST_F(UninstallSheetModelTests, AnEmptySearchOffersTheBundleOrSaysSo) {
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  ASSERT_EQ(sheet->items().size(), 1u);
+  EXPECT_EQ(sheet->items()[0].kind, ResidualKind::appBundle);
+  EXPECT_EQ(sheet->items()[0].path, app.path);
+  EXPECT_TRUE(sheet->items()[0].isSelected);
+  EXPECT_EQ(sheet->items()[0].note, L10n::string("uninstall.main_bundle"));
+
+  app.canTrashAppBundle = false;
+  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, "")};
+  auto fixed = makeSheet();
+  showPreview(*fixed);
+  EXPECT_TRUE(fixed->items().empty());
+  EXPECT_EQ(fixed->loadError().toStdString(), L10n::string("uninstall.no_residual"));
+  EXPECT_FALSE(fixed->canConfirm());
+  fixed->requestConfirm();
+  EXPECT_FALSE(fixed->confirm());
+}
+
+TEST_F(UninstallSheetModelTests, DialogTextsAreKeysWithTheirArguments) {
+  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+           ResidualItem("c", root / "cache", ResidualKind::cache, 500, true, "")};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  EXPECT_EQ(sheet->confirmTitleText().key, "uninstall.confirm_title");
+  EXPECT_EQ(arguments(sheet->confirmTitleText()), (std::vector<std::string>{"Uninstall"}));
+  EXPECT_EQ(sheet->confirmMessageText().key, "uninstall.confirm_msg");
+  EXPECT_EQ(arguments(sheet->confirmMessageText()),
+            (std::vector<std::string>{"2", "2 KB", L10n::string("uninstall.confirm_with_main")}));
+  EXPECT_EQ(arguments(sheet->confirmActionText()), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(sheet->forceQuitTitleText().key, "uninstall.force_quit_title");
+  EXPECT_EQ(arguments(sheet->forceQuitTitleText()), (std::vector<std::string>{"Foo"}));
+
+  app.canTrashAppBundle = false;
+  auto fixed = makeSheet();
+  showPreview(*fixed);
+  EXPECT_EQ(arguments(fixed->confirmTitleText()),
+            (std::vector<std::string>{"Remove Related Data"}));
+  EXPECT_EQ(
+      arguments(fixed->confirmMessageText()),
+      (std::vector<std::string>{"1", "500 bytes", L10n::string("uninstall.confirm_no_main")}));
+  EXPECT_EQ(fixed->title().toStdString(), "Remove Related Data Foo");
+}
+
+TEST_F(UninstallSheetModelTests, ARunningApplicationAsksToForceQuitAndRunsAgain) {
+  found = {
+      ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+      ResidualItem("c", root / "cache", ResidualKind::cache, 5, true, ""),
+      ResidualItem("k", root / "kept", ResidualKind::containers, 5, false, "", "container_in_use")};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  sheet->requestConfirm();
+  ASSERT_TRUE(sheet->confirm());
+  sheet->confirmMove();
+  EXPECT_FALSE(sheet->confirm());
+  EXPECT_EQ(sheet->phase(), UninstallSheetModel::Working);
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].size(), 2u) << "the retained row is not handed over";
+  EXPECT_EQ(forced, std::vector<bool>{false});
+
+  // Close and Escape do nothing while it works; a second run does not start.
+  sheet->close();
+  sheet->cancel();
+  EXPECT_TRUE(closed.empty());
+  sheet->runUninstall(false);
+  EXPECT_EQ(handed.size(), 1u);
+
+  CleanupResult stillRunning;
+  stillRunning.requiresForceQuit = true;
+  stillRunning.errors = {"still running"};
+  pending(stillRunning);
+  EXPECT_EQ(sheet->phase(), UninstallSheetModel::Preview);
+  EXPECT_TRUE(sheet->confirmForceQuit());
+  EXPECT_FALSE(sheet->result().has_value());
+  EXPECT_TRUE(sheet->items()[1].isSelected) << "the selection stays";
+
+  // Cancel, then confirm the move again: no force, and the question comes back.
+  sheet->dismissDialogs();
+  sheet->requestConfirm();
+  sheet->confirmMove();
+  pending(stillRunning);
+  EXPECT_TRUE(sheet->confirmForceQuit());
+  sheet->confirmForceQuitAction();
+  EXPECT_EQ(forced, (std::vector<bool>{false, false, true}));
+
+  CleanupResult moved;
+  moved.cleanedCount = 2;
+  moved.movedToTrashBytes = 1005;
+  moved.trashedPaths = {app.path, root / "cache"};
+  moved.errors = {"uninstall_locked:" + app.path};
+  pending(moved);
+  ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
+  ASSERT_EQ(sheet->errors().size(), 1u);
+  EXPECT_EQ(sheet->errors()[0].messageKey, "uninstall.error.locked");
+  EXPECT_EQ(sheet->errors()[0].revealPath, app.path);
+  EXPECT_EQ(sheet->outcome(), UninstallSheetModel::Partial) << "the bundle is still there";
+  EXPECT_EQ(sheet->bundleTone(), 0);
+  EXPECT_TRUE(sheet->showsMain());
+  EXPECT_EQ(sheet->processedLine().toStdString(), "2 items moved to the Trash (1 KB)");
+
+  sheet->openTrash();
+  EXPECT_EQ(opened, std::vector<std::string>{root / "Trash"});
+  sheet->finish();
+  ASSERT_EQ(closed.size(), 1u);
+  ASSERT_TRUE(closed[0].has_value());
+  EXPECT_EQ(closed[0]->cleanedCount, 2);
+}
+
+TEST_F(UninstallSheetModelTests, CloseBeforeARunAndCancelPassNothing) {
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  sheet->cancel();
+  sheet->close();
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_FALSE(closed[0].has_value());
+  EXPECT_FALSE(closed[1].has_value());
+}
+
+TEST_F(UninstallSheetModelTests, TheHelperPanelShowsForAnotherUsersBundleUntilEnabled) {
+  uid = ::getuid() + 1;
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  EXPECT_TRUE(sheet->showsHelperPanel());
+  helperState = State::enabled;
+  sheet->helperPanel()->refresh();
+  ASSERT_TRUE(pumpUntil([&] { return !sheet->showsHelperPanel(); }));
+  uid = ::getuid();
+  helperState = State::notRegistered;
+  auto own = makeSheet();
+  showPreview(*own);
+  EXPECT_FALSE(own->showsHelperPanel());
+}
+
+TEST_F(UninstallSheetModelTests, ResultsAfterTheSheetWentAreDropped) {
+  found = {ResidualItem("c", root / "cache", ResidualKind::cache, 5, true, "")};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  sheet->requestConfirm();
+  sheet->confirmMove();
+  // A reading still under way and the run's completion both land after the sheet went.
+  sheet->start();
+  sheet.reset();
+  CleanupResult moved;
+  moved.cleanedCount = 1;
+  pending(moved);
+  int ran = 0;
+  EXPECT_TRUE(testing::eventually([&] {
+    ran += static_cast<int>(queue.drain());
+    return ran > 0;
+  }));
+  EXPECT_TRUE(closed.empty());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,542 @@
+// The command-line tool uninstall sheet, 640 by 560 inside the main window: the header with Close
+// (Escape) in every phase, the options (background services, the program with its command, data
+// folders) with the footer, the progress while it runs, and the outcome with its failures and
+// Done (Return). Everything it shows comes from its model.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: sheet
+
+    property CliUninstallSheetModel model: null
+    readonly property int phase: model ? model.phase : CliUninstallSheetModel.Preview
+
+    implicitWidth: 640
+    implicitHeight: 560
+    color: CVTheme.content
+    radius: CVTheme.radiusSheet
+    border.width: 0.5
+    border.color: CVTheme.border
+    clip: true
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: model ? model.title : ""
+
+    Component.onCompleted: if (sheet.model) sheet.model.shown()
+    Connections {
+        target: L10n
+        function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
+    }
+    Keys.onEscapePressed: if (model) model.close()
+    Keys.onReturnPressed: sheet.defaultAction()
+    Keys.onEnterPressed: sheet.defaultAction()
+    function defaultAction() {
+        if (!model)
+            return
+        if (model.phase === CliUninstallSheetModel.Preview && model.canUninstall)
+            model.requestConfirm()
+        else if (model.phase === CliUninstallSheetModel.Done)
+            model.finish()
+    }
+
+    component Divider: Rectangle {
+        width: parent ? parent.width : 0
+        height: 1
+        color: CVTheme.separator
+    }
+
+    component SectionCard: Column {
+        id: section
+        property string title
+        default property alias content: inner.data
+        width: parent ? parent.width : 0
+        spacing: 8
+        Text {
+            text: section.title
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: CVTheme.secondary
+        }
+        CVCard {
+            width: parent.width
+            padding: 12
+            Column {
+                id: inner
+                width: parent.width
+                spacing: 8
+            }
+        }
+    }
+
+    // Header.
+    Item {
+        id: header
+        width: parent.width
+        height: 72
+        Rectangle {
+            id: iconFrame
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 8
+            color: CVTheme.surface
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "terminal"
+                size: 20
+                color: CVTheme.accent
+            }
+        }
+        Column {
+            anchors.left: iconFrame.right
+            anchors.leftMargin: 12
+            anchors.right: closeButton.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: "cliTitle"
+                width: parent.width
+                text: sheet.model ? sheet.model.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: CVTheme.label
+            }
+            Text {
+                width: parent.width
+                text: sheet.model ? sheet.model.sourceLine : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                font.family: "monospace"
+                color: CVTheme.secondary
+            }
+            Text {
+                visible: text !== ""
+                width: parent.width
+                text: sheet.model ? sheet.model.detail : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.pixelSize: 10
+                color: CVTheme.tertiary
+            }
+        }
+        CVButton {
+            id: closeButton
+            objectName: "cliUninstall.close"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            title: L10n.string("common.close")
+            onClicked: sheet.model.close()
+        }
+    }
+    Divider {
+        id: headerDivider
+        anchors.top: header.bottom
+    }
+
+    Item {
+        id: body
+        anchors.top: headerDivider.bottom
+        anchors.bottom: bar.top
+        width: parent.width
+
+        Flickable {
+            id: previewScroll
+            objectName: "cliPreview"
+            visible: sheet.phase === CliUninstallSheetModel.Preview
+            anchors.fill: parent
+            contentHeight: previewColumn.implicitHeight
+            clip: true
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                policy: previewScroll.contentHeight > previewScroll.height
+                        ? Controls.ScrollBar.AlwaysOn : Controls.ScrollBar.AlwaysOff
+            }
+            Column {
+                id: previewColumn
+                x: 16
+                width: previewScroll.width - 32
+                spacing: 14
+                topPadding: 16
+                bottomPadding: 16
+
+                Rectangle {
+                    objectName: "cliBanner"
+                    visible: sheet.model !== null && (sheet.model.isProtected || sheet.model.isHermesSensitive)
+                    width: parent.width
+                    height: visible ? bannerText.implicitHeight + 24 : 0
+                    radius: 8
+                    color: Qt.rgba(CVTheme.warning.r, CVTheme.warning.g, CVTheme.warning.b, 0.12)
+                    Text {
+                        id: bannerText
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        text: !sheet.model ? ""
+                              : sheet.model.isProtected ? L10n.string("cli.uninstall.protected_body")
+                              : L10n.string("cli.uninstall.hermes_warn")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: sheet.model && sheet.model.isProtected ? 13 : 12
+                        font.weight: sheet.model && sheet.model.isProtected ? Font.Normal : Font.Medium
+                        color: CVTheme.warning
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 10
+                    CVButton {
+                        objectName: "cliUninstall.selectAll"
+                        title: L10n.string("common.select_all")
+                        help: L10n.string("cli.uninstall.select_all_help")
+                        enabled: sheet.model !== null && sheet.model.canSelectAll
+                        onClicked: sheet.model.selectAllOptions()
+                    }
+                    CVButton {
+                        objectName: "cliUninstall.deselectAll"
+                        title: L10n.string("common.deselect_all")
+                        enabled: sheet.model !== null && sheet.model.canDeselectAll
+                        onClicked: sheet.model.deselectAll()
+                    }
+                }
+                SectionCard {
+                    visible: sheet.model !== null && sheet.model.hasAgents
+                    title: L10n.string("cli.uninstall.section_agents")
+                    CVCheckbox {
+                        id: agentsBox
+                        objectName: "cliUninstall.stopAgents"
+                        width: parent.width
+                        title: L10n.string("cli.uninstall.stop_agents")
+                        enabled: sheet.model !== null && !sheet.model.isProtected
+                        isOn: sheet.model !== null && sheet.model.stopAgents
+                        onToggled: on => sheet.model.stopAgents = on
+                        Column {
+                            width: agentsBox.width - 36
+                            spacing: 2
+                            Text {
+                                text: agentsBox.title
+                                textFormat: Text.PlainText
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: CVTheme.label
+                            }
+                            Text {
+                                width: parent.width
+                                text: sheet.model ? sheet.model.agentLabels : ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 11
+                                font.family: "monospace"
+                                color: CVTheme.secondary
+                            }
+                        }
+                    }
+                }
+                SectionCard {
+                    visible: sheet.model !== null && sheet.model.hasProgram
+                    title: L10n.string("cli.uninstall.section_program")
+                    CVCheckbox {
+                        id: programBox
+                        objectName: "cliUninstall.program"
+                        width: parent.width
+                        title: sheet.model ? sheet.model.programRow : ""
+                        enabled: sheet.model !== null && !sheet.model.isProtected
+                        isOn: sheet.model !== null && sheet.model.uninstallProgram
+                        onToggled: on => sheet.model.uninstallProgram = on
+                        Column {
+                            width: programBox.width - 36
+                            spacing: 2
+                            Text {
+                                text: programBox.title
+                                textFormat: Text.PlainText
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: CVTheme.label
+                            }
+                            Text {
+                                text: sheet.model ? sheet.model.programSize : ""
+                                textFormat: Text.PlainText
+                                font.pixelSize: 11
+                                color: CVTheme.secondary
+                            }
+                            Text {
+                                objectName: "cliCommandPreview"
+                                width: parent.width
+                                text: sheet.model ? sheet.model.commandPreview : ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.WrapAnywhere
+                                font.pixelSize: 10
+                                font.family: "monospace"
+                                color: CVTheme.tertiary
+                                CVCopyPathMenu {
+                                    path: parent.text
+                                    activeFocusOnTab: false
+                                }
+                            }
+                        }
+                    }
+                }
+                SectionCard {
+                    visible: sheet.model !== null && sheet.model.dataRows.length > 0
+                    title: L10n.string("cli.uninstall.section_data")
+                    Text {
+                        width: parent.width
+                        bottomPadding: 4
+                        text: L10n.string("cli.uninstall.data_hint")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 11
+                        color: CVTheme.secondary
+                    }
+                    // By count, so a row's own checkbox never destroys the row it is toggling.
+                    Repeater {
+                        model: sheet.model ? sheet.model.dataRows.length : 0
+                        Item {
+                            id: dataRow
+                            required property int index
+                            readonly property var modelData: sheet.model
+                                ? sheet.model.dataRows[index] || ({}) : ({})
+                            width: parent.width
+                            height: dataBox.height + 4
+                            CVRowHover { cornerRadius: 4 }
+                            CVCheckbox {
+                                id: dataBox
+                                objectName: "cliUninstall.data." + dataRow.modelData.path
+                                x: 4
+                                y: 2
+                                width: parent.width - 8
+                                title: dataRow.modelData.path
+                                enabled: sheet.model !== null && !sheet.model.isProtected
+                                isOn: dataRow.modelData.checked
+                                onToggled: on => sheet.model.setDataSelected(dataRow.modelData.path, on)
+                                onContextMenuRequested: dataRow.openMenu(dataBox, 0, dataBox.height)
+                                Column {
+                                    width: dataBox.width - 36
+                                    spacing: 2
+                                    Text {
+                                        width: parent.width
+                                        text: dataRow.modelData.path
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.WrapAnywhere
+                                        maximumLineCount: 2
+                                        elide: Text.ElideMiddle
+                                        font.pixelSize: 12
+                                        font.family: "monospace"
+                                        color: CVTheme.label
+                                    }
+                                    Text {
+                                        text: dataRow.modelData.size
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 11
+                                        color: CVTheme.secondary
+                                    }
+                                }
+                            }
+                            TapHandler {
+                                acceptedButtons: Qt.RightButton
+                                onTapped: point => dataRow.openMenu(dataRow, point.position.x,
+                                                                    point.position.y)
+                            }
+                            function openMenu(item, x, y) {
+                                dataMenu.revealable = sheet.model.pathExists(dataRow.modelData.path)
+                                dataMenu.popup(item, x, y)
+                            }
+                            CVContextMenu {
+                                id: dataMenu
+                                property bool revealable: false
+                                Controls.MenuItem {
+                                    text: L10n.string("diskmap.reveal")
+                                    visible: dataMenu.revealable
+                                    height: visible ? implicitHeight : 0
+                                    onTriggered: sheet.model.reveal(dataRow.modelData.path)
+                                }
+                                Controls.MenuItem {
+                                    text: L10n.string("common.copy_path")
+                                    onTriggered: CVSupport.copyPath(dataRow.modelData.path)
+                                }
+                            }
+                        }
+                    }
+                }
+                Text {
+                    width: parent.width
+                    text: L10n.string("cli.uninstall.footer_trash")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: CVTheme.tertiary
+                }
+            }
+        }
+
+        Column {
+            objectName: "cliWorking"
+            visible: sheet.phase === CliUninstallSheetModel.Working
+            anchors.centerIn: parent
+            width: parent.width - 64
+            spacing: 12
+            Controls.BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 28
+                height: 28
+                running: parent.visible
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: L10n.string("cli.uninstall.working")
+                textFormat: Text.PlainText
+                font.pixelSize: CVTheme.fontBody
+                color: CVTheme.label
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.model ? sheet.model.displayName : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: CVTheme.secondary
+            }
+        }
+
+        Flickable {
+            id: doneScroll
+            objectName: "cliDone"
+            visible: sheet.phase === CliUninstallSheetModel.Done
+            anchors.fill: parent
+            contentHeight: doneColumn.implicitHeight
+            clip: true
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                policy: doneScroll.contentHeight > doneScroll.height
+                        ? Controls.ScrollBar.AlwaysOn : Controls.ScrollBar.AlwaysOff
+            }
+            Column {
+                id: doneColumn
+                x: 16
+                width: doneScroll.width - 32
+                spacing: 12
+                topPadding: 16
+                bottomPadding: 16
+                readonly property color tone: !sheet.model ? CVTheme.danger
+                    : sheet.model.outcome === CliUninstallSheetModel.Succeeded ? CVTheme.success
+                    : sheet.model.outcome === CliUninstallSheetModel.Partial ? CVTheme.warning
+                    : CVTheme.danger
+                Row {
+                    spacing: 6
+                    CVSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: !sheet.model ? "xmark.octagon.fill"
+                              : sheet.model.outcome === CliUninstallSheetModel.Succeeded ? "checkmark.circle.fill"
+                              : sheet.model.outcome === CliUninstallSheetModel.Partial ? "exclamationmark.triangle.fill"
+                              : "xmark.octagon.fill"
+                        size: 15
+                        color: doneColumn.tone
+                    }
+                    Text {
+                        objectName: "cliOutcome"
+                        text: sheet.model ? sheet.model.outcomeTitle : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: doneColumn.tone
+                    }
+                }
+                Text {
+                    objectName: "cliSummary"
+                    width: parent.width
+                    text: sheet.model ? sheet.model.summary : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: CVTheme.secondary
+                }
+                Text {
+                    visible: sheet.model !== null && sheet.model.errorEntries.length > 0
+                    text: L10n.string("cli.uninstall.errors")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: CVTheme.danger
+                }
+                Repeater {
+                    model: sheet.model ? sheet.model.errorEntries : []
+                    UninstallErrorRow {
+                        required property var modelData
+                        width: doneColumn.width
+                        entry: modelData
+                        tint: CVTheme.danger
+                        revealer: path => sheet.model.revealIfPresent(path)
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        id: bar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: sheet.phase !== CliUninstallSheetModel.Working
+        height: visible ? implicitHeight : 0
+        Divider {}
+        Item {
+            width: parent.width
+            height: 60
+            Text {
+                objectName: "cliSelectedLine"
+                visible: sheet.phase === CliUninstallSheetModel.Preview
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: sheet.model ? sheet.model.selectedLine : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: CVTheme.secondary
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: CVTheme.spacingStandard
+                CVButton {
+                    objectName: "cliUninstall.cancel"
+                    visible: sheet.phase === CliUninstallSheetModel.Preview
+                    title: L10n.string("common.cancel")
+                    onClicked: sheet.model.cancel()
+                }
+                CVButton {
+                    objectName: "cliUninstall.uninstall"
+                    visible: sheet.phase === CliUninstallSheetModel.Preview
+                    kind: CVButton.Prominent
+                    title: L10n.string("software.uninstall")
+                    enabled: sheet.model !== null && sheet.model.canUninstall
+                    onClicked: sheet.model.requestConfirm()
+                }
+                CVButton {
+                    objectName: "cliUninstall.done"
+                    visible: sheet.phase === CliUninstallSheetModel.Done
+                    kind: CVButton.Prominent
+                    title: L10n.string("common.done")
+                    onClicked: sheet.model.finish()
+                }
+            }
+        }
+    }
+
+    UninstallConfirmDialog {
+        objectName: "cliConfirmDialog"
+        visible: sheet.model !== null && sheet.model.confirm
+        title: sheet.model ? sheet.model.confirmTitle : ""
+        message: sheet.model ? sheet.model.confirmMessage : ""
+        actionTitle: L10n.string("cli.uninstall.confirm_action")
+        onAccepted: { sheet.model.run(); sheet.forceActiveFocus() }
+        onRejected: { sheet.model.dismissConfirm(); sheet.forceActiveFocus() }
+    }
+}

@@ -1,0 +1,148 @@
+// The texts and row values the tool sheet's views read.
+#include <QVariantMap>
+#include <algorithm>
+
+#include <PlatformKit/ByteCountFormatter.hpp>
+
+#include "Format/Format.hpp"
+#include "Localization/EngineValueL10n.hpp"
+#include "Localization/L10n.hpp"
+#include "Views/Software/CliUninstallSheetModel.hpp"
+
+namespace corvane {
+namespace {
+
+QString text(const std::string& value) {
+  return QString::fromStdString(value);
+}
+
+std::string bytesText(std::uint64_t bytes) {
+  return Format::bytes(static_cast<double>(bytes));
+}
+
+std::string lastComponent(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isSystemdUnit(const CliLaunchAgentInfo& agent) {
+  return !agent.plistPath.ends_with(".plist");
+}
+
+}  // namespace
+
+QString CliUninstallSheetModel::title() const {
+  return text(L10n::format("cli.uninstall.title", {tool_.displayName}));
+}
+
+QString CliUninstallSheetModel::sourceLine() const {
+  return text(localizedTitle(tool_.channel) + " · " + tool_.packageId);
+}
+
+QString CliUninstallSheetModel::agentLabels() const {
+  std::string joined;
+  for (const CliLaunchAgentInfo& agent : tool_.agents) {
+    joined += (joined.empty() ? "" : ", ") + agent.label;
+  }
+  return text(joined);
+}
+
+QString CliUninstallSheetModel::programRow() const {
+  return text(L10n::format("cli.uninstall.program_row", {localizedTitle(tool_.channel)}));
+}
+
+QString CliUninstallSheetModel::programSize() const {
+  return text(L10n::format("cli.uninstall.program_size", {tool_.formattedProgramSize()}));
+}
+
+QString CliUninstallSheetModel::commandPreview() const {
+  switch (tool_.channel) {
+    case CliToolChannel::npm:
+      return text("npm uninstall -g " + tool_.packageId);
+    case CliToolChannel::brew:
+      return text("brew uninstall " + tool_.packageId);
+    case CliToolChannel::uv:
+      return text("uv tool uninstall " + tool_.packageId);
+    case CliToolChannel::manual:
+    case CliToolChannel::unknown:
+      break;
+  }
+  if (!tool_.programPaths.empty()) {
+    std::string names;
+    for (const std::string& path : tool_.programPaths) {
+      names += (names.empty() ? "" : ", ") + lastComponent(path);
+    }
+    return text("trash " + names);
+  }
+  if (tool_.agents.empty()) {
+    return QStringLiteral("\u2014");
+  }
+  const bool units = std::all_of(tool_.agents.begin(), tool_.agents.end(), isSystemdUnit);
+  return units ? QStringLiteral("systemctl --user disable --now + trash unit")
+               : QStringLiteral("launchctl bootout + trash plist");
+}
+
+QVariantList CliUninstallSheetModel::dataRows() const {
+  QVariantList rows;
+  for (const CliDataDir& dir : tool_.dataDirs) {
+    rows.append(QVariantMap{
+        {QStringLiteral("path"), text(dir.path)},
+        {QStringLiteral("size"),
+         text(ByteCountFormatter::clampedString(dir.bytes, ByteCountFormatter::CountStyle::file))},
+        {QStringLiteral("checked"), selectedData_.contains(dir.path)},
+    });
+  }
+  return rows;
+}
+
+QString CliUninstallSheetModel::selectedLine() const {
+  return text(L10n::format("cli.uninstall.selected_line", {bytesText(selectedBytes())}));
+}
+
+KeyedText CliUninstallSheetModel::confirmTitleText() const {
+  return {
+      isHermesSensitive() ? "cli.uninstall.hermes_confirm_title" : "cli.uninstall.confirm_title",
+      {}};
+}
+
+KeyedText CliUninstallSheetModel::confirmMessageText() const {
+  return {isHermesSensitive() ? "cli.uninstall.hermes_confirm_msg" : "cli.uninstall.confirm_msg",
+          {tool_.displayName, bytesText(selectedBytes())}};
+}
+
+QString CliUninstallSheetModel::confirmTitle() const {
+  return text(confirmTitleText().text());
+}
+
+QString CliUninstallSheetModel::confirmMessage() const {
+  return text(confirmMessageText().text());
+}
+
+QString CliUninstallSheetModel::outcomeTitle() const {
+  switch (outcome()) {
+    case Succeeded:
+      return text(L10n::string("cli.uninstall.done_ok"));
+    case Partial:
+      return text(L10n::string("cli.uninstall.done_partial"));
+    case Failed:
+      return text(L10n::string("cli.uninstall.done_fail"));
+  }
+  return {};
+}
+
+QString CliUninstallSheetModel::summary() const {
+  if (!result_) {
+    return {};
+  }
+  return text(
+      L10n::format("cli.uninstall.done_summary_split",
+                   {result_->agentsStopped,
+                    L10n::string(result_->programUninstalled ? "common.yes" : "common.no"),
+                    bytesText(result_->freedBytes), bytesText(result_->movedToTrashBytes)}));
+}
+
+QVariantList CliUninstallSheetModel::errorValues() const {
+  return UninstallErrorText::toVariant(errors_);
+}
+
+}  // namespace corvane

@@ -1,0 +1,65 @@
+// One failure of an uninstall or a helper operation: its message, the path it names when the
+// table keeps one, and a button that shows the item in the file manager while something is there.
+// A press that finds the item gone hides the button for the life of the row.
+import QtQuick
+import Corvane
+
+Column {
+    id: row
+
+    // An entry of the failure table: id, message, path and revealPath ("" when none).
+    property var entry: ({})
+    property color tint: CVTheme.warning
+    // Shows a path in the file manager; false when nothing is there any more.
+    property var revealer: null
+    property bool revealUnavailable: false
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 6
+
+    Row {
+        width: parent.width
+        spacing: 4
+        CVSymbol {
+            id: mark
+            symbol: "exclamationmark.circle"
+            size: CVTheme.fontCaption
+            color: row.tint
+            anchors.top: parent.top
+            anchors.topMargin: 1
+        }
+        Text {
+            objectName: "errorMessage"
+            width: parent.width - mark.width - parent.spacing
+            text: row.entry.message || ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: CVTheme.fontCaption
+            color: row.tint
+        }
+    }
+    TextEdit {
+        objectName: "errorPath"
+        visible: (row.entry.path || "") !== ""
+        width: parent.width
+        text: row.entry.path || ""
+        textFormat: TextEdit.PlainText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.WrapAnywhere
+        font.pixelSize: CVTheme.fontCaption
+        color: CVTheme.secondary
+    }
+    CVButton {
+        objectName: "errorReveal"
+        visible: (row.entry.revealPath || "") !== "" && !row.revealUnavailable
+        symbol: "folder"
+        title: L10n.string("uninstall.error.show_finder")
+        Accessible.name: L10n.format("uninstall.error.finder_label",
+                                     [(row.entry.revealPath || "").split("/").pop()])
+        onClicked: {
+            if (!row.revealer || !row.revealer(row.entry.revealPath))
+                row.revealUnavailable = true
+        }
+    }
+}

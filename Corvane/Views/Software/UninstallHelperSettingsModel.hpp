@@ -1,0 +1,79 @@
+// The privileged helper panel: the registration state as last read, an enable or disable under
+// way, and the failure of the last one. The state is read off the main thread when the panel
+// shows, after an enable or disable and when the application becomes active; the panel shows
+// the last reading. A result that arrives after the panel went is dropped.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+
+#include <PlatformKit/MainQueue.hpp>
+
+#include "Views/Software/UninstallErrorText.hpp"
+#include "Views/Software/UninstallHelperAccess.hpp"
+
+namespace corvane {
+
+class UninstallHelperSettingsModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("A sheet or the settings page makes the helper panel's model")
+
+  // UninstallHelperAccess::State as an integer: unavailable, notRegistered, requiresApproval,
+  // enabled.
+  Q_PROPERTY(int state READ stateValue NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(QString stateLine READ stateLine NOTIFY changed)
+  Q_PROPERTY(bool showsDisable READ showsDisable NOTIFY changed)
+  Q_PROPERTY(bool canEnable READ canEnable NOTIFY changed)
+  Q_PROPERTY(bool showsOpenSettings READ showsOpenSettings NOTIFY changed)
+  Q_PROPERTY(QVariantList failure READ failureValues NOTIFY changed)
+
+ public:
+  using State = UninstallHelperAccess::State;
+
+  // `queue` must outlive the work the model starts.
+  UninstallHelperSettingsModel(UninstallHelperAccess access, MainQueue& queue,
+                               QObject* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(UninstallHelperSettingsModel)
+  ~UninstallHelperSettingsModel() override = default;
+
+  [[nodiscard]] State state() const { return state_; }
+  [[nodiscard]] int stateValue() const { return static_cast<int>(state_); }
+  [[nodiscard]] bool busy() const { return busy_; }
+  [[nodiscard]] QString stateLine() const;
+  [[nodiscard]] bool showsDisable() const { return state_ == State::enabled; }
+  [[nodiscard]] bool canEnable() const { return state_ != State::unavailable && !busy_; }
+  [[nodiscard]] bool showsOpenSettings() const { return state_ == State::requiresApproval; }
+  [[nodiscard]] const std::vector<UninstallErrorText::Entry>& failure() const { return failure_; }
+  [[nodiscard]] QVariantList failureValues() const;
+
+  // Synchronises the registration, then reads the state; calls `then` after the reading.
+  void refresh(std::function<void()> then);
+  Q_INVOKABLE void refresh() { refresh({}); }
+  // An enable or disable, then a fresh reading.
+  Q_INVOKABLE void perform(bool disable);
+  // Login Items approval does not exist on Linux: nothing to open.
+  Q_INVOKABLE void openSystemSettings() {}
+  // The interface language changed.
+  Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  UninstallHelperAccess access_;
+  MainQueue& queue_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+  State state_ = State::unavailable;
+  bool busy_ = false;
+  std::vector<UninstallErrorText::Entry> failure_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,287 @@
+// The application uninstall sheet, 640 by 560 inside the main window: the header in every phase,
+// then the residual search, the preview with its selection, the run and the outcome. Escape closes
+// (not while a run is in progress) and Return starts the confirmation or, when done, closes with
+// the result. Everything it shows comes from its model.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: sheet
+
+    property UninstallSheetModel model: null
+    readonly property int phase: model ? model.phase : UninstallSheetModel.Loading
+
+    implicitWidth: 640
+    implicitHeight: 560
+    color: CVTheme.content
+    radius: CVTheme.radiusSheet
+    border.width: 0.5
+    border.color: CVTheme.border
+    clip: true
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: model ? model.title : ""
+
+    Component.onCompleted: if (sheet.model) sheet.model.start()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive && sheet.model)
+                sheet.model.refresh()
+        }
+    }
+
+    Connections {
+        target: L10n
+        function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
+    }
+    Keys.onEscapePressed: if (model && !model.isWorking) model.close()
+    Keys.onReturnPressed: sheet.defaultAction()
+    Keys.onEnterPressed: sheet.defaultAction()
+    function defaultAction() {
+        if (!model)
+            return
+        if (model.phase === UninstallSheetModel.Preview && model.canConfirm)
+            model.requestConfirm()
+        else if (model.phase === UninstallSheetModel.Done)
+            model.finish()
+    }
+
+    component Divider: Rectangle {
+        width: parent ? parent.width : 0
+        height: 1
+        color: CVTheme.separator
+    }
+
+    component Busy: Controls.BusyIndicator {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 28
+        height: 28
+        running: visible
+    }
+
+    component Label: Text {
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: CVTheme.secondary
+        font.pixelSize: 12
+    }
+
+    // Header.
+    Item {
+        id: header
+        width: parent.width
+        height: 72
+        Rectangle {
+            id: iconFrame
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 8
+            color: CVTheme.surfaceInset
+            clip: true
+            Image {
+                objectName: "sheetIcon"
+                anchors.fill: parent
+                sourceSize: Qt.size(80, 80)
+                smooth: true
+                source: sheet.model && sheet.model.iconPath !== ""
+                        ? "image://softwareicon/" + encodeURIComponent(sheet.model.iconPath) : ""
+            }
+        }
+        Column {
+            anchors.left: iconFrame.right
+            anchors.leftMargin: 12
+            anchors.right: closeButton.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: "sheetTitle"
+                width: parent.width
+                text: sheet.model ? sheet.model.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: CVTheme.label
+            }
+            Text {
+                width: parent.width
+                text: sheet.model ? sheet.model.bundleIdentifier : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                font.family: "monospace"
+                color: CVTheme.secondary
+            }
+            Text {
+                objectName: "sheetPath"
+                width: parent.width
+                text: sheet.model ? sheet.model.appPath : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.pixelSize: 10
+                color: CVTheme.tertiary
+            }
+        }
+        CVButton {
+            id: closeButton
+            objectName: "uninstall.close"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            title: L10n.string("uninstall.close")
+            enabled: sheet.model !== null && !sheet.model.isWorking
+            onClicked: sheet.model.close()
+        }
+    }
+    Divider {
+        id: headerDivider
+        anchors.top: header.bottom
+    }
+
+    Item {
+        id: body
+        anchors.top: headerDivider.bottom
+        anchors.bottom: bar.top
+        width: parent.width
+        clip: true
+
+        // Loading.
+        Column {
+            objectName: "loadingView"
+            visible: sheet.phase === UninstallSheetModel.Loading
+            anchors.centerIn: parent
+            width: parent.width - 64
+            spacing: 12
+            Busy {}
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: L10n.string("uninstall.loading")
+                color: CVTheme.label
+                font.pixelSize: CVTheme.fontBody
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.model ? sheet.model.appName : ""
+            }
+            Label {
+                objectName: "systemLoadingNote"
+                visible: sheet.model !== null && !sheet.model.canTrashAppBundle
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: L10n.string("uninstall.system_loading_note")
+                font.pixelSize: 11
+            }
+        }
+
+        UninstallSheetPreview {
+            objectName: "previewView"
+            visible: sheet.phase === UninstallSheetModel.Preview
+            anchors.fill: parent
+            model: sheet.model
+        }
+
+        // Working.
+        Column {
+            objectName: "workingView"
+            visible: sheet.phase === UninstallSheetModel.Working
+            anchors.centerIn: parent
+            width: parent.width - 64
+            spacing: 12
+            Busy {}
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.model ? sheet.model.workingTitle : ""
+                color: CVTheme.label
+                font.pixelSize: CVTheme.fontBody
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: L10n.string("uninstall.working_safety_hint")
+            }
+        }
+
+        UninstallSheetDone {
+            objectName: "doneView"
+            visible: sheet.phase === UninstallSheetModel.Done
+            anchors.fill: parent
+            model: sheet.model
+        }
+    }
+
+    // Footer (preview) and done bar.
+    Column {
+        id: bar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: sheet.phase === UninstallSheetModel.Preview || sheet.phase === UninstallSheetModel.Done
+        height: visible ? implicitHeight : 0
+        Divider {}
+        Item {
+            width: parent.width
+            height: 60
+            CVButton {
+                objectName: "uninstall.showFinder"
+                visible: sheet.phase === UninstallSheetModel.Preview
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                title: L10n.string("uninstall.show_finder")
+                onClicked: sheet.model.revealApp()
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: CVTheme.spacingStandard
+                CVButton {
+                    objectName: "uninstall.cancel"
+                    visible: sheet.phase === UninstallSheetModel.Preview
+                    title: L10n.string("uninstall.cancel")
+                    onClicked: sheet.model.cancel()
+                }
+                CVButton {
+                    objectName: "uninstall.primary"
+                    visible: sheet.phase === UninstallSheetModel.Preview
+                    kind: CVButton.Prominent
+                    title: sheet.model ? sheet.model.primaryTitle : ""
+                    enabled: sheet.model !== null && sheet.model.canConfirm
+                    onClicked: sheet.model.requestConfirm()
+                }
+                CVButton {
+                    objectName: "uninstall.done"
+                    visible: sheet.phase === UninstallSheetModel.Done
+                    kind: CVButton.Prominent
+                    title: L10n.string("common.done")
+                    onClicked: sheet.model.finish()
+                }
+            }
+        }
+    }
+
+    UninstallConfirmDialog {
+        objectName: "confirmDialog"
+        visible: sheet.model !== null && sheet.model.confirm
+        title: sheet.model ? sheet.model.confirmTitle : ""
+        message: sheet.model ? sheet.model.confirmMessage : ""
+        actionTitle: sheet.model ? sheet.model.confirmAction : ""
+        onAccepted: { sheet.model.confirmMove(); sheet.forceActiveFocus() }
+        onRejected: { sheet.model.dismissDialogs(); sheet.forceActiveFocus() }
+    }
+    UninstallConfirmDialog {
+        objectName: "forceQuitDialog"
+        visible: sheet.model !== null && sheet.model.confirmForceQuit
+        title: sheet.model ? sheet.model.forceQuitTitle : ""
+        message: L10n.string("uninstall.force_quit_message")
+        actionTitle: L10n.string("uninstall.force_quit_action")
+        onAccepted: { sheet.model.confirmForceQuitAction(); sheet.forceActiveFocus() }
+        onRejected: { sheet.model.dismissDialogs(); sheet.forceActiveFocus() }
+    }
+}

@@ -1,0 +1,233 @@
+#include "Views/Software/UninstallSheetModel.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <PlatformKit/UUID.hpp>
+
+#include "Localization/L10n.hpp"
+#include "Views/Software/GuardedWork.hpp"
+#include "Views/Software/UninstallSheetRules.hpp"
+
+namespace corvane {
+
+namespace Rules = UninstallSheetRules;
+
+std::string KeyedText::text() const {
+  return FormatText::fill(L10n::string(key), arguments);
+}
+
+UninstallSheetModel::UninstallSheetModel(InstalledApp app, Services services, MainQueue& queue,
+                                         OnClose onClose, QObject* parent)
+    : QObject(parent),
+      app_(std::move(app)),
+      services_(std::move(services)),
+      queue_(queue),
+      onClose_(std::move(onClose)),
+      helperPanel_(services_.helper, queue) {
+  // A new reading of the helper's state changes whether the panel shows.
+  connect(&helperPanel_, &UninstallHelperSettingsModel::changed, this,
+          &UninstallSheetModel::changed);
+}
+
+UninstallSheetModel::~UninstallSheetModel() {
+  cancelled_->store(true);
+}
+
+void UninstallSheetModel::start() {
+  phase_ = Loading;
+  Q_EMIT changed();
+  helperPanel_.refresh([this] { loadResiduals(); });
+}
+
+void UninstallSheetModel::loadResiduals() {
+  phase_ = Loading;
+  loadError_.clear();
+  Q_EMIT changed();
+  GuardedWork::run(
+      queue_, alive_,
+      [search = services_.residuals, app = app_, cancelled = cancelled_] {
+        return search(app, [cancelled] { return cancelled->load(); });
+      },
+      [this](const Items& found) { applyItems(found); });
+}
+
+void UninstallSheetModel::applyItems(Items found) {
+  if (!app_.canTrashAppBundle) {
+    std::erase_if(found, [](const auto& item) { return item.kind == ResidualKind::appBundle; });
+  }
+  items_ = std::move(found);
+  Rules::applyKeepUserData(items_, keepUserData_, app_.canTrashAppBundle);
+  if (items_.empty()) {
+    if (app_.canTrashAppBundle) {
+      items_.emplace_back(UUID().uuidString(), app_.path, ResidualKind::appBundle, app_.bytes, true,
+                          L10n::string("uninstall.main_bundle"));
+    } else {
+      loadError_ = QString::fromStdString(L10n::string("uninstall.no_residual"));
+    }
+  }
+  phase_ = Preview;
+  Q_EMIT changed();
+}
+
+void UninstallSheetModel::setKeepUserData(bool keep) {
+  keepUserData_ = keep;
+  Rules::applyKeepUserData(items_, keepUserData_, app_.canTrashAppBundle);
+  Q_EMIT changed();
+}
+
+void UninstallSheetModel::setRowSelected(const QString& id, bool selected) {
+  if (Rules::setSelected(items_, id.toStdString(), selected, app_.canTrashAppBundle)) {
+    Q_EMIT changed();
+  }
+}
+
+void UninstallSheetModel::selectAllItems() {
+  keepUserData_ = Rules::selectAll(items_, app_.canTrashAppBundle, keepUserData_);
+  Q_EMIT changed();
+}
+
+void UninstallSheetModel::clearItemSelection() {
+  Rules::clearSelection(items_);
+  Q_EMIT changed();
+}
+
+bool UninstallSheetModel::needsPrivilegedHelperForMainApp() const {
+  const uid_t uid = services_.realUid ? services_.realUid() : ::getuid();
+  return Rules::needsPrivilegedHelper(
+      app_, services_.applicationsFolder, uid,
+      helperPanel_.state() == UninstallHelperAccess::State::enabled);
+}
+
+void UninstallSheetModel::requestConfirm() {
+  if (canConfirm()) {
+    confirm_ = true;
+    Q_EMIT changed();
+  }
+}
+
+void UninstallSheetModel::confirmMove() {
+  confirm_ = false;
+  runUninstall(false);
+  Q_EMIT changed();
+}
+
+void UninstallSheetModel::confirmForceQuitAction() {
+  confirmForceQuit_ = false;
+  runUninstall(true);
+  Q_EMIT changed();
+}
+
+void UninstallSheetModel::dismissDialogs() {
+  confirm_ = false;
+  confirmForceQuit_ = false;
+  Q_EMIT changed();
+}
+
+void UninstallSheetModel::runUninstall(bool forceQuitIfNeeded) {
+  if (isWorking_ || Rules::selectedCount(items_) == 0) {
+    return;
+  }
+  isWorking_ = true;
+  errors_.clear();
+  phase_ = Working;
+  Q_EMIT changed();
+  Items handed;
+  std::copy_if(items_.begin(), items_.end(), std::back_inserter(handed),
+               [](const auto& item) { return !Rules::isRetained(item); });
+  std::weak_ptr<const bool> alive = alive_;
+  services_.uninstall(app_, handed, forceQuitIfNeeded, [this, alive](CleanupResult result) {
+    if (!alive.lock()) {
+      return;
+    }
+    if (result.requiresForceQuit) {
+      result_.reset();
+      phase_ = Preview;
+      isWorking_ = false;
+      confirmForceQuit_ = true;
+      Q_EMIT changed();
+      return;
+    }
+    GuardedWork::run(
+        queue_, alive_, [errors = result.errors] { return UninstallErrorText::entries(errors); },
+        [this, result](const std::vector<UninstallErrorText::Entry>& entries) {
+          errors_ = entries;
+          result_ = result;
+          phase_ = Done;
+          isWorking_ = false;
+          Q_EMIT changed();
+        });
+  });
+}
+
+void UninstallSheetModel::close() {
+  if (!isWorking_ && onClose_) {
+    onClose_(result_);
+  }
+}
+
+void UninstallSheetModel::cancel() {
+  if (!isWorking_ && onClose_) {
+    onClose_(std::nullopt);
+  }
+}
+
+void UninstallSheetModel::finish() {
+  close();
+}
+
+bool UninstallSheetModel::bundlePresent() const {
+  return pathExists(QString::fromStdString(app_.path));
+}
+
+UninstallSheetModel::Outcome UninstallSheetModel::outcome() const {
+  switch (Rules::outcome(app_.canTrashAppBundle, bundlePresent(), result_)) {
+    case Rules::Outcome::complete:
+      return Complete;
+    case Rules::Outcome::partial:
+      return Partial;
+    case Rules::Outcome::failed:
+      return Failed;
+  }
+  return Failed;
+}
+
+UninstallSheetModel::Items UninstallSheetModel::keptData() const {
+  return result_ ? Rules::keptData(Rules::retainedItems(items_), *result_) : Items{};
+}
+
+void UninstallSheetModel::revealApp() const {
+  reveal(QString::fromStdString(app_.path));
+}
+
+void UninstallSheetModel::revealKeptData() const {
+  if (const std::optional<ResidualItem> largest = Rules::largest(keptData())) {
+    reveal(QString::fromStdString(largest->path));
+  }
+}
+
+void UninstallSheetModel::openTrash() const {
+  if (services_.openFolder) {
+    services_.openFolder(services_.trashFolder);
+  }
+}
+
+void UninstallSheetModel::reveal(const QString& path) const {
+  if (services_.reveal) {
+    services_.reveal(path.toStdString());
+  }
+}
+
+bool UninstallSheetModel::revealIfPresent(const QString& path) const {
+  if (!UninstallErrorText::existingPath(path.toStdString())) {
+    return false;
+  }
+  reveal(path);
+  return true;
+}
+
+bool UninstallSheetModel::pathExists(const QString& path) {
+  return UninstallErrorText::existingPath(path.toStdString()).has_value();
+}
+
+}  // namespace corvane

@@ -1,0 +1,240 @@
+// The texts and row values the sheet's views read.
+#include <QVariantMap>
+
+#include "Format/Format.hpp"
+#include "Localization/EngineValueL10n.hpp"
+#include "Localization/L10n.hpp"
+#include "Localization/SentenceText.hpp"
+#include "Views/Software/UninstallSheetModel.hpp"
+#include "Views/Software/UninstallSheetRules.hpp"
+
+namespace corvane {
+
+namespace Rules = UninstallSheetRules;
+
+namespace {
+
+QString text(const std::string& value) {
+  return QString::fromStdString(value);
+}
+
+std::string bytesText(std::uint64_t bytes) {
+  return Format::bytes(static_cast<double>(bytes));
+}
+
+bool english() {
+  return Localizer::shared().language().current() == AppLanguage::english;
+}
+
+}  // namespace
+
+std::string UninstallSheetModel::verb() const {
+  return L10n::string(app_.canTrashAppBundle ? "uninstall.verb" : "uninstall.verb_residual");
+}
+
+QString UninstallSheetModel::title() const {
+  return text(SentenceText::localized("%@ %@", {verb(), app_.name}));
+}
+
+QString UninstallSheetModel::bundleIdentifier() const {
+  return text(app_.bundleIdentifier);
+}
+
+QString UninstallSheetModel::iconPath() const {
+  return text(app_.iconFilePath().value_or(""));
+}
+
+QVariantList UninstallSheetModel::rows() const {
+  QVariantList list;
+  for (std::size_t index = 0; index < items_.size(); ++index) {
+    const ResidualItem& item = items_[index];
+    // The retention codes are keys of the failure table's family.
+    const std::string retentionKey =
+        item.retentionReason ? "uninstall.error." + *item.retentionReason : "";
+    const std::string retention = item.retentionReason ? L10n::string(retentionKey) : "";
+    list.append(QVariantMap{
+        {QStringLiteral("id"), text(item.id)},
+        {QStringLiteral("name"), text(item.name())},
+        {QStringLiteral("path"), text(item.path)},
+        {QStringLiteral("kindTitle"), text(localizedTitle(item.kind))},
+        {QStringLiteral("size"), text(item.formattedSize())},
+        {QStringLiteral("checked"), item.canSelect() && item.isSelected},
+        {QStringLiteral("locked"), Rules::isLocked(item, app_.canTrashAppBundle)},
+        {QStringLiteral("retention"), text(retention)},
+        {QStringLiteral("hint"), text(item.retentionReason ? retention : item.note)},
+        {QStringLiteral("showSeparator"), index + 1 < items_.size()},
+    });
+  }
+  return list;
+}
+
+QString UninstallSheetModel::summaryTitle() const {
+  const std::optional<std::string> title =
+      Rules::summaryTitle(items_, english() ? AppLanguage::english : AppLanguage::chinese);
+  return text(title ? *title : L10n::string("cleanup.none_selected"));
+}
+
+QString UninstallSheetModel::summaryAmounts() const {
+  return text(
+      SentenceText::localized("本次将移入废纸篓 %@；将继续保留 %@ 数据。",
+                              {bytesText(Rules::selectedBytes(items_)),
+                               bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
+}
+
+QString UninstallSheetModel::summaryLargest() const {
+  const std::optional<ResidualItem> largest = Rules::largest(Rules::retainedItems(items_));
+  if (!largest) {
+    return {};
+  }
+  return text(SentenceText::localized(
+      "保留：%@（%@，%@）。可能包含游戏资源、设置或存档。",
+      {largest->path, localizedTitle(largest->kind), largest->formattedSize()}));
+}
+
+QString UninstallSheetModel::summaryGroupNote() const {
+  if (!Rules::anyInSharedGroupContainer(Rules::retainedItems(items_))) {
+    return {};
+  }
+  return text(
+      SentenceText::localized("共享 Group Container 不会自动处理；仍有其他 App 使用时必须保留。"));
+}
+
+bool UninstallSheetModel::showsBanner() const {
+  return Rules::showsSizeBanner(Rules::totalBytes(items_), app_.totalBytes());
+}
+
+QString UninstallSheetModel::bannerTotals() const {
+  const std::string expected = bytesText(app_.totalBytes());
+  const std::string listed = bytesText(Rules::totalBytes(items_));
+  return text(SentenceText::localized(english() ? "List %@ · this sheet %@" : "列表 %@ · 本窗 %@",
+                                      {expected, listed}));
+}
+
+QString UninstallSheetModel::bannerNote() const {
+  return text(SentenceText::localized(
+      english() ? "This preview lists the app, related items and data that must be retained. The "
+                  "list size may also include shared or system paths not shown here."
+                : "本窗列出主程序、关联项目及必须保留的数据；列表体积还可能含未在这里显示的共享或系"
+                  "统路径。"));
+}
+
+QString UninstallSheetModel::selectedLine() const {
+  return text(L10n::format("uninstall.selected_line", {Rules::selectedCount(items_),
+                                                       bytesText(Rules::selectedBytes(items_))}));
+}
+
+int UninstallSheetModel::selectedCountValue() const {
+  return static_cast<int>(Rules::selectedCount(items_));
+}
+
+bool UninstallSheetModel::canSelectAll() const {
+  return Rules::canSelectAll(items_, app_.canTrashAppBundle);
+}
+
+QString UninstallSheetModel::primaryTitle() const {
+  if (isWorking_) {
+    return text(L10n::string("uninstall.sheet.working"));
+  }
+  return text(
+      L10n::string(app_.canTrashAppBundle ? "uninstall.move_trash" : "uninstall.verb_residual"));
+}
+
+bool UninstallSheetModel::canConfirm() const {
+  return phase_ == Preview && !isWorking_ && Rules::selectedCount(items_) > 0;
+}
+
+KeyedText UninstallSheetModel::confirmTitleText() const {
+  return {"uninstall.confirm_title", {verb()}};
+}
+
+KeyedText UninstallSheetModel::confirmMessageText() const {
+  return {"uninstall.confirm_msg",
+          {Rules::selectedCount(items_), bytesText(Rules::selectedBytes(items_)),
+           L10n::string(app_.canTrashAppBundle ? "uninstall.confirm_with_main"
+                                               : "uninstall.confirm_no_main")}};
+}
+
+KeyedText UninstallSheetModel::confirmActionText() const {
+  return {"uninstall.confirm_move", {Rules::selectedCount(items_)}};
+}
+
+KeyedText UninstallSheetModel::forceQuitTitleText() const {
+  return {"uninstall.force_quit_title", {app_.name}};
+}
+
+QString UninstallSheetModel::confirmTitle() const {
+  return text(confirmTitleText().text());
+}
+
+QString UninstallSheetModel::confirmMessage() const {
+  return text(confirmMessageText().text());
+}
+
+QString UninstallSheetModel::confirmAction() const {
+  return text(confirmActionText().text());
+}
+
+QString UninstallSheetModel::forceQuitTitle() const {
+  return text(forceQuitTitleText().text());
+}
+
+QString UninstallSheetModel::workingTitle() const {
+  return text(
+      L10n::string(app_.canTrashAppBundle ? "uninstall.working" : "uninstall.working_residual"));
+}
+
+QString UninstallSheetModel::outcomeTitle() const {
+  switch (outcome()) {
+    case Complete:
+      return text(L10n::format("uninstall.done_ok", {verb()}));
+    case Partial:
+      return text(L10n::string("uninstall.done_partial"));
+    case Failed:
+      return text(L10n::string("uninstall.done_fail"));
+  }
+  return {};
+}
+
+QString UninstallSheetModel::processedLine() const {
+  if (!result_) {
+    return {};
+  }
+  return text(L10n::format("uninstall.processed_to_trash",
+                           {result_->cleanedCount, bytesText(result_->movedToTrashBytes)}));
+}
+
+int UninstallSheetModel::bundleTone() const {
+  if (!app_.canTrashAppBundle) {
+    return 2;
+  }
+  return bundlePresent() ? 0 : 1;
+}
+
+QString UninstallSheetModel::bundleLine() const {
+  switch (bundleTone()) {
+    case 0:
+      return text(L10n::format("uninstall.main_still", {app_.path}));
+    case 1:
+      return text(L10n::string("uninstall.main_gone"));
+    default:
+      return text(L10n::string("uninstall.system_kept"));
+  }
+}
+
+QVariantList UninstallSheetModel::errorValues() const {
+  return UninstallErrorText::toVariant(errors_);
+}
+
+QString UninstallSheetModel::keptLine() const {
+  const Items kept = keptData();
+  if (kept.empty()) {
+    return {};
+  }
+  return text(L10n::format("uninstall.retained_data", {bytesText(Rules::totalBytes(kept))}));
+}
+
+bool UninstallSheetModel::showsMain() const {
+  return app_.canTrashAppBundle && bundlePresent();
+}
+
+}  // namespace corvane

@@ -1,0 +1,55 @@
+#include "Views/Software/UninstallSheetServices.hpp"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <unistd.h>
+
+#include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
+#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <CleanupKit/Uninstall/UninstallExecutor.hpp>
+#include <PlatformKit/PlatformContext.hpp>
+
+namespace corvane::UninstallSheetServices {
+
+SoftwarePageModel::SheetServices live(SoftwareService& service,
+                                      std::function<void(const std::string&)> reveal) {
+  const PlatformContext& context = PlatformContext::shared();
+  UninstallSheetModel::Services app{
+      .residuals =
+          [&service](const InstalledApp& app, const std::function<bool()>& isCancelled) {
+            return service.residuals(app, isCancelled);
+          },
+      .uninstall =
+          [&service](const InstalledApp& app, const std::vector<ResidualItem>& items, bool force,
+                     std::function<void(CleanupResult)> completion) {
+            service.uninstall(app, items, force, UninstallExecutor::shared(),
+                              std::move(completion));
+          },
+      .reveal = reveal,
+      .openFolder =
+          [](const std::string& folder) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+          },
+      .applicationsFolder = context.systemPath("/Applications") + "/",
+      .trashFolder = context.userTrashFolder(),
+      .realUid = ::getuid,
+      .helper = UninstallHelperAccess::live(),
+  };
+  CliUninstallSheetModel::Services cli{
+      .run =
+          [](const CliTool& tool, const CliUninstallOptions& options,
+             std::function<void(CliUninstallResult)> done) {
+            static const CliUninstallExecutor executor(CliUninstallExecutor::Configuration::live(
+                CliToolEnvironment::forContext(PlatformContext::shared())));
+            // Runs on past a closed sheet; stopped only when the process ends.
+            static Detail::BackgroundTasks runs;
+            runs.start([tool, options, done = std::move(done)](const std::stop_token&) {
+              done(executor.uninstall(tool, options));
+            });
+          },
+      .reveal = std::move(reveal),
+  };
+  return {.app = std::move(app), .cli = std::move(cli)};
+}
+
+}  // namespace corvane::UninstallSheetServices

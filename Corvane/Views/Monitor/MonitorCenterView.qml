@@ -17,6 +17,10 @@ Rectangle {
     property MonitorDashboardModel dashboardModel: null
     // The network tab's model; null makes the network tab follow the shared monitor.
     property MonitorNetworkPaneModel networkModel: null
+    // The processor, memory, GPU, disk and sensors panes' model; null follows the shared monitor.
+    property MonitorResourcePanesModel panesModel: null
+    readonly property MonitorResourcePanesModel resourcePanes: page.panesModel ? page.panesModel
+                                                                               : ownPanes.object
     property var statusLine: MonitorAIAssist
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property int selectedTab: AppNavigator.monitorTab
@@ -33,6 +37,15 @@ Rectangle {
         id: ownDashboard
         active: page.dashboardModel === null
         delegate: MonitorDashboardModel {}
+    }
+
+    // Made while one of its tabs is shown.
+    Instantiator {
+        id: ownPanes
+        active: page.panesModel === null
+                && [AppNavigator.CPU, AppNavigator.GPU, AppNavigator.RAM, AppNavigator.Disk,
+                    AppNavigator.Sensors].includes(page.selectedTab)
+        delegate: MonitorResourcePanesModel {}
     }
 
     color: CVTheme.content
@@ -98,6 +111,11 @@ Rectangle {
                 switch (page.selectedTab) {
                 case AppNavigator.Dashboard: return dashboardPane
                 case AppNavigator.Network: return networkPane
+                case AppNavigator.CPU: return cpuPane
+                case AppNavigator.GPU: return gpuPane
+                case AppNavigator.RAM: return ramPane
+                case AppNavigator.Disk: return diskPane
+                case AppNavigator.Sensors: return sensorsPane
                 default: return emptyPane
                 }
             }
@@ -128,6 +146,31 @@ Rectangle {
                 delegate: MonitorNetworkPaneModel {}
             }
         }
+    }
+
+    Component {
+        id: cpuPane
+        MonitorCPUPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: gpuPane
+        MonitorGPUPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: ramPane
+        MonitorRAMPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: diskPane
+        MonitorDiskPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: sensorsPane
+        MonitorSensorsPane { model: page.resourcePanes }
     }
 
     // The other tabs' panes come later; their area stays empty.

@@ -4,12 +4,16 @@
 // model's answer are set by the test. The navigator is the application's. The network tab's model
 // and the address change notice use user defaults and notifications of the fixture's own, in
 // which the sample's address change counts as announced until the test forgets it. The history
-// tab's model runs on a real recorder over the history tests' sample archive.
+// tab's model runs on a real recorder over the history tests' sample archive. The resource panes'
+// model follows the same feed and clock: `publishPanes` publishes the resource tabs' sample,
+// `advance` moves the clock on, and volumes asked to be revealed are recorded.
 #pragma once
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "Views/Monitor/MonitorDashboardModel.hpp"
 #include "Views/Monitor/MonitorNetworkPaneModel.hpp"
 #include "Views/Monitor/MonitorPageModel.hpp"
+#include "Views/Monitor/MonitorResourcePanesModel.hpp"
 
 class MonitorQmlFixture : public QObject {
   Q_OBJECT
@@ -39,6 +44,8 @@ class MonitorQmlFixture : public QObject {
   // Address change notifications posted, and history clears asked for, since the last reset.
   Q_PROPERTY(int ipPosts READ ipPosts NOTIFY modelsChanged)
   Q_PROPERTY(int clears READ clears NOTIFY modelsChanged)
+  Q_PROPERTY(corvane::MonitorResourcePanesModel* panesModel READ panesModel NOTIFY modelsChanged)
+  Q_PROPERTY(QStringList revealed READ revealed NOTIFY modelsChanged)
 
  public:
   using QObject::QObject;
@@ -59,6 +66,8 @@ class MonitorQmlFixture : public QObject {
   [[nodiscard]] corvane::MonitorNetworkPaneModel* networkModel() const { return network_.get(); }
   [[nodiscard]] int ipPosts() const { return ipPosts_; }
   [[nodiscard]] int clears() const { return clears_; }
+  [[nodiscard]] corvane::MonitorResourcePanesModel* panesModel() const { return panes_.get(); }
+  [[nodiscard]] QStringList revealed() const { return revealed_; }
 
   // Fresh models on an empty snapshot at the sample's time; the assistant not configured.
   Q_INVOKABLE void reset() {
@@ -80,6 +89,8 @@ class MonitorQmlFixture : public QObject {
           ++ipPosts_;
           Q_EMIT modelsChanged();
         });
+    panes_.reset();
+    revealed_.clear();
     completions_.clear();
     configured_ = false;
     interval_ = 1;
@@ -96,6 +107,16 @@ class MonitorQmlFixture : public QObject {
             .windowDays = [] { return 3; },
             .statusInterval = std::chrono::hours(1),
             .exitInterval = std::chrono::hours(1)});
+    panes_ = std::make_unique<corvane::MonitorResourcePanesModel>(
+        corvane::MonitorResourcePanesModel::Source{
+            .current = feed_->current,
+            .snapshotChanged = &feed_->changed,
+            .clock = clock_,
+            .notifications = &corvane::NotificationCenter::shared(),
+            .reveal = [this](const std::string& path) {
+              revealed_.append(QString::fromStdString(path));
+              Q_EMIT modelsChanged();
+            }});
     assist_ = std::make_unique<corvane::MonitorAIAssist>(corvane::MonitorAIAssist::Environment{
         .mainQueue = queue_.get(),
         .clock = clock_,
@@ -220,6 +241,28 @@ class MonitorQmlFixture : public QObject {
   Q_INVOKABLE void forgetIPAnnouncement() {
     (void)defaults_->remove(corvane::MonitorAIAssist::announcedChangeIDKey);
   }
+  // The resource tabs' sample: "full" as taken; "stale" with every reading 16 seconds old;
+  // "empty" with no GPU, volume or sensor reading and the sensor source unopened.
+  Q_INVOKABLE void publishPanes(const QString& variant) {
+    corvane::MonitorSnapshot snapshot = corvane::testing::monitorPanesSample();
+    if (variant == QStringLiteral("stale")) {
+      clock_->setNow(corvane::testing::monitorSampleTime + std::chrono::seconds(16));
+    } else {
+      clock_->setNow(corvane::testing::monitorSampleTime);
+    }
+    if (variant == QStringLiteral("empty")) {
+      snapshot.gpus.clear();
+      snapshot.disks.clear();
+      snapshot.sensors.clear();
+      snapshot.diskActivity.reset();
+      snapshot.sensorsAvailable = false;
+    }
+    feed_->current = snapshot;
+    feed_->changed.emit(feed_->current);
+    queue_->drain();
+  }
+  // Moves the fixture's clock on without publishing anything.
+  Q_INVOKABLE void advance(int seconds) { clock_->advance(std::chrono::seconds(seconds)); }
   Q_INVOKABLE void setInterval(int seconds) {
     interval_ = seconds;
     intervalChanged_.emit(seconds);
@@ -252,6 +295,8 @@ class MonitorQmlFixture : public QObject {
   std::unique_ptr<corvane::MainQueue> queue_;
   std::shared_ptr<Feed> feed_;
   std::unique_ptr<corvane::MonitorDashboardModel> dashboard_;
+  std::unique_ptr<corvane::MonitorResourcePanesModel> panes_;
+  QStringList revealed_;
   std::unique_ptr<corvane::MonitorAIAssist> assist_;
   std::unique_ptr<corvane::MonitorAIAssistObject> statusObject_;
   corvane::testing::TemporaryDirectory folder_;

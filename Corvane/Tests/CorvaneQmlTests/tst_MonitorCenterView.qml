@@ -16,6 +16,7 @@ Rectangle {
             width: 960
             height: 1400
             dashboardModel: MonitorFixture.dashboardModel
+            panesModel: MonitorFixture.panesModel
             statusLine: MonitorFixture.statusLine
             reduceMotion: true
         }
@@ -73,7 +74,7 @@ Rectangle {
             const page = makePage()
             mouseClick(tile(page, "ram"))
             compare(AppNavigator.monitorTab, AppNavigator.RAM)
-            compare(findChild(page, "tile_cpu"), null, "the other tabs' panes are empty for now")
+            compare(findChild(page, "tile_cpu"), null, "the dashboard has gone")
             AppNavigator.monitorTab = AppNavigator.Dashboard
             waitForRendering(page)
             mouseClick(findChild(page, "openCPU"))

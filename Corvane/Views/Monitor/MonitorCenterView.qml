@@ -19,6 +19,10 @@ Rectangle {
     property MonitorNetworkPaneModel networkModel: null
     // The history tab's model; null makes the tab make its own on the shared monitor.
     property MonitorHistoryPaneModel historyModel: null
+    // The processor, memory, GPU, disk and sensors panes' model; null follows the shared monitor.
+    property MonitorResourcePanesModel panesModel: null
+    readonly property MonitorResourcePanesModel resourcePanes: page.panesModel ? page.panesModel
+                                                                               : ownPanes.object
     property var statusLine: MonitorAIAssist
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property int selectedTab: AppNavigator.monitorTab
@@ -35,6 +39,15 @@ Rectangle {
         id: ownDashboard
         active: page.dashboardModel === null
         delegate: MonitorDashboardModel {}
+    }
+
+    // Made while one of its tabs is shown.
+    Instantiator {
+        id: ownPanes
+        active: page.panesModel === null
+                && [AppNavigator.CPU, AppNavigator.GPU, AppNavigator.RAM, AppNavigator.Disk,
+                    AppNavigator.Sensors].includes(page.selectedTab)
+        delegate: MonitorResourcePanesModel {}
     }
 
     color: CVTheme.content
@@ -101,6 +114,11 @@ Rectangle {
                 case AppNavigator.Dashboard: return dashboardPane
                 case AppNavigator.Network: return networkPane
                 case AppNavigator.History: return historyPane
+                case AppNavigator.CPU: return cpuPane
+                case AppNavigator.GPU: return gpuPane
+                case AppNavigator.RAM: return ramPane
+                case AppNavigator.Disk: return diskPane
+                case AppNavigator.Sensors: return sensorsPane
                 default: return emptyPane
                 }
             }
@@ -140,7 +158,32 @@ Rectangle {
         }
     }
 
-    // The other tabs' panes come later; their area stays empty.
+    Component {
+        id: cpuPane
+        MonitorCPUPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: gpuPane
+        MonitorGPUPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: ramPane
+        MonitorRAMPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: diskPane
+        MonitorDiskPane { model: page.resourcePanes }
+    }
+
+    Component {
+        id: sensorsPane
+        MonitorSensorsPane { model: page.resourcePanes }
+    }
+
+    // A tab without a pane shows nothing.
     Component {
         id: emptyPane
         Item {

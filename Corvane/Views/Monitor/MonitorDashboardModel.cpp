@@ -11,6 +11,7 @@
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"
+#include "Views/Monitor/MonitorQmlValues.hpp"
 
 namespace corvane {
 namespace {
@@ -26,17 +27,8 @@ MonitorDashboardModel::Source sharedSource() {
           }};
 }
 
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
-
-QVariantList numbers(const std::vector<double>& values) {
-  QVariantList list;
-  for (const double value : values) {
-    list.append(value);
-  }
-  return list;
-}
+using MonitorQmlValues::numbers;
+using MonitorQmlValues::text;
 
 }  // namespace
 
@@ -91,18 +83,8 @@ void MonitorDashboardModel::refreshReadings() {
   cpuSeries_ = numbers(snapshot_.dashCPUSeries);
   ramSeries_ = numbers(snapshot_.dashRAMSeries);
   gpuSeries_ = numbers(snapshot_.dashGPUSeries);
-  hostRows_.clear();
-  for (const MonitorDashboardTexts::Row& row : MonitorDashboardTexts::hostRows(snapshot_)) {
-    hostRows_.append(QVariantMap{{"label", text(row.label)}, {"value", text(row.value)}});
-  }
-  topProcesses_.clear();
-  for (const MonitorDashboardTexts::ProcessRow& row :
-       MonitorDashboardTexts::topProcesses(snapshot_)) {
-    topProcesses_.append(QVariantMap{{"pid", row.pid},
-                                     {"name", text(row.name)},
-                                     {"detail", text(row.detail)},
-                                     {"value", text(row.value)}});
-  }
+  hostRows_ = MonitorQmlValues::rows(MonitorDashboardTexts::hostRows(snapshot_));
+  topProcesses_ = MonitorQmlValues::processes(MonitorDashboardTexts::topProcesses(snapshot_));
   Q_EMIT readingsChanged();
 }
 

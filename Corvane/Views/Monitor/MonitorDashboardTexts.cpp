@@ -193,15 +193,21 @@ std::vector<Row> hostRows(const MonitorSnapshot& snapshot) {
 }
 
 std::vector<ProcessRow> topProcesses(const MonitorSnapshot& snapshot) {
+  return processRows(snapshot.topCPU, dashboardProcessLimit,
+                     [](double usage) { return MonitorReadings::plain("%.1f%%", usage); });
+}
+
+std::vector<ProcessRow> processRows(const std::vector<TopProcess>& processes, std::size_t limit,
+                                    const std::function<std::string(double)>& value) {
   std::vector<ProcessRow> rows;
-  for (const TopProcess& row : snapshot.topCPU) {
-    if (rows.size() == dashboardProcessLimit) {
+  for (const TopProcess& row : processes) {
+    if (rows.size() == limit) {
       break;
     }
     rows.push_back({.pid = row.pid,
                     .name = row.name,
                     .detail = "PID " + std::to_string(row.pid),
-                    .value = MonitorReadings::plain("%.1f%%", row.usage)});
+                    .value = value(row.usage)});
   }
   return rows;
 }

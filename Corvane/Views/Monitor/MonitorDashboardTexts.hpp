@@ -4,6 +4,7 @@
 // the interface language. Outside text (names, places, addresses) is passed through unchanged.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ struct ProcessRow {
 [[nodiscard]] std::vector<Row> hostRows(const MonitorSnapshot& snapshot);
 // At most the first 8 processes by processor use, as the list shows them.
 [[nodiscard]] std::vector<ProcessRow> topProcesses(const MonitorSnapshot& snapshot);
+// The first `limit` rows of a process list, each usage written by `value`.
+[[nodiscard]] std::vector<ProcessRow> processRows(const std::vector<TopProcess>& processes,
+                                                  std::size_t limit,
+                                                  const std::function<std::string(double)>& value);
 // Whether a status line may be shown as it is: core metrics and the system disk fresh at `now`.
 [[nodiscard]] bool statusIsFresh(const MonitorSnapshot& snapshot, Clock::WallTime now);
 

@@ -2,7 +2,6 @@
 // the diagnostic samplers, and every reading in the snapshot is the fixture machine's.
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,22 +12,11 @@
 namespace corvane {
 namespace {
 
-using namespace std::chrono_literals;
 using ID = MonitorSamplerID;
 using Machine = testing::FixtureMonitorMachine;
 
 class MonitorServiceFixtureMachineTests : public ::testing::Test {
  protected:
-  // Moves virtual time on in 50 ms steps until `done` holds.
-  bool runUntil(const std::function<bool()>& done) {
-    return testing::eventually([&] {
-      clock->advance(50ms);
-      machine.timeMoved();
-      queue.drain();
-      return done();
-    });
-  }
-
   testing::TemporaryDirectory folder;
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   MainQueue queue{clock};
@@ -45,7 +33,7 @@ TEST_F(MonitorServiceFixtureMachineTests, DiagnosticSamplingReadsOnlyTheFixtureM
   const UUID token = service.beginDiagnosticSampling();
   EXPECT_EQ(service.activeSamplers(),
             (MonitorSamplerSet{ID::cpuLoad, ID::ram, ID::topCPU, ID::disks, ID::network}));
-  ASSERT_TRUE(runUntil([&] {
+  ASSERT_TRUE(machine.runUntil([&] {
     return service.snapshot().hasFreshDiagnosticMetrics(clock->now()) &&
            service.snapshot().networkOverview.primary;
   }));

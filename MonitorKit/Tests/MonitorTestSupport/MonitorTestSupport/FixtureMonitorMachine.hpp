@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/TimerQueue.hpp>
 #include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane::testing {
@@ -38,6 +40,7 @@ class FixtureMonitorMachine {
   FixtureMonitorMachine(std::shared_ptr<ManualClock> clock, MainQueue& queue,
                         const PlatformContext& context)
       : clock_(std::move(clock)),
+        queue_(queue),
         timers_(std::make_shared<TimerQueue>(clock_, TimerQueue::Drive::manual)) {
     writeKernelFiles();
     const SystemRoots roots = SystemRoots::under(folder_.path());
@@ -121,6 +124,17 @@ class FixtureMonitorMachine {
     waitForSamplers();
   }
 
+  // Moves virtual time on in 50 ms steps, each followed by `timeMoved` and a drained main queue,
+  // until `done` holds.
+  bool runUntil(const std::function<bool()>& done) {
+    return eventually([&] {
+      clock_->advance(std::chrono::milliseconds(50));
+      timeMoved();
+      queue_.drain();
+      return done();
+    });
+  }
+
  private:
   void waitForSamplers() const {
     for (const MonitorSamplerID key : allCases<MonitorSamplerID>()) {
@@ -164,6 +178,7 @@ class FixtureMonitorMachine {
 
   TemporaryDirectory folder_;
   std::shared_ptr<ManualClock> clock_;
+  MainQueue& queue_;
   std::shared_ptr<TimerQueue> timers_;
   NotificationCenter notifications_;
   UserDefaults defaults_{folder_ / "config/defaults.json", notifications_};

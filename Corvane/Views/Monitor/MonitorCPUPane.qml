@@ -1,0 +1,181 @@
+// The processor tab: the overall usage ring with the system, user and idle split and the last
+// minute's trend beside the per-core grid, then the busiest processes. The grid has 4 columns
+// from 224 points of width on, else 2, and starts with 4 until its width is known.
+import QtQuick
+import Corvane
+
+Column {
+    id: pane
+
+    property MonitorResourcePanesModel model
+    readonly property var cpu: model ? model.cpu : ({})
+    property int coreGridColumns: 4
+
+    function gridWidthChanged(width) {
+        const columns = pane.model ? pane.model.coreGridColumns(width) : pane.coreGridColumns
+        if (columns !== pane.coreGridColumns)
+            pane.coreGridColumns = columns
+    }
+
+    spacing: 14
+
+    CVEqualSplit {
+        id: split
+        objectName: "cpuSplit"
+        width: pane.width
+        spacing: 12
+
+        leftContent: MonitorSplitCard {
+            objectName: "overallCard"
+            columnHeight: split.columnHeight
+
+            Column {
+                width: parent.width
+                spacing: 12
+
+                CVSectionTitle {
+                    width: parent.width
+                    title: L10n.string("monitor.cpu.overall")
+                }
+
+                Row {
+                    width: parent.width
+                    spacing: 14
+
+                    CVRing {
+                        id: ring
+                        objectName: "cpuRing"
+                        anchors.verticalCenter: parent.verticalCenter
+                        progress: pane.cpu.ringFraction || 0
+                        lineWidth: 8
+                        size: 104
+                        tint: CVTheme.chart1
+                        center: pane.cpu.usage || "\u2014"
+                        caption: L10n.string("monitor.cpu.usage")
+                    }
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - ring.width - parent.spacing
+                        spacing: 8
+
+                        Repeater {
+                            model: pane.cpu.split || []
+                            delegate: MonitorValueRow {
+                                required property var modelData
+                                objectName: "splitRow"
+                                width: parent.width
+                                label: modelData.label
+                                value: modelData.value
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    objectName: "cpuTrend"
+                    visible: (pane.cpu.trend || []).length >= 2
+                    width: parent.width
+                    spacing: 4
+
+                    Text {
+                        text: L10n.string("monitor.cpu.trend")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: CVTheme.secondary
+                    }
+
+                    MonitorLineChart {
+                        width: parent.width
+                        height: 68
+                        kind: MonitorLineChart.Single
+                        series: [pane.cpu.trend || []]
+                        colors: [CVTheme.chart1]
+                        gridColor: CVTheme.separator
+                    }
+                }
+            }
+        }
+
+        rightContent: MonitorSplitCard {
+            objectName: "perCoreCard"
+            columnHeight: split.columnHeight
+
+            Column {
+                width: parent.width
+                spacing: 8
+
+                CVSectionTitle {
+                    width: parent.width
+                    title: L10n.string("monitor.cpu.per_core")
+                }
+
+                Grid {
+                    id: grid
+                    objectName: "coreGrid"
+                    readonly property var cells: pane.cpu.cores || []
+                    readonly property real cellWidth:
+                        Math.max(10, (width - (columns - 1) * columnSpacing) / columns)
+                    visible: cells.length > 0
+                    width: parent.width
+                    columns: pane.coreGridColumns
+                    columnSpacing: 8
+                    rowSpacing: 8
+                    onWidthChanged: pane.gridWidthChanged(width)
+                    Component.onCompleted: pane.gridWidthChanged(width)
+
+                    Repeater {
+                        model: grid.cells
+                        delegate: Rectangle {
+                            required property var modelData
+                            objectName: "coreCell"
+                            width: grid.cellWidth
+                            height: cell.implicitHeight + 16
+                            radius: 8
+                            color: CVTheme.surfaceInset
+
+                            Column {
+                                id: cell
+                                x: 8
+                                y: 8
+                                width: parent.width - 16
+                                spacing: 4
+
+                                Text {
+                                    objectName: "coreLabel"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: modelData.label
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 10
+                                    color: CVTheme.tertiary
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: modelData.value
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: CVTheme.label
+                                }
+                                CVProgressBar {
+                                    width: parent.width
+                                    height: 3
+                                    progress: modelData.fraction
+                                    tint: CVTheme.chart1
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    MonitorProcessCard {
+        objectName: "cpuProcesses"
+        width: pane.width
+        title: L10n.string("monitor.top_cpu")
+        processes: pane.cpu.processes || []
+    }
+}

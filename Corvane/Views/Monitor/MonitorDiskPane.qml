@@ -1,0 +1,48 @@
+// The disk tab: the disk activity card, then, with volumes, a note on what the list leaves out and
+// one card per mounted volume in the sampler's order; without volumes an empty card.
+import QtQuick
+import Corvane
+
+Column {
+    id: pane
+
+    property MonitorResourcePanesModel model
+    readonly property var volumes: model ? model.volumes : []
+
+    spacing: 12
+
+    MonitorDiskActivityCard {
+        objectName: "diskActivityCard"
+        width: pane.width
+        panes: pane.model
+    }
+
+    Text {
+        objectName: "diskNote"
+        visible: pane.volumes.length > 0
+        width: pane.width
+        text: L10n.string("monitor.disk.note_dmg")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 11
+        color: CVTheme.tertiary
+    }
+
+    Repeater {
+        model: pane.volumes
+        delegate: MonitorVolumeCard {
+            required property var modelData
+            objectName: "volumeCard_" + modelData.id
+            width: pane.width
+            volume: modelData
+            panes: pane.model
+        }
+    }
+
+    MonitorNoticeCard {
+        objectName: "diskEmptyCard"
+        visible: pane.volumes.length === 0
+        width: pane.width
+        text: L10n.string("monitor.disk.empty")
+    }
+}

@@ -1,0 +1,127 @@
+// The GPU tab: the first listed GPU with its utilization ring, vendor, utilization and cores
+// beside the last minute's trend, then one small card for every further GPU; without any GPU a
+// notice card alone.
+import QtQuick
+import Corvane
+
+Column {
+    id: pane
+
+    property MonitorResourcePanesModel model
+    readonly property var gpu: model ? model.gpu : ({empty: true})
+
+    spacing: 14
+
+    MonitorNoticeCard {
+        objectName: "gpuEmptyCard"
+        visible: pane.gpu.empty
+        width: pane.width
+        text: L10n.string("monitor.gpu.empty")
+    }
+
+    CVEqualSplit {
+        id: split
+        objectName: "gpuSplit"
+        visible: !pane.gpu.empty
+        width: pane.width
+        spacing: 12
+
+        leftContent: MonitorSplitCard {
+            objectName: "primaryCard"
+            columnHeight: split.columnHeight
+
+            Column {
+                width: parent.width
+                spacing: 12
+
+                CVSectionTitle {
+                    objectName: "gpuTitle"
+                    width: parent.width
+                    title: pane.gpu.title || ""
+                }
+
+                Row {
+                    width: parent.width
+                    spacing: 16
+
+                    CVRing {
+                        id: ring
+                        objectName: "gpuRing"
+                        anchors.verticalCenter: parent.verticalCenter
+                        progress: pane.gpu.ringFraction || 0
+                        lineWidth: 8
+                        size: 104
+                        tint: CVTheme.chart3
+                        center: pane.gpu.utilization || "\u2014"
+                        caption: L10n.string("monitor.gpu.util")
+                    }
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - ring.width - parent.spacing
+                        spacing: 8
+
+                        Repeater {
+                            model: pane.gpu.details || []
+                            delegate: MonitorValueRow {
+                                required property var modelData
+                                objectName: "gpuDetail"
+                                width: parent.width
+                                label: modelData.label
+                                value: modelData.value
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        rightContent: MonitorSplitCard {
+            objectName: "gpuTrendCard"
+            columnHeight: split.columnHeight
+
+            MonitorTrendCard {
+                width: parent.width
+                title: L10n.string("monitor.gpu.trend")
+                values: pane.gpu.trend || []
+                tint: CVTheme.chart3
+                chartHeight: 118
+            }
+        }
+    }
+
+    Repeater {
+        model: pane.gpu.others || []
+        delegate: CVCard {
+            required property var modelData
+            objectName: "otherGPU"
+            width: pane.width
+            padding: 12
+
+            Column {
+                width: parent.width
+                spacing: 8
+
+                Text {
+                    width: parent.width
+                    text: modelData.model
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: CVTheme.label
+                }
+
+                Repeater {
+                    model: modelData.rows
+                    delegate: MonitorValueRow {
+                        required property var modelData
+                        width: parent.width
+                        label: modelData.label
+                        value: modelData.value
+                    }
+                }
+            }
+        }
+    }
+}

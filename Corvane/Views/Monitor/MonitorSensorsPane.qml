@@ -1,0 +1,65 @@
+// The sensors tab: a card each for fans, temperatures and other readings, those with readings
+// only; without any reading one card that says whether the sensor source delivered nothing or
+// could not be opened.
+import QtQuick
+import Corvane
+
+Column {
+    id: pane
+
+    property MonitorResourcePanesModel model
+    readonly property var sensors: model ? model.sensors : ({groups: []})
+    readonly property bool empty: (sensors.groups || []).length === 0
+
+    spacing: 12
+
+    Repeater {
+        model: pane.sensors.groups || []
+        delegate: MonitorSensorGroupCard {
+            required property var modelData
+            required property int index
+            objectName: "sensorGroup_" + index
+            width: pane.width
+            group: modelData
+        }
+    }
+
+    CVCard {
+        objectName: "sensorsEmptyCard"
+        visible: pane.empty
+        width: pane.width
+        padding: 12
+
+        Column {
+            width: parent.width
+            topPadding: 12
+            bottomPadding: 12
+            spacing: 8
+
+            CVSymbol {
+                symbol: "thermometer.medium"
+                size: 28
+                color: CVTheme.secondary
+            }
+            Text {
+                objectName: "emptyTitle"
+                width: parent.width
+                text: pane.sensors.emptyTitle || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: CVTheme.label
+            }
+            Text {
+                objectName: "emptyBody"
+                width: parent.width
+                text: pane.sensors.emptyBody || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: CVTheme.secondary
+            }
+        }
+    }
+}

@@ -397,9 +397,10 @@ TEST_F(SoftwareServiceRefreshTests, MeasurementsWaitForThePermitAndLetOthersInBe
   sizer.hold(listedApps[1].path, measuringB);
   appListing.add(AppScript{{}, listedApps});
   ASSERT_TRUE(refreshAndWait());
+  // Waiting in line behind the other scan, however slowly the sizing thread gets there.
+  ASSERT_TRUE(pumpUntil([&] { return permit.waiterCount() == 1u; }));
   pumpFor(30ms);
-  EXPECT_TRUE(sizer.asked().empty());  // waiting in line behind the other scan
-  EXPECT_EQ(permit.waiterCount(), 1u);
+  EXPECT_TRUE(sizer.asked().empty());
 
   otherScan->release();
   ASSERT_TRUE(pumpUntil([&] { return measuringA->isWaiting(); }));

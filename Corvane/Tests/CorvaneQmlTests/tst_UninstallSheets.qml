@@ -192,6 +192,16 @@ Item {
             verify(named("errorList").visible)
             verify(named("uninstall.showMain").visible)
             snapshots("app-done-partial")
+            // In the smallest window the outcome scrolls below the header instead of covering it.
+            stage.width = 640
+            stage.height = 500 - 48
+            waitForRendering(stage)
+            const scroller = named("doneScroller")
+            verify(named("outcomeSymbol").mapToItem(named("doneView"), 0, 0).y >= 0)
+            const openTrash = named("uninstall.openTrash")
+            verify(openTrash.mapToItem(scroller.contentItem, 0, 0).y + openTrash.height
+                   <= scroller.contentHeight)
+            stage.width = 1100
             sheet.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(UninstallSheetFixture.closedCount, 1)

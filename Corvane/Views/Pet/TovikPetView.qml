@@ -29,9 +29,11 @@ Item {
     // The application is the active one (tests stand in for the window system here).
     property bool applicationActive: Qt.application.state === Qt.ApplicationActive
 
-    // The active pet pack's id; empty while none is selected. Pet packs cannot be chosen yet, so
-    // the built-in body always draws.
-    readonly property string activePackId: ""
+    // Where the pet packs come from; tests put a store of their own in.
+    property var packStore: PetPackStore
+    // The selected pet pack ({} when none is selected or its folder went away).
+    readonly property var activePack: packStore ? packStore.activePack : ({})
+    readonly property string activePackId: activePack.id !== undefined ? activePack.id : ""
     readonly property bool showsPack: preferCustomPack && activePackId !== ""
 
     readonly property alias live: petState.live
@@ -88,11 +90,37 @@ Item {
         sourceComponent: view.showsPack ? packContent : builtInBody
     }
 
-    // Where the pet pack's sprite player goes, with the mood (sleep shown as idle), the size, the
-    // live flag, a hit shape over its whole frame, the tap and the pack's name as its tooltip.
+    // The pack's sprite player with the mood (sleep shown as idle), a hit shape over its whole
+    // frame and the pack's name as its tooltip. A change of pack makes a new player rather than
+    // reloading the old one.
     Component {
         id: packContent
-        Item {}
+
+        Item {
+            Repeater {
+                model: [view.activePackId]
+
+                PackPetSpriteView {
+                    objectName: "petPackSprites"
+                    anchors.centerIn: parent
+                    packId: modelData
+                    mood: view.mood === "sleep" ? "idle" : view.mood
+                    size: view.size
+                    isActive: petState.live
+
+                    TapHandler {
+                        onTapped: view.tap()
+                    }
+                    HoverHandler {
+                        id: packHover
+                    }
+                    Controls.ToolTip.visible: packHover.hovered
+                    Controls.ToolTip.delay: 600
+                    Controls.ToolTip.text: view.activePack.displayName !== undefined
+                                           ? view.activePack.displayName : ""
+                }
+            }
+        }
     }
 
     Component {

@@ -1,19 +1,26 @@
 // The pack's sprites drawn by the pet's sprite view for an imported, selected pack, saved as
-// snapshots/pack-pet-sprite-*.png for people to look at.
+// snapshots/pack-pet-sprite-*.png for people to look at, and the pet view choosing them.
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <PetArchiveTestSupport/PetArchiveFixtures.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "App/ApplicationSetup.hpp"
 #include "PetPackStoreFixture.hpp"
 #include "Views/Pet/PackPetSpriteView.hpp"
+#include "Views/Pet/PetPackStoreObject.hpp"
 
 namespace corvane {
 namespace {
@@ -48,9 +55,8 @@ bool spinUntil(const std::function<bool()>& done) {
   return done();
 }
 
-TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
-  testing::PetPackStoreFixture fixture;
-  PetPackStore& store = fixture.open();
+// Imports the creature sheet as the pack "snapshot-blob", which the import selects.
+void importBlob(testing::PetPackStoreFixture& fixture, PetPackStore& store) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
@@ -65,6 +71,12 @@ TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
       .file("sheet.png", png.toStdString());
   ASSERT_TRUE(store.importZip(zip.write()).hasValue());
   ASSERT_NE(store.activePack(), nullptr);
+}
+
+TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
+  testing::PetPackStoreFixture fixture;
+  PetPackStore& store = fixture.open();
+  importBlob(fixture, store);
 
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
@@ -92,6 +104,75 @@ TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
       view.setIsActive(true);
       EXPECT_TRUE(spinUntil([&] { return view.player().tick() != 0; }));
     }
+  }
+}
+
+QQuickItem* shownItem(QQuickItem* item, const QString& name) {
+  for (QQuickItem* child : item->childItems()) {
+    if (child->objectName() == name) {
+      return child;
+    }
+    if (QQuickItem* found = shownItem(child, name)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// The pet view shows the selected pack's player when packs are preferred (a sleeping pet with the
+// idle clip), the knight otherwise or once no pack is selected.
+TEST(PackPetSpriteViewTests, ThePetViewShowsTheSelectedPackInPlaceOfTheKnight) {
+  testing::PetPackStoreFixture fixture;
+  PetPackStore& store = fixture.open();
+  importBlob(fixture, store);
+  PetPackStoreObject packs(store);
+
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  QList<QQmlError> warnings;
+  QObject::connect(&engine, &QQmlEngine::warnings, &engine,
+                   [&warnings](const QList<QQmlError>& more) { warnings += more; });
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import Corvane
+TovikPetView {
+    size: 92
+    preferCustomPack: true
+    applicationActive: true
+}
+)",
+                    QUrl());
+  QQuickWindow window;
+  window.resize(120, 150);
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+  auto* pet = qobject_cast<QQuickItem*>(object.get());
+  pet->setProperty("packStore", QVariant::fromValue(static_cast<QObject*>(&packs)));
+  pet->setParentItem(window.contentItem());
+  window.show();
+
+  // Through the item tree, which a replaced body leaves at once (its object goes later).
+  const auto sprites = [pet] {
+    return qobject_cast<PackPetSpriteView*>(shownItem(pet, "petPackSprites"));
+  };
+  const auto knight = [pet] { return shownItem(pet, "petArtwork"); };
+  ASSERT_TRUE(spinUntil([&] { return sprites() != nullptr; }));
+  EXPECT_EQ(knight(), nullptr);
+  EXPECT_EQ(sprites()->packId(), "snapshot-blob");
+  pet->setProperty("mood", QStringLiteral("sleep"));
+  EXPECT_EQ(sprites()->mood(), "idle");
+  pet->setProperty("mood", QStringLiteral("happy"));
+  EXPECT_EQ(sprites()->mood(), "happy");
+
+  pet->setProperty("preferCustomPack", false);
+  EXPECT_TRUE(spinUntil([&] { return sprites() == nullptr && knight() != nullptr; }));
+  pet->setProperty("preferCustomPack", true);
+  ASSERT_TRUE(spinUntil([&] { return sprites() != nullptr; }));
+  store.setActivePackId(std::nullopt);
+  EXPECT_TRUE(spinUntil([&] { return sprites() == nullptr && knight() != nullptr; }));
+  for (const QQmlError& warning : warnings) {
+    ADD_FAILURE() << warning.toString().toStdString();
   }
 }
 

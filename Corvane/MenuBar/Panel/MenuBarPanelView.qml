@@ -58,6 +58,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "scoreText"
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.model.header.score
                         font.pixelSize: 34
@@ -70,6 +71,7 @@ Rectangle {
                         spacing: 2
                         Text {
                             objectName: "statusText"
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: panel.model.header.status
                             font.pixelSize: 12
@@ -78,6 +80,7 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: panel.model.header.subtitle
                             font.pixelSize: 10
@@ -115,6 +118,7 @@ Rectangle {
                                 color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.1)
                                 Text {
                                     id: factText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     width: parent.width - 10
                                     text: parent.modelData
@@ -132,6 +136,7 @@ Rectangle {
                     }
                     Text {
                         id: uptime
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.model.header.uptime
                         font.pixelSize: 10
@@ -226,6 +231,7 @@ Rectangle {
             contentItem: Row {
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string("menupanel.open_monitor")
                     font.pixelSize: 11

@@ -23,6 +23,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             text: L10n.string("menupanel.battery")
             font.pixelSize: 10
             font.weight: Font.DemiBold
@@ -32,12 +33,14 @@ Rectangle {
             spacing: 8
             Text {
                 id: charge
+                textFormat: Text.PlainText
                 text: row.battery.charge ? row.battery.charge : "—"
                 font.pixelSize: 23
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.baseline: charge.baseline
                 text: row.battery.status || ""
                 font.pixelSize: 11

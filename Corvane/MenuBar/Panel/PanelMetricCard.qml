@@ -61,6 +61,7 @@ Item {
             }
             Text {
                 id: title
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.card.title
                 font.pixelSize: 10
@@ -83,6 +84,7 @@ Item {
                 color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.1)
                 Text {
                     id: badgeText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     width: parent.width - 8
                     horizontalAlignment: Text.AlignHCenter
@@ -99,6 +101,7 @@ Item {
             spacing: 4
             Text {
                 id: valueText
+                textFormat: Text.PlainText
                 text: card.card.value
                 font.pixelSize: card.card.tab === AppNavigator.Network ? 20 : 23
                 font.weight: Font.DemiBold
@@ -109,6 +112,7 @@ Item {
             }
             Text {
                 id: unit
+                textFormat: Text.PlainText
                 anchors.baseline: valueText.baseline
                 visible: card.card.unit !== ""
                 text: card.card.unit
@@ -127,6 +131,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: card.card.caption
             font.pixelSize: 10
@@ -158,6 +163,7 @@ Item {
                 color: CVTheme.secondary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.string("menupanel.fan_reading")
                 font.pixelSize: 10

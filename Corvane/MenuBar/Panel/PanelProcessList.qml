@@ -61,6 +61,7 @@ Rectangle {
             width: parent.width
             Text {
                 id: title
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.string("menupanel.top_processes")
                 font.pixelSize: 10
@@ -93,6 +94,7 @@ Rectangle {
                             color: parent.chosen ? CVTheme.surfaceSelected : CVTheme.surfaceInset
                         }
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: parent.modelData.title
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -160,6 +162,7 @@ Rectangle {
                         }
                         Text {
                             id: value
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: processRow.modelData.value
                             font.pixelSize: 11
@@ -183,6 +186,7 @@ Rectangle {
 
         Text {
             objectName: "processMessage"
+            textFormat: Text.PlainText
             visible: list.model.processes.length === 0
             width: parent.width
             height: visible ? Math.max(102, implicitHeight) : 0

@@ -45,6 +45,13 @@ const std::vector<ExpectedToken> designTable = {
     {"chart3", 0xFF9500, 1, 0xFF9F0A, 1},
     {"chart4", 0xAF52DE, 1, 0xBF5AF2, 1},
     {"chart6", 0x8E8E93, 1, 0x98989D, 1},
+    {"mint", 0x00C7BE, 1, 0x63E6E2, 1},
+    {"red", 0xFF3B30, 1, 0xFF453A, 1},
+    {"orange", 0xFF9500, 1, 0xFF9F0A, 1},
+    {"blue", 0x007AFF, 1, 0x0A84FF, 1},
+    {"cyan", 0x32ADE6, 1, 0x64D2FF, 1},
+    {"purple", 0xAF52DE, 1, 0xBF5AF2, 1},
+    {"green", 0x34C759, 1, 0x30D158, 1},
 };
 
 Rgba rgba(std::uint32_t value, double alpha) {

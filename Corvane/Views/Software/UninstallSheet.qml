@@ -159,6 +159,7 @@ Rectangle {
             spacing: 12
             Busy {}
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: L10n.string("uninstall.loading")
@@ -166,12 +167,14 @@ Rectangle {
                 font.pixelSize: CVTheme.fontBody
             }
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.model ? sheet.model.appName : ""
             }
             Label {
                 objectName: "systemLoadingNote"
+                textFormat: Text.PlainText
                 visible: sheet.model !== null && !sheet.model.canTrashAppBundle
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -196,6 +199,7 @@ Rectangle {
             spacing: 12
             Busy {}
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.model ? sheet.model.workingTitle : ""
@@ -203,6 +207,7 @@ Rectangle {
                 font.pixelSize: CVTheme.fontBody
             }
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: L10n.string("uninstall.working_safety_hint")

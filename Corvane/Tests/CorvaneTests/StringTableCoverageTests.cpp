@@ -1,7 +1,6 @@
 // The built-in string tables against the code: every key that C++ or QML looks up, and every key
 // of a family composed at run time, has a text in both languages, and both tables take the same
 // placeholders for each key.
-#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -168,25 +167,6 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   return families;
 }
 
-// A whole sentence used as its own key (a blank or a character beyond ASCII): a table translates
-// it only where the sentence is not already in the table's language, so the two tables need not
-// share these keys and a text may equal its key.
-bool isSentenceKey(const std::string& key) {
-  return std::any_of(key.begin(), key.end(), [](char byte) {
-    return byte == ' ' || static_cast<unsigned char>(byte) >= 0x80;
-  });
-}
-
-std::set<std::string> dottedKeys(const StringTable& table) {
-  std::set<std::string> keys;
-  for (const std::string& key : table.keys()) {
-    if (!isSentenceKey(key)) {
-      keys.insert(key);
-    }
-  }
-  return keys;
-}
-
 StringTable builtInTable(const std::string& code) {
   const std::optional<std::string> text = builtInStringTable(code);
   EXPECT_TRUE(text.has_value()) << "no built-in table for " << code;
@@ -249,8 +229,8 @@ TEST(StringTableCoverageTests, EveryKeyInUseHasATextInBothLanguages) {
 TEST(StringTableCoverageTests, BothTablesHoldTheSameKeysWithTheSamePlaceholders) {
   const StringTable english = builtInTable("en");
   const StringTable chinese = builtInTable("zh-Hans");
-  EXPECT_EQ(dottedKeys(english), dottedKeys(chinese));
-  for (const std::string& key : dottedKeys(english)) {
+  EXPECT_EQ(english.keys(), chinese.keys());
+  for (const std::string& key : english.keys()) {
     const std::string* englishText = english.find(key);
     const std::string* chineseText = chinese.find(key);
     if (chineseText == nullptr) {

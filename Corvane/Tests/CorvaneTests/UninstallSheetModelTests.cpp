@@ -17,6 +17,8 @@
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "Format/Format.hpp"
+#include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
@@ -126,6 +128,18 @@ TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection
   EXPECT_FALSE(sheet->items()[2].isSelected);
   EXPECT_EQ(sheet->selectedLine().toStdString(), "2 selected · 1 KB");
   EXPECT_EQ(sheet->summaryTitle().toStdString(), "App and selected data");
+  // The summary lines in each interface language, the kept container named by its path.
+  const std::string keptPath = root / "kept";
+  EXPECT_EQ(sheet->summaryAmounts().toStdString(),
+            "Moves 1 KB to the Trash; keeps 20 bytes of data.");
+  EXPECT_EQ(sheet->summaryLargest().toStdString(),
+            "Kept: " + keptPath + " (" + localizedTitle(ResidualKind::containers) +
+                ", 20 bytes). It may hold game assets, settings or saves.");
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
+  EXPECT_EQ(sheet->summaryAmounts().toStdString(),
+            "本次将移入废纸篓 1 KB；将继续保留 " + Format::bytes(20) + " 数据。");
+  EXPECT_EQ(sheet->title().toStdString(), L10n::string("uninstall.verb") + " " + app.name);
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   const QVariantMap kept = sheet->rows()[2].toMap();
   EXPECT_TRUE(kept["locked"].toBool());
   EXPECT_EQ(kept["hint"].toString().toStdString(),

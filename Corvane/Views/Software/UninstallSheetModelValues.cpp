@@ -4,7 +4,6 @@
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
-#include "Localization/SentenceText.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
 
@@ -33,7 +32,7 @@ std::string UninstallSheetModel::verb() const {
 }
 
 QString UninstallSheetModel::title() const {
-  return text(SentenceText::localized("%@ %@", {verb(), app_.name}));
+  return text(L10n::format("uninstall.sheet_title", {verb(), app_.name}));
 }
 
 QString UninstallSheetModel::bundleIdentifier() const {
@@ -75,10 +74,9 @@ QString UninstallSheetModel::summaryTitle() const {
 }
 
 QString UninstallSheetModel::summaryAmounts() const {
-  return text(
-      SentenceText::localized("本次将移入废纸篓 %@；将继续保留 %@ 数据。",
-                              {bytesText(Rules::selectedBytes(items_)),
-                               bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
+  return text(L10n::format("uninstall.summary_amounts",
+                           {bytesText(Rules::selectedBytes(items_)),
+                            bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
 }
 
 QString UninstallSheetModel::summaryLargest() const {
@@ -86,17 +84,16 @@ QString UninstallSheetModel::summaryLargest() const {
   if (!largest) {
     return {};
   }
-  return text(SentenceText::localized(
-      "保留：%@（%@，%@）。可能包含游戏资源、设置或存档。",
-      {largest->path, localizedTitle(largest->kind), largest->formattedSize()}));
+  return text(
+      L10n::format("uninstall.summary_largest",
+                   {largest->path, localizedTitle(largest->kind), largest->formattedSize()}));
 }
 
 QString UninstallSheetModel::summaryGroupNote() const {
   if (!Rules::anyInSharedGroupContainer(Rules::retainedItems(items_))) {
     return {};
   }
-  return text(
-      SentenceText::localized("共享 Group Container 不会自动处理；仍有其他 App 使用时必须保留。"));
+  return text(L10n::string("uninstall.summary_group_note"));
 }
 
 bool UninstallSheetModel::showsBanner() const {
@@ -106,16 +103,11 @@ bool UninstallSheetModel::showsBanner() const {
 QString UninstallSheetModel::bannerTotals() const {
   const std::string expected = bytesText(app_.totalBytes());
   const std::string listed = bytesText(Rules::totalBytes(items_));
-  return text(SentenceText::localized(english() ? "List %@ · this sheet %@" : "列表 %@ · 本窗 %@",
-                                      {expected, listed}));
+  return text(L10n::format("uninstall.banner_totals", {expected, listed}));
 }
 
 QString UninstallSheetModel::bannerNote() const {
-  return text(SentenceText::localized(
-      english() ? "This preview lists the app, related items and data that must be retained. The "
-                  "list size may also include shared or system paths not shown here."
-                : "本窗列出主程序、关联项目及必须保留的数据；列表体积还可能含未在这里显示的共享或系"
-                  "统路径。"));
+  return text(L10n::string("uninstall.banner_note"));
 }
 
 QString UninstallSheetModel::selectedLine() const {

@@ -141,7 +141,7 @@ void AIToolCleanupService::cleanSelected(const std::vector<AICleanupCandidate>& 
   tasks_->start([items, collaborators = collaborators_, main = handle(), token,
                  hasModel](std::stop_token) {
     const CleanupResult result =
-        collaborators.execute(items, collaborators.home, [&main, token](double fraction) {
+        collaborators.execute(items, collaborators.home, [main, token](double fraction) {
           main.post([fraction, token](AIToolCleanupService& service) {
             if (service.generation_ == token && service.phase_ == Phase::cleaning) {
               service.assign(service.progress_, fraction, Property::progress);

@@ -148,5 +148,6 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
+#include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

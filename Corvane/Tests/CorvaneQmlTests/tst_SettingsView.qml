@@ -29,11 +29,17 @@ Item {
             verify(TestEnvironment.setDefault("app.language", "en"))
         }
 
-        function cleanup() {
+        function dropPage() {
             if (page)
                 page.destroy()
             page = null
+            // The page goes before its model.
+            wait(0)
             SettingsFixture.release()
+        }
+
+        function cleanup() {
+            dropPage()
             for (const key of ["app.language", "app.appearance", "corvane.menubar.enabled",
                                "corvane.menubar.showCPU", "corvane.menubar.showRAM"])
                 TestEnvironment.removeDefault(key)
@@ -107,8 +113,11 @@ Item {
             CVTheme.reduceMotion = true
             mouseClick(named("section.settings.about"))
             compare(scroller.contentY, sectionTop("settings.about"), "reduced motion jumps")
+            // The section buttons scroll away with the header.
+            scroller.contentY = 0
             mouseClick(named("section.settings.general"))
             compare(scroller.contentY, sectionTop("settings.general"))
+            scroller.contentY = 0
 
             CVTheme.reduceMotion = false
             mouseClick(named("section.settings.scan_permission"))
@@ -139,18 +148,19 @@ Item {
         }
 
         function test_publicAddressSwitch() {
+            CVTheme.reduceMotion = true
             makePage(false)
+            page.scrollTo("settings.ai_privacy")
             const toggle = named("settings.public_ip")
             verify(!toggle.enabled)
             verify(named("settings.public_ip_unavailable").visible)
             mouseClick(toggle)
             compare(toggle.on, false)
             compare(TestEnvironment.booleanDefault("monitor.publicIPLookupEnabled"), undefined)
-            page.destroy()
-            page = null
-            SettingsFixture.release()
+            dropPage()
 
             makePage(true)
+            page.scrollTo("settings.ai_privacy")
             verify(!named("settings.public_ip_unavailable").visible)
             mouseClick(named("settings.public_ip"))
             compare(named("settings.public_ip").on, true)
@@ -162,6 +172,8 @@ Item {
         // Chinese but the language picker's own name, and the dark page is not the light one.
         function test_snapshots() {
             makePage(true, true)
+            page.model.menuBarShowCPU = true
+            page.model.menuBarShowRAM = true
             const scroller = named("settings.scroller")
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
@@ -171,8 +183,11 @@ Item {
                 stage.height = size.height
                 for (const language of ["en", "zh-Hans"]) {
                     verify(TestEnvironment.setDefault("app.language", language))
-                    for (const place of ["settings.general", "settings.about"]) {
-                        page.scrollTo(place)
+                    for (const place of ["settings.top", "settings.general", "settings.about"]) {
+                        if (place === "settings.top")
+                            scroller.contentY = 0
+                        else
+                            page.scrollTo(place)
                         const sampled = []
                         for (const appearance of ["light", "dark", "contrast"]) {
                             CVTheme.increasedContrast = appearance === "contrast"

@@ -26,7 +26,6 @@ SettingsGroup {
             text: group.model.versionText
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontBody
-            font.features: {"tnum": 1}
             color: CVTheme.secondary
         }
     }

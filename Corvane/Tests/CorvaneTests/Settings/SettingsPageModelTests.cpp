@@ -121,33 +121,27 @@ TEST_F(SettingsPageModelTests, LaunchAtLoginShowsTheActualStatusAndTheOutcome) {
   struct Case {
     const char* name;
     LaunchAtLoginStatus after;
-    LaunchAtLoginResult result;
+    bool ok;
+    // The request's own text; none when null.
+    const char* error;
     bool shown;
     QString hint;
   };
   const Case cases[] = {
-      {"enabled", LaunchAtLoginStatus::enabled, {true, LaunchAtLoginStatus::enabled, {}}, true, {}},
-      {"refused",
-       LaunchAtLoginStatus::notRegistered,
-       {false, LaunchAtLoginStatus::notRegistered, "Permission denied"},
-       false,
+      {"enabled", LaunchAtLoginStatus::enabled, true, nullptr, true, {}},
+      {"refused", LaunchAtLoginStatus::notRegistered, false, "Permission denied", false,
        QStringLiteral("Permission denied")},
-      {"no text",
-       LaunchAtLoginStatus::notFound,
-       {false, LaunchAtLoginStatus::notFound, std::nullopt},
-       false,
+      {"no text", LaunchAtLoginStatus::notFound, false, nullptr, false,
        text("settings.launch_failed")},
-      {"approval",
-       LaunchAtLoginStatus::requiresApproval,
-       {false, LaunchAtLoginStatus::requiresApproval, "other"},
-       false,
+      {"approval", LaunchAtLoginStatus::requiresApproval, false, "other", false,
        text("settings.launch_needs_approval")},
   };
   for (const auto& c : cases) {
     launchRequests.clear();
     loginStatus = LaunchAtLoginStatus::notRegistered;
     statusAfterRequest = c.after;
-    launchResult = c.result;
+    launchResult = {c.ok, c.after,
+                    c.error != nullptr ? std::optional<std::string>(c.error) : std::nullopt};
     SettingsPageModel page(environment());
     page.requestLaunchAtLogin(true);
     EXPECT_EQ(launchRequests, std::vector<bool>{true}) << c.name << ": one request, no rerun";

@@ -7,6 +7,7 @@
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
 #include "Views/Pet/PetAssets.hpp"
+#include "Views/Settings/MenuBarPreviewImageProvider.hpp"
 #include "Views/Software/SoftwareAppIcon.hpp"
 #include "Views/ThemeIconProvider.hpp"
 
@@ -29,6 +30,8 @@ void configureEngine(QQmlEngine& engine) {
                           new SoftwareAppIconProvider);
   engine.addImageProvider(QString::fromLatin1(ThemeIconProvider::providerId),
                           new ThemeIconProvider);
+  engine.addImageProvider(QString::fromLatin1(MenuBarPreviewImageProvider::providerId),
+                          new MenuBarPreviewImageProvider);
 }
 
 }  // namespace corvane::ApplicationSetup

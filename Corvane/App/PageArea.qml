@@ -18,6 +18,7 @@ Item {
         case AppNavigator.Software: return softwarePage
         case AppNavigator.Diagnostic: return diagnosticPage
         case AppNavigator.DiskMap: return diskMapPage
+        case AppNavigator.Settings: return settingsPage
         default: return emptyPage
         }
     }
@@ -59,6 +60,13 @@ Item {
         id: diskMapPage
         DiskMapView {
             model: DiskMapPage.model
+        }
+    }
+
+    Component {
+        id: settingsPage
+        SettingsView {
+            model: SettingsPageModel {}
         }
     }
 

@@ -30,6 +30,7 @@
 #include "DiskMapPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
+#include "SettingsPageQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
 
@@ -111,6 +112,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SoftwareFixture", &softwareFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiagnosticFixture", &diagnosticFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "UninstallSheetFixture", &sheetFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
   }
 
   void cleanupTestCase() {
@@ -118,6 +120,7 @@ class Setup : public QObject {
     softwareFixture_.release();
     diagnosticFixture_.release();
     diskMapFixture_.release();
+    settingsFixture_.release();
     pump_.reset();
   }
 
@@ -132,6 +135,7 @@ class Setup : public QObject {
   SoftwarePageQmlFixture softwareFixture_;
   DiagnosticPageQmlFixture diagnosticFixture_;
   UninstallSheetQmlFixture sheetFixture_;
+  SettingsPageQmlFixture settingsFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -144,5 +148,6 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
+#include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

@@ -1,0 +1,214 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// The settings page over a scripted page model: the menu bar switch and its rows, the section
+// buttons with and without reduced motion, the pickers' readings of stored texts, the about
+// links, and snapshots in both languages, both appearances and increased contrast, at the
+// smallest window's page size and a large one.
+Item {
+    id: stage
+    width: 1100
+    height: 720
+
+    Component {
+        id: pageComponent
+        SettingsView {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "SettingsView"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+        }
+
+        function dropPage() {
+            if (page)
+                page.destroy()
+            page = null
+            // The page goes before its model.
+            wait(0)
+            SettingsFixture.release()
+        }
+
+        function cleanup() {
+            dropPage()
+            for (const key of ["app.language", "app.appearance", "corvane.menubar.enabled",
+                               "corvane.menubar.showCPU", "corvane.menubar.showRAM"])
+                TestEnvironment.removeDefault(key)
+            CVTheme.reduceMotion = false
+            CVTheme.increasedContrast = false
+            stage.width = 1100
+            stage.height = 720
+        }
+
+        function makePage(echoHost, addresses) {
+            const model = SettingsFixture.page(echoHost === true, addresses !== false)
+            page = createTemporaryObject(pageComponent, stage, {model: model})
+            verify(page)
+            waitForRendering(page)
+            return page
+        }
+
+        function named(name) {
+            const found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function shownTexts(item, found) {
+            if (!item || !item.visible)
+                return found
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
+                    && item.font !== undefined)
+                found.push(item.text)
+            for (let index = 0; index < item.children.length; ++index)
+                shownTexts(item.children[index], found)
+            return found
+        }
+
+        function sectionTop(key) {
+            const column = named("settings.column")
+            return Math.min(column.anchorOf(key).y + column.y,
+                            named("settings.scroller").contentHeight - named("settings.scroller").height)
+        }
+
+        function test_menuBarSwitchHidesItsRows() {
+            makePage()
+            const preview = named("menuBarPreviewBox")
+            const cpu = named("settings.menubar_cpu")
+            verify(preview.visible && cpu.visible)
+            mouseClick(named("settings.menubar"))
+            compare(SettingsFixture.removals, 1)
+            compare(TestEnvironment.booleanDefault("corvane.menubar.enabled"), false)
+            verify(!preview.visible, "the preview goes with the item")
+            verify(!cpu.visible)
+            mouseClick(named("settings.menubar"))
+            compare(SettingsFixture.installs, 1)
+            compare(TestEnvironment.booleanDefault("corvane.menubar.enabled"), true)
+            verify(preview.visible)
+        }
+
+        function test_chipSwitchRenewsThePreview() {
+            makePage()
+            const image = named("menuBarPreviewImage")
+            compare(image.width, 22, "the icon without chips sits in a 22-point box")
+            mouseClick(named("settings.menubar_cpu"))
+            compare(TestEnvironment.booleanDefault("corvane.menubar.showCPU"), true)
+            verify(String(image.source).indexOf("mb-true-false-37--100") >= 0, image.source)
+            tryVerify(() => image.width > 22, 2000, "a chip widens the image")
+        }
+
+        function test_sectionButtonsScroll() {
+            stage.height = 500
+            makePage()
+            const scroller = named("settings.scroller")
+            CVTheme.reduceMotion = true
+            mouseClick(named("section.settings.about"))
+            compare(scroller.contentY, sectionTop("settings.about"), "reduced motion jumps")
+            // The section buttons scroll away with the header.
+            scroller.contentY = 0
+            mouseClick(named("section.settings.general"))
+            compare(scroller.contentY, sectionTop("settings.general"))
+            scroller.contentY = 0
+
+            CVTheme.reduceMotion = false
+            mouseClick(named("section.settings.scan_permission"))
+            verify(scroller.contentY < sectionTop("settings.scan_permission"), "it moves smoothly")
+            tryCompare(scroller, "contentY", sectionTop("settings.scan_permission"), 1000)
+        }
+
+        function test_pickersReadStoredTexts() {
+            verify(TestEnvironment.setDefault("app.appearance", "sepia"))
+            makePage()
+            compare(named("settings.appearance").current, 0)
+            compare(named("settings.language").current, 1)
+            verify(TestEnvironment.setDefault("app.appearance", "dark"))
+            compare(named("settings.appearance").current, 2)
+            verify(TestEnvironment.setDefault("app.language", "system"))
+            compare(named("settings.language").current, 0)
+        }
+
+        function test_launchHintAndAbout() {
+            SettingsFixture.setLoginStatusApproval()
+            makePage(false, false)
+            const hint = named("settings.launch_hint")
+            verify(hint.visible)
+            compare(hint.text, L10n.string("settings.launch_needs_approval"))
+            compare(named("settings.email").enabled, false)
+            compare(named("settings.website").enabled, false)
+            compare(named("settings.email").text, "\u2014")
+        }
+
+        function test_publicAddressSwitch() {
+            CVTheme.reduceMotion = true
+            makePage(false)
+            page.scrollTo("settings.ai_privacy")
+            const toggle = named("settings.public_ip")
+            verify(!toggle.enabled)
+            verify(named("settings.public_ip_unavailable").visible)
+            mouseClick(toggle)
+            compare(toggle.on, false)
+            compare(TestEnvironment.booleanDefault("monitor.publicIPLookupEnabled"), undefined)
+            dropPage()
+
+            makePage(true)
+            page.scrollTo("settings.ai_privacy")
+            verify(!named("settings.public_ip_unavailable").visible)
+            mouseClick(named("settings.public_ip"))
+            compare(named("settings.public_ip").on, true)
+            compare(TestEnvironment.booleanDefault("monitor.publicIPLookupEnabled"), true)
+            TestEnvironment.removeDefault("monitor.publicIPLookupEnabled")
+        }
+
+        // Saves settings-<place>-<language>-<appearance>-<size>.png; the English page shows no
+        // Chinese but the language picker's own name, and the dark page is not the light one.
+        function test_snapshots() {
+            makePage(true, true)
+            page.model.menuBarShowCPU = true
+            page.model.menuBarShowRAM = true
+            const scroller = named("settings.scroller")
+            const sizes = [{name: "min", width: 640, height: 500 - 48},
+                           {name: "large", width: 1600, height: 1000 - 48}]
+            CVTheme.reduceMotion = true
+            for (const size of sizes) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    for (const place of ["settings.top", "settings.general", "settings.about"]) {
+                        if (place === "settings.top")
+                            scroller.contentY = 0
+                        else
+                            page.scrollTo(place)
+                        const sampled = []
+                        for (const appearance of ["light", "dark", "contrast"]) {
+                            CVTheme.increasedContrast = appearance === "contrast"
+                            verify(TestEnvironment.setDefault("app.appearance",
+                                                              appearance === "dark" ? "dark" : "light"))
+                            waitForRendering(stage)
+                            const label = [place.split(".")[1], language, appearance, size.name]
+                                .join("-")
+                            const image = grabImage(stage)
+                            image.save(TestEnvironment.snapshotPath("settings-" + label + ".png"))
+                            if (language === "en") {
+                                const chinese = shownTexts(page, []).filter(
+                                    text => /[\u3400-\u9fff]/.test(text) && text !== "中文")
+                                compare(chinese, [], label + ": Chinese in the English page")
+                            }
+                            sampled.push(String(image.pixel(4, 4)))
+                        }
+                        verify(sampled[0] !== sampled[1], "the dark page looks like the light one")
+                    }
+                }
+            }
+        }
+    }
+}

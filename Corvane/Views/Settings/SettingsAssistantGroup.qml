@@ -1,0 +1,37 @@
+// The assistant and privacy card. The public address lookup switch: where the build has no echo
+// service it is off and disabled, with a note why, and stores nothing.
+import QtQuick
+import Corvane
+
+SettingsGroup {
+    id: group
+
+    required property SettingsPageModel model
+
+    title: L10n.string("settings.ai_privacy")
+
+    SettingsRow {
+        showLine: !group.model.publicIPLookupAvailable
+        title: L10n.string("settings.public_ip")
+        SettingsSwitch {
+            objectName: "settings.public_ip"
+            title: L10n.string("settings.public_ip")
+            enabled: group.model.publicIPLookupAvailable
+            on: group.model.publicIPLookupEnabled
+            onToggled: on => group.model.publicIPLookupEnabled = on
+        }
+    }
+
+    Text {
+        objectName: "settings.public_ip_unavailable"
+        visible: !group.model.publicIPLookupAvailable
+        x: 14
+        width: parent.width - 28
+        bottomPadding: 9
+        text: L10n.string("settings.public_ip_unavailable")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: CVTheme.fontCaption
+        color: CVTheme.secondary
+    }
+}

@@ -1,0 +1,108 @@
+// The settings page: a scrolling column, at most 820 points wide and centred, of the header with
+// its section buttons and the settings cards. A section button brings its card's heading to the
+// top, smoothly or, with reduced motion, at once. The page model is made per visit.
+import QtQuick
+import Corvane
+
+Item {
+    id: page
+
+    required property SettingsPageModel model
+    property int route: -1
+    property bool reduceMotion: CVTheme.reduceMotion
+
+    // Brings the section whose title key is `key` to the top of the visible area.
+    function scrollTo(key) {
+        const target = column.anchorOf(key)
+        if (!target)
+            return
+        const top = Math.max(0, Math.min(target.y + column.y,
+                                         scroller.contentHeight - scroller.height))
+        scrollAnimation.stop()
+        if (page.reduceMotion) {
+            scroller.contentY = top
+        } else {
+            scrollAnimation.to = top
+            scrollAnimation.start()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: CVTheme.content
+    }
+
+    Component.onCompleted: page.model.appeared()
+
+    Connections {
+        target: L10n
+        function onLanguageChanged() { page.model.languageChanged() }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "settings.scroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height + 16 + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        NumberAnimation {
+            id: scrollAnimation
+            target: scroller
+            property: "contentY"
+            duration: 180
+            easing.type: Easing.InOutQuad
+        }
+
+        Column {
+            id: column
+            objectName: "settings.column"
+
+            function anchorOf(key) {
+                for (let index = 0; index < children.length; ++index) {
+                    if (children[index].anchorKey === key)
+                        return children[index]
+                }
+                return null
+            }
+
+            x: Math.max(24, (scroller.width - width) / 2)
+            y: 16
+            width: Math.min(820, scroller.width - 48)
+            spacing: 18
+
+            SettingsNavigation {
+                bottomPadding: 4
+                onSectionChosen: key => page.scrollTo(key)
+            }
+
+            SettingsGeneralGroup {
+                readonly property string anchorKey: "settings.general"
+                model: page.model
+            }
+
+            SettingsGroup {
+                title: L10n.string("uninstall.helper.title")
+                UninstallHelperSettings {
+                    model: page.model.helperPanel
+                }
+            }
+
+            SettingsScanPermissionGroup {
+                readonly property string anchorKey: "settings.scan_permission"
+            }
+
+            SettingsAssistantGroup {
+                readonly property string anchorKey: "settings.ai_privacy"
+                model: page.model
+            }
+
+            SettingsAboutGroup {
+                readonly property string anchorKey: "settings.about"
+                model: page.model
+            }
+        }
+    }
+}

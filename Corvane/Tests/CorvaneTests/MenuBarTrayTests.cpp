@@ -102,6 +102,8 @@ TEST_F(MenuBarTrayTests, WithATrayTheItemDocksAndItsClicksOpenAndCloseThePanel) 
   ASSERT_TRUE(waitPatiently([&] {
     return (main = mappedWindow(tray, [](int width) { return width >= 400; })).has_value();
   })) << "the main window is shown";
+  // The defaults file is written after the window maps; a loaded machine can show the gap.
+  ASSERT_TRUE(waitPatiently([&] { return storedEnabled(root).has_value(); }));
   EXPECT_EQ(storedEnabled(root), true);
 
   const auto panelWindow = [&] {

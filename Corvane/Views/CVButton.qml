@@ -33,7 +33,8 @@ Item {
             button.clicked()
     }
 
-    implicitWidth: Math.max(64, label.implicitWidth + 2 * CVTheme.spacingRelaxed)
+    // Whole pixels, so the hairline on the right edge is not blurred away.
+    implicitWidth: Math.max(64, Math.ceil(label.implicitWidth + 2 * CVTheme.spacingRelaxed))
     // The regular control height.
     implicitHeight: 26
     opacity: enabled ? 1 : 0.45

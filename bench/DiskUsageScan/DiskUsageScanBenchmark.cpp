@@ -1,11 +1,16 @@
 // Times the interactive disk usage scan over a folder and reports, per scan, the processor time of
-// all its threads, its context switches and the peak memory of the process; the returned snapshot
-// is released outside the measurement, as the disk map keeps it. The same run times
-// the scan with one worker and the single-threaded size sum over the same tree, and with
-// --compare-peers also "du -s" and gdu, so ratios come from one run on a shared machine. After the
-// runs a table gives the median of every figure and the ratios the scan is held to:
+// all its threads, its context switches, its first touches of fresh pages (minor faults) and the
+// peak memory of the process; the returned snapshot is released outside the measurement, as the
+// disk map keeps it. The same run times the scan with one worker, the single-threaded size sum
+// over the same tree and the first touch of 64 MiB of fresh memory, and with --compare-peers also
+// "du -s" and gdu, so ratios come from one run on a shared machine. After the runs a table gives
+// the median of every figure and the ratios the scan is held to:
 //   processor time with all workers ≤ 1.3 × that of one worker and of the single-threaded sum,
 //   wall time ≤ 0.5 × gdu's, fewer than 1,000 context switches per scan.
+// The returned snapshot's own memory (about 400 bytes per kept node) is touched page by page; on a
+// virtual machine whose page faults are slow the table's estimate of the share of processor time
+// spent on first touches shows how much of the scan's time that is, against the sum, which keeps
+// no tree.
 // The scan leaves folders' own blocks out (the root's excepted); the line printed first gives the
 // sum with them, which is what "du -s --block-size=1" reports.
 //
@@ -13,9 +18,16 @@
 //   DiskUsageScanBenchmark --root=/tmp/tree [--workers=8] [--compare-peers]
 //       [--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true]
 //
+// The comparison with the peers, pinned to the machine's processors so no run gets more of them
+// than another:
+//   taskset -c 0-7 DiskUsageScanBenchmark --root=/tmp/tree --compare-peers
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true
+// (one command line).
 // Interleaving the repetitions spreads changes of the machine's load evenly over all programs.
-// gdu is the Debian package "gdu"; a peer that cannot be run is left out of the table. Without
-// --root the benchmark builds a smaller tree in a temporary folder and scans that.
+// gdu is the Debian package "gdu", GNU time (package "time") gives the peers' peak memory; a peer
+// that cannot be run is left out of the table. Without --root the benchmark builds a smaller tree
+// in a temporary folder and scans that.
 
 #include <atomic>
 #include <cstdio>
@@ -26,9 +38,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 
@@ -71,6 +85,7 @@ class RunLog {
     total_.systemSeconds += usage.systemSeconds;
     total_.voluntarySwitches += usage.voluntarySwitches;
     total_.involuntarySwitches += usage.involuntarySwitches;
+    total_.minorFaults += usage.minorFaults;
     total_.peakResidentMiB = std::max(total_.peakResidentMiB, usage.peakResidentMiB);
   }
 
@@ -82,6 +97,7 @@ class RunLog {
     state.counters["systemSeconds"] = perRun(total_.systemSeconds);
     state.counters["voluntarySwitches"] = perRun(static_cast<double>(total_.voluntarySwitches));
     state.counters["involuntarySwitches"] = perRun(static_cast<double>(total_.involuntarySwitches));
+    state.counters["minorFaults"] = perRun(static_cast<double>(total_.minorFaults));
     state.counters["peakRssMiB"] = total_.peakResidentMiB;
   }
 
@@ -145,6 +161,29 @@ void singleThreadSum(benchmark::State& state, const std::string& name, const std
   log.report(state);
 }
 
+// Touches fresh memory page by page: what the first use of a page of the scan's snapshot costs on
+// this machine at this moment, to read the scan's page faults against.
+void firstTouch(benchmark::State& state, const std::string& name) {
+  constexpr std::size_t bytes = std::size_t{64} << 20;
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  RunLog log(name);
+  for (auto _ : state) {
+    log.add(measureHere([&] {
+      void* memory =
+          ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (memory == MAP_FAILED) {
+        return;
+      }
+      auto* pages = static_cast<volatile char*>(memory);
+      for (std::size_t offset = 0; offset < bytes; offset += pageSize) {
+        pages[offset] = 1;
+      }
+      ::munmap(memory, bytes);
+    }));
+  }
+  log.report(state);
+}
+
 void peerCommand(benchmark::State& state, const std::string& name,
                  const std::vector<std::string>& command) {
   RunLog log(name);
@@ -176,6 +215,7 @@ struct Medians {
   double systemSeconds = 0;
   double voluntarySwitches = 0;
   double involuntarySwitches = 0;
+  double minorFaults = 0;
   double peakResidentMiB = 0;
 };
 
@@ -192,20 +232,21 @@ Medians mediansOf(const std::vector<ResourceUsage>& runs) {
           of([](const ResourceUsage& run) { return run.systemSeconds; }),
           of([](const ResourceUsage& run) { return run.voluntarySwitches; }),
           of([](const ResourceUsage& run) { return run.involuntarySwitches; }),
+          of([](const ResourceUsage& run) { return run.minorFaults; }),
           of([](const ResourceUsage& run) { return run.peakResidentMiB; })};
 }
 
 // The median of every figure of every benchmark, then the ratios the scan is held to.
 void printMedians(const std::string& scanName, const std::string& oneWorkerName,
-                  const std::string& sumName) {
+                  const std::string& sumName, const std::string& touchName) {
   std::map<std::string, Medians> medians;
-  std::printf("\nmedians per run %32s %8s %8s %8s %9s %9s %7s\n", "", "wall s", "cpu s", "sys s",
-              "vol. cs", "invol. cs", "MiB");
+  std::printf("\nmedians per run %32s %8s %8s %8s %9s %9s %8s %7s\n", "", "wall s", "cpu s",
+              "sys s", "vol. cs", "invol. cs", "faults", "MiB");
   for (const auto& [name, runs] : recordedRuns()) {
     const Medians& row = medians[name] = mediansOf(runs);
-    std::printf("  %-46s %8.3f %8.3f %8.3f %9.0f %9.0f %7.1f  (%zu runs)\n", name.c_str(),
+    std::printf("  %-46s %8.3f %8.3f %8.3f %9.0f %9.0f %8.0f %7.1f  (%zu runs)\n", name.c_str(),
                 row.wallSeconds, row.cpuSeconds, row.systemSeconds, row.voluntarySwitches,
-                row.involuntarySwitches, row.peakResidentMiB, runs.size());
+                row.involuntarySwitches, row.minorFaults, row.peakResidentMiB, runs.size());
   }
   if (!medians.contains(scanName)) {
     return;
@@ -226,6 +267,13 @@ void printMedians(const std::string& scanName, const std::string& oneWorkerName,
   ratio("peak memory / peak memory of gdu", "Peer/gdu", &Medians::peakResidentMiB);
   std::printf("  %-46s %8.0f\n", "context switches (goal < 1000)",
               scan.voluntarySwitches + scan.involuntarySwitches);
+  if (const auto touch = medians.find(touchName);
+      touch != medians.end() && touch->second.minorFaults > 0 && scan.cpuSeconds > 0) {
+    const double secondsPerFault = touch->second.cpuSeconds / touch->second.minorFaults;
+    std::printf("  %-46s %8.1f\n", "microseconds per first touch of a page", secondsPerFault * 1e6);
+    std::printf("  %-46s %8.2f\n", "share of cpu in first touches (estimate)",
+                scan.minorFaults * secondsPerFault / scan.cpuSeconds);
+  }
 }
 
 }  // namespace
@@ -267,10 +315,12 @@ int main(int argc, char** argv) {
   const std::string scanName = "InteractiveScan/noProgress";
   const std::string oneWorkerName = "InteractiveScan/noProgress/oneWorker";
   const std::string sumName = "SizeSum/singleThread";
+  const std::string touchName = "Memory/firstTouch64MiB";
   registered("InteractiveScan/withProgress", bench::interactiveScan, settings.root, options, true);
   registered(scanName, bench::interactiveScan, settings.root, options, false);
   registered(oneWorkerName, bench::interactiveScan, settings.root, bench::scopeOptions(1), false);
   registered(sumName, bench::singleThreadSum, settings.root);
+  registered(touchName, bench::firstTouch);
   if (settings.comparePeers) {
     registered("Peer/du", bench::peerCommand,
                std::vector<std::string>{"du", "-s", "--block-size=1", settings.root});
@@ -282,7 +332,7 @@ int main(int argc, char** argv) {
   bench::printFullSum(settings.root);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  bench::printMedians(scanName, oneWorkerName, sumName);
+  bench::printMedians(scanName, oneWorkerName, sumName, touchName);
   if (!scratch.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

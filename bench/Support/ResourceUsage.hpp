@@ -29,6 +29,8 @@ struct ResourceUsage {
   double systemSeconds = 0;
   long voluntarySwitches = 0;
   long involuntarySwitches = 0;
+  // Pages touched for the first time (minor faults), which a virtual machine may make costly.
+  long minorFaults = 0;
   double peakResidentMiB = 0;
 
   [[nodiscard]] double cpuSeconds() const { return userSeconds + systemSeconds; }
@@ -46,7 +48,8 @@ inline ResourceUsage usageBetween(const rusage& before, const rusage& after) {
   return {.userSeconds = seconds(after.ru_utime) - seconds(before.ru_utime),
           .systemSeconds = seconds(after.ru_stime) - seconds(before.ru_stime),
           .voluntarySwitches = after.ru_nvcsw - before.ru_nvcsw,
-          .involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw};
+          .involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw,
+          .minorFaults = after.ru_minflt - before.ru_minflt};
 }
 
 // Peak resident memory of this process in KiB since the last reset (VmHWM).

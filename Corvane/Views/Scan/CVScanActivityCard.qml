@@ -187,7 +187,7 @@ Item {
         // The slot labels are looked up while painting.
         Connections {
             target: L10nService
-            function onLanguageChanged() { artwork.update() }
+            function onLanguageChanged() { artwork.refreshTexts() }
         }
     }
 

@@ -13,7 +13,8 @@ CVScanVectorArtwork::CVScanVectorArtwork(QQuickItem* parent) : QQuickPaintedItem
 }
 
 void CVScanVectorArtwork::requestFrame() {
-  const std::optional<QRect> changed = frames_.request(scanArtworkScene(currentInputs()));
+  scene_ = scanArtworkScene(currentInputs());
+  const std::optional<QRect> changed = frames_.request(scene_);
   if (!changed) {
     update();
   } else if (!changed->isEmpty()) {
@@ -142,12 +143,16 @@ QVariantMap CVScanVectorArtwork::shape(const QString& role) const {
   return {};
 }
 
+void CVScanVectorArtwork::refreshTexts() {
+  scene_ = scanArtworkScene(currentInputs());
+  (void)frames_.request(scene_);
+  update();
+}
+
 void CVScanVectorArtwork::paint(QPainter* painter) {
-  // The scene is built again rather than taken from the last request: texts follow the language,
-  // whose change repaints the whole item.
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  frames_.paint(*painter, scanArtworkScene(currentInputs()));
+  frames_.paint(*painter, scene_);
   ++paintCount_;
   Q_EMIT painted();
 }

@@ -69,6 +69,8 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   // One shape of the current frame by role: {x, y, width, height, radius, fill, stroke,
   // strokeWidth, dashed, symbol, text}; empty when the frame has no such shape.
   Q_INVOKABLE [[nodiscard]] QVariantMap shape(const QString& role) const;
+  // Paints the whole frame again with its texts looked up anew (after a language change).
+  Q_INVOKABLE void refreshTexts();
 
   void paint(QPainter* painter) override;
 
@@ -92,6 +94,8 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
 
   QString stageID_;
   ScanArtworkInputs inputs_;
+  // The frame last asked for, painted as it is rather than built once more.
+  std::vector<ArtworkShape> scene_;
   int paintCount_ = 0;
   ScanArtworkFrames frames_;
   QPointer<QQuickWindow> watchedWindow_;

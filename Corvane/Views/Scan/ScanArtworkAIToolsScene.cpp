@@ -39,6 +39,7 @@ std::vector<ArtworkShape> aiToolsScene(const ScanArtworkInputs& inputs,
   const bool verifying = currentStage == verifyStage;
 
   std::vector<ArtworkShape> shapes;
+  shapes.reserve(32);
   shapes.push_back(roundedRect("tray", QRectF(0.06 * w, 0.54 * h, 0.88 * w, 0.36 * h),
                                std::max(0.065 * u, 6.0), palette.trayFill,
                                stroke(palette.trayEdge, lw)));

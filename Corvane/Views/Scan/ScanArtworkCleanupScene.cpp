@@ -58,6 +58,7 @@ std::vector<ArtworkShape> cleanupScene(const ScanArtworkInputs& inputs,
   const double q = 0.5 * std::cos(2 * theta);
 
   std::vector<ArtworkShape> shapes;
+  shapes.reserve(32);
   shapes.push_back(ellipse("shadow", QRectF(0.14 * w, 0.78 * h, 0.72 * w, 0.11 * h),
                            rgb(0, 0, 0, dark ? 0.28 : 0.07)));
   const QRectF trayBack(0.13 * w, 0.44 * h, 0.74 * w, 0.40 * h);

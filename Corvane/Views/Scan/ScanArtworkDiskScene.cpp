@@ -16,6 +16,7 @@ std::vector<ArtworkShape> diskScene(const ScanArtworkInputs& inputs,
   const double k = (1 - std::cos(2 * pi * phase)) / 2;
 
   std::vector<ArtworkShape> shapes;
+  shapes.reserve(32);
   ArtworkShape cable;
   cable.role = "cable";
   cable.kind = ArtworkShape::Kind::line;

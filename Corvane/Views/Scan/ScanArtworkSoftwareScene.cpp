@@ -40,6 +40,7 @@ std::vector<ArtworkShape> softwareScene(const ScanArtworkInputs& inputs,
   const auto centreY = [&](int index) { return (0.34 + 0.32 * row(index)) * h; };
 
   std::vector<ArtworkShape> shapes;
+  shapes.reserve(32);
   shapes.push_back(roundedRect("tray", QRectF(0.1 * w, 0.14 * h, 0.8 * w, 0.72 * h),
                                std::max(0.07 * u, 7.0), palette.trayFill,
                                stroke(palette.trayEdge, lw)));

@@ -146,6 +146,7 @@ class Setup : public QObject {
 QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 
 #include "main.moc"
+#include "moc_AIToolCleanupPageQmlFixture.cpp"
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_DiagnosticPageQmlFixture.cpp"

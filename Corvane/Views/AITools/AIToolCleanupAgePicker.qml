@@ -5,10 +5,14 @@ import Corvane
 CVPlainButton {
     id: picker
 
-    // The chosen age's raw value.
+    // The chosen age's raw value, and every age as {age, title}.
     property string age
+    property var ages: []
     property string label
-    readonly property var ages: ["dontList", "days30", "days90", "days180", "days365", "all"]
+    readonly property string ageTitle: {
+        const found = ages.find(option => option.age === age)
+        return found ? found.title : ""
+    }
 
     signal chosen(string age)
 
@@ -37,7 +41,7 @@ CVPlainButton {
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: picker.age !== "" ? L10n.string("aitools.age." + picker.age) : ""
+            text: picker.ageTitle
             font.pixelSize: CVTheme.fontCaption
             color: CVTheme.label
         }
@@ -54,8 +58,8 @@ CVPlainButton {
 
     CVSymbolMenu {
         id: menu
-        entries: picker.ages.map(age => ({item: age, title: L10n.string("aitools.age." + age),
-                                          symbol: age === picker.age ? "checkmark" : ""}))
+        entries: picker.ages.map(option => ({item: option.age, title: option.title,
+                                             symbol: option.age === picker.age ? "checkmark" : ""}))
         onChosen: entry => picker.chosen(entry.item)
     }
 }

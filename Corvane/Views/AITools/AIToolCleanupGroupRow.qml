@@ -88,6 +88,7 @@ Column {
                 visible: row.group.hasAgePicker ?? false
                 anchors.verticalCenter: parent.verticalCenter
                 age: row.group.age ?? ""
+                ages: row.group.ages ?? []
                 label: row.group.ageLabel ?? ""
                 enabled: row.ready && row.pageModel.isPreviewPhase
                 onChosen: age => row.pageModel.setAge(row.group.id, age)

@@ -189,6 +189,11 @@ class AIToolCleanupPageModel : public QObject {
   Q_INVOKABLE void closeQuickLook();
   [[nodiscard]] Q_INVOKABLE static bool pathExists(const QString& path);
 
+  // The keys composed from raw values: a section's title, an age's and a state's.
+  [[nodiscard]] static std::string sectionTitleKey(AIDataSection section);
+  [[nodiscard]] static std::string ageTitleKey(AIConversationAge age);
+  [[nodiscard]] static std::string stateTitleKey(AICandidateState state);
+
   // Rows shown per group at first and added by each show-more.
   static constexpr int rowsPerPage = 40;
 

@@ -26,7 +26,19 @@ QString bytesText(std::uint64_t bytes) {
 }
 
 std::string sectionTitle(AIDataSection section) {
-  return L10n::string("scan.stage." + std::string(rawValue(section)));
+  const std::string key = AIToolCleanupPageModel::sectionTitleKey(section);
+  return L10n::string(key);
+}
+
+// The six ages in order, each {age, title}.
+QVariantList ageOptions() {
+  QVariantList options;
+  for (const AIConversationAge age : allCases<AIConversationAge>()) {
+    const std::string key = AIToolCleanupPageModel::ageTitleKey(age);
+    options.append(QVariantMap{{QStringLiteral("age"), q(std::string(rawValue(age)))},
+                               {QStringLiteral("title"), q(L10n::string(key))}});
+  }
+  return options;
 }
 
 constexpr std::string_view middleDot = " \u00B7 ";
@@ -34,6 +46,18 @@ constexpr std::string_view middleDot = " \u00B7 ";
 }  // namespace
 
 // MARK: State
+
+std::string AIToolCleanupPageModel::sectionTitleKey(AIDataSection section) {
+  return "scan.stage." + std::string(rawValue(section));
+}
+
+std::string AIToolCleanupPageModel::ageTitleKey(AIConversationAge age) {
+  return "aitools.age." + std::string(rawValue(age));
+}
+
+std::string AIToolCleanupPageModel::stateTitleKey(AICandidateState state) {
+  return "aitools.state." + std::string(rawValue(state));
+}
 
 QStringList AIToolCleanupPageModel::stageIDs() {
   QStringList ids;
@@ -336,6 +360,7 @@ QVariantMap AIToolCleanupPageModel::groupValue(const AIToolCleanupGroup& group) 
       {QStringLiteral("expanded"), open},
       {QStringLiteral("hasAgePicker"), agePicker},
       {QStringLiteral("age"), age ? q(std::string(rawValue(*age))) : QString()},
+      {QStringLiteral("ages"), agePicker ? ageOptions() : QVariantList()},
       {QStringLiteral("ageLabel"),
        group.owner ? q(L10n::format(textKey("aitools.age_for"), {std::string(name(*group.owner))}))
                    : QString()},
@@ -377,7 +402,7 @@ QVariantMap AIToolCleanupPageModel::groupValue(const AIToolCleanupGroup& group) 
 
 QVariantMap AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate) const {
   const bool cleaned = service_.cleanedIDs().contains(candidate.id);
-  const std::string state(rawValue(candidate.state));
+  const std::string stateKey = stateTitleKey(candidate.state);
   const QString tone = candidate.state == AICandidateState::ready   ? QStringLiteral("success")
                        : candidate.state == AICandidateState::inUse ? QStringLiteral("warning")
                                                                     : QStringLiteral("secondary");
@@ -400,7 +425,7 @@ QVariantMap AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate
       {QStringLiteral("selected"), service_.selectedIDs().contains(candidate.id)},
       {QStringLiteral("inUse"), candidate.state == AICandidateState::inUse},
       {QStringLiteral("showsStateTag"), !cleaned && candidate.kind != AIDataKind::tool},
-      {QStringLiteral("stateText"), q(L10n::string("aitools.state." + state))},
+      {QStringLiteral("stateText"), q(L10n::string(stateKey))},
       {QStringLiteral("stateTone"), tone},
       {QStringLiteral("statusLine"), q(status)},
       {QStringLiteral("modifiedLine"), modified},

@@ -124,7 +124,6 @@ Rectangle {
                          && page.card !== AIToolCleanupPageModel.StartCard
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.bottom: parent.bottom
                 y: activityCard.visible ? activityCard.y + activityCard.height + 12 : 0
                 height: parent.height - y
                 clip: true

@@ -246,6 +246,8 @@ Item {
         }
 
         function cloudSheet() {
+            page.scrollTo("settings.ai_privacy")
+            waitForRendering(stage)
             mouseClick(named("settings.api_config"))
             const popup = named("settings.cloudSheet")
             tryVerify(() => popup.opened)
@@ -288,7 +290,7 @@ Item {
 
             keyClick(Qt.Key_Return)
             verify(assistant.cloudSheet.showPrivacy, "Done asks before a key leaves")
-            const confirm = inSheet(popup, "cloudSheet.privacyConfirm")
+            const confirm = named("cloudSheet.privacyConfirm")
             tryVerify(() => confirm.opened)
             mouseClick(findChild(confirm.contentItem, "dialog.ok"))
             tryVerify(() => assistant.cloudSheet === null)
@@ -330,7 +332,10 @@ Item {
                         text => /[\u3400-\u9fff]/.test(text) && text !== "中文")
                     compare(chinese, [], "Chinese in the English assistant card")
                 }
-                const popup = cloudSheet()
+                // The click that opens it is covered above.
+                assistant.openCloudSheet()
+                const popup = named("settings.cloudSheet")
+                tryVerify(() => popup.opened)
                 shoot("cloudsheet-list-" + language, stage)
                 mouseClick(inSheet(popup, "cloudSheet.add"))
                 typeInto(inSheet(popup, "cloudSheet.baseURL"), "http://192.168.1.20:8080/v1")

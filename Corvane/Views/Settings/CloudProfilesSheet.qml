@@ -81,7 +81,8 @@ Rectangle {
             objectName: "cloudSheet.endpointHint"
             x: 16
             width: parent.width - 32
-            height: text !== "" ? implicitHeight + 8 : 0
+            height: visible ? implicitHeight : 0
+            bottomPadding: 8
             visible: text !== ""
             text: sheet.model.endpointHint
             textFormat: Text.PlainText

@@ -3,6 +3,7 @@
 // while the section model says so and reports to it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as T
 import Corvane
 
 Item {
@@ -16,7 +17,7 @@ Item {
     Controls.Popup {
         id: localSheet
         objectName: "settings.localModelsSheet"
-        parent: Controls.Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         padding: 0
@@ -52,7 +53,7 @@ Item {
     Controls.Popup {
         id: cloudSheet
         objectName: "settings.cloudSheet"
-        parent: Controls.Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         padding: 0

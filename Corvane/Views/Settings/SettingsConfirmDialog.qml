@@ -3,6 +3,7 @@
 // `chosen(role)`; Escape counts as `cancelRole`. The owner clears `shown`.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as T
 import Corvane
 
 Controls.Popup {
@@ -16,7 +17,7 @@ Controls.Popup {
 
     signal chosen(string role)
 
-    parent: Controls.Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(420, (parent ? parent.width : 420) - 2 * CVTheme.paddingPage)
     modal: true

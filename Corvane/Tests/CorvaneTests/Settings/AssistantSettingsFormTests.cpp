@@ -325,7 +325,7 @@ TEST(AssistantSettingsFormTests, CloudSheetResult) {
   const std::vector<AICloudProfile> profiles = {
       {"A", "First", "https://a.example.org/v1/", "ma", "sk-a"},
       {"B", "Second", "https://b.example.org/v1", "mb", "sk-b"}};
-  for (const std::optional<std::string> active :
+  for (const std::optional<std::string>& active :
        {std::optional<std::string>("B"), std::optional<std::string>("gone"),
         std::optional<std::string>()}) {
     MemoryStore store;

@@ -175,6 +175,7 @@ TEST_F(AssistantSettingsModelTests, TheConnectionTestLine) {
   model->test();
   EXPECT_TRUE(model->testing());
   EXPECT_EQ(model->testResult(), text("settings.testing"));
+  EXPECT_EQ(model->savedHint(), text("settings.saved")) << "a test saves first";
   model->languageChanged();
   EXPECT_EQ(model->testResult(), text("settings.testing")) << "a running test keeps its line";
   ASSERT_TRUE(testing::eventually([&] {
@@ -183,7 +184,6 @@ TEST_F(AssistantSettingsModelTests, TheConnectionTestLine) {
   }));
   EXPECT_EQ(model->testResult().toStdString(), L10n::format("settings.test_ok", {"ok"}));
   EXPECT_TRUE(model->testResultIsSuccess());
-  EXPECT_EQ(model->savedHint(), text("settings.saved"));
 
   server.stop();
   model->test();
@@ -214,6 +214,15 @@ TEST_F(AssistantSettingsModelTests, TheCloudSheetRoundTrip) {
   model->cloudSheet()->setEditAPIKey("sk-work");
   model->cloudSheet()->setEditModel("w-1");
   model->cloudSheet()->returnPressed();
+  model->cloudSheet()->returnPressed();
+  ASSERT_NE(model->cloudSheet(), nullptr);
+  if (AISettings::defaultCloudBaseURL().empty()) {
+    EXPECT_EQ(model->cloudSheet()->endpointHint(), text("settings.endpoint_missing"))
+        << "the stored default profile has no base";
+  }
+  const auto defaultID = model->form().cloudProfiles.front().id;
+  model->cloudSheet()->choose(QString::fromStdString(defaultID));
+  model->cloudSheet()->deleteActive();
   model->cloudSheet()->returnPressed();
   ASSERT_NE(model->cloudSheet(), nullptr) << "the privacy question comes first";
   EXPECT_TRUE(model->cloudSheet()->showPrivacy());

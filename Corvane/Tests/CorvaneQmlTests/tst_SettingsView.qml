@@ -168,6 +168,189 @@ Item {
             TestEnvironment.removeDefault("monitor.publicIPLookupEnabled")
         }
 
+        function assistantPage(echoHost) {
+            CVTheme.reduceMotion = true
+            makePage(echoHost === true, true)
+            page.scrollTo("settings.ai_privacy")
+            waitForRendering(page)
+            return page.model.assistant
+        }
+
+        function test_openingTheAssistantStoresNothing() {
+            SettingsFixture.storeAssistant("off", "https://api.example.org/v1", "sk-1", false)
+            const assistant = assistantPage()
+            verify(assistant)
+            compare(SettingsFixture.aiSaves, 0)
+            compare(SettingsFixture.aiAnnouncements, 0)
+            compare(named("settings.enable_ai").on, false, "a stored off shows the switch off")
+            verify(named("settings.api_delete_key").visible)
+        }
+
+        function test_assistantSwitchModeAndSave() {
+            const assistant = assistantPage()
+            mouseClick(named("settings.enable_ai"))
+            compare(SettingsFixture.aiSaves, 1, "switching off stores")
+            compare(SettingsFixture.aiAnnouncements, 1)
+            const hint = named("settings.saved_hint")
+            compare(hint.text, L10n.string("settings.saved"))
+            compare(hint.color, CVTheme.success)
+
+            const mode = named("settings.mode")
+            mouseClick(findChild(mode, "segment1"))
+            verify(!assistant.useCloud)
+            verify(named("settings.local_model").visible)
+            verify(!named("settings.api_config").visible)
+            mouseClick(named("settings.local_advanced"))
+            const endpoint = named("settings.local_endpoint")
+            verify(endpoint.visible)
+            endpoint.input.forceActiveFocus()
+            endpoint.input.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const key of "http://example.org/v1")
+                keyClick(key)
+            const saves = SettingsFixture.aiSaves
+            keyClick(Qt.Key_Return)
+            compare(SettingsFixture.aiSaves, saves, "a public local endpoint is refused")
+            compare(hint.text, L10n.string("settings.endpoint_public_http_blocked"))
+            compare(hint.color, CVTheme.warning)
+        }
+
+        function test_privacyConfirmationOnTheSwitch() {
+            SettingsFixture.storeAssistant("off", "https://api.example.org/v1", "sk-1", false)
+            const assistant = assistantPage()
+            mouseClick(named("settings.enable_ai"))
+            verify(assistant.showPrivacyConfirm)
+            compare(SettingsFixture.aiSaves, 0, "nothing is stored before the answer")
+            const dialog = named("settings.privacyConfirm")
+            tryVerify(() => dialog.opened)
+            mouseClick(findChild(dialog.contentItem, "dialog.ok"))
+            verify(!assistant.showPrivacyConfirm)
+            compare(SettingsFixture.aiSaves, 1)
+            verify(assistant.aiEnabled)
+        }
+
+        function test_deleteKeyAndTest() {
+            SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "sk-1", true)
+            const assistant = assistantPage()
+            mouseClick(named("settings.api_delete_key"))
+            const dialog = named("settings.deleteKeyConfirm")
+            tryVerify(() => dialog.opened)
+            mouseClick(findChild(dialog.contentItem, "dialog.delete"))
+            compare(named("settings.saved_hint").text, L10n.string("settings.api_delete_key_done"))
+            verify(!named("settings.api_delete_key").visible)
+
+            mouseClick(named("settings.test"))
+            tryCompare(assistant, "testing", false)
+            compare(assistant.testResult, "Connected. The model replied: ok")
+            verify(assistant.testResultIsSuccess)
+        }
+
+        function cloudSheet() {
+            page.scrollTo("settings.ai_privacy")
+            waitForRendering(stage)
+            mouseClick(named("settings.api_config"))
+            const popup = named("settings.cloudSheet")
+            tryVerify(() => popup.opened)
+            const sheet = findChild(popup.contentItem, "cloudSheet.add")
+            verify(sheet)
+            return popup
+        }
+
+        function inSheet(popup, name) {
+            const found = findChild(popup.contentItem, name)
+            verify(found, name)
+            return found
+        }
+
+        function typeInto(field, text) {
+            field.input.forceActiveFocus()
+            field.input.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const key of text)
+                keyClick(key)
+        }
+
+        function test_cloudSheetReturnStoresTheEditor() {
+            SettingsFixture.storeAssistant("cloud", "", "", false)
+            const assistant = assistantPage()
+            const popup = cloudSheet()
+            mouseClick(inSheet(popup, "cloudSheet.done"))
+            compare(inSheet(popup, "cloudSheet.endpointHint").text,
+                    L10n.string("settings.endpoint_missing"), "an empty base is refused")
+            verify(assistant.cloudSheet !== null)
+
+            mouseClick(inSheet(popup, "cloudSheet.edit0"))
+            typeInto(inSheet(popup, "cloudSheet.baseURL"), "https://api.example.org/v1")
+            const key = inSheet(popup, "cloudSheet.apiKey")
+            typeInto(key, "sk-typed")
+            compare(key.input.echoMode, TextInput.Password, "the key is masked")
+            keyClick(Qt.Key_Return)
+            verify(!assistant.cloudSheet.editing, "Return in the editor stores it")
+            verify(assistant.cloudSheet !== null, "and keeps the sheet open")
+
+            keyClick(Qt.Key_Return)
+            verify(assistant.cloudSheet.showPrivacy, "Done asks before a key leaves")
+            const confirm = named("cloudSheet.privacyConfirm")
+            tryVerify(() => confirm.opened)
+            mouseClick(findChild(confirm.contentItem, "dialog.ok"))
+            tryVerify(() => assistant.cloudSheet === null)
+            compare(named("settings.saved_hint").text, L10n.string("settings.saved"))
+            verify(named("settings.api_delete_key").visible, "the key is stored")
+        }
+
+        // Saves settings-assistant-<mode>-<language>[-<size>]-<appearance>.png and
+        // settings-cloudsheet-<pane>-<language>-<appearance>.png.
+        function test_assistantSnapshots() {
+            SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "sk-1", true)
+            const assistant = assistantPage(true)
+            stage.width = 1100
+            stage.height = 900
+            const appearances = ["light", "dark", "contrast"]
+            const shoot = (label, item) => {
+                for (const appearance of appearances) {
+                    CVTheme.increasedContrast = appearance === "contrast"
+                    verify(TestEnvironment.setDefault("app.appearance",
+                                                      appearance === "dark" ? "dark" : "light"))
+                    waitForRendering(stage)
+                    grabImage(item).save(TestEnvironment.snapshotPath(
+                        "settings-" + label + "-" + appearance + ".png"))
+                }
+            }
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                if (!assistant.useCloud)
+                    mouseClick(findChild(named("settings.mode"), "segment0"))
+                for (const size of [{name: "min", width: 640, height: 452},
+                                    {name: "large", width: 1100, height: 900}]) {
+                    stage.width = size.width
+                    stage.height = size.height
+                    page.scrollTo("settings.ai_privacy")
+                    shoot("assistant-cloud-" + language + "-" + size.name, stage)
+                }
+                if (language === "en") {
+                    const chinese = shownTexts(page, []).filter(
+                        text => /[\u3400-\u9fff]/.test(text) && text !== "中文")
+                    compare(chinese, [], "Chinese in the English assistant card")
+                }
+                // The click that opens it is covered above.
+                assistant.openCloudSheet()
+                const popup = named("settings.cloudSheet")
+                tryVerify(() => popup.opened)
+                shoot("cloudsheet-list-" + language, stage)
+                mouseClick(inSheet(popup, "cloudSheet.add"))
+                typeInto(inSheet(popup, "cloudSheet.baseURL"), "http://192.168.1.20:8080/v1")
+                shoot("cloudsheet-editor-" + language, stage)
+                mouseClick(inSheet(popup, "cloudSheet.cancel"))
+                tryVerify(() => assistant.cloudSheet === null)
+
+                mouseClick(findChild(named("settings.mode"), "segment1"))
+                if (!assistant.showLocalAdvanced)
+                    mouseClick(named("settings.local_advanced"))
+                page.scrollTo("settings.ai_privacy")
+                shoot("assistant-local-" + language, stage)
+            }
+        }
+
         // Saves settings-<place>-<language>-<appearance>-<size>.png; the English page shows no
         // Chinese but the language picker's own name, and the dark page is not the light one.
         function test_snapshots() {

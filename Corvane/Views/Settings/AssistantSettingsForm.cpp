@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AI/AIEndpointPolicy.hpp"
+#include "AI/LocalModels/OllamaEndpoint.hpp"
 #include "AI/TextPatterns.hpp"
 #include "Localization/L10n.hpp"
 
@@ -90,27 +91,24 @@ AISettings AssistantSettingsForm::currentSettings(const std::string& defaultProf
 
 bool AssistantSettingsForm::save(const std::string& defaultProfileName) {
   prompt = Prompt::none;
-  const std::string blocked(textKey("settings.endpoint_public_http_blocked"));
+  const std::string_view blocked = textKey("settings.endpoint_public_http_blocked");
   if (useCloud) {
     // An empty base is stored as it is: the assistant then reports that it is not configured.
     if (!TextPatterns::trimmed(baseURL).empty()) {
       const auto c = AIEndpointPolicy::classify(baseURL);
       if (!c.isRequestAllowed()) {
-        savedHintKey = blocked;
-        savedHintWarningKey.clear();
+        setHint(blocked);
         return false;
       }
     }
   } else {
     const auto c = AIEndpointPolicy::classify(localEndpoint);
     if (!c.isRequestAllowed()) {
-      savedHintKey = blocked;
-      savedHintWarningKey.clear();
+      setHint(blocked);
       return false;
     }
     if (c.kind == AIEndpointKind::remote) {
-      savedHintKey = textKey("settings.endpoint_local_public_blocked");
-      savedHintWarningKey.clear();
+      setHint(textKey("settings.endpoint_local_public_blocked"));
       return false;
     }
     if (c.kind == AIEndpointKind::privateLAN && enabled && !cloudPrivacyAcknowledged) {
@@ -126,12 +124,10 @@ bool AssistantSettingsForm::save(const std::string& defaultProfileName) {
     return false;
   }
   if (!services_.save(currentSettings(defaultProfileName))) {
-    savedHintKey = textKey("settings.keychain_save_failed");
-    savedHintWarningKey.clear();
+    setHint(textKey("settings.keychain_save_failed"));
     return false;
   }
-  savedHintKey = textKey("settings.saved");
-  savedHintWarningKey.clear();
+  setHint(textKey("settings.saved"));
   if (lanHTTPRiskPending || (!useCloud && isPlainLAN(AIEndpointPolicy::classify(localEndpoint)))) {
     savedHintWarningKey = textKey("settings.endpoint_lan_http_risk");
     lanHTTPRiskPending = false;
@@ -193,7 +189,147 @@ bool AssistantSettingsForm::needsCloudPrivacyPrompt() const {
 }
 
 bool AssistantSettingsForm::savedHintIsSuccess() const {
-  return savedHintWarningKey.empty() && savedHintKey == textKey("settings.saved");
+  return savedHintWarningKey.empty() && (savedHintKey == textKey("settings.saved") ||
+                                         savedHintKey == textKey("settings.api_delete_key_done"));
+}
+
+void AssistantSettingsForm::setHint(std::string_view key) {
+  savedHintKey = key;
+  savedHintWarningKey.clear();
+}
+
+void AssistantSettingsForm::answerPrivacy(PrivacyAnswer answer,
+                                          const std::string& defaultProfileName) {
+  const bool forLAN = prompt == Prompt::lanPrivacy;
+  prompt = Prompt::none;
+  switch (answer) {
+    case PrivacyAnswer::accept:
+      cloudPrivacyAcknowledged = true;
+      if (enabled) {
+        (void)save(defaultProfileName);
+      } else {
+        userSetEnabled(true, defaultProfileName);
+      }
+      return;
+    case PrivacyAnswer::useLocal:
+      if (forLAN) {
+        setHint(textKey("settings.not_saved"));
+      } else if (useCloud) {
+        userSetUseCloud(false, defaultProfileName);
+      } else if (enabled) {
+        (void)save(defaultProfileName);
+      }
+      return;
+    case PrivacyAnswer::turnOff:
+      if (enabled) {
+        userSetEnabled(false, defaultProfileName);
+      } else {
+        (void)save(defaultProfileName);
+      }
+      return;
+  }
+}
+
+void AssistantSettingsForm::deleteActiveAPIKey(const std::string& defaultProfileName) {
+  if (!activeCloudProfileId) {
+    return;
+  }
+  const std::string id = *activeCloudProfileId;
+  if (!services_.deleteAPIKey(id)) {
+    setHint(textKey("settings.api_delete_key_failed"));
+    return;
+  }
+  apiKey.clear();
+  const auto active = std::find_if(cloudProfiles.begin(), cloudProfiles.end(),
+                                   [&](const auto& profile) { return profile.id == id; });
+  if (active != cloudProfiles.end()) {
+    active->apiKey.clear();
+  }
+  if (!services_.save(currentSettings(defaultProfileName))) {
+    setHint(textKey("settings.keychain_save_failed"));
+    return;
+  }
+  load();
+  setHint(textKey("settings.api_delete_key_done"));
+  services_.announce();
+}
+
+void AssistantSettingsForm::applyCloudSheet(std::vector<AICloudProfile> profiles,
+                                            std::optional<std::string> activeId, bool acknowledged,
+                                            const std::string& defaultProfileName) {
+  cloudProfiles = std::move(profiles);
+  activeCloudProfileId = std::move(activeId);
+  if (!cloudProfiles.empty()) {
+    const auto named = std::find_if(cloudProfiles.begin(), cloudProfiles.end(), [&](const auto& p) {
+      return activeCloudProfileId && p.id == *activeCloudProfileId;
+    });
+    const AICloudProfile& chosen = named != cloudProfiles.end() ? *named : cloudProfiles.front();
+    baseURL = chosen.baseURL;
+    cloudModel = chosen.model;
+    apiKey = chosen.apiKey;
+  }
+  if (acknowledged) {
+    cloudPrivacyAcknowledged = true;
+  }
+  if (!services_.save(currentSettings(defaultProfileName))) {
+    setHint(textKey("settings.keychain_save_failed"));
+    return;
+  }
+  setHint(textKey("settings.saved"));
+  load();
+  services_.announce();
+}
+
+bool AssistantSettingsForm::prepareLocalSelection(const std::string& defaultProfileName) {
+  return !useCloud && save(defaultProfileName);
+}
+
+void AssistantSettingsForm::localModelReady(const std::string& model, const std::string& endpoint) {
+  AISettings s = services_.load();
+  if (s.mode != AISettings::Mode::localOnly) {
+    return;
+  }
+  const auto stored = OllamaEndpoint::apiURL(s.localEndpoint, "tags");
+  const auto prepared = OllamaEndpoint::apiURL(endpoint, "tags");
+  if (stored.hasValue() != prepared.hasValue() || (stored.hasValue() && *stored != *prepared)) {
+    return;
+  }
+  s.localModel = model;
+  if (!services_.save(s)) {
+    setHint(textKey("settings.keychain_save_failed"));
+    return;
+  }
+  localModel = model;
+  setHint(textKey("settings.saved"));
+  services_.announce();
+}
+
+std::optional<AISettings> AssistantSettingsForm::prepareTest(
+    const std::string& defaultProfileName) {
+  if (needsCloudPrivacyPrompt()) {
+    prompt = Prompt::cloudPrivacy;
+    return std::nullopt;
+  }
+  if (!save(defaultProfileName)) {
+    return std::nullopt;
+  }
+  return services_.load();
+}
+
+std::string AssistantSettingsForm::activeCloudSummary() const {
+  const auto active = std::find_if(cloudProfiles.begin(), cloudProfiles.end(), [&](const auto& p) {
+    return activeCloudProfileId && p.id == *activeCloudProfileId;
+  });
+  const AICloudProfile* shown = active != cloudProfiles.end() ? &*active
+                                : cloudProfiles.empty()       ? nullptr
+                                                              : &cloudProfiles.front();
+  if (shown != nullptr) {
+    return shown->localizedDisplayName() + " · " + shown->model;
+  }
+  if (!cloudModel.empty()) {
+    return cloudModel;
+  }
+  return L10n::string("settings.not_configured");
 }
 
 }  // namespace corvane

@@ -27,10 +27,14 @@ class AssistantSettingsForm {
     std::function<void()> cancelLocalPreparation;
     // A new random UUID in upper-case text form.
     std::function<std::string()> newID;
+    // Removes one profile's key from the key storage; false when it refused.
+    std::function<bool(const std::string& profileID)> deleteAPIKey;
   };
 
   // Which confirmation a save or a switch asks for instead of storing.
   enum class Prompt { none, cloudPrivacy, lanPrivacy };
+  // The privacy confirmation's buttons.
+  enum class PrivacyAnswer { accept, useLocal, turnOff };
 
   explicit AssistantSettingsForm(Services services);
 
@@ -67,12 +71,30 @@ class AssistantSettingsForm {
   void userSetUseCloud(bool value, const std::string& defaultProfileName);
   void userSetLocalEndpoint(const std::string& value);
 
+  // Closes the privacy confirmation with the user's answer.
+  void answerPrivacy(PrivacyAnswer answer, const std::string& defaultProfileName);
+  // Removes the active profile's key from the key storage and the form, then stores.
+  void deleteActiveAPIKey(const std::string& defaultProfileName);
+  // The cloud profiles sheet's result: stored without an endpoint check (the sheet checked).
+  void applyCloudSheet(std::vector<AICloudProfile> profiles, std::optional<std::string> activeId,
+                       bool acknowledged, const std::string& defaultProfileName);
+  // A selection of the local model sheet: true when the manager may now prepare it.
+  bool prepareLocalSelection(const std::string& defaultProfileName);
+  // A model the manager made ready: stored only while the stored settings still want it.
+  void localModelReady(const std::string& model, const std::string& endpoint);
+  // The stored settings (keys included) a connection test runs with, after a save; none when
+  // the test must not run.
+  [[nodiscard]] std::optional<AISettings> prepareTest(const std::string& defaultProfileName);
+
+  // The active profile's name and model, the model alone, or "settings.not_configured".
+  [[nodiscard]] std::string activeCloudSummary() const;
   [[nodiscard]] bool hasNewCloudCredential() const;
   [[nodiscard]] bool needsCloudPrivacyPrompt() const;
   [[nodiscard]] bool savedHintIsSuccess() const;
 
  private:
   void reloadAfterSave();
+  void setHint(std::string_view key);
   // The stored endpoint, profile, key and acknowledgement fields.
   void takeStored(const AISettings& settings);
 

@@ -1,5 +1,6 @@
 // The assistant and privacy card. The public address lookup switch: where the build has no echo
-// service it is off and disabled, with a note why, and stores nothing.
+// service it is off and disabled, with a note why, and stores nothing. The assistant's rows, sheets
+// and confirmations follow when the page has the assistant section's model.
 import QtQuick
 import Corvane
 
@@ -11,7 +12,7 @@ SettingsGroup {
     title: L10n.string("settings.ai_privacy")
 
     SettingsRow {
-        showLine: !group.model.publicIPLookupAvailable
+        showLine: !group.model.publicIPLookupAvailable || group.model.assistant !== null
         title: L10n.string("settings.public_ip")
         SettingsSwitch {
             objectName: "settings.public_ip"
@@ -33,5 +34,24 @@ SettingsGroup {
         wrapMode: Text.Wrap
         font.pixelSize: CVTheme.fontCaption
         color: CVTheme.secondary
+    }
+
+    CVRowSeparator {
+        visible: !group.model.publicIPLookupAvailable && group.model.assistant !== null
+        width: parent.width
+        leading: 14
+    }
+
+    Loader {
+        active: group.model.assistant !== null
+        width: parent.width
+        sourceComponent: Column {
+            SettingsAssistantRows {
+                assistant: group.model.assistant
+            }
+            SettingsAssistantSheets {
+                assistant: group.model.assistant
+            }
+        }
     }
 }

@@ -43,6 +43,7 @@ SettingsPageEnvironment SettingsPageEnvironment::current() {
   environment.website = AppUpdateController::officialWebsiteURL();
   environment.helper = UninstallHelperAccess::live();
   environment.queue = &MainQueue::shared();
+  environment.assistant = AssistantSettingsEnvironment::current();
   return environment;
 }
 

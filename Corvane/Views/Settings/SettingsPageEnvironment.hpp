@@ -12,6 +12,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/LaunchAtLogin.hpp"
+#include "Views/Settings/AssistantSettingsEnvironment.hpp"
 #include "Views/Software/UninstallHelperAccess.hpp"
 
 namespace corvane {
@@ -41,6 +42,9 @@ struct SettingsPageEnvironment {
   // the page).
   UninstallHelperAccess helper;
   MainQueue* queue = nullptr;
+  // The assistant section's services; without a local model manager the page has no assistant
+  // section model.
+  AssistantSettingsEnvironment assistant;
 
   [[nodiscard]] static SettingsPageEnvironment current();
 };

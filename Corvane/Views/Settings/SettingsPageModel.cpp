@@ -30,6 +30,9 @@ SettingsPageModel::SettingsPageModel(SettingsPageEnvironment environment, QObjec
       environment_(std::move(environment)),
       helperPanel_(std::make_unique<UninstallHelperSettingsModel>(environment_.helper,
                                                                   *environment_.queue)) {
+  if (environment_.assistant.localModels != nullptr) {
+    assistant_ = std::make_unique<AssistantSettingsModel>(environment_.assistant);
+  }
   showMenuBar_ = Rules::menuBarEnabled(environment_.defaults->boolean(Rules::menuBarEnabledKey));
   launchAtLogin_ = environment_.loginStatus() == LaunchAtLoginStatus::enabled;
   refreshPreview();
@@ -120,11 +123,18 @@ void SettingsPageModel::readLaunchStatus() {
 }
 
 void SettingsPageModel::appeared() {
+  // The assistant's form is filled before the login item is read.
+  if (assistant_) {
+    assistant_->appeared();
+  }
   readLaunchStatus();
   Q_EMIT changed();
 }
 
 void SettingsPageModel::languageChanged() {
+  if (assistant_) {
+    assistant_->languageChanged();
+  }
   launchAtLoginHint_ = environment_.loginStatus() == LaunchAtLoginStatus::requiresApproval
                            ? approvalText()
                            : QString();

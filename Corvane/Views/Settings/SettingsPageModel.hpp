@@ -1,6 +1,7 @@
 // The settings page's state for its general, scan permission and about groups: the menu bar
 // switch and chips with the icon preview's identity, launch at login with its hint, the language
-// and appearance pickers, the public-address switch and the about texts. Made per visit of the
+// and appearance pickers, the public-address switch and the about texts; it holds the assistant
+// section's model. Made per visit of the
 // page, so the switches' copies start afresh each time. Stored choices are read from the defaults
 // whenever they change, wherever the change came from.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include <PlatformKit/Signal.hpp>
 
+#include "Views/Settings/AssistantSettingsModel.hpp"
 #include "Views/Settings/SettingsPageEnvironment.hpp"
 #include "Views/Software/UninstallHelperSettingsModel.hpp"
 
@@ -45,6 +47,8 @@ class SettingsPageModel : public QObject {
   Q_PROPERTY(QString websiteURL READ websiteURL CONSTANT)
   // The privileged helper panel, made with the page in its own first state.
   Q_PROPERTY(corvane::UninstallHelperSettingsModel* helperPanel READ helperPanel CONSTANT)
+  // The assistant section; null when the environment has no local model manager.
+  Q_PROPERTY(corvane::AssistantSettingsModel* assistant READ assistant CONSTANT)
 
  public:
   // On the application's services.
@@ -85,6 +89,7 @@ class SettingsPageModel : public QObject {
   [[nodiscard]] QString websiteText() const;
   [[nodiscard]] QString websiteURL() const;
   [[nodiscard]] UninstallHelperSettingsModel* helperPanel() { return helperPanel_.get(); }
+  [[nodiscard]] AssistantSettingsModel* assistant() { return assistant_.get(); }
 
   // Each time the page shows: the switch follows the login item; a pending approval shows its text.
   Q_INVOKABLE void appeared();
@@ -110,6 +115,7 @@ class SettingsPageModel : public QObject {
   QString previewIdentity_;
   Connection defaultsObserver_;
   std::unique_ptr<UninstallHelperSettingsModel> helperPanel_;
+  std::unique_ptr<AssistantSettingsModel> assistant_;
 };
 
 }  // namespace corvane

@@ -99,6 +99,10 @@ Item {
                 model: page.model
             }
 
+            SettingsAssistantTestLine {
+                assistant: page.model.assistant
+            }
+
             SettingsAboutGroup {
                 readonly property string anchorKey: "settings.about"
                 model: page.model

@@ -1,0 +1,339 @@
+// The cloud profiles sheet: the list of profiles with the active one marked, Add, Edit and
+// Delete, an editor with a masked key field and the live endpoint hint, and Cancel and Done. Return
+// stores an open editor, otherwise it is Done. The model decides everything; the key appears only
+// as dots in the editor.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Rectangle {
+    id: sheet
+
+    required property CloudProfilesSheetModel model
+
+    width: 440
+    height: 420
+    color: CVTheme.content
+    radius: CVTheme.radiusSheet
+    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.color: CVTheme.border
+    clip: true
+
+    Keys.onReturnPressed: sheet.model.returnPressed()
+    Keys.onEnterPressed: sheet.model.returnPressed()
+
+    Column {
+        anchors.fill: parent
+
+        Item {
+            id: header
+            width: parent.width
+            height: 58
+            Text {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 32 - headerButtons.width - 8
+                text: L10n.string("settings.api_sheet_title")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: CVTheme.label
+            }
+            Row {
+                id: headerButtons
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                CVButton {
+                    objectName: "cloudSheet.cancel"
+                    title: L10n.string("common.cancel")
+                    onClicked: sheet.model.cancel()
+                }
+                CVButton {
+                    objectName: "cloudSheet.done"
+                    kind: CVButton.Prominent
+                    title: L10n.string("common.done")
+                    onClicked: sheet.model.done()
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: CVTheme.separator
+        }
+
+        Item {
+            width: parent.width
+            height: sheet.height - header.height - 1 - hint.height
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: sheet.model.editing ? editForm : listPane
+            }
+        }
+
+        Text {
+            id: hint
+            objectName: "cloudSheet.endpointHint"
+            x: 16
+            width: parent.width - 32
+            height: visible ? implicitHeight : 0
+            bottomPadding: 8
+            visible: text !== ""
+            text: sheet.model.endpointHint
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
+            color: CVTheme.warning
+        }
+    }
+
+    Component {
+        id: listPane
+        Item {
+            // Return reaches the sheet again once the editor has gone.
+            Component.onCompleted: sheet.forceActiveFocus()
+
+            Text {
+                objectName: "cloudSheet.empty"
+                visible: sheet.model.rows.length === 0
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -bottomBar.height / 2
+                text: L10n.string("settings.api_empty")
+                textFormat: Text.PlainText
+                font.pixelSize: CVTheme.fontBody
+                color: CVTheme.secondary
+            }
+
+            Flickable {
+                visible: sheet.model.rows.length > 0
+                width: parent.width
+                height: parent.height - bottomBar.height
+                contentHeight: list.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    policy: Controls.ScrollBar.AlwaysOn
+                }
+
+                Column {
+                    id: list
+                    width: parent.width
+                    Repeater {
+                        model: sheet.model.rows
+                        delegate: Rectangle {
+                            id: profileRow
+                            required property var modelData
+                            required property int index
+                            objectName: "cloudSheet.row" + index
+                            width: list.width
+                            height: Math.max(rowTexts.implicitHeight, 20) + 20
+                            color: modelData.active ? CVTheme.surfaceSelected : CVTheme.surface
+
+                            TapHandler {
+                                onTapped: sheet.model.choose(profileRow.modelData.id)
+                            }
+
+                            Column {
+                                id: rowTexts
+                                x: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 28 - rowTrailing.width - 8
+                                spacing: 2
+                                Text {
+                                    width: parent.width
+                                    text: profileRow.modelData.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: CVTheme.label
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: profileRow.modelData.detail
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: 11
+                                    color: CVTheme.secondary
+                                }
+                            }
+
+                            Row {
+                                id: rowTrailing
+                                anchors.right: parent.right
+                                anchors.rightMargin: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
+                                CVSymbol {
+                                    objectName: "cloudSheet.activeMark"
+                                    visible: profileRow.modelData.active
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    symbol: "checkmark.circle.fill"
+                                    size: 14
+                                    color: CVTheme.accent
+                                }
+                                CVButton {
+                                    objectName: "cloudSheet.edit" + profileRow.index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    implicitHeight: 18
+                                    title: L10n.string("settings.api_edit")
+                                    onClicked: sheet.model.edit(profileRow.modelData.id)
+                                }
+                            }
+
+                            CVRowSeparator {
+                                visible: profileRow.index < sheet.model.rows.length - 1
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                leading: 14
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: bottomBar
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 26 + 24
+                CVButton {
+                    objectName: "cloudSheet.add"
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "plus"
+                    title: L10n.string("settings.api_add")
+                    onClicked: sheet.model.add()
+                }
+                CVButton {
+                    objectName: "cloudSheet.delete"
+                    visible: sheet.model.canDelete
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    kind: CVButton.Destructive
+                    title: L10n.string("settings.api_delete")
+                    onClicked: sheet.model.deleteActive()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: editForm
+        Item {
+            CVCard {
+                x: 8
+                y: 8
+                width: parent.width - 16
+                padding: 0
+
+                Column {
+                    id: fields
+                    width: parent.width
+
+                    SettingsRow {
+                        title: L10n.string("settings.api_name")
+                        SettingsTextField {
+                            objectName: "cloudSheet.name"
+                            width: 240
+                            placeholder: L10n.string("settings.api_name")
+                            text: sheet.model.editName
+                            onEdited: text => sheet.model.editName = text
+                            onAccepted: sheet.model.returnPressed()
+                            Component.onCompleted: input.forceActiveFocus()
+                        }
+                    }
+                    SettingsRow {
+                        title: L10n.string("settings.api_base_url")
+                        SettingsTextField {
+                            objectName: "cloudSheet.baseURL"
+                            width: 240
+                            placeholder: "https://…/v1"
+                            text: sheet.model.editBaseURL
+                            onEdited: text => sheet.model.editBaseURL = text
+                            onAccepted: sheet.model.returnPressed()
+                        }
+                    }
+                    SettingsRow {
+                        title: L10n.string("settings.api_key")
+                        SettingsTextField {
+                            objectName: "cloudSheet.apiKey"
+                            width: 240
+                            masked: true
+                            placeholder: L10n.string("settings.api_key")
+                            text: sheet.model.editAPIKey
+                            onEdited: text => sheet.model.editAPIKey = text
+                            onAccepted: sheet.model.returnPressed()
+                        }
+                    }
+                    SettingsRow {
+                        title: L10n.string("settings.model")
+                        showLine: sheet.model.liveHint !== ""
+                        SettingsTextField {
+                            objectName: "cloudSheet.model"
+                            width: 240
+                            placeholder: "gpt-4o-mini"
+                            text: sheet.model.editModel
+                            onEdited: text => sheet.model.editModel = text
+                            onAccepted: sheet.model.returnPressed()
+                        }
+                    }
+                    Text {
+                        objectName: "cloudSheet.liveHint"
+                        visible: text !== ""
+                        x: 14
+                        width: parent.width - 28
+                        topPadding: 8
+                        bottomPadding: 8
+                        text: sheet.model.liveHint
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 11
+                        color: sheet.model.liveHintIsWarning ? CVTheme.warning : CVTheme.secondary
+                    }
+                }
+            }
+
+            Item {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 26 + 24
+                CVButton {
+                    objectName: "cloudSheet.editCancel"
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: L10n.string("common.cancel")
+                    onClicked: sheet.model.cancelEdit()
+                }
+                CVButton {
+                    objectName: "cloudSheet.store"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    kind: CVButton.Prominent
+                    title: L10n.string("settings.api_store")
+                    onClicked: sheet.model.store()
+                }
+            }
+        }
+    }
+
+    SettingsConfirmDialog {
+        objectName: "cloudSheet.privacyConfirm"
+        shown: sheet.model.showPrivacy
+        title: L10n.string("settings.cloud_confirm_title")
+        message: L10n.string("settings.cloud_confirm_body")
+        buttons: [
+            {title: L10n.string("settings.cloud_confirm_ok"), kind: CVButton.Prominent, role: "ok"},
+            {title: L10n.string("common.cancel"), kind: CVButton.Standard, role: "cancel"}
+        ]
+        onChosen: role => role === "ok" ? sheet.model.confirmPrivacy() : sheet.model.cancelPrivacy()
+    }
+}

@@ -1,0 +1,60 @@
+// A segmented picker 140 points wide: one segment per title of `options`, the `current` one
+// filled with the accent. Choosing another emits `picked(index)`; the owner sets `current`.
+import QtQuick
+import Corvane
+
+Rectangle {
+    id: picker
+
+    property var options: []
+    property int current: 0
+    property string accessibleName
+    signal picked(int index)
+
+    implicitWidth: 140
+    implicitHeight: 22
+    width: implicitWidth
+    height: implicitHeight
+    radius: CVTheme.radiusControl
+    color: CVTheme.surfaceInset
+    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.color: CVTheme.border
+    opacity: enabled ? 1 : 0.45
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: accessibleName
+
+    Row {
+        anchors.fill: parent
+        anchors.margins: 1
+        Repeater {
+            model: picker.options
+            delegate: CVPlainButton {
+                id: segment
+                required property string modelData
+                required property int index
+                objectName: "segment" + index
+                width: (picker.width - 2) / Math.max(1, picker.options.length)
+                height: picker.height - 2
+                title: modelData
+                Accessible.checked: index === picker.current
+                onClicked: if (index !== picker.current) picker.picked(index)
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: picker.radius - 1
+                    color: segment.index === picker.current ? CVTheme.accent : "transparent"
+                }
+                Text {
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    horizontalAlignment: Text.AlignHCenter
+                    text: segment.modelData
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: CVTheme.fontCaption
+                    color: segment.index === picker.current ? "white" : CVTheme.label
+                }
+            }
+        }
+    }
+}

@@ -67,6 +67,7 @@ Item {
         id: settingsPage
         SettingsView {
             model: SettingsPageModel {}
+            petModel: PetSettingsModel {}
         }
     }
 

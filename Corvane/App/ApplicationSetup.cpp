@@ -7,6 +7,7 @@
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
 #include "Views/Pet/PetAssets.hpp"
+#include "Views/Pet/PetPackFrameImageProvider.hpp"
 #include "Views/Settings/MenuBarPreviewImageProvider.hpp"
 #include "Views/Software/SoftwareAppIcon.hpp"
 #include "Views/ThemeIconProvider.hpp"
@@ -32,6 +33,8 @@ void configureEngine(QQmlEngine& engine) {
                           new ThemeIconProvider);
   engine.addImageProvider(QString::fromLatin1(MenuBarPreviewImageProvider::providerId),
                           new MenuBarPreviewImageProvider);
+  engine.addImageProvider(QString::fromLatin1(PetPackFrameImageProvider::providerId),
+                          new PetPackFrameImageProvider);
 }
 
 }  // namespace corvane::ApplicationSetup

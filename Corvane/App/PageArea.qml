@@ -75,6 +75,7 @@ Item {
         id: settingsPage
         SettingsView {
             model: SettingsPageModel {}
+            petModel: PetSettingsModel {}
         }
     }
 

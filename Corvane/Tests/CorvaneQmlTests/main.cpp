@@ -31,6 +31,7 @@
 #include "DiskMapPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
+#include "PetSettingsQmlFixture.hpp"
 #include "SettingsPageQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
@@ -115,6 +116,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiagnosticFixture", &diagnosticFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "UninstallSheetFixture", &sheetFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PetSettingsFixture", &petFixture_);
   }
 
   void cleanupTestCase() {
@@ -124,6 +126,7 @@ class Setup : public QObject {
     diagnosticFixture_.release();
     diskMapFixture_.release();
     settingsFixture_.release();
+    petFixture_.release();
     pump_.reset();
   }
 
@@ -140,6 +143,7 @@ class Setup : public QObject {
   DiagnosticPageQmlFixture diagnosticFixture_;
   UninstallSheetQmlFixture sheetFixture_;
   SettingsPageQmlFixture settingsFixture_;
+  PetSettingsQmlFixture petFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -153,6 +157,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
+#include "moc_PetSettingsQmlFixture.cpp"
 #include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

@@ -2,12 +2,16 @@
 // its section buttons and the settings cards. A section button brings its card's heading to the
 // top, smoothly or, with reduced motion, at once. The page model is made per visit.
 import QtQuick
+import QtQuick.Controls.Basic as Controls
 import Corvane
 
 Item {
     id: page
 
     required property SettingsPageModel model
+    // The pet section's model; without one the section is left out.
+    property PetSettingsModel petModel: null
+    property bool showExplanations: false
     property int route: -1
     property bool reduceMotion: CVTheme.reduceMotion
 
@@ -36,7 +40,11 @@ Item {
 
     Connections {
         target: L10n
-        function onLanguageChanged() { page.model.languageChanged() }
+        function onLanguageChanged() {
+            page.model.languageChanged()
+            if (page.petModel)
+                page.petModel.languageChanged()
+        }
     }
 
     Flickable {
@@ -99,14 +107,53 @@ Item {
                 model: page.model
             }
 
+            SettingsGroup {
+                SettingsLinkRow {
+                    objectName: "settings.explanations"
+                    title: L10n.string("settings.explanations")
+                    onClicked: page.showExplanations = true
+                }
+            }
+
             SettingsAssistantTestLine {
                 assistant: page.model.assistant
+            }
+
+            Loader {
+                readonly property string anchorKey: "settings.pet"
+                width: parent.width
+                active: page.petModel !== null
+                sourceComponent: SettingsPetSection {
+                    model: page.petModel
+                }
             }
 
             SettingsAboutGroup {
                 readonly property string anchorKey: "settings.about"
                 model: page.model
             }
+        }
+    }
+
+    Controls.Popup {
+        id: explanations
+        objectName: "settings.explanationsPopup"
+        anchors.centerIn: parent
+        width: Math.max(480, Math.min(520, page.width - 40))
+        height: Math.max(420, Math.min(520, page.height - 40))
+        modal: true
+        padding: 0
+        closePolicy: Controls.Popup.CloseOnEscape
+        visible: page.showExplanations
+        onOpened: explanationsView.forceActiveFocus()
+        onClosed: page.showExplanations = false
+        background: null
+
+        SettingsExplanationsView {
+            id: explanationsView
+            objectName: "settings.explanationsSheet"
+            anchors.fill: parent
+            onDone: page.showExplanations = false
         }
     }
 }

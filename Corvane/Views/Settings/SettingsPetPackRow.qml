@@ -1,0 +1,127 @@
+// An installed pet pack in the pet list: a select button (the pack's still idle frame, or a
+// picture symbol when there is none, its name and, while it is in use, a check mark) and a delete
+// button that asks before the pack goes.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: row
+
+    // {id, displayName, preview}
+    required property var entry
+    property bool active: false
+    property bool showLine: false
+    // The list's rounded corners on this row's top or bottom edge.
+    property bool roundsTop: false
+    property bool roundsBottom: false
+
+    signal selectRequested()
+    signal deleteRequested()
+
+    width: parent ? parent.width : implicitWidth
+    height: 40 + 2 * 8
+
+    SettingsPetRowChrome {
+        selected: row.active
+        showLine: row.showLine
+        roundsTop: row.roundsTop
+        roundsBottom: row.roundsBottom
+    }
+
+    CVPlainButton {
+        objectName: "petPackSelect"
+        x: 12
+        width: deleteButton.x - 10 - x
+        height: parent.height
+        title: row.entry.displayName
+        onClicked: row.selectRequested()
+
+        Rectangle {
+            id: preview
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 8
+            color: CVTheme.surfaceInset
+
+            Image {
+                id: frame
+                objectName: "petPackFrame"
+                anchors.centerIn: parent
+                width: 34
+                height: 34
+                source: row.entry.preview
+                cache: false
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+                visible: status === Image.Ready && implicitWidth > 0
+            }
+
+            CVSymbol {
+                objectName: "petPackNoFrame"
+                anchors.centerIn: parent
+                visible: !frame.visible
+                symbol: "photo"
+                size: 16
+                color: CVTheme.secondary
+            }
+        }
+
+        Text {
+            anchors.left: preview.right
+            anchors.leftMargin: 10
+            anchors.right: mark.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.entry.displayName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: CVTheme.fontBody
+            font.weight: Font.Medium
+            color: CVTheme.label
+        }
+
+        CVSymbol {
+            id: mark
+            objectName: "petPackMark"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.active
+            symbol: "checkmark.circle.fill"
+            size: 15
+            color: CVTheme.accent
+        }
+    }
+
+    CVPlainButton {
+        id: deleteButton
+        objectName: "petPackDelete"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 28
+        title: L10n.string("common.delete")
+        help: title
+        onClicked: row.deleteRequested()
+
+        CVSymbol {
+            anchors.centerIn: parent
+            symbol: "trash"
+            size: 12
+            color: CVTheme.secondary
+        }
+
+        HoverHandler {
+            id: deleteHover
+        }
+
+        Controls.ToolTip {
+            visible: deleteHover.hovered
+            delay: 600
+            text: deleteButton.help
+        }
+    }
+}

@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/Apps/AppInventory.hpp>
+#include <CleanupKit/CliTools/CliDataDirs.hpp>
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
 #include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Uninstall/UninstallExecutor.hpp>
+#include <CleanupTestSupport/TrashClient.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <PlatformKit/PropertyValue.hpp>
@@ -82,6 +84,41 @@ class UninstallSheetEndToEndTests : public SoftwarePageFixture {
                     },
                 .reveal = [](const std::string&) {}},
     };
+  }
+
+  // A fake npm that logs its arguments and, asked to uninstall, removes `package`; answers the
+  // log's path.
+  std::string npmRemoving(const std::string& package) {
+    const std::string log = machine / "npm.log";
+    machine.writeFile("bin/npm", "#!/bin/sh\necho \"$@\" >> '" + log +
+                                     "'\n[ \"$1\" = uninstall ] && rm -rf '" + package +
+                                     "'\nexit 0\n");
+    ::chmod(npm.c_str(), 0755);
+    return log;
+  }
+
+  // The command-line sheet for `tool` once the software service lists it; null when it does not
+  // open.
+  CliUninstallSheetModel* openToolSheet(const CliTool& tool) {
+    installTools({tool});
+    bool listed = false;
+    service().refreshCLI(true, [&listed] { listed = true; });
+    if (!pumpUntil([&] { return listed; })) {
+      return nullptr;
+    }
+    model().setSheetServices(sheetServices());
+    model().requestCliUninstall(QString::fromStdString(tool.id));
+    return model().cliSheet();
+  }
+
+  // Confirms and runs the sheet; whether it reached its done view.
+  bool confirmAndRun(CliUninstallSheetModel& sheet) {
+    sheet.requestConfirm();
+    if (!sheet.confirm()) {
+      return false;
+    }
+    sheet.run();
+    return pumpUntil([&] { return sheet.phase() == CliUninstallSheetModel::Done; });
   }
 
   [[nodiscard]] std::string trash() const { return context.userTrashFolder(); }
@@ -165,11 +202,7 @@ TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedAndItsDat
   const std::string prefix = machine.makeFolder("home/.npm-global");
   const std::string package = machine.makeFolder("home/.npm-global/lib/node_modules/faketool");
   machine.writeFile("home/.npm-global/lib/node_modules/faketool/package.json", "{}");
-  const std::string log = machine / "npm.log";
-  machine.writeFile("bin/npm", "#!/bin/sh\necho \"$@\" >> '" + log +
-                                   "'\n[ \"$1\" = uninstall ] && rm -rf '" + package +
-                                   "'\nexit 0\n");
-  ::chmod(npm.c_str(), 0755);
+  const std::string log = npmRemoving(package);
   const std::string data = machine.makeFolder("home/.config/faketool");
   machine.writeFile("home/.config/faketool/config", "x");
 
@@ -180,23 +213,14 @@ TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedAndItsDat
                .programPaths = {package},
                .programBytes = 2,
                .dataDirs = {{.path = data, .bytes = 1}}};
-  installTools({tool});
-  bool listed = false;
-  service().refreshCLI(true, [&listed] { listed = true; });
-  ASSERT_TRUE(pumpUntil([&] { return listed; }));
-  model().setSheetServices(sheetServices());
-  model().requestCliUninstall(QStringLiteral("npm:faketool"));
-  CliUninstallSheetModel* sheet = model().cliSheet();
+  CliUninstallSheetModel* sheet = openToolSheet(tool);
   ASSERT_NE(sheet, nullptr);
 
   sheet->shown();
   EXPECT_TRUE(sheet->uninstallProgram());
   EXPECT_TRUE(sheet->selectedData().empty());
   EXPECT_EQ(sheet->commandPreview().toStdString(), "npm uninstall -g faketool");
-  sheet->requestConfirm();
-  ASSERT_TRUE(sheet->confirm());
-  sheet->run();
-  ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == CliUninstallSheetModel::Done; }));
+  ASSERT_TRUE(confirmAndRun(*sheet));
   ASSERT_TRUE(sheet->result().has_value());
   EXPECT_EQ(sheet->result()->errors, std::vector<std::string>{});
   EXPECT_TRUE(sheet->result()->programUninstalled);
@@ -213,6 +237,63 @@ TEST_F(UninstallSheetEndToEndTests, AToolThatAFakeNpmInstalledIsRemovedAndItsDat
   EXPECT_TRUE(service().isCLIToolCleaned(tool));
   dropClosedSheets();
   EXPECT_EQ(model().cliSheet(), nullptr);
+}
+
+// The data folders come from the tool inventory's own pass over the home, so the tool offers only
+// folders a real machine would list; the one switched on moves to the Trash and comes back with a
+// Trash client, the other stays.
+TEST_F(UninstallSheetEndToEndTests, AToolsSelectedDataFolderGoesToTheTrashAndComesBack) {
+  const std::string package = machine.makeFolder("home/.npm-global/lib/node_modules/opencode-ai");
+  machine.writeFile("home/.npm-global/lib/node_modules/opencode-ai/package.json", "{}");
+  npmRemoving(package);
+  const std::string sessions = machine.makeFolder("home/.local/share/opencode");
+  machine.writeFile("home/.local/share/opencode/storage/session.json", "{\"id\":1}");
+  const std::string settings = machine.makeFolder("home/.config/opencode");
+  machine.writeFile("home/.config/opencode/opencode.json", "{}");
+
+  CliToolInventory::ToolMap listed;
+  CliToolInventory::MutableTool listing;
+  listing.id = "npm:opencode-ai";
+  listing.displayName = "opencode";
+  listing.channel = CliToolChannel::npm;
+  listing.packageId = "opencode-ai";
+  listing.bins = {"opencode"};
+  listing.programPaths = {package};
+  listing.programBytes = 2;
+  listed.emplace(listing.id, listing);
+  CliToolInventory::attachDataDirs(listed, true, context.homeDirectory);
+  const CliTool tool = listed.at("npm:opencode-ai");
+  ASSERT_EQ(tool.dataDirs.size(), 2U);
+  EXPECT_EQ(tool.dataDirs[0].path, sessions);
+  EXPECT_EQ(tool.dataDirs[1].path, settings);
+  CliUninstallSheetModel* sheet = openToolSheet(tool);
+  ASSERT_NE(sheet, nullptr);
+
+  sheet->shown();
+  sheet->setDataSelected(QString::fromStdString(sessions), true);
+  ASSERT_TRUE(confirmAndRun(*sheet));
+  ASSERT_TRUE(sheet->result().has_value());
+  EXPECT_EQ(sheet->result()->errors, std::vector<std::string>{});
+  EXPECT_EQ(sheet->result()->trashedPaths, std::vector<std::string>{sessions});
+  EXPECT_EQ(sheet->outcome(), CliUninstallSheetModel::Succeeded);
+  EXPECT_FALSE(std::filesystem::exists(package));
+  EXPECT_FALSE(std::filesystem::exists(sessions));
+  EXPECT_TRUE(std::filesystem::exists(settings)) << "unselected data stays";
+  const std::string info = FileSystem::readFile(trashInfo("opencode")).valueOr(std::string());
+  EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
+  EXPECT_NE(info.find("Path=" + sessions + "\n"), std::string::npos) << info;
+
+  if (hasTrashClient()) {
+    const std::string restore = runTrashClient(
+        "trash-restore", std::filesystem::path(sessions).parent_path(), context, "UTC", "0\n");
+    EXPECT_EQ(FileSystem::readFile(sessions + "/storage/session.json")
+                  .valueOr(std::string("<not restored>")),
+              "{\"id\":1}")
+        << restore;
+    EXPECT_FALSE(std::filesystem::exists(trashInfo("opencode")));
+  }
+  sheet->finish();
+  dropClosedSheets();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/CliTools/CliDataDirs.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupTestSupport/CliToolTestSupport.hpp>
 
 namespace corvane {
@@ -34,6 +35,17 @@ TEST_F(CliDataDirsTests, TheTableListsElevenFoldersInItsOrder) {
   EXPECT_THAT(paths, ElementsAre(".openclaw", ".codex", ".claude", ".kimi", ".kimi-code",
                                  ".local/share/opencode", ".config/opencode", ".gemini", ".aider",
                                  ".grok", ".hermes"));
+}
+
+// A folder the inventory gives a tool is one the removal may move: the uninstall sheet offers
+// each of them, and the Trash gate would refuse any other.
+TEST_F(CliDataDirsTests, EveryListedFolderPassesTheTrashGate) {
+  for (const DataDirFingerprint& row : dataDirFingerprints()) {
+    const std::string path = folder(std::string(row.relativePath));
+    EXPECT_TRUE(PathGate::isSafeToTrash(path, std::nullopt, machine.environment.context)) << path;
+  }
+  EXPECT_FALSE(PathGate::isSafeToTrash(folder(".config/unlisted-tool"), std::nullopt,
+                                       machine.environment.context));
 }
 
 TEST_F(CliDataDirsTests, ToolsReceiveTheFoldersTheirTextsMention) {

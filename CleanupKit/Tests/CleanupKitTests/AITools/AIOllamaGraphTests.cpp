@@ -2,11 +2,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include <OllamaStoreFixture.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <CleanupKit/AITools/Detail/AIOllamaGraph.hpp>
+#include <CleanupTestSupport/OllamaStoreFixture.hpp>
 
 namespace corvane {
 namespace {

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <unistd.h>
 
-#include <OllamaStoreFixture.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <CleanupKit/AITools/Detail/AIOllamaOriginalProof.hpp>
+#include <CleanupTestSupport/OllamaStoreFixture.hpp>
 
 namespace corvane {
 namespace {

@@ -1,14 +1,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include <OllamaStoreFixture.hpp>
-#include <TrashClient.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <CleanupKit/AITools/AIConversationInventory.hpp>
 #include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
+#include <CleanupTestSupport/OllamaStoreFixture.hpp>
+#include <CleanupTestSupport/TrashClient.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 

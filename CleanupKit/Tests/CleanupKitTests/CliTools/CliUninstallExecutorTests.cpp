@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <CleanupTestSupport/TrashClient.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 
 #include "CliUninstallFixture.hpp"
-#include "TrashClient.hpp"
 
 namespace corvane {
 namespace {

@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <CleanupTestSupport/TrashClient.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/TemporaryVolume.hpp>
-
-#include "TrashClient.hpp"
 
 namespace corvane {
 namespace {

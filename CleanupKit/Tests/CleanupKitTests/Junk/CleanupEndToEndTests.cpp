@@ -15,13 +15,13 @@
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
 #include <CleanupTestSupport/QuietTrashExecutor.hpp>
+#include <CleanupTestSupport/TrashClient.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
 #include <TestSupport/Eventually.hpp>
 
 #include "JunkScannerFixture.hpp"
 #include "PathGateFixture.hpp"
-#include "TrashClient.hpp"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #   scripts/run-fixture.sh [--prepare-only] [--linux] [FOLDER] [-- ARGUMENTS...]
 #
 # FOLDER (default: a new temporary folder) holds the fixture: a home with reclaimable data of
-# several categories, its XDG data, config and cache folders (the Trash lies in the data folder),
+# several categories and of AI tools, its XDG data, config and cache folders (the Trash lies in the data folder),
 # a temporary folder, and a system root with logs and temporary files. The home is laid out as on
 # the original platform (Library/Caches, Library/Logs, disk images), or with --linux as on a Linux
 # desktop (caches, browser profiles and logs in the XDG folders, a Downloads folder named in
@@ -140,6 +140,35 @@ fill_linux_home() {
   fi
 }
 
+# A local model `$1`:`$2` in the home's model store: a small config blob and a weights blob of
+# `$3` KiB, each named by its content's digest, and the manifest naming both with their sizes.
+model_tag() {
+  local store="$home/.ollama/models" config weights
+  mkdir -p "$store/blobs" "$store/manifests/registry.ollama.ai/library/$1"
+  printf '{"model_family":"%s"}' "$1" >"$store/blobs/config.tmp"
+  data_file "$store/blobs" "weights.tmp" "$3"
+  config=$(sha256sum "$store/blobs/config.tmp" | cut -d' ' -f1)
+  weights=$(sha256sum "$store/blobs/weights.tmp" | cut -d' ' -f1)
+  mv "$store/blobs/config.tmp" "$store/blobs/sha256-$config"
+  mv "$store/blobs/weights.tmp" "$store/blobs/sha256-$weights"
+  printf '{"schemaVersion":2,"mediaType":"application/vnd.docker.distribution.manifest.v2+json","config":{"mediaType":"application/vnd.docker.container.image.v1+json","digest":"sha256:%s","size":%d},"layers":[{"mediaType":"application/vnd.ollama.image.model","digest":"sha256:%s","size":%d}]}' \
+    "$config" "$(stat -c %s "$store/blobs/sha256-$config")" \
+    "$weights" "$(stat -c %s "$store/blobs/sha256-$weights")" \
+    >"$store/manifests/registry.ollama.ai/library/$1/$2"
+}
+
+# Data of AI coding tools and a local model runtime, for the AI tool page: a tool cache, an old
+# conversation of two files and a model with its blobs.
+fill_ai_tool_data() {
+  local sessions="$home/.codex/sessions" id="0190a3b2-7c4d-4e8f-9a0b-00000000c0de"
+  data_file "$home/.cache/opencode" "models.json" 384
+  data_file "$sessions/2024/01/05" "rollout-2024-01-05T10-00-00-$id.jsonl" 48
+  data_file "$sessions/2024/02/07" "rollout-2024-02-07T09-00-00-$id.jsonl" 16
+  touch -d 2024-01-05T10:00:00 "$sessions/2024/01/05/rollout-2024-01-05T10-00-00-$id.jsonl"
+  touch -d 2024-02-07T09:00:00 "$sessions/2024/02/07/rollout-2024-02-07T09-00-00-$id.jsonl"
+  model_tag "example-llm" "latest" 3072
+}
+
 if [[ ! -e "$folder/$marker" ]]; then
   # The application moves nothing out of a home, nor into a Trash, that others may write to, so
   # the fixture's folders are made so whatever the caller's umask.
@@ -151,6 +180,7 @@ if [[ ! -e "$folder/$marker" ]]; then
   else
     fill_original_home
   fi
+  fill_ai_tool_data
   # Items already in the Trash: cleaning removes them for good.
   trashed_file "old-notes.txt" 32
   trashed_file "draft-report.odt" 96

@@ -94,13 +94,18 @@ std::int64_t AIToolCleanupService::lowRiskCount() const {
 }
 
 void AIToolCleanupService::refreshSelection() {
-  const std::vector<AICleanupCandidate> approved =
-      AICleanupSelection::approved(selectedIDs_, visibleCandidates());
+  // The approved candidates are read in place: a copy of each runs on every toggle.
+  const Clock::WallTime date = scanDate_.value_or(now());
+  std::int64_t count = 0;
   std::vector<AIResource> resources;
-  for (const AICleanupCandidate& candidate : approved) {
-    resources.insert(resources.end(), candidate.resources.begin(), candidate.resources.end());
+  for (const AICleanupCandidate& candidate : candidates_) {
+    if (selectedIDs_.contains(candidate.id) && candidate.canSelect() &&
+        AICleanupSelection::isVisible(candidate, ages_, date)) {
+      ++count;
+      resources.insert(resources.end(), candidate.resources.begin(), candidate.resources.end());
+    }
   }
-  assign(selectedCount_, static_cast<std::int64_t>(approved.size()), Property::selectedCount);
+  assign(selectedCount_, count, Property::selectedCount);
   assign(selectedBytes_, AIResourceTotals::bytes(resources), Property::selectedBytes);
 }
 

@@ -149,24 +149,41 @@ void AIToolCleanupService::rebuildGroups() {
         group.visible = AICleanupSelection::visible(group.all, ages_, date);
         sortLargestFirst(group.visible);
         group.eligibleBytes = totalBytes(group.visible, true);
-        group.totalBytes = totalBytes(group.all, false);
+        // Every candidate shown and selectable: both totals count the same resources.
+        const bool wholeGroupEligible =
+            group.visible.size() == group.all.size() &&
+            std::all_of(group.visible.begin(), group.visible.end(),
+                        [](const AICleanupCandidate& candidate) { return candidate.canSelect(); });
+        group.totalBytes = wholeGroupEligible ? group.eligibleBytes : totalBytes(group.all, false);
         groups.push_back(std::move(group));
       }
     }
   }
   assign(groups_, std::move(groups), Property::groups);
-  const std::vector<AICleanupCandidate> visible = visibleCandidates();
-  assign(eligibleBytes_, totalBytes(visible, true), Property::eligibleBytes);
+  std::vector<AIResource> eligible;
+  std::int64_t eligibleCount = 0;
   std::set<std::string> kept;
-  for (const AICleanupCandidate& candidate : visible) {
-    if (candidate.canSelect() && selectedIDs_.contains(candidate.id)) {
+  for (const AICleanupCandidate& candidate : candidates_) {
+    if (!candidate.canSelect() || !AICleanupSelection::isVisible(candidate, ages_, date)) {
+      continue;
+    }
+    ++eligibleCount;
+    eligible.insert(eligible.end(), candidate.resources.begin(), candidate.resources.end());
+    if (selectedIDs_.contains(candidate.id)) {
       kept.insert(candidate.id);
     }
   }
+  assign(eligibleBytes_, AIResourceTotals::bytes(eligible), Property::eligibleBytes);
   if (kept != selectedIDs_) {
     setSelectedIDs(std::move(kept));
   }
-  refreshSelection();
+  // The selection holds only eligible ids now; holding all of them, it frees the eligible bytes.
+  if (static_cast<std::int64_t>(selectedIDs_.size()) == eligibleCount) {
+    assign(selectedCount_, eligibleCount, Property::selectedCount);
+    assign(selectedBytes_, eligibleBytes_, Property::selectedBytes);
+  } else {
+    refreshSelection();
+  }
 }
 
 }  // namespace corvane

@@ -5,18 +5,22 @@
 
 namespace corvane::AICleanupSelection {
 
+bool isVisible(const AICleanupCandidate& candidate, const std::map<AITool, AIConversationAge>& ages,
+               Clock::WallTime now) {
+  if (candidate.kind != AIDataKind::conversation) {
+    return true;
+  }
+  const auto age = ages.find(candidate.tool);
+  return age != ages.end() && includes(age->second, candidate.lastActivity, now);
+}
+
 std::vector<AICleanupCandidate> visible(const std::vector<AICleanupCandidate>& candidates,
                                         const std::map<AITool, AIConversationAge>& ages,
                                         Clock::WallTime now) {
   std::vector<AICleanupCandidate> shown;
-  std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(shown),
-               [&](const AICleanupCandidate& candidate) {
-                 if (candidate.kind != AIDataKind::conversation) {
-                   return true;
-                 }
-                 const auto age = ages.find(candidate.tool);
-                 return age != ages.end() && includes(age->second, candidate.lastActivity, now);
-               });
+  std::copy_if(
+      candidates.begin(), candidates.end(), std::back_inserter(shown),
+      [&](const AICleanupCandidate& candidate) { return isVisible(candidate, ages, now); });
   return shown;
 }
 

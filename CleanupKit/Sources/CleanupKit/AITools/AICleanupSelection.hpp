@@ -14,8 +14,12 @@
 
 namespace corvane::AICleanupSelection {
 
-// Every candidate that is not a conversation, and each conversation whose tool has an age preset
-// that includes its last activity; a tool without a preset lists none. Order kept.
+// Whether the candidate is shown: it is not a conversation, or its tool has an age preset that
+// includes its last activity (a tool without a preset shows none).
+[[nodiscard]] bool isVisible(const AICleanupCandidate& candidate,
+                             const std::map<AITool, AIConversationAge>& ages, Clock::WallTime now);
+
+// The candidates that `isVisible` keeps, in their order.
 [[nodiscard]] std::vector<AICleanupCandidate> visible(
     const std::vector<AICleanupCandidate>& candidates,
     const std::map<AITool, AIConversationAge>& ages, Clock::WallTime now);

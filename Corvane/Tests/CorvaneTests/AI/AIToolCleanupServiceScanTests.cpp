@@ -163,5 +163,44 @@ TEST_F(AIToolCleanupServiceTest, GroupsBySectionKindAndConversationOwner) {
   EXPECT_EQ(service->selectedBytes(), 0U);
 }
 
+TEST_F(AIToolCleanupServiceTest, TotalsAndSelectedBytesFollowWhatIsShownAndSelectable) {
+  setInventory("appData",
+               {candidateOf("free", AIDataKind::cache, AITool::cursor, {resourceAt("f", 5)}),
+                candidateOf("held", AIDataKind::cache, AITool::cursor, {resourceAt("h", 7)},
+                            AICandidateState::inUse)});
+  setInventory("conversations",
+               {candidateOf("k1", AIDataKind::conversation, AITool::kimi, {resourceAt("k1", 2)}),
+                candidateOf("k2", AIDataKind::conversation, AITool::kimi, {resourceAt("k2", 3)})});
+  scanToPreview();
+  using Totals = std::pair<std::uint64_t, std::uint64_t>;
+  const auto totals = [&](AIDataKind kind) {
+    for (const AIToolCleanupGroup& group : service->groups()) {
+      if (group.kind == kind) {
+        return Totals(group.eligibleBytes, group.totalBytes);
+      }
+    }
+    return Totals(0, 0);
+  };
+  EXPECT_EQ(totals(AIDataKind::cache), Totals(5, 12));
+  EXPECT_EQ(totals(AIDataKind::conversation), Totals(5, 5));
+  EXPECT_EQ(service->eligibleBytes(), 10U);
+
+  service->selectAllEligible();
+  EXPECT_EQ(service->selectedCount(), 3);
+  EXPECT_EQ(service->selectedBytes(), 10U);
+  service->setAge(AIConversationAge::dontList, AITool::kimi);
+  EXPECT_EQ(totals(AIDataKind::conversation), Totals(0, 5));
+  EXPECT_EQ(service->eligibleBytes(), 5U);
+  EXPECT_EQ(service->selectedCount(), 1);
+  EXPECT_EQ(service->selectedBytes(), 5U);
+  service->setAge(AIConversationAge::all, AITool::kimi);
+  EXPECT_EQ(service->eligibleBytes(), 10U);
+  EXPECT_EQ(service->selectedIDs(), std::set<std::string>{"free"}) << "hidden ones dropped out";
+  EXPECT_EQ(service->selectedBytes(), 5U);
+  service->toggle(service->candidates()[2]);
+  EXPECT_EQ(service->selectedCount(), 2);
+  EXPECT_EQ(service->selectedBytes(), 7U);
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -103,7 +103,10 @@ Item {
         function visibleChildren(item, name) {
             const found = []
             const walk = node => {
-                for (const child of node.children) {
+                const kids = node.children ? Array.from(node.children) : []
+                if (node.contentItem && kids.indexOf(node.contentItem) < 0)
+                    kids.push(node.contentItem)
+                for (const child of kids) {
                     if (child.objectName === name && child.visible)
                         found.push(child)
                     walk(child)

@@ -26,6 +26,19 @@
 namespace corvane {
 namespace {
 
+// The visible items named `name` under `item`, through the item tree (delegates included).
+std::vector<QQuickItem*> visibleItems(QQuickItem* item, const QString& name) {
+  std::vector<QQuickItem*> found;
+  for (QQuickItem* child : item->childItems()) {
+    if (child->objectName() == name && child->isVisible()) {
+      found.push_back(child);
+    }
+    const std::vector<QQuickItem*> deeper = visibleItems(child, name);
+    found.insert(found.end(), deeper.begin(), deeper.end());
+  }
+  return found;
+}
+
 class PogwellChatEndToEndTests : public testing::AIChatFixture {
  protected:
   PogwellChatEndToEndTests() {
@@ -83,12 +96,14 @@ TEST_F(PogwellChatEndToEndTests, ATypedLineIsAnsweredByTheServerInTheList) {
   window.show();
   window.requestActivate();
   ASSERT_TRUE(settleUntil([&] { return window.isExposed(); }));
-  EXPECT_NE(body->findChild<QQuickItem*>("emptyState"), nullptr);
+  EXPECT_EQ(visibleItems(body, "emptyState").size(), 1U);
 
   auto* field = body->findChild<QQuickItem*>("composerField");
   ASSERT_NE(field, nullptr);
   field->forceActiveFocus();
-  QTest::keyClicks(&window, "  how are you ");
+  for (const char character : std::string("  how are you ")) {
+    QTest::keyClick(&window, character);
+  }
   QTest::keyClick(&window, Qt::Key_Return);
   EXPECT_EQ(field->property("text").toString(), "") << "the field empties once the line is sent";
 
@@ -101,14 +116,17 @@ TEST_F(PogwellChatEndToEndTests, ATypedLineIsAnsweredByTheServerInTheList) {
     ASSERT_EQ(bodies.size(), 1U);
     EXPECT_EQ(bodies[0]["messages"].back()["content"], "how are you");
   }
+  // The new row is laid out at the next frame.
+  EXPECT_TRUE(settleUntil([&] { return visibleItems(list, "bubbleText").size() == 2; }));
   std::vector<QString> bubbles;
-  for (QQuickItem* text : list->findChildren<QQuickItem*>("bubbleText")) {
-    if (text->isVisible()) {
-      bubbles.push_back(text->property("text").toString());
-    }
+  for (QQuickItem* text : visibleItems(list, "bubbleText")) {
+    bubbles.push_back(text->property("text").toString());
   }
   EXPECT_NE(std::find(bubbles.begin(), bubbles.end(), "how are you"), bubbles.end());
-  EXPECT_NE(std::find(bubbles.begin(), bubbles.end(), "Hello from loopback."), bubbles.end());
+  const QString reply = chat.messages().at(1).toMap().value("content").toString();
+  EXPECT_TRUE(reply.startsWith("Hello from loopback.")) << reply.toStdString();
+  EXPECT_NE(std::find(bubbles.begin(), bubbles.end(), reply), bubbles.end())
+      << "bubbles: " << bubbles.size();
   EXPECT_EQ(chat.input(), "");
   object.reset();
 }

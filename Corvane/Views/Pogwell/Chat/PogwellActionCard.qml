@@ -58,7 +58,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -85,7 +85,6 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 10
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
                 color: CVTheme.tertiary
             }
         }

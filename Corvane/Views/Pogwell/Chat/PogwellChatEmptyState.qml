@@ -70,7 +70,7 @@ Item {
                 TextMetrics {
                     id: greetingMetrics
                     text: empty.greeting
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                 }
 
                 Rectangle {
@@ -102,7 +102,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     readOnly: true
                     selectByMouse: true
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     color: CVTheme.label
                     selectionColor: CVTheme.surfaceSelected
                 }
@@ -148,7 +148,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: setupButton.title
                             textFormat: Text.PlainText
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             font.weight: Font.DemiBold
                             color: "white"
                         }

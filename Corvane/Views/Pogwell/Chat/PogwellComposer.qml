@@ -71,7 +71,7 @@ Item {
                 text: composer.draft
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 color: CVTheme.label
                 selectionColor: CVTheme.surfaceSelected
                 placeholderText: PogwellChatRules.placeholder(composer.english)
@@ -114,7 +114,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: composer.button.stops ? CVTheme.orange : CVTheme.accent
+                color: composer.button.stops ? CVTheme.warning : CVTheme.accent
             }
 
             CVSymbol {

@@ -21,7 +21,7 @@ Item {
 
     readonly property bool hovered: bodyState && bodyState.hoveredMessageID === messageID
     readonly property bool copied: bodyState && bodyState.copiedMessageID === messageID
-    readonly property color fill: isUser ? userBlue.blue : CVTheme.surface
+    readonly property color fill: isUser ? userBlue.accent : CVTheme.surface
 
     implicitWidth: Math.min(maxWidth, body.implicitWidth + 24)
     implicitHeight: body.implicitHeight + 20
@@ -65,7 +65,7 @@ Item {
         wrapMode: TextEdit.Wrap
         readOnly: true
         selectByMouse: true
-        font.pixelSize: 13.5
+        font.pixelSize: 14
         color: bubble.isUser ? "white" : CVTheme.label
         selectionColor: bubble.isUser ? Qt.rgba(1, 1, 1, 0.35) : CVTheme.surfaceSelected
         Accessible.role: Accessible.StaticText

@@ -76,6 +76,8 @@ void AIChatObject::relay(AIChatViewModel::Property property) {
       Q_EMIT restoredHintChanged();
       break;
     case Property::settings:
+      Q_EMIT settingsChanged();
+      break;
     case Property::rollingSummary:
       break;
   }
@@ -121,6 +123,14 @@ void AIChatObject::setIntensity(const QString& intensity) {
   if (const auto value = fromRaw<AIIntensity>(intensity.toStdString())) {
     session_->setIntensity(*value);
   }
+}
+
+bool AIChatObject::hasEndpoint() const {
+  return AIClient::resolveEndpoint(session_->settings()).has_value();
+}
+
+QString AIChatObject::settingsMode() const {
+  return qtext(std::string(rawValue(session_->settings().mode)));
 }
 
 QString AIChatObject::restoredHint() const {

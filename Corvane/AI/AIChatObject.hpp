@@ -31,6 +31,11 @@ class AIChatObject : public QObject {
   Q_PROPERTY(QString intensity READ intensity WRITE setIntensity NOTIFY intensityChanged)
   Q_PROPERTY(bool lastCompressed READ lastCompressed NOTIFY lastCompressedChanged)
   Q_PROPERTY(QString restoredHint READ restoredHint NOTIFY restoredHintChanged)
+  // The settings in force as the chat body reads them: the assistant is off; the settings
+  // resolve to an endpoint; the mode's raw value.
+  Q_PROPERTY(bool isAIDisabled READ isAIDisabled NOTIFY settingsChanged)
+  Q_PROPERTY(bool hasEndpoint READ hasEndpoint NOTIFY settingsChanged)
+  Q_PROPERTY(QString settingsMode READ settingsMode NOTIFY settingsChanged)
   // The example chips, each {label, text}, in the current language.
   Q_PROPERTY(QVariantList examplePhrases READ examplePhrases NOTIFY messagesChanged)
 
@@ -55,6 +60,9 @@ class AIChatObject : public QObject {
   [[nodiscard]] bool lastCompressed() const { return session_->lastCompressed(); }
   [[nodiscard]] QString restoredHint() const;
   [[nodiscard]] static QVariantList examplePhrases();
+  [[nodiscard]] bool isAIDisabled() const { return session_->isAIDisabled(); }
+  [[nodiscard]] bool hasEndpoint() const;
+  [[nodiscard]] QString settingsMode() const;
 
   // Sends the composer's line, with the monitor for free chat and the modules.
   Q_INVOKABLE void send();
@@ -76,6 +84,7 @@ class AIChatObject : public QObject {
   void intensityChanged();
   void lastCompressedChanged();
   void restoredHintChanged();
+  void settingsChanged();
 
  private:
   void relay(AIChatViewModel::Property property);

@@ -7,29 +7,34 @@
 
 namespace corvane {
 
+std::string_view TovikAction::fallbackLabelKey(Kind kind) {
+  switch (kind) {
+    case Kind::cleanup:
+      return "act.cleanup";
+    case Kind::uninstall:
+      return "act.uninstall";
+    case Kind::openSoftware:
+      return "act.software";
+    case Kind::openMonitor:
+      return "act.monitor";
+    case Kind::openDiagnostic:
+      return "act.diagnostic";
+    case Kind::quitProcess:
+      return "act.quit";
+    case Kind::openSettings:
+      return "act.settings";
+    case Kind::none:
+      break;
+  }
+  return {};
+}
+
 std::string TovikAction::buttonLabel(Localizer& localizer) const {
   if (!title.empty()) {
     return title;
   }
-  switch (kind) {
-    case Kind::cleanup:
-      return localizer.string("act.cleanup");
-    case Kind::uninstall:
-      return localizer.string("act.uninstall");
-    case Kind::openSoftware:
-      return localizer.string("act.software");
-    case Kind::openMonitor:
-      return localizer.string("act.monitor");
-    case Kind::openDiagnostic:
-      return localizer.string("act.diagnostic");
-    case Kind::quitProcess:
-      return localizer.string("act.quit");
-    case Kind::openSettings:
-      return localizer.string("act.settings");
-    case Kind::none:
-      return {};
-  }
-  return {};
+  const std::string_view key = fallbackLabelKey(kind);
+  return key.empty() ? std::string() : localizer.string(key);
 }
 
 nlohmann::json TovikAction::encoded() const {

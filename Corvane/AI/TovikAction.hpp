@@ -43,6 +43,8 @@ struct TovikAction {
 
   // The title, or the kind's localized button text when the title is empty.
   [[nodiscard]] std::string buttonLabel(Localizer& localizer = Localizer::shared()) const;
+  // The key of that button text for `kind`; empty for `none`.
+  [[nodiscard]] static std::string_view fallbackLabelKey(Kind kind);
 
   // The stored form: the optional members only when they have a value.
   [[nodiscard]] nlohmann::json encoded() const;

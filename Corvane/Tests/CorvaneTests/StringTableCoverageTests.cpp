@@ -29,6 +29,8 @@
 #include "Views/AITools/AIToolCleanupPageModel.hpp"
 #include "Views/Diagnostic/DiagnosticPageRules.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
+#include "Views/Pogwell/Chat/ChatActionKindStyle.hpp"
+#include "Views/Pogwell/Chat/ChatEmptyState.hpp"
 #include "Views/Scan/ScanStepList.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 
@@ -163,6 +165,27 @@ void addCleanupPageFamilies(std::map<std::string, std::vector<std::string>>& fam
   }
 }
 
+void addChatBodyFamilies(std::map<std::string, std::vector<std::string>>& families) {
+  for (const TovikAction::Kind kind : allCases<TovikAction::Kind>()) {
+    const ChatActionKindStyle style = ChatActionKindStyle::of(kind);
+    families["chat action cards"].emplace_back(style.buttonKey);
+    if (!style.fallbackHeadingKey.empty()) {
+      families["chat action cards"].emplace_back(style.fallbackHeadingKey);
+    }
+  }
+  for (const AISettings::Mode mode : allCases<AISettings::Mode>()) {
+    for (const bool disabled : {false, true}) {
+      for (const bool hasEndpoint : {false, true}) {
+        const ChatEmptyState state = ChatEmptyState::of(disabled, hasEndpoint, mode);
+        families["chat empty state"].emplace_back(state.greetingKey);
+        if (state.needsSetup) {
+          families["chat empty state"].emplace_back(state.setupTitleKey);
+        }
+      }
+    }
+  }
+}
+
 // Keys composed at run time ("cleanup.cat." + a raw value), expanded from their enumerations.
 // Add a family here together with the code that composes it.
 std::map<std::string, std::vector<std::string>> keyFamilies() {
@@ -179,6 +202,7 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
     families["finding card titles"].push_back(DiagnosticPageRules::findingKindTitleKey(kind));
   }
   families["uninstall failure texts"] = UninstallErrorText::messageKeys();
+  addChatBodyFamilies(families);
   return families;
 }
 

@@ -1,0 +1,262 @@
+// The assistant chat panel's body: the message area (the empty state before the first message,
+// else the list of messages with its action cards, thinking, loading bubble and restored hint)
+// above the composer. The conversation lives in `vm`, the chat session; the body keeps only its
+// draft and view state and hands actions to `nav`.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: body
+
+    // The chat session (AIChatSession).
+    property var vm
+    // The pet skin whose art forms the avatar.
+    property string skin: "knight"
+    // The monitor service of the overlay; the session sends with the same shared service.
+    property var monitor
+    // The navigator (AppNavigator) that performs the cards' actions.
+    property var nav
+
+    // The composer's text; every change is copied into `vm.input`.
+    property string draft: ""
+    readonly property bool reduceTransparency: CVTheme.reduceTransparency
+    readonly property bool showsEmptyState: !!vm && vm.messages.length === 0 && !vm.isSending
+    readonly property var emptyVariant: PogwellChatRules.emptyState(!!vm && vm.isAIDisabled,
+                                                                    !!vm && vm.hasEndpoint,
+                                                                    vm ? vm.settingsMode : "off")
+    readonly property real bubbleMax: PogwellChatRules.bubbleMax(messageList.width)
+    readonly property alias viewState: chatState
+    readonly property alias list: messageList
+    readonly property alias composer: composerBar
+    // The last message's content; undefined while there is none.
+    readonly property var lastContent: vm && vm.messages.length > 0
+                                       ? vm.messages[vm.messages.length - 1].content : undefined
+
+    function bumpScroll(delay) {
+        chatState.bumpScroll(delay)
+    }
+
+    // The composer's send: a blank line stays in the field; otherwise the trimmed line goes to
+    // the session and the field empties.
+    function send() {
+        const made = PogwellChatRules.send(body.draft)
+        if (!made.sends)
+            return
+        body.vm.input = made.text
+        body.vm.send()
+        body.draft = made.draft
+        body.bumpScroll(0.05)
+    }
+
+    // Return: nothing while a reply is awaited, so the line stays.
+    function submit() {
+        if (PogwellChatRules.submit(body.draft, body.vm.isSending).sends)
+            body.send()
+    }
+
+    function scrollToEnd(animated) {
+        if (!messageList.visible)
+            return
+        scrollAnimation.stop()
+        const from = messageList.contentY
+        messageList.positionViewAtEnd()
+        const to = messageList.contentY
+        if (!animated || from === to)
+            return
+        messageList.contentY = from
+        scrollAnimation.from = from
+        scrollAnimation.to = to
+        scrollAnimation.start()
+    }
+
+    onDraftChanged: {
+        if (body.vm && body.vm.input !== body.draft)
+            body.vm.input = body.draft
+    }
+    onLastContentChanged: bumpScroll(0.02)
+    Component.onCompleted: {
+        if (body.vm) {
+            body.vm.reloadSettings()
+            body.draft = body.vm.input
+        }
+        bumpScroll(0.05)
+        bumpScroll(0.25)
+    }
+
+    PogwellChatBodyState {
+        id: chatState
+        onScrollTokenChanged: body.scrollToEnd(true)
+    }
+
+    NotificationListener {
+        name: "corvane.aiSettingsDidChange"
+        onPosted: {
+            if (body.vm)
+                body.vm.reloadSettings()
+        }
+    }
+
+    Connections {
+        target: body.vm
+        ignoreUnknownSignals: true
+        function onIsSendingChanged() {
+            if (body.vm.isSending) {
+                body.bumpScroll(0.02)
+                body.bumpScroll(0.12)
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: body.reduceTransparency ? CVTheme.content
+                                       : Qt.rgba(CVTheme.content.r, CVTheme.content.g, CVTheme.content.b, 0.88)
+    }
+
+    Item {
+        id: messageArea
+        objectName: "messageArea"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: composerBar.top
+
+        // A new empty state whenever the Settings button comes or goes.
+        Repeater {
+            model: body.showsEmptyState ? [body.emptyVariant.identity] : []
+
+            PogwellChatEmptyState {
+                objectName: "emptyState"
+                width: messageArea.width
+                height: messageArea.height
+                variant: body.emptyVariant
+                skin: body.skin
+                nav: body.nav
+                // Read again when the language changes.
+                phrases: {
+                    void L10n.language
+                    return body.vm ? body.vm.examplePhrases : []
+                }
+                onPicked: text => {
+                    body.draft = text
+                    body.send()
+                }
+            }
+        }
+
+        ListView {
+            id: messageList
+            objectName: "messageList"
+            anchors.fill: parent
+            visible: !body.showsEmptyState
+            clip: true
+            spacing: 10
+            topMargin: 8
+            bottomMargin: 8
+            boundsBehavior: Flickable.StopAtBounds
+            model: PogwellMessageListModel {
+                id: messageModel
+                messages: body.vm ? body.vm.messages : []
+                onCountChanged: {
+                    body.bumpScroll(0.02)
+                    body.bumpScroll(0.15)
+                }
+            }
+
+            // The first display of the list starts at its end.
+            onVisibleChanged: {
+                if (visible)
+                    Qt.callLater(body.scrollToEnd, false)
+            }
+            Component.onCompleted: {
+                if (visible)
+                    Qt.callLater(body.scrollToEnd, false)
+            }
+
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                policy: Controls.ScrollBar.AsNeeded
+            }
+
+            header: Column {
+                width: messageList.width
+                bottomPadding: 10
+
+                Item {
+                    width: 1
+                    height: 4
+                }
+
+                Text {
+                    objectName: "restoredHint"
+                    readonly property string hint: body.vm && body.vm.restoredHint ? body.vm.restoredHint : ""
+                    visible: hint !== ""
+                    width: parent.width - 24
+                    x: 12
+                    topPadding: 14
+                    bottomPadding: 4
+                    text: hint
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 11
+                    color: CVTheme.secondary
+                }
+            }
+
+            delegate: PogwellMessageRow {
+                x: 12
+                width: messageList.width - 24
+                bubbleMax: body.bubbleMax
+                skin: body.skin
+                bodyState: chatState
+                vm: body.vm
+                nav: body.nav
+            }
+
+            footer: Column {
+                width: messageList.width
+                topPadding: 10
+
+                PogwellLoadingBubble {
+                    objectName: "chat-loading"
+                    visible: !!body.vm && body.vm.isSending
+                    x: 12
+                    width: messageList.width - 24
+                    height: visible ? implicitHeight : 0
+                    skin: body.skin
+                    status: body.vm ? body.vm.status : ""
+                    maxWidth: PogwellChatRules.loadingBubbleMax(messageList.width)
+                }
+
+                Item {
+                    objectName: "chat-bottom"
+                    width: 1
+                    height: 1
+                }
+            }
+        }
+
+        NumberAnimation {
+            id: scrollAnimation
+            target: messageList
+            property: "contentY"
+            duration: 180
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    PogwellComposer {
+        id: composerBar
+        objectName: "composer"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        draft: body.draft
+        isSending: !!body.vm && body.vm.isSending
+        onEdited: text => body.draft = text
+        onSubmitted: body.submit()
+        onSendPressed: body.send()
+        onStopPressed: body.vm.stop()
+    }
+}

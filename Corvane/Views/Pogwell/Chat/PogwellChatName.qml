@@ -1,0 +1,11 @@
+// The assistant's name over its replies.
+import QtQuick
+import Corvane
+
+Text {
+    text: "Mr. Tovik"
+    textFormat: Text.PlainText
+    font.pixelSize: 10
+    font.weight: Font.DemiBold
+    color: CVTheme.secondary
+}

@@ -30,6 +30,7 @@
 #include "DiskMapPageQmlFixture.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
+#include "PogwellOverlayQmlFixture.hpp"
 #include "SettingsPageQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
@@ -113,6 +114,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiagnosticFixture", &diagnosticFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "UninstallSheetFixture", &sheetFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PogwellFixture", &pogwellFixture_);
   }
 
   void cleanupTestCase() {
@@ -121,6 +123,7 @@ class Setup : public QObject {
     diagnosticFixture_.release();
     diskMapFixture_.release();
     settingsFixture_.release();
+    pogwellFixture_.release();
     pump_.reset();
   }
 
@@ -136,6 +139,7 @@ class Setup : public QObject {
   DiagnosticPageQmlFixture diagnosticFixture_;
   UninstallSheetQmlFixture sheetFixture_;
   SettingsPageQmlFixture settingsFixture_;
+  PogwellOverlayQmlFixture pogwellFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -148,6 +152,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
+#include "moc_PogwellOverlayQmlFixture.cpp"
 #include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

@@ -69,6 +69,21 @@ Item {
             route: AppNavigator.route
         }
 
+        // The pet and the assistant's chat over the pages, below the bar.
+        PogwellOverlay {
+            id: pogwellOverlay
+            objectName: "pogwellOverlay"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: navigationBar.bottom
+            anchors.bottom: parent.bottom
+            model: PogwellOverlayModel {}
+            isOpen: AppNavigator.assistantPanelOpen
+            onOpenRequested: open => AppNavigator.assistantPanelOpen = open
+            dockInset: 76
+            monitor: ShellMonitor
+        }
+
         // A right-click on the band at the top opens the window menu where it was clicked.
         TapHandler {
             acceptedButtons: Qt.RightButton

@@ -1,5 +1,6 @@
 // A context menu of `entries`, each {item, title, symbol} or {item: "divider"}, drawn in the
-// theme's colours; choosing one emits `chosen(entry)`. Items are named "menu_<item>".
+// theme's colours; an entry with `enabled: false` is a line that cannot be chosen. Choosing one
+// emits `chosen(entry)`. Items are named "menu_<item>".
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -30,7 +31,7 @@ CVContextMenu {
             objectName: "menu_" + entry.item
             readonly property bool divider: entry.item === "divider"
             text: entry.title || ""
-            enabled: !divider
+            enabled: !divider && entry.enabled !== false
             height: divider ? 9 : implicitHeight
             onTriggered: menu.chosen(entry)
 
@@ -61,7 +62,8 @@ CVContextMenu {
                         textFormat: Text.PlainText
                         font.pixelSize: CVTheme.fontBody
                         font.weight: CVTheme.weightBody
-                        color: menuItem.highlighted ? "white" : CVTheme.label
+                        color: menuItem.highlighted ? "white"
+                             : menuItem.enabled ? CVTheme.label : CVTheme.secondary
                         Accessible.ignored: true
                     }
                 }

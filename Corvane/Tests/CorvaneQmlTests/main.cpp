@@ -32,6 +32,7 @@
 #include "LiveReadingsQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
+#include "PogwellOverlayQmlFixture.hpp"
 #include "SettingsPageQmlFixture.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
@@ -117,6 +118,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "UninstallSheetFixture", &sheetFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PetSettingsFixture", &petFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PogwellFixture", &pogwellFixture_);
   }
 
   void cleanupTestCase() {
@@ -127,6 +129,7 @@ class Setup : public QObject {
     diskMapFixture_.release();
     settingsFixture_.release();
     petFixture_.release();
+    pogwellFixture_.release();
     pump_.reset();
   }
 
@@ -144,6 +147,7 @@ class Setup : public QObject {
   UninstallSheetQmlFixture sheetFixture_;
   SettingsPageQmlFixture settingsFixture_;
   PetSettingsQmlFixture petFixture_;
+  PogwellOverlayQmlFixture pogwellFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -158,6 +162,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_PetSettingsQmlFixture.cpp"
+#include "moc_PogwellOverlayQmlFixture.cpp"
 #include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

@@ -1,0 +1,62 @@
+// The mascot overlay over the page area: the pet docked in the bottom-right corner (draggable,
+// its place kept), beside it the chat panel while the chat is open, else the state pill of a
+// collapsed chat, else the pet's speech bubble. Nothing is drawn while the assistant is not set
+// up. Clicks beside these elements reach the page beneath.
+// `PogwellOverlay { model: PogwellOverlayModel {}; isOpen: nav.open; onOpenRequested: ... }`.
+import QtQuick
+import Corvane
+
+Item {
+    id: overlay
+
+    required property PogwellOverlayModel model
+    // The chat is open; set from outside, and the model's own moves come back as openRequested.
+    property bool isOpen: false
+    property real dockInset: 76
+    property var monitor: null
+    property var packStore: PetPackStore
+    property bool reduceMotion: CVTheme.reduceMotion
+    readonly property alias petLayer: petLayer
+
+    signal openRequested(bool open)
+
+    onIsOpenChanged: model.isOpen = isOpen
+    // The pet layer waits for the inset and the open state to reach the model.
+    property bool ready: false
+    Component.onCompleted: {
+        model.dockInset = overlay.dockInset
+        model.isOpen = overlay.isOpen
+        overlay.ready = true
+        MonitorAIAssist.start()
+    }
+
+    Binding {
+        target: overlay.model
+        property: "overlaySize"
+        value: Qt.size(overlay.width, overlay.height)
+        when: overlay.width > 0 && overlay.height > 0
+    }
+
+    Connections {
+        target: overlay.model
+        function onOpenRequested(open) { overlay.openRequested(open) }
+    }
+
+    readonly property string activePackId: packStore ? packStore.activePackId : ""
+    onActivePackIdChanged: model.reclamp()
+
+    // Present while the pet shows and the overlay has a size; its arrival places the pet and
+    // starts the coordinator, its leaving stops it.
+    Loader {
+        id: petLayer
+        objectName: "petLayer"
+        anchors.fill: parent
+        active: overlay.ready && overlay.model.shouldShowPet && overlay.width > 0 && overlay.height > 0
+        sourceComponent: PogwellPetLayer {
+            overlayModel: overlay.model
+            monitor: overlay.monitor
+            packStore: overlay.packStore
+            reduceMotion: overlay.reduceMotion
+        }
+    }
+}

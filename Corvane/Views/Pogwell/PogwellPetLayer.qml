@@ -1,0 +1,175 @@
+// What the overlay draws while the pet shows: the popup beside the pet (panel, pill or bubble)
+// and the pet itself with its context menu. Its creation runs the pet's first placement and
+// start, its destruction stops the coordinator, and it follows the visibility of its window.
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+Item {
+    id: petLayer
+
+    required property var overlayModel
+    property var monitor: null
+    property var packStore: PetPackStore
+    property bool reduceMotion: false
+    readonly property var pet: overlayModel.pet
+    readonly property string popup: overlayModel.popupKind(overlayModel.isOpen, overlayModel.showPill,
+                                                    pet.banterLine !== "")
+    readonly property var activePack: packStore ? packStore.activePack : ({})
+    readonly property bool hasPack: activePack.id !== undefined && activePack.id !== ""
+    property var dragMotion: ({ translation: Qt.size(0, 0), velocity: Qt.size(0, 0),
+                                isActive: false })
+    // True while a reset moves the pet back, so that move alone springs.
+    property bool springing: false
+    readonly property alias petElement: petElement
+    readonly property alias petMenu: petMenu
+
+    function resetPosition() {
+        petLayer.springing = !petLayer.reduceMotion
+        petLayer.dragMotion = { translation: Qt.size(0, 0), velocity: Qt.size(0, 0),
+                             isActive: false }
+        petLayer.overlayModel.resetPosition()
+        springEnd.restart()
+    }
+
+    Component.onCompleted: overlayModel.petLayerAppeared()
+    Component.onDestruction: overlayModel.petLayerLeft()
+
+    Timer {
+        id: springEnd
+        interval: 400
+        onTriggered: petLayer.springing = false
+    }
+
+    PetWindowVisibilityObserver {
+        objectName: "overlayVisibility"
+        onVisibilityReported: visible => petLayer.overlayModel.windowVisibilityReported(visible)
+    }
+
+    Loader {
+        objectName: "popupLoader"
+        active: petLayer.popup !== ""
+        x: frame.x
+        y: frame.y
+        width: frame.width
+        height: frame.height
+        readonly property rect frame: petLayer.popup === "panel" ? petLayer.overlayModel.panelFrame
+                                    : petLayer.popup === "pill" ? petLayer.overlayModel.pillFrame
+                                    : petLayer.overlayModel.bubbleFrame
+        sourceComponent: petLayer.popup === "panel" ? panelComponent
+                       : petLayer.popup === "pill" ? pillComponent : bubbleComponent
+    }
+
+    Component {
+        id: panelComponent
+        PogwellPanel {
+            objectName: "chatPanel"
+            overlayModel: petLayer.overlayModel
+            monitor: petLayer.monitor
+            onResetRequested: petLayer.resetPosition()
+            opacity: 0
+            Component.onCompleted: opacity = 1
+            Behavior on opacity {
+                enabled: !petLayer.reduceMotion
+                NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+            }
+        }
+    }
+
+    Component {
+        id: pillComponent
+        PogwellPill {
+            objectName: "statePill"
+            overlayModel: petLayer.overlayModel
+            packStore: petLayer.packStore
+            onResetRequested: petLayer.resetPosition()
+        }
+    }
+
+    Component {
+        id: bubbleComponent
+        Item {
+            PogwellBubble {
+                objectName: "speechBubble"
+                anchors.centerIn: parent
+                overlayModel: petLayer.overlayModel
+                line: petLayer.pet.banterLine
+            }
+        }
+    }
+
+    PetDragContainer {
+        id: petElement
+        objectName: "petElement"
+        x: petLayer.overlayModel.petFrame.x
+        y: petLayer.overlayModel.petFrame.y
+        width: petLayer.overlayModel.petFrame.width
+        height: petLayer.overlayModel.petFrame.height
+        accessibilityLabel: "Mr. Tovik"
+        onDragChanged: motion => {
+            petLayer.dragMotion = motion
+            petLayer.overlayModel.applyLiveDrag(motion.translation)
+        }
+        onDragEnded: motion => {
+            petLayer.overlayModel.endDrag(motion.translation)
+            petLayer.dragMotion = { translation: Qt.size(0, 0), velocity: motion.velocity,
+                                 isActive: false }
+        }
+        onClicked: petLayer.overlayModel.toggleChat()
+        onDoubleClicked: petLayer.resetPosition()
+        onKeyboardMoved: step => petLayer.overlayModel.endDrag(step)
+
+        Behavior on x {
+            enabled: petLayer.springing
+            NumberAnimation { duration: 350; easing.type: Easing.OutBack; easing.overshoot: 0.8 }
+        }
+        Behavior on y {
+            enabled: petLayer.springing
+            NumberAnimation { duration: 350; easing.type: Easing.OutBack; easing.overshoot: 0.8 }
+        }
+
+        TovikPetView {
+            objectName: "overlayPet"
+            width: petElement.width
+            height: petElement.height
+            enabled: false
+            mood: petLayer.pet.mood
+            skin: petLayer.overlayModel.skin
+            size: petLayer.overlayModel.petSize
+            animates: true
+            preferCustomPack: true
+            tracksLook: !petLayer.hasPack && !petLayer.overlayModel.aiOff
+            dimmed: petLayer.overlayModel.aiOff
+            dragMotion: petLayer.dragMotion
+            packStore: petLayer.packStore
+        }
+
+        HoverHandler { id: petHover }
+        Controls.ToolTip.visible: petHover.hovered && !petLayer.overlayModel.isOpen
+        Controls.ToolTip.delay: 800
+        Controls.ToolTip.text: L10n.string("pet.help_drag")
+
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: {
+                petMenu.entries = petLayer.overlayModel.petMenu()
+                petMenu.popup()
+            }
+        }
+    }
+
+    CVSymbolMenu {
+        id: petMenu
+        objectName: "petMenu"
+        onChosen: entry => {
+            if (entry.item === "reset") {
+                petLayer.resetPosition()
+            } else if (entry.item === "settings") {
+                AppNavigator.route = AppNavigator.Settings
+                AppNavigator.assistantPanelOpen = false
+            } else {
+                petLayer.overlayModel.chooseMenuItem(entry.item)
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+// The collapsed chat: a capsule with a small pet (the active pack's when there is one), the name
+// and, with a pack active, its label. A click opens the chat, a double click puts the pet back,
+// a drag moves the pet and the pill follows.
+import QtQuick
+import Corvane
+
+PetDragContainer {
+    id: pill
+
+    required property var overlayModel
+    property var packStore: PetPackStore
+    readonly property var activePack: packStore ? packStore.activePack : ({})
+    readonly property bool hasPack: activePack.id !== undefined && activePack.id !== ""
+
+    signal resetRequested()
+
+    onDragChanged: motion => pill.overlayModel.applyLiveDrag(motion.translation)
+    onDragEnded: motion => pill.overlayModel.endDrag(motion.translation)
+    onClicked: pill.overlayModel.openChat()
+    onDoubleClicked: pill.resetRequested()
+
+    Item {
+        width: pill.width
+        height: pill.height
+
+        Item {
+            id: capsule
+            objectName: "pillCapsule"
+            anchors.centerIn: parent
+            width: row.width + 16
+            height: row.height + 8
+
+            PogwellShadow {
+                cornerRadius: capsule.height / 2
+                blur: 10
+                offsetY: 4
+                strength: 0.12
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: Qt.alpha(CVTheme.surface, 0.86)
+                border.width: 0.5
+                border.color: CVTheme.subtleBorder
+            }
+
+            Row {
+                id: row
+                x: 4
+                y: 4
+                spacing: 8
+
+                TovikPetView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: false
+                    mood: pill.overlayModel.pet.mood
+                    skin: pill.overlayModel.skin
+                    size: 28
+                    animates: true
+                    preferCustomPack: true
+                    dimmed: pill.overlayModel.aiOff
+                    packStore: pill.packStore
+                }
+
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 0
+
+                    Text {
+                        objectName: "pillName"
+                        text: "Mr. Tovik"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: CVTheme.label
+                    }
+
+                    Text {
+                        objectName: "pillPackLabel"
+                        visible: pill.hasPack
+                        text: pill.hasPack ? L10n.format("pet.window_label",
+                                                         [pill.activePack.displayName]) : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 9
+                        color: CVTheme.secondary
+                    }
+                }
+            }
+        }
+    }
+}

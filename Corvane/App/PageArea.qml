@@ -14,7 +14,6 @@ Item {
     function pageOf(route) {
         switch (route) {
         case AppNavigator.Cleanup: return cleanupPage
-        case AppNavigator.AITools: return aiToolsPage
         case AppNavigator.Monitor: return monitorPage
         case AppNavigator.Software: return softwarePage
         case AppNavigator.Diagnostic: return diagnosticPage
@@ -33,13 +32,6 @@ Item {
         id: cleanupPage
         CleanupView {
             model: CleanupPage.model
-        }
-    }
-
-    Component {
-        id: aiToolsPage
-        AIToolCleanupView {
-            model: AIToolCleanupPage.model
         }
     }
 

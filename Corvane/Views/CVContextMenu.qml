@@ -9,10 +9,13 @@ Controls.Menu {
 
     // The item the keyboard opened the menu from, until it closes.
     property Item returnsFocusTo: null
+    // Opens with its trailing edge under the item's, so it stays inside a right-aligned control's
+    // card.
+    property bool alignsTrailing: false
 
     function popupFrom(item) {
         menu.returnsFocusTo = item
-        menu.popup(item, 0, item.height)
+        menu.popup(item, menu.alignsTrailing ? item.width - menu.width : 0, item.height)
         menu.currentIndex = 0
     }
 

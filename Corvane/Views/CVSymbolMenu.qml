@@ -33,7 +33,12 @@ CVContextMenu {
             text: entry.title || ""
             enabled: !divider && entry.enabled !== false
             height: divider ? 9 : implicitHeight
-            onTriggered: menu.chosen(entry)
+            // Closed first: a choice that rebuilds `entries` removes this item before the
+            // menu's own closing would run.
+            onTriggered: {
+                menu.close()
+                menu.chosen(entry)
+            }
 
             contentItem: Item {
                 implicitHeight: menuItem.divider ? 1 : 24

@@ -45,6 +45,7 @@ class SettingsPageQmlFixture : public QObject {
     corvane::SettingsPageEnvironment environment;
     environment.defaults = &corvane::UserDefaults::standard();
     environment.notifications = &corvane::NotificationCenter::shared();
+    environment.systemLanguage = [this] { return systemLanguage_; };
     environment.loginStatus = [this] { return loginStatus_; };
     environment.setLaunchAtLogin = [this](bool enabled) {
       loginStatus_ = enabled ? corvane::LaunchAtLoginStatus::enabled
@@ -77,6 +78,11 @@ class SettingsPageQmlFixture : public QObject {
     return page_.get();
   }
 
+  // The language the system prefers, for the picker while none is stored.
+  Q_INVOKABLE void setSystemLanguageEnglish(bool english) {
+    systemLanguage_ = english ? corvane::AppLanguage::english : corvane::AppLanguage::chinese;
+  }
+
   Q_INVOKABLE void setLoginStatusApproval() {
     loginStatus_ = corvane::LaunchAtLoginStatus::requiresApproval;
   }
@@ -106,6 +112,7 @@ class SettingsPageQmlFixture : public QObject {
     aiSaves_ = 0;
     aiAnnouncements_ = 0;
     loginStatus_ = corvane::LaunchAtLoginStatus::notRegistered;
+    systemLanguage_ = corvane::AppLanguage::chinese;
     installs_ = 0;
     removals_ = 0;
   }
@@ -161,6 +168,7 @@ class SettingsPageQmlFixture : public QObject {
   int aiSaves_ = 0;
   int aiAnnouncements_ = 0;
   std::unique_ptr<corvane::SettingsPageModel> page_;
+  corvane::AppLanguage systemLanguage_ = corvane::AppLanguage::chinese;
   corvane::LaunchAtLoginStatus loginStatus_ = corvane::LaunchAtLoginStatus::notRegistered;
   int installs_ = 0;
   int removals_ = 0;

@@ -134,6 +134,53 @@ Item {
             compare(named("settings.appearance").current, 2)
             verify(TestEnvironment.setDefault("app.language", "system"))
             compare(named("settings.language").current, 0)
+            // On an English system nothing chosen, or "system", is the English in use.
+            SettingsFixture.setSystemLanguageEnglish(true)
+            page.model.changed()
+            compare(named("settings.language").current, 1)
+            verify(TestEnvironment.removeDefault("app.language"))
+            compare(named("settings.language").current, 1)
+        }
+
+        // A choice closes the menu; the menu opens under the picker's trailing edge so it stays
+        // inside the card, and the picker shows no tooltip over the row above.
+        function test_pickerMenus() {
+            makePage()
+            page.scrollTo("settings.general")
+            for (const name of ["settings.appearance", "settings.language"]) {
+                const picker = named(name)
+                const button = findChild(picker, "pickerButton")
+                const menu = findChild(picker, "pickerMenu")
+                compare(button.help, "", name)
+                mouseClick(button)
+                tryVerify(() => menu.opened, 1000, name)
+                const right = menu.background.mapToItem(page, menu.background.width, 0).x
+                const buttonRight = button.mapToItem(page, button.width, 0).x
+                verify(right <= buttonRight + 1, name + ": the menu reaches past the picker")
+                waitForRendering(stage)
+                grabImage(stage).save(TestEnvironment.snapshotPath(
+                    "settings-menu-" + name.split(".")[1] + ".png"))
+                mouseClick(findChild(menu.contentItem, "menu_" + (name === "settings.language" ? "0" : "2")))
+                tryVerify(() => !menu.visible, 1000, name + ": the menu stays open after a choice")
+            }
+            compare(named("settings.appearance").current, 2)
+            compare(named("settings.language").current, 0)
+        }
+
+        // Every segment of the mode control leaves its title an 8-point margin on both sides.
+        function test_modeSegmentsFitTheirTitles() {
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                assistantPage()
+                const mode = named("settings.mode")
+                for (const index of [0, 1]) {
+                    const segment = findChild(mode, "segment" + index)
+                    const title = findChild(segment, "segmentTitle")
+                    verify(title.implicitWidth + 16 <= segment.width + 0.5,
+                           language + ": " + title.text + " has no margin")
+                }
+                dropPage()
+            }
         }
 
         function test_launchHintAndAbout() {
@@ -227,6 +274,20 @@ Item {
             verify(!assistant.showPrivacyConfirm)
             compare(SettingsFixture.aiSaves, 1)
             verify(assistant.aiEnabled)
+        }
+
+        // The result line appears before Save and Test, which keep their place.
+        function test_resultLineMovesNoButton() {
+            SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "", true)
+            assistantPage()
+            const save = named("settings.save")
+            const test = named("settings.test")
+            const before = [save.mapToItem(page, 0, 0).x, test.mapToItem(page, 0, 0).x]
+            verify(!named("settings.saved_hint").visible)
+            mouseClick(save)
+            verify(named("settings.saved_hint").visible)
+            waitForRendering(page)
+            compare([save.mapToItem(page, 0, 0).x, test.mapToItem(page, 0, 0).x], before)
         }
 
         function test_deleteKeyAndTest() {

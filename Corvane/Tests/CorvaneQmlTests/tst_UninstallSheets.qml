@@ -325,9 +325,9 @@ Item {
                 sheet.panel.model = UninstallSheetFixture.helperPanel(state, "")
                 sheet.panel.model.refresh()
                 tryCompare(sheet.panel.model, "state", state)
-                verify(named("helperEnable").visible === (state !== 3))
-                if (state !== 3)
-                    verify(named("helperEnable").enabled === (state === 1 || state === 2))
+                // Without a helper in this installation there is no button to turn it on.
+                verify(named("helperEnable").visible === (state === 1 || state === 2))
+                verify(named("helperEnable").enabled)
                 verify(named("helperDisable").visible === (state === 3))
                 verify(named("helperOpenSettings").visible === (state === 2))
                 snapshots("helper-state" + state)

@@ -46,6 +46,7 @@ void AssistantSettingsForm::takeStored(const AISettings& s) {
   cloudProfiles = s.cloudProfiles;
   activeCloudProfileId = s.activeCloudProfileId;
   apiKey = s.apiKey;
+  storedAPIKey_ = s.apiKey;
   baseURL = s.baseURL;
   cloudModel = s.cloudModel;
   localEndpoint = s.localEndpoint;
@@ -330,6 +331,10 @@ std::string AssistantSettingsForm::activeCloudSummary() const {
     return cloudModel;
   }
   return L10n::string("settings.not_configured");
+}
+
+bool AssistantSettingsForm::hasStoredAPIKey() const {
+  return !apiKey.empty() && apiKey == storedAPIKey_;
 }
 
 }  // namespace corvane

@@ -91,6 +91,9 @@ class AssistantSettingsForm {
   [[nodiscard]] bool hasNewCloudCredential() const;
   [[nodiscard]] bool needsCloudPrivacyPrompt() const;
   [[nodiscard]] bool savedHintIsSuccess() const;
+  // The form's key is the one the store last gave back: a key whose store was refused has
+  // nothing to delete.
+  [[nodiscard]] bool hasStoredAPIKey() const;
 
  private:
   void reloadAfterSave();
@@ -99,6 +102,8 @@ class AssistantSettingsForm {
   void takeStored(const AISettings& settings);
 
   Services services_;
+  // The active key as last read from the store.
+  std::string storedAPIKey_;
 };
 
 }  // namespace corvane

@@ -141,8 +141,20 @@ void AssistantSettingsModel::setEnabledByUser(bool enabled) {
 }
 
 void AssistantSettingsModel::setUseCloudByUser(bool useCloud) {
+  const bool before = form_.useCloud;
   form_.userSetUseCloud(useCloud, defaultProfileName());
+  if (form_.useCloud != before) {
+    dropFinishedTestResult();
+  }
   Q_EMIT changed();
+}
+
+void AssistantSettingsModel::dropFinishedTestResult() {
+  // A finished test's line speaks of the endpoint it ran against, which is no longer the one
+  // shown, even when the change could not be stored.
+  if (!testing_) {
+    testResult_.clear();
+  }
 }
 
 void AssistantSettingsModel::editLocalEndpoint(const QString& text) {
@@ -270,6 +282,7 @@ void AssistantSettingsModel::finishCloudSheet(CloudProfilesSheetModel::Result re
   cloudSheet_.release()->deleteLater();
   Q_EMIT cloudSheetChanged();
   if (result.saved) {
+    dropFinishedTestResult();
     form_.applyCloudSheet(std::move(result.profiles), std::move(result.activeId),
                           result.acknowledged, defaultProfileName());
   } else {

@@ -61,7 +61,7 @@ class AssistantSettingsModel : public QObject {
 
   [[nodiscard]] bool aiEnabled() const { return form_.enabled; }
   [[nodiscard]] bool useCloud() const { return form_.useCloud; }
-  [[nodiscard]] bool hasAPIKey() const { return !form_.apiKey.empty(); }
+  [[nodiscard]] bool hasAPIKey() const { return form_.hasStoredAPIKey(); }
   [[nodiscard]] QString activeCloudSummary() const;
   [[nodiscard]] QString localEndpoint() const;
   [[nodiscard]] QString localModel() const;
@@ -111,6 +111,7 @@ class AssistantSettingsModel : public QObject {
  private:
   [[nodiscard]] std::string defaultProfileName() const;
   void finishCloudSheet(CloudProfilesSheetModel::Result result);
+  void dropFinishedTestResult();
   void showTestResult(std::string text);
 
   AssistantSettingsEnvironment environment_;

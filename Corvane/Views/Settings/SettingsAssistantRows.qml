@@ -231,7 +231,21 @@ Column {
         showLine: false
         title: L10n.string("settings.actions")
         Row {
+            // The result line goes before the buttons so that they keep their place at the
+            // trailing edge whatever it says.
             spacing: 6
+            Text {
+                objectName: "settings.saved_hint"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: rows.assistant.savedHint !== ""
+                width: Math.min(implicitWidth, Math.max(120, rows.width - 360))
+                horizontalAlignment: Text.AlignRight
+                text: rows.assistant.savedHint
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: rows.assistant.savedHintIsSuccess ? CVTheme.success : CVTheme.warning
+            }
             CVButton {
                 objectName: "settings.save"
                 anchors.verticalCenter: parent.verticalCenter
@@ -247,17 +261,6 @@ Column {
                 enabled: !rows.assistant.testing
                 title: rows.assistant.testing ? "\u2026" : L10n.string("settings.test")
                 onClicked: rows.assistant.test()
-            }
-            Text {
-                objectName: "settings.saved_hint"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: rows.assistant.savedHint !== ""
-                width: Math.min(implicitWidth, Math.max(120, rows.width - 360))
-                text: rows.assistant.savedHint
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: rows.assistant.savedHintIsSuccess ? CVTheme.success : CVTheme.warning
             }
         }
     }

@@ -47,8 +47,9 @@ std::optional<double> fraction(int value) {
 
 }  // namespace
 
-AppLanguage pickerLanguage(std::string_view stored) {
-  return stored == rawValue(AppLanguage::english) ? AppLanguage::english : AppLanguage::chinese;
+AppLanguage pickerLanguage(const std::optional<std::string>& stored, AppLanguage systemPreferred) {
+  const auto language = stored ? fromRaw<AppLanguage>(*stored) : std::nullopt;
+  return language.value_or(systemPreferred);
 }
 
 bool menuBarEnabled(const UserDefaults::Lookup<bool>& stored) {

@@ -20,6 +20,7 @@ SettingsPageEnvironment SettingsPageEnvironment::current() {
   SettingsPageEnvironment environment;
   environment.defaults = &UserDefaults::standard();
   environment.notifications = &NotificationCenter::shared();
+  environment.systemLanguage = [] { return systemPreferredAppLanguage(); };
   environment.loginStatus = [] { return LaunchAtLogin::status(LaunchAtLogin::current()); };
   environment.setLaunchAtLogin = [](bool enabled) { return LaunchAtLogin::setEnabled(enabled); };
   environment.setMenuBarInstalled = [](bool installed) {

@@ -12,6 +12,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/LaunchAtLogin.hpp"
+#include "Localization/AppLanguage.hpp"
 #include "Views/Settings/AssistantSettingsEnvironment.hpp"
 #include "Views/Software/UninstallHelperAccess.hpp"
 
@@ -22,6 +23,8 @@ struct SettingsPageEnvironment {
   UserDefaults* defaults = nullptr;
   // Where the defaults post their changes; must outlive the page.
   NotificationCenter* notifications = nullptr;
+  // The language the interface takes while none is chosen.
+  std::function<AppLanguage()> systemLanguage;
   std::function<LaunchAtLoginStatus()> loginStatus;
   std::function<LaunchAtLoginResult(bool enabled)> setLaunchAtLogin;
   // Installs (true) or removes the menu bar item; never writes the stored switch.

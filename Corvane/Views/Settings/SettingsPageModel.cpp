@@ -143,7 +143,10 @@ void SettingsPageModel::languageChanged() {
 
 int SettingsPageModel::languageIndex() const {
   const auto stored = environment_.defaults->string(LanguageResolver::storedLanguageKey);
-  return static_cast<int>(Rules::pickerLanguage(stored.valueOr(std::string())));
+  const auto system =
+      environment_.systemLanguage ? environment_.systemLanguage() : AppLanguage::chinese;
+  return static_cast<int>(
+      Rules::pickerLanguage(stored ? std::optional<std::string>(*stored) : std::nullopt, system));
 }
 
 void SettingsPageModel::setLanguageIndex(int index) {

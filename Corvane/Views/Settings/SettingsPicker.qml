@@ -23,7 +23,7 @@ Item {
         width: parent.width
         title: picker.options.length > picker.current ? picker.options[picker.current] : ""
         symbol: "chevron.down"
-        help: picker.accessibleName
+        // No tooltip: the row's title already says it, and one would cover the row above.
         Accessible.name: picker.accessibleName
         onClicked: menu.popupFrom(button)
     }
@@ -31,6 +31,7 @@ Item {
     CVSymbolMenu {
         id: menu
         objectName: "pickerMenu"
+        alignsTrailing: true
         entries: picker.options.map((title, index) => ({item: String(index), title: title,
                                                          symbol: index === picker.current
                                                                  ? "checkmark" : ""}))

@@ -11,7 +11,10 @@ Rectangle {
     property string accessibleName
     signal picked(int index)
 
-    implicitWidth: 140
+    // 140 points, wider when the longest title and its 8-point margins need more.
+    implicitWidth: Math.max(140, 2 + options.length
+                                * (Math.ceil(Math.max(0, ...options.map(title => metrics.advanceWidth(title))))
+                                   + 16))
     implicitHeight: 22
     width: implicitWidth
     height: implicitHeight
@@ -22,6 +25,11 @@ Rectangle {
     opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.PageTabList
     Accessible.name: accessibleName
+
+    FontMetrics {
+        id: metrics
+        font.pixelSize: CVTheme.fontCaption
+    }
 
     Row {
         anchors.fill: parent
@@ -45,8 +53,9 @@ Rectangle {
                     color: segment.index === picker.current ? CVTheme.accent : "transparent"
                 }
                 Text {
+                    objectName: "segmentTitle"
                     anchors.centerIn: parent
-                    width: parent.width - 8
+                    width: parent.width - 16
                     horizontalAlignment: Text.AlignHCenter
                     text: segment.modelData
                     textFormat: Text.PlainText

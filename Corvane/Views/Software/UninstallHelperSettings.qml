@@ -56,8 +56,8 @@ Column {
         }
         CVButton {
             objectName: "helperEnable"
-            visible: panel.model !== null && !panel.model.showsDisable
-            enabled: panel.model !== null && panel.model.state !== 0
+            // Left out, not greyed, while this installation has no helper to turn on.
+            visible: panel.model !== null && !panel.model.showsDisable && panel.model.state !== 0
             title: L10n.string("uninstall.helper.enable")
             onClicked: panel.model.perform(false)
         }

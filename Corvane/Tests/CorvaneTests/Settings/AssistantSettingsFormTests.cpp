@@ -293,6 +293,7 @@ TEST(AssistantSettingsFormTests, KeyDeletion) {
     EXPECT_EQ(form.savedHintKey, "settings.api_delete_key_failed");
     EXPECT_FALSE(form.savedHintIsSuccess());
     EXPECT_EQ(form.apiKey, "sk-a") << "a refused deletion leaves the form";
+    EXPECT_TRUE(form.hasStoredAPIKey()) << "and the key it can still delete";
     EXPECT_EQ(store.saves + store.announcements, 0);
   }
   {
@@ -317,6 +318,7 @@ TEST(AssistantSettingsFormTests, KeyDeletion) {
     EXPECT_EQ(store.stored.cloudProfiles[1].apiKey, "sk-b") << "the other key stays";
     EXPECT_EQ(form.savedHintKey, "settings.api_delete_key_done");
     EXPECT_TRUE(form.savedHintIsSuccess());
+    EXPECT_FALSE(form.hasStoredAPIKey());
     EXPECT_EQ(store.announcements, 1);
   }
 }
@@ -346,9 +348,15 @@ TEST(AssistantSettingsFormTests, CloudSheetResult) {
   MemoryStore store;
   store.refuses = true;
   auto form = store.form();
+  form.load();
   form.applyCloudSheet(profiles, "A", false, "Default");
   EXPECT_EQ(form.savedHintKey, "settings.keychain_save_failed");
   EXPECT_EQ(store.announcements, 0);
+  EXPECT_EQ(form.apiKey, "sk-a") << "the form keeps what the sheet gave";
+  EXPECT_FALSE(form.hasStoredAPIKey()) << "a refused key is not offered for deletion";
+  store.refuses = false;
+  form.applyCloudSheet(profiles, "A", false, "Default");
+  EXPECT_TRUE(form.hasStoredAPIKey());
 }
 
 TEST(AssistantSettingsFormTests, AReadyLocalModel) {

@@ -123,6 +123,7 @@ TEST_F(AssistantSettingsModelTests, AKeyStorageFailureShowsItsLine) {
   EXPECT_FALSE(model->savedHintIsSuccess());
   EXPECT_EQ(announcements, 0);
   EXPECT_FALSE(defaults.string("ai.baseURL").hasValue()) << "nothing reached the defaults";
+  EXPECT_FALSE(model->hasAPIKey()) << "no delete button for a key that was not stored";
 }
 
 TEST_F(AssistantSettingsModelTests, KeyDeletionDoneAndRefused) {
@@ -195,6 +196,11 @@ TEST_F(AssistantSettingsModelTests, TheConnectionTestLine) {
       QString::fromStdString(L10n::format("settings.test_fail", {""}))))
       << model->testResult().toStdString();
   EXPECT_FALSE(model->testResultIsSuccess());
+
+  // The local failure does not stay under the cloud mode, even when that mode cannot be stored.
+  model->setUseCloudByUser(true);
+  EXPECT_TRUE(model->useCloud());
+  EXPECT_EQ(model->testResult(), QString());
 }
 
 TEST_F(AssistantSettingsModelTests, TheCloudSheetRoundTrip) {

@@ -17,10 +17,15 @@ namespace {
 namespace Rules = SettingsGeneralRules;
 using namespace std::chrono_literals;
 
-TEST(SettingsGeneralRulesTests, OnlyExactlyEnIsEnglish) {
-  EXPECT_EQ(Rules::pickerLanguage("en"), AppLanguage::english);
-  for (const char* stored : {"zh-Hans", "system", "", "EN", "en-US", "fr"}) {
-    EXPECT_EQ(Rules::pickerLanguage(stored), AppLanguage::chinese) << stored;
+TEST(SettingsGeneralRulesTests, PickerShowsTheLanguageInForce) {
+  for (const auto system : {AppLanguage::english, AppLanguage::chinese}) {
+    EXPECT_EQ(Rules::pickerLanguage(std::string("en"), system), AppLanguage::english);
+    EXPECT_EQ(Rules::pickerLanguage(std::string("zh-Hans"), system), AppLanguage::chinese);
+    // Nothing chosen yet, or a choice the interface does not know: the system's language.
+    EXPECT_EQ(Rules::pickerLanguage(std::nullopt, system), system);
+    for (const char* stored : {"system", "", "EN", "en-US", "fr"}) {
+      EXPECT_EQ(Rules::pickerLanguage(std::string(stored), system), system) << stored;
+    }
   }
 }
 

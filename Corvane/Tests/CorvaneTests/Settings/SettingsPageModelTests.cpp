@@ -34,6 +34,7 @@ class SettingsPageModelTests : public ::testing::Test {
     SettingsPageEnvironment made;
     made.defaults = &defaults;
     made.notifications = &notifications;
+    made.systemLanguage = [this] { return systemLanguage; };
     made.loginStatus = [this] { return loginStatus; };
     made.setLaunchAtLogin = [this](bool enabled) {
       launchRequests.push_back(enabled);
@@ -62,6 +63,7 @@ class SettingsPageModelTests : public ::testing::Test {
   NotificationCenter notifications;
   UserDefaults defaults{folder / "defaults.json", notifications};
   MainQueue queue{std::make_shared<SystemClock>()};
+  AppLanguage systemLanguage = AppLanguage::chinese;
   LaunchAtLoginStatus loginStatus = LaunchAtLoginStatus::notRegistered;
   LaunchAtLoginStatus statusAfterRequest = LaunchAtLoginStatus::notRegistered;
   LaunchAtLoginResult launchResult;
@@ -171,9 +173,12 @@ TEST_F(SettingsPageModelTests, AppearingAndALanguageChangeRefreshTheLaunchHint) 
 }
 
 TEST_F(SettingsPageModelTests, LanguageAndAppearancePickers) {
+  systemLanguage = AppLanguage::english;
   SettingsPageModel page(environment());
+  // First start on an English system: the picker shows the English the interface is in.
+  EXPECT_EQ(page.languageIndex(), 1);
   const std::pair<const char*, int> languages[] = {
-      {"en", 1}, {"zh-Hans", 0}, {"system", 0}, {"", 0}, {"de", 0}};
+      {"en", 1}, {"zh-Hans", 0}, {"system", 1}, {"", 1}, {"de", 1}};
   for (const auto& [stored, index] : languages) {
     (void)defaults.set(LanguageResolver::storedLanguageKey, PropertyValue(std::string(stored)));
     EXPECT_EQ(page.languageIndex(), index) << stored;

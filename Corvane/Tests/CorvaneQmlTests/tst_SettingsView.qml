@@ -276,18 +276,29 @@ Item {
             verify(assistant.aiEnabled)
         }
 
-        // The result line appears before Save and Test, which keep their place.
+        // The result line, even a long refusal, appears before Save and Test, which keep their
+        // place. Saves settings-result-line-<size>.png.
         function test_resultLineMovesNoButton() {
-            SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "", true)
-            assistantPage()
-            const save = named("settings.save")
-            const test = named("settings.test")
-            const before = [save.mapToItem(page, 0, 0).x, test.mapToItem(page, 0, 0).x]
-            verify(!named("settings.saved_hint").visible)
-            mouseClick(save)
-            verify(named("settings.saved_hint").visible)
-            waitForRendering(page)
-            compare([save.mapToItem(page, 0, 0).x, test.mapToItem(page, 0, 0).x], before)
+            for (const size of [{name: "min", width: 640, height: 452},
+                                {name: "large", width: 1600, height: 952}]) {
+                SettingsFixture.storeAssistant("cloud", "http://api.example.org/v1", "", true)
+                stage.width = size.width
+                stage.height = size.height
+                assistantPage()
+                const save = named("settings.save")
+                const test = named("settings.test")
+                const before = [save.mapToItem(page, 0, 0).x, test.mapToItem(page, 0, 0).x]
+                verify(!named("settings.saved_hint").visible)
+                mouseClick(save)
+                compare(named("settings.saved_hint").text,
+                        L10n.string("settings.endpoint_public_http_blocked"))
+                waitForRendering(page)
+                compare([save.mapToItem(page, 0, 0).x, test.mapToItem(page, 0, 0).x], before,
+                        size.name)
+                grabImage(stage).save(TestEnvironment.snapshotPath(
+                    "settings-result-line-" + size.name + ".png"))
+                dropPage()
+            }
         }
 
         function test_deleteKeyAndTest() {

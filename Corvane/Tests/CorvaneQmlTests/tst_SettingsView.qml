@@ -250,6 +250,15 @@ Item {
             mouseClick(named("settings.local_advanced"))
             const endpoint = named("settings.local_endpoint")
             verify(endpoint.visible)
+            // A placeholder must not pass for typed text, in either appearance.
+            for (const dark of [false, true]) {
+                verify(TestEnvironment.setDefault("app.appearance", dark ? "dark" : "light"))
+                const placeholder = named("settings.local_model_field.placeholder")
+                verify(placeholder.visible)
+                const typed = named("settings.local_model_field").input.color
+                verify(placeholder.color.a * placeholder.opacity < typed.a * 0.55,
+                       "placeholder " + placeholder.color + " against " + typed)
+            }
             endpoint.input.forceActiveFocus()
             endpoint.input.selectAll()
             keyClick(Qt.Key_Delete)
@@ -370,14 +379,97 @@ Item {
             verify(named("settings.api_delete_key").visible, "the key is stored")
         }
 
-        // Saves settings-assistant-<mode>-<language>[-<size>]-<appearance>.png and
-        // settings-cloudsheet-<pane>-<language>-<appearance>.png.
+        // While a profile is edited only the editor's buttons show, so no Cancel there drops
+        // what Store put in the list; a refused address is said once and cannot be stored.
+        function test_cloudSheetEditorHasOneSetOfButtons() {
+            SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "sk-1", true)
+            const assistant = assistantPage()
+            const popup = cloudSheet()
+            const title = inSheet(popup, "cloudSheet.title")
+            compare(title.text, L10n.string("settings.api_sheet_title"))
+            mouseClick(inSheet(popup, "cloudSheet.edit0"))
+            verify(!inSheet(popup, "cloudSheet.cancel").visible, "the header's Cancel is gone")
+            verify(!inSheet(popup, "cloudSheet.done").visible)
+            compare(title.text, L10n.format("settings.api_edit_title",
+                                            [L10n.string("settings.api_default_name")]))
+
+            const store = inSheet(popup, "cloudSheet.store")
+            const storeY = store.mapToItem(null, 0, 0).y
+            typeInto(inSheet(popup, "cloudSheet.baseURL"), "not a url")
+            compare(inSheet(popup, "cloudSheet.liveHint").text,
+                    L10n.string("settings.endpoint_invalid"))
+            verify(!store.enabled, "a refused address cannot be stored")
+            keyClick(Qt.Key_Return)
+            verify(assistant.cloudSheet.editing)
+            verify(!inSheet(popup, "cloudSheet.endpointHint").visible, "the message shows once")
+            compare(store.mapToItem(null, 0, 0).y, storeY, "the buttons stay in place")
+
+            typeInto(inSheet(popup, "cloudSheet.baseURL"), "https://api.example.net/v1")
+            mouseClick(store)
+            verify(!assistant.cloudSheet.editing)
+            compare(title.text, L10n.string("settings.api_sheet_title"))
+            verify(inSheet(popup, "cloudSheet.done").visible)
+            mouseClick(inSheet(popup, "cloudSheet.done"))
+            tryVerify(() => assistant.cloudSheet === null)
+            verify(assistant.activeCloudSummary.length > 0)
+            compare(SettingsFixture.aiSaves, 1, "Done stores what Store put in the list")
+        }
+
+        function test_cloudSheetDeleteAsksFirst() {
+            SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "sk-1", true)
+            const assistant = assistantPage()
+            const popup = cloudSheet()
+            mouseClick(inSheet(popup, "cloudSheet.add"))
+            typeInto(inSheet(popup, "cloudSheet.baseURL"), "https://api.example.net/v1")
+            mouseClick(inSheet(popup, "cloudSheet.store"))
+            compare(assistant.cloudSheet.rows.length, 2)
+            mouseClick(inSheet(popup, "cloudSheet.delete"))
+            const confirm = named("cloudSheet.deleteConfirm")
+            tryVerify(() => confirm.opened)
+            compare(findChild(confirm.contentItem, "dialogTitle").text,
+                    L10n.format("settings.api_delete_title",
+                                [L10n.format("settings.api_config_n", [2])]))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !confirm.opened)
+            compare(assistant.cloudSheet.rows.length, 2, "Escape keeps the profile")
+            mouseClick(inSheet(popup, "cloudSheet.delete"))
+            tryVerify(() => confirm.opened)
+            mouseClick(findChild(confirm.contentItem, "dialog.delete"))
+            compare(assistant.cloudSheet.rows.length, 1)
+            mouseClick(inSheet(popup, "cloudSheet.cancel"))
+            tryVerify(() => assistant.cloudSheet === null)
+        }
+
+        // The local model sheet opens and closes without a binding loop, although opening it
+        // asks the manager for its list at once.
+        function test_localSheetOpensCleanly() {
+            SettingsFixture.storeAssistant("localOnly", "https://api.example.org/v1", "", true)
+            const assistant = assistantPage()
+            failOnWarning(/Binding loop/)
+            mouseClick(named("settings.local_model"))
+            const popup = named("settings.localModelsSheet")
+            tryVerify(() => popup.opened)
+            tryVerify(() => !assistant.localPicker.isRefreshing, 5000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            verify(!assistant.showLocalModels)
+            assistant.openLocalModels()
+            tryVerify(() => popup.opened)
+            assistant.closeLocalModels()
+            tryVerify(() => !popup.visible)
+        }
+
+        // Saves settings-assistant-<mode>-<language>[-<size>]-<appearance>.png,
+        // settings-cloudsheet-<pane>-<language>-<size>-<appearance>.png and
+        // settings-localsheet-<language>-<size>-<appearance>.png.
         function test_assistantSnapshots() {
             SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "sk-1", true)
             const assistant = assistantPage(true)
             stage.width = 1100
             stage.height = 900
             const appearances = ["light", "dark", "contrast"]
+            const sizes = [{name: "min", width: 640, height: 452},
+                           {name: "large", width: 1100, height: 900}]
             const shoot = (label, item) => {
                 for (const appearance of appearances) {
                     CVTheme.increasedContrast = appearance === "contrast"
@@ -392,8 +484,7 @@ Item {
                 verify(TestEnvironment.setDefault("app.language", language))
                 if (!assistant.useCloud)
                     mouseClick(findChild(named("settings.mode"), "segment0"))
-                for (const size of [{name: "min", width: 640, height: 452},
-                                    {name: "large", width: 1100, height: 900}]) {
+                for (const size of sizes) {
                     stage.width = size.width
                     stage.height = size.height
                     page.scrollTo("settings.ai_privacy")
@@ -404,22 +495,42 @@ Item {
                         text => /[\u3400-\u9fff]/.test(text) && text !== "中文")
                     compare(chinese, [], "Chinese in the English assistant card")
                 }
-                // The click that opens it is covered above.
-                assistant.openCloudSheet()
-                const popup = named("settings.cloudSheet")
-                tryVerify(() => popup.opened)
-                shoot("cloudsheet-list-" + language, stage)
-                mouseClick(inSheet(popup, "cloudSheet.add"))
-                typeInto(inSheet(popup, "cloudSheet.baseURL"), "http://192.168.1.20:8080/v1")
-                shoot("cloudsheet-editor-" + language, stage)
-                mouseClick(inSheet(popup, "cloudSheet.cancel"))
-                tryVerify(() => assistant.cloudSheet === null)
+                for (const size of sizes) {
+                    stage.width = size.width
+                    stage.height = size.height
+                    // The click that opens it is covered above.
+                    assistant.openCloudSheet()
+                    const popup = named("settings.cloudSheet")
+                    tryVerify(() => popup.opened)
+                    const suffix = language + "-" + size.name
+                    shoot("cloudsheet-list-" + suffix, stage)
+                    mouseClick(inSheet(popup, "cloudSheet.add"))
+                    typeInto(inSheet(popup, "cloudSheet.baseURL"), "http://192.168.1.20:8080/v1")
+                    shoot("cloudsheet-editor-" + suffix, stage)
+                    typeInto(inSheet(popup, "cloudSheet.baseURL"), "not a url")
+                    shoot("cloudsheet-refused-" + suffix, stage)
+                    mouseClick(inSheet(popup, "cloudSheet.editCancel"))
+                    mouseClick(inSheet(popup, "cloudSheet.cancel"))
+                    tryVerify(() => assistant.cloudSheet === null)
+                }
 
                 mouseClick(findChild(named("settings.mode"), "segment1"))
                 if (!assistant.showLocalAdvanced)
                     mouseClick(named("settings.local_advanced"))
                 page.scrollTo("settings.ai_privacy")
                 shoot("assistant-local-" + language, stage)
+                for (const size of sizes) {
+                    stage.width = size.width
+                    stage.height = size.height
+                    assistant.openLocalModels()
+                    const localPopup = named("settings.localModelsSheet")
+                    tryVerify(() => localPopup.opened)
+                    // Nothing answers on the default endpoint here: the sheet says so.
+                    tryVerify(() => assistant.localPicker.serviceMissing, 5000)
+                    shoot("localsheet-" + language + "-" + size.name, stage)
+                    assistant.closeLocalModels()
+                    tryVerify(() => !localPopup.visible)
+                }
             }
         }
 

@@ -58,6 +58,18 @@ Rectangle {
             }
         }
 
+        Text {
+            textFormat: Text.PlainText
+            objectName: "localModels.serviceMissing"
+            visible: sheet.model.serviceMissing
+            width: parent.width
+            text: L10n.format("settings.local_service_missing", [sheet.model.endpoint]) + " "
+                  + L10n.string("settings.local_hint")
+            wrapMode: Text.Wrap
+            color: CVTheme.secondary
+            font.pixelSize: CVTheme.fontCallout
+        }
+
         Flickable {
             width: parent.width
             height: Math.min(list.implicitHeight, 320)

@@ -98,6 +98,10 @@ QString LocalModelsPickerModel::unlistedActiveModel() const {
   return text(LocalModelRows::unlistedActiveModel(state()).value_or(""));
 }
 
+bool LocalModelsPickerModel::serviceMissing() const {
+  return state().catalogUnavailable && !state().isRefreshing && !state().activeModel;
+}
+
 void LocalModelsPickerModel::refresh() {
   manager_.refresh(endpoint_.toStdString());
 }

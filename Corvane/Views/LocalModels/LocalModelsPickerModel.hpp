@@ -34,6 +34,9 @@ class LocalModelsPickerModel : public QObject {
   Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
   // Empty without a failure.
   Q_PROPERTY(QString failureMessageKey READ failureMessageKey NOTIFY changed)
+  // The latest list request found no server and nothing is being prepared: a choice would first
+  // fetch and install the server, which the sheet says beforehand.
+  Q_PROPERTY(bool serviceMissing READ serviceMissing NOTIFY changed)
   // Empty unless the active model has no row.
   Q_PROPERTY(QString unlistedActiveModel READ unlistedActiveModel NOTIFY changed)
 
@@ -61,6 +64,7 @@ class LocalModelsPickerModel : public QObject {
   [[nodiscard]] QString progressText() const;
   [[nodiscard]] QString failureMessageKey() const;
   [[nodiscard]] QString unlistedActiveModel() const;
+  [[nodiscard]] bool serviceMissing() const;
 
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void cancel();

@@ -232,12 +232,12 @@ void AssistantSettingsModel::openLocalModels() {
   localPicker_->setEndpoint(localEndpoint());
   localPicker_->setSelectedModel(localModel());
   showLocalModels_ = true;
-  Q_EMIT changed();
+  Q_EMIT showLocalModelsChanged();
 }
 
 void AssistantSettingsModel::closeLocalModels() {
   showLocalModels_ = false;
-  Q_EMIT changed();
+  Q_EMIT showLocalModelsChanged();
 }
 
 void AssistantSettingsModel::selectLocalModel(const QString& name) {

@@ -41,7 +41,9 @@ class AssistantSettingsModel : public QObject {
   Q_PROPERTY(bool testing READ testing NOTIFY changed)
   Q_PROPERTY(bool showPrivacyConfirm READ showPrivacyConfirm NOTIFY changed)
   Q_PROPERTY(bool showDeleteKeyConfirm READ showDeleteKeyConfirm NOTIFY changed)
-  Q_PROPERTY(bool showLocalModels READ showLocalModels NOTIFY changed)
+  // Its own signal: the sheet's visibility must not be re-read on every manager publication,
+  // some of which the opening sheet itself causes.
+  Q_PROPERTY(bool showLocalModels READ showLocalModels NOTIFY showLocalModelsChanged)
   Q_PROPERTY(
       bool showLocalAdvanced READ showLocalAdvanced WRITE setShowLocalAdvanced NOTIFY changed)
   // The model being made ready; empty while none is.
@@ -106,6 +108,7 @@ class AssistantSettingsModel : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void showLocalModelsChanged();
   void cloudSheetChanged();
 
  private:

@@ -1,7 +1,8 @@
 // The cloud profiles sheet: the list of profiles with the active one marked, Add, Edit and
 // Delete, an editor with a masked key field and the live endpoint hint, and Cancel and Done. Return
 // stores an open editor, otherwise it is Done. The model decides everything; the key appears only
-// as dots in the editor.
+// as dots in the editor. While the editor is open the header names the profile and only the
+// editor's own buttons show, so no Cancel there can drop what was stored before.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -32,8 +33,9 @@ Rectangle {
             Text {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 32 - headerButtons.width - 8
-                text: L10n.string("settings.api_sheet_title")
+                width: parent.width - 32 - (headerButtons.visible ? headerButtons.width + 8 : 0)
+                objectName: "cloudSheet.title"
+                text: sheet.model.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 15
@@ -42,6 +44,7 @@ Rectangle {
             }
             Row {
                 id: headerButtons
+                visible: !sheet.model.editing
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -83,7 +86,8 @@ Rectangle {
             width: parent.width - 32
             height: visible ? implicitHeight : 0
             bottomPadding: 8
-            visible: text !== ""
+            // The editor's live hint already says it; a second line would move the buttons.
+            visible: text !== "" && !sheet.model.editing
             text: sheet.model.endpointHint
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -110,6 +114,7 @@ Rectangle {
             }
 
             Flickable {
+                id: flick
                 visible: sheet.model.rows.length > 0
                 width: parent.width
                 height: parent.height - bottomBar.height
@@ -117,12 +122,16 @@ Rectangle {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 Controls.ScrollBar.vertical: Controls.ScrollBar {
-                    policy: Controls.ScrollBar.AlwaysOn
+                    id: scrollBar
+                    policy: list.height > flick.height ? Controls.ScrollBar.AlwaysOn
+                                                       : Controls.ScrollBar.AlwaysOff
                 }
 
                 Column {
                     id: list
-                    width: parent.width
+                    // The rows end where the scroll bar begins.
+                    width: flick.width - (scrollBar.policy === Controls.ScrollBar.AlwaysOn
+                                          ? scrollBar.width : 0)
                     Repeater {
                         model: sheet.model.rows
                         delegate: Rectangle {
@@ -219,7 +228,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     kind: CVButton.Destructive
                     title: L10n.string("settings.api_delete")
-                    onClicked: sheet.model.deleteActive()
+                    onClicked: sheet.model.askDelete()
                 }
             }
         }
@@ -318,11 +327,25 @@ Rectangle {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     kind: CVButton.Prominent
+                    enabled: sheet.model.canStore
                     title: L10n.string("settings.api_store")
                     onClicked: sheet.model.store()
                 }
             }
         }
+    }
+
+    SettingsConfirmDialog {
+        objectName: "cloudSheet.deleteConfirm"
+        shown: sheet.model.showDeleteConfirm
+        title: sheet.model.deleteConfirmTitle
+        message: L10n.string("settings.api_delete_body")
+        buttons: [
+            {title: L10n.string("settings.api_delete"), kind: CVButton.Destructive,
+             role: "delete"},
+            {title: L10n.string("common.cancel"), kind: CVButton.Standard, role: "cancel"}
+        ]
+        onChosen: role => sheet.model.answerDelete(role === "delete")
     }
 
     SettingsConfirmDialog {

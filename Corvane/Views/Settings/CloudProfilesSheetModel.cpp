@@ -24,15 +24,26 @@ bool isBlankName(std::string_view name) {
   return name.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// Why a base address may not leave the sheet; empty when it may.
+// Why a base address may not leave the sheet; empty when it may. Text that is no address at all
+// is told apart from an internet address without TLS, so the user is not sent after https.
 std::string_view refusal(std::string_view base) {
   if (isBlank(base)) {
     return textKey("settings.endpoint_missing");
   }
-  if (AIEndpointPolicy::classify(base).kind == AIEndpointKind::invalid) {
-    return textKey("settings.endpoint_public_http_blocked");
+  const auto c = AIEndpointPolicy::classify(base);
+  if (c.kind != AIEndpointKind::invalid) {
+    return {};
   }
-  return {};
+  return c.host.empty() ? textKey("settings.endpoint_invalid")
+                        : textKey("settings.endpoint_public_http_blocked");
+}
+
+// Model and address joined by the separator; a missing one leaves no dangling separator.
+std::string rowDetail(const AICloudProfile& profile) {
+  if (isBlank(profile.baseURL) || isBlank(profile.model)) {
+    return isBlank(profile.baseURL) ? profile.model : profile.baseURL;
+  }
+  return L10n::format("settings.api_profile_detail", {profile.model, profile.baseURL});
 }
 
 }  // namespace
@@ -68,8 +79,7 @@ QVariantList CloudProfilesSheetModel::rows() const {
     rows.append(QVariantMap{
         {"id", qtext(profile.id)},
         {"title", qtext(profile.localizedDisplayName())},
-        {"detail",
-         qtext(L10n::format("settings.api_profile_detail", {profile.model, profile.baseURL}))},
+        {"detail", qtext(rowDetail(profile))},
         {"active", activeId_ == profile.id},
     });
   }
@@ -78,6 +88,23 @@ QVariantList CloudProfilesSheetModel::rows() const {
 
 AICloudProfile CloudProfilesSheetModel::freshProfile(std::string name) const {
   return {newID_(), std::move(name), AISettings::defaultCloudBaseURL(), "gpt-4o-mini", ""};
+}
+
+const AICloudProfile* CloudProfilesSheetModel::draftProfile(
+    const std::optional<std::string>& id) const {
+  const auto found = std::find_if(draft_.begin(), draft_.end(),
+                                  [&](const auto& profile) { return profile.id == id; });
+  return found == draft_.end() ? nullptr : &*found;
+}
+
+QString CloudProfilesSheetModel::title() const {
+  if (!editing_) {
+    return qtext(L10n::string("settings.api_sheet_title"));
+  }
+  // The stored name, so the title does not change while the name is typed.
+  const AICloudProfile* stored = isNew_ ? nullptr : draftProfile(editing_->id);
+  return stored ? qtext(L10n::format("settings.api_edit_title", {stored->localizedDisplayName()}))
+                : qtext(L10n::string("settings.api_new_title"));
 }
 
 AICloudProfile CloudProfilesSheetModel::shownProfile() const {
@@ -153,6 +180,16 @@ bool CloudProfilesSheetModel::liveHintIsWarning() const {
   return !refusal(base).empty() || (c.kind == AIEndpointKind::privateLAN && !c.usesTLS);
 }
 
+bool CloudProfilesSheetModel::canStore() const {
+  return editing_ && refusal(editing_->baseURL).empty();
+}
+
+QString CloudProfilesSheetModel::deleteConfirmTitle() const {
+  const AICloudProfile* active = draftProfile(activeId_);
+  return active ? qtext(L10n::format("settings.api_delete_title", {active->localizedDisplayName()}))
+                : QString();
+}
+
 QString CloudProfilesSheetModel::endpointHint() const {
   return endpointHintKey_.empty() ? QString() : qtext(L10n::string(endpointHintKey_));
 }
@@ -185,6 +222,25 @@ void CloudProfilesSheetModel::edit(const QString& id) {
   editing_ = *found;
   Q_EMIT changed();
   Q_EMIT editChanged();
+}
+
+void CloudProfilesSheetModel::askDelete() {
+  if (!canDelete()) {
+    return;
+  }
+  showDeleteConfirm_ = true;
+  Q_EMIT changed();
+}
+
+void CloudProfilesSheetModel::answerDelete(bool confirmed) {
+  if (!showDeleteConfirm_) {
+    return;
+  }
+  showDeleteConfirm_ = false;
+  if (confirmed) {
+    deleteActive();
+  }
+  Q_EMIT changed();
 }
 
 void CloudProfilesSheetModel::deleteActive() {

@@ -27,6 +27,8 @@ class CloudProfilesSheetModel : public QObject {
   // Maps with id, title, detail and active, in list order.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(bool editing READ editing NOTIFY changed)
+  // The header: the list's title, or which profile the editor holds.
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString editName READ editName WRITE setEditName NOTIFY editChanged)
   Q_PROPERTY(QString editBaseURL READ editBaseURL WRITE setEditBaseURL NOTIFY editChanged)
   // For the masked field only.
@@ -35,10 +37,15 @@ class CloudProfilesSheetModel : public QObject {
   // The editor's hint for the typed base address; empty: none.
   Q_PROPERTY(QString liveHint READ liveHint NOTIFY editChanged)
   Q_PROPERTY(bool liveHintIsWarning READ liveHintIsWarning NOTIFY editChanged)
+  // The typed base address would pass Store; the live hint says why not.
+  Q_PROPERTY(bool canStore READ canStore NOTIFY editChanged)
   // The line at the bottom, written by Store and Done only.
   Q_PROPERTY(QString endpointHint READ endpointHint NOTIFY changed)
   Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
   Q_PROPERTY(bool showPrivacy READ showPrivacy NOTIFY changed)
+  Q_PROPERTY(bool showDeleteConfirm READ showDeleteConfirm NOTIFY changed)
+  // Names the profile that Delete removes.
+  Q_PROPERTY(QString deleteConfirmTitle READ deleteConfirmTitle NOTIFY changed)
 
  public:
   struct Result {
@@ -67,6 +74,7 @@ class CloudProfilesSheetModel : public QObject {
 
   [[nodiscard]] QVariantList rows() const;
   [[nodiscard]] bool editing() const { return editing_.has_value(); }
+  [[nodiscard]] QString title() const;
   [[nodiscard]] QString editName() const;
   [[nodiscard]] QString editBaseURL() const;
   [[nodiscard]] QString editAPIKey() const;
@@ -77,13 +85,20 @@ class CloudProfilesSheetModel : public QObject {
   void setEditModel(const QString& text);
   [[nodiscard]] QString liveHint() const;
   [[nodiscard]] bool liveHintIsWarning() const;
+  [[nodiscard]] bool canStore() const;
   [[nodiscard]] QString endpointHint() const;
   [[nodiscard]] bool canDelete() const;
   [[nodiscard]] bool showPrivacy() const { return showPrivacy_; }
+  [[nodiscard]] bool showDeleteConfirm() const { return showDeleteConfirm_; }
+  [[nodiscard]] QString deleteConfirmTitle() const;
 
   Q_INVOKABLE void choose(const QString& id);
   Q_INVOKABLE void add();
   Q_INVOKABLE void edit(const QString& id);
+  // The bottom bar's Delete: a profile goes with its key, so it asks first.
+  Q_INVOKABLE void askDelete();
+  // True: delete the active profile; false: keep it.
+  Q_INVOKABLE void answerDelete(bool confirmed);
   Q_INVOKABLE void deleteActive();
   Q_INVOKABLE void store();
   Q_INVOKABLE void cancelEdit();
@@ -103,6 +118,7 @@ class CloudProfilesSheetModel : public QObject {
   // The profile the editor shows: the edited one, or a fresh one while nothing is edited.
   [[nodiscard]] AICloudProfile shownProfile() const;
   [[nodiscard]] AICloudProfile freshProfile(std::string name) const;
+  [[nodiscard]] const AICloudProfile* draftProfile(const std::optional<std::string>& id) const;
   void editField(std::string AICloudProfile::*field, const QString& text);
   void finish(Result result);
 
@@ -114,6 +130,7 @@ class CloudProfilesSheetModel : public QObject {
   std::optional<AICloudProfile> editing_;
   bool isNew_ = false;
   bool showPrivacy_ = false;
+  bool showDeleteConfirm_ = false;
   bool finished_ = false;
   std::string endpointHintKey_;
 };

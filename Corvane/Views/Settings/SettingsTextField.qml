@@ -45,6 +45,7 @@ Rectangle {
         onAccepted: field.accepted()
 
         Text {
+            objectName: field.objectName + ".placeholder"
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             visible: input.text === "" && !input.activeFocus
@@ -52,7 +53,9 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: input.font
-            color: CVTheme.tertiary
+            // Lighter than typed text in every language and appearance.
+            color: CVTheme.secondary
+            opacity: 0.6
         }
     }
 }

@@ -23,6 +23,35 @@
 namespace corvane {
 namespace {
 
+// A choice made while no server answers fetches and installs one first; the sheet says so
+// before, and not while a list request or a preparation runs.
+TEST(LocalModelsPickerSnapshotTests, AMissingServiceIsAnnouncedBeforeAChoice) {
+  MainQueue queue(std::make_shared<SystemClock>());
+  OllamaModelManager manager(OllamaModelManager::Settings{.prepareRuntime = [](auto&&...) {}},
+                             queue);
+  LocalModelsPickerModel model(manager, nullptr);
+  struct Case {
+    const char* name;
+    bool unavailable;
+    bool refreshing;
+    bool busy;
+    bool announced;
+  };
+  for (const Case& c :
+       {Case{"answers", false, false, false, false}, Case{"no answer", true, false, false, true},
+        Case{"asking again", true, true, false, false},
+        Case{"preparing", true, false, true, false}}) {
+    OllamaModelManager::State state;
+    state.catalogUnavailable = c.unavailable;
+    state.isRefreshing = c.refreshing;
+    if (c.busy) {
+      state.activeModel = "qwen3.5:0.8b";
+    }
+    model.present(state);
+    EXPECT_EQ(model.serviceMissing(), c.announced) << c.name;
+  }
+}
+
 TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
   UserDefaults& defaults = UserDefaults::standard();
   MainQueue queue(std::make_shared<SystemClock>());
@@ -41,6 +70,8 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
   OllamaModelManager::State failed;
   failed.failedModel = "qwen3.5:4b";
   failed.failure = OllamaModelFailure::http(500);
+  OllamaModelManager::State noService;
+  noService.catalogUnavailable = true;
 
   QQmlEngine engine;
   ApplicationSetup::configureEngine(engine);
@@ -61,7 +92,10 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
   const std::pair<const char*, const OllamaModelManager::State*> states[] = {
-      {"nothing", &nothing}, {"download", &downloading}, {"failure", &failed}};
+      {"nothing", &nothing},
+      {"download", &downloading},
+      {"failure", &failed},
+      {"noservice", &noService}};
   for (const char* language : {"en", "zh-Hans"}) {
     ASSERT_TRUE(defaults.set("app.language", language).hasValue());
     for (const auto& [name, state] : states) {

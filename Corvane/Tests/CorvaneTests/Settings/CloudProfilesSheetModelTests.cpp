@@ -79,6 +79,61 @@ TEST(CloudProfilesSheetModelTests, ChooseDeleteAndTheDeleteButton) {
   EXPECT_EQ(sheet.model.draftActiveId(), "A") << "the first remaining profile becomes active";
 }
 
+// Delete removes a profile with its key: it asks first, naming the profile it acts on.
+TEST(CloudProfilesSheetModelTests, DeleteAsksFirstNamingTheProfile) {
+  Sheet sheet({profile("A", "https://a.example.org/v1", "sk-a"),
+               profile("B", "https://b.example.org/v1", "sk-b")},
+              "B");
+  sheet.model.askDelete();
+  ASSERT_TRUE(sheet.model.showDeleteConfirm());
+  EXPECT_EQ(sheet.model.deleteConfirmTitle().toStdString(),
+            L10n::format("settings.api_delete_title", {"Profile B"}));
+  EXPECT_EQ(sheet.ids().size(), 2U) << "nothing goes before the answer";
+  sheet.model.answerDelete(false);
+  EXPECT_FALSE(sheet.model.showDeleteConfirm());
+  EXPECT_EQ(sheet.ids().size(), 2U) << "Cancel keeps the profile";
+
+  sheet.model.askDelete();
+  sheet.model.answerDelete(true);
+  EXPECT_EQ(sheet.ids(), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(sheet.model.draftActiveId(), "A");
+  EXPECT_TRUE(sheet.results.empty()) << "the sheet still reports only at Done";
+
+  sheet.model.askDelete();
+  EXPECT_FALSE(sheet.model.showDeleteConfirm()) << "the last profile is never offered";
+  sheet.model.answerDelete(true);
+  EXPECT_EQ(sheet.ids().size(), 1U) << "an answer without a question does nothing";
+}
+
+// The header says what the editor holds and keeps the stored name while a new one is typed.
+TEST(CloudProfilesSheetModelTests, TheTitleNamesTheEditedProfile) {
+  Sheet sheet({profile("A", "https://a.example.org/v1")}, "A");
+  EXPECT_EQ(sheet.model.title(), text("settings.api_sheet_title"));
+  sheet.model.edit("A");
+  const QString editing =
+      QString::fromStdString(L10n::format("settings.api_edit_title", {"Profile A"}));
+  EXPECT_EQ(sheet.model.title(), editing);
+  sheet.model.setEditName("Renamed");
+  EXPECT_EQ(sheet.model.title(), editing);
+  sheet.model.cancelEdit();
+  sheet.model.add();
+  EXPECT_EQ(sheet.model.title(), text("settings.api_new_title"));
+  sheet.model.cancelEdit();
+  EXPECT_EQ(sheet.model.title(), text("settings.api_sheet_title"));
+}
+
+// A row's second line never ends or starts with a bare separator.
+TEST(CloudProfilesSheetModelTests, ARowLeavesOutAMissingModelOrAddress) {
+  Sheet sheet({{"A", "A", "", "gpt-4o-mini", ""},
+               {"B", "B", "https://b.example.org/v1", " ", ""},
+               {"C", "C", "https://c.example.org/v1", "m", ""}},
+              "A");
+  const auto rows = sheet.model.rows();
+  EXPECT_EQ(rows[0].toMap()["detail"].toString(), "gpt-4o-mini");
+  EXPECT_EQ(rows[1].toMap()["detail"].toString(), "https://b.example.org/v1");
+  EXPECT_EQ(rows[2].toMap()["detail"].toString(), "m · https://c.example.org/v1");
+}
+
 TEST(CloudProfilesSheetModelTests, AddEditStoreAndCancel) {
   Sheet sheet({profile("A", "https://a.example.org/v1"), profile("B", "https://b.example.org/v1")},
               "A");
@@ -127,6 +182,10 @@ TEST(CloudProfilesSheetModelTests, StoreAndDoneCheckTheEndpoint) {
       {"http://api.example.org/v1", false, "settings.endpoint_public_http_blocked",
        "settings.endpoint_public_http_blocked"},
       {"  ", false, "settings.endpoint_missing", "settings.endpoint_missing"},
+      // Text that is no address is not sent after https.
+      {"not a url", false, "settings.endpoint_invalid", "settings.endpoint_invalid"},
+      {"ftp://files.example.org/v1", false, "settings.endpoint_invalid",
+       "settings.endpoint_invalid"},
       {"http://192.168.1.20:8080/v1", true, "settings.endpoint_lan_http_risk",
        "settings.endpoint_lan_http_risk"},
       {"https://api.example.org/v1", true, "", "settings.endpoint_leaves_device"},
@@ -138,6 +197,7 @@ TEST(CloudProfilesSheetModelTests, StoreAndDoneCheckTheEndpoint) {
     sheet.model.setEditBaseURL(c.base);
     sheet.model.setEditAPIKey("sk-1");
     EXPECT_EQ(sheet.model.liveHint(), c.live.empty() ? QString() : text(c.live)) << c.base;
+    EXPECT_EQ(sheet.model.canStore(), c.accepted) << c.base;
     sheet.model.store();
     EXPECT_EQ(sheet.model.editing(), !c.accepted) << c.base;
     EXPECT_EQ(sheet.model.endpointHint(), c.hint.empty() ? QString() : text(c.hint)) << c.base;

@@ -31,6 +31,9 @@
 //   after:  scan 583 / 515 ms (process CPU 543 / 500 ms), aiApps step 21 / 16 ms,
 //           itemBuilding 103 / 100 ms, itemBuildingShare 0.20 / 0.20; du 227 / 254 ms
 //
+// The cache listing's socket check then took entry types from the listing (paired runs at load
+// 7-8, 9 repetitions): scan 638 / 565 -> 598 / 561 ms, userCache step 192 / 177 -> 185 / 140 ms.
+//
 // What is left is processor time in the walks (fstatat and getdents): the size sums of the items
 // (about 210 ms) and the large-file step's own walk over .cache, .local/share and Application
 // Support (135-175 ms), which the item steps have walked already.

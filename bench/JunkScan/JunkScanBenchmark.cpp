@@ -21,6 +21,22 @@
 // The same run times "du -s" over the home and the system root as a floor for the walk alone
 // (JunkScan/du: wall time per run, its processor time in "cpu_s"); "peak_MiB" is each one's peak
 // resident memory.
+//
+// Measured on the 8-core development machine (load average 4.5-5.5 from other work; pinned to
+// cores 2-7, 15 repetitions, medians, about 50,000 files), before and after the command-line
+// listing of the AI tool guard started with the scan instead of inside the first step that asks:
+//
+//   before: scan 620 / 529 ms (process CPU 546 / 493 ms), aiApps step 70 / 50 ms,
+//           itemBuilding 154 / 138 ms, itemBuildingShare 0.26 / 0.26; du 260 / 269 ms
+//   after:  scan 583 / 515 ms (process CPU 543 / 500 ms), aiApps step 21 / 16 ms,
+//           itemBuilding 103 / 100 ms, itemBuildingShare 0.20 / 0.20; du 227 / 254 ms
+//
+// The cache listing's socket check then took entry types from the listing (paired runs at load
+// 7-8, 9 repetitions): scan 638 / 565 -> 598 / 561 ms, userCache step 192 / 177 -> 185 / 140 ms.
+//
+// What is left is processor time in the walks (fstatat and getdents): the size sums of the items
+// (about 210 ms) and the large-file step's own walk over .cache, .local/share and Application
+// Support (135-175 ms), which the item steps have walked already.
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <system_error>
 
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
@@ -83,6 +84,25 @@ Activity rememberedAnswer(std::mutex& lock, std::map<Key, Activity>& memo, Key k
 
 CleanupProcessSnapshot::CleanupProcessSnapshot(Sources sources) : sources_(std::move(sources)) {}
 
+CleanupProcessSnapshot::~CleanupProcessSnapshot() {
+  if (earlyCommandLines_.valid()) {
+    earlyCommandLines_.wait();
+  }
+}
+
+void CleanupProcessSnapshot::startCommandLineListing() {
+  const std::lock_guard guard(lock_);
+  if (didCaptureCommandLines_ || earlyCommandLines_.valid()) {
+    return;
+  }
+  try {
+    earlyCommandLines_ =
+        std::async(std::launch::async, [this] { return runCommandLineListing(); }).share();
+  } catch (const std::system_error&) {
+    // Without a thread the first question lists, as it would have.
+  }
+}
+
 AIToolCleanupActivity CleanupProcessSnapshot::aiToolActivity(AITool tool) {
   return rememberedAnswer(
       lock_, aiActivityMemo_, tool,
@@ -126,24 +146,30 @@ const std::vector<BrowserProcessIdentity>& CleanupProcessSnapshot::runningApplic
 }
 
 CleanupProcessSnapshot::Lines CleanupProcessSnapshot::commandLines() {
+  std::shared_future<Lines> early;
   {
     const std::lock_guard guard(lock_);
     if (didCaptureCommandLines_) {
       return cachedCommandLines_;
     }
+    early = earlyCommandLines_;
   }
-  const std::optional<ProcessRunResult> result =
-      sources_.runPS ? sources_.runPS({sources_.psPath, "-axo", "command=", "-ww"}) : std::nullopt;
-  Lines value;
-  if (isUsable(result)) {
-    value = nonEmptyLines(result->stdoutString());
-  }
+  Lines value = early.valid() ? early.get() : runCommandLineListing();
   const std::lock_guard guard(lock_);
   if (!didCaptureCommandLines_) {
     didCaptureCommandLines_ = true;
     cachedCommandLines_ = std::move(value);
   }
   return cachedCommandLines_;
+}
+
+CleanupProcessSnapshot::Lines CleanupProcessSnapshot::runCommandLineListing() const {
+  const std::optional<ProcessRunResult> result =
+      sources_.runPS ? sources_.runPS({sources_.psPath, "-axo", "command=", "-ww"}) : std::nullopt;
+  if (!isUsable(result)) {
+    return std::nullopt;
+  }
+  return nonEmptyLines(result->stdoutString());
 }
 
 CleanupProcessSnapshot::Lines CleanupProcessSnapshot::executableLines() {

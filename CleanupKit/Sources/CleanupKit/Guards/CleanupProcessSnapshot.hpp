@@ -2,10 +2,12 @@
 // running. Its sources (the running applications, the command-line listing and the executable
 // listing) are read lazily, at most once each, and every answer is remembered, so a scan or a
 // guard question that asks about many tools pays for one listing. Shared between threads; all
-// state sits behind one lock, which is not held while a listing runs.
+// state sits behind one lock, which is not held while a listing runs. A caller that knows it will
+// ask may start the command-line listing early, so it runs beside the caller's own work.
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +51,13 @@ class CleanupProcessSnapshot {
   explicit CleanupProcessSnapshot(Sources sources = Sources::system());
   CleanupProcessSnapshot(const CleanupProcessSnapshot&) = delete;
   CleanupProcessSnapshot& operator=(const CleanupProcessSnapshot&) = delete;
+  // Waits for a listing started early.
+  ~CleanupProcessSnapshot();
+
+  // Runs the command-line listing on a thread of its own unless it ran or runs already; the
+  // first question that needs it waits for that run instead of starting one. Answers are the
+  // same as without it.
+  void startCommandLineListing();
 
   // `inUse` when a running application or a command line matches the tool
   // (`AIToolCleanupGuard::matches`); `unknown` when no application matched and the command-line
@@ -66,6 +75,7 @@ class CleanupProcessSnapshot {
 
   const std::vector<BrowserProcessIdentity>& runningApplications();
   Lines commandLines();
+  Lines runCommandLineListing() const;
   Lines executableLines();
 
   std::mutex lock_;
@@ -77,6 +87,8 @@ class CleanupProcessSnapshot {
   Lines cachedExecutableLines_;
   std::map<AITool, AIToolCleanupActivity> aiActivityMemo_;
   std::map<BrowserBrand, BrowserCleanupActivity> browserActivityMemo_;
+  // Last, so an early listing ends before the sources it reads go.
+  std::shared_future<Lines> earlyCommandLines_;
 };
 
 }  // namespace corvane

@@ -7,6 +7,24 @@
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 namespace corvane {
+namespace {
+
+// Whether the step builds items that the AI tool guard judges by running programs; the Trash and
+// the steps handed over to other scanners do not ask it.
+bool asksWhetherToolsRun(CleanupCategory category) {
+  switch (category) {
+    case CleanupCategory::trash:
+    case CleanupCategory::wallpaper:
+    case CleanupCategory::installerPackages:
+    case CleanupCategory::largeAppData:
+    case CleanupCategory::orphans:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
 
 JunkScanner::JunkScanner(Environment environment) : environment_(std::move(environment)) {
   if (!environment_.context.clock) {
@@ -69,6 +87,13 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
   activeAIGuard_ =
       AIToolCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings)
           .withUserFolders(folders);
+  // The command-line listing takes as long as walking several folders: it runs beside the walk
+  // rather than in the middle of the first step that asks.
+  if (snapshot && std::any_of(list.begin(), list.end(), [&](const Step& step) {
+        return !skipping.contains(step.category) && asksWhetherToolsRun(step.category);
+      })) {
+    snapshot->startCommandLineListing();
+  }
 
   std::vector<CleanupCategoryGroup> result;
   const double count = static_cast<double>(std::max<std::size_t>(list.size(), 1));

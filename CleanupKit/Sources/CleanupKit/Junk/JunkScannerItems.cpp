@@ -259,6 +259,13 @@ bool holdsSocket(const std::string& path) {
     return false;
   }
   while (const dirent* entry = stream->next()) {
+    // The listing names each entry's type on most file systems; only an unnamed one is looked at.
+    if (entry->d_type != DT_UNKNOWN) {
+      if (entry->d_type == DT_SOCK) {
+        return true;
+      }
+      continue;
+    }
     struct stat inner {};
     if (::fstatat(stream->descriptor(), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISSOCK(inner.st_mode)) {

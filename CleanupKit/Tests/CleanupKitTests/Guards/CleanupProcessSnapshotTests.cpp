@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -89,6 +90,44 @@ TEST(CleanupProcessSnapshotTests, CommandLinesComeFromOneFullWidthListingAndAnsw
   EXPECT_EQ(snapshot.aiToolActivity(AITool::codex), AIToolCleanupActivity::idle);
   EXPECT_EQ(counting.commandLineRuns, 1);
   EXPECT_EQ(counting.applicationReads, 1);
+}
+
+TEST(CleanupProcessSnapshotTests, AListingStartedEarlyIsTheOneEveryQuestionUses) {
+  CountingSources counting;
+  counting.commandLines = listing("/usr/local/bin/ollama serve\n");
+  CleanupProcessSnapshot snapshot(counting.sources());
+  snapshot.startCommandLineListing();
+  snapshot.startCommandLineListing();
+  EXPECT_EQ(snapshot.aiToolActivity(AITool::ollama), AIToolCleanupActivity::inUse);
+  EXPECT_EQ(snapshot.aiToolActivity(AITool::codex), AIToolCleanupActivity::idle);
+  snapshot.startCommandLineListing();
+  EXPECT_EQ(counting.commandLineRuns, 1);
+  EXPECT_EQ(counting.lastCommand,
+            (std::vector<std::string>{"/fake/ps", "-axo", "command=", "-ww"}));
+
+  // An early listing that fails answers as a late one would, and is not retried.
+  CountingSources failing;
+  failing.commandLines = listing("x\n", "ps: warning\n");
+  CleanupProcessSnapshot unusable(failing.sources());
+  unusable.startCommandLineListing();
+  EXPECT_EQ(unusable.aiToolActivity(AITool::ollama), AIToolCleanupActivity::unknown);
+  EXPECT_EQ(unusable.aiToolActivity(AITool::codex), AIToolCleanupActivity::unknown);
+  EXPECT_EQ(failing.commandLineRuns, 1);
+}
+
+TEST(CleanupProcessSnapshotTests, ASnapshotLeftWhileItsEarlyListingRunsWaitsForIt) {
+  std::atomic<bool> finished = false;
+  CleanupProcessSnapshot::Sources sources;
+  sources.runPS = [&finished](const std::vector<std::string>&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    finished = true;
+    return std::optional(listing("/sbin/init\n"));
+  };
+  {
+    CleanupProcessSnapshot snapshot(std::move(sources));
+    snapshot.startCommandLineListing();
+  }
+  EXPECT_TRUE(finished);
 }
 
 TEST(CleanupProcessSnapshotTests, AnUnusableListingLeavesEveryDependentAnswerUnknown) {

@@ -1,6 +1,7 @@
 // The junk scanner's shared operations as the steps see them: folder listings with their caps,
 // filters and time limit, items behind the gates, the size budget, the in-use guards and the
 // removal of duplicates.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -248,6 +249,33 @@ TEST(JunkScannerListingTests, RunningToolsAndBrowsersHoldTheirDataBackButLeaveIt
     }
   }
   EXPECT_GE(chromeItems, 1);
+}
+
+TEST(JunkScannerListingTests, AScanWhoseStepsAskAboutRunningToolsListsCommandLinesOnce) {
+  JunkScannerFixture machine;
+  JunkScannerFixture::dataFolder(machine.home(".local/share/Trash/files/Old"));
+  JunkScannerFixture::dataFolder(machine.home("Library/Caches/com.example.App"));
+  std::atomic<int> listings = 0;
+  JunkScanner::Environment environment = machine.environment();
+  environment.captureProcessSnapshot = [&listings] {
+    CleanupProcessSnapshot::Sources sources;
+    sources.runningApplications = [] { return std::vector<BrowserProcessIdentity>{}; };
+    sources.runPS = [&listings](const std::vector<std::string>&) {
+      ++listings;
+      ProcessRunResult result;
+      result.exitCode = 0;
+      const std::string output = "/usr/bin/bash\n";
+      result.stdout.assign(output.begin(), output.end());
+      return std::optional(result);
+    };
+    return std::make_shared<CleanupProcessSnapshot>(std::move(sources));
+  };
+  JunkScanner scanner(std::move(environment));
+  EXPECT_EQ(scanOnly(machine, scanner, CleanupCategory::trash).handed[0].items.size(), 1U);
+  EXPECT_EQ(listings, 0) << "the Trash's items never ask whether a tool runs";
+  // No cache item concerns a tool, yet the listing has run, once, by the end of the scan.
+  EXPECT_EQ(scanOnly(machine, scanner, CleanupCategory::userCache).handed[0].items.size(), 1U);
+  EXPECT_EQ(listings, 1);
 }
 
 TEST(JunkScannerListingTests, TwoEntriesThatResolveToOnePlaceAreOfferedOnce) {

@@ -207,16 +207,17 @@ Item {
             scanned()
             mouseClick(named("aitools.details.appData:cache"))
             waitForRendering(stage)
-            const rows = named("aitools.rows.appData:cache")
-            const more = named("aitools.showMore.appData:cache")
-            compare(rows.count, 40)
-            compare(more.title, L10n.format("aitools.show_more", [55]))
-            more.clicked()
-            compare(rows.count, 80)
-            compare(more.title, L10n.format("aitools.show_more", [15]))
-            more.clicked()
-            compare(rows.count, 95)
-            verify(!more.visible)
+            // A change rebuilds the sections, so each step looks its rows up again.
+            const rows = () => named("aitools.rows.appData:cache")
+            const more = () => named("aitools.showMore.appData:cache")
+            compare(rows().count, 40)
+            compare(more().title, L10n.format("aitools.show_more", [55]))
+            more().clicked()
+            tryCompare(rows(), "count", 80)
+            compare(more().title, L10n.format("aitools.show_more", [15]))
+            more().clicked()
+            tryCompare(rows(), "count", 95)
+            verify(!more().visible)
         }
 
         function test_issuesGoToTheirSections() {

@@ -191,7 +191,6 @@ Item {
                 textFormat: Text.PlainText
                 text: row.candidate.sizeText ?? ""
                 font.pixelSize: CVTheme.fontCaption
-                font.features: {"tnum": 1}
                 color: row.cleaned ? CVTheme.tertiary : CVTheme.secondary
             }
             Text {
@@ -200,7 +199,6 @@ Item {
                 textFormat: Text.PlainText
                 text: row.candidate.fullSizeText ?? ""
                 font.pixelSize: CVTheme.fontCaption2
-                font.features: {"tnum": 1}
                 color: CVTheme.tertiary
             }
             CVButton {

@@ -98,7 +98,6 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: resourceRow.modelData.bytes
                     font.pixelSize: CVTheme.fontCaption
-                    font.features: {"tnum": 1}
                     color: CVTheme.secondary
                 }
                 MouseArea {

@@ -101,7 +101,6 @@ Column {
                 text: row.group.eligibleText ?? ""
                 font.pixelSize: CVTheme.fontCallout
                 font.weight: Font.Medium
-                font.features: {"tnum": 1}
                 color: row.group.eligibleZero ? CVTheme.secondary : CVTheme.label
                 Accessible.name: row.group.eligibleLabel ?? ""
                 CleanupHelpTip {

@@ -82,7 +82,14 @@ TEST_F(AIToolCleanupPageModelTest, EachServiceStateShowsItsCardAndBar) {
          setInventory("appData", caches(1));
          world->holdModels = true;
          service->startScan(false);
-         drainUntil([&] { return service->scanHint() == "scan.stage.models"; });
+         EXPECT_EQ(model->cardTitle(), QString::fromStdString(L10n::string("scan.waiting")));
+         // The hint moves to a stage before its worker holds the permit; the card names the
+         // stage once the journey has entered it.
+         drainUntil([&] {
+           return service->scanJourney().activeID() ==
+                  std::optional<std::string>("scan.stage.models");
+         });
+         EXPECT_EQ(service->scanHint(), "scan.stage.models");
          EXPECT_EQ(model->card(), Model::RunningCard);
          EXPECT_EQ(model->cardTitle(), QString::fromStdString(L10n::string("scan.stage.models")));
          model->pageLeft();
@@ -215,7 +222,8 @@ TEST_F(AIToolCleanupPageModelTest, IssuesGoToTheirSectionsOrTheirOwnLines) {
   const QVariantList page = model->pageIssues();
   ASSERT_EQ(page.size(), 1);
   EXPECT_EQ(page.front().toMap()["code"].toString(), "ai_cleanup_in_use");
-  EXPECT_FALSE(model->showsNoResults()) << "the sections of issues are there";
+  // Issues are no data to clean: with no groups the finished scan still says it found none.
+  EXPECT_TRUE(model->showsNoResults());
 }
 
 TEST_F(AIToolCleanupPageModelTest, TheSummaryAndInUseLineFollowTheScan) {
@@ -231,10 +239,30 @@ TEST_F(AIToolCleanupPageModelTest, TheSummaryAndInUseLineFollowTheScan) {
                                  QString::fromStdString(std::string(name(AITool::cursor)))}));
   EXPECT_EQ(model->summaryTitle(),
             QString::fromStdString(L10n::format("aitools.summary", {3, std::string("0 B")})));
-  // Without a preview the summary is the plain results title.
+  // An expired preview keeps its scan date, so it is still a preview with its counted summary.
   clock->advance(301s);
   queue.drain();
+  EXPECT_TRUE(model->hasPreview());
+  EXPECT_EQ(model->summaryTitle(),
+            QString::fromStdString(L10n::format("aitools.summary", {3, std::string("0 B")})));
+}
+
+TEST_F(AIToolCleanupPageModelTest, AStoppedScanWithOnlyIssuesShowsThePlainResultsTitle) {
+  setInventory("appData", {}, {"invalid_catalog"});
+  world->holdModels = true;
+  service->startScan(false);
+  drainUntil([&] {
+    return service->scanJourney().activeID() == std::optional<std::string>("scan.stage.models");
+  });
+  model->pageLeft();
+  {
+    std::lock_guard lock(world->mutex);
+    world->holdModels = false;
+  }
+  ASSERT_FALSE(model->hasPreview());
+  EXPECT_TRUE(model->showsResultHeader());
   EXPECT_EQ(model->summaryTitle(), QString::fromStdString(L10n::string("scan.card.results")));
+  EXPECT_FALSE(model->showsNoResults()) << "a stopped scan does not say nothing was found";
 }
 
 TEST_F(AIToolCleanupPageModelTest, TheConfirmationStaysLiveOnlyWhileItMatchesTheService) {

@@ -274,6 +274,29 @@ Item {
             compare(AIToolsFixture.executedRuns(), 0)
         }
 
+        // Paths in the confirmation are cut in the middle, never from the left, and stay clear of
+        // their sizes; the whole path is what the tip shows and the menu copies.
+        function test_confirmationPathsKeepTheirStartAndEnd() {
+            stage.width = 640
+            stage.height = 452
+            makePage()
+            scanned()
+            page.model.selectAll()
+            page.model.requestConfirmation()
+            waitForRendering(stage)
+            const list = named("aitools.confirmList")
+            verify(list.count > 0)
+            for (let index = 0; index < list.count; ++index) {
+                list.positionViewAtIndex(index, ListView.Contain)
+                const row = list.itemAtIndex(index)
+                const path = findChild(row, "aitools.confirmPath")
+                compare(path.elide, Text.ElideMiddle)
+                verify(path.text.startsWith("~/"), path.text)
+                verify(path.paintedWidth <= path.width + 0.5, path.text)
+            }
+            page.model.cancelConfirmation()
+        }
+
         function test_leavingStopsTheScanButASheetDoesNot() {
             makePage()
             scanned()

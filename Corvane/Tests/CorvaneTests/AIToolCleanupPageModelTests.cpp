@@ -146,6 +146,15 @@ TEST_F(AIToolCleanupPageModelTest, CleaningKeepsTheBarWithProgressAndHidesTheCar
   EXPECT_FALSE(model->progress().isValid());
   EXPECT_TRUE(model->hasResult());
   EXPECT_FALSE(model->resultHasErrors());
+  // What went to the Trash says so, never that a tool was uninstalled.
+  model->toggleExpanded(firstGroup()["id"].toString());
+  for (const QVariant& each : firstGroup()["rows"].toList()) {
+    const QVariantMap row = each.toMap();
+    ASSERT_TRUE(row["cleaned"].toBool());
+    EXPECT_EQ(row["cleanedText"].toString().toStdString(), L10n::string("aitools.cleaned_badge"));
+    EXPECT_NE(row["cleanedText"].toString().toStdString(), L10n::string("software.cleaned_badge"));
+    EXPECT_TRUE(row["statusLine"].toString().endsWith(row["cleanedText"].toString()));
+  }
 }
 
 TEST_F(AIToolCleanupPageModelTest, AResultWithTwentyFiveFailuresListsTheFirstTwenty) {
@@ -343,6 +352,11 @@ TEST_F(AIToolCleanupPageModelTest, ClosingTheToolSheetMarksOnlyWhatTheSoftwareSe
   softwareCleaned.insert("npm:opencode");
   model->closeCliSheet(CliUninstallResult{});
   EXPECT_TRUE(service->cleanedIDs().contains("cli:npm:opencode"));
+  // An uninstalled tool says so.
+  model->toggleExpanded(firstGroup()["id"].toString());
+  const QVariantMap row = firstGroup()["rows"].toList().front().toMap();
+  EXPECT_EQ(row["cleanedText"].toString().toStdString(), L10n::string("software.cleaned_badge"));
+  EXPECT_TRUE(row["statusLine"].toString().endsWith(row["cleanedText"].toString()));
   // A cancel only closes.
   marked.clear();
   model->closeCliSheet(std::nullopt);
@@ -382,7 +396,27 @@ TEST_F(AIToolCleanupPageModelTest, ChoosingAnAgeOpensTheConversationGroup) {
   EXPECT_EQ(firstGroup()["emptyText"].toString(),
             QString::fromStdString(L10n::string("aitools.pick_age")));
   EXPECT_EQ(firstGroup()["summary"].toString().toStdString(),
-            L10n::format("aitools.sessions_total", {1, AIToolCleanupCopy::bytes(40)}));
+            L10n::formatCounted("aitools.sessions_total", 1, {1, AIToolCleanupCopy::bytes(40)}));
+}
+
+TEST_F(AIToolCleanupPageModelTest, TheSummaryCountsOnlyTheConversationsTheAgeLists) {
+  AICleanupCandidate chat = candidateOf("chat", AIDataKind::conversation, AITool::claude,
+                                        {resourceAt(".claude/projects/p/chat.jsonl", 40)});
+  chat.lastActivity = clock->now() - 400 * 24h;
+  setInventory("appData", caches(1));
+  setInventory("conversations", {chat});
+  scanToPreview();
+  const auto summary = [](std::uint64_t bytes) {
+    return QString::fromStdString(
+        L10n::format("aitools.summary", {2, AIToolCleanupCopy::bytes(static_cast<double>(bytes))}));
+  };
+  EXPECT_EQ(model->summaryTitle(), summary(1000 + 40));
+  const QString conversations =
+      model->sections()[1].toMap()["groups"].toList()[0].toMap()["id"].toString();
+  model->setAge(conversations, "dontList");
+  EXPECT_EQ(model->summaryTitle(), summary(1000)) << "a hidden conversation cannot be cleaned";
+  model->selectAll();
+  EXPECT_EQ(model->selectedCount(), 1);
 }
 
 }  // namespace

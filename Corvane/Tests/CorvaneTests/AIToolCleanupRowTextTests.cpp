@@ -20,6 +20,8 @@ const char* const markedTable =
     "\"aitools.tools_shared\" = \"[tools %d]\";\n"
     "\"aitools.models_unverified\" = \"[unverified %d]\";\n"
     "\"aitools.sessions_total\" = \"[sessions %d %@]\";\n"
+    "\"aitools.sessions_total.one\" = \"[session %d %@]\";\n"
+    "\"aitools.tools_shared.one\" = \"[tool %d]\";\n"
     "\"aitools.no_matching\" = \"[none]\";\n"
     "\"aitools.group_summary\" = \"[%d of %d, %@]\";\n";
 
@@ -174,6 +176,17 @@ TEST(AIToolCleanupRowTextTest, GroupSummaries) {
   EXPECT_EQ(groupSummary(listed, AIConversationAge::all, fixture.localizer),
             "[1 of 1, " + size(1000) + "]");
   EXPECT_EQ(groupSummary(caches, std::nullopt, fixture.localizer), "[1 of 1, " + size(5) + "]");
+  // One of a kind takes the singular text where the table has one.
+  AIToolCleanupGroup one = listed;
+  one.all = {ready};
+  one.totalBytes = 1000;
+  EXPECT_EQ(groupSummary(one, AIConversationAge::dontList, fixture.localizer),
+            "[session 1 " + size(1000) + "]");
+  tools.all = {ready};
+  EXPECT_EQ(groupSummary(tools, std::nullopt, fixture.localizer), "[tool 1]");
+  models.all = {unverified};
+  EXPECT_EQ(groupSummary(models, std::nullopt, fixture.localizer), "[unverified 1]")
+      << "without a singular text the plural one serves";
 }
 
 }  // namespace

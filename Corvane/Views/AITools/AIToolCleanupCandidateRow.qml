@@ -125,7 +125,7 @@ Item {
                     visible: row.cleaned
                     width: visible ? implicitWidth : 0
                     anchors.verticalCenter: title.verticalCenter
-                    text: L10n.string("software.cleaned_badge")
+                    text: row.candidate.cleanedText ?? ""
                     tone: CVTag.Success
                 }
                 Text {
@@ -166,12 +166,12 @@ Item {
                     color: CVTheme.secondary
                 }
             }
-            TextInput {
+            // Cut in the middle: the folder and the name stay in view, the whole path is the tip.
+            Text {
                 objectName: "aitools.path"
                 width: texts.width
-                readOnly: true
-                selectByMouse: true
-                clip: true
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
                 text: row.candidate.shownPath ?? ""
                 font.pixelSize: CVTheme.fontCaption2
                 color: CVTheme.tertiary

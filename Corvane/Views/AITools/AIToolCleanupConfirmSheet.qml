@@ -77,18 +77,24 @@ Rectangle {
                 CVRowHover {
                     cornerRadius: 4
                 }
-                TextInput {
+                // Cut in the middle, so both the folder it lies in and the file's name stay in view;
+                // the whole path is its tooltip and is copied from the menu.
+                Text {
                     id: pathText
+                    objectName: "aitools.confirmPath"
                     x: 8
                     y: 4
                     width: parent.width - 16 - bytes.width - 8
-                    readOnly: true
-                    selectByMouse: true
-                    clip: true
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
                     text: resourceRow.modelData.shown
                     font.pixelSize: CVTheme.fontCaption
                     font.family: "monospace"
                     color: CVTheme.label
+
+                    CleanupHelpTip {
+                        text: resourceRow.modelData.path
+                    }
                 }
                 Text {
                     id: bytes

@@ -165,9 +165,10 @@ QString AIToolCleanupPageModel::summaryTitle() const {
   if (!hasPreview()) {
     return q(L10n::string("scan.card.results"));
   }
-  return q(L10n::format(textKey("aitools.summary"),
-                        {static_cast<std::int64_t>(service_.candidates().size()),
-                         AIToolCleanupCopy::bytes(static_cast<double>(service_.eligibleBytes()))}));
+  const auto count = static_cast<std::int64_t>(service_.candidates().size());
+  return q(L10n::formatCounted(
+      textKey("aitools.summary"), count,
+      {count, AIToolCleanupCopy::bytes(static_cast<double>(service_.eligibleBytes()))}));
 }
 
 QStringList AIToolCleanupPageModel::inUseOwners() const {
@@ -212,8 +213,8 @@ QString AIToolCleanupPageModel::failuresTitle() const {
   if (!resultHasErrors()) {
     return {};
   }
-  return q(L10n::format(textKey("aitools.failures"),
-                        {static_cast<std::int64_t>(service_.lastResult()->errors.size())}));
+  const auto count = static_cast<std::int64_t>(service_.lastResult()->errors.size());
+  return q(L10n::formatCounted(textKey("aitools.failures"), count, {count}));
 }
 
 QStringList AIToolCleanupPageModel::failures() const {
@@ -258,10 +259,10 @@ QString AIToolCleanupPageModel::confirmBody() const {
   if (!confirmation_) {
     return {};
   }
-  return q(L10n::format(textKey("aitools.confirm_body"),
-                        {static_cast<std::int64_t>(confirmation_->items.size()),
-                         AIToolCleanupCopy::bytes(static_cast<double>(
-                             AIResourceTotals::bytes(confirmation_->resources)))}));
+  const auto count = static_cast<std::int64_t>(confirmation_->items.size());
+  return q(L10n::formatCounted(textKey("aitools.confirm_body"), count,
+                               {count, AIToolCleanupCopy::bytes(static_cast<double>(
+                                           AIResourceTotals::bytes(confirmation_->resources)))}));
 }
 
 QVariantList AIToolCleanupPageModel::confirmResources() const {
@@ -406,9 +407,11 @@ QVariantMap AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate
   const QString tone = candidate.state == AICandidateState::ready   ? QStringLiteral("success")
                        : candidate.state == AICandidateState::inUse ? QStringLiteral("warning")
                                                                     : QStringLiteral("secondary");
+  // Only a command-line tool is uninstalled; every other cleaned item went to the Trash.
+  const std::string cleanedText = L10n::string(
+      candidate.cliTool ? textKey("software.cleaned_badge") : textKey("aitools.cleaned_badge"));
   const std::string status = std::string(name(candidate.tool)) + std::string(middleDot) +
-                             (cleaned ? L10n::string("software.cleaned_badge")
-                                      : AIToolCleanupCopy::reason(candidate.reason));
+                             (cleaned ? cleanedText : AIToolCleanupCopy::reason(candidate.reason));
   QString modified;
   if (candidate.lastActivity && *candidate.lastActivity > CleanupReusePolicy::distantPast) {
     modified = q(L10n::format(textKey("aitools.modified"),
@@ -421,6 +424,7 @@ QVariantMap AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate
       {QStringLiteral("id"), q(candidate.id)},
       {QStringLiteral("title"), q(candidate.title)},
       {QStringLiteral("cleaned"), cleaned},
+      {QStringLiteral("cleanedText"), q(cleanedText)},
       {QStringLiteral("canSelect"), candidate.canSelect()},
       {QStringLiteral("selected"), service_.selectedIDs().contains(candidate.id)},
       {QStringLiteral("inUse"), candidate.state == AICandidateState::inUse},

@@ -82,7 +82,7 @@ std::string modelLine(const AICleanupCandidate& candidate, Localizer& localizer)
   if (candidate.kind != AIDataKind::model || !shared || *shared < 1) {
     return {};
   }
-  std::string line = localizer.format(textKey("aitools.shared_blobs"), {*shared});
+  std::string line = localizer.formatCounted(textKey("aitools.shared_blobs"), *shared, {*shared});
   if (const std::optional<std::uint64_t> full = fullModelBytes(candidate)) {
     line += std::string(separator) +
             localizer.format(textKey("aitools.model_full_size"),
@@ -129,17 +129,20 @@ std::string groupSummary(const AIToolCleanupGroup& group, std::optional<AIConver
     return AIToolCleanupCopy::bytes(static_cast<double>(value));
   };
   if (group.kind == AIDataKind::tool) {
-    return localizer.format(textKey("aitools.tools_shared"), {count(group.all)});
+    return localizer.formatCounted(textKey("aitools.tools_shared"), count(group.all),
+                                   {count(group.all)});
   }
   if (group.kind == AIDataKind::model &&
       std::ranges::any_of(group.all, [](const AICleanupCandidate& candidate) {
         return candidate.reason == "modelGraphIncomplete";
       })) {
-    return localizer.format(textKey("aitools.models_unverified"), {count(group.all)});
+    return localizer.formatCounted(textKey("aitools.models_unverified"), count(group.all),
+                                   {count(group.all)});
   }
   if (group.kind == AIDataKind::conversation) {
-    const std::string store = localizer.format(textKey("aitools.sessions_total"),
-                                               {count(group.all), bytes(group.totalBytes)});
+    const std::string store =
+        localizer.formatCounted(textKey("aitools.sessions_total"), count(group.all),
+                                {count(group.all), bytes(group.totalBytes)});
     if (group.owner && age == AIConversationAge::dontList) {
       return store;
     }

@@ -59,7 +59,9 @@ class AIToolCleanupPageQmlFixture : public QObject {
     }
     world_->inventories["appData"] = {found, {}, {}};
     auto chat = candidate("chat-old", corvane::AIDataKind::conversation, corvane::AITool::claude,
-                          ".claude/projects/site/4f2a.jsonl", 12'500'000);
+                          ".claude/projects/-home-user-work-billing-site/"
+                          "4f2a9c1e-7b3d-4c55-9e0a-2d6f1b8c7a41.jsonl",
+                          12'500'000);
     chat.title = "Refactor the billing page";
     chat.reason = "conversation_session";
     chat.lastActivity = now - std::chrono::hours(24 * 200);

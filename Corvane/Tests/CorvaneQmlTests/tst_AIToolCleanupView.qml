@@ -286,6 +286,7 @@ Item {
             waitForRendering(stage)
             const list = named("aitools.confirmList")
             verify(list.count > 0)
+            let cut = 0
             for (let index = 0; index < list.count; ++index) {
                 list.positionViewAtIndex(index, ListView.Contain)
                 const row = list.itemAtIndex(index)
@@ -293,7 +294,9 @@ Item {
                 compare(path.elide, Text.ElideMiddle)
                 verify(path.text.startsWith("~/"), path.text)
                 verify(path.paintedWidth <= path.width + 0.5, path.text)
+                cut += path.truncated ? 1 : 0
             }
+            verify(cut > 0, "the conversation's long path is cut")
             page.model.cancelConfirmation()
         }
 
@@ -329,6 +332,7 @@ Item {
             page.model.toggleExpanded("models:model")
             page.model.toggleCandidate("cache1000")
             snapshots("preview")
+            page.model.selectAll()
             page.model.requestConfirmation()
             snapshots("confirm")
             page.model.cancelConfirmation()
@@ -341,6 +345,8 @@ Item {
             page.model.confirm()
             tryVerify(() => AIToolsFixture.phase() === "preview" && page.model.hasResult)
             named("aitools.failures").setOpen(true)
+            page.model.toggleExpanded("appData:cache")
+            page.model.toggleExpanded("conversations:conversation:claude")
             snapshots("result")
         }
     }

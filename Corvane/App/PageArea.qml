@@ -14,6 +14,7 @@ Item {
     function pageOf(route) {
         switch (route) {
         case AppNavigator.Cleanup: return cleanupPage
+        case AppNavigator.AITools: return aiToolsPage
         case AppNavigator.Monitor: return monitorPage
         case AppNavigator.Software: return softwarePage
         case AppNavigator.Diagnostic: return diagnosticPage
@@ -32,6 +33,13 @@ Item {
         id: cleanupPage
         CleanupView {
             model: CleanupPage.model
+        }
+    }
+
+    Component {
+        id: aiToolsPage
+        AIToolCleanupView {
+            model: AIToolCleanupPage.model
         }
     }
 

@@ -223,6 +223,10 @@ std::string Formatter::abbreviatedDateTime(Clock::WallTime date) {
   return formatSkeleton("yMMMdjmmss", date);
 }
 
+std::string Formatter::abbreviatedDate(Clock::WallTime date) {
+  return formatSkeleton("yMMMd", date);
+}
+
 std::string Formatter::formatSkeleton(std::string_view skeleton, Clock::WallTime date) {
   const InterfaceLocale locale = localizer_.locale();
   std::optional<std::string> pattern;

@@ -56,6 +56,8 @@ class Formatter {
   [[nodiscard]] std::string abbreviatedDateShortTime(Clock::WallTime date);
   // The same with `mediumTime`.
   [[nodiscard]] std::string abbreviatedDateTime(Clock::WallTime date);
+  // The locale's date with an abbreviated month and no time ("Dec 15, 2024", "2024年12月15日").
+  [[nodiscard]] std::string abbreviatedDate(Clock::WallTime date);
   // "format.today_time" filled with `timeHM(date)` when `date` falls on the same local calendar
   // day as `now`, else "MM-dd HH:mm" (no year).
   [[nodiscard]] std::string dayTime(Clock::WallTime date, Clock::WallTime now);

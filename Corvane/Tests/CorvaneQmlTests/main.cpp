@@ -22,6 +22,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "AIToolCleanupPageQmlFixture.hpp"
 #include "AccessibilityAudit.hpp"
 #include "App/ApplicationSetup.hpp"
 #include "Bridge/MainQueuePump.hpp"
@@ -107,6 +108,7 @@ class Setup : public QObject {
     corvane::ApplicationSetup::configureEngine(*engine);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "TestEnvironment", &environment_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AIToolsFixture", &aiToolsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiskMapFixture", &diskMapFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
@@ -121,6 +123,7 @@ class Setup : public QObject {
 
   void cleanupTestCase() {
     cleanupFixture_.release();
+    aiToolsFixture_.release();
     softwareFixture_.release();
     diagnosticFixture_.release();
     diskMapFixture_.release();
@@ -134,6 +137,7 @@ class Setup : public QObject {
   corvane::testing::TemporaryDirectory scratch_;
   TestEnvironment environment_;
   CleanupPageQmlFixture cleanupFixture_;
+  AIToolCleanupPageQmlFixture aiToolsFixture_;
   DiskMapPageQmlFixture diskMapFixture_;
   AccessibilityAudit accessibilityAudit_;
   LiveReadingsQmlFixture liveReadingsFixture_;
@@ -150,6 +154,7 @@ class Setup : public QObject {
 QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 
 #include "main.moc"
+#include "moc_AIToolCleanupPageQmlFixture.cpp"
 #include "moc_AccessibilityAudit.cpp"
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_DiagnosticPageQmlFixture.cpp"

@@ -195,6 +195,35 @@ Rectangle {
             TestEnvironment.removeDefault("app.language")
         }
 
+        // In the narrow column a title breaks only between words: a word too long for it is cut
+        // with an ellipsis (its tooltip holds the whole title), never split over two lines.
+        function test_narrowTitlesBreakOnlyBetweenWords() {
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            const ids = ["scan.stage.appData", "scan.stage.cliData", "scan.stage.conversations",
+                         "scan.stage.models", "scan.stage.worktrees", "scan.stage.verify",
+                         "scan.stage.npm", "scan.stage.manual"]
+            for (const active of ["", "scan.stage.conversations"]) {
+                const stages = ids.map(id => ({id: id, completed: false, partial: false}))
+                const journey = CVScanSupport.journey(active === "" ? CVScanStatus.Idle
+                                                                    : CVScanStatus.Running,
+                                                      stages, active, 1700000000000)
+                const workbench = createTemporaryObject(workbenchComponent, stage,
+                                                        {journey: journey, stages: ids})
+                compare(workbench.columnWidth, 150)
+                for (const id of ids) {
+                    const title = findChild(row(workbench, id), "stepTitle")
+                    const words = title.text.split(" ").length
+                    verify(title.lineCount <= Math.min(words, 2),
+                           title.text + ": " + title.lineCount + " lines")
+                    verify(title.font.pixelSize === CVTheme.fontCallout, title.text)
+                }
+                const conversations = findChild(row(workbench, "scan.stage.conversations"),
+                                                "stepTitle")
+                compare(conversations.lineCount, 1)
+            }
+            TestEnvironment.removeDefault("app.language")
+        }
+
         function test_theListScrollsInsideItsAreaAndANewScanStartsAtTheTop() {
             CVTheme.reduceMotion = true
             const workbench = createTemporaryObject(workbenchComponent, stage,

@@ -159,15 +159,18 @@ TEST_F(FormatterTests, TimesWithSecondsAndAbbreviatedDatesFollowTheLanguage) {
     std::string medium;
     std::string dateShort;
     std::string dateMedium;
+    std::string dateOnly;
   } cases[] = {
-      {"en", "9:40:07\u202FPM", "Dec 15, 2024, 9:40\u202FPM", "Dec 15, 2024, 9:40:07\u202FPM"},
-      {"zh-Hans", "21:40:07", "2024年12月15日 21:40", "2024年12月15日 21:40:07"},
+      {"en", "9:40:07\u202FPM", "Dec 15, 2024, 9:40\u202FPM", "Dec 15, 2024, 9:40:07\u202FPM",
+       "Dec 15, 2024"},
+      {"zh-Hans", "21:40:07", "2024年12月15日 21:40", "2024年12月15日 21:40:07", "2024年12月15日"},
   };
   for (const auto& test : cases) {
     fixture.setLanguage(test.language);
     EXPECT_EQ(formatter.mediumTime(evening), test.medium) << test.language;
     EXPECT_EQ(formatter.abbreviatedDateShortTime(evening), test.dateShort) << test.language;
     EXPECT_EQ(formatter.abbreviatedDateTime(evening), test.dateMedium) << test.language;
+    EXPECT_EQ(formatter.abbreviatedDate(evening), test.dateOnly) << test.language;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "Localization/FormatText.hpp"
 #include "Localization/L10n.hpp"
 #include "Theme/AppAppearance.hpp"
+#include "Views/AITools/AIToolCleanupPageModel.hpp"
 #include "Views/Diagnostic/DiagnosticPageRules.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
 #include "Views/Pogwell/Chat/ChatActionKindStyle.hpp"
@@ -122,6 +123,19 @@ void addScanStepFamilies(std::map<std::string, std::vector<std::string>>& famili
 }
 
 // The cleanup page's keys chosen by state or composed from a case name.
+void addAIToolCleanupPageFamilies(std::map<std::string, std::vector<std::string>>& families) {
+  auto& keys = families["AI tool cleanup page"];
+  for (const AIDataSection section : allCases<AIDataSection>()) {
+    keys.push_back(AIToolCleanupPageModel::sectionTitleKey(section));
+  }
+  for (const AIConversationAge age : allCases<AIConversationAge>()) {
+    keys.push_back(AIToolCleanupPageModel::ageTitleKey(age));
+  }
+  for (const AICandidateState state : allCases<AICandidateState>()) {
+    keys.push_back(AIToolCleanupPageModel::stateTitleKey(state));
+  }
+}
+
 void addCleanupPageFamilies(std::map<std::string, std::vector<std::string>>& families) {
   auto& keys = families["cleanup page"];
   for (const CleanupFailureKind kind : allCases<CleanupFailureKind>()) {
@@ -183,6 +197,7 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   addCleanupItemFamilies(families);
   addScanStepFamilies(families);
   addCleanupPageFamilies(families);
+  addAIToolCleanupPageFamilies(families);
   for (const FindingKind kind : allCases<FindingKind>()) {
     families["finding card titles"].push_back(DiagnosticPageRules::findingKindTitleKey(kind));
   }

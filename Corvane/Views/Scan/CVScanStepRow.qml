@@ -104,7 +104,8 @@ Item {
             width: parent.width
             text: stepRow.row.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            // Between words only: a word too long for the narrow column is cut, not split.
+            wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
             font.pixelSize: CVTheme.fontCallout

@@ -155,6 +155,10 @@ class AIToolCleanupServiceTest : public ::testing::Test {
             }
           }
           result.cleanedCount += whole ? 1 : 0;
+          // As the real executor: one "code:path" line per item that was not moved whole.
+          if (!whole) {
+            result.errors.push_back("move_failed:" + item.contextPath);
+          }
         }
         world->executed.push_back(ids);
       }

@@ -1,0 +1,242 @@
+// One candidate of an open group on the AI tool cleanup page: its checkbox or state icon; title and
+// state, tool and reason, date, model or worktree details and path; its size (or the tool's manage
+// button); the reveal button; and its context menu. A cleaned candidate is dimmed and offers only
+// the copy of its path.
+import QtQuick
+import Corvane
+
+Item {
+    id: row
+
+    // The page model's row value.
+    property var candidate: ({})
+    property AIToolCleanupPageModel pageModel
+    readonly property bool ready: pageModel !== null
+    readonly property bool cleaned: candidate.cleaned ?? false
+    readonly property bool canChoose: ready && pageModel.canChoose
+
+    signal quickLookRequested(string path)
+
+    objectName: "aitools.row." + (candidate.id ?? "")
+    implicitHeight: content.implicitHeight + 20
+
+    CVRowHover {
+        cornerRadius: 0
+    }
+
+    // The menu's items, chosen when it opens.
+    function menuEntries() {
+        const entries = []
+        if (!row.cleaned) {
+            if (row.candidate.canSelect && row.canChoose)
+                entries.push({item: "select", title: L10n.string("context.toggle_select"),
+                              symbol: "checkmark.square"})
+            if (row.candidate.manageable && !row.pageModel.isCleaning)
+                entries.push({item: "manage", title: L10n.string("aitools.manage"), symbol: "terminal"})
+            entries.push({item: "reveal", title: L10n.string("diskmap.reveal"), symbol: "folder"})
+            if (AIToolCleanupPageModel.pathExists(row.candidate.path))
+                entries.push({item: "quickLook", title: L10n.string("context.quick_look"),
+                              symbol: "eye"})
+        }
+        entries.push({item: "divider"})
+        entries.push({item: "copyPath", title: L10n.string("common.copy_path"), symbol: "doc.on.doc"})
+        return entries
+    }
+
+    function choose(item) {
+        switch (item) {
+        case "select": row.pageModel.toggleCandidate(row.candidate.id); break
+        case "manage": row.pageModel.manage(row.candidate.id); break
+        case "reveal": row.pageModel.reveal(row.candidate.path); break
+        case "quickLook": row.quickLookRequested(row.candidate.path); break
+        case "copyPath": CVSupport.copyPath(row.candidate.path); break
+        }
+    }
+
+    function openMenu(x, y) {
+        menu.entries = row.menuEntries()
+        menu.popup(row, x, y)
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => row.openMenu(mouse.x, mouse.y)
+    }
+
+    CVSymbolMenu {
+        id: menu
+        objectName: "aitools.rowMenu"
+        onChosen: entry => row.choose(entry.item)
+    }
+
+    Row {
+        id: content
+        x: 12
+        y: 10
+        width: row.width - 24
+        spacing: 10
+        opacity: row.cleaned ? 0.68 : 1
+
+        Item {
+            width: 28
+            height: 28
+            CVSymbol {
+                visible: row.cleaned || !row.candidate.canSelect
+                anchors.centerIn: parent
+                symbol: row.cleaned ? "checkmark.circle.fill"
+                                    : row.candidate.inUse ? "lock.fill" : "doc.text.magnifyingglass"
+                size: CVTheme.fontCaption
+                color: row.cleaned ? CVTheme.success
+                                   : row.candidate.inUse ? CVTheme.warning : CVTheme.secondary
+                Accessible.ignored: true
+            }
+            CVCheckbox {
+                objectName: "aitools.toggle." + (row.candidate.id ?? "")
+                visible: !row.cleaned && (row.candidate.canSelect ?? false)
+                anchors.centerIn: parent
+                title: row.candidate.title ?? ""
+                isOn: row.candidate.selected ?? false
+                enabled: row.canChoose
+                onToggled: row.pageModel.toggleCandidate(row.candidate.id)
+            }
+        }
+
+        Column {
+            id: texts
+            width: content.width - 28 - trailing.width - reveal.width - 3 * 10 - 4
+            spacing: 4
+
+            Row {
+                width: texts.width
+                spacing: 7
+                Text {
+                    id: title
+                    width: Math.min(implicitWidth, texts.width - tag.width - stateText.width - 7)
+                    elide: Text.ElideMiddle
+                    textFormat: Text.PlainText
+                    text: row.candidate.title ?? ""
+                    font.pixelSize: CVTheme.fontCallout
+                    font.weight: Font.Medium
+                    color: row.cleaned ? CVTheme.secondary : CVTheme.label
+                }
+                CVTag {
+                    id: tag
+                    visible: row.cleaned
+                    width: visible ? implicitWidth : 0
+                    anchors.verticalCenter: title.verticalCenter
+                    text: row.candidate.cleanedText ?? ""
+                    tone: CVTag.Success
+                }
+                Text {
+                    id: stateText
+                    objectName: "aitools.state"
+                    visible: row.candidate.showsStateTag ?? false
+                    width: visible ? implicitWidth : 0
+                    anchors.baseline: title.baseline
+                    textFormat: Text.PlainText
+                    text: row.candidate.stateText ?? ""
+                    font.pixelSize: CVTheme.fontCaption2
+                    font.weight: Font.DemiBold
+                    color: row.candidate.stateTone === "success" ? CVTheme.success
+                         : row.candidate.stateTone === "warning" ? CVTheme.warning
+                                                                 : CVTheme.secondary
+                }
+            }
+            Text {
+                objectName: "aitools.status"
+                width: texts.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: row.candidate.statusLine ?? ""
+                font.pixelSize: CVTheme.fontCaption
+                color: CVTheme.secondary
+            }
+            Repeater {
+                model: [row.candidate.modifiedLine ?? "", row.candidate.modelLine ?? "",
+                        row.candidate.worktreeLine ?? ""]
+                delegate: Text {
+                    required property string modelData
+                    visible: modelData !== ""
+                    width: texts.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: modelData
+                    font.pixelSize: CVTheme.fontCaption2
+                    color: CVTheme.secondary
+                }
+            }
+            // Cut in the middle: the folder and the name stay in view, the whole path is the tip.
+            Text {
+                objectName: "aitools.path"
+                width: texts.width
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                text: row.candidate.shownPath ?? ""
+                font.pixelSize: CVTheme.fontCaption2
+                color: CVTheme.tertiary
+                CleanupHelpTip {
+                    text: row.candidate.path ?? ""
+                }
+            }
+        }
+
+        Column {
+            id: trailing
+            spacing: 2
+            Text {
+                objectName: "aitools.size"
+                visible: !(row.candidate.hasTool ?? false)
+                anchors.right: parent.right
+                textFormat: Text.PlainText
+                text: row.candidate.sizeText ?? ""
+                font.pixelSize: CVTheme.fontCaption
+                color: row.cleaned ? CVTheme.tertiary : CVTheme.secondary
+            }
+            Text {
+                visible: !(row.candidate.hasTool ?? false) && (row.candidate.fullSizeText ?? "") !== ""
+                anchors.right: parent.right
+                textFormat: Text.PlainText
+                text: row.candidate.fullSizeText ?? ""
+                font.pixelSize: CVTheme.fontCaption2
+                color: CVTheme.tertiary
+            }
+            CVButton {
+                objectName: "aitools.manage." + (row.candidate.id ?? "")
+                visible: row.candidate.manageable ?? false
+                title: L10n.string("aitools.manage")
+                enabled: row.ready && !row.pageModel.isCleaning
+                onClicked: row.pageModel.manage(row.candidate.id)
+            }
+            Text {
+                visible: (row.candidate.hasTool ?? false) && !(row.candidate.manageable ?? false)
+                anchors.right: parent.right
+                textFormat: Text.PlainText
+                text: L10n.string("software.cleaned_badge")
+                font.pixelSize: CVTheme.fontCaption
+                font.weight: Font.DemiBold
+                color: CVTheme.success
+            }
+        }
+
+        CVPlainButton {
+            id: reveal
+            objectName: "aitools.reveal." + (row.candidate.id ?? "")
+            visible: !row.cleaned
+            width: visible ? 24 : 0
+            height: 24
+            title: L10n.format("aitools.reveal", [row.candidate.title ?? ""])
+            help: L10n.string("diskmap.reveal")
+            onClicked: row.pageModel.reveal(row.candidate.path)
+            CVSymbol {
+                anchors.centerIn: parent
+                symbol: "folder"
+                size: CVTheme.fontCaption
+                color: CVTheme.secondary
+            }
+            CleanupHelpTip {
+                text: L10n.string("diskmap.reveal")
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+// One scan issue of the AI tool cleanup page: its readable text, with the raw code as hover help.
+import QtQuick
+import Corvane
+
+Row {
+    id: line
+
+    // {text, code}
+    property var issue: ({text: "", code: ""})
+
+    spacing: 6
+
+    CVSymbol {
+        symbol: "info.circle"
+        size: CVTheme.fontCaption
+        color: CVTheme.secondary
+    }
+    Text {
+        objectName: "aitools.issue"
+        width: line.width - 6 - CVTheme.fontCaption
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: line.issue.text
+        font.pixelSize: CVTheme.fontCaption
+        color: CVTheme.secondary
+        CleanupHelpTip {
+            text: line.issue.code
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#include "Views/AITools/AIToolCleanupPageShared.hpp"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include <CleanupKit/Uninstall/SoftwareService.hpp>
+
+#include "App/AppNavigator.hpp"
+#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Views/Software/UninstallSheetServices.hpp"
+
+namespace corvane {
+
+AIToolCleanupPageShared* AIToolCleanupPageShared::create(QQmlEngine* /*engine*/,
+                                                         QJSEngine* /*scriptEngine*/) {
+  static FileManagerReveal reveal;
+  static AIToolCleanupPageModel model(
+      AIToolCleanupService::shared(),
+      AIToolCleanupPageModel::Hooks{
+          .reveal = [](const std::string& path) { reveal.reveal(path); },
+          .isCLIToolCleaned =
+              [](const CliTool& tool) { return SoftwareService::shared().isCLIToolCleaned(tool); },
+          .markCLIToolCleaned =
+              [](const CliTool& tool, const CliUninstallResult& result) {
+                SoftwareService::shared().markCLIToolCleaned(tool, result);
+              },
+          .openCliList =
+              [] {
+                SoftwareService::shared().setListKind(SoftwareListKind::cli);
+                AppNavigator::shared().setRoute(AppRoute::software);
+              },
+          .cliSheet =
+              UninstallSheetServices::live(SoftwareService::shared(),
+                                           [](const std::string& path) { reveal.reveal(path); })
+                  .cli,
+      },
+      MainQueue::shared());
+  static AIToolCleanupPageShared shared(model);
+  QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
+  return &shared;
+}
+
+}  // namespace corvane

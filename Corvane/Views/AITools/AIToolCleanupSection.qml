@@ -1,0 +1,59 @@
+// One data section of the AI tool cleanup preview: its title, its issues and the card of its
+// groups, a divider between two groups.
+import QtQuick
+import Corvane
+
+Column {
+    id: sectionView
+
+    // {id, title, issues, groups}
+    property var section: ({})
+    property AIToolCleanupPageModel pageModel
+
+    signal quickLookRequested(string path)
+
+    objectName: "aitools.section." + (sectionView.section.id ?? "")
+    spacing: 8
+
+    Text {
+        width: Math.min(implicitWidth, sectionView.width - 16)
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: sectionView.section.title ?? ""
+        font.pixelSize: CVTheme.fontSubheadline
+        font.weight: Font.DemiBold
+        color: CVTheme.label
+    }
+
+    Repeater {
+        model: sectionView.section.issues ?? []
+        delegate: AIToolCleanupIssueLine {
+            required property var modelData
+            width: sectionView.width
+            issue: modelData
+        }
+    }
+
+    Rectangle {
+        width: sectionView.width
+        height: groups.implicitHeight
+        radius: 12
+        color: CVTheme.surface
+        visible: (sectionView.section.groups ?? []).length > 0
+
+        Column {
+            id: groups
+            width: parent.width
+            Repeater {
+                model: sectionView.section.groups ?? []
+                delegate: AIToolCleanupGroupRow {
+                    required property var modelData
+                    width: groups.width
+                    group: modelData
+                    pageModel: sectionView.pageModel
+                    onQuickLookRequested: path => sectionView.quickLookRequested(path)
+                }
+            }
+        }
+    }
+}

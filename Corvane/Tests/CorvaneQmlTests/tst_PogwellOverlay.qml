@@ -207,6 +207,19 @@ TestCase {
             verify(top >= 0 && top + tip.height <= scene.height, "tooltip top " + top)
             verify(left >= 12 && left + tip.width <= scene.width - 12, "tooltip left " + left)
             verify(top + tip.height <= pet.y || top >= pet.y + pet.height, "tooltip clear of the pet")
+            // The window's popup layer holds the open tooltips.
+            const shown = Array.from(tip.background.parent.parent.children).filter(item => item.visible)
+            compare(shown.length, 1, "only the overlay's own tooltip shows, not the pet view's")
+        }
+        for (const [language, appearance] of [["en", "dark"], ["zh-Hans", "light"]]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            verify(TestEnvironment.setDefault("app.appearance", appearance))
+            wait(50)
+            waitForRendering(scene)
+            const path = TestEnvironment.snapshotPath(
+                ["pogwell-tooltip", language, appearance].join("-") + ".png")
+            grabImage(scene).save(path)
+            verify(TestEnvironment.isNonEmptyFile(path))
         }
         mouseMove(scene, 1, 1)
     }

@@ -39,10 +39,11 @@ class PogwellOverlayQmlFixture : public QObject {
  public:
   using QObject::QObject;
 
-  // A fresh model; the earlier ones live until the fixture goes.
-  Q_INVOKABLE corvane::PogwellOverlayModel* makeModel() {
+  // A fresh model, with a cloud key unless `configured` is false; the earlier ones live until the
+  // fixture goes.
+  Q_INVOKABLE corvane::PogwellOverlayModel* makeModel(bool configured = true) {
     settings_ = corvane::AISettings{};
-    settings_.apiKey = "key";
+    settings_.apiKey = configured ? "key" : "";
     settings_.cloudModel = "M";
     settings_.baseURL = "https://api.example.com/v1";
     settings_.cloudPrivacyAcknowledged = true;

@@ -21,6 +21,7 @@ TestCase {
             id: scene
             property alias overlay: overlay
             property alias page: page
+            property bool configured: true
             width: 960
             height: 760
 
@@ -40,7 +41,7 @@ TestCase {
             PogwellOverlay {
                 id: overlay
                 anchors.fill: parent
-                model: PogwellFixture.makeModel()
+                model: PogwellFixture.makeModel(scene.configured)
                 isOpen: AppNavigator.assistantPanelOpen
                 onOpenRequested: open => AppNavigator.assistantPanelOpen = open
                 reduceMotion: true
@@ -68,6 +69,13 @@ TestCase {
         const scene = createTemporaryObject(sceneComponent, stage)
         verify(scene)
         tryVerify(() => scene.overlay.petLayer.item !== null)
+        return scene
+    }
+
+    function makeUnconfiguredScene() {
+        const scene = createTemporaryObject(sceneComponent, stage, { configured: false })
+        verify(scene)
+        verify(!scene.overlay.model.shouldShowPet)
         return scene
     }
 
@@ -114,6 +122,106 @@ TestCase {
         keySequence("Ctrl+Shift+M")
         tryVerify(() => popup(scene, "chatPanel") === null)
         verify(!scene.overlay.model.isOpen)
+    }
+
+    function test_escape_closes_the_panel() {
+        const scene = makeScene()
+        const pet = findChild(scene.overlay, "petElement")
+        for (const inComposer of [false, true]) {
+            mouseClick(pet, pet.width / 2, pet.height / 2)
+            tryVerify(() => popup(scene, "chatPanel") !== null)
+            if (inComposer) {
+                const field = findChild(popup(scene, "chatPanel"), "composerField")
+                field.forceActiveFocus()
+                verify(field.activeFocus)
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => popup(scene, "chatPanel") === null, 1000,
+                      "Escape closes the panel, focus in composer: " + inComposer)
+            verify(!AppNavigator.assistantPanelOpen)
+            verify(!scene.overlay.model.showPill)
+        }
+    }
+
+    function test_opening_without_an_assistant_shows_the_setup_panel() {
+        const scene = makeUnconfiguredScene()
+        wait(50)
+        verify(scene.overlay.petLayer.item === null, "no pet without an endpoint")
+        keySequence("Ctrl+Shift+M")
+        tryVerify(() => popup(scene, "chatPanel") !== null)
+        const panel = popup(scene, "chatPanel")
+        const frame = scene.overlay.model.panelFrame
+        compare(panel.parent.x, frame.x)
+        verify(frame.x >= 12 && frame.y >= 12)
+        verify(frame.x + frame.width <= scene.width - 12 && frame.y + frame.height <= scene.height - 12)
+        compare(findChild(panel, "greeting").text, L10n.string("chat.empty_need_api"))
+        const setup = findChild(panel, "setupButton")
+        verify(setup && setup.visible)
+        for (const language of ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            for (const appearance of ["light", "dark"]) {
+                verify(TestEnvironment.setDefault("app.appearance", appearance))
+                wait(50)
+                waitForRendering(scene)
+                const path = TestEnvironment.snapshotPath(
+                    ["pogwell-setup", language, appearance].join("-") + ".png")
+                grabImage(scene).save(path)
+                verify(TestEnvironment.isNonEmptyFile(path))
+            }
+        }
+        mouseClick(setup)
+        compare(AppNavigator.route, AppNavigator.Settings)
+        tryVerify(() => popup(scene, "chatPanel") === null)
+        verify(!AppNavigator.assistantPanelOpen)
+        verify(scene.overlay.petLayer.item === null)
+        AppNavigator.route = AppNavigator.Monitor
+    }
+
+    function test_name_matches_the_pet_settings_in_each_language() {
+        const scene = makeScene()
+        for (const [language, name] of [["en", "Mr. Tovik"], ["zh-Hans", "Tovik 先生"]]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            scene.overlay.model.openChat()
+            tryVerify(() => popup(scene, "chatPanel") !== null)
+            tryCompare(findChild(scene.overlay, "panelName"), "text", name)
+            scene.overlay.model.collapseChat()
+            tryVerify(() => popup(scene, "statePill") !== null)
+            tryCompare(findChild(scene.overlay, "pillName"), "text", name)
+        }
+        scene.overlay.model.closeChat()
+    }
+
+    function test_pet_tooltip_stays_inside_the_overlay() {
+        const scene = makeScene()
+        const pet = findChild(scene.overlay, "petElement")
+        // Docked (room above) and dragged to the top-left corner (none above).
+        for (const drag of [Qt.size(0, 0), Qt.size(-5000, -5000)]) {
+            scene.overlay.model.endDrag(drag)
+            mouseMove(scene, 1, 1)
+            const tip = findChild(scene.overlay, "petToolTip")
+            tryVerify(() => !tip.visible)
+            mouseMove(pet, pet.width / 2, pet.height / 2)
+            tryVerify(() => tip.opened, 3000)
+            const top = pet.y + tip.y
+            const left = pet.x + tip.x
+            verify(top >= 0 && top + tip.height <= scene.height, "tooltip top " + top)
+            verify(left >= 12 && left + tip.width <= scene.width - 12, "tooltip left " + left)
+            verify(top + tip.height <= pet.y || top >= pet.y + pet.height, "tooltip clear of the pet")
+            // The window's popup layer holds the open tooltips.
+            const shown = Array.from(tip.background.parent.parent.children).filter(item => item.visible)
+            compare(shown.length, 1, "only the overlay's own tooltip shows, not the pet view's")
+        }
+        for (const [language, appearance] of [["en", "dark"], ["zh-Hans", "light"]]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            verify(TestEnvironment.setDefault("app.appearance", appearance))
+            wait(50)
+            waitForRendering(scene)
+            const path = TestEnvironment.snapshotPath(
+                ["pogwell-tooltip", language, appearance].join("-") + ".png")
+            grabImage(scene).save(path)
+            verify(TestEnvironment.isNonEmptyFile(path))
+        }
+        mouseMove(scene, 1, 1)
     }
 
     function test_collapse_close_and_pill() {
@@ -167,6 +275,7 @@ TestCase {
         tryVerify(() => popup(scene, "speechBubble") === null)
     }
 
+    // Overlay sizes of windows of 640 × 452, 960 × 760 and 1600 × 1000 under the 48-high bar.
     function test_snapshots() {
         const scene = makeScene()
         const states = [
@@ -177,25 +286,38 @@ TestCase {
             { name: "pill", prepare: () => scene.overlay.model.collapseChat() },
             { name: "panel", prepare: () => scene.overlay.model.openChat() },
         ]
-        for (const language of ["en", "zh-Hans"]) {
-            verify(TestEnvironment.setDefault("app.language", language))
-            for (const state of states) {
-                scene.overlay.model.closeChat()
-                PogwellFixture.say("")
-                state.prepare(language)
-                for (const appearance of ["light", "dark"]) {
-                    verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    wait(50)
-                    waitForRendering(scene)
-                    const image = grabImage(scene)
-                    const path = TestEnvironment.snapshotPath(
-                        ["pogwell", state.name, language, appearance].join("-") + ".png")
-                    image.save(path)
-                    verify(TestEnvironment.isNonEmptyFile(path))
-                }
-            }
+        for (const size of [Qt.size(640, 404), Qt.size(960, 712), Qt.size(1600, 952)]) {
+            stage.width = size.width
+            stage.height = size.height
+            scene.width = size.width
+            scene.height = size.height
+            scene.overlay.model.resetPosition()
+            for (const language of ["en", "zh-Hans"])
+                snapshotStates(scene, states, size, language)
         }
         scene.overlay.model.closeChat()
+        stage.width = 960
+        stage.height = 760
+    }
+
+    function snapshotStates(scene, states, size, language) {
+        verify(TestEnvironment.setDefault("app.language", language))
+        for (const state of states) {
+            scene.overlay.model.closeChat()
+            PogwellFixture.say("")
+            state.prepare(language)
+            for (const appearance of ["light", "dark"]) {
+                verify(TestEnvironment.setDefault("app.appearance", appearance))
+                wait(50)
+                waitForRendering(scene)
+                const image = grabImage(scene)
+                const path = TestEnvironment.snapshotPath(
+                    ["pogwell", size.width + "x" + size.height, state.name, language,
+                     appearance].join("-") + ".png")
+                image.save(path)
+                verify(TestEnvironment.isNonEmptyFile(path))
+            }
+        }
     }
 }
 }

@@ -220,13 +220,17 @@ Item {
                 width: view.size
                 height: 1.05 * view.size
 
+                // A disabled view (inside the overlay's or a control's hit area) leaves clicks
+                // and the tooltip to its host.
                 TapHandler {
+                    enabled: view.enabled
                     onTapped: view.tap()
                 }
                 HoverHandler {
                     id: hover
+                    enabled: view.enabled
                 }
-                Controls.ToolTip.visible: hover.hovered
+                Controls.ToolTip.visible: hover.hovered && view.enabled
                 Controls.ToolTip.delay: 600
                 Controls.ToolTip.text: L10n.string("Mr. Tovik")
             }

@@ -1,7 +1,8 @@
 // The mascot overlay over the page area: the pet docked in the bottom-right corner (draggable,
 // its place kept), beside it the chat panel while the chat is open, else the state pill of a
-// collapsed chat, else the pet's speech bubble. Nothing is drawn while the assistant is not set
-// up. Clicks beside these elements reach the page beneath.
+// collapsed chat, else the pet's speech bubble. While the assistant is not set up there is no
+// pet; opening the chat then shows the panel alone, whose empty state says what to set up.
+// Clicks beside these elements reach the page beneath.
 // `PogwellOverlay { model: PogwellOverlayModel {}; isOpen: nav.open; onOpenRequested: ... }`.
 import QtQuick
 import Corvane
@@ -57,6 +58,25 @@ Item {
             monitor: overlay.monitor
             packStore: overlay.packStore
             reduceMotion: overlay.reduceMotion
+        }
+    }
+
+    // Opened without a usable assistant (the window menu, the palette): the panel alone, so the
+    // command never does nothing; its empty state leads to Settings.
+    Loader {
+        id: setupPanel
+        objectName: "setupPanelLoader"
+        active: overlay.ready && overlay.model.isOpen && !overlay.model.shouldShowPet
+                && overlay.width > 0 && overlay.height > 0
+        x: overlay.model.panelFrame.x
+        y: overlay.model.panelFrame.y
+        width: overlay.model.panelFrame.width
+        height: overlay.model.panelFrame.height
+        sourceComponent: PogwellPanel {
+            objectName: "chatPanel"
+            overlayModel: overlay.model
+            monitor: overlay.monitor
+            onResetRequested: overlay.model.resetPosition()
         }
     }
 }

@@ -1,9 +1,10 @@
 // The chat panel beside the pet: a rounded card with the header and, under its divider, the chat
-// body. Its background takes every press, so nothing beneath the card gets one.
+// body. Its background takes every press, so nothing beneath the card gets one. It takes the
+// keyboard focus when it opens, and Escape closes it like its close button.
 import QtQuick
 import Corvane
 
-Item {
+FocusScope {
     id: panel
 
     required property var overlayModel
@@ -12,6 +13,12 @@ Item {
     readonly property alias header: header
 
     signal resetRequested()
+
+    Component.onCompleted: panel.forceActiveFocus()
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        panel.overlayModel.closeChat()
+    }
 
     PogwellShadow {
         cornerRadius: 16

@@ -50,8 +50,9 @@ Item {
                 }
 
                 Text {
+                    objectName: "panelName"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Mr. Tovik"
+                    text: L10n.string("pet.skin.knight")
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

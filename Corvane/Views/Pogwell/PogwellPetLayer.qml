@@ -145,9 +145,30 @@ Item {
         }
 
         HoverHandler { id: petHover }
-        Controls.ToolTip.visible: petHover.hovered && !petLayer.overlayModel.isOpen
-        Controls.ToolTip.delay: 800
-        Controls.ToolTip.text: L10n.string("pet.help_drag")
+        // Kept inside the overlay, so it never covers the bar and the window's buttons: above the
+        // pet when there is room, else below it.
+        Controls.ToolTip {
+            id: petTip
+            objectName: "petToolTip"
+            visible: petHover.hovered && !petLayer.overlayModel.isOpen
+            delay: 800
+            text: L10n.string("pet.help_drag")
+            x: Math.max(12 - petElement.x, Math.min((petElement.width - width) / 2,
+                                                    petLayer.width - 12 - petElement.x - width))
+            y: petElement.y - 6 - height >= 0 ? -height - 6 : petElement.height + 6
+            contentItem: Text {
+                text: petTip.text
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: CVTheme.label
+            }
+            background: Rectangle {
+                radius: 6
+                color: CVTheme.surface
+                border.width: 0.5
+                border.color: CVTheme.subtleBorder
+            }
+        }
 
         TapHandler {
             acceptedButtons: Qt.RightButton

@@ -69,7 +69,7 @@ PetDragContainer {
 
                     Text {
                         objectName: "pillName"
-                        text: "Mr. Tovik"
+                        text: L10n.string("pet.skin.knight")
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.weight: Font.DemiBold

@@ -55,7 +55,7 @@ Item {
             spacing: 6
 
             Text {
-                text: "Mr. Tovik"
+                text: L10n.string("pet.skin.knight")
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 font.weight: Font.DemiBold

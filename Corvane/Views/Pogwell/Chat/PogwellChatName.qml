@@ -3,7 +3,7 @@ import QtQuick
 import Corvane
 
 Text {
-    text: "Mr. Tovik"
+    text: L10n.string("pet.skin.knight")
     textFormat: Text.PlainText
     font.pixelSize: 10
     font.weight: Font.DemiBold

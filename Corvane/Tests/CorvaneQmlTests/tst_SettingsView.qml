@@ -354,6 +354,7 @@ Item {
         function test_cloudSheetReturnStoresTheEditor() {
             SettingsFixture.storeAssistant("cloud", "", "", false)
             const assistant = assistantPage()
+            failOnWarning(/Binding loop/)
             const popup = cloudSheet()
             mouseClick(inSheet(popup, "cloudSheet.done"))
             compare(inSheet(popup, "cloudSheet.endpointHint").text,
@@ -384,6 +385,7 @@ Item {
         function test_cloudSheetEditorHasOneSetOfButtons() {
             SettingsFixture.storeAssistant("cloud", "https://api.example.org/v1", "sk-1", true)
             const assistant = assistantPage()
+            failOnWarning(/Binding loop/)
             const popup = cloudSheet()
             const title = inSheet(popup, "cloudSheet.title")
             compare(title.text, L10n.string("settings.api_sheet_title"))

@@ -63,7 +63,7 @@ Rectangle {
             objectName: "localModels.serviceMissing"
             visible: sheet.model.serviceMissing
             width: parent.width
-            text: L10n.format("settings.local_service_missing", [sheet.model.endpoint]) + " "
+            text: L10n.format("settings.local_service_missing", [sheet.model.endpoint]) + "\n"
                   + L10n.string("settings.local_hint")
             wrapMode: Text.Wrap
             color: CVTheme.secondary
@@ -99,14 +99,15 @@ Rectangle {
         Row {
             width: parent.width
             spacing: 8
-            Controls.TextField {
+            SettingsTextField {
                 id: customField
                 objectName: "localModels.custom"
+                anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - customButton.width - 8
-                placeholderText: L10n.string("settings.local_other_model")
+                placeholder: L10n.string("settings.local_other_model")
                 text: sheet.customModel
                 enabled: !sheet.model.isBusy
-                onTextChanged: sheet.customModel = text
+                onEdited: text => sheet.customModel = text
                 onAccepted: sheet.selectCustomModel()
             }
             CVButton {

@@ -71,7 +71,7 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: sheet.height - header.height - 1 - hint.height
+            height: sheet.height - header.height - 1 - (hint.visible ? hint.implicitHeight : 0)
 
             Loader {
                 anchors.fill: parent
@@ -84,7 +84,6 @@ Rectangle {
             objectName: "cloudSheet.endpointHint"
             x: 16
             width: parent.width - 32
-            height: visible ? implicitHeight : 0
             bottomPadding: 8
             // The editor's live hint already says it; a second line would move the buttons.
             visible: text !== "" && !sheet.model.editing

@@ -84,8 +84,8 @@ std::vector<ShellCommand> MainShellCommands::commands(const ShellCommandState& s
   return table;
 }
 
-std::string MainShellCommands::navigationMenuTitle(std::string_view storedLanguage) {
-  return storedLanguage == "en" ? "Navigate" : "导航";
+std::string MainShellCommands::navigationMenuTitle(AppLanguage language) {
+  return language == AppLanguage::english ? "Navigate" : "导航";
 }
 
 bool MainShellCommands::perform(std::string_view id, const ShellCommandState& state) {

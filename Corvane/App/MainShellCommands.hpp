@@ -15,6 +15,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 
 #include "App/AppNavigator.hpp"
+#include "Localization/AppLanguage.hpp"
 
 namespace corvane {
 
@@ -75,8 +76,8 @@ class MainShellCommands {
   // The command table in menu order: About, Settings and Quit, the navigation menu, the Help
   // items.
   [[nodiscard]] static std::vector<ShellCommand> commands(const ShellCommandState& state);
-  // "Navigate" when the stored language is exactly "en", otherwise "导航".
-  [[nodiscard]] static std::string navigationMenuTitle(std::string_view storedLanguage);
+  // "Navigate" in English, otherwise "导航".
+  [[nodiscard]] static std::string navigationMenuTitle(AppLanguage language);
 
   // Runs the command `id` as the table says; false, doing nothing, when it is unknown or
   // disabled in `state`.

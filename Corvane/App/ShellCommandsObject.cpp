@@ -71,9 +71,11 @@ QVariantList ShellCommandsObject::commands() const {
 }
 
 QString ShellCommandsObject::navigationMenuTitle() const {
-  const std::string stored =
-      defaults_.string(LanguageResolver::storedLanguageKey).valueOr("zh-Hans");
-  return QString::fromStdString(MainShellCommands::navigationMenuTitle(stored));
+  // Read from this object's defaults rather than the shared resolver, whose cache may not have
+  // seen the change that asks for the new title yet.
+  const auto stored = defaults_.string(LanguageResolver::storedLanguageKey);
+  return QString::fromStdString(MainShellCommands::navigationMenuTitle(resolvedAppLanguage(
+      stored ? std::optional<std::string>(*stored) : std::nullopt, systemPreferredAppLanguage())));
 }
 
 void ShellCommandsObject::setGuidePresented(bool presented) {

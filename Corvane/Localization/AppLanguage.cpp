@@ -26,11 +26,8 @@ AppLanguage LanguageResolver::current() {
     }
   }
   const UserDefaults::Lookup<std::string> stored = defaults_.string(storedLanguageKey);
-  std::optional<AppLanguage> resolved;
-  if (stored) {
-    resolved = fromRaw<AppLanguage>(*stored);
-  }
-  const AppLanguage language = resolved.value_or(systemPreferred());
+  const AppLanguage language = resolvedAppLanguage(
+      stored ? std::optional<std::string>(*stored) : std::nullopt, systemPreferred());
   std::lock_guard lock(cacheLock_);
   cachedCurrent_ = language;
   return language;
@@ -61,6 +58,12 @@ void LanguageResolver::dropCachedLanguage() {
 
 AppLanguage currentAppLanguage() {
   return LanguageResolver::shared().current();
+}
+
+AppLanguage resolvedAppLanguage(const std::optional<std::string>& stored,
+                                AppLanguage systemPreferred) {
+  const auto chosen = stored ? fromRaw<AppLanguage>(*stored) : std::nullopt;
+  return chosen.value_or(systemPreferred);
 }
 
 AppLanguage systemPreferredAppLanguage() {

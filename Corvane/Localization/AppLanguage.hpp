@@ -67,6 +67,11 @@ class LanguageResolver {
   std::optional<AppLanguage> cachedCurrent_;
 };
 
+// The language a stored choice stands for: "en" and "zh-Hans" as stored; none, "system" or any
+// other text `systemPreferred`.
+[[nodiscard]] AppLanguage resolvedAppLanguage(const std::optional<std::string>& stored,
+                                              AppLanguage systemPreferred);
+
 // The shared resolver's language in force and system preference.
 [[nodiscard]] AppLanguage currentAppLanguage();
 [[nodiscard]] AppLanguage systemPreferredAppLanguage();

@@ -349,5 +349,9 @@ TestCase {
         verify(TestEnvironment.setDefault("app.language", "en"))
         tryCompare(child(pill, "tab_0").Accessible, "name", "Health")
         compare(ShellCommands.navigationMenuTitle, "Navigate")
+        // With no choice of its own the menu speaks the interface's language, whichever it is.
+        verify(TestEnvironment.setDefault("app.language", "system"))
+        tryCompare(ShellCommands, "navigationMenuTitle",
+                   L10n.language === "en" ? "Navigate" : "导航")
     }
 }

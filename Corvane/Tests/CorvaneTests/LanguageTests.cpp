@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.hpp"
+#include "Localization/AppLanguage.hpp"
 
 namespace corvane {
 namespace {
@@ -42,6 +43,19 @@ TEST(LanguageResolverTests, StoredChoiceAndPreferredLanguagesGiveTheLanguageInFo
     EXPECT_EQ(fixture.resolver.current(), testCase.expected)
         << testCase.stored.value_or("(none)") << " / "
         << (testCase.preferred.empty() ? "(empty)" : testCase.preferred.front());
+  }
+}
+
+// What the language picker and the window menu show, so neither names a language the interface
+// is not in.
+TEST(LanguageResolverTests, AStoredChoiceStandsForTheLanguageInForce) {
+  for (const auto system : {AppLanguage::english, AppLanguage::chinese}) {
+    EXPECT_EQ(resolvedAppLanguage(std::string("en"), system), AppLanguage::english);
+    EXPECT_EQ(resolvedAppLanguage(std::string("zh-Hans"), system), AppLanguage::chinese);
+    EXPECT_EQ(resolvedAppLanguage(std::nullopt, system), system);
+    for (const char* stored : {"system", "", "EN", "en-US", "fr"}) {
+      EXPECT_EQ(resolvedAppLanguage(std::string(stored), system), system) << stored;
+    }
   }
 }
 

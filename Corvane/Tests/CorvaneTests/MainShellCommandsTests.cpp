@@ -155,10 +155,8 @@ TEST_F(MainShellCommandsTests, EnabledStatesFollowTheGuideAndTheRoute) {
 }
 
 TEST_F(MainShellCommandsTests, TheNavigationMenuIsEnglishOnlyForEnglish) {
-  EXPECT_EQ(MainShellCommands::navigationMenuTitle("en"), "Navigate");
-  for (const char* stored : {"zh-Hans", "system", "", "EN", "en-GB"}) {
-    EXPECT_EQ(MainShellCommands::navigationMenuTitle(stored), "导航") << stored;
-  }
+  EXPECT_EQ(MainShellCommands::navigationMenuTitle(AppLanguage::english), "Navigate");
+  EXPECT_EQ(MainShellCommands::navigationMenuTitle(AppLanguage::chinese), "导航");
 }
 
 TEST_F(MainShellCommandsTests, PagesByPositionAndOnlyWindowFirstCommandsBringTheWindowBack) {

@@ -47,11 +47,6 @@ std::optional<double> fraction(int value) {
 
 }  // namespace
 
-AppLanguage pickerLanguage(const std::optional<std::string>& stored, AppLanguage systemPreferred) {
-  const auto language = stored ? fromRaw<AppLanguage>(*stored) : std::nullopt;
-  return language.value_or(systemPreferred);
-}
-
 bool menuBarEnabled(const UserDefaults::Lookup<bool>& stored) {
   return stored.valueOr(true);
 }

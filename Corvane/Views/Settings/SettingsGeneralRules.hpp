@@ -19,12 +19,6 @@ inline constexpr std::string_view menuBarEnabledKey = "corvane.menubar.enabled";
 inline constexpr std::string_view menuBarShowCPUKey = "corvane.menubar.showCPU";
 inline constexpr std::string_view menuBarShowRAMKey = "corvane.menubar.showRAM";
 
-// The language in force, read as the interface reads it: "en" and "zh-Hans" as stored; none,
-// "system" or any other text the system's preference. The picker never shows a language the
-// interface is not in.
-[[nodiscard]] AppLanguage pickerLanguage(const std::optional<std::string>& stored,
-                                         AppLanguage systemPreferred);
-
 // The switch's first value: the stored Boolean, else on (absent, or not a Boolean).
 [[nodiscard]] bool menuBarEnabled(const UserDefaults::Lookup<bool>& stored);
 

@@ -141,12 +141,13 @@ void SettingsPageModel::languageChanged() {
   Q_EMIT changed();
 }
 
+// The picker never shows a language the interface is not in.
 int SettingsPageModel::languageIndex() const {
   const auto stored = environment_.defaults->string(LanguageResolver::storedLanguageKey);
   const auto system =
       environment_.systemLanguage ? environment_.systemLanguage() : AppLanguage::chinese;
   return static_cast<int>(
-      Rules::pickerLanguage(stored ? std::optional<std::string>(*stored) : std::nullopt, system));
+      resolvedAppLanguage(stored ? std::optional<std::string>(*stored) : std::nullopt, system));
 }
 
 void SettingsPageModel::setLanguageIndex(int index) {

@@ -17,18 +17,6 @@ namespace {
 namespace Rules = SettingsGeneralRules;
 using namespace std::chrono_literals;
 
-TEST(SettingsGeneralRulesTests, PickerShowsTheLanguageInForce) {
-  for (const auto system : {AppLanguage::english, AppLanguage::chinese}) {
-    EXPECT_EQ(Rules::pickerLanguage(std::string("en"), system), AppLanguage::english);
-    EXPECT_EQ(Rules::pickerLanguage(std::string("zh-Hans"), system), AppLanguage::chinese);
-    // Nothing chosen yet, or a choice the interface does not know: the system's language.
-    EXPECT_EQ(Rules::pickerLanguage(std::nullopt, system), system);
-    for (const char* stored : {"system", "", "EN", "en-US", "fr"}) {
-      EXPECT_EQ(Rules::pickerLanguage(std::string(stored), system), system) << stored;
-    }
-  }
-}
-
 TEST(SettingsGeneralRulesTests, MenuBarSwitchIsOnUnlessFalseIsStored) {
   testing::TemporaryDirectory folder;
   NotificationCenter notifications;

@@ -126,6 +126,18 @@ Item {
             verify(!named(fox, "petPackMark").visible)
         }
 
+        // A preview scrolled out of sight would redraw the whole window 30 times a second.
+        function test_theBuiltInPreviewAnimatesOnlyInSight() {
+            const page = makePage()
+            const scroller = named(page, "settings.scroller")
+            const preview = named(page, "petSkinPreview")
+            verify(!preview.live, "the pet section starts below the fold")
+            scroller.contentY = scroller.contentHeight - scroller.height
+            tryVerify(() => preview.live)
+            scroller.contentY = 0
+            tryVerify(() => !preview.live)
+        }
+
         function test_aPackPreviewsItsIdleFrame() {
             PetSettingsFixture.addPack("fox", "Fox")
             const section = makeSection()

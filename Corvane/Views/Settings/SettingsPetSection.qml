@@ -9,6 +9,9 @@ Column {
     id: section
 
     required property PetSettingsModel model
+    // Whether the built-in previews animate; the page turns them off while the section is scrolled
+    // out of sight.
+    property bool previewsAnimate: true
 
     width: parent ? parent.width : implicitWidth
     spacing: 8
@@ -83,6 +86,7 @@ Column {
                               || section.model.packs.length > 0
                     roundsTop: index === 0
                     roundsBottom: !showLine
+                    animates: section.previewsAnimate
                     onClicked: section.model.chooseSkin(modelData.skin)
                 }
             }

@@ -14,6 +14,8 @@ CVPlainButton {
     // The list's rounded corners on this row's top or bottom edge.
     property bool roundsTop: false
     property bool roundsBottom: false
+    // Off while the row is out of sight, so a hidden preview draws no frames.
+    property bool animates: true
 
     title: entry.name
     width: parent ? parent.width : implicitWidth
@@ -44,7 +46,7 @@ CVPlainButton {
             scale: preview.height / implicitHeight
             mood: "idle"
             skin: row.entry.skin
-            animates: true
+            animates: row.animates
             enabled: false
         }
     }

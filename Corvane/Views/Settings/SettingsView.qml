@@ -120,11 +120,16 @@ Item {
             }
 
             Loader {
+                id: petLoader
                 readonly property string anchorKey: "settings.pet"
+                // Inside the scroller's visible part of its content.
+                readonly property bool inSight: column.y + y < scroller.contentY + scroller.height
+                                                && column.y + y + height > scroller.contentY
                 width: parent.width
                 active: page.petModel !== null
                 sourceComponent: SettingsPetSection {
                     model: page.petModel
+                    previewsAnimate: petLoader.inSight
                 }
             }
 

@@ -13,12 +13,14 @@
 
 #include <CleanupKit/AITools/AIInventoryMetadata.hpp>
 #include <PlatformKit/Clock.hpp>
+#include <TestSupport/ScopedWorkingDirectory.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 
 namespace corvane {
 namespace {
 
+using testing::ScopedWorkingDirectory;
 using testing::TemporaryDirectory;
 using testing::UnprivilegedChild;
 
@@ -40,7 +42,7 @@ TEST(AIInventoryMetadataTests, AHomeIsValidOnlyAsAnAbsoluteLinkFreeFolder) {
   root.makeFolder("real/inner");
   root.makeLink("via", root / "real");
   root.writeFile("file");
-  ::chdir(root.path().c_str());
+  const ScopedWorkingDirectory insideRoot(root.path());
 
   struct Row {
     std::string home;

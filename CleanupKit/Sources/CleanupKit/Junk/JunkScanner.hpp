@@ -17,6 +17,7 @@
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/MeasuredFolders.hpp>
 #include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
@@ -46,6 +47,10 @@ class JunkScanner {
   };
   using ReportSource =
       std::function<Report(const PlatformContext&, const CancellationToken& cancellation)>;
+  // A source that may take the figures of folders the scan's earlier steps measured completely.
+  using MeasuredReportSource =
+      std::function<Report(const PlatformContext&, const CancellationToken& cancellation,
+                           const MeasuredFolders& measured)>;
   using OrphanSource = std::function<std::vector<CleanableItem>(
       const std::vector<InstalledApp>&, const std::vector<CliTool>&,
       const std::function<void(std::string_view)>& onProgress, const IsCancelled&,
@@ -62,7 +67,7 @@ class JunkScanner {
     std::vector<std::string> brewExecutables;
     double brewTimeout = 5.0;
     ReportSource installerPackages;
-    ReportSource largeFiles;
+    MeasuredReportSource largeFiles;
     std::function<std::vector<CliTool>(const IsCancelled&, const PlatformContext&)> cliTools;
     std::function<std::vector<InstalledApp>(const IsCancelled&, const PlatformContext&)>
         installedApps;
@@ -165,6 +170,7 @@ class JunkScanner {
   std::optional<std::string> runBrewCachePath(const std::string& brewBin) const;
   // The items of another scanner's report; its partial flag becomes the step's.
   std::vector<CleanableItem> handOver(const ReportSource& source);
+  std::vector<CleanableItem> handOver(Report report);
 
   void reportDetail(const std::string& detail, bool throttled);
   [[nodiscard]] bool isCancelled() const { return cancellation_.stop_requested(); }
@@ -184,6 +190,8 @@ class JunkScanner {
   bool stepIsPartial_ = false;
   bool lastSizeIsPartial_ = false;
   ItemTimes itemTimes_;
+  // The folders this scan's item steps measured completely, for the large-file step's walk.
+  MeasuredFolders measuredFolders_;
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;

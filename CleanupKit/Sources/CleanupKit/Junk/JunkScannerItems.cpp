@@ -157,12 +157,22 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, cons
 
 DiskUsageScanner::CountedAllocatedSum JunkScanner::measure(const std::string& path) {
   const Detail::ElapsedTimeSum measuring(itemTimes_.measuring);
-  DiskUsageScanner::CountedAllocatedSum size =
-      DiskUsageScanner::sumAllocatedBytesCountingEntries(path, itemSizeBudget, cancellationPoll());
+  struct stat status {};
+  const bool isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  DiskUsageScanner::CountedAllocatedSum size;
+  // A folder another item of this scan measured completely and that is unchanged since (an entry
+  // listed and also named as a fixed place) is not walked twice.
+  if (const MeasuredFolder* measured = isFolder ? measuredFolders_.find(status) : nullptr;
+      measured != nullptr && measured->entries < itemSizeBudget.maxEntries() &&
+      measured->deepestFolderLevel <= itemSizeBudget.maxDepth()) {
+    size = {measured->allocatedBytes, true, measured->entries};
+  } else {
+    size = DiskUsageScanner::sumAllocatedBytesRecording(path, itemSizeBudget, cancellationPoll(),
+                                                        measuredFolders_);
+  }
   // Here every folder has blocks of its own even when empty; the sizes and minimums of junk are
   // about what a folder holds, so the measured folder's own blocks are left out.
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (isFolder) {
     const std::uint64_t ownBytes = static_cast<std::uint64_t>(status.st_blocks) * 512U;
     size.allocatedBytes -= std::min(size.allocatedBytes, ownBytes);
   }

@@ -281,7 +281,7 @@ TEST(JunkScannerCategoryTests, HandedOverStepsCarryTheirScannersItemsAndPartialF
     return JunkScanner::Report{{CleanableItem::make(parameters, context)}, true};
   };
   environment.largeFiles = [&](const PlatformContext&, const CancellationToken&,
-                                const MeasuredFolders&) {
+                               const MeasuredFolders&) {
     asked.push_back("largeFiles");
     return JunkScanner::Report{{}, false};
   };

@@ -101,8 +101,8 @@ TEST_F(JunkScannerSharedWalkTests, TheLargeFileReportIsTheOneItsOwnWalkGives) {
   EXPECT_EQ(describe(unchanged.shared), describe(unchanged.fresh));
   // The model file stands for its folder, the disk image is too deep to be offered alone.
   ASSERT_EQ(unchanged.shared.items.size(), 2U);
-  EXPECT_EQ(unchanged.shared.items[0].path, PathGate::normalize(Path::appendingComponent(
-                                                cache, "vm")));
+  EXPECT_EQ(unchanged.shared.items[0].path,
+            PathGate::normalize(Path::appendingComponent(cache, "vm")));
   EXPECT_EQ(unchanged.shared.items[1].path,
             PathGate::normalize(Path::appendingComponent(cache, "models/weights.bin")));
 

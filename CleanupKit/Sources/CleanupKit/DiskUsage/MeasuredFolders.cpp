@@ -14,6 +14,13 @@ void MeasuredFolders::record(MeasuredFolder folder) {
   folders_.insert_or_assign(identity, std::move(folder));
 }
 
+void MeasuredFolders::merge(MeasuredFolders&& other) {
+  for (auto& [identity, folder] : other.folders_) {
+    folders_.insert_or_assign(identity, std::move(folder));
+  }
+  other.folders_.clear();
+}
+
 const MeasuredFolder* MeasuredFolders::find(const struct stat& status) const {
   if (!S_ISDIR(status.st_mode)) {
     return nullptr;

@@ -65,6 +65,9 @@ class MeasuredFolders {
   // recorded; null otherwise. Valid until the next `record` or `clear`.
   [[nodiscard]] const MeasuredFolder* find(const struct stat& status) const;
 
+  // Keeps every record of `other`, replacing earlier ones of the same folders.
+  void merge(MeasuredFolders&& other);
+
   void clear() { folders_.clear(); }
   [[nodiscard]] std::size_t size() const { return folders_.size(); }
 

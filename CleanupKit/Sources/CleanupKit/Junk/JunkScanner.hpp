@@ -151,16 +151,44 @@ class JunkScanner {
   std::vector<CleanableItem> listImmediateChildren(const std::string& folder,
                                                    CleanupCategory category, std::size_t maxItems,
                                                    const EntryFilter& filter = {});
-  // One path as an item, or nothing when it is missing, refused by the gates, reserved for the
-  // AI tool data cleanup or smaller than `minimumBytes` (outside the Trash). Held-back paths are
-  // still items, with risk skip and their code in place of the effect text. `scanGateAccepted`
-  // says the caller has just asked the scan gate about `path` within this step.
-  std::optional<CleanableItem> makeItem(const std::string& name, const std::string& path,
-                                        CleanupCategory category, std::uint64_t minimumBytes,
-                                        bool scanGateAccepted = false);
+  // One path to offer as an item of at least `minimumBytes` (any size in the Trash).
+  struct Target {
+    std::string name;
+    std::string path;
+    std::uint64_t minimumBytes = 0;
+  };
+  // What an item is before its size: the path exists, the gates accept it, and what the AI tool
+  // guard holds against it.
+  struct JudgedTarget {
+    Target target;
+    CleanupCategory category;
+    bool isDirectory = false;
+    std::optional<std::string> aiReason;
+  };
+  // The target unless it is missing, refused by the gates or reserved for the AI tool data
+  // cleanup. `scanGateAccepted` says the caller has just asked the scan gate about its path
+  // within this step.
+  std::optional<JudgedTarget> judge(Target target, CleanupCategory category,
+                                    bool scanGateAccepted = false);
+  // The judged target with its size as an item, or nothing when it is smaller than its minimum
+  // (outside the Trash). Held-back paths are still items, with risk skip and their code in place
+  // of the effect text. An incomplete size marks the step partial.
+  std::optional<CleanableItem> finish(JudgedTarget judged,
+                                      const DiskUsageScanner::CountedAllocatedSum& size);
+  // The targets that pass the judges, in order, as items; their sizes are measured side by side.
+  std::vector<CleanableItem> collect(CleanupCategory category, std::vector<Target> targets);
+  // The sizes of the judged targets, in their order, measured by the scan's thread and one
+  // helper side by side. With `withinStepTime`, no target is started once the step's time is up
+  // or the scan is cancelled, and those have no size.
+  std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measureAll(
+      const std::vector<JudgedTarget>& judged, bool withinStepTime);
   // The allocated bytes a path holds, within the item budget; a folder's own blocks do not count,
-  // so an empty folder holds nothing. Records an incomplete measurement in `lastSizeIsPartial_`
-  // and in the step's partial flag.
+  // so an empty folder holds nothing. A folder this scan measured completely and unchanged since
+  // is not walked again; a folder walked completely is recorded in `records`. Safe on several
+  // threads at once while `measuredFolders_` is not written.
+  [[nodiscard]] DiskUsageScanner::CountedAllocatedSum sizeOf(const std::string& path,
+                                                             MeasuredFolders& records) const;
+  // The same on the scan's thread; an incomplete measurement marks the step partial.
   DiskUsageScanner::CountedAllocatedSum measure(const std::string& path);
   // The first item of every resolved path, largest first.
   std::vector<CleanableItem> dedupe(std::vector<CleanableItem> items) const;
@@ -188,7 +216,6 @@ class JunkScanner {
   std::function<void(const std::string&)> detailProgress_;
   std::optional<std::chrono::nanoseconds> lastDetailAt_;
   bool stepIsPartial_ = false;
-  bool lastSizeIsPartial_ = false;
   ItemTimes itemTimes_;
   // The folders this scan's item steps measured completely, for the large-file step's walk.
   MeasuredFolders measuredFolders_;

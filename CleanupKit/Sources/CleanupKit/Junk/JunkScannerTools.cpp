@@ -120,14 +120,12 @@ std::vector<CleanableItem> JunkScanner::scanBrew() {
       }
     }
   }
-  std::vector<CleanableItem> items;
-  for (const std::string& candidate : candidates) {
-    if (std::optional<CleanableItem> item = makeItem(Path::lastComponent(candidate), candidate,
-                                                     CleanupCategory::brew, brewMinimumBytes)) {
-      items.push_back(std::move(*item));
-    }
+  std::vector<Target> targets;
+  for (std::string& candidate : candidates) {
+    std::string name = Path::lastComponent(candidate);
+    targets.push_back({std::move(name), std::move(candidate), brewMinimumBytes});
   }
-  return items;
+  return collect(CleanupCategory::brew, std::move(targets));
 }
 
 std::optional<std::string> JunkScanner::runBrewCachePath(const std::string& brewBin) const {

@@ -23,6 +23,7 @@
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <CleanupKit/Junk/JunkScanProfile.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
@@ -177,11 +178,13 @@ class JunkScanner {
                                       const DiskUsageScanner::CountedAllocatedSum& size);
   // The targets that pass the judges, in order, as items; their sizes are measured side by side.
   std::vector<CleanableItem> collect(CleanupCategory category, std::vector<Target> targets);
-  // The sizes of the judged targets, in their order, measured by the scan's thread and one
-  // helper side by side. With `withinStepTime`, no target is started once the step's time is up
-  // or the scan is cancelled, and those have no size.
-  std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measureAll(
-      const std::vector<JudgedTarget>& judged, bool withinStepTime);
+  // Sizes for `capacity` targets, measured while the step goes on judging. With
+  // `withinStepTime`, a thread takes no further target once the step's time is up after one of
+  // its own or the scan is cancelled; the step has judged each target within its time already.
+  [[nodiscard]] Detail::SizePipeline sizePipeline(std::size_t capacity, bool withinStepTime);
+  // The sizes of everything handed to `sizes`, in order; nothing for a target not started.
+  std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> finishSizes(
+      Detail::SizePipeline& sizes);
   // The allocated bytes a path holds, within the item budget; a folder's own blocks do not count,
   // so an empty folder holds nothing. A folder this scan measured completely and unchanged since
   // is not walked again; a folder walked completely is recorded in `records`. Safe on several

@@ -11,6 +11,7 @@
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
+#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
@@ -52,6 +53,8 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
   }
   const bool inTrash = category == CleanupCategory::trash;
   std::vector<JudgedTarget> judged;
+  judged.reserve(names->size());
+  Detail::SizePipeline sizes = sizePipeline(names->size(), true);
   bool stopped = false;
   for (const std::string& name : *names) {
     if (isCancelled() || clockNow() - stepStarted_ >= stepTimeLimit) {
@@ -78,19 +81,20 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
     }
     if (std::optional<JudgedTarget> target =
             judge({name, std::move(path), listedMinimumBytes}, category, true)) {
+      sizes.add(target->target.path);
       judged.push_back(std::move(*target));
     }
   }
-  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> sizes =
-      measureAll(judged, true);
+  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
+      finishSizes(sizes);
   std::vector<CleanableItem> kept;
   for (std::size_t index = 0; index < judged.size() && kept.size() < maxItems; ++index) {
     // A target left unmeasured was reached after the step's time or a cancellation.
-    if (!sizes[index] || isCancelled()) {
+    if (!measured[index] || isCancelled()) {
       stopped = true;
       break;
     }
-    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *sizes[index])) {
+    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *measured[index])) {
       kept.push_back(std::move(*item));
     }
   }
@@ -178,16 +182,18 @@ std::optional<CleanableItem> JunkScanner::finish(
 std::vector<CleanableItem> JunkScanner::collect(CleanupCategory category,
                                                 std::vector<Target> targets) {
   std::vector<JudgedTarget> judged;
+  Detail::SizePipeline sizes = sizePipeline(targets.size(), false);
   for (Target& target : targets) {
     if (std::optional<JudgedTarget> accepted = judge(std::move(target), category)) {
+      sizes.add(accepted->target.path);
       judged.push_back(std::move(*accepted));
     }
   }
-  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> sizes =
-      measureAll(judged, false);
+  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
+      finishSizes(sizes);
   std::vector<CleanableItem> items;
   for (std::size_t index = 0; index < judged.size(); ++index) {
-    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *sizes[index])) {
+    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *measured[index])) {
       items.push_back(std::move(*item));
     }
   }

@@ -1,10 +1,7 @@
 // The junk scanner's size sums: each item's allocated bytes within the item budget, a folder that
 // this scan measured completely taken from its record, and the sums of a step's targets measured
-// by two threads side by side.
+// beside its judging.
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -52,45 +49,23 @@ DiskUsageScanner::CountedAllocatedSum JunkScanner::measure(const std::string& pa
   return size;
 }
 
-std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> JunkScanner::measureAll(
-    const std::vector<JudgedTarget>& judged, bool withinStepTime) {
+Detail::SizePipeline JunkScanner::sizePipeline(std::size_t capacity, bool withinStepTime) {
+  // A listing has checked the time before judging each target; a thread stops taking more once
+  // the time is up after one of its own, as the listing would after one more measure.
+  return Detail::SizePipeline(
+      capacity, measuredFolders_.notableBytes(),
+      [this](const std::string& path, MeasuredFolders& records) { return sizeOf(path, records); },
+      [this, withinStepTime](bool isFirst) {
+        return !withinStepTime ||
+               (!isCancelled() && (isFirst || clockNow() - stepStarted_ < stepTimeLimit));
+      });
+}
+
+std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> JunkScanner::finishSizes(
+    Detail::SizePipeline& sizes) {
   const Detail::ElapsedTimeSum building(itemTimes_.building);
   const Detail::ElapsedTimeSum measuring(itemTimes_.measuring);
-  std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> sizes(judged.size());
-  // Each thread takes the next target in order; an item is a few files as often as a whole
-  // cache, so a fixed split would leave one side idle.
-  std::atomic<std::size_t> next{0};
-  // The listing has already checked the time before each target; a thread stops taking more
-  // once the time is up after one of its own, as the listing would after one more measure.
-  const auto work = [&](MeasuredFolders& records) {
-    bool first = true;
-    for (std::size_t index = next++; index < judged.size(); index = next++) {
-      if (withinStepTime &&
-          (isCancelled() || (!first && clockNow() - stepStarted_ >= stepTimeLimit))) {
-        next = judged.size();
-        return;
-      }
-      first = false;
-      sizes[index] = sizeOf(judged[index].target.path, records);
-    }
-  };
-  MeasuredFolders helperRecords(measuredFolders_.notableBytes());
-  std::thread helper;
-  if (judged.size() >= 2) {
-    try {
-      helper = std::thread(work, std::ref(helperRecords));
-    } catch (const std::system_error&) {
-      // Without a second thread the scan's own measures everything.
-    }
-  }
-  MeasuredFolders ownRecords(measuredFolders_.notableBytes());
-  work(ownRecords);
-  if (helper.joinable()) {
-    helper.join();
-  }
-  measuredFolders_.merge(std::move(ownRecords));
-  measuredFolders_.merge(std::move(helperRecords));
-  return sizes;
+  return sizes.finish(measuredFolders_);
 }
 
 }  // namespace corvane

@@ -191,8 +191,6 @@ class JunkScanner {
   // threads at once while `measuredFolders_` is not written.
   [[nodiscard]] DiskUsageScanner::CountedAllocatedSum sizeOf(const std::string& path,
                                                              MeasuredFolders& records) const;
-  // The same on the scan's thread; an incomplete measurement marks the step partial.
-  DiskUsageScanner::CountedAllocatedSum measure(const std::string& path);
   // The first item of every resolved path, largest first.
   std::vector<CleanableItem> dedupe(std::vector<CleanableItem> items) const;
   std::vector<CleanableItem> collectFixed(

@@ -38,17 +38,6 @@ DiskUsageScanner::CountedAllocatedSum JunkScanner::sizeOf(const std::string& pat
   return size;
 }
 
-DiskUsageScanner::CountedAllocatedSum JunkScanner::measure(const std::string& path) {
-  const Detail::ElapsedTimeSum measuring(itemTimes_.measuring);
-  MeasuredFolders records(measuredFolders_.notableBytes());
-  const DiskUsageScanner::CountedAllocatedSum size = sizeOf(path, records);
-  measuredFolders_.merge(std::move(records));
-  if (!size.isComplete) {
-    stepIsPartial_ = true;
-  }
-  return size;
-}
-
 Detail::SizePipeline JunkScanner::sizePipeline(std::size_t capacity, bool withinStepTime) {
   // A listing has checked the time before judging each target; a thread stops taking more once
   // the time is up after one of its own, as the listing would after one more measure.

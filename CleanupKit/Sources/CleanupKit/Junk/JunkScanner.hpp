@@ -176,7 +176,8 @@ class JunkScanner {
   // of the effect text. An incomplete size marks the step partial.
   std::optional<CleanableItem> finish(JudgedTarget judged,
                                       const DiskUsageScanner::CountedAllocatedSum& size);
-  // The targets that pass the judges, in order, as items; their sizes are measured side by side.
+  // The targets that pass the judges, in order, as items; each size is measured while the next
+  // targets are judged.
   std::vector<CleanableItem> collect(CleanupCategory category, std::vector<Target> targets);
   // Sizes for `capacity` targets, measured while the step goes on judging. With
   // `withinStepTime`, a thread takes no further target once the step's time is up after one of

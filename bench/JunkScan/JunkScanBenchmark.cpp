@@ -6,10 +6,12 @@
 //
 // Without --root the tree is built in a temporary folder and removed afterwards. Wall time is the
 // real time of a scan, CPU time that of the whole process (the scan runs on the scanner's own
-// thread); the "<category>_ms" counters split a scan by step. Item building is the gates, in-use
-// guards and texts of each item, as opposed to measuring sizes and listing folders: the scanner
-// times it, "itemBuilding_ms" is its time per scan, "itemSizes_ms" that of the size sums, and
-// "itemBuildingShare" its share of the scan's wall time. Target: a median under 0.35 s, with
+// thread and its size helper); the "<category>_ms" counters split a scan by step. Item building
+// is the gates, in-use guards and texts of each item, as opposed to measuring sizes and listing
+// folders: the scanner times it on its own thread, "itemBuilding_ms" is its time per scan,
+// "itemSizes_ms" the time that thread spends on size sums once a step has judged its last target
+// (sums the helper made meanwhile are not in it), and "itemBuildingShare" the building's share of
+// the scan's wall time. Target: a median under 0.35 s, with
 // item building under a quarter of it. On a shared machine, pin the run and take medians:
 //
 //   taskset -c 0,1 JunkScanBenchmark --benchmark_repetitions=15
@@ -34,9 +36,21 @@
 // The cache listing's socket check then took entry types from the listing (paired runs at load
 // 7-8, 9 repetitions): scan 638 / 565 -> 598 / 561 ms, userCache step 192 / 177 -> 185 / 140 ms.
 //
-// What is left is processor time in the walks (fstatat and getdents): the size sums of the items
-// (about 210 ms) and the large-file step's own walk over .cache, .local/share and Application
-// Support (135-175 ms), which the item steps have walked already.
+// Then the large-file step took the figures of the folders the item steps had measured in the
+// same scan instead of walking .cache, .local/share, Application Support, .ollama and .lmstudio
+// again, and each step's sizes were measured by a helper thread while the step went on judging
+// (paired runs of the binaries before and after, alternated, at load 14.3-14.8, 15 repetitions):
+//
+//   before: scan 644 / 660 ms (process CPU 605 / 576 ms), largeAppData 176 / 189 ms,
+//           itemBuilding 154 / 150 ms, itemSizes 250 / 258 ms, peak 19.1 / 19.4 MiB;
+//           du 270 / 284 ms (scan / du 2.4 / 2.3)
+//   after:  scan 408 / 409 ms (process CPU 449 / 451 ms), largeAppData 51 / 42 ms,
+//           itemBuilding 153 / 163 ms, itemSizes 120 / 129 ms, peak 18.6 / 18.3 MiB;
+//           du 256 / 278 ms (scan / du 1.6 / 1.5)
+//
+// What is left is the kernel's work in the walks (fstatat, about 45 % of the samples, and
+// getdents), which every entry needs once, and the gates of about 2,000 items: item building
+// did not change, so its share rose to 0.39-0.41 as the scan around it got shorter.
 
 #include <chrono>
 #include <cstdio>

@@ -19,6 +19,7 @@
 #include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
 #include <CleanupKit/DiskUsage/DiskVolumeSpaceOverview.hpp>
 #include <CleanupKit/DiskUsage/FileIdentity.hpp>
+#include <CleanupKit/DiskUsage/MeasuredFolders.hpp>
 #include <PlatformKit/MountTable.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
@@ -54,6 +55,13 @@ struct CountedAllocatedSum {
     std::string_view root, const DiskScanBudget& budget, const CancellationPoll& isCancelled,
     const DatalessProbe& isDataless = {});
 
+// The same walk; when it completes over a folder and meets no file with a second hard link, the
+// folder's figures go into `measured` for later walks of the same scan.
+[[nodiscard]] CountedAllocatedSum sumAllocatedBytesRecording(std::string_view root,
+                                                             const DiskScanBudget& budget,
+                                                             const CancellationPoll& isCancelled,
+                                                             MeasuredFolders& measured);
+
 // The same walk without the entry count.
 [[nodiscard]] AllocatedSum sumAllocatedBytes(std::string_view root, const DiskScanBudget& budget,
                                              const CancellationPoll& isCancelled,
@@ -74,6 +82,15 @@ struct CountedAllocatedSum {
 // The walk without progress reports.
 [[nodiscard]] DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
                                      const CancellationPoll& isCancelled);
+
+// The walk without progress reports, taking the figures of every folder below the root that
+// `measured` holds unchanged instead of listing it, where listing it would have stayed within
+// the budget: the folder's sizes, and nodes for the files directly inside that the record names
+// (`hasOmittedSmallChildren` stands for the rest). Every figure and issue of the nodes above such
+// a folder is the one the plain walk gives for the folder as recorded.
+[[nodiscard]] DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
+                                     const CancellationPoll& isCancelled,
+                                     const MeasuredFolders& measured);
 
 // ---- Interactive scan ------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The allocated-size sums: a bounded, single-threaded walk that builds no nodes, only a total.
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <CleanupKit/Detail/DirectoryStream.hpp>
@@ -15,8 +16,8 @@ using Detail::MonotonicClock;
 class SizeSum {
  public:
   SizeSum(const DiskScanBudget& budget, const CancellationPoll& isCancelled,
-          const DatalessProbe& isDataless)
-      : budget_(budget), isCancelled_(isCancelled), isDataless_(isDataless) {}
+          const DatalessProbe& isDataless, MeasuredFolders* measured = nullptr)
+      : budget_(budget), isCancelled_(isCancelled), isDataless_(isDataless), measured_(measured) {}
 
   CountedAllocatedSum run(std::string_view root) {
     const std::string rootPath = Path::standardize(root);
@@ -35,7 +36,17 @@ class SizeSum {
     if (!opened.descriptor) {
       return {total_, false, 0};
     }
+    if (measured_ != nullptr) {
+      folder_ = MeasuredFolder{.identity = Detail::identityOf(status),
+                               .modified = status.st_mtim,
+                               .changed = status.st_ctim};
+    }
     walkSum(std::move(opened.descriptor), 0, status.st_dev);
+    if (measured_ != nullptr && complete_ && !metMultiLinkFile_) {
+      folder_.allocatedBytes = total_;
+      folder_.entries = entries_;
+      measured_->record(std::move(folder_));
+    }
     return {total_, complete_, entries_};
   }
 
@@ -47,6 +58,24 @@ class SizeSum {
       return;
     }
     total_ += Detail::allocatedBytes(status.st_blocks);
+  }
+
+  // What a record of the root needs from one entry found in a folder at `depth`.
+  void remember(std::string_view name, const struct stat& status, std::int64_t depth) {
+    if (S_ISDIR(status.st_mode)) {
+      folder_.deepestFolderLevel = std::max(folder_.deepestFolderLevel, depth + 1);
+      return;
+    }
+    metMultiLinkFile_ = metMultiLinkFile_ || status.st_nlink >= 2;
+    const std::uint64_t logical = Detail::nonNegative(status.st_size);
+    folder_.logicalBytes += logical;
+    const std::uint64_t allocated = Detail::allocatedBytes(status.st_blocks);
+    if (depth == 0 && allocated >= measured_->notableBytes()) {
+      folder_.notableFiles.push_back({.name = std::string(name),
+                                      .allocatedBytes = allocated,
+                                      .logicalBytes = logical,
+                                      .isSymbolicLink = S_ISLNK(status.st_mode)});
+    }
   }
 
   bool mustStop() const {
@@ -82,6 +111,9 @@ class SizeSum {
         continue;
       }
       count(status);
+      if (measured_ != nullptr) {
+        remember(name, status, depth);
+      }
       if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
         complete_ = false;
       } else if (S_ISDIR(status.st_mode)) {
@@ -111,6 +143,9 @@ class SizeSum {
   bool stopped_ = false;
   std::int64_t entries_ = 0;
   std::unordered_set<FileIdentity> visitedHardLinks_;
+  MeasuredFolders* measured_;
+  MeasuredFolder folder_;
+  bool metMultiLinkFile_ = false;
 };
 
 }  // namespace
@@ -120,6 +155,13 @@ CountedAllocatedSum sumAllocatedBytesCountingEntries(std::string_view root,
                                                      const CancellationPoll& isCancelled,
                                                      const DatalessProbe& isDataless) {
   return SizeSum(budget, isCancelled, isDataless).run(root);
+}
+
+CountedAllocatedSum sumAllocatedBytesRecording(std::string_view root, const DiskScanBudget& budget,
+                                               const CancellationPoll& isCancelled,
+                                               MeasuredFolders& measured) {
+  const DatalessProbe noPlaceholders;
+  return SizeSum(budget, isCancelled, noPlaceholders, &measured).run(root);
 }
 
 AllocatedSum sumAllocatedBytes(std::string_view root, const DiskScanBudget& budget,

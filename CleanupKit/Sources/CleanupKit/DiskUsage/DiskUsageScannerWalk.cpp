@@ -1,6 +1,7 @@
 // The budgeted walk: one thread, depth first, within an entry, depth and time budget, building a
 // node for every entry it reaches and summing sizes and issues bottom-up.
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <CleanupKit/Detail/DirectoryStream.hpp>
@@ -25,11 +26,13 @@ struct RunningTotals {
 class BudgetedWalk {
  public:
   BudgetedWalk(const DiskScanBudget& budget, const DiskUsageProgressHandler& onProgress,
-               const CancellationPoll& isCancelled, const DatalessProbe& isDataless)
+               const CancellationPoll& isCancelled, const DatalessProbe& isDataless,
+               const MeasuredFolders* measured = nullptr)
       : budget_(budget),
         onProgress_(onProgress),
         isCancelled_(isCancelled),
-        isDataless_(isDataless) {}
+        isDataless_(isDataless),
+        measured_(measured) {}
 
   DiskUsageSnapshot run(std::string_view root) {
     rootPath_ = Path::standardize(root);
@@ -169,6 +172,9 @@ class BudgetedWalk {
     } else if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
       child.issues.insert(DiskScanIssue::cloudPlaceholder);
     } else if (S_ISDIR(status.st_mode) && depth < budget_.maxDepth()) {
+      if (takeMeasured(child, status, depth + 1, branch)) {
+        return;
+      }
       Detail::CheckedOpen opened = Detail::openCheckedDirectory(stream.descriptor(), name, status);
       if (opened.openFailed) {
         child.issues.insert(DiskScanIssue::unreadable);
@@ -180,6 +186,42 @@ class BudgetedWalk {
     } else if (S_ISDIR(status.st_mode)) {
       child.issues.insert(DiskScanIssue::depthLimit);
     }
+  }
+
+  // Takes the recorded figures of `folder`, about to be listed at `depth`, when a record of it
+  // as it is now exists and listing it would have ended within the budget: every folder below
+  // within the depth limit, and after its last entry still fewer entries than the limit (at the
+  // limit, the walk would stop inside it and mark it).
+  bool takeMeasured(DiskUsageNode& folder, const struct stat& status, std::int64_t depth,
+                    RunningTotals* branch) {
+    const MeasuredFolder* measured = measured_ == nullptr ? nullptr : measured_->find(status);
+    if (measured == nullptr || depth + measured->deepestFolderLevel > budget_.maxDepth() ||
+        entries_ + measured->entries >= budget_.maxEntries()) {
+      return false;
+    }
+    entries_ += measured->entries;
+    const std::uint64_t belowAllocated =
+        measured->allocatedBytes - std::min(measured->allocatedBytes, folder.allocatedBytes);
+    for (RunningTotals* totals : {&grand_, branch}) {
+      if (totals != nullptr) {
+        totals->allocated += belowAllocated;
+        totals->logical += measured->logicalBytes;
+      }
+    }
+    folder.allocatedBytes = measured->allocatedBytes;
+    folder.logicalBytes = measured->logicalBytes;
+    for (const MeasuredFolder::File& file : measured->notableFiles) {
+      std::string path = Detail::childPath(folder.path, file.name);
+      folder.children.push_back(path);
+      DiskUsageNode node{.path = path,
+                         .isSymbolicLink = file.isSymbolicLink,
+                         .allocatedBytes = file.allocatedBytes,
+                         .logicalBytes = file.logicalBytes};
+      nodes_.insert_or_assign(std::move(path), std::move(node));
+    }
+    folder.hasOmittedSmallChildren =
+        measured->entries > static_cast<std::int64_t>(measured->notableFiles.size());
+    return true;
   }
 
   [[nodiscard]] bool reportDue() const {
@@ -230,6 +272,7 @@ class BudgetedWalk {
   const DiskUsageProgressHandler& onProgress_;
   const CancellationPoll& isCancelled_;
   const DatalessProbe& isDataless_;
+  const MeasuredFolders* measured_;
   const MonotonicClock::time_point start_ = MonotonicClock::now();
   MonotonicClock::time_point lastReport_ = start_;
   std::string rootPath_;
@@ -253,6 +296,13 @@ DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
 DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
                        const CancellationPoll& isCancelled) {
   return scan(root, budget, {}, isCancelled);
+}
+
+DiskUsageSnapshot scan(std::string_view root, const DiskScanBudget& budget,
+                       const CancellationPoll& isCancelled, const MeasuredFolders& measured) {
+  const DiskUsageProgressHandler noProgress;
+  const DatalessProbe noPlaceholders;
+  return BudgetedWalk(budget, noProgress, isCancelled, noPlaceholders, &measured).run(root);
 }
 
 }  // namespace corvane::DiskUsageScanner

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <CleanupKit/Junk/JunkScanner.hpp>
+#include <CleanupKit/Junk/LargeFileScanner.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 namespace corvane {
@@ -26,7 +27,8 @@ bool asksWhetherToolsRun(CleanupCategory category) {
 
 }  // namespace
 
-JunkScanner::JunkScanner(Environment environment) : environment_(std::move(environment)) {
+JunkScanner::JunkScanner(Environment environment)
+    : environment_(std::move(environment)), measuredFolders_(LargeFileScanner::minBytes) {
   if (!environment_.context.clock) {
     environment_.context.clock = std::make_shared<SystemClock>();
   }
@@ -61,6 +63,7 @@ std::vector<CleanupCategoryGroup> JunkScanner::scan(JunkScanProfile profile,
         }
         cancellation_ = cancellation;
         itemTimes_ = {};
+        measuredFolders_.clear();
         std::optional<std::vector<CleanupCategoryGroup>> groups =
             environment_.coordinator->withPermit(false, cancellation, [&] {
               return scanUnlocked(profile, skipping, onGroup, onProgress);
@@ -174,6 +177,7 @@ std::vector<JunkScanner::Step> JunkScanner::steps(JunkScanProfile profile) {
 
 void JunkScanner::clearScanState() {
   detailProgress_ = nullptr;
+  measuredFolders_.clear();
   activeBrowserGuard_.reset();
   activeAIGuard_.reset();
 }

@@ -17,11 +17,13 @@
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+#include <CleanupKit/DiskUsage/MeasuredFolders.hpp>
 #include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <CleanupKit/Junk/JunkScanProfile.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
@@ -46,6 +48,10 @@ class JunkScanner {
   };
   using ReportSource =
       std::function<Report(const PlatformContext&, const CancellationToken& cancellation)>;
+  // A source that may take the figures of folders the scan's earlier steps measured completely.
+  using MeasuredReportSource =
+      std::function<Report(const PlatformContext&, const CancellationToken& cancellation,
+                           const MeasuredFolders& measured)>;
   using OrphanSource = std::function<std::vector<CleanableItem>(
       const std::vector<InstalledApp>&, const std::vector<CliTool>&,
       const std::function<void(std::string_view)>& onProgress, const IsCancelled&,
@@ -62,7 +68,7 @@ class JunkScanner {
     std::vector<std::string> brewExecutables;
     double brewTimeout = 5.0;
     ReportSource installerPackages;
-    ReportSource largeFiles;
+    MeasuredReportSource largeFiles;
     std::function<std::vector<CliTool>(const IsCancelled&, const PlatformContext&)> cliTools;
     std::function<std::vector<InstalledApp>(const IsCancelled&, const PlatformContext&)>
         installedApps;
@@ -146,17 +152,46 @@ class JunkScanner {
   std::vector<CleanableItem> listImmediateChildren(const std::string& folder,
                                                    CleanupCategory category, std::size_t maxItems,
                                                    const EntryFilter& filter = {});
-  // One path as an item, or nothing when it is missing, refused by the gates, reserved for the
-  // AI tool data cleanup or smaller than `minimumBytes` (outside the Trash). Held-back paths are
-  // still items, with risk skip and their code in place of the effect text. `scanGateAccepted`
-  // says the caller has just asked the scan gate about `path` within this step.
-  std::optional<CleanableItem> makeItem(const std::string& name, const std::string& path,
-                                        CleanupCategory category, std::uint64_t minimumBytes,
-                                        bool scanGateAccepted = false);
+  // One path to offer as an item of at least `minimumBytes` (any size in the Trash).
+  struct Target {
+    std::string name;
+    std::string path;
+    std::uint64_t minimumBytes = 0;
+  };
+  // What an item is before its size: the path exists, the gates accept it, and what the AI tool
+  // guard holds against it.
+  struct JudgedTarget {
+    Target target;
+    CleanupCategory category;
+    bool isDirectory = false;
+    std::optional<std::string> aiReason;
+  };
+  // The target unless it is missing, refused by the gates or reserved for the AI tool data
+  // cleanup. `scanGateAccepted` says the caller has just asked the scan gate about its path
+  // within this step.
+  std::optional<JudgedTarget> judge(Target target, CleanupCategory category,
+                                    bool scanGateAccepted = false);
+  // The judged target with its size as an item, or nothing when it is smaller than its minimum
+  // (outside the Trash). Held-back paths are still items, with risk skip and their code in place
+  // of the effect text. An incomplete size marks the step partial.
+  std::optional<CleanableItem> finish(JudgedTarget judged,
+                                      const DiskUsageScanner::CountedAllocatedSum& size);
+  // The targets that pass the judges, in order, as items; each size is measured while the next
+  // targets are judged.
+  std::vector<CleanableItem> collect(CleanupCategory category, std::vector<Target> targets);
+  // Sizes for `capacity` targets, measured while the step goes on judging. With
+  // `withinStepTime`, a thread takes no further target once the step's time is up after one of
+  // its own or the scan is cancelled; the step has judged each target within its time already.
+  [[nodiscard]] Detail::SizePipeline sizePipeline(std::size_t capacity, bool withinStepTime);
+  // The sizes of everything handed to `sizes`, in order; nothing for a target not started.
+  std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> finishSizes(
+      Detail::SizePipeline& sizes);
   // The allocated bytes a path holds, within the item budget; a folder's own blocks do not count,
-  // so an empty folder holds nothing. Records an incomplete measurement in `lastSizeIsPartial_`
-  // and in the step's partial flag.
-  DiskUsageScanner::CountedAllocatedSum measure(const std::string& path);
+  // so an empty folder holds nothing. A folder this scan measured completely and unchanged since
+  // is not walked again; a folder walked completely is recorded in `records`. Safe on several
+  // threads at once while `measuredFolders_` is not written.
+  [[nodiscard]] DiskUsageScanner::CountedAllocatedSum sizeOf(const std::string& path,
+                                                             MeasuredFolders& records) const;
   // The first item of every resolved path, largest first.
   std::vector<CleanableItem> dedupe(std::vector<CleanableItem> items) const;
   std::vector<CleanableItem> collectFixed(
@@ -165,6 +200,7 @@ class JunkScanner {
   std::optional<std::string> runBrewCachePath(const std::string& brewBin) const;
   // The items of another scanner's report; its partial flag becomes the step's.
   std::vector<CleanableItem> handOver(const ReportSource& source);
+  std::vector<CleanableItem> handOver(Report report);
 
   void reportDetail(const std::string& detail, bool throttled);
   [[nodiscard]] bool isCancelled() const { return cancellation_.stop_requested(); }
@@ -182,8 +218,9 @@ class JunkScanner {
   std::function<void(const std::string&)> detailProgress_;
   std::optional<std::chrono::nanoseconds> lastDetailAt_;
   bool stepIsPartial_ = false;
-  bool lastSizeIsPartial_ = false;
   ItemTimes itemTimes_;
+  // The folders this scan's item steps measured completely, for the large-file step's walk.
+  MeasuredFolders measuredFolders_;
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;

@@ -27,8 +27,9 @@ JunkScanner::Environment JunkScanner::Environment::defaults(PlatformContext cont
     return Report{std::move(report.items), report.isPartial};
   };
   environment.largeFiles = [](const PlatformContext& scanContext,
-                              const CancellationToken& cancellation) {
-    LargeFileScanResult report = LargeFileScanner::scanReport(cancellation, scanContext);
+                              const CancellationToken& cancellation,
+                              const MeasuredFolders& measured) {
+    LargeFileScanResult report = LargeFileScanner::scanReport(cancellation, scanContext, measured);
     return Report{std::move(report.items), report.isPartial};
   };
   environment.cliTools = [](const IsCancelled& isCancelled, const PlatformContext& scanContext) {
@@ -58,14 +59,20 @@ std::vector<CleanableItem> JunkScanner::scanInstallerPackages() {
 }
 
 std::vector<CleanableItem> JunkScanner::scanLargeAppData() {
-  return handOver(environment_.largeFiles);
+  if (!environment_.largeFiles) {
+    return {};
+  }
+  return handOver(environment_.largeFiles(environment_.context, cancellation_, measuredFolders_));
 }
 
 std::vector<CleanableItem> JunkScanner::handOver(const ReportSource& source) {
   if (!source) {
     return {};
   }
-  Report report = source(environment_.context, cancellation_);
+  return handOver(source(environment_.context, cancellation_));
+}
+
+std::vector<CleanableItem> JunkScanner::handOver(Report report) {
   stepIsPartial_ = stepIsPartial_ || report.isPartial;
   return std::move(report.items);
 }

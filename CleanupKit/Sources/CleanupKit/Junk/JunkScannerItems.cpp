@@ -11,6 +11,7 @@
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
+#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
@@ -25,7 +26,6 @@ namespace corvane {
 namespace {
 
 constexpr std::uint64_t listedMinimumBytes = 4096;
-const DiskScanBudget itemSizeBudget(50'000, 64, 2.0);
 
 void sortLargestFirst(std::vector<CleanableItem>& items) {
   std::stable_sort(items.begin(), items.end(),
@@ -52,16 +52,19 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
     return {};
   }
   const bool inTrash = category == CleanupCategory::trash;
-  std::vector<CleanableItem> kept;
+  std::vector<JudgedTarget> judged;
+  judged.reserve(names->size());
+  Detail::SizePipeline sizes = sizePipeline(names->size(), true);
+  bool stopped = false;
   for (const std::string& name : *names) {
     if (isCancelled() || clockNow() - stepStarted_ >= stepTimeLimit) {
-      stepIsPartial_ = true;
+      stopped = true;
       break;
     }
     if (name.starts_with('.')) {
       continue;
     }
-    const std::string path = Path::appendingComponent(folder, name);
+    std::string path = Path::appendingComponent(folder, name);
     if (!inTrash && isInstallerPackageName(path)) {
       continue;
     }
@@ -76,26 +79,36 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
     if (!allowed) {
       continue;
     }
-    if (std::optional<CleanableItem> item =
-            makeItem(name, path, category, listedMinimumBytes, true)) {
-      kept.push_back(std::move(*item));
-    }
-    if (kept.size() >= maxItems) {
-      stepIsPartial_ = true;
-      break;
+    if (std::optional<JudgedTarget> target =
+            judge({name, std::move(path), listedMinimumBytes}, category, true)) {
+      sizes.add(target->target.path);
+      judged.push_back(std::move(*target));
     }
   }
+  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
+      finishSizes(sizes);
+  std::vector<CleanableItem> kept;
+  for (std::size_t index = 0; index < judged.size() && kept.size() < maxItems; ++index) {
+    // A target left unmeasured was reached after the step's time or a cancellation.
+    if (!measured[index] || isCancelled()) {
+      stopped = true;
+      break;
+    }
+    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *measured[index])) {
+      kept.push_back(std::move(*item));
+    }
+  }
+  stepIsPartial_ = stepIsPartial_ || stopped || kept.size() >= maxItems;
   sortLargestFirst(kept);
   return kept;
 }
 
-std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, const std::string& path,
-                                                   CleanupCategory category,
-                                                   std::uint64_t minimumBytes,
-                                                   bool scanGateAccepted) {
+std::optional<JunkScanner::JudgedTarget> JunkScanner::judge(Target target, CleanupCategory category,
+                                                            bool scanGateAccepted) {
   const Detail::ElapsedTimeSum building(itemTimes_.building);
-  reportDetail(name, true);
+  reportDetail(target.name, true);
   const PlatformContext& context = environment_.context;
+  const std::string& path = target.path;
   const bool inTrash = category == CleanupCategory::trash;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 ||
@@ -114,8 +127,19 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, cons
       return std::nullopt;
     }
   }
-  const DiskUsageScanner::CountedAllocatedSum size = measure(path);
-  if (!inTrash && size.allocatedBytes < minimumBytes) {
+  return JudgedTarget{std::move(target), category, S_ISDIR(status.st_mode), std::move(aiReason)};
+}
+
+std::optional<CleanableItem> JunkScanner::finish(
+    JudgedTarget judged, const DiskUsageScanner::CountedAllocatedSum& size) {
+  const Detail::ElapsedTimeSum building(itemTimes_.building);
+  if (!size.isComplete) {
+    stepIsPartial_ = true;
+  }
+  const PlatformContext& context = environment_.context;
+  const std::string& path = judged.target.path;
+  if (judged.category != CleanupCategory::trash &&
+      size.allocatedBytes < judged.target.minimumBytes) {
     return std::nullopt;
   }
 
@@ -135,19 +159,19 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, cons
   if (!blockingCode && !CleanupEligibility::canMoveToTrash(path)) {
     blockingCode = "cleanup_blocked:permissionDenied";
   }
-  if (!blockingCode && aiReason) {
-    blockingCode = "ai_cleanup:" + *aiReason;
+  if (!blockingCode && judged.aiReason) {
+    blockingCode = "ai_cleanup:" + *judged.aiReason;
   }
 
   CleanableItem::Parameters parameters;
   parameters.id = UUID().uuidString();
-  parameters.name = name;
-  parameters.path = path;
+  parameters.appName = Detail::friendlyAppName(judged.target.name);
+  parameters.name = std::move(judged.target.name);
+  parameters.path = std::move(judged.target.path);
   parameters.bytes = size.allocatedBytes;
-  parameters.category = category;
-  parameters.sizeIsLowerBound = lastSizeIsPartial_;
-  parameters.appName = Detail::friendlyAppName(name);
-  parameters.isDirectory = S_ISDIR(status.st_mode);
+  parameters.category = judged.category;
+  parameters.sizeIsLowerBound = !size.isComplete;
+  parameters.isDirectory = judged.isDirectory;
   if (blockingCode) {
     parameters.ifCleaned = std::move(blockingCode);
     parameters.risk = CleanupRisk::skip;
@@ -155,22 +179,25 @@ std::optional<CleanableItem> JunkScanner::makeItem(const std::string& name, cons
   return CleanableItem::make(std::move(parameters), context);
 }
 
-DiskUsageScanner::CountedAllocatedSum JunkScanner::measure(const std::string& path) {
-  const Detail::ElapsedTimeSum measuring(itemTimes_.measuring);
-  DiskUsageScanner::CountedAllocatedSum size =
-      DiskUsageScanner::sumAllocatedBytesCountingEntries(path, itemSizeBudget, cancellationPoll());
-  // Here every folder has blocks of its own even when empty; the sizes and minimums of junk are
-  // about what a folder holds, so the measured folder's own blocks are left out.
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    const std::uint64_t ownBytes = static_cast<std::uint64_t>(status.st_blocks) * 512U;
-    size.allocatedBytes -= std::min(size.allocatedBytes, ownBytes);
+std::vector<CleanableItem> JunkScanner::collect(CleanupCategory category,
+                                                std::vector<Target> targets) {
+  std::vector<JudgedTarget> judged;
+  Detail::SizePipeline sizes = sizePipeline(targets.size(), false);
+  for (Target& target : targets) {
+    if (std::optional<JudgedTarget> accepted = judge(std::move(target), category)) {
+      sizes.add(accepted->target.path);
+      judged.push_back(std::move(*accepted));
+    }
   }
-  lastSizeIsPartial_ = !size.isComplete;
-  if (lastSizeIsPartial_) {
-    stepIsPartial_ = true;
+  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
+      finishSizes(sizes);
+  std::vector<CleanableItem> items;
+  for (std::size_t index = 0; index < judged.size(); ++index) {
+    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *measured[index])) {
+      items.push_back(std::move(*item));
+    }
   }
-  return size;
+  return items;
 }
 
 std::vector<CleanableItem> JunkScanner::dedupe(std::vector<CleanableItem> items) const {
@@ -191,13 +218,11 @@ std::vector<CleanableItem> JunkScanner::dedupe(std::vector<CleanableItem> items)
 std::vector<CleanableItem> JunkScanner::collectFixed(
     CleanupCategory category, const std::vector<std::pair<std::string, std::string>>& targets,
     std::uint64_t minimumBytes) {
-  std::vector<CleanableItem> items;
+  std::vector<Target> fixed;
   for (const auto& [name, path] : targets) {
-    if (std::optional<CleanableItem> item = makeItem(name, path, category, minimumBytes)) {
-      items.push_back(std::move(*item));
-    }
+    fixed.push_back({name, path, minimumBytes});
   }
-  return items;
+  return collect(category, std::move(fixed));
 }
 
 namespace Detail {

@@ -73,12 +73,12 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
       fixed.push_back(Path::appendingComponent(folders.cache, name));
     }
   }
-  for (const std::string& path : fixed) {
-    if (std::optional<CleanableItem> item = makeItem(
-            Path::lastComponent(path), path, CleanupCategory::userCache, fixedMinimumBytes)) {
-      items.push_back(std::move(*item));
-    }
+  std::vector<Target> targets;
+  for (std::string& path : fixed) {
+    std::string name = Path::lastComponent(path);
+    targets.push_back({std::move(name), std::move(path), fixedMinimumBytes});
   }
+  appendTo(items, collect(CleanupCategory::userCache, std::move(targets)));
   return dedupe(std::move(items));
 }
 
@@ -155,30 +155,17 @@ std::vector<CleanableItem> JunkScanner::scanNode() {
 }
 
 std::vector<CleanableItem> JunkScanner::scanAIApps() {
-  struct Target {
-    std::string name;
-    std::string path;
-    std::uint64_t minBytes = 0;
-  };
-  const std::vector<Target> targets = {
-      {"Ollama Logs", home() + "/.ollama/logs", 1024},
-      {"Ollama Cache", home() + "/Library/Caches/ollama", 1024},
-      {"Ollama Electron Cache", home() + "/Library/Caches/com.electron.ollama", 1024},
-      {"Ollama WebKit Data", home() + "/Library/WebKit/com.electron.ollama", 1024},
-      {"Ollama Saved State",
-       home() + "/Library/Saved Application State/com.electron.ollama.savedState", 1024},
-      {"Ollama CLI Prompt History (Optional)", home() + "/.ollama/history", 0},
-      {"LM Studio Server Logs", home() + "/.lmstudio/server-logs", 1024},
-      {"LM Studio Conversations (Optional)", home() + "/.lmstudio/conversations", 0},
-  };
-  std::vector<CleanableItem> items;
-  for (const Target& target : targets) {
-    if (std::optional<CleanableItem> item =
-            makeItem(target.name, target.path, CleanupCategory::aiApps, target.minBytes)) {
-      items.push_back(std::move(*item));
-    }
-  }
-  return items;
+  return collect(
+      CleanupCategory::aiApps,
+      {{"Ollama Logs", home() + "/.ollama/logs", 1024},
+       {"Ollama Cache", home() + "/Library/Caches/ollama", 1024},
+       {"Ollama Electron Cache", home() + "/Library/Caches/com.electron.ollama", 1024},
+       {"Ollama WebKit Data", home() + "/Library/WebKit/com.electron.ollama", 1024},
+       {"Ollama Saved State",
+        home() + "/Library/Saved Application State/com.electron.ollama.savedState", 1024},
+       {"Ollama CLI Prompt History (Optional)", home() + "/.ollama/history", 0},
+       {"LM Studio Server Logs", home() + "/.lmstudio/server-logs", 1024},
+       {"LM Studio Conversations (Optional)", home() + "/.lmstudio/conversations", 0}});
 }
 
 std::vector<CleanableItem> JunkScanner::scanDocker() {

@@ -5,6 +5,7 @@
 #include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
+#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
@@ -39,8 +40,16 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
       blocked.insert(brand);
     }
   }
-  std::vector<CleanableItem> items;
-  for (BrowserCleanupCatalog::Spec& spec : BrowserCleanupCatalog::specs(context.userFolders())) {
+  // The gates first, in catalog order, while the kept paths are measured beside them.
+  std::vector<BrowserCleanupCatalog::Spec> specs =
+      BrowserCleanupCatalog::specs(context.userFolders());
+  std::size_t pathCount = 0;
+  for (const BrowserCleanupCatalog::Spec& spec : specs) {
+    pathCount += spec.paths.size();
+  }
+  Detail::SizePipeline sizes = sizePipeline(pathCount, false);
+  std::vector<std::pair<BrowserCleanupCatalog::Spec*, std::vector<std::string>>> accepted;
+  for (BrowserCleanupCatalog::Spec& spec : specs) {
     const Detail::ElapsedTimeSum building(itemTimes_.building);
     if (spec.kind == BrowserDataKind::cookies || spec.kind == BrowserDataKind::passwords) {
       continue;
@@ -49,19 +58,29 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
     for (std::string& path : spec.paths) {
       if (FileSystem::exists(path) && PathGate::isPathAllowedForScan(path, home(), context) &&
           PathGate::isSafeToTrash(path, home(), context)) {
+        sizes.add(path);
         kept.push_back(std::move(path));
       }
     }
-    if (kept.empty()) {
-      continue;
+    if (!kept.empty()) {
+      accepted.emplace_back(&spec, std::move(kept));
     }
+  }
+  const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
+      finishSizes(sizes);
+  std::vector<CleanableItem> items;
+  std::size_t next = 0;
+  for (auto& [specPointer, kept] : accepted) {
+    const Detail::ElapsedTimeSum building(itemTimes_.building);
+    BrowserCleanupCatalog::Spec& spec = *specPointer;
     std::uint64_t bytes = 0;
     bool anyIncomplete = false;
-    for (const std::string& path : kept) {
-      const DiskUsageScanner::CountedAllocatedSum size = measure(path);
+    for (std::size_t index = 0; index < kept.size(); ++index, ++next) {
+      const DiskUsageScanner::CountedAllocatedSum& size = *measured[next];
       anyIncomplete = anyIncomplete || !size.isComplete;
       bytes += size.allocatedBytes;
     }
+    stepIsPartial_ = stepIsPartial_ || anyIncomplete;
     if (bytes < smallestBrowserEntry) {
       continue;
     }
@@ -120,14 +139,12 @@ std::vector<CleanableItem> JunkScanner::scanBrew() {
       }
     }
   }
-  std::vector<CleanableItem> items;
-  for (const std::string& candidate : candidates) {
-    if (std::optional<CleanableItem> item = makeItem(Path::lastComponent(candidate), candidate,
-                                                     CleanupCategory::brew, brewMinimumBytes)) {
-      items.push_back(std::move(*item));
-    }
+  std::vector<Target> targets;
+  for (std::string& candidate : candidates) {
+    std::string name = Path::lastComponent(candidate);
+    targets.push_back({std::move(name), std::move(candidate), brewMinimumBytes});
   }
-  return items;
+  return collect(CleanupCategory::brew, std::move(targets));
 }
 
 std::optional<std::string> JunkScanner::runBrewCachePath(const std::string& brewBin) const {

@@ -174,4 +174,17 @@ LargeFileScanResult scanReport(const CancellationToken& cancellation,
   return scanReport(diskUsageScan, cancellation, context);
 }
 
+LargeFileScanResult scanReport(const CancellationToken& cancellation,
+                               const PlatformContext& context, const MeasuredFolders& measured) {
+  // A record names only the direct files of its notable size; candidates start at minBytes.
+  if (measured.notableBytes() > minBytes) {
+    return scanReport(cancellation, context);
+  }
+  const RootScan diskUsageScan = [&measured](const std::string& root, const DiskScanBudget& budget,
+                                             const std::function<bool()>& poll) {
+    return DiskUsageScanner::scan(root, budget, poll, measured);
+  };
+  return scanReport(diskUsageScan, cancellation, context);
+}
+
 }  // namespace corvane::LargeFileScanner

@@ -16,6 +16,7 @@
 
 #include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
+#include <CleanupKit/DiskUsage/MeasuredFolders.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -80,6 +81,14 @@ using RootScan = std::function<DiskUsageSnapshot(
 // was gathered, marked partial. Never fails.
 [[nodiscard]] LargeFileScanResult scanReport(const CancellationToken& cancellation,
                                              const PlatformContext& context);
+
+// The same, taking the figures of folders that `measured` holds from earlier walks of the same
+// scan instead of listing them again (see `MeasuredFolders` for when a record counts); the result
+// is the one the scan's own walks give for those folders as recorded. Records that leave out
+// files a candidate could be are not used.
+[[nodiscard]] LargeFileScanResult scanReport(const CancellationToken& cancellation,
+                                             const PlatformContext& context,
+                                             const MeasuredFolders& measured);
 
 // The same with each root measured by `scanRoot`.
 [[nodiscard]] LargeFileScanResult scanReport(const RootScan& scanRoot,

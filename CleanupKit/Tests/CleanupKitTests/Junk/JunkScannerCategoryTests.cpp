@@ -280,7 +280,8 @@ TEST(JunkScannerCategoryTests, HandedOverStepsCarryTheirScannersItemsAndPartialF
     parameters.category = CleanupCategory::installerPackages;
     return JunkScanner::Report{{CleanableItem::make(parameters, context)}, true};
   };
-  environment.largeFiles = [&](const PlatformContext&, const CancellationToken&) {
+  environment.largeFiles = [&](const PlatformContext&, const CancellationToken&,
+                               const MeasuredFolders&) {
     asked.push_back("largeFiles");
     return JunkScanner::Report{{}, false};
   };

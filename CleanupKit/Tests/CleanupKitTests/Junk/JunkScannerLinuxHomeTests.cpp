@@ -125,7 +125,7 @@ class JunkScannerLinuxHomeTests : public ::testing::Test {
     environment.captureProcessSnapshot = fixture.captureProcessSnapshot;
     testing::withoutInventories(environment);
     environment.largeFiles = [](const PlatformContext& context,
-                                const CancellationToken& cancellation) {
+                                const CancellationToken& cancellation, const MeasuredFolders&) {
       const LargeFileScanResult report = LargeFileScanner::scanReport(
           [](const std::string& root, const DiskScanBudget&, const std::function<bool()>&) {
             return logicalTree(root);

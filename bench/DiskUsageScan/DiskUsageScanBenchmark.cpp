@@ -7,7 +7,7 @@
 // the median of every figure and the ratios the scan is held to:
 //   processor time with all workers ≤ 1.3 × that of one worker and of the single-threaded sum,
 //   wall time ≤ 0.5 × gdu's, fewer than 1,000 context switches per scan.
-// The returned snapshot's own memory (about 400 bytes per kept node) is touched page by page; on a
+// The returned snapshot's own memory (about 260 bytes per kept node) is touched page by page; on a
 // virtual machine whose page faults are slow the table's estimate of the share of processor time
 // spent on first touches shows how much of the scan's time that is, against the sum, which keeps
 // no tree.

@@ -1,7 +1,7 @@
 // The nodes of a disk usage snapshot by path. A node's own path is its key, so no path is stored
 // twice: the nodes sit in blocks whose elements never move, and an open-addressing index of node
-// pointers finds them. A scan's per-folder lists become blocks whole instead of being copied node by
-// node. References stay valid while nodes are added, as with a node-based map. A plain value:
+// pointers finds them. A scan's per-folder lists become blocks whole instead of being copied node
+// by node. References stay valid while nodes are added, as with a node-based map. A plain value:
 // copies are independent.
 #pragma once
 

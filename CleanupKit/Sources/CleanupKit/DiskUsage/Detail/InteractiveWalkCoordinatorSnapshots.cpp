@@ -171,8 +171,10 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
 
   // Sized for every node up front, so the largest structure of the scan is never rehashed.
   std::size_t nodeCount = 0;
+  std::size_t directoryCount = 0;
   for (std::size_t index = 0; index < count; ++index) {
     if (!prunable(index)) {
+      ++directoryCount;
       nodeCount += 1 + dirRecords_[index].retainedFiles.size();
     }
   }
@@ -184,7 +186,7 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
   // Directory nodes are stored after every file, as a directory's record comes after the file
   // list of its parent, so a directory wins over a file listed under the same path.
   std::vector<DiskUsageNode> directories;
-  directories.reserve(count);
+  directories.reserve(directoryCount);
   for (std::size_t index = 0; index < count; ++index) {
     DirRecord& record = dirRecords_[index];
     if (prunable(index)) {
@@ -209,14 +211,15 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
     children.resize(kept);
     // Takes the workers' lists over; a path already present (a name listed twice) is replaced.
     nodes.adopt(std::move(record.retainedFiles));
-    directories.push_back(DiskUsageNode{.path = std::move(record.path),
-                       .isDirectory = true,
-                       .allocatedBytes = allocated[index],
-                       .logicalBytes = logical[index],
-                       .hardLinkBytesCountedElsewhere = elsewhere[index],
-                       .children = std::move(children),
-                       .issues = record.issues,
-                       .hasOmittedSmallChildren = record.hasOmittedSmallChildren || leftOutChild});
+    directories.push_back(
+        DiskUsageNode{.path = std::move(record.path),
+                      .isDirectory = true,
+                      .allocatedBytes = allocated[index],
+                      .logicalBytes = logical[index],
+                      .hardLinkBytesCountedElsewhere = elsewhere[index],
+                      .children = std::move(children),
+                      .issues = record.issues,
+                      .hasOmittedSmallChildren = record.hasOmittedSmallChildren || leftOutChild});
     // What was handed over is released at once, which keeps the peak of the scan low.
     record = DirRecord{.depth = record.depth, .issues = record.issues};
   }

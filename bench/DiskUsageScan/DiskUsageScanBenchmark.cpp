@@ -31,13 +31,13 @@
 //
 // Measured on the anchor tree (20,000 folders, 204,000 files, 2,000 hard links; 141,500 kept
 // nodes) with "taskset -c 4-7 ... --compare-peers --benchmark_repetitions=5" and the options
-// above, load average 14-20 on 8 shared cores, two runs each, before and after the snapshot kept
-// its nodes in blocks with an index by their own path instead of a map keyed by a path copy:
-//   faults per scan           16,700-17,400 -> 12,500        peak MiB    79-81 -> 61-63
-//   cpu / one-thread sum      2.06, 1.68    -> 2.04, 1.78    wall / gdu  0.49, 0.45 -> 0.43, 0.40
-//   context switches          550-640       -> 560-620       first touch 14-22 us a page
-// The processor-time ratio moves with the load by more than the change; faults and peak memory
-// do not.
+// above, before and after the snapshot kept its nodes in blocks with an index by their own path
+// instead of a map keyed by a copy of the path. Load average 4 on 8 shared cores:
+//   scan cpu s                1.53 -> 1.22       cpu / one-thread sum    1.80 -> 1.46
+//   wall / gdu                0.53 -> 0.45       context switches         459 -> 363
+//   faults per scan         17,400 -> 12,600     peak MiB (gdu 210)        80 -> 67
+// At load 14-20 the processor-time ratio wandered between 1.7 and 2.1 on both sides; faults
+// (16,700-17,400 -> 12,500) and peak memory (79-81 -> 61-63 MiB) did not move with the load.
 
 #include <atomic>
 #include <cstdio>

@@ -86,14 +86,14 @@ DiskUsageSnapshot wideFolder(std::int64_t count) {
         file.allocatedBytes = spreadBytes(sequence, 8, 10);
         child.allocatedBytes += file.allocatedBytes;
         child.children.push_back(file.path);
-        snapshot.nodes.emplace(file.path, std::move(file));
+        snapshot.nodes.insertOrAssign(std::move(file));
       }
     } else {
       child.allocatedBytes = spreadBytes(sequence, 0, 9);
     }
     total += child.allocatedBytes;
     children.push_back(child.path);
-    snapshot.nodes.emplace(child.path, std::move(child));
+    snapshot.nodes.insertOrAssign(std::move(child));
   }
   DiskUsageNode& root = snapshot.nodes["/big"];
   root.allocatedBytes = total;

@@ -7,7 +7,7 @@
 // the median of every figure and the ratios the scan is held to:
 //   processor time with all workers ≤ 1.3 × that of one worker and of the single-threaded sum,
 //   wall time ≤ 0.5 × gdu's, fewer than 1,000 context switches per scan.
-// The returned snapshot's own memory (about 400 bytes per kept node) is touched page by page; on a
+// The returned snapshot's own memory (about 260 bytes per kept node) is touched page by page; on a
 // virtual machine whose page faults are slow the table's estimate of the share of processor time
 // spent on first touches shows how much of the scan's time that is, against the sum, which keeps
 // no tree.
@@ -28,6 +28,16 @@
 // gdu is the Debian package "gdu", GNU time (package "time") gives the peers' peak memory; a peer
 // that cannot be run is left out of the table. Without --root the benchmark builds a smaller tree
 // in a temporary folder and scans that.
+//
+// Measured on the anchor tree (20,000 folders, 204,000 files, 2,000 hard links; 141,500 kept
+// nodes) with "taskset -c 4-7 ... --compare-peers --benchmark_repetitions=5" and the options
+// above, before and after the snapshot kept its nodes in blocks with an index by their own path
+// instead of a map keyed by a copy of the path. Load average 4 on 8 shared cores:
+//   scan cpu s                1.53 -> 1.22       cpu / one-thread sum    1.80 -> 1.46
+//   wall / gdu                0.53 -> 0.45       context switches         459 -> 363
+//   faults per scan         17,400 -> 12,600     peak MiB (gdu 210)        80 -> 67
+// At load 14-20 the processor-time ratio wandered between 1.7 and 2.1 on both sides; faults
+// (16,700-17,400 -> 12,500) and peak memory (79-81 -> 61-63 MiB) did not move with the load.
 
 #include <atomic>
 #include <cstdio>

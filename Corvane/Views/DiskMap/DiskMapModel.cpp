@@ -130,11 +130,11 @@ std::optional<DiskUsageNode> DiskMapModel::current() const {
   if (!snapshot_ || !currentPath_) {
     return std::nullopt;
   }
-  const auto found = snapshot_->nodes.find(*currentPath_);
-  if (found == snapshot_->nodes.end()) {
+  const DiskUsageNode* found = snapshot_->nodes.find(*currentPath_);
+  if (found == nullptr) {
     return std::nullopt;
   }
-  return found->second;
+  return *found;
 }
 
 std::vector<std::string> DiskMapModel::breadcrumbs() const {

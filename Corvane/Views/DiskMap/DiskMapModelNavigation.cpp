@@ -60,11 +60,11 @@ void DiskMapModel::open(const std::string& path) {
   if ((isScanning_ && !isBackgroundRefresh_) || !snapshot_) {
     return;
   }
-  const auto found = snapshot_->nodes.find(path);
-  if (found == snapshot_->nodes.end() || !found->second.isDirectory) {
+  const DiskUsageNode* found = snapshot_->nodes.find(path);
+  if (found == nullptr || !found->isDirectory) {
     return;
   }
-  const bool expand = found->second.hasOmittedSmallChildren;
+  const bool expand = found->hasOmittedSmallChildren;
   if (expandTask_) {
     expandTask_->request_stop();
   }

@@ -169,11 +169,11 @@ std::optional<std::string> spaceBarTarget(const std::optional<std::string>& sele
   if (snapshot == nullptr) {
     return std::nullopt;
   }
-  const auto node = snapshot->nodes.find(*id);
-  if (node == snapshot->nodes.end()) {
+  const DiskUsageNode* node = snapshot->nodes.find(*id);
+  if (node == nullptr) {
     return std::nullopt;
   }
-  return node->second.path;
+  return node->path;
 }
 
 Hud hud(const std::optional<std::string>& selectedPath, const std::optional<std::string>& hoveredID,
@@ -201,8 +201,8 @@ Hud hud(const std::optional<std::string>& selectedPath, const std::optional<std:
   } else if (entry != nullptr && entry->node) {
     described = *entry->node;
   } else if (selectedPath && snapshot != nullptr) {
-    if (const auto node = snapshot->nodes.find(*selectedPath); node != snapshot->nodes.end()) {
-      described = node->second;
+    if (const DiskUsageNode* node = snapshot->nodes.find(*selectedPath)) {
+      described = *node;
     }
   }
   made.path = described.path;

@@ -101,15 +101,15 @@ class Builder {
 
 NodeList Builder::positiveChildren(const std::string& path) const {
   NodeList positive;
-  const auto found = snapshot_.nodes.find(path);
-  if (found == snapshot_.nodes.end()) {
+  const DiskUsageNode* found = snapshot_.nodes.find(path);
+  if (found == nullptr) {
     return positive;
   }
-  positive.reserve(found->second.children.size());
-  for (const std::string& childPath : found->second.children) {
-    const auto child = snapshot_.nodes.find(childPath);
-    if (child != snapshot_.nodes.end() && child->second.allocatedBytes != 0) {
-      positive.push_back(&child->second);
+  positive.reserve(found->children.size());
+  for (const std::string& childPath : found->children) {
+    const DiskUsageNode* child = snapshot_.nodes.find(childPath);
+    if (child != nullptr && child->allocatedBytes != 0) {
+      positive.push_back(child);
     }
   }
   std::sort(positive.begin(), positive.end(), largerFirst);

@@ -12,16 +12,15 @@ namespace corvane::DiskUsageScanner {
 namespace {
 
 DiskUsageSnapshot singleNodeSnapshot(DiskUsageNode node) {
-  std::string path = node.path;
-  DiskUsageSnapshot snapshot{path, {}, std::chrono::system_clock::now(), 0};
-  snapshot.nodes.emplace(std::move(path), std::move(node));
+  DiskUsageSnapshot snapshot{node.path, {}, std::chrono::system_clock::now(), 0};
+  snapshot.nodes.insertOrAssign(std::move(node));
   return snapshot;
 }
 
 // A seed stands in for its folder only when its root is a folder whose walk was not cut short.
 bool isUsableSeedRoot(const DiskUsageSnapshot& seed) {
-  const auto root = seed.nodes.find(seed.rootPath);
-  return root != seed.nodes.end() && root->second.isDirectory && !root->second.hasTruncatedWalk();
+  const DiskUsageNode* root = seed.root();
+  return root != nullptr && root->isDirectory && !root->hasTruncatedWalk();
 }
 
 // The seeds to mount, by standardised path: complete folder snapshots inside the root, outer

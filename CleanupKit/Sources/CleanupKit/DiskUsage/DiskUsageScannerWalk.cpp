@@ -40,7 +40,7 @@ class BudgetedWalk {
     if (::fstatat(AT_FDCWD, rootPath_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       DiskUsageNode unreadable{.path = rootPath_, .isDirectory = true};
       unreadable.issues.insert(DiskScanIssue::unreadable);
-      nodes_.emplace(rootPath_, std::move(unreadable));
+      nodes_.insertOrAssign(std::move(unreadable));
     } else {
       walkRoot(status);
     }
@@ -51,7 +51,7 @@ class BudgetedWalk {
 
  private:
   void walkRoot(const struct stat& status) {
-    DiskUsageNode& root = nodes_.emplace(rootPath_, makeNode(rootPath_, status)).first->second;
+    DiskUsageNode& root = nodes_.insertOrAssign(makeNode(rootPath_, status));
     grand_ = {root.allocatedBytes, root.logicalBytes};
     report(rootPath_);
     if (Detail::isDataless(isDataless_, Detail::identityOf(status))) {
@@ -134,7 +134,7 @@ class BudgetedWalk {
         folder.issues.insert(errno == ENOENT ? DiskScanIssue::changed : DiskScanIssue::unreadable);
         continue;
       }
-      DiskUsageNode& child = nodes_.insert_or_assign(path, makeNode(path, status)).first->second;
+      DiskUsageNode& child = nodes_.insertOrAssign(makeNode(path, status));
       folder.children.push_back(path);
       RunningTotals* childBranch = branch;
       if (depth == 0) {
@@ -244,26 +244,26 @@ class BudgetedWalk {
     const std::size_t count = std::min(topLevel_.size(), reportedTopLevelChildren);
     for (std::size_t index = 0; index < count; ++index) {
       const std::string& path = topLevel_[index];
-      const auto node = nodes_.find(path);
-      if (node == nodes_.end()) {
+      const DiskUsageNode* node = nodes_.find(path);
+      if (node == nullptr) {
         continue;
       }
-      DiskUsageNode copy = node->second;
+      DiskUsageNode copy = *node;
       copy.children.clear();
       const auto totals = branches_.find(path);
       copy.allocatedBytes = totals == branches_.end() ? 0 : totals->second.allocated;
       copy.logicalBytes = totals == branches_.end() ? 0 : totals->second.logical;
       copy.issues.insert(DiskScanIssue::inProgress);
-      shown.insert_or_assign(path, std::move(copy));
+      shown.insertOrAssign(std::move(copy));
       shownChildren.push_back(path);
     }
-    if (const auto root = nodes_.find(rootPath_); root != nodes_.end()) {
-      DiskUsageNode copy = root->second;
+    if (const DiskUsageNode* root = nodes_.find(rootPath_)) {
+      DiskUsageNode copy = *root;
       copy.children = std::move(shownChildren);
       copy.allocatedBytes = grand_.allocated;
       copy.logicalBytes = grand_.logical;
       copy.issues.insert(DiskScanIssue::inProgress);
-      shown.insert_or_assign(rootPath_, std::move(copy));
+      shown.insertOrAssign(std::move(copy));
     }
     onProgress_(progress);
   }

@@ -6,20 +6,19 @@
 namespace corvane {
 
 const DiskUsageNode* DiskUsageSnapshot::root() const {
-  const auto found = nodes.find(rootPath);
-  return found == nodes.end() ? nullptr : &found->second;
+  return nodes.find(rootPath);
 }
 
 std::vector<DiskUsageNode> DiskUsageSnapshot::children(std::string_view path) const {
-  const auto parent = nodes.find(path);
-  if (parent == nodes.end()) {
+  const DiskUsageNode* parent = nodes.find(path);
+  if (parent == nullptr) {
     return {};
   }
   std::vector<DiskUsageNode> found;
-  found.reserve(parent->second.children.size());
-  for (const std::string& childPath : parent->second.children) {
-    if (const auto child = nodes.find(childPath); child != nodes.end()) {
-      found.push_back(child->second);
+  found.reserve(parent->children.size());
+  for (const std::string& childPath : parent->children) {
+    if (const DiskUsageNode* child = nodes.find(childPath)) {
+      found.push_back(*child);
     }
   }
   // Byte order equals the order of Unicode scalars for composed (NFC) names.
@@ -35,16 +34,17 @@ std::vector<DiskUsageNode> DiskUsageSnapshot::children(std::string_view path) co
 DiskUsageSnapshot DiskUsageSnapshot::mergingExpandedSubtree(
     const DiskUsageSnapshot& expanded) const {
   DiskUsageSnapshot merged{rootPath, nodes, expanded.scannedAt, elapsed};
-  for (const auto& [path, node] : expanded.nodes) {
-    merged.nodes.insert_or_assign(path, node);
+  merged.nodes.reserve(nodes.size() + expanded.nodes.size());
+  for (const DiskUsageNode& node : expanded.nodes) {
+    merged.nodes.insertOrAssign(node);
   }
   return merged;
 }
 
 std::optional<DiskUsageSnapshot> DiskUsageSnapshot::extractingSubtree(std::string_view path) const {
   const std::string subtreeRoot = Path::standardize(path);
-  const auto found = nodes.find(subtreeRoot);
-  if (found == nodes.end() || found->second.hasTruncatedWalk()) {
+  const DiskUsageNode* found = nodes.find(subtreeRoot);
+  if (found == nullptr || found->hasTruncatedWalk()) {
     return std::nullopt;
   }
   if (subtreeRoot == rootPath) {
@@ -52,12 +52,13 @@ std::optional<DiskUsageSnapshot> DiskUsageSnapshot::extractingSubtree(std::strin
   }
   const std::string prefix = subtreeRoot == "/" ? "/" : subtreeRoot + "/";
   DiskUsageSnapshot subtree{subtreeRoot, {}, scannedAt, 0};
-  subtree.nodes.reserve(std::min<std::size_t>(nodes.size(), 65'536));
-  for (const auto& [key, node] : nodes) {
-    if (key == subtreeRoot || key.starts_with(prefix)) {
-      subtree.nodes.emplace(key, node);
+  std::vector<DiskUsageNode> kept;
+  for (const DiskUsageNode& node : nodes) {
+    if (node.path == subtreeRoot || node.path.starts_with(prefix)) {
+      kept.push_back(node);
     }
   }
+  subtree.nodes.adopt(std::move(kept));
   return subtree;
 }
 

@@ -6,28 +6,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <CleanupKit/DiskUsage/DiskUsageNode.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageNodeMap.hpp>
 #include <PlatformKit/Clock.hpp>
 
 namespace corvane {
 
-// Hashes paths so the node map can be searched with a string_view.
-struct DiskUsagePathHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view path) const noexcept {
-    return std::hash<std::string_view>{}(path);
-  }
-};
-
-using DiskUsageNodeMap =
-    std::unordered_map<std::string, DiskUsageNode, DiskUsagePathHash, std::equal_to<>>;
-
 struct DiskUsageSnapshot {
   std::string rootPath;
-  // Every key equals the path of its node; a scan's snapshot always holds `rootPath`.
+  // A scan's snapshot always holds `rootPath`.
   DiskUsageNodeMap nodes;
   Clock::WallTime scannedAt;
   // Seconds of scan time.

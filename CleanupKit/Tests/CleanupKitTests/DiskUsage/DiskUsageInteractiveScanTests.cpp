@@ -49,8 +49,8 @@ std::uint64_t expectedAllocated(const std::string& root) {
 
 std::set<std::string> keysOf(const DiskUsageSnapshot& snapshot) {
   std::set<std::string> keys;
-  for (const auto& [path, node] : snapshot.nodes) {
-    keys.insert(path);
+  for (const DiskUsageNode& node : snapshot.nodes) {
+    keys.insert(node.path);
   }
   return keys;
 }

@@ -30,10 +30,7 @@ DiskUsageSnapshot snapshotOf(std::string rootPath, std::vector<DiskUsageNode> no
                              double elapsed = 1.5) {
   DiskUsageSnapshot snapshot{
       std::move(rootPath), {}, Clock::WallTime(std::chrono::seconds(1'700'000'000)), elapsed};
-  for (DiskUsageNode& node : nodes) {
-    std::string key = node.path;
-    snapshot.nodes.emplace(std::move(key), std::move(node));
-  }
+  snapshot.nodes.adopt(std::move(nodes));
   return snapshot;
 }
 

@@ -33,10 +33,11 @@ std::vector<std::string> sorted(std::vector<std::string> paths) {
 // children plus their own.
 void expectConsistent(const DiskUsageSnapshot& snapshot) {
   testing::expectWellFormed(snapshot);
-  for (const auto& [path, node] : snapshot.nodes) {
+  for (const DiskUsageNode& node : snapshot.nodes) {
     if (!node.isDirectory || node.children.empty()) {
       continue;
     }
+    const std::string& path = node.path;
     std::uint64_t allocated = allocatedOf(path);
     DiskScanIssueSet issues;
     for (const std::string& child : node.children) {
@@ -168,8 +169,8 @@ TEST(DiskUsageWalkTests, CancellationPropagatesToEveryEnclosingFolder) {
   expectConsistent(snapshot);
   EXPECT_LT(snapshot.nodes.size(), fullTree);
   EXPECT_GE(snapshot.nodes.size(), 3u);
-  for (const auto& [path, node] : snapshot.nodes) {
-    EXPECT_EQ(node.issues, DiskScanIssueSet{Issue::cancelled}) << path;
+  for (const DiskUsageNode& node : snapshot.nodes) {
+    EXPECT_EQ(node.issues, DiskScanIssueSet{Issue::cancelled}) << node.path;
   }
 }
 
@@ -273,8 +274,8 @@ TEST(DiskUsageWalkTests, ReportsShowRunningTotalsOfAtMost512TopLevelChildren) {
   EXPECT_EQ(last.snapshot.nodes.size(), 513u);
   EXPECT_EQ(last.snapshot.root()->children.size(), 512u);
   EXPECT_EQ(last.snapshot.root()->allocatedBytes, snapshot.root()->allocatedBytes);
-  for (const auto& [path, node] : last.snapshot.nodes) {
-    EXPECT_TRUE(node.issues.contains(Issue::inProgress)) << path;
+  for (const DiskUsageNode& node : last.snapshot.nodes) {
+    EXPECT_TRUE(node.issues.contains(Issue::inProgress)) << node.path;
   }
   EXPECT_EQ(snapshot.root()->children.size(), 600u);
   EXPECT_TRUE(snapshot.root()->isComplete());

@@ -154,7 +154,8 @@ TEST(InteractiveWalkCoordinatorTests, LiveReportsOfParallelWorkersHoldOnlyWhatWa
   for (std::size_t index = 0; index + 1 < recorded.reports.size(); ++index) {
     const DiskUsageSnapshot& live = recorded.reports[index].snapshot;
     ASSERT_NE(live.root(), nullptr);
-    for (const auto& [path, node] : live.nodes) {
+    for (const DiskUsageNode& node : live.nodes) {
+      const std::string& path = node.path;
       ASSERT_TRUE(final.contains(path)) << path;
       // Running totals only grow towards the result.
       EXPECT_LE(node.allocatedBytes, final.at(path).allocatedBytes) << path;
@@ -187,14 +188,14 @@ DiskUsageSnapshot seedFor(const std::string& path, std::uint64_t bytes,
                           DiskScanIssueSet issues = {}, const std::string& marker = "seeded") {
   DiskUsageSnapshot seed{path, {}, Clock::WallTime(), 0.5};
   const std::string markerPath = path + "/" + marker;
-  seed.nodes.emplace(path, DiskUsageNode{.path = path,
-                                         .isDirectory = true,
-                                         .allocatedBytes = bytes,
-                                         .logicalBytes = bytes / 2,
-                                         .children = {markerPath},
-                                         .issues = issues,
-                                         .hasOmittedSmallChildren = true});
-  seed.nodes.emplace(markerPath, DiskUsageNode{.path = markerPath, .allocatedBytes = bytes});
+  seed.nodes.insertOrAssign(DiskUsageNode{.path = path,
+                                          .isDirectory = true,
+                                          .allocatedBytes = bytes,
+                                          .logicalBytes = bytes / 2,
+                                          .children = {markerPath},
+                                          .issues = issues,
+                                          .hasOmittedSmallChildren = true});
+  seed.nodes.insertOrAssign(DiskUsageNode{.path = markerPath, .allocatedBytes = bytes});
   return seed;
 }
 
@@ -281,15 +282,15 @@ TEST(InteractiveWalkCoordinatorTests, LiveReportShowsAShallowViewOfMountedSeeds)
   for (int index = 0; index < 30; ++index) {
     const std::string child = root + "/c" + std::to_string(index);
     const std::string grandchild = child + "/g";
-    seed.nodes.emplace(child, DiskUsageNode{.path = child,
+    seed.nodes.insertOrAssign(DiskUsageNode{.path = child,
                                             .isDirectory = true,
                                             .allocatedBytes = static_cast<std::uint64_t>(index),
                                             .children = {grandchild}});
-    seed.nodes.emplace(grandchild, DiskUsageNode{.path = grandchild, .allocatedBytes = 1});
+    seed.nodes.insertOrAssign(DiskUsageNode{.path = grandchild, .allocatedBytes = 1});
     seedRoot.children.push_back(child);
     seedRoot.allocatedBytes += static_cast<std::uint64_t>(index) + 1;
   }
-  seed.nodes.emplace(root, seedRoot);
+  seed.nodes.insertOrAssign(seedRoot);
 
   const Recorded recorded = scanReportingEveryFolder(tree.path(), {seed});
   const DiskUsageSnapshot& live = lastLiveSnapshot(recorded);

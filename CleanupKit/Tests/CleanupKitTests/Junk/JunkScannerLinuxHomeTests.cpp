@@ -73,7 +73,7 @@ DiskUsageSnapshot logicalTree(const std::string& rootPath) {
       node.allocatedBytes = static_cast<std::uint64_t>(status.st_size);
     }
     const std::uint64_t bytes = node.allocatedBytes;
-    snapshot.nodes[path] = std::move(node);
+    snapshot.nodes.insertOrAssign(std::move(node));
     return bytes;
   };
   visit(rootPath);

@@ -86,17 +86,17 @@ class LargeFileScannerTests : public ::testing::Test {
         rootBytes += entry.bytes;
       }
     }
-    snapshot.nodes[rootPath] = {
-        .path = rootPath, .isDirectory = true, .allocatedBytes = rootBytes, .issues = rootIssues};
+    snapshot.nodes.insertOrAssign(
+        {.path = rootPath, .isDirectory = true, .allocatedBytes = rootBytes, .issues = rootIssues});
     for (const FakeEntry& entry : entries) {
       const std::string path = rootPath + "/" + entry.relative;
       if (entry.existsOnDisk) {
         sparseFile(entry.isDirectory ? path + "/unlisted.bin" : path, entry.bytes);
       }
-      snapshot.nodes[path] = {.path = path,
-                              .isDirectory = entry.isDirectory,
-                              .allocatedBytes = entry.bytes,
-                              .issues = entry.issues};
+      snapshot.nodes.insertOrAssign({.path = path,
+                                     .isDirectory = entry.isDirectory,
+                                     .allocatedBytes = entry.bytes,
+                                     .issues = entry.issues});
       snapshot.nodes.at(Path::deletingLastComponent(path)).children.push_back(path);
     }
     trees[rootPath] = std::move(snapshot);
@@ -116,7 +116,7 @@ class LargeFileScannerTests : public ::testing::Test {
         return tree->second;
       }
       DiskUsageSnapshot empty{.rootPath = rootPath};
-      empty.nodes[rootPath] = {.path = rootPath, .isDirectory = true};
+      empty.nodes.insertOrAssign({.path = rootPath, .isDirectory = true});
       return empty;
     };
     return LargeFileScanner::scanReport(scanRoot, cancellation, context);

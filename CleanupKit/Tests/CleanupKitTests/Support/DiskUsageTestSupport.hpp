@@ -65,11 +65,11 @@ inline TemporaryDirectory treeWithLockedFolder() {
 // every listed child, and no live-only issue.
 inline void expectWellFormed(const DiskUsageSnapshot& snapshot) {
   ASSERT_NE(snapshot.root(), nullptr);
-  for (const auto& [path, node] : snapshot.nodes) {
-    EXPECT_EQ(path, node.path);
-    EXPECT_FALSE(node.issues.contains(DiskScanIssue::inProgress)) << path;
+  for (const DiskUsageNode& node : snapshot.nodes) {
+    EXPECT_EQ(snapshot.nodes.find(node.path), &node);
+    EXPECT_FALSE(node.issues.contains(DiskScanIssue::inProgress)) << node.path;
     for (const std::string& child : node.children) {
-      EXPECT_TRUE(snapshot.nodes.contains(child)) << path << " lists " << child;
+      EXPECT_TRUE(snapshot.nodes.contains(child)) << node.path << " lists " << child;
     }
   }
 }

@@ -122,7 +122,7 @@ TEST(DiskMapModelNavigationTests, BreadcrumbsRunFromTheRootToTheShownFolder) {
   DiskUsageNode outside;
   outside.path = "/elsewhere/x";
   outside.isDirectory = true;
-  inner.nodes[outside.path] = outside;
+  inner.nodes.insertOrAssign(outside);
   fixture.scanTo(inner);
   model.open("/r/s/a/b");
   EXPECT_EQ(model.breadcrumbs(), (std::vector<std::string>{"/r/s", "/r/s/a", "/r/s/a/b"}));

@@ -9,13 +9,13 @@ namespace corvane::DiskMapExpansionMerge {
 DiskUsageSnapshot merged(const DiskUsageSnapshot& shown, const DiskUsageSnapshot& expanded) {
   DiskUsageSnapshot result = shown;
   result.scannedAt = expanded.scannedAt;
-  for (const auto& [path, node] : expanded.nodes) {
-    const auto existing = result.nodes.find(path);
-    if (existing == result.nodes.end()) {
-      result.nodes.emplace(path, node);
+  for (const DiskUsageNode& node : expanded.nodes) {
+    DiskUsageNode* existing = result.nodes.find(node.path);
+    if (existing == nullptr) {
+      result.nodes.insertOrAssign(node);
       continue;
     }
-    DiskUsageNode& kept = existing->second;
+    DiskUsageNode& kept = *existing;
     if (!node.hasTruncatedWalk() || kept.hasTruncatedWalk()) {
       kept = node;
       continue;

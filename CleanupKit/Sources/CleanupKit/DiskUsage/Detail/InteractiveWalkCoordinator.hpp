@@ -45,9 +45,9 @@ struct DirRecord {
   std::uint64_t liveAllocatedBytes = 0;
   std::uint64_t liveLogicalBytes = 0;
   std::vector<std::int64_t> childDirIndices;
-  // The nodes of the directory's retained non-directory entries, already in the form of final map
-  // entries so that the final snapshot only relinks them; built by the worker that listed it.
-  DiskUsageNodeMap retainedFiles;
+  // The nodes of the directory's retained non-directory entries, in the order of their paths in
+  // `childPaths`; built by the worker that listed it, and taken over whole by the final snapshot.
+  std::vector<DiskUsageNode> retainedFiles;
   // The paths of the child records in `childDirIndices` order, then those of the retained files in
   // the order they were retained.
   std::vector<std::string> childPaths;

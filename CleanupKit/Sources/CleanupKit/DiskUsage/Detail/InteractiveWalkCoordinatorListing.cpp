@@ -92,10 +92,9 @@ void InteractiveWalkCoordinator::processDirectory(const DirTask& task, Worker& w
     return;
   }
   if (const auto seed = seedByRootPath_.find(task.path); seed != seedByRootPath_.end()) {
-    const auto seedRoot = seed->second->nodes.find(seed->second->rootPath);
-    if (seedRoot != seed->second->nodes.end()) {
+    if (const DiskUsageNode* seedRoot = seed->second->root()) {
       descriptor.reset();
-      mountSeedDirectory(task, worker, *seed->second, seedRoot->second);
+      mountSeedDirectory(task, worker, *seed->second, *seedRoot);
       return;
     }
   }

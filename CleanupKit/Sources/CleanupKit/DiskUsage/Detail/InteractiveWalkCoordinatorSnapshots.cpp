@@ -73,11 +73,9 @@ void InteractiveWalkCoordinator::buildLiveSubtree(std::int64_t recordIndex,
     }
 
     std::vector<const DiskUsageNode*> files;
-    for (std::size_t position = record.childDirIndices.size(); position < record.childPaths.size();
-         ++position) {
-      const auto file = record.retainedFiles.find(record.childPaths[position]);
-      if (file != record.retainedFiles.end() && (isRoot || file->second.allocatedBytes != 0)) {
-        files.push_back(&file->second);
+    for (const DiskUsageNode& file : record.retainedFiles) {
+      if (isRoot || file.allocatedBytes != 0) {
+        files.push_back(&file);
       }
     }
     const std::size_t fileLimit = isRoot ? liveRootFiles : liveFiles;
@@ -92,7 +90,7 @@ void InteractiveWalkCoordinator::buildLiveSubtree(std::int64_t recordIndex,
       DiskUsageNode shown = *file;
       shown.issues.insert(DiskScanIssue::inProgress);
       children.push_back(shown.path);
-      nodes.insert_or_assign(shown.path, std::move(shown));
+      nodes.insertOrAssign(std::move(shown));
     }
   }
   DiskUsageNode node{.path = record.path,
@@ -101,18 +99,18 @@ void InteractiveWalkCoordinator::buildLiveSubtree(std::int64_t recordIndex,
                      .logicalBytes = liveValue(record.liveLogicalBytes),
                      .children = std::move(children),
                      .issues = {DiskScanIssue::inProgress}};
-  nodes.insert_or_assign(record.path, std::move(node));
+  nodes.insertOrAssign(std::move(node));
 }
 
 void InteractiveWalkCoordinator::copyShallowSeedSubtree(const DiskUsageSnapshot& seed,
                                                         const std::string& path,
                                                         std::int64_t remainingDepth,
                                                         DiskUsageNodeMap& nodes) {
-  const auto found = seed.nodes.find(path);
-  if (found == seed.nodes.end()) {
+  const DiskUsageNode* found = seed.nodes.find(path);
+  if (found == nullptr) {
     return;
   }
-  DiskUsageNode copy = found->second;
+  DiskUsageNode copy = *found;
   copy.children.clear();
   if (remainingDepth > 0 && copy.isDirectory) {
     for (const DiskUsageNode& child : seed.children(path)) {
@@ -126,7 +124,7 @@ void InteractiveWalkCoordinator::copyShallowSeedSubtree(const DiskUsageSnapshot&
       copy.children.push_back(child.path);
     }
   }
-  nodes.insert_or_assign(path, std::move(copy));
+  nodes.insertOrAssign(std::move(copy));
 }
 
 DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
@@ -173,8 +171,10 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
 
   // Sized for every node up front, so the largest structure of the scan is never rehashed.
   std::size_t nodeCount = 0;
+  std::size_t directoryCount = 0;
   for (std::size_t index = 0; index < count; ++index) {
     if (!prunable(index)) {
+      ++directoryCount;
       nodeCount += 1 + dirRecords_[index].retainedFiles.size();
     }
   }
@@ -183,6 +183,10 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
   }
   DiskUsageNodeMap nodes;
   nodes.reserve(nodeCount);
+  // Directory nodes are stored after every file, as a directory's record comes after the file
+  // list of its parent, so a directory wins over a file listed under the same path.
+  std::vector<DiskUsageNode> directories;
+  directories.reserve(directoryCount);
   for (std::size_t index = 0; index < count; ++index) {
     DirRecord& record = dirRecords_[index];
     if (prunable(index)) {
@@ -205,26 +209,24 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
       ++kept;
     }
     children.resize(kept);
-    // Relinks the workers' entries; a path already present (a name listed twice) is replaced.
-    nodes.merge(record.retainedFiles);
-    for (auto& [path, file] : record.retainedFiles) {
-      nodes.insert_or_assign(path, std::move(file));
-    }
-    DiskUsageNode node{.path = record.path,
-                       .isDirectory = true,
-                       .allocatedBytes = allocated[index],
-                       .logicalBytes = logical[index],
-                       .hardLinkBytesCountedElsewhere = elsewhere[index],
-                       .children = std::move(children),
-                       .issues = record.issues,
-                       .hasOmittedSmallChildren = record.hasOmittedSmallChildren || leftOutChild};
-    nodes.insert_or_assign(std::move(record.path), std::move(node));
+    // Takes the workers' lists over; a path already present (a name listed twice) is replaced.
+    nodes.adopt(std::move(record.retainedFiles));
+    directories.push_back(
+        DiskUsageNode{.path = std::move(record.path),
+                      .isDirectory = true,
+                      .allocatedBytes = allocated[index],
+                      .logicalBytes = logical[index],
+                      .hardLinkBytesCountedElsewhere = elsewhere[index],
+                      .children = std::move(children),
+                      .issues = record.issues,
+                      .hasOmittedSmallChildren = record.hasOmittedSmallChildren || leftOutChild});
     // What was handed over is released at once, which keeps the peak of the scan low.
     record = DirRecord{.depth = record.depth, .issues = record.issues};
   }
+  nodes.adopt(std::move(directories));
   for (const DiskUsageSnapshot* seed : mountedSeeds) {
-    for (const auto& [path, node] : seed->nodes) {
-      nodes.insert_or_assign(path, node);
+    for (const DiskUsageNode& node : seed->nodes) {
+      nodes.insertOrAssign(node);
     }
   }
   return {root_.path, std::move(nodes), std::chrono::system_clock::now(), secondsSince(started)};
@@ -237,14 +239,14 @@ void InteractiveWalkCoordinator::emitFinalProgress(DiskUsageSnapshot& snapshot) 
   // The report lends the finished snapshot instead of copying it; the handler copies what it
   // keeps, and the root's issues and the elapsed time are put back afterwards.
   const std::string rootPath = snapshot.rootPath;
-  const DiskScanIssueSet rootIssues = snapshot.nodes.find(rootPath)->second.issues;
+  const DiskScanIssueSet rootIssues = snapshot.nodes.at(rootPath).issues;
   const double elapsed = snapshot.elapsed;
-  snapshot.nodes.find(rootPath)->second.issues.insert(DiskScanIssue::inProgress);
+  snapshot.nodes.at(rootPath).issues.insert(DiskScanIssue::inProgress);
   snapshot.elapsed = 0;
   DiskUsageProgress progress{totalEntries_.load(), rootPath, std::move(snapshot)};
   onProgress_(progress);
   snapshot = std::move(progress.snapshot);
-  snapshot.nodes.find(rootPath)->second.issues = rootIssues;
+  snapshot.nodes.at(rootPath).issues = rootIssues;
   snapshot.elapsed = elapsed;
 }
 

@@ -23,11 +23,12 @@ struct InteractiveWalkCoordinator::Listing {
   bool omitted = false;
   DiskScanIssueSet localIssues;
   std::vector<SubdirectoryEntry> subdirs;
-  DiskUsageNodeMap files;
+  std::vector<DiskUsageNode> files;
   std::vector<std::string> childPaths;
 
-  // Turns the kept and small nodes into map entries and lists the child paths, on the worker's
-  // own time rather than in the single-threaded final step.
+  // Gathers the kept and small nodes into one list of exactly their size, which the final
+  // snapshot takes over whole, and lists the child paths, on the worker's own time rather than in
+  // the single-threaded final step.
   void prepareHandOver() {
     childPaths.reserve(subdirs.size() + kept.size() + small.size());
     files.reserve(kept.size() + small.size());
@@ -37,8 +38,7 @@ struct InteractiveWalkCoordinator::Listing {
     for (std::vector<DiskUsageNode>* retained : {&kept, &small}) {
       for (DiskUsageNode& file : *retained) {
         childPaths.push_back(file.path);
-        std::string key = file.path;
-        files.insert_or_assign(std::move(key), std::move(file));
+        files.push_back(std::move(file));
       }
     }
   }

@@ -211,13 +211,12 @@ class BudgetedWalk {
     folder.allocatedBytes = measured->allocatedBytes;
     folder.logicalBytes = measured->logicalBytes;
     for (const MeasuredFolder::File& file : measured->notableFiles) {
-      std::string path = Detail::childPath(folder.path, file.name);
-      folder.children.push_back(path);
-      DiskUsageNode node{.path = path,
+      DiskUsageNode node{.path = Detail::childPath(folder.path, file.name),
                          .isSymbolicLink = file.isSymbolicLink,
                          .allocatedBytes = file.allocatedBytes,
                          .logicalBytes = file.logicalBytes};
-      nodes_.insert_or_assign(std::move(path), std::move(node));
+      folder.children.push_back(node.path);
+      nodes_.insertOrAssign(std::move(node));
     }
     folder.hasOmittedSmallChildren =
         measured->entries > static_cast<std::int64_t>(measured->notableFiles.size());

@@ -63,7 +63,7 @@
 // small costs: the per-step preparation of the gate's allow lists (each entry resolved on disk,
 // about 14 % of building), each item's lstat for the trash eligibility (8 %), the risk and
 // explanation texts' token searches (9 %), the browser guard (7 %) and the identifier's random
-// bytes (4 %).
+// bytes (6 %).
 
 #include <chrono>
 #include <cstdio>

@@ -51,6 +51,19 @@
 // What is left is the kernel's work in the walks (fstatat, about 45 % of the samples, and
 // getdents), which every entry needs once, and the gates of about 2,000 items: item building
 // did not change, so its share rose to 0.39-0.41 as the scan around it got shorter.
+//
+// The AI tool guard then matched a path against its roots in one pass for all tools instead of
+// one pass per tool (paired runs, alternated, load 0.8-1.7, 15 repetitions; the machine ran
+// faster than above, and runs vary by 10-15 % between neighbours):
+//
+//   before: scan 241 / 239 / 276 ms, itemBuilding 98 / 96 / 113 ms, share 0.41 / 0.41 / 0.42
+//   after:  scan 234 / 236 / 243 ms, itemBuilding 88 / 95 / 92 ms, share 0.39 / 0.40 / 0.38
+//
+// Item building is still far from a quarter of the scan. In perf its samples spread over many
+// small costs: the per-step preparation of the gate's allow lists (each entry resolved on disk,
+// about 14 % of building), each item's lstat for the trash eligibility (8 %), the risk and
+// explanation texts' token searches (9 %), the browser guard (7 %) and the identifier's random
+// bytes (6 %).
 
 #include <chrono>
 #include <cstdio>

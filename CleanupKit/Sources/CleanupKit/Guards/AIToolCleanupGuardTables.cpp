@@ -151,20 +151,19 @@ std::shared_ptr<const Detail::AIToolRoots> Detail::aiToolRoots(const UserFolders
 
 std::vector<AITool> AIToolCleanupGuard::affectedTools(std::string_view path,
                                                       const UserFolders& folders) {
-  const std::vector<std::string> forms = {
-      AIToolCleanupScanner::physicalPath(path),
-      AIToolCleanupScanner::physicalPath(PathGate::normalize(path))};
+  const std::string physical = AIToolCleanupScanner::physicalPath(path);
+  const std::string resolved = AIToolCleanupScanner::physicalPath(PathGate::normalize(path));
   const std::shared_ptr<const Detail::AIToolRoots> table = Detail::aiToolRoots(folders);
+  // One pass over the roots serves every tool; the answer keeps the tools' declared order.
+  std::array<bool, allCases<AITool>().size()> overlaps{};
+  for (const auto& [tool, root] : table->roots) {
+    bool& found = overlaps[static_cast<std::size_t>(tool)];
+    found = found || Detail::pathsOverlap(physical, root) ||
+            (resolved != physical && Detail::pathsOverlap(resolved, root));
+  }
   std::vector<AITool> affected;
   for (const AITool tool : allCases<AITool>()) {
-    const bool overlaps =
-        std::any_of(table->roots.begin(), table->roots.end(), [&](const auto& root) {
-          return root.first == tool &&
-                 std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
-                   return Detail::pathsOverlap(form, root.second);
-                 });
-        });
-    if (overlaps) {
+    if (overlaps[static_cast<std::size_t>(tool)]) {
       affected.push_back(tool);
     }
   }

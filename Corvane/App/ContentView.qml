@@ -45,9 +45,8 @@ Item {
         enabled: !root.guidePresented
         Accessible.ignored: root.guidePresented
 
-        Rectangle {
+        CVContentBackdrop {
             anchors.fill: parent
-            color: CVTheme.content
         }
 
         NavigationBar {

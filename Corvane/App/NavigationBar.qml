@@ -50,9 +50,8 @@ Item {
     implicitHeight: 48
     height: 48
 
-    Rectangle {
+    CVContentBackdrop {
         anchors.fill: parent
-        color: CVTheme.content
     }
 
     // Centred layout: the pill in the middle of the space that the reserve and the trailing group

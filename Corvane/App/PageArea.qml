@@ -24,9 +24,8 @@ Item {
         }
     }
 
-    Rectangle {
+    CVContentBackdrop {
         anchors.fill: parent
-        color: CVTheme.content
     }
 
     Component {

@@ -7,6 +7,20 @@
 // Goals: the cleanup page before a scan, whose scan card animates its artwork, at most 5 % of one
 // core with the software renderer and 15 % with software OpenGL; the settings page, where nothing
 // moves, at most 0.2 %.
+// Measured (8 cores shared with other builds, load 0.5 to 6.5, pinned with taskset -c 6,7, each
+// figure one run of 45 to 60 s, the two builds in one session through --app):
+//   page / backend            before   after
+//   cleanup / software         6.2 %   4.5 %
+//   cleanup / software OpenGL 28.4 %  17.6 %  (one run of 25.8 %: runs vary by several points)
+//   settings / software        0.28 %  0.13 %
+//   settings / software OpenGL 2.2 %   0.17 %
+// Under OpenGL every frame draws the whole window, so three stacked whole-window fills in the
+// content colour cost about 4 % each at 24 frames a second; they now draw nothing over a window
+// cleared to that colour. The settings page drew about one frame a second for the blinks of pet
+// previews scrolled out of sight; a pet that is not live no longer blinks. What is left on the
+// cleanup page is mostly the rasteriser's fixed cost per frame (clearing and presenting the
+// window: a bare 960 x 760 window with one moving rectangle costs about 6 %) and the artwork's
+// own painting.
 //
 //   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
 //

@@ -1,7 +1,8 @@
 // The pet view's timeline and cape stop while the application is inactive or the window hidden
 // (a visibility report stands in for the window system) and resume at the current phase; the
 // eyes follow the pointer only for a live, undimmed pet of at least 48 points; dimming fades and
-// greys the pet; the hit shape covers the body only; a still pet is drawn once.
+// greys the pet; the hit shape covers the body only; a still pet is drawn once, and one that stops
+// being live blinks no more.
 import QtQuick
 import QtTest
 import Corvane
@@ -109,6 +110,21 @@ Item {
             pet.clock.time += 5
             wait(120)
             compare(body.frameCount, 1)
+        }
+
+        function test_aPetThatIsNoLongerLiveStopsBlinking() {
+            // The fake clock stands still, so only blinks (one every 2.4 to 3.6 s) repaint a pet.
+            const live = makePet({size: 70})
+            const held = makePet({size: 70})
+            held.animates = false
+            verify(!held.live)
+            tryVerify(() => artwork(live).paintCount > 0 && artwork(held).paintCount > 0)
+            wait(200)
+            const livePaints = artwork(live).paintCount
+            const heldPaints = artwork(held).paintCount
+            wait(4000)
+            verify(artwork(live).paintCount > livePaints, "the live pet blinked")
+            compare(artwork(held).paintCount, heldPaints)
         }
 
         function test_theEyesFollowThePointerOnlyForALiveUndimmedPetOf48Points() {

@@ -8,7 +8,7 @@ import QtQuick.Controls.Basic as Controls
 import QtQuick.Window
 import Corvane
 
-Rectangle {
+CVContentBackdrop {
     id: page
 
     property AIToolCleanupPageModel model
@@ -19,8 +19,6 @@ Rectangle {
     readonly property alias cliSheet: cliPopup
     readonly property alias quickLookPanel: quickLookPopup
     readonly property alias preview: preview
-
-    color: CVTheme.content
 
     CVScanAnimationClock {
         id: scanAnimation

@@ -6,7 +6,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVContentBackdrop {
     id: page
 
     property CleanupPageModel model
@@ -17,8 +17,6 @@ Rectangle {
     readonly property alias confirmSheetContent: sheetContent
     // The assistant's review is open; kept while the page lives, whichever state shows it.
     property bool showAIReview: false
-
-    color: CVTheme.content
 
     CVScanAnimationClock {
         id: scanAnimation

@@ -8,7 +8,7 @@ import QtQuick.Layouts
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVContentBackdrop {
     id: page
 
     property DiagnosticPageModel model: null
@@ -20,8 +20,6 @@ Rectangle {
     readonly property bool onScreen: Window.window !== null && Window.window.visible
     readonly property alias quitAlert: quitAlert
     readonly property alias optionsMenu: optionsMenu
-
-    color: CVTheme.content
 
     onOnScreenChanged: if (model) model.shown = onScreen
     onModelChanged: if (model) model.shown = onScreen

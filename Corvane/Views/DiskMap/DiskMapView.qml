@@ -6,7 +6,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVContentBackdrop {
     id: page
 
     property DiskMapPageModel model
@@ -14,7 +14,6 @@ Rectangle {
     property int route: -1
     readonly property bool listMode: model && model.mode === "list"
 
-    color: CVTheme.content
     focus: true
 
     CVScanAnimationClock {

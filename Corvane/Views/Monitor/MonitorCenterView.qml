@@ -7,7 +7,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVContentBackdrop {
     id: page
 
     // Set by the page area to the route it shows the page for (an AppNavigator.Route).
@@ -49,8 +49,6 @@ Rectangle {
                     AppNavigator.Sensors].includes(page.selectedTab)
         delegate: MonitorResourcePanesModel {}
     }
-
-    color: CVTheme.content
 
     onWindowShownChanged: {
         if (!windowShown && pageModel)

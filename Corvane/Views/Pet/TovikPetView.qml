@@ -56,7 +56,12 @@ Item {
         return clock ? clock.now() : Date.now() / 1000 - 978307200
     }
 
-    onApplicationActiveChanged: look.setActive(applicationActive)
+    // Blinks and glances run only while the pet is live, so a preview held still or out of sight
+    // draws no frames.
+    Connections {
+        target: petState
+        function onChanged() { look.setActive(petState.live) }
+    }
 
     PetLook {
         id: look

@@ -31,9 +31,8 @@ Item {
         }
     }
 
-    Rectangle {
+    CVContentBackdrop {
         anchors.fill: parent
-        color: CVTheme.content
     }
 
     Component.onCompleted: page.model.appeared()

@@ -7,7 +7,7 @@ import QtQuick.Controls.Basic as Controls
 import QtQuick.Window
 import Corvane
 
-Rectangle {
+CVContentBackdrop {
     id: page
 
     property SoftwarePageModel model
@@ -18,8 +18,6 @@ Rectangle {
     readonly property alias appSheet: appSheet
     readonly property alias cliSheet: cliSheet
     readonly property alias picker: picker
-
-    color: CVTheme.content
 
     CVScanAnimationClock {
         id: scanAnimation

@@ -29,6 +29,7 @@
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <CleanupKit/Model/CleanupCategoryGroup.hpp>
 #include <PlatformKit/Cancellation.hpp>
+#include <PlatformKit/Path.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/SerialExecutor.hpp>
 
@@ -157,6 +158,12 @@ class JunkScanner {
     std::string name;
     std::string path;
     std::uint64_t minimumBytes = 0;
+
+    // A target named after the last component of its path.
+    static Target atPath(std::string path, std::uint64_t minimumBytes) {
+      std::string name = Path::lastComponent(path);
+      return {std::move(name), std::move(path), minimumBytes};
+    }
   };
   // What an item is before its size: the path exists, the gates accept it, and what the AI tool
   // guard holds against it.

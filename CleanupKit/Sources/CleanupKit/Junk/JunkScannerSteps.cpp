@@ -75,8 +75,7 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
   }
   std::vector<Target> targets;
   for (std::string& path : fixed) {
-    std::string name = Path::lastComponent(path);
-    targets.push_back({std::move(name), std::move(path), fixedMinimumBytes});
+    targets.push_back(Target::atPath(std::move(path), fixedMinimumBytes));
   }
   appendTo(items, collect(CleanupCategory::userCache, std::move(targets)));
   return dedupe(std::move(items));

@@ -141,8 +141,7 @@ std::vector<CleanableItem> JunkScanner::scanBrew() {
   }
   std::vector<Target> targets;
   for (std::string& candidate : candidates) {
-    std::string name = Path::lastComponent(candidate);
-    targets.push_back({std::move(name), std::move(candidate), brewMinimumBytes});
+    targets.push_back(Target::atPath(std::move(candidate), brewMinimumBytes));
   }
   return collect(CleanupCategory::brew, std::move(targets));
 }

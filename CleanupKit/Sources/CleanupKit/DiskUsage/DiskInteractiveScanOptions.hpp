@@ -16,7 +16,7 @@ class DiskInteractiveScanOptions {
                              std::int64_t workerCount);
 
   // The disk map's full scan of a scope: depth 96, 64 KiB, depth 3, 24 small files, one worker
-  // per active processor but 2 to 8.
+  // per processor the process may run on, but 2 to 8.
   [[nodiscard]] static DiskInteractiveScanOptions scopeScan();
   // The disk map's rescan of one opened folder: depth 6, every file kept to depth 4, 512 small
   // files, 4 workers.

@@ -38,6 +38,17 @@
 //   faults per scan         17,400 -> 12,600     peak MiB (gdu 210)        80 -> 67
 // At load 14-20 the processor-time ratio wandered between 1.7 and 2.1 on both sides; faults
 // (16,700-17,400 -> 12,500) and peak memory (79-81 -> 61-63 MiB) did not move with the load.
+// Before and after the scan took one worker per processor it may run on (4 under the taskset
+// above instead of 8) and the visited-identity sets became open tables, three alternated pairs
+// at load 21-30, medians of the pairs:
+//   scan cpu s                2.32 -> 2.16       cpu / one-thread sum    1.79 -> 1.76
+//   cpu / one worker          1.11 -> 1.11       wall / gdu              0.42 -> 0.34
+//   context switches           760 -> 605        faults per scan  11,900 -> 12,500
+//   peak MiB (gdu 205)          62 -> 60
+// At that load a first touch of a page cost 26-36 us, and first touches were 15-22% of the
+// scan's processor time; the one-worker scan alone is about 1.6 x the sum, and about half of
+// the difference is those first touches of the snapshot's memory, a third of which holds the
+// copies of the child paths in `children`.
 
 #include <atomic>
 #include <cstdio>

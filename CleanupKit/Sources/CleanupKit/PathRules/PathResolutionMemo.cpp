@@ -45,4 +45,30 @@ void PathResolutionMemo::rememberReal(std::string lexical, std::optional<std::st
   real_.insert_or_assign(std::move(lexical), std::move(real));
 }
 
+std::optional<PathResolutionMemo::Status> PathResolutionMemo::findStatus(
+    std::string_view path) const {
+  const auto found = statuses_.find(std::string(path));
+  if (found == statuses_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void PathResolutionMemo::rememberStatus(std::string path, Status status) {
+  statuses_.insert_or_assign(std::move(path), status);
+}
+
+std::optional<PathResolutionMemo::Walk> PathResolutionMemo::findWalk(
+    std::string_view lexical) const {
+  const auto found = walks_.find(std::string(lexical));
+  if (found == walks_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void PathResolutionMemo::rememberWalk(std::string lexical, Walk walk) {
+  walks_.insert_or_assign(std::move(lexical), std::move(walk));
+}
+
 }  // namespace corvane

@@ -21,7 +21,7 @@ PathResolutionMemo* PathResolutionMemo::current() {
 }
 
 std::optional<std::string> PathResolutionMemo::find(std::string_view lexical) const {
-  const auto found = resolved_.find(std::string(lexical));
+  const auto found = resolved_.find(lexical);
   if (found == resolved_.end()) {
     return std::nullopt;
   }
@@ -34,7 +34,7 @@ void PathResolutionMemo::remember(std::string lexical, std::string resolved) {
 
 std::optional<std::optional<std::string>> PathResolutionMemo::findReal(
     std::string_view lexical) const {
-  const auto found = real_.find(std::string(lexical));
+  const auto found = real_.find(lexical);
   if (found == real_.end()) {
     return std::nullopt;
   }
@@ -47,7 +47,7 @@ void PathResolutionMemo::rememberReal(std::string lexical, std::optional<std::st
 
 std::optional<PathResolutionMemo::Status> PathResolutionMemo::findStatus(
     std::string_view path) const {
-  const auto found = statuses_.find(std::string(path));
+  const auto found = statuses_.find(path);
   if (found == statuses_.end()) {
     return std::nullopt;
   }
@@ -60,7 +60,7 @@ void PathResolutionMemo::rememberStatus(std::string path, Status status) {
 
 std::optional<PathResolutionMemo::Walk> PathResolutionMemo::findWalk(
     std::string_view lexical) const {
-  const auto found = walks_.find(std::string(lexical));
+  const auto found = walks_.find(lexical);
   if (found == walks_.end()) {
     return std::nullopt;
   }

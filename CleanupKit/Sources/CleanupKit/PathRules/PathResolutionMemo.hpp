@@ -8,6 +8,7 @@
 // memo.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,10 +71,21 @@ class PathResolutionMemo {
 
  private:
   PathResolutionMemo* outer_;
-  std::unordered_map<std::string, std::string> resolved_;
-  std::unordered_map<std::string, std::optional<std::string>> real_;
-  std::unordered_map<std::string, Walk> walks_;
-  std::unordered_map<std::string, Status> statuses_;
+  // Looked up by view: the gates ask about the same paths many times per item, and a lookup
+  // need not copy the text.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  template <typename T>
+  using ByPath = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+  ByPath<std::string> resolved_;
+  ByPath<std::optional<std::string>> real_;
+  ByPath<Walk> walks_;
+  ByPath<Status> statuses_;
   // Keys begin with the kind of table, so tables of different types never share one.
   std::map<std::string, std::shared_ptr<const void>> prepared_;
 };

@@ -64,6 +64,20 @@
 // about 14 % of building), each item's lstat for the trash eligibility (8 %), the risk and
 // explanation texts' token searches (9 %), the browser guard (7 %) and the identifier's random
 // bytes (6 %).
+//
+// Within a step's memo the gate then kept each lstat answer and the walk of each missing path, so
+// an allow-list folder that is not there costs one lstat instead of realpath, stat and an lstat
+// per component, and text already in standard form skipped the standardising split (paired runs,
+// alternated, pinned to cores 2-5, load 18.8-20.1, 15 repetitions; at that load every figure is
+// about twice the quiet machine's):
+//
+//   before: scan 507 / 454 / 424 ms, itemBuilding 196 / 181 / 169 ms, share 0.39 / 0.39 / 0.40
+//   after:  scan 472 / 421 / 489 ms, itemBuilding 156 / 131 / 168 ms, share 0.33 / 0.34 / 0.35
+//
+// In perf the allow lists' preparation fell from about 11 % of building to 4 %. The gate's tables
+// now take about 7 % of it, mostly resolving their folders on disk, which stays per step; their
+// plain-text part (entries written out, standardised and lower-cased) is about 2 %, too little
+// to be worth keeping across steps.
 
 #include <chrono>
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -12,42 +13,114 @@
 namespace corvane::PathGate {
 namespace {
 
+// lstat's answer for `path`; a memo asks the disk once for each path.
+PathResolutionMemo::Status linkStatus(const std::string& path, PathResolutionMemo* memo) {
+  if (memo != nullptr) {
+    if (std::optional<PathResolutionMemo::Status> known = memo->findStatus(path)) {
+      return *known;
+    }
+  }
+  struct stat status {};
+  const PathResolutionMemo::Status answer = ::lstat(path.c_str(), &status) == 0
+                                                ? PathResolutionMemo::Status{0, status.st_mode}
+                                                : PathResolutionMemo::Status{errno, 0};
+  if (memo != nullptr) {
+    memo->rememberStatus(path, answer);
+  }
+  return answer;
+}
+
+// One step of the walk below: `walk` has reached the components before `component`.
+PathResolutionMemo::Walk walkedOnto(PathResolutionMemo::Walk walk, const std::string& component,
+                                    PathResolutionMemo* memo) {
+  const std::string candidate =
+      walk.reached.empty() ? component : Path::appendingComponent(walk.reached, component);
+  PathResolutionMemo::Status status;
+  if (walk.reachable) {
+    status = linkStatus(candidate, memo);
+    walk.reachable = status.error == 0;
+  }
+  const std::optional<std::string> destination =
+      walk.reachable && S_ISLNK(status.mode) ? FileSystem::destinationOfSymbolicLink(candidate)
+                                             : std::nullopt;
+  if (!destination) {
+    walk.reached = candidate;
+  } else if (destination->starts_with('/')) {
+    walk.reached = standardizeOnly(*destination);
+  } else {
+    walk.reached = standardizeOnly(Path::appendingComponent(
+        standardizeOnly(Path::deletingLastComponent(candidate)), *destination));
+  }
+  return walk;
+}
+
+// The walk over the absolute `lexical`, continued from its folder's walk, which a memo keeps:
+// the allow lists name many missing folders below the same few ancestors.
+PathResolutionMemo::Walk walkedWithin(const std::string& lexical, PathResolutionMemo& memo) {
+  if (lexical == "/") {
+    return {"/", true};
+  }
+  if (std::optional<PathResolutionMemo::Walk> known = memo.findWalk(lexical)) {
+    return *std::move(known);
+  }
+  PathResolutionMemo::Walk walk =
+      walkedOnto(walkedWithin(Path::deletingLastComponent(lexical), memo),
+                 Path::lastComponent(lexical), &memo);
+  memo.rememberWalk(lexical, walk);
+  return walk;
+}
+
 // Walks the components of an absolute path that does not exist, replacing each one that is a
 // link by its destination. Each component is examined once: a destination that is itself a link
 // is not followed again at that step, but the components after it are examined in turn. Once a
 // component cannot be reached, nothing below it can be a link, so the rest is taken as written.
-std::string resolveComponentwise(const std::string& lexical) {
-  std::string current;
-  bool reachable = true;
+std::string resolveComponentwise(const std::string& lexical, PathResolutionMemo* memo) {
+  if (memo != nullptr && lexical.starts_with('/')) {
+    return standardizeOnly(walkedWithin(lexical, *memo).reached);
+  }
+  PathResolutionMemo::Walk walk{{}, true};
   const std::vector<std::string> components = Path::components(lexical);
   for (std::size_t index = 0; index < components.size(); ++index) {
-    const std::string& component = components[index];
-    if (index == 0 && component == "/") {
-      current = "/";
+    if (index == 0 && components[index] == "/") {
+      walk.reached = "/";
       continue;
     }
-    const std::string candidate =
-        current.empty() ? component : Path::appendingComponent(current, component);
-    struct stat status {};
-    reachable = reachable && ::lstat(candidate.c_str(), &status) == 0;
-    const std::optional<std::string> destination =
-        reachable && S_ISLNK(status.st_mode) ? FileSystem::destinationOfSymbolicLink(candidate)
-                                             : std::nullopt;
-    if (!destination) {
-      current = candidate;
-    } else if (destination->starts_with('/')) {
-      current = standardizeOnly(*destination);
-    } else {
-      current = standardizeOnly(Path::appendingComponent(
-          standardizeOnly(Path::deletingLastComponent(candidate)), *destination));
-    }
+    walk = walkedOnto(std::move(walk), components[index], nullptr);
   }
-  return standardizeOnly(current);
+  return standardizeOnly(walk.reached);
+}
+
+// An absolute path without empty, "." or ".." components and without a trailing slash, which
+// standardising gives back unchanged. The gates ask for the forms of the same few paths many
+// times per item, nearly always with such text.
+bool isStandard(std::string_view path) {
+  if (!path.starts_with('/')) {
+    return false;
+  }
+  if (path.size() == 1) {
+    return true;
+  }
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view component = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (component.empty() || component == "." || component == "..") {
+      return false;
+    }
+    if (slash == std::string_view::npos) {
+      return true;
+    }
+    start = slash + 1;
+  }
 }
 
 }  // namespace
 
 std::string standardizeOnly(std::string_view path) {
+  if (isStandard(path)) {
+    return std::string(path);
+  }
   return Path::standardize(path);
 }
 
@@ -75,10 +148,12 @@ std::optional<std::string> realPath(const std::string& lexical, PathResolutionMe
   }
   std::optional<std::string> real;
   const std::optional<std::string> parent = realPath(Path::deletingLastComponent(lexical), memo);
-  struct stat status {};
-  if (!parent) {
+  const PathResolutionMemo::Status status =
+      parent ? linkStatus(lexical, memo) : PathResolutionMemo::Status{};
+  // With its folder resolved, an entry that is not there fails realpath just as it fails lstat.
+  if (!parent || status.error == ENOENT) {
     real = std::nullopt;
-  } else if (::lstat(lexical.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+  } else if (status.error == 0 && !S_ISLNK(status.mode)) {
     real = Path::appendingComponent(*parent, Path::lastComponent(lexical));
   } else {
     real = systemRealPath(lexical);
@@ -91,10 +166,13 @@ std::string resolve(const std::string& lexical, PathResolutionMemo* memo) {
   if (std::optional<std::string> real = realPath(lexical, memo)) {
     return *std::move(real);
   }
-  if (FileSystem::exists(lexical)) {
+  // Nothing is there when lstat found no entry, so stat cannot find one either.
+  const std::optional<PathResolutionMemo::Status> known =
+      memo != nullptr ? memo->findStatus(lexical) : std::nullopt;
+  if ((!known || known->error != ENOENT) && FileSystem::exists(lexical)) {
     return lexical;
   }
-  return resolveComponentwise(lexical);
+  return resolveComponentwise(lexical, memo);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ PathResolutionMemo* PathResolutionMemo::current() {
 }
 
 std::optional<std::string> PathResolutionMemo::find(std::string_view lexical) const {
-  const auto found = resolved_.find(std::string(lexical));
+  const auto found = resolved_.find(lexical);
   if (found == resolved_.end()) {
     return std::nullopt;
   }
@@ -34,7 +34,7 @@ void PathResolutionMemo::remember(std::string lexical, std::string resolved) {
 
 std::optional<std::optional<std::string>> PathResolutionMemo::findReal(
     std::string_view lexical) const {
-  const auto found = real_.find(std::string(lexical));
+  const auto found = real_.find(lexical);
   if (found == real_.end()) {
     return std::nullopt;
   }
@@ -43,6 +43,32 @@ std::optional<std::optional<std::string>> PathResolutionMemo::findReal(
 
 void PathResolutionMemo::rememberReal(std::string lexical, std::optional<std::string> real) {
   real_.insert_or_assign(std::move(lexical), std::move(real));
+}
+
+std::optional<PathResolutionMemo::Status> PathResolutionMemo::findStatus(
+    std::string_view path) const {
+  const auto found = statuses_.find(path);
+  if (found == statuses_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void PathResolutionMemo::rememberStatus(std::string path, Status status) {
+  statuses_.insert_or_assign(std::move(path), status);
+}
+
+std::optional<PathResolutionMemo::Walk> PathResolutionMemo::findWalk(
+    std::string_view lexical) const {
+  const auto found = walks_.find(lexical);
+  if (found == walks_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void PathResolutionMemo::rememberWalk(std::string lexical, Walk walk) {
+  walks_.insert_or_assign(std::move(lexical), std::move(walk));
 }
 
 }  // namespace corvane

@@ -1,12 +1,14 @@
-// A scan-time memory of resolved paths and of the tables that the path gate and the in-use guards
-// prepare from them. A scan asks the gate and the guards about thousands of entries, and every
-// question would resolve and prepare the same fixed tables of folders again; while a memo lives
-// on a thread, `PathGate::normalize` on that thread answers each path it has resolved before from
-// memory, and a table prepared for the same home and machine is reused. Only scans hold one: what
-// they find is judged again, against the disk as it is then, before anything is moved, so
-// executors and the preview index never run inside a memo.
+// A scan-time memory of resolved paths (with the lstat answers and component walks they were found
+// by) and of the tables that the path gate and the in-use guards prepare from them. A scan asks the
+// gate and the guards about thousands of entries, and every question would resolve and prepare the
+// same fixed tables of folders again; while a memo lives on a thread, `PathGate::normalize` on that
+// thread answers each path it has resolved before from memory, and a table prepared for the same
+// home and machine is reused. Only scans hold one: what they find is judged again, against the disk
+// as it is then, before anything is moved, so executors and the preview index never run inside a
+// memo.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +36,23 @@ class PathResolutionMemo {
   [[nodiscard]] std::optional<std::optional<std::string>> findReal(std::string_view lexical) const;
   void rememberReal(std::string lexical, std::optional<std::string> real);
 
+  // What lstat answered for `path`: the error it failed with (0: none) and the entry's mode.
+  struct Status {
+    int error = 0;
+    unsigned mode = 0;
+  };
+  [[nodiscard]] std::optional<Status> findStatus(std::string_view path) const;
+  void rememberStatus(std::string path, Status status);
+
+  // Where the walk of a missing path, one component at a time, stands after `lexical`: the path
+  // it reached and whether that could still be reached.
+  struct Walk {
+    std::string reached;
+    bool reachable = true;
+  };
+  [[nodiscard]] std::optional<Walk> findWalk(std::string_view lexical) const;
+  void rememberWalk(std::string lexical, Walk walk);
+
   // The table of type T that `build` prepares for `key` (which names what the table is made
   // from): the calling thread's memo keeps the first one it prepares under that key and gives
   // it again; without a memo every call prepares a new one.
@@ -52,8 +71,21 @@ class PathResolutionMemo {
 
  private:
   PathResolutionMemo* outer_;
-  std::unordered_map<std::string, std::string> resolved_;
-  std::unordered_map<std::string, std::optional<std::string>> real_;
+  // Looked up by view: the gates ask about the same paths many times per item, and a lookup
+  // need not copy the text.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  template <typename T>
+  using ByPath = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+  ByPath<std::string> resolved_;
+  ByPath<std::optional<std::string>> real_;
+  ByPath<Walk> walks_;
+  ByPath<Status> statuses_;
   // Keys begin with the kind of table, so tables of different types never share one.
   std::map<std::string, std::shared_ptr<const void>> prepared_;
 };

@@ -78,6 +78,23 @@
 // now take about 7 % of it, mostly resolving their folders on disk, which stays per step; their
 // plain-text part (entries written out, standardised and lower-cased) is about 2 %, too little
 // to be worth keeping across steps.
+//
+// The risk and explanation texts then found their tokens in one pass over each text, the
+// browser check of each item took roots prepared once per step, item ids came from one draw of
+// random bytes for 64 ids, and a path already standard was no longer split and joined again to
+// standardise it (which every gate and guard does for every path). Paired runs of the binaries
+// before and after, alternated, pinned to cores 6-7, 15 repetitions, medians of four pairs, at
+// load 18.8-21.6 from other builds (so slower than above):
+//
+//   before: scan 422 / 391 / 380 / 438 ms, itemBuilding 149 / 141 / 146 / 171 ms,
+//           share 0.38 / 0.37 / 0.37 / 0.40
+//   after:  scan 359 / 344 / 360 / 380 ms, itemBuilding 108 / 100 / 119 / 126 ms,
+//           share 0.30 / 0.29 / 0.32 / 0.32
+//
+// Instructions counted by callgrind over the same process (warm-up and one timed scan, not
+// affected by the load) agree: the scanner thread's fell from 1,453 to 778 million, the items'
+// finishing (guards, id, texts, risk) from 351 to 88 million, and the standardising of paths
+// from 536 to 79 million. Item building is still above a quarter of the scan.
 
 #include <chrono>
 #include <cstdio>

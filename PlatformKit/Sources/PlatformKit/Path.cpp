@@ -25,7 +25,33 @@ std::vector<std::string_view> splitParts(std::string_view path) {
 
 // Resolves "." and ".." lexically. Above the root ".." vanishes; in a relative path a leading
 // ".." has nothing to cancel and is kept.
+// An absolute path with no empty, "." or ".." part and no trailing "/" collapses to itself.
+bool isCollapsed(std::string_view path) {
+  if (path.empty() || path.front() != '/') {
+    return false;
+  }
+  if (path.size() == 1) {
+    return true;
+  }
+  std::size_t start = 1;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(start, slash - start);
+    if (part.empty() || part == "." || part == "..") {
+      return false;
+    }
+    if (slash == std::string_view::npos) {
+      return true;
+    }
+    start = slash + 1;
+  }
+}
+
 std::string collapse(std::string_view path) {
+  // Most paths asked about are standard already; they need no split into parts.
+  if (isCollapsed(path)) {
+    return std::string(path);
+  }
   const bool absolute = !path.empty() && path.front() == '/';
   std::vector<std::string_view> kept;
   for (const std::string_view part : splitParts(path)) {

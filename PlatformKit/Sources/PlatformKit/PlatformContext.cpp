@@ -116,6 +116,10 @@ void PlatformContext::adoptUserFolders(UserFolders folders) {
 }
 
 std::string PlatformContext::userTrashFolder(std::optional<std::string_view> home) const {
+  // The own data folder, without copying all the others first: every item's texts ask.
+  if (!home) {
+    return Path::appendingComponent(dataHome, "Trash/files");
+  }
   return Path::appendingComponent(userFolders(home).data, "Trash/files");
 }
 

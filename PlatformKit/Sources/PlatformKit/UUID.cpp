@@ -25,12 +25,18 @@ int hexValue(char digit) {
 }  // namespace
 
 UUID::UUID() {
-  if (RAND_bytes(bytes_.data(), static_cast<int>(bytes_.size())) != 1) {
+  Bytes random{};
+  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) {
     // Without a working random source no identifier can be trusted to be unique.
     std::abort();
   }
-  bytes_[6] = static_cast<std::uint8_t>((bytes_[6] & 0x0F) | 0x40);
-  bytes_[8] = static_cast<std::uint8_t>((bytes_[8] & 0x3F) | 0x80);
+  *this = fromRandomBytes(random);
+}
+
+UUID UUID::fromRandomBytes(Bytes bytes) {
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+  return UUID(bytes);
 }
 
 std::optional<UUID> UUID::fromString(std::string_view text) {

@@ -18,6 +18,9 @@ class UUID {
   UUID();
   explicit UUID(const Bytes& bytes) : bytes_(bytes) {}
 
+  // The version 4 identifier made of 16 random bytes: their version and variant bits set.
+  [[nodiscard]] static UUID fromRandomBytes(Bytes bytes);
+
   // Parses the 8-4-4-4-12 hexadecimal form in either case; nothing for any other text.
   [[nodiscard]] static std::optional<UUID> fromString(std::string_view text);
 

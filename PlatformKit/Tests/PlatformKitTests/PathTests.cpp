@@ -23,6 +23,11 @@ TEST(PathTests, StandardizeTidiesAbsolutePaths) {
       {"/../a", "/a"},
       {"/a/..", "/"},
       {"/a/b/..", "/a"},
+      {"/a/.", "/a"},
+      {"//", "/"},
+      {"/.", "/"},
+      // Names that only begin with dots are ordinary parts.
+      {"/a/.b/..c/...", "/a/.b/..c/..."},
       {"", ""},
   };
   for (const auto& [input, expected] : cases) {

@@ -60,31 +60,6 @@ std::vector<std::string> rootPathsOf(BrowserBrand brand, const UserFolders& fold
   return paths;
 }
 
-// Both forms (standardised, and with links resolved) of every root of each brand, in brand order.
-using BrandRootForms = std::vector<std::pair<BrowserBrand, std::vector<std::string>>>;
-
-// The root forms for the user of `folders`: prepared afresh, or the calling thread's resolution
-// memo's.
-std::shared_ptr<const BrandRootForms> brandRootForms(const UserFolders& folders) {
-  std::string key = "browser-roots";
-  for (const std::string* folder : {&folders.home, &folders.config, &folders.cache}) {
-    key += '\0';
-    key += *folder;
-  }
-  return PathResolutionMemo::prepared<BrandRootForms>(key, [&] {
-    BrandRootForms table;
-    for (const BrowserBrand brand : allCases<BrowserBrand>()) {
-      std::vector<std::string> forms;
-      for (const std::string& root : rootPathsOf(brand, folders)) {
-        forms.push_back(Path::standardize(root));
-        forms.push_back(PathGate::normalize(root));
-      }
-      table.emplace_back(brand, std::move(forms));
-    }
-    return table;
-  });
-}
-
 BrowserCleanupActivity browserActivity(AIToolCleanupActivity activity) {
   switch (activity) {
     case AIToolCleanupActivity::idle:
@@ -199,10 +174,40 @@ std::vector<BrowserBrand> BrowserCleanupGuard::affectedBrowsers(std::string_view
 
 std::vector<BrowserBrand> BrowserCleanupGuard::affectedBrowsers(std::string_view path,
                                                                 const UserFolders& folders) {
-  const std::vector<std::string> pathForms = {Path::standardize(path), PathGate::normalize(path)};
-  const std::shared_ptr<const BrandRootForms> rootForms = brandRootForms(folders);
+  return dataRoots(folders).affected(path);
+}
+
+// Prepared afresh, or the calling thread's resolution memo's.
+BrowserCleanupGuard::DataRoots BrowserCleanupGuard::dataRoots(const UserFolders& folders) {
+  std::string key = "browser-roots";
+  for (const std::string* folder : {&folders.home, &folders.config, &folders.cache}) {
+    key += '\0';
+    key += *folder;
+  }
+  return DataRoots(PathResolutionMemo::prepared<DataRoots::Forms>(key, [&] {
+    DataRoots::Forms table;
+    for (const BrowserBrand brand : allCases<BrowserBrand>()) {
+      std::vector<std::string> forms;
+      for (const std::string& root : rootPathsOf(brand, folders)) {
+        for (std::string form : {Path::standardize(root), PathGate::normalize(root)}) {
+          if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+            forms.push_back(std::move(form));
+          }
+        }
+      }
+      table.emplace_back(brand, std::move(forms));
+    }
+    return table;
+  }));
+}
+
+std::vector<BrowserBrand> BrowserCleanupGuard::DataRoots::affected(std::string_view path) const {
+  std::vector<std::string> pathForms = {Path::standardize(path)};
+  if (std::string resolved = PathGate::normalize(path); resolved != pathForms.front()) {
+    pathForms.push_back(std::move(resolved));
+  }
   std::vector<BrowserBrand> affected;
-  for (const auto& [brand, forms] : *rootForms) {
+  for (const auto& [brand, forms] : *forms_) {
     const bool overlaps = std::any_of(pathForms.begin(), pathForms.end(), [&](const auto& p) {
       return std::any_of(forms.begin(), forms.end(),
                          [&](const auto& r) { return Detail::pathsOverlap(p, r); });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
@@ -63,6 +64,21 @@ class BrowserCleanupGuard {
   [[nodiscard]] std::optional<std::string> blockingReason(std::string_view path,
                                                           std::string_view home) const;
 
+  // The data folders of every browser of one user, prepared once to judge many paths.
+  class DataRoots {
+   public:
+    // As `affectedBrowsers` for the user the roots were prepared for.
+    [[nodiscard]] std::vector<BrowserBrand> affected(std::string_view path) const;
+
+   private:
+    friend class BrowserCleanupGuard;
+    // Each brand, in brand order, with the distinct forms (standardised, and with links
+    // resolved) of its roots.
+    using Forms = std::vector<std::pair<BrowserBrand, std::vector<std::string>>>;
+    explicit DataRoots(std::shared_ptr<const Forms> forms) : forms_(std::move(forms)) {}
+    std::shared_ptr<const Forms> forms_;
+  };
+
   // The browsers whose data folders overlap the path (one inside the other, or equal; "/" holds
   // everything), compared lexically and with links resolved, in the order safari, chrome, edge.
   // Chrome and Edge include their Linux folders ("google-chrome", "google-chrome-beta",
@@ -72,6 +88,9 @@ class BrowserCleanupGuard {
   // The same, the Linux folders also under the XDG config and cache folders of `folders`.
   [[nodiscard]] static std::vector<BrowserBrand> affectedBrowsers(std::string_view path,
                                                                   const UserFolders& folders);
+  // The roots `affectedBrowsers` judges by for `folders`, resolved on disk now (or taken from
+  // the calling thread's resolution memo).
+  [[nodiscard]] static DataRoots dataRoots(const UserFolders& folders);
 
   // See BrowserProcessRecognition.
   [[nodiscard]] static bool isBrowserProcess(const BrowserProcessIdentity& identity,

@@ -32,6 +32,7 @@
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/SerialExecutor.hpp>
+#include <PlatformKit/UUIDSource.hpp>
 
 namespace corvane {
 
@@ -180,9 +181,11 @@ class JunkScanner {
                                     bool scanGateAccepted = false);
   // The judged target with its size as an item, or nothing when it is smaller than its minimum
   // (outside the Trash). Held-back paths are still items, with risk skip and their code in place
-  // of the effect text. An incomplete size marks the step partial.
+  // of the effect text. An incomplete size marks the step partial. `browserRoots` is prepared
+  // by the first call that needs it and serves the step's further items.
   std::optional<CleanableItem> finish(JudgedTarget judged,
-                                      const DiskUsageScanner::CountedAllocatedSum& size);
+                                      const DiskUsageScanner::CountedAllocatedSum& size,
+                                      std::optional<BrowserCleanupGuard::DataRoots>& browserRoots);
   // The targets that pass the judges, in order, as items; each size is measured while the next
   // targets are judged.
   std::vector<CleanableItem> collect(CleanupCategory category, std::vector<Target> targets);
@@ -231,6 +234,8 @@ class JunkScanner {
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;
+  // The ids of the items the steps build.
+  UUIDSource itemIDs_;
 };
 
 }  // namespace corvane

@@ -19,7 +19,6 @@
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/UUID.hpp>
 
 namespace corvane {
 
@@ -88,13 +87,15 @@ std::vector<CleanableItem> JunkScanner::listImmediateChildren(const std::string&
   const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
       finishSizes(sizes);
   std::vector<CleanableItem> kept;
+  std::optional<BrowserCleanupGuard::DataRoots> browserRoots;
   for (std::size_t index = 0; index < judged.size() && kept.size() < maxItems; ++index) {
     // A target left unmeasured was reached after the step's time or a cancellation.
     if (!measured[index] || isCancelled()) {
       stopped = true;
       break;
     }
-    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *measured[index])) {
+    if (std::optional<CleanableItem> item =
+            finish(std::move(judged[index]), *measured[index], browserRoots)) {
       kept.push_back(std::move(*item));
     }
   }
@@ -131,7 +132,8 @@ std::optional<JunkScanner::JudgedTarget> JunkScanner::judge(Target target, Clean
 }
 
 std::optional<CleanableItem> JunkScanner::finish(
-    JudgedTarget judged, const DiskUsageScanner::CountedAllocatedSum& size) {
+    JudgedTarget judged, const DiskUsageScanner::CountedAllocatedSum& size,
+    std::optional<BrowserCleanupGuard::DataRoots>& browserRoots) {
   const Detail::ElapsedTimeSum building(itemTimes_.building);
   if (!size.isComplete) {
     stepIsPartial_ = true;
@@ -143,9 +145,11 @@ std::optional<CleanableItem> JunkScanner::finish(
     return std::nullopt;
   }
 
+  if (!browserRoots) {
+    browserRoots = BrowserCleanupGuard::dataRoots(context.userFolders());
+  }
   std::optional<std::string> blockingCode;
-  for (const BrowserBrand brand :
-       BrowserCleanupGuard::affectedBrowsers(path, context.userFolders())) {
+  for (const BrowserBrand brand : browserRoots->affected(path)) {
     const BrowserCleanupActivity activity = browserGuard().processState()(brand);
     if (activity == BrowserCleanupActivity::inUse) {
       blockingCode = "cleanup_blocked:inUse";
@@ -164,7 +168,7 @@ std::optional<CleanableItem> JunkScanner::finish(
   }
 
   CleanableItem::Parameters parameters;
-  parameters.id = UUID().uuidString();
+  parameters.id = itemIDs_.next().uuidString();
   parameters.appName = Detail::friendlyAppName(judged.target.name);
   parameters.name = std::move(judged.target.name);
   parameters.path = std::move(judged.target.path);
@@ -192,8 +196,10 @@ std::vector<CleanableItem> JunkScanner::collect(CleanupCategory category,
   const std::vector<std::optional<DiskUsageScanner::CountedAllocatedSum>> measured =
       finishSizes(sizes);
   std::vector<CleanableItem> items;
+  std::optional<BrowserCleanupGuard::DataRoots> browserRoots;
   for (std::size_t index = 0; index < judged.size(); ++index) {
-    if (std::optional<CleanableItem> item = finish(std::move(judged[index]), *measured[index])) {
+    if (std::optional<CleanableItem> item =
+            finish(std::move(judged[index]), *measured[index], browserRoots)) {
       items.push_back(std::move(*item));
     }
   }

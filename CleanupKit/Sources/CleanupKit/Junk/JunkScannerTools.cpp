@@ -12,7 +12,6 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
-#include <PlatformKit/UUID.hpp>
 
 namespace corvane {
 
@@ -88,7 +87,7 @@ std::vector<CleanableItem> JunkScanner::scanBrowsers() {
     const std::string brandName(displayName(spec.brand));
     const std::string name = brandName + " · " + std::string(title(spec.kind));
     CleanableItem::Parameters parameters;
-    parameters.id = UUID().uuidString();
+    parameters.id = itemIDs_.next().uuidString();
     parameters.name = name;
     parameters.displayTitle = name;
     parameters.path = kept.front();

@@ -19,7 +19,7 @@ namespace corvane {
 struct CleanableItem {
   // What a scanner knows about a location, in the order scanners give it. `id`, `name`, `path`,
   // `bytes`, `category`, `extraPaths` and `sizeIsLowerBound` are always meant to be given (the
-  // id is a fresh `UUID().uuidString()`); every optional member may be left absent.
+  // id is the text of a fresh random UUID); every optional member may be left absent.
   struct Parameters {
     std::string id;
     std::string name;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
+#include <CleanupKit/Detail/TokenIndex.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Text.hpp>
@@ -69,51 +69,40 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
                              [text](std::string_view needle) { return contains(text, needle); });
 }
 
-// `needle` + "/" occurs in `text`.
-bool containsFollowedBySlash(std::string_view text, std::string_view needle) {
-  for (std::size_t at = text.find(needle); at != std::string_view::npos;
-       at = text.find(needle, at + 1)) {
-    if (at + needle.size() < text.size() && text[at + needle.size()] == '/') {
-      return true;
-    }
-  }
-  return false;
-}
+// Tokens of at most this length match a path only as a whole component, and a name only as the
+// whole name or its first dot or dash part.
+constexpr std::size_t shortTokenLength = 4;
 
-bool startsWithFollowedBy(std::string_view text, std::string_view prefix, char next) {
-  return text.size() > prefix.size() && text.starts_with(prefix) && text[prefix.size()] == next;
-}
-
-// Each token with the "/" that starts a path component in front of it, built once.
-const std::vector<std::string>& slashedTokens() {
-  static const std::vector<std::string> slashed = [] {
-    std::vector<std::string> made;
-    made.reserve(activeTokens.size());
-    for (const std::string_view token : activeTokens) {
-      made.push_back("/" + std::string(token));
-    }
-    return made;
-  }();
-  return slashed;
+const Detail::TokenIndex& activeTokenIndex() {
+  static const Detail::TokenIndex index(activeTokens);
+  return index;
 }
 
 // On a lower-cased name and path. The one short token ("lima") matches a path only as a whole
 // component and a name only as the whole name or its first dot or dash part; longer tokens also
 // match inside names and at the start of any path component.
 bool matchesActiveToken(std::string_view name, std::string_view path) {
-  const std::vector<std::string>& slashed = slashedTokens();
-  for (std::size_t index = 0; index < activeTokens.size(); ++index) {
-    const std::string_view token = activeTokens[index];
-    const std::string_view component = slashed[index];
-    if (name == token || startsWithFollowedBy(name, token, '.') ||
-        startsWithFollowedBy(name, token, '-')) {
-      return true;
-    }
-    if (token.size() > 4) {
-      if (contains(name, token) || contains(path, component)) {
+  const Detail::TokenIndex& index = activeTokenIndex();
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const bool matched = index.anyStartingAt(name, at, [&](std::uint8_t, std::string_view token) {
+      if (token.size() > shortTokenLength) {
         return true;
       }
-    } else if (path.ends_with(component) || containsFollowedBySlash(path, component)) {
+      const std::size_t end = token.size();
+      return at == 0 && (end == name.size() || name[end] == '.' || name[end] == '-');
+    });
+    if (matched) {
+      return true;
+    }
+  }
+  for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::size_t at = slash + 1;
+    const bool matched = index.anyStartingAt(path, at, [&](std::uint8_t, std::string_view token) {
+      const std::size_t end = at + token.size();
+      return token.size() > shortTokenLength || end == path.size() || path[end] == '/';
+    });
+    if (matched) {
       return true;
     }
   }

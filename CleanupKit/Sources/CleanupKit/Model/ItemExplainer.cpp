@@ -1,5 +1,8 @@
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 
+#include <CleanupKit/Detail/TokenIndex.hpp>
 #include <CleanupKit/Model/ItemExplainer.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
@@ -9,13 +12,37 @@ namespace {
 
 using Kind = CleanupItemPatternKind;
 
-bool containsAny(std::string_view text, std::initializer_list<std::string_view> needles) {
-  for (const std::string_view needle : needles) {
-    if (text.find(needle) != std::string_view::npos) {
-      return true;
+// Every text the rules look for in the lower-cased name and path, so one pass finds them all.
+// clang-format off
+constexpr std::array<std::string_view, 44> needles = {
+    "deriveddata", "coresimulator", "homebrew", "/brew",
+    "/library/application support/talvoro/managedmodels", "/.ollama/models", "/.lmstudio/models",
+    ".gguf", "ggml-", "ollama", "lmstudio", "history", "conversation", "com.apple.wallpaper",
+    "aerials", "com.netease.mumu.nemux", "/mumu", "nemux", "/.colima", "_lima", "docker", "buildx",
+    "pnpm", "yarn", "bun", "pip", "npm", "_cacache", ".trash", "com.apple.", "keychain",
+    "password", "chrome", "firefox", "edge", "safari", "slack", "discord", "telegram", "wechat",
+    "whatsapp", "colima", "swiftpm", "/geoservices"};
+// clang-format on
+
+// The bits of `wanted` among `needles`; a text missing from them does not compile.
+consteval std::uint64_t needleBits(std::initializer_list<std::string_view> wanted) {
+  std::uint64_t bits = 0;
+  for (const std::string_view text : wanted) {
+    std::size_t number = 0;
+    while (number < needles.size() && needles[number] != text) {
+      ++number;
     }
+    if (number == needles.size()) {
+      throw "not among the needles";
+    }
+    bits |= std::uint64_t{1} << number;
   }
-  return false;
+  return bits;
+}
+
+const Detail::TokenIndex& needleIndex() {
+  static const Detail::TokenIndex index(needles);
+  return index;
 }
 
 // Entries of the freedesktop Trash do not carry ".Trash" in their path, so the Trash folder of
@@ -27,74 +54,70 @@ bool isInsideUserTrash(std::string_view path, const PlatformContext& context) {
   return Path::isStrictlyUnder(Path::standardizingPath(path, home), trash);
 }
 
-Kind classifyAI(std::string_view haystack) {
-  return containsAny(haystack, {"history", "conversation"}) ? Kind::aiHistory : Kind::aiCacheOrLog;
-}
-
 }  // namespace
 
 CleanupItemPatternKind classify(std::string_view name, std::string_view path,
                                 CleanupCategory category, const PlatformContext& context) {
-  const std::string lowerName = Text::lowercased(name);
-  std::string joined(name);
-  joined.append(" ").append(path);
-  const std::string nameAndPath = Text::lowercased(joined);
-
   if (category == CleanupCategory::temp) {
     return Kind::temp;
   }
-  if (containsAny(nameAndPath, {"deriveddata"})) {
+  std::string joined(name);
+  joined.append(" ").append(path);
+  const std::uint64_t found = needleIndex().occurring(Text::lowercased(joined));
+  const auto has = [found](std::uint64_t bits) { return (found & bits) != 0; };
+
+  if (has(needleBits({"deriveddata"}))) {
     return Kind::derivedData;
   }
-  if (containsAny(nameAndPath, {"coresimulator"})) {
+  if (has(needleBits({"coresimulator"}))) {
     return Kind::coreSimulator;
   }
-  if (containsAny(nameAndPath, {"homebrew", "/brew"}) || category == CleanupCategory::brew) {
+  if (has(needleBits({"homebrew", "/brew"})) || category == CleanupCategory::brew) {
     return Kind::homebrew;
   }
-  if (containsAny(nameAndPath, {"/library/application support/talvoro/managedmodels",
-                                "/.ollama/models", "/.lmstudio/models", ".gguf", "ggml-"})) {
+  if (has(needleBits({"/library/application support/talvoro/managedmodels", "/.ollama/models",
+                      "/.lmstudio/models", ".gguf", "ggml-"}))) {
     return Kind::localModel;
   }
-  if (category == CleanupCategory::aiApps || containsAny(nameAndPath, {"ollama", "lmstudio"})) {
-    return classifyAI(nameAndPath);
+  if (category == CleanupCategory::aiApps || has(needleBits({"ollama", "lmstudio"}))) {
+    return has(needleBits({"history", "conversation"})) ? Kind::aiHistory : Kind::aiCacheOrLog;
   }
-  if (containsAny(nameAndPath, {"com.apple.wallpaper", "aerials"})) {
+  if (has(needleBits({"com.apple.wallpaper", "aerials"}))) {
     return Kind::wallpaper;
   }
-  if (containsAny(nameAndPath, {"com.netease.mumu.nemux", "/mumu", "nemux"})) {
+  if (has(needleBits({"com.netease.mumu.nemux", "/mumu", "nemux"}))) {
     return Kind::mumuSimulator;
   }
-  if (containsAny(nameAndPath, {"/.colima", "_lima"})) {
+  if (has(needleBits({"/.colima", "_lima"}))) {
     return Kind::colimaVM;
   }
-  if (category == CleanupCategory::docker || containsAny(nameAndPath, {"docker", "buildx"})) {
+  if (category == CleanupCategory::docker || has(needleBits({"docker", "buildx"}))) {
     return Kind::docker;
   }
-  if (containsAny(nameAndPath, {"pnpm", "yarn", "bun", "pip"})) {
+  if (has(needleBits({"pnpm", "yarn", "bun", "pip"}))) {
     return Kind::devDependencyCache;
   }
-  if (containsAny(nameAndPath, {"npm", "_cacache"})) {
+  if (has(needleBits({"npm", "_cacache"}))) {
     return Kind::npmCache;
   }
-  if (containsAny(nameAndPath, {".trash"}) || containsAny(path, {"/.Trash/"}) ||
+  if (has(needleBits({".trash"})) || path.find("/.Trash/") != std::string_view::npos ||
       isInsideUserTrash(path, context)) {
     return Kind::trash;
   }
-  if (name.starts_with("com.apple.") || containsAny(nameAndPath, {"com.apple."})) {
+  if (name.starts_with("com.apple.") || has(needleBits({"com.apple."}))) {
     return Kind::appleSystemCache;
   }
-  if (containsAny(nameAndPath, {"keychain", "password"})) {
+  if (has(needleBits({"keychain", "password"}))) {
     return Kind::secrets;
   }
-  if (containsAny(nameAndPath, {"chrome", "firefox", "edge", "safari"})) {
+  if (has(needleBits({"chrome", "firefox", "edge", "safari"}))) {
     return Kind::browser;
   }
-  if (containsAny(nameAndPath, {"slack", "discord", "telegram", "wechat", "whatsapp"})) {
+  if (has(needleBits({"slack", "discord", "telegram", "wechat", "whatsapp"}))) {
     return Kind::chatApp;
   }
-  if (containsAny(nameAndPath, {"colima", "swiftpm"}) || lowerName == "geoservices" ||
-      containsAny(nameAndPath, {"/geoservices"})) {
+  if (has(needleBits({"colima", "swiftpm"})) || Text::lowercased(name) == "geoservices" ||
+      has(needleBits({"/geoservices"}))) {
     return Kind::devOrSystemTool;
   }
   if (category == CleanupCategory::systemLogs || category == CleanupCategory::userLogs) {

@@ -23,8 +23,6 @@ std::vector<std::string_view> splitParts(std::string_view path) {
   return parts;
 }
 
-// Resolves "." and ".." lexically. Above the root ".." vanishes; in a relative path a leading
-// ".." has nothing to cancel and is kept.
 // An absolute path with no empty, "." or ".." part and no trailing "/" collapses to itself.
 bool isCollapsed(std::string_view path) {
   if (path.empty() || path.front() != '/') {
@@ -47,6 +45,8 @@ bool isCollapsed(std::string_view path) {
   }
 }
 
+// Resolves "." and ".." lexically. Above the root ".." vanishes; in a relative path a leading
+// ".." has nothing to cancel and is kept.
 std::string collapse(std::string_view path) {
   // Most paths asked about are standard already; they need no split into parts.
   if (isCollapsed(path)) {

@@ -90,37 +90,9 @@ std::string resolveComponentwise(const std::string& lexical, PathResolutionMemo*
   return standardizeOnly(walk.reached);
 }
 
-// An absolute path without empty, "." or ".." components and without a trailing slash, which
-// standardising gives back unchanged. The gates ask for the forms of the same few paths many
-// times per item, nearly always with such text.
-bool isStandard(std::string_view path) {
-  if (!path.starts_with('/')) {
-    return false;
-  }
-  if (path.size() == 1) {
-    return true;
-  }
-  std::size_t start = 1;
-  for (;;) {
-    const std::size_t slash = path.find('/', start);
-    const std::string_view component = path.substr(
-        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (component.empty() || component == "." || component == "..") {
-      return false;
-    }
-    if (slash == std::string_view::npos) {
-      return true;
-    }
-    start = slash + 1;
-  }
-}
-
 }  // namespace
 
 std::string standardizeOnly(std::string_view path) {
-  if (isStandard(path)) {
-    return std::string(path);
-  }
   return Path::standardize(path);
 }
 

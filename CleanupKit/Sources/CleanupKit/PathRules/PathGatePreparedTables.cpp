@@ -88,14 +88,17 @@ ComponentPrefixes::ComponentPrefixes(const std::vector<std::string>& prefixes) {
 }
 
 bool ComponentPrefixes::holds(std::string_view path) const {
-  const std::string lowered = Text::lowercased(path);
+  return holdsLowered(Text::lowercased(path));
+}
+
+bool ComponentPrefixes::holdsLowered(std::string_view loweredPath) const {
   return std::any_of(lowered_.begin(), lowered_.end(), [&](const std::string& prefix) {
-    return Path::isEqualOrUnder(lowered, prefix);
+    return Path::isEqualOrUnder(loweredPath, prefix);
   });
 }
 
 bool ComponentPrefixes::holdsEitherForm(const GatePath& path) const {
-  return holds(path.lexical) || holds(path.resolved);
+  return holdsLowered(path.loweredLexical) || holdsLowered(path.loweredResolved);
 }
 
 GateTables::GateTables(std::string home, PlatformContext context)

@@ -95,6 +95,14 @@
 // affected by the load) agree: the scanner thread's fell from 1,453 to 778 million, the items'
 // finishing (guards, id, texts, risk) from 351 to 88 million, and the standardising of paths
 // from 536 to 79 million. Item building is still above a quarter of the scan.
+//
+// The gate then lower-cased a judged path once per question instead of once per table check, and
+// the allow lists and the Trash gate's narrow rules reused the forms and tables of the question
+// instead of building them again (five pairs, alternated, pinned to cores 2-5, load 7.3-13.3,
+// 15 repetitions; medians of the pairs' medians, pairs ranging widely with the load):
+//
+//   before: scan 332 ms (249-383), itemBuilding 109 ms (82-125), share 0.33 (0.33-0.35)
+//   after:  scan 294 ms (230-381), itemBuilding 92 ms (70-119), share 0.32 (0.29-0.33)
 
 #include <chrono>
 #include <cstdio>

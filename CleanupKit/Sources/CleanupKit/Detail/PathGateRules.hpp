@@ -28,10 +28,13 @@ namespace corvane::Detail {
   return path.find('\0') != std::string_view::npos;
 }
 
-// The two forms of one judged path.
+// The two forms of one judged path, and each lower-cased for the tables that ignore letter case,
+// so that the many table checks of one question lower-case them once.
 struct GatePath {
   std::string lexical;   // S: standardised, links untouched
   std::string resolved;  // N: links resolved
+  std::string loweredLexical;
+  std::string loweredResolved;
 };
 [[nodiscard]] GatePath gatePath(std::string_view path);
 
@@ -78,6 +81,8 @@ class ComponentPrefixes {
  public:
   explicit ComponentPrefixes(const std::vector<std::string>& prefixes);
   [[nodiscard]] bool holds(std::string_view path) const;
+  // The same for a path already lower-cased.
+  [[nodiscard]] bool holdsLowered(std::string_view loweredPath) const;
   // Either form of the judged path lies under one of the prefixes.
   [[nodiscard]] bool holdsEitherForm(const GatePath& path) const;
 
@@ -157,13 +162,19 @@ class GateTables {
   mutable std::optional<std::vector<std::string>> largeFileRefusals_;
 };
 
-// The allow-list match: `path` is not sensitive and lies in one of `prefixes`, either lexically
-// with its resolved form staying inside the resolved prefix (or involving no link at all), or in
-// the resolved form of a prefix that is itself reached through a link. A prefix that itself lies
-// in a sensitive place accepts nothing.
-[[nodiscard]] bool underAllowedPrefix(std::string_view path,
+// The allow-list match: the judged path (never one with a NUL byte) is not sensitive and lies in
+// one of `prefixes`, either lexically with its resolved form staying inside the resolved prefix
+// (or involving no link at all), or in the resolved form of a prefix that is itself reached
+// through a link. A prefix that itself lies in a sensitive place accepts nothing.
+[[nodiscard]] bool underAllowedPrefix(const GatePath& judged,
                                       const std::vector<AllowPrefix>& prefixes,
                                       const GateTables& tables);
+
+// The installer package and large-file rules of `PathGate` for a path (without NUL bytes) whose
+// forms and tables the caller already has: the Trash gate asks them about the path it judges.
+[[nodiscard]] bool isInstallerPackageInRoots(const GatePath& judged, const GateTables& tables,
+                                             const std::optional<std::string>& sharedRoot);
+[[nodiscard]] bool isAllowedLargeFile(const GatePath& judged, const GateTables& tables);
 
 // True when either form of `path` is the user's Trash folder T, a folder holding it (its parent
 // and every ancestor), or lies inside T's parent without being strictly below T (the info folder

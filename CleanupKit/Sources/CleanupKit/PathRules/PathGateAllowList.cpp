@@ -7,12 +7,11 @@ namespace corvane {
 
 namespace Detail {
 
-bool underAllowedPrefix(std::string_view path, const std::vector<AllowPrefix>& prefixes,
+bool underAllowedPrefix(const GatePath& judged, const std::vector<AllowPrefix>& prefixes,
                         const GateTables& tables) {
-  if (prefixes.empty() || hasNulByte(path)) {
+  if (prefixes.empty()) {
     return false;
   }
-  const GatePath judged = gatePath(path);
   if (tables.sensitive().holdsEitherForm(judged)) {
     return false;
   }
@@ -53,13 +52,13 @@ bool isPathAllowedForScan(std::string_view path, const std::optional<std::string
     return false;
   }
   // Caches of these tools may sit inside container folders that step below refuses.
-  if (Detail::underAllowedPrefix(path, tables->scanToolData(), *tables)) {
+  if (Detail::underAllowedPrefix(judged, tables->scanToolData(), *tables)) {
     return true;
   }
   if (tables->scanBlocks().holdsEitherForm(judged)) {
     return false;
   }
-  return Detail::underAllowedPrefix(path, tables->junk(), *tables);
+  return Detail::underAllowedPrefix(judged, tables->junk(), *tables);
 }
 
 }  // namespace PathGate

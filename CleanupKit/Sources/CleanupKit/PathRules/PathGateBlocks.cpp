@@ -57,7 +57,10 @@ bool isBrowserCredentialPath(std::string_view path) {
 namespace Detail {
 
 GatePath gatePath(std::string_view path) {
-  return {PathGate::standardizeOnly(path), PathGate::normalize(path)};
+  GatePath judged{PathGate::standardizeOnly(path), PathGate::normalize(path), {}, {}};
+  judged.loweredLexical = Text::lowercased(judged.lexical);
+  judged.loweredResolved = Text::lowercased(judged.resolved);
+  return judged;
 }
 
 std::optional<std::string> pathExtension(std::string_view path) {

@@ -11,8 +11,10 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 
-namespace corvane::PathGate {
+namespace corvane::Detail {
 namespace {
+
+using PathGate::largeFileThresholdBytes;
 
 // Entries the capped walk examines at most.
 constexpr std::int64_t cappedWalkEntryLimit = 50'000;
@@ -23,18 +25,18 @@ constexpr std::int64_t cappedWalkEntryLimit = 50'000;
 std::uint64_t directoryByteSizeCapped(const std::string& path, std::uint64_t cap) {
   std::uint64_t total = 0;
   std::int64_t examined = 0;
-  const bool opened = Detail::walkTree(path, true, [&](const Detail::TreeEntry& entry) {
+  const bool opened = walkTree(path, true, [&](const TreeEntry& entry) {
     if (examined >= cappedWalkEntryLimit) {
-      return Detail::WalkStep::stop;
+      return WalkStep::stop;
     }
     ++examined;
     if (entry.hasStatus && S_ISREG(entry.status.st_mode)) {
       total += static_cast<std::uint64_t>(entry.status.st_size);
       if (total >= cap) {
-        return Detail::WalkStep::stop;
+        return WalkStep::stop;
       }
     }
-    return Detail::WalkStep::next;
+    return WalkStep::next;
   });
   return opened ? total : 0;
 }
@@ -68,33 +70,26 @@ bool isLarge(const std::string& path) {
 
 }  // namespace
 
-bool isAllowedLargeFileTrashPath(std::string_view path, const std::optional<std::string>& home,
-                                 const PlatformContext& context) {
-  if (Detail::hasNulByte(path)) {
-    return false;
-  }
-  const std::shared_ptr<const Detail::GateTables> tables =
-      Detail::GateTables::of(Detail::gateHome(home, context), context);
-  const std::string& judgedHome = tables->home();
-  const Detail::GatePath judged = Detail::gatePath(path);
+bool isAllowedLargeFile(const GatePath& judged, const GateTables& tables) {
+  const std::string& judgedHome = tables.home();
   const std::string& resolved = judged.resolved;
   const std::string& lexical = judged.lexical;
-  if (Detail::isProtectedMedia(resolved, *tables) || Detail::isProtectedMedia(lexical, *tables) ||
-      Detail::isTrashStructure(judged, *tables)) {
+  if (isProtectedMedia(resolved, tables) || isProtectedMedia(lexical, tables) ||
+      isTrashStructure(judged, tables)) {
     return false;
   }
-  if (tables->secret().holdsEitherForm(judged) || Detail::isAppData(resolved, *tables) ||
-      Detail::isAppData(lexical, *tables)) {
+  if (tables.secret().holdsEitherForm(judged) || isAppData(resolved, tables) ||
+      isAppData(lexical, tables)) {
     return false;
   }
   // Application data inside containers, installed applications and container storage belong to
   // their owners, whatever their size.
-  for (const std::string& root : tables->largeFileRefusals()) {
+  for (const std::string& root : tables.largeFileRefusals()) {
     if (Path::isEqualOrUnder(resolved, root) || Path::isEqualOrUnder(lexical, root)) {
       return false;
     }
   }
-  for (const std::string& root : tables->contentFolders()) {
+  for (const std::string& root : tables.contentFolders()) {
     if (resolved == root || lexical == root) {
       return false;
     }
@@ -106,7 +101,7 @@ bool isAllowedLargeFileTrashPath(std::string_view path, const std::optional<std:
     }
   }
   const std::string support =
-      standardizeOnly(Detail::homeEntry(judgedHome, "/Library/Application Support"));
+      PathGate::standardizeOnly(homeEntry(judgedHome, "/Library/Application Support"));
   if (resolved == support || lexical == support) {
     return false;
   }
@@ -117,6 +112,20 @@ bool isAllowedLargeFileTrashPath(std::string_view path, const std::optional<std:
     }
   }
   return false;
+}
+
+}  // namespace corvane::Detail
+
+namespace corvane::PathGate {
+
+bool isAllowedLargeFileTrashPath(std::string_view path, const std::optional<std::string>& home,
+                                 const PlatformContext& context) {
+  if (Detail::hasNulByte(path)) {
+    return false;
+  }
+  const std::shared_ptr<const Detail::GateTables> tables =
+      Detail::GateTables::of(Detail::gateHome(home, context), context);
+  return Detail::isAllowedLargeFile(Detail::gatePath(path), *tables);
 }
 
 }  // namespace corvane::PathGate

@@ -7,27 +7,23 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 
-namespace corvane::PathGate {
+namespace corvane {
 
-bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<std::string>& home,
-                                     const std::optional<std::string>& sharedRoot,
-                                     const PlatformContext& context) {
-  if (Detail::hasNulByte(path)) {
-    return false;
-  }
-  const std::shared_ptr<const Detail::GateTables> tables =
-      Detail::GateTables::of(Detail::gateHome(home, context), context);
-  const Detail::GatePath judged = Detail::gatePath(path);
+namespace Detail {
+
+bool isInstallerPackageInRoots(const GatePath& judged, const GateTables& tables,
+                               const std::optional<std::string>& sharedRoot) {
+  using PathGate::isFileOnlyInstallerExtension;
+  using PathGate::isSupportedInstallerExtension;
   if (judged.lexical != judged.resolved) {
     return false;
   }
-  const std::optional<std::string> extension = Detail::pathExtension(judged.resolved);
+  const std::optional<std::string> extension = pathExtension(judged.resolved);
   if (!extension || !isSupportedInstallerExtension(*extension)) {
     return false;
   }
-  if (tables->secret().holdsEitherForm(judged) ||
-      Detail::isProtectedMedia(judged.resolved, *tables) ||
-      Detail::isTrashStructure(judged, *tables) || !FileSystem::exists(judged.resolved)) {
+  if (tables.secret().holdsEitherForm(judged) || isProtectedMedia(judged.resolved, tables) ||
+      isTrashStructure(judged, tables) || !FileSystem::exists(judged.resolved)) {
     return false;
   }
   // A status that cannot be read proves nothing either way; the forms already agree. A Linux
@@ -38,9 +34,9 @@ bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<
       (isFileOnlyInstallerExtension(*extension) && !(hasStatus && S_ISREG(status.st_mode)))) {
     return false;
   }
-  std::vector<std::string> roots = tables->installerRoots();
+  std::vector<std::string> roots = tables.installerRoots();
   if (sharedRoot) {
-    roots.push_back(standardizeOnly(*sharedRoot));
+    roots.push_back(PathGate::standardizeOnly(*sharedRoot));
   }
   for (const std::string& root : roots) {
     if (!root.empty() && Path::isStrictlyUnder(judged.resolved, root)) {
@@ -50,4 +46,20 @@ bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<
   return false;
 }
 
-}  // namespace corvane::PathGate
+}  // namespace Detail
+
+namespace PathGate {
+
+bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<std::string>& home,
+                                     const std::optional<std::string>& sharedRoot,
+                                     const PlatformContext& context) {
+  if (Detail::hasNulByte(path)) {
+    return false;
+  }
+  const std::shared_ptr<const Detail::GateTables> tables =
+      Detail::GateTables::of(Detail::gateHome(home, context), context);
+  return Detail::isInstallerPackageInRoots(Detail::gatePath(path), *tables, sharedRoot);
+}
+
+}  // namespace PathGate
+}  // namespace corvane

@@ -2,6 +2,7 @@
 // resolved as the gates compare them. A scan step shares them through the thread's resolution
 // memo; every other question prepares its own.
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include <CleanupKit/Apps/AppDataLocations.hpp>
@@ -25,15 +26,31 @@ const T& lazily(std::optional<T>& slot, Build build) {
 }
 
 // What makes two machines' tables differ: the home judged and every folder of the context the
-// tables name.
+// tables name. Every gate question builds it, so it is written into one allocation.
 std::string memoKey(const std::string& home, const PlatformContext& context) {
-  std::string key = "gate";
+  constexpr std::string_view kind = "gate";
+  const std::array<const std::string*, 13> parts = {&home,
+                                                    &context.homeDirectory,
+                                                    &context.systemRoot,
+                                                    &context.temporaryDirectory,
+                                                    &context.dataHome,
+                                                    &context.configHome,
+                                                    &context.cacheHome,
+                                                    &context.downloadsDirectory,
+                                                    &context.desktopDirectory,
+                                                    &context.documentsDirectory,
+                                                    &context.picturesDirectory,
+                                                    &context.musicDirectory,
+                                                    &context.videosDirectory};
+  std::size_t size = kind.size() + 1;
+  for (const std::string* part : parts) {
+    size += part->size() + 1;
+  }
+  std::string key;
+  key.reserve(size);
+  key += kind;
   key += '\0';
-  for (const std::string* part :
-       {&home, &context.homeDirectory, &context.systemRoot, &context.temporaryDirectory,
-        &context.dataHome, &context.configHome, &context.cacheHome, &context.downloadsDirectory,
-        &context.desktopDirectory, &context.documentsDirectory, &context.picturesDirectory,
-        &context.musicDirectory, &context.videosDirectory}) {
+  for (const std::string* part : parts) {
     key += *part;
     key += '\0';
   }
@@ -88,14 +105,17 @@ ComponentPrefixes::ComponentPrefixes(const std::vector<std::string>& prefixes) {
 }
 
 bool ComponentPrefixes::holds(std::string_view path) const {
-  const std::string lowered = Text::lowercased(path);
+  return holdsLowered(Text::lowercased(path));
+}
+
+bool ComponentPrefixes::holdsLowered(std::string_view loweredPath) const {
   return std::any_of(lowered_.begin(), lowered_.end(), [&](const std::string& prefix) {
-    return Path::isEqualOrUnder(lowered, prefix);
+    return Path::isEqualOrUnder(loweredPath, prefix);
   });
 }
 
 bool ComponentPrefixes::holdsEitherForm(const GatePath& path) const {
-  return holds(path.lexical) || holds(path.resolved);
+  return holdsLowered(path.loweredLexical) || holdsLowered(path.loweredResolved);
 }
 
 GateTables::GateTables(std::string home, PlatformContext context)

@@ -7,17 +7,15 @@
 #include <CleanupKit/Junk/WallpaperCleanupPolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/Text.hpp>
 
 namespace corvane::PathGate {
 namespace {
 
 bool isExactRoot(const Detail::GatePath& judged, const Detail::GateTables& tables) {
   const std::vector<std::string>& roots = tables.exactRoots();
-  const std::string lexical = Text::lowercased(judged.lexical);
-  const std::string resolved = Text::lowercased(judged.resolved);
-  return std::any_of(roots.begin(), roots.end(),
-                     [&](const std::string& root) { return lexical == root || resolved == root; });
+  return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+    return judged.loweredLexical == root || judged.loweredResolved == root;
+  });
 }
 
 // The path as written is a direct child of `folder` (in either of the folder's forms), and its
@@ -70,7 +68,7 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
       isBrowserCredentialPath(judged.resolved) || isBrowserCredentialPath(path)) {
     return false;
   }
-  if (Detail::underAllowedPrefix(path, tables->trashToolData(), *tables)) {
+  if (Detail::underAllowedPrefix(judged, tables->trashToolData(), *tables)) {
     return true;
   }
   if (WallpaperCleanupPolicy::isManagedResourcePath(path, judgedHome)) {
@@ -79,8 +77,7 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
   // The rules below only accept (a secret place, refused above, is all the launch agent and
   // program rules would hold back), so their order cannot change the answer: the large-file rule,
   // which may walk a whole folder, comes last.
-  if (isSafeInstallerPackageTrashPath(path, judgedHome, context.systemPath("/Users/Shared"),
-                                      context)) {
+  if (Detail::isInstallerPackageInRoots(judged, *tables, context.systemPath("/Users/Shared"))) {
     return true;
   }
   // Only the path as written counts here: a link elsewhere that leads into these folders is not
@@ -89,8 +86,8 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
       isSystemdUserUnit(judged, judgedHome, context) || isUserProgram(judged, judgedHome)) {
     return !tables->secret().holdsEitherForm(judged);
   }
-  return Detail::underAllowedPrefix(path, tables->trash(), *tables) ||
-         isAllowedLargeFileTrashPath(path, judgedHome, context);
+  return Detail::underAllowedPrefix(judged, tables->trash(), *tables) ||
+         Detail::isAllowedLargeFile(judged, *tables);
 }
 
 }  // namespace corvane::PathGate

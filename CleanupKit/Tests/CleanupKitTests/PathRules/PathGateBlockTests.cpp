@@ -1,9 +1,11 @@
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 #include "PathGateFixture.hpp"
 
@@ -58,6 +60,62 @@ TEST_F(PathGateBlockTests, HardBlocksHoldInAnyLetterCaseAndInEitherPathForm) {
         << path;
     EXPECT_EQ(PathGate::isUninstallHardBlocked(path, std::nullopt, fixture.context), uninstall)
         << path;
+  }
+}
+
+// The gates lower-case a judged path once and check every table with that: the answer must be the
+// table match of either form lower-cased on its own, also for letters outside ASCII (whose
+// lower-case form may be longer) and bytes that are no UTF-8 at all.
+TEST_F(PathGateBlockTests, HardBlocksMatchEitherFormInAnyLetterCaseOutsideAsciiToo) {
+  fixture.context.documentsDirectory = root.makeFolder("home/Документы");
+  fixture.context.downloadsDirectory = root.makeFolder("home/Téléchargements");
+  fixture.context.picturesDirectory = root.makeFolder("home/Resİmler");
+  root.makeFolder("home/.ssh");
+  // One form in a blocked place, the other not: each form's own case counts.
+  root.makeLink("home/Library/Caches/belge", fixture.homePath("Документы"));
+  root.makeLink("home/TÉLÉCHARGEMENTS", root.makeFolder("home/Library/Caches/Ünter"));
+  const auto& context = fixture.context;
+  struct Case {
+    std::string path;
+    bool secret;
+    bool sensitive;
+  };
+  const std::vector<Case> cases = {
+      {fixture.homePath("Документы/отчёт.txt"), false, true},
+      {fixture.homePath("ДОКУМЕНТЫ/Отчёт.txt"), false, true},
+      {fixture.homePath("документы"), false, true},
+      {fixture.homePath("Документы2/x"), false, false},
+      {fixture.homePath("TÉLÉCHARGEMENTS/a.deb"), false, true},
+      {fixture.homePath("téléchargements"), false, true},
+      {fixture.homePath("TELECHARGEMENTS/a.deb"), false, false},
+      {fixture.homePath("RESİMLER/x.png"), false, true},
+      {fixture.homePath("RESIMLER/x.png"), false, false},
+      {fixture.homePath("Library/Caches/belge/x"), false, true},
+      {fixture.homePath("Library/Caches/BELGE/x"), false, false},
+      {fixture.homePath(".SSH/КЛЮЧ"), true, true},
+      {fixture.homePath("Library/Caches/Ключи"), false, false},
+      {fixture.homePath("ДОКУМЕНТЫ\xff/x"), false, false},
+  };
+  for (const bool inStep : {false, true}) {
+    std::optional<PathResolutionMemo> step;
+    if (inStep) {
+      step.emplace();
+    }
+    const auto tableHolds = [&](const std::string& path, const std::vector<std::string>& table) {
+      return PathGate::isUnderComponentPrefixes(PathGate::standardizeOnly(path), table) ||
+             PathGate::isUnderComponentPrefixes(PathGate::normalize(path), table);
+    };
+    const std::vector<std::string> secretTable =
+        PathGate::secretHardBlockPrefixes(std::nullopt, context);
+    const std::vector<std::string> sensitiveTable =
+        PathGate::sensitiveHardBlockPrefixes(std::nullopt, context);
+    for (const auto& [path, secret, sensitive] : cases) {
+      EXPECT_EQ(tableHolds(path, secretTable), secret) << path;
+      EXPECT_EQ(tableHolds(path, sensitiveTable), sensitive) << path;
+      EXPECT_EQ(PathGate::isSecretHardBlocked(path, std::nullopt, context), secret) << path;
+      EXPECT_EQ(PathGate::isSensitiveHardBlocked(path, std::nullopt, context), sensitive)
+          << path << (inStep ? " in a step" : "");
+    }
   }
 }
 

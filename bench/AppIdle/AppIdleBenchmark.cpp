@@ -21,6 +21,14 @@
 // cleanup page is mostly the rasteriser's fixed cost per frame (clearing and presenting the
 // window: a bare 960 x 760 window with one moving rectangle costs about 6 %) and the artwork's
 // own painting.
+// Tried and left out, for the scan card's rounded background, which in a stand-in window costs
+// the rasteriser about as much per frame as the rest of the window: an opaque rectangle over its
+// middle saves nothing (llvmpipe shades the fragments the depth test rejects as dearly as blended
+// ones); the rounded rectangle drawn only in clipped bands along its edges, with an opaque
+// middle, saves about a fifth of the rasteriser's time there but is not pixel-exact under OpenGL
+// (the scissor drops the antialiased edge off the pixel grid and shifts a corner pixel by one
+// level), and in the application it gave no gain above the noise (21.4 % and 24.4 % before,
+// 26.1 % after, load 7 to 15).
 //
 //   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
 //

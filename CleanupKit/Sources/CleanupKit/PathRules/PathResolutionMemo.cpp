@@ -21,11 +21,7 @@ PathResolutionMemo* PathResolutionMemo::current() {
 }
 
 std::optional<std::string> PathResolutionMemo::find(std::string_view lexical) const {
-  const auto found = resolved_.find(lexical);
-  if (found == resolved_.end()) {
-    return std::nullopt;
-  }
-  return found->second;
+  return lookup(resolved_, lexical);
 }
 
 void PathResolutionMemo::remember(std::string lexical, std::string resolved) {
@@ -34,11 +30,7 @@ void PathResolutionMemo::remember(std::string lexical, std::string resolved) {
 
 std::optional<std::optional<std::string>> PathResolutionMemo::findReal(
     std::string_view lexical) const {
-  const auto found = real_.find(lexical);
-  if (found == real_.end()) {
-    return std::nullopt;
-  }
-  return found->second;
+  return lookup(real_, lexical);
 }
 
 void PathResolutionMemo::rememberReal(std::string lexical, std::optional<std::string> real) {
@@ -47,11 +39,7 @@ void PathResolutionMemo::rememberReal(std::string lexical, std::optional<std::st
 
 std::optional<PathResolutionMemo::Status> PathResolutionMemo::findStatus(
     std::string_view path) const {
-  const auto found = statuses_.find(path);
-  if (found == statuses_.end()) {
-    return std::nullopt;
-  }
-  return found->second;
+  return lookup(statuses_, path);
 }
 
 void PathResolutionMemo::rememberStatus(std::string path, Status status) {
@@ -60,11 +48,7 @@ void PathResolutionMemo::rememberStatus(std::string path, Status status) {
 
 std::optional<PathResolutionMemo::Walk> PathResolutionMemo::findWalk(
     std::string_view lexical) const {
-  const auto found = walks_.find(lexical);
-  if (found == walks_.end()) {
-    return std::nullopt;
-  }
-  return found->second;
+  return lookup(walks_, lexical);
 }
 
 void PathResolutionMemo::rememberWalk(std::string lexical, Walk walk) {

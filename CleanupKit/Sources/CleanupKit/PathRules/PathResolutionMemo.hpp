@@ -82,6 +82,12 @@ class PathResolutionMemo {
   template <typename T>
   using ByPath = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
+  template <typename T>
+  static std::optional<T> lookup(const ByPath<T>& entries, std::string_view path) {
+    const auto found = entries.find(path);
+    return found == entries.end() ? std::nullopt : std::optional<T>(found->second);
+  }
+
   ByPath<std::string> resolved_;
   ByPath<std::optional<std::string>> real_;
   ByPath<Walk> walks_;

@@ -1,4 +1,5 @@
 #include <climits>
+#include <optional>
 #include <unistd.h>
 
 #include <PlatformKit/Path.hpp>
@@ -6,21 +7,41 @@
 namespace corvane::Path {
 namespace {
 
-std::vector<std::string_view> splitParts(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
+// Calls `visit` with each non-empty part between slashes, in order.
+template <typename Visit>
+void forEachPart(std::string_view path, Visit visit) {
+  std::size_t start = 0;
   while (start <= path.size()) {
-    const size_t slash = path.find('/', start);
-    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
     if (end > start) {
-      parts.push_back(path.substr(start, end - start));
+      visit(path.substr(start, end - start));
     }
     if (slash == std::string_view::npos) {
       break;
     }
     start = slash + 1;
   }
+}
+
+std::vector<std::string_view> splitParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  forEachPart(path, [&parts](std::string_view part) { parts.push_back(part); });
   return parts;
+}
+
+// Where the last part begins and ends; nothing when the path has no part.
+struct PartBounds {
+  std::size_t begin;
+  std::size_t end;
+};
+std::optional<PartBounds> lastPart(std::string_view path) {
+  const std::size_t last = path.find_last_not_of('/');
+  if (last == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::size_t slash = path.rfind('/', last);
+  return PartBounds{slash == std::string_view::npos ? 0 : slash + 1, last + 1};
 }
 
 // An absolute path with no empty, "." or ".." part and no trailing "/" collapses to itself.
@@ -123,27 +144,30 @@ std::vector<std::string> components(std::string_view path) {
   return result;
 }
 
+// Both find the parts without collecting them: the gates ask for the last component and the
+// folder of thousands of paths.
 std::string lastComponent(std::string_view path) {
-  const auto parts = splitParts(path);
-  if (parts.empty()) {
+  const std::optional<PartBounds> last = lastPart(path);
+  if (!last) {
     return !path.empty() && path.front() == '/' ? "/" : "";
   }
-  return std::string(parts.back());
+  return std::string(path.substr(last->begin, last->end - last->begin));
 }
 
 std::string deletingLastComponent(std::string_view path) {
   const bool absolute = !path.empty() && path.front() == '/';
-  auto parts = splitParts(path);
-  if (!parts.empty()) {
-    parts.pop_back();
-  }
+  const std::optional<PartBounds> last = lastPart(path);
+  const std::string_view before = last ? path.substr(0, last->begin) : std::string_view();
   std::string result = absolute ? "/" : "";
-  for (size_t index = 0; index < parts.size(); ++index) {
-    if (index > 0) {
+  result.reserve(before.size() + 1);
+  bool first = true;
+  forEachPart(before, [&](std::string_view part) {
+    if (!first) {
       result += '/';
     }
-    result += parts[index];
-  }
+    result += part;
+    first = false;
+  });
   return result;
 }
 

@@ -60,6 +60,24 @@ TEST(PathTests, ComponentsAndJoins) {
   EXPECT_EQ(Path::deletingLastComponent("/"), "/");
   EXPECT_EQ(Path::deletingLastComponent("a"), "");
 
+  // Repeated and trailing slashes separate parts as one slash does.
+  struct Split {
+    std::string path;
+    std::string last;
+    std::string rest;
+  };
+  for (const Split& split : std::vector<Split>{{"", "", ""},
+                                               {"//", "/", "/"},
+                                               {"a/", "a", ""},
+                                               {"/a//", "a", "/"},
+                                               {"/a//b//", "b", "/a"},
+                                               {"//a///b/c", "c", "/a/b"},
+                                               {"a//b/", "b", "a"},
+                                               {"a/b//c", "c", "a/b"}}) {
+    EXPECT_EQ(Path::lastComponent(split.path), split.last) << split.path;
+    EXPECT_EQ(Path::deletingLastComponent(split.path), split.rest) << split.path;
+  }
+
   EXPECT_EQ(Path::appendingComponent("/", "a"), "/a");
   EXPECT_EQ(Path::appendingComponent("/a/", "b"), "/a/b");
   EXPECT_EQ(Path::appendingComponent("", "a"), "a");

@@ -35,8 +35,20 @@ struct GatePath {
   std::string resolved;  // N: links resolved
   std::string loweredLexical;
   std::string loweredResolved;
+
+  // `normalize` of the resolved form, which the media and credential checks compare: the walk of
+  // a missing path may end on a link that resolving again follows. Found on first use; when no
+  // link was met the resolved form is the lexical one and resolves to itself.
+  [[nodiscard]] const std::string& resolvedAgain() const;
+
+ private:
+  mutable std::optional<std::string> resolvedAgain_;
 };
 [[nodiscard]] GatePath gatePath(std::string_view path);
+
+// `PathGate::isBrowserCredentialPath` for a path already resolved: its last component names a
+// browser credential store.
+[[nodiscard]] bool isBrowserCredentialName(std::string_view resolved);
 
 // The context of the user whose home is `home`: the context itself for its own home, else the
 // same machine with that home and every XDG and user folder at its default below it, so that
@@ -134,8 +146,13 @@ class GateTables {
   // differs, the judged home.
   [[nodiscard]] const std::vector<std::string>& mediaRoots() const;
   [[nodiscard]] const std::vector<std::string>& appDataRoots() const;
-  // The installer package folders of the home (standardised, in order).
+  // The installer package folders of the home (standardised, in order), and the machine's shared
+  // folder, whose packages the Trash gate also accepts.
   [[nodiscard]] const std::vector<std::string>& installerRoots() const;
+  [[nodiscard]] const std::string& sharedFolder() const;
+  // The folders whose direct entries are the user's own programs: the home's ".local/bin" and
+  // "bin", each standardised and resolved.
+  [[nodiscard]] const std::array<std::array<std::string, 2>, 2>& programFolders() const;
   // The large-file content folders (standardised, in order), and the folders whose large data
   // belongs to something else: containers, installed Flatpak apps, container storage, pnpm.
   [[nodiscard]] const std::vector<std::string>& contentFolders() const;
@@ -158,6 +175,8 @@ class GateTables {
   mutable std::optional<std::vector<std::string>> mediaRoots_;
   mutable std::optional<std::vector<std::string>> appDataRoots_;
   mutable std::optional<std::vector<std::string>> installerRoots_;
+  mutable std::optional<std::string> sharedFolder_;
+  mutable std::optional<std::array<std::array<std::string, 2>, 2>> programFolders_;
   mutable std::optional<std::vector<std::string>> contentFolders_;
   mutable std::optional<std::vector<std::string>> largeFileRefusals_;
 };
@@ -165,15 +184,15 @@ class GateTables {
 // The allow-list match: the judged path (never one with a NUL byte) is not sensitive and lies in
 // one of `prefixes`, either lexically with its resolved form staying inside the resolved prefix
 // (or involving no link at all), or in the resolved form of a prefix that is itself reached
-// through a link. A prefix that itself lies in a sensitive place accepts nothing.
+// through a link. A prefix that itself lies in a sensitive place accepts nothing. `sensitive` is
+// the sensitive table's answer for the judged path, which a gate asks once for all its lists.
 [[nodiscard]] bool underAllowedPrefix(const GatePath& judged,
-                                      const std::vector<AllowPrefix>& prefixes,
-                                      const GateTables& tables);
+                                      const std::vector<AllowPrefix>& prefixes, bool sensitive);
 
 // The installer package and large-file rules of `PathGate` for a path (without NUL bytes) whose
 // forms and tables the caller already has: the Trash gate asks them about the path it judges.
 [[nodiscard]] bool isInstallerPackageInRoots(const GatePath& judged, const GateTables& tables,
-                                             const std::optional<std::string>& sharedRoot);
+                                             std::optional<std::string_view> sharedRoot);
 [[nodiscard]] bool isAllowedLargeFile(const GatePath& judged, const GateTables& tables);
 
 // True when either form of `path` is the user's Trash folder T, a folder holding it (its parent
@@ -181,8 +200,11 @@ class GateTables {
 // and the rest of the Trash's bookkeeping). None of them is ever an item.
 [[nodiscard]] bool isTrashStructure(const GatePath& path, const GateTables& tables);
 
-// The media-library test for the context's home and, when it differs, for the judged home.
-[[nodiscard]] bool isProtectedMedia(std::string_view path, const GateTables& tables);
+// The media-library test for the context's home and, when it differs, for the judged home, of
+// the judged path's resolved form resolved (`resolvedAgain`).
+[[nodiscard]] bool isResolvedFormProtectedMedia(const GatePath& judged, const GateTables& tables);
+// The same for either form: the lexical form resolves to the resolved one.
+[[nodiscard]] bool isEitherFormProtectedMedia(const GatePath& judged, const GateTables& tables);
 // The large app-data test, for both homes the same way.
 [[nodiscard]] bool isAppData(std::string_view path, const GateTables& tables);
 

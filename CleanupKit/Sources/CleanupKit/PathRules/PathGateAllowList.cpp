@@ -8,11 +8,8 @@ namespace corvane {
 namespace Detail {
 
 bool underAllowedPrefix(const GatePath& judged, const std::vector<AllowPrefix>& prefixes,
-                        const GateTables& tables) {
-  if (prefixes.empty()) {
-    return false;
-  }
-  if (tables.sensitive().holdsEitherForm(judged)) {
+                        bool sensitive) {
+  if (prefixes.empty() || sensitive) {
     return false;
   }
   for (const AllowPrefix& prefix : prefixes) {
@@ -47,18 +44,19 @@ bool isPathAllowedForScan(std::string_view path, const std::optional<std::string
   const std::shared_ptr<const Detail::GateTables> tables =
       Detail::GateTables::of(Detail::gateHome(home, context), context);
   const Detail::GatePath judged = Detail::gatePath(path);
-  if (tables->sensitive().holdsEitherForm(judged) || isBrowserCredentialPath(judged.resolved) ||
+  if (tables->sensitive().holdsEitherForm(judged) ||
+      Detail::isBrowserCredentialName(judged.resolvedAgain()) ||
       Detail::isTrashStructure(judged, *tables)) {
     return false;
   }
   // Caches of these tools may sit inside container folders that step below refuses.
-  if (Detail::underAllowedPrefix(judged, tables->scanToolData(), *tables)) {
+  if (Detail::underAllowedPrefix(judged, tables->scanToolData(), false)) {
     return true;
   }
   if (tables->scanBlocks().holdsEitherForm(judged)) {
     return false;
   }
-  return Detail::underAllowedPrefix(judged, tables->junk(), *tables);
+  return Detail::underAllowedPrefix(judged, tables->junk(), false);
 }
 
 }  // namespace PathGate

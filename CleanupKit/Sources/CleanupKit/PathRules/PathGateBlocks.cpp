@@ -46,21 +46,36 @@ bool isUninstallHardBlocked(std::string_view path, const std::optional<std::stri
 }
 
 bool isBrowserCredentialPath(std::string_view path) {
-  const std::string name = Text::lowercased(Path::lastComponent(normalize(path)));
-  return name.starts_with("login data") || name.starts_with("web data") ||
-         std::find(browserCredentialNames.begin(), browserCredentialNames.end(), name) !=
-             browserCredentialNames.end();
+  return Detail::isBrowserCredentialName(normalize(path));
 }
 
 }  // namespace PathGate
 
 namespace Detail {
 
+bool isBrowserCredentialName(std::string_view resolved) {
+  const std::string name = Text::lowercased(Path::lastComponent(resolved));
+  return name.starts_with("login data") || name.starts_with("web data") ||
+         std::find(browserCredentialNames.begin(), browserCredentialNames.end(), name) !=
+             browserCredentialNames.end();
+}
+
 GatePath gatePath(std::string_view path) {
-  GatePath judged{PathGate::standardizeOnly(path), PathGate::normalize(path), {}, {}};
+  GatePath judged;
+  judged.lexical = PathGate::standardizeOnly(path);
+  judged.resolved = PathGate::normalize(path);
   judged.loweredLexical = Text::lowercased(judged.lexical);
-  judged.loweredResolved = Text::lowercased(judged.resolved);
+  judged.loweredResolved =
+      judged.resolved == judged.lexical ? judged.loweredLexical : Text::lowercased(judged.resolved);
   return judged;
+}
+
+const std::string& GatePath::resolvedAgain() const {
+  if (!resolvedAgain_) {
+    // `normalize` standardises first, and the lexical form is standard: it resolves as the path.
+    resolvedAgain_ = resolved == lexical ? resolved : PathGate::normalize(resolved);
+  }
+  return *resolvedAgain_;
 }
 
 std::optional<std::string> pathExtension(std::string_view path) {

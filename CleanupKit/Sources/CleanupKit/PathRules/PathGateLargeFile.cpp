@@ -74,8 +74,7 @@ bool isAllowedLargeFile(const GatePath& judged, const GateTables& tables) {
   const std::string& judgedHome = tables.home();
   const std::string& resolved = judged.resolved;
   const std::string& lexical = judged.lexical;
-  if (isProtectedMedia(resolved, tables) || isProtectedMedia(lexical, tables) ||
-      isTrashStructure(judged, tables)) {
+  if (isEitherFormProtectedMedia(judged, tables) || isTrashStructure(judged, tables)) {
     return false;
   }
   if (tables.secret().holdsEitherForm(judged) || isAppData(resolved, tables) ||

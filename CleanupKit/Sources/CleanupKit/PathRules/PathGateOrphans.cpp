@@ -43,7 +43,7 @@ bool isSafeOrphanToTrash(std::string_view path,
   if (judged.lexical != judged.resolved ||
       Path::deletingLastComponent(judged.lexical) != containers ||
       isSensitiveHardBlocked(path, judgedHome, context) ||
-      Detail::isProtectedMedia(judged.resolved, *tables) ||
+      Detail::isResolvedFormProtectedMedia(judged, *tables) ||
       Detail::isTrashStructure(judged, *tables) || !installedApps || installedApps->empty() ||
       !FileSystem::isDirectory(judged.lexical)) {
     return false;

@@ -1,5 +1,7 @@
 // The installer package rule: disk images, installer packages and Linux packages the user
 // downloaded or keeps in the usual document folders.
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <CleanupKit/Detail/PathGateRules.hpp>
@@ -12,7 +14,7 @@ namespace corvane {
 namespace Detail {
 
 bool isInstallerPackageInRoots(const GatePath& judged, const GateTables& tables,
-                               const std::optional<std::string>& sharedRoot) {
+                               std::optional<std::string_view> sharedRoot) {
   using PathGate::isFileOnlyInstallerExtension;
   using PathGate::isSupportedInstallerExtension;
   if (judged.lexical != judged.resolved) {
@@ -22,7 +24,7 @@ bool isInstallerPackageInRoots(const GatePath& judged, const GateTables& tables,
   if (!extension || !isSupportedInstallerExtension(*extension)) {
     return false;
   }
-  if (tables.secret().holdsEitherForm(judged) || isProtectedMedia(judged.resolved, tables) ||
+  if (tables.secret().holdsEitherForm(judged) || isResolvedFormProtectedMedia(judged, tables) ||
       isTrashStructure(judged, tables) || !FileSystem::exists(judged.resolved)) {
     return false;
   }
@@ -34,16 +36,12 @@ bool isInstallerPackageInRoots(const GatePath& judged, const GateTables& tables,
       (isFileOnlyInstallerExtension(*extension) && !(hasStatus && S_ISREG(status.st_mode)))) {
     return false;
   }
-  std::vector<std::string> roots = tables.installerRoots();
-  if (sharedRoot) {
-    roots.push_back(PathGate::standardizeOnly(*sharedRoot));
-  }
-  for (const std::string& root : roots) {
-    if (!root.empty() && Path::isStrictlyUnder(judged.resolved, root)) {
-      return true;
-    }
-  }
-  return false;
+  const auto holds = [&judged](const std::string& root) {
+    return !root.empty() && Path::isStrictlyUnder(judged.resolved, root);
+  };
+  const std::vector<std::string>& roots = tables.installerRoots();
+  return std::any_of(roots.begin(), roots.end(), holds) ||
+         (sharedRoot && holds(PathGate::standardizeOnly(*sharedRoot)));
 }
 
 }  // namespace Detail
@@ -58,7 +56,9 @@ bool isSafeInstallerPackageTrashPath(std::string_view path, const std::optional<
   }
   const std::shared_ptr<const Detail::GateTables> tables =
       Detail::GateTables::of(Detail::gateHome(home, context), context);
-  return Detail::isInstallerPackageInRoots(Detail::gatePath(path), *tables, sharedRoot);
+  return Detail::isInstallerPackageInRoots(
+      Detail::gatePath(path), *tables,
+      sharedRoot ? std::optional<std::string_view>(*sharedRoot) : std::nullopt);
 }
 
 }  // namespace PathGate

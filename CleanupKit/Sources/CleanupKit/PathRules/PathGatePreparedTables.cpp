@@ -89,10 +89,13 @@ std::vector<std::string> resolvedRootsOfBothHomes(const GateTables& tables, Root
   return resolved;
 }
 
-bool isUnderAnyRoot(std::string_view path, const std::vector<std::string>& roots) {
-  const std::string resolved = PathGate::normalize(path);
+bool isUnderAnyResolvedRoot(std::string_view resolved, const std::vector<std::string>& roots) {
   return std::any_of(roots.begin(), roots.end(),
                      [&](const std::string& root) { return Path::isEqualOrUnder(resolved, root); });
+}
+
+bool isUnderAnyRoot(std::string_view path, const std::vector<std::string>& roots) {
+  return isUnderAnyResolvedRoot(PathGate::normalize(path), roots);
 }
 
 }  // namespace
@@ -264,6 +267,21 @@ const std::vector<std::string>& GateTables::installerRoots() const {
   });
 }
 
+const std::string& GateTables::sharedFolder() const {
+  return lazily(sharedFolder_, [&] { return context_.systemPath("/Users/Shared"); });
+}
+
+const std::array<std::array<std::string, 2>, 2>& GateTables::programFolders() const {
+  return lazily(programFolders_, [&] {
+    const auto forms = [&](std::string_view suffix) {
+      std::string lexical = PathGate::standardizeOnly(homeEntry(home_, suffix));
+      std::string resolved = PathGate::normalize(lexical);
+      return std::array<std::string, 2>{std::move(lexical), std::move(resolved)};
+    };
+    return std::array<std::array<std::string, 2>, 2>{forms("/.local/bin"), forms("/bin")};
+  });
+}
+
 const std::vector<std::string>& GateTables::contentFolders() const {
   return lazily(contentFolders_, [&] {
     return withCounterparts(home_, folders_,
@@ -316,8 +334,13 @@ bool isTrashStructure(const GatePath& path, const GateTables& tables) {
   return false;
 }
 
-bool isProtectedMedia(std::string_view path, const GateTables& tables) {
-  return isUnderAnyRoot(path, tables.mediaRoots());
+bool isResolvedFormProtectedMedia(const GatePath& judged, const GateTables& tables) {
+  return isUnderAnyResolvedRoot(judged.resolvedAgain(), tables.mediaRoots());
+}
+
+bool isEitherFormProtectedMedia(const GatePath& judged, const GateTables& tables) {
+  return isResolvedFormProtectedMedia(judged, tables) ||
+         isUnderAnyResolvedRoot(judged.resolved, tables.mediaRoots());
 }
 
 bool isAppData(std::string_view path, const GateTables& tables) {

@@ -1,6 +1,7 @@
 // The general Trash gate: fixed refusals first, then the allow lists and the narrow rules, in
 // their fixed order; the first decisive step answers.
 #include <algorithm>
+#include <array>
 
 #include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
@@ -18,18 +19,23 @@ bool isExactRoot(const Detail::GatePath& judged, const Detail::GateTables& table
   });
 }
 
-// The path as written is a direct child of `folder` (in either of the folder's forms), and its
-// parent resolves to the folder itself: the entry may be a link, but the way to it may not leave
-// the folder.
-bool isDirectEntryOf(const Detail::GatePath& judged, const std::string& folder) {
-  const std::string lexicalFolder = standardizeOnly(folder);
-  const std::string resolvedFolder = normalize(lexicalFolder);
+// The path as written is a direct child of the folder whose standardised and resolved forms are
+// `folder` (in either form), and its parent resolves to the folder itself: the entry may be a
+// link, but the way to it may not leave the folder.
+bool isDirectEntryOf(const Detail::GatePath& judged, const std::array<std::string, 2>& folder) {
+  const auto& [lexicalFolder, resolvedFolder] = folder;
   const auto isDirectChild = [&](const std::string& root) {
     return Path::isStrictlyUnder(judged.lexical, root) &&
            judged.lexical.find('/', root.size() + 1) == std::string::npos;
   };
   return (isDirectChild(lexicalFolder) || isDirectChild(resolvedFolder)) &&
          normalize(Path::deletingLastComponent(judged.lexical)) == resolvedFolder;
+}
+
+bool isDirectEntryOf(const Detail::GatePath& judged, const std::string& folder) {
+  std::string lexicalFolder = standardizeOnly(folder);
+  std::string resolvedFolder = normalize(lexicalFolder);
+  return isDirectEntryOf(judged, {std::move(lexicalFolder), std::move(resolvedFolder)});
 }
 
 // A launch agent's property list directly in the home's LaunchAgents folder.
@@ -46,9 +52,10 @@ bool isSystemdUserUnit(const Detail::GatePath& judged, const std::string& home,
 }
 
 // A program directly in the home's ".local/bin" or "bin".
-bool isUserProgram(const Detail::GatePath& judged, const std::string& home) {
-  return isDirectEntryOf(judged, Detail::homeEntry(home, "/.local/bin")) ||
-         isDirectEntryOf(judged, Detail::homeEntry(home, "/bin"));
+bool isUserProgram(const Detail::GatePath& judged, const Detail::GateTables& tables) {
+  const std::array<std::array<std::string, 2>, 2>& folders = tables.programFolders();
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](const auto& folder) { return isDirectEntryOf(judged, folder); });
 }
 
 }  // namespace
@@ -62,13 +69,16 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
       Detail::GateTables::of(Detail::gateHome(home, context), context);
   const std::string& judgedHome = tables->home();
   const Detail::GatePath judged = Detail::gatePath(path);
-  if (Detail::isProtectedMedia(judged.resolved, *tables) ||
-      Detail::isProtectedMedia(judged.lexical, *tables) || isExactRoot(judged, *tables) ||
+  // The credential names of the path itself are those of its resolved form.
+  if (Detail::isEitherFormProtectedMedia(judged, *tables) || isExactRoot(judged, *tables) ||
       Detail::isTrashStructure(judged, *tables) || tables->secret().holdsEitherForm(judged) ||
-      isBrowserCredentialPath(judged.resolved) || isBrowserCredentialPath(path)) {
+      Detail::isBrowserCredentialName(judged.resolvedAgain()) ||
+      (judged.resolved != judged.resolvedAgain() &&
+       Detail::isBrowserCredentialName(judged.resolved))) {
     return false;
   }
-  if (Detail::underAllowedPrefix(judged, tables->trashToolData(), *tables)) {
+  const bool sensitive = tables->sensitive().holdsEitherForm(judged);
+  if (Detail::underAllowedPrefix(judged, tables->trashToolData(), sensitive)) {
     return true;
   }
   if (WallpaperCleanupPolicy::isManagedResourcePath(path, judgedHome)) {
@@ -77,16 +87,16 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
   // The rules below only accept (a secret place, refused above, is all the launch agent and
   // program rules would hold back), so their order cannot change the answer: the large-file rule,
   // which may walk a whole folder, comes last.
-  if (Detail::isInstallerPackageInRoots(judged, *tables, context.systemPath("/Users/Shared"))) {
+  if (Detail::isInstallerPackageInRoots(judged, *tables, tables->sharedFolder())) {
     return true;
   }
   // Only the path as written counts here: a link elsewhere that leads into these folders is not
   // one of their entries.
   if (isLaunchAgentPropertyList(judged, judgedHome) ||
-      isSystemdUserUnit(judged, judgedHome, context) || isUserProgram(judged, judgedHome)) {
+      isSystemdUserUnit(judged, judgedHome, context) || isUserProgram(judged, *tables)) {
     return !tables->secret().holdsEitherForm(judged);
   }
-  return Detail::underAllowedPrefix(judged, tables->trash(), *tables) ||
+  return Detail::underAllowedPrefix(judged, tables->trash(), sensitive) ||
          Detail::isAllowedLargeFile(judged, *tables);
 }
 

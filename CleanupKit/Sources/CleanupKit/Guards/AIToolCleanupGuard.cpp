@@ -117,7 +117,10 @@ std::optional<std::string> AIToolCleanupGuard::previewReason(
 
 std::optional<std::string> AIToolCleanupGuard::previewBlockingReason(std::string_view path,
                                                                      std::string_view home) const {
-  const std::vector<AITool> tools = affectedTools(path, foldersFor(home));
+  // Asked about every item of a scan: the guard's own folders are not copied for it.
+  std::optional<UserFolders> defaults;
+  const std::vector<AITool> tools =
+      affectedTools(path, Detail::foldersJudging(userFolders_, home, defaults));
   if (tools.empty()) {
     return std::nullopt;
   }

@@ -116,9 +116,17 @@ UserFolders AIToolCleanupGuard::physicalFolders(const UserFolders& folders) {
 }
 
 std::shared_ptr<const Detail::AIToolRoots> Detail::aiToolRoots(const UserFolders& folders) {
-  std::string key = "ai-tool-roots";
-  for (const std::string* folder :
-       {&folders.home, &folders.data, &folders.config, &folders.cache}) {
+  constexpr std::string_view kind = "ai-tool-roots";
+  const std::array<const std::string*, 4> parts = {&folders.home, &folders.data, &folders.config,
+                                                   &folders.cache};
+  std::size_t size = kind.size();
+  for (const std::string* folder : parts) {
+    size += folder->size() + 1;
+  }
+  std::string key;
+  key.reserve(size);
+  key += kind;
+  for (const std::string* folder : parts) {
     key += '\0';
     key += *folder;
   }
@@ -156,10 +164,11 @@ std::vector<AITool> AIToolCleanupGuard::affectedTools(std::string_view path,
   const std::shared_ptr<const Detail::AIToolRoots> table = Detail::aiToolRoots(folders);
   // One pass over the roots serves every tool; the answer keeps the tools' declared order.
   std::array<bool, allCases<AITool>().size()> overlaps{};
+  const bool resolvedDiffers = resolved != physical;
   for (const auto& [tool, root] : table->roots) {
     bool& found = overlaps[static_cast<std::size_t>(tool)];
     found = found || Detail::pathsOverlap(physical, root) ||
-            (resolved != physical && Detail::pathsOverlap(resolved, root));
+            (resolvedDiffers && Detail::pathsOverlap(resolved, root));
   }
   std::vector<AITool> affected;
   for (const AITool tool : allCases<AITool>()) {

@@ -124,6 +124,10 @@ CleanableItem makeItem(AssetFiles asset, const std::string& name, const Platform
 bool isManagedResourcePath(std::string_view path, std::string_view home) {
   const std::string standardized = Path::standardize(path);
   const std::string root = aerialRoot(home);
+  // Every managed folder lies in the root: most paths asked about are elsewhere.
+  if (!Path::isStrictlyUnder(standardized, root)) {
+    return false;
+  }
   for (const ManagedFolder& folder : managedFolders) {
     const std::string folderPrefix = root + "/" + std::string(folder.name) + "/";
     if (!standardized.starts_with(folderPrefix)) {

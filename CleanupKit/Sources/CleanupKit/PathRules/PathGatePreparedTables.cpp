@@ -118,7 +118,8 @@ bool ComponentPrefixes::holdsLowered(std::string_view loweredPath) const {
 }
 
 bool ComponentPrefixes::holdsEitherForm(const GatePath& path) const {
-  return holdsLowered(path.loweredLexical) || holdsLowered(path.loweredResolved);
+  return holdsLowered(path.loweredLexical) ||
+         (path.loweredResolved != path.loweredLexical && holdsLowered(path.loweredResolved));
 }
 
 GateTables::GateTables(std::string home, PlatformContext context)
@@ -325,13 +326,11 @@ bool isTrashStructure(const GatePath& path, const GateTables& tables) {
       return Path::isEqualOrUnder(root, form);
     });
   };
-  for (const std::string* form : {&path.lexical, &path.resolved}) {
-    if (*form == "/" || holdsTrash(*form, itemForms) || holdsTrash(*form, holderForms) ||
-        isInsideHolder(*form)) {
-      return true;
-    }
-  }
-  return false;
+  const auto isStructure = [&](const std::string& form) {
+    return form == "/" || holdsTrash(form, itemForms) || holdsTrash(form, holderForms) ||
+           isInsideHolder(form);
+  };
+  return isStructure(path.lexical) || (path.resolved != path.lexical && isStructure(path.resolved));
 }
 
 bool isResolvedFormProtectedMedia(const GatePath& judged, const GateTables& tables) {

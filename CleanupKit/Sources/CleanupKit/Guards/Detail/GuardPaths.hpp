@@ -20,13 +20,22 @@ namespace corvane::Detail {
 }
 
 // The folders by which a guard that knows the user folders `own` judges `home`: `own` for their
-// home, the defaults below `home` for any other.
-[[nodiscard]] inline UserFolders foldersJudging(const std::optional<UserFolders>& own,
-                                                std::string_view home) {
+// home, the defaults below `home` for any other, which are kept in `defaults`: `own` is not
+// copied.
+[[nodiscard]] inline const UserFolders& foldersJudging(const std::optional<UserFolders>& own,
+                                                       std::string_view home,
+                                                       std::optional<UserFolders>& defaults) {
   if (own && Path::standardize(home) == own->home) {
     return *own;
   }
-  return UserFolders::defaultsFor(home);
+  return defaults.emplace(UserFolders::defaultsFor(home));
+}
+
+// The same as a copy.
+[[nodiscard]] inline UserFolders foldersJudging(const std::optional<UserFolders>& own,
+                                                std::string_view home) {
+  std::optional<UserFolders> defaults;
+  return foldersJudging(own, home, defaults);
 }
 
 }  // namespace corvane::Detail

@@ -114,7 +114,16 @@ bool isDeletable(std::string_view path,
     return false;
   }
   struct stat entryInfo {};
-  if (::lstat(entry.c_str(), &entryInfo) != 0) {
+  return isDeletable(
+      entry,
+      ::lstat(entry.c_str(), &entryInfo) == 0 ? std::optional(entryInfo.st_uid) : std::nullopt,
+      accessOf);
+}
+
+bool isDeletable(std::string_view path, std::optional<uid_t> entryOwner,
+                 const std::function<FolderAccess(const std::string&)>& accessOf) {
+  const std::string entry = Path::standardize(path);
+  if (entry.empty() || entry == "/" || !entryOwner) {
     return false;
   }
   const FolderAccess folder = accessOf(Path::deletingLastComponent(entry));
@@ -125,7 +134,7 @@ bool isDeletable(std::string_view path,
     return true;
   }
   const uid_t user = ::geteuid();
-  return user == 0 || user == entryInfo.st_uid || user == folder.owner;
+  return user == 0 || user == *entryOwner || user == folder.owner;
 }
 
 bool isWritable(std::string_view path) {

@@ -47,6 +47,10 @@ struct FolderAccess {
 // asks about many entries of one folder within a moment.
 [[nodiscard]] bool isDeletable(std::string_view path,
                                const std::function<FolderAccess(const std::string&)>& accessOf);
+// The same with the owner that lstat found for the standardised `path` a moment ago (nothing: lstat
+// failed), for a caller that has just read the entry's status.
+[[nodiscard]] bool isDeletable(std::string_view path, std::optional<uid_t> entryOwner,
+                               const std::function<FolderAccess(const std::string&)>& accessOf);
 // The current user may write to `path` (effective ids; a read-only file system says no).
 [[nodiscard]] bool isWritable(std::string_view path);
 // `path` is a regular file (links followed) that the current user may execute (effective ids).

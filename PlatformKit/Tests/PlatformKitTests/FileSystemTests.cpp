@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,44 @@ TEST(FileSystemTests, DeletableHonoursFolderRightsAndTheStickyBit) {
     }
     if (FileSystem::isDeletable(sticky + "/missing") || FileSystem::isDeletable("/")) {
       return "a missing path or the root counted as deletable";
+    }
+    return "";
+  }));
+}
+
+// A caller that has just read the entry's status hands its owner over: the answer must be the
+// one a fresh look gives, and the owner handed over, not the disk's, is the one that counts.
+TEST(FileSystemTests, DeletableFromAnOwnerAlreadyReadAnswersAsAFreshLook) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to create another user's files";
+  }
+  const TemporaryDirectory root = TemporaryDirectory::forUnprivilegedUser();
+  root.makeFolder("sticky", 01777);
+  const std::string foreign = root.writeFile("sticky/foreign", "x", 0666);
+  root.makeFolder("open", 0777);
+  const std::string foreignInPlain = root.writeFile("open/foreign", "x", 0644);
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    const std::string own = root / "sticky/own";
+    if (!FileSystem::writeAtomically(own, "x")) {
+      return "fixture";
+    }
+    const auto accessOf = [](const std::string& folder) {
+      return FileSystem::folderAccess(folder);
+    };
+    const auto ownerOf = [](const std::string& path) -> std::optional<uid_t> {
+      struct stat status {};
+      return ::lstat(path.c_str(), &status) == 0 ? std::optional(status.st_uid) : std::nullopt;
+    };
+    for (const std::string& path : {foreign, foreignInPlain, own, root / "sticky/missing",
+                                    root / "open//foreign/", std::string("/")}) {
+      if (FileSystem::isDeletable(path, ownerOf(Path::standardize(path)), accessOf) !=
+          FileSystem::isDeletable(path)) {
+        return "the answer from an owner already read differs for " + path;
+      }
+    }
+    if (!FileSystem::isDeletable(foreign, ::geteuid(), accessOf) ||
+        FileSystem::isDeletable(own, std::nullopt, accessOf)) {
+      return "the disk's status counted instead of the one handed over";
     }
     return "";
   }));

@@ -213,7 +213,7 @@ class GateTables {
 [[nodiscard]] std::optional<std::string> pathExtension(std::string_view path);
 
 // A Linux folder that is there (a link counts as itself): its row of a public table is listed
-// only then, so homes without it keep the original tables.
+// only then, so homes without it keep the original tables. A scan step's memo asks once.
 [[nodiscard]] bool isPresent(const std::string& path);
 
 }  // namespace corvane::Detail

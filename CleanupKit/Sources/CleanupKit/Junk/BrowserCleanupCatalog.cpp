@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 
@@ -160,11 +161,11 @@ constexpr std::array<Folder, 10> browserDataRoots = {
 };
 
 // A Linux browser has run for the user: its folder of the XDG config or cache folder (both are
-// named alike) is there, a link counting as itself. All its rows count then, none otherwise.
+// named alike) is there, a link counting as itself. All its rows count then, none otherwise. A
+// scan step prepares several tables from these rows: its memo asks the disk once.
 bool hasRun(std::string_view browserFolder, const UserFolders& folders) {
   for (const std::string* base : {&folders.config, &folders.cache}) {
-    const std::string path = Path::appendingComponent(*base, browserFolder);
-    if (FileSystem::exists(path) || FileSystem::isSymbolicLink(path)) {
+    if (PathResolutionMemo::linkStatus(Path::appendingComponent(*base, browserFolder)).error == 0) {
       return true;
     }
   }

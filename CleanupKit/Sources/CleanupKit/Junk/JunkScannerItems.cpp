@@ -17,6 +17,7 @@
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <CleanupKit/Model/ItemExplainer.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 
@@ -111,8 +112,12 @@ std::optional<JunkScanner::JudgedTarget> JunkScanner::judge(Target target, Clean
   const PlatformContext& context = environment_.context;
   const std::string& path = target.path;
   const bool inTrash = category == CleanupCategory::trash;
+  // The gate reads the entry's status into the step's memo (the scan gate of a listing already
+  // has): an entry that is no link needs no second look to tell what it is.
+  const PathResolutionMemo::Status entry = PathResolutionMemo::linkStatus(path);
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 ||
+  status.st_mode = entry.mode;
+  if (entry.error != 0 || (S_ISLNK(entry.mode) && ::stat(path.c_str(), &status) != 0) ||
       (!scanGateAccepted && !PathGate::isPathAllowedForScan(path, home(), context))) {
     return std::nullopt;
   }

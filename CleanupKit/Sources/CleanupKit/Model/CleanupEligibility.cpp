@@ -3,6 +3,7 @@
 #include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
 
 namespace corvane::CleanupEligibility {
 namespace {
@@ -40,7 +41,8 @@ CleanupFailureKind classify(const PlatformError& error) {
 
 bool canMoveToTrash(std::string_view path) {
   // A scan step asks about many entries of one folder: within its memo the folder's rights are
-  // read once. Outside one, every question reads the disk.
+  // read once, and each entry's status is the one the gate read when it judged the entry. Outside
+  // one, every question reads the disk.
   const auto accessOf = [](const std::string& folder) {
     std::string key = "folder-access";
     key += '\0';
@@ -48,8 +50,11 @@ bool canMoveToTrash(std::string_view path) {
     return *PathResolutionMemo::prepared<FileSystem::FolderAccess>(
         key, [&] { return FileSystem::folderAccess(folder); });
   };
+  const std::string entry = Path::standardize(path);
+  const PathResolutionMemo::Status status = PathResolutionMemo::linkStatus(entry);
   // A deletable entry's folder is writable and searchable, so it is writable.
-  return FileSystem::isDeletable(path, accessOf);
+  return FileSystem::isDeletable(
+      entry, status.error == 0 ? std::optional(status.owner) : std::nullopt, accessOf);
 }
 
 }  // namespace corvane::CleanupEligibility

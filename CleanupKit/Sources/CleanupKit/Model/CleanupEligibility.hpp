@@ -15,7 +15,8 @@ namespace corvane::CleanupEligibility {
 [[nodiscard]] CleanupFailureKind classify(const PlatformError& error);
 
 // The location at `path` exists, may be removed by the current user (sticky folders honoured)
-// and its folder is writable.
+// and its folder is writable. Within a scan step's `PathResolutionMemo` the entry's status and
+// its folder's rights are those the step has read; outside one, the disk is asked afresh.
 [[nodiscard]] bool canMoveToTrash(std::string_view path);
 
 }  // namespace corvane::CleanupEligibility

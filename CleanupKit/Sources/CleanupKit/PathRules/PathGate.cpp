@@ -13,23 +13,6 @@
 namespace corvane::PathGate {
 namespace {
 
-// lstat's answer for `path`; a memo asks the disk once for each path.
-PathResolutionMemo::Status linkStatus(const std::string& path, PathResolutionMemo* memo) {
-  if (memo != nullptr) {
-    if (std::optional<PathResolutionMemo::Status> known = memo->findStatus(path)) {
-      return *known;
-    }
-  }
-  struct stat status {};
-  const PathResolutionMemo::Status answer = ::lstat(path.c_str(), &status) == 0
-                                                ? PathResolutionMemo::Status{0, status.st_mode}
-                                                : PathResolutionMemo::Status{errno, 0};
-  if (memo != nullptr) {
-    memo->rememberStatus(path, answer);
-  }
-  return answer;
-}
-
 // One step of the walk below: `walk` has reached the components before `component`.
 PathResolutionMemo::Walk walkedOnto(PathResolutionMemo::Walk walk, const std::string& component,
                                     PathResolutionMemo* memo) {
@@ -37,7 +20,7 @@ PathResolutionMemo::Walk walkedOnto(PathResolutionMemo::Walk walk, const std::st
       walk.reached.empty() ? component : Path::appendingComponent(walk.reached, component);
   PathResolutionMemo::Status status;
   if (walk.reachable) {
-    status = linkStatus(candidate, memo);
+    status = PathResolutionMemo::linkStatus(candidate, memo);
     walk.reachable = status.error == 0;
   }
   const std::optional<std::string> destination =
@@ -121,7 +104,7 @@ std::optional<std::string> realPath(const std::string& lexical, PathResolutionMe
   std::optional<std::string> real;
   const std::optional<std::string> parent = realPath(Path::deletingLastComponent(lexical), memo);
   const PathResolutionMemo::Status status =
-      parent ? linkStatus(lexical, memo) : PathResolutionMemo::Status{};
+      parent ? PathResolutionMemo::linkStatus(lexical, memo) : PathResolutionMemo::Status{};
   // With its folder resolved, an entry that is not there fails realpath just as it fails lstat.
   if (!parent || status.error == ENOENT) {
     real = std::nullopt;

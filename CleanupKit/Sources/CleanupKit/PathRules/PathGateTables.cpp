@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include <sys/stat.h>
-
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/SecretFolders.hpp>
 #include <PlatformKit/Text.hpp>
@@ -80,8 +79,7 @@ std::string homeEntry(std::string_view home, std::string_view suffix) {
 }
 
 bool isPresent(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return PathResolutionMemo::linkStatus(path).error == 0;
 }
 
 PlatformContext contextForHome(const std::string& home, const PlatformContext& context) {

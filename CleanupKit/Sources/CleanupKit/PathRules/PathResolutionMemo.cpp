@@ -1,4 +1,8 @@
 // The calling thread's memo of resolved paths.
+#include <cerrno>
+
+#include <sys/stat.h>
+
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 namespace corvane {
@@ -44,6 +48,27 @@ std::optional<PathResolutionMemo::Status> PathResolutionMemo::findStatus(
 
 void PathResolutionMemo::rememberStatus(std::string path, Status status) {
   statuses_.insert_or_assign(std::move(path), status);
+}
+
+PathResolutionMemo::Status PathResolutionMemo::linkStatus(const std::string& path,
+                                                          PathResolutionMemo* memo) {
+  if (memo != nullptr) {
+    if (std::optional<Status> known = memo->findStatus(path)) {
+      return *known;
+    }
+  }
+  struct stat status {};
+  const Status answer = ::lstat(path.c_str(), &status) == 0
+                            ? Status{0, status.st_mode, status.st_uid}
+                            : Status{errno, 0, 0};
+  if (memo != nullptr) {
+    memo->rememberStatus(path, answer);
+  }
+  return answer;
+}
+
+PathResolutionMemo::Status PathResolutionMemo::linkStatus(const std::string& path) {
+  return linkStatus(path, current());
 }
 
 std::optional<PathResolutionMemo::Walk> PathResolutionMemo::findWalk(

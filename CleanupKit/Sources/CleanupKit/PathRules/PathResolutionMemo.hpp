@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <sys/types.h>
+
 namespace corvane {
 
 class PathResolutionMemo {
@@ -36,13 +38,22 @@ class PathResolutionMemo {
   [[nodiscard]] std::optional<std::optional<std::string>> findReal(std::string_view lexical) const;
   void rememberReal(std::string lexical, std::optional<std::string> real);
 
-  // What lstat answered for `path`: the error it failed with (0: none) and the entry's mode.
+  // What lstat answered for `path`: the error it failed with (0: none), the entry's mode and its
+  // owner.
   struct Status {
     int error = 0;
     unsigned mode = 0;
+    uid_t owner = 0;
   };
   [[nodiscard]] std::optional<Status> findStatus(std::string_view path) const;
   void rememberStatus(std::string path, Status status);
+
+  // lstat's answer for `path`: while `memo` (may be null) lives the disk is asked once per path,
+  // else on every call.
+  [[nodiscard]] static Status linkStatus(const std::string& path, PathResolutionMemo* memo);
+  // The same with the calling thread's memo, for the questions of a scan step about entries the
+  // gate has looked at (or will).
+  [[nodiscard]] static Status linkStatus(const std::string& path);
 
   // Where the walk of a missing path, one component at a time, stands after `lexical`: the path
   // it reached and whether that could still be reached.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,30 @@ TEST(JunkScannerListingTests, TwoEntriesThatResolveToOnePlaceAreOfferedOnce) {
   const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::userCache);
   ASSERT_EQ(record.handed[0].items.size(), 1U);
   EXPECT_EQ(record.handed[0].items[0].path, real) << "the listing's item comes first";
+}
+
+// An entry is judged by what its link leads to: a link to a folder is a folder item, a link to
+// a file a file item, and a link that leads nowhere is no item.
+TEST(JunkScannerListingTests, ALinkedEntryIsWhatItLeadsTo) {
+  JunkScannerFixture machine;
+  const std::string trash = machine.trash();
+  JunkScannerFixture::dataFile(trash + "/Kept/notes.txt");
+  JunkScannerFixture::dataFolder(trash + "/Kept/photos");
+  for (const auto& [name, destination] :
+       std::map<std::string, std::string>{{"Notes", trash + "/Kept/notes.txt"},
+                                          {"Photos", trash + "/Kept/photos"},
+                                          {"Broken", trash + "/gone"}}) {
+    ASSERT_EQ(::symlink(destination.c_str(), (trash + "/" + name).c_str()), 0) << name;
+  }
+  JunkScanner scanner(machine.environment());
+  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::trash);
+  ASSERT_EQ(record.handed.size(), 1U);
+  std::map<std::string, bool> folders;
+  for (const CleanableItem& item : record.handed[0].items) {
+    folders[item.name] = item.isDirectory;
+  }
+  EXPECT_EQ(folders,
+            (std::map<std::string, bool>{{"Kept", true}, {"Notes", false}, {"Photos", true}}));
 }
 
 }  // namespace

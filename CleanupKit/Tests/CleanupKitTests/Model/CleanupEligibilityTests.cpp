@@ -1,6 +1,9 @@
 #include <cerrno>
+#include <functional>
 #include <optional>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,64 @@ TEST(CleanupEligibilityTests, CanMoveToTrashRespectsFolderRightsAndStickyFolders
       }
       if (!CleanupEligibility::canMoveToTrash(own)) {
         return "own file in a sticky folder counted as not movable" + where;
+      }
+    }
+    return "";
+  }));
+}
+
+// Within a scan step the entry's status is the one the step read first; the next step reads the
+// disk again. Each step's answer must be the one a fresh look gives at its start, whether the
+// entry changed owner or vanished in between.
+TEST(CleanupEligibilityTests, EachStepAnswersAsAFreshLookAtItsStart) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to create another user's files";
+  }
+  const TemporaryDirectory root = TemporaryDirectory::forUnprivilegedUser();
+  // One entry path reached through a link to either of two sticky folders: root's entry in one,
+  // the child's own in the other.
+  root.makeFolder("foreign/sticky", 01777);
+  root.writeFile("foreign/sticky/entry", "x", 0666);
+  root.makeFolder("own/sticky", 01777);
+  EXPECT_TRUE(UnprivilegedChild::run([&]() -> std::string {
+    const std::string link = root / "current";
+    const std::string entry = link + "/sticky/entry";
+    const auto pointAt = [&](const std::string& folder) {
+      ::unlink(link.c_str());
+      return ::symlink(folder.c_str(), link.c_str()) == 0;
+    };
+    if (!FileSystem::writeAtomically(root / "own/sticky/entry", "x") || !pointAt(root / "own")) {
+      return "fixture";
+    }
+    struct Change {
+      std::string what;
+      std::function<bool()> apply;
+      bool movable;
+    };
+    const std::vector<Change> changes = {
+        {"the child's own entry", [] { return true; }, true},
+        {"the entry changed owner", [&] { return pointAt(root / "foreign"); }, false},
+        {"the child's entry is back", [&] { return pointAt(root / "own"); }, true},
+        {"the entry vanished", [&] { return ::unlink((root / "own/sticky/entry").c_str()) == 0; },
+         false},
+    };
+    std::optional<PathResolutionMemo> step;
+    for (std::size_t index = 0; index < changes.size(); ++index) {
+      const Change& change = changes[index];
+      // The change happens while the previous step still lives: that step keeps its answer.
+      if (!change.apply()) {
+        return "fixture: " + change.what;
+      }
+      if (index > 0 && CleanupEligibility::canMoveToTrash(entry) != changes[index - 1].movable) {
+        return "a step's answer changed within the step after " + change.what;
+      }
+      step.reset();
+      if (CleanupEligibility::canMoveToTrash(entry) != change.movable) {
+        return "a fresh look after " + change.what;
+      }
+      step.emplace();
+      if (CleanupEligibility::canMoveToTrash(entry) != change.movable) {
+        return "a new step's answer after " + change.what;
       }
     }
     return "";

@@ -13,7 +13,7 @@
 #include <CleanupKit/Junk/PackageFolder.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
-#include <PlatformKit/UUID.hpp>
+#include <PlatformKit/UUIDSource.hpp>
 
 namespace corvane::InstallerPackageScanner {
 namespace {
@@ -240,7 +240,7 @@ class InstallerWalk {
       return;
     }
     CleanableItem::Parameters parameters{
-        .id = UUID().uuidString(),
+        .id = ids_.next().uuidString(),
         .name = finding.name,
         .path = std::move(key),
         .bytes = finding.bytes,
@@ -272,6 +272,7 @@ class InstallerWalk {
   bool partial_ = false;
   std::unordered_set<std::string> offered_;
   std::vector<CleanableItem> items_;
+  UUIDSource ids_;
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
-#include <PlatformKit/UUID.hpp>
 
 namespace corvane::Detail {
 namespace {
@@ -77,7 +76,8 @@ bool LargeFileRules::isScanRoot(const std::string& path) const {
 }
 
 std::optional<CleanableItem> LargeFileRules::makeItem(const std::string& path, std::uint64_t bytes,
-                                                      bool isDirectory, bool isPartial) const {
+                                                      bool isDirectory, bool isPartial,
+                                                      UUIDSource& ids) const {
   if (!FileSystem::exists(path) || !PathGate::isSafeToTrash(path, std::nullopt, context_)) {
     return std::nullopt;
   }
@@ -92,7 +92,7 @@ std::optional<CleanableItem> LargeFileRules::makeItem(const std::string& path, s
   }
   const std::string parent = Path::deletingLastComponent(path);
   CleanableItem::Parameters parameters{
-      .id = UUID().uuidString(),
+      .id = ids.next().uuidString(),
       .name = name,
       .path = path,
       .bytes = bytes,

@@ -14,6 +14,7 @@
 #include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/UUIDSource.hpp>
 
 namespace corvane::LargeFileScanner {
 namespace {
@@ -153,11 +154,12 @@ LargeFileScanResult scanReport(const RootScan& scanRoot, const CancellationToken
     return left.second.allocatedBytes > right.second.allocatedBytes;
   });
   LargeFileScanResult result;
+  UUIDSource ids;
   const std::size_t examined = std::min(sorted.size(), maxItems);
   for (std::size_t index = 0; index < examined; ++index) {
     const auto& [key, node] = sorted[index];
     if (std::optional<CleanableItem> item =
-            rules.makeItem(key, node.allocatedBytes, node.isDirectory, !node.issues.empty())) {
+            rules.makeItem(key, node.allocatedBytes, node.isDirectory, !node.issues.empty(), ids)) {
       result.items.push_back(std::move(*item));
     }
   }

@@ -10,7 +10,7 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
-#include <PlatformKit/UUID.hpp>
+#include <PlatformKit/UUIDSource.hpp>
 
 namespace corvane::WallpaperCleanupPolicy {
 namespace {
@@ -102,9 +102,10 @@ std::vector<AssetFiles> unusedAssetFiles(std::string_view home, const std::strin
   return assets;
 }
 
-CleanableItem makeItem(AssetFiles asset, const std::string& name, const PlatformContext& context) {
+CleanableItem makeItem(AssetFiles asset, const std::string& name, UUIDSource& ids,
+                       const PlatformContext& context) {
   CleanableItem::Parameters parameters;
-  parameters.id = UUID().uuidString();
+  parameters.id = ids.next().uuidString();
   parameters.name = name;
   parameters.path = asset.paths.front();
   parameters.bytes = asset.bytes;
@@ -174,10 +175,11 @@ std::vector<CleanableItem> scan(const PlatformContext& context) {
   }
 
   std::vector<CleanableItem> items;
+  UUIDSource ids;
   for (AssetFiles& asset : unusedAssetFiles(home, root)) {
     const auto label = labels.find(asset.id);
     const std::string name = label != labels.end() ? label->second : asset.id;
-    items.push_back(makeItem(std::move(asset), name, context));
+    items.push_back(makeItem(std::move(asset), name, ids, context));
   }
   std::sort(items.begin(), items.end(), [](const CleanableItem& left, const CleanableItem& right) {
     return left.bytes != right.bytes ? left.bytes > right.bytes : left.path < right.path;

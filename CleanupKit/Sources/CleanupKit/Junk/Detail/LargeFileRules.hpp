@@ -10,6 +10,7 @@
 
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UUIDSource.hpp>
 
 namespace corvane::Detail {
 
@@ -33,9 +34,11 @@ class LargeFileRules {
   [[nodiscard]] bool isScanRoot(const std::string& path) const;
 
   // The item for the normalized `path`, or nothing when nothing exists there any more or the
-  // path gate refuses to move it to the Trash. `isPartial`: its size walk stopped early.
+  // path gate refuses to move it to the Trash. `isPartial`: its size walk stopped early. `ids`
+  // names the items of one scan.
   [[nodiscard]] std::optional<CleanableItem> makeItem(const std::string& path, std::uint64_t bytes,
-                                                      bool isDirectory, bool isPartial) const;
+                                                      bool isDirectory, bool isPartial,
+                                                      UUIDSource& ids) const;
 
  private:
   const PlatformContext& context_;

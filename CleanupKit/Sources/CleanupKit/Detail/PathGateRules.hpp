@@ -205,8 +205,8 @@ class GateTables {
 [[nodiscard]] bool isResolvedFormProtectedMedia(const GatePath& judged, const GateTables& tables);
 // The same for either form: the lexical form resolves to the resolved one.
 [[nodiscard]] bool isEitherFormProtectedMedia(const GatePath& judged, const GateTables& tables);
-// The large app-data test, for both homes the same way.
-[[nodiscard]] bool isAppData(std::string_view path, const GateTables& tables);
+// The large app-data test of either form, for both homes the same way.
+[[nodiscard]] bool isEitherFormAppData(const GatePath& judged, const GateTables& tables);
 
 // The extension of the last component after its last ".", or nothing when the name has no dot
 // or only a leading one.

@@ -77,8 +77,7 @@ bool isAllowedLargeFile(const GatePath& judged, const GateTables& tables) {
   if (isEitherFormProtectedMedia(judged, tables) || isTrashStructure(judged, tables)) {
     return false;
   }
-  if (tables.secret().holdsEitherForm(judged) || isAppData(resolved, tables) ||
-      isAppData(lexical, tables)) {
+  if (tables.secret().holdsEitherForm(judged) || isEitherFormAppData(judged, tables)) {
     return false;
   }
   // Application data inside containers, installed applications and container storage belong to

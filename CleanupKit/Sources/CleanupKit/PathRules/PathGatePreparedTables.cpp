@@ -94,8 +94,11 @@ bool isUnderAnyResolvedRoot(std::string_view resolved, const std::vector<std::st
                      [&](const std::string& root) { return Path::isEqualOrUnder(resolved, root); });
 }
 
-bool isUnderAnyRoot(std::string_view path, const std::vector<std::string>& roots) {
-  return isUnderAnyResolvedRoot(PathGate::normalize(path), roots);
+// Either form of the judged path, resolved, lies under one of the resolved `roots`: the lexical
+// form resolves to the resolved one.
+bool isEitherFormUnderAnyRoot(const GatePath& judged, const std::vector<std::string>& roots) {
+  return isUnderAnyResolvedRoot(judged.resolvedAgain(), roots) ||
+         isUnderAnyResolvedRoot(judged.resolved, roots);
 }
 
 }  // namespace
@@ -338,12 +341,11 @@ bool isResolvedFormProtectedMedia(const GatePath& judged, const GateTables& tabl
 }
 
 bool isEitherFormProtectedMedia(const GatePath& judged, const GateTables& tables) {
-  return isResolvedFormProtectedMedia(judged, tables) ||
-         isUnderAnyResolvedRoot(judged.resolved, tables.mediaRoots());
+  return isEitherFormUnderAnyRoot(judged, tables.mediaRoots());
 }
 
-bool isAppData(std::string_view path, const GateTables& tables) {
-  return isUnderAnyRoot(path, tables.appDataRoots());
+bool isEitherFormAppData(const GatePath& judged, const GateTables& tables) {
+  return isEitherFormUnderAnyRoot(judged, tables.appDataRoots());
 }
 
 }  // namespace corvane::Detail

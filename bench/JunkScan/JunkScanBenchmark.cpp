@@ -103,6 +103,39 @@
 //
 //   before: scan 332 ms (249-383), itemBuilding 109 ms (82-125), share 0.33 (0.33-0.35)
 //   after:  scan 294 ms (230-381), itemBuilding 92 ms (70-119), share 0.32 (0.29-0.33)
+//
+// Where perf loses call stacks (as on a virtual machine), callgrind over the same command with
+// "--separate-threads=yes" gives the scanner thread's instructions; "strace -f" its system calls.
+// The next round first cut instructions alone: the gate asked the sensitive table once per
+// question instead of once per allow list, compared a path whose two forms are one with each
+// table once, took the media, app-data and credential checks' forms from the question and its
+// program and shared folders from the step's tables; the path text functions stopped splitting
+// a path to find its last component or folder; the AI tool guard stopped copying its user
+// folders for every item. Item building fell from 452 to 294 million instructions (warm-up and
+// one timed scan), yet its time moved within the noise (two pairs at load 3.0-3.7 after the
+// first half of these cuts: 53 / 60 -> 49 / 60 ms): it waited on the disk. The scanner thread
+// asked the kernel about 11,000 paths per scan, most items three times (the gate's lstat, the
+// item's stat, the eligibility's lstat) and each step's tables the same missing folders up to
+// six times. Each step's memo then kept the owner with each lstat answer, and one helper asks
+// the disk once per path and step for the gate, the item's kind (a real stat only for a link),
+// the Trash eligibility and the tables' and browser catalog's presence checks; what the step read
+// still ends with the step. Paired runs of the binaries before and after, alternated, pinned to
+// cores 2-7, 9 repetitions, medians, at load 5.8-6.4:
+//
+//   before: scan 194 / 207 / 202 / 198 ms, itemBuilding 50 / 51 / 51 / 50 ms,
+//           share 0.26 / 0.25 / 0.25 / 0.25
+//   after:  scan 179 / 191 / 192 / 188 ms, itemBuilding 28 / 30 / 32 / 28 ms,
+//           share 0.16 / 0.16 / 0.16 / 0.16
+//
+// and three later pairs, at load 3.4-4.6 but slower throughout: scan 242 / 240 / 290 ->
+// 231 / 218 / 254 ms, itemBuilding 67 / 69 / 79 -> 41 / 42 / 45 ms, share 0.28 / 0.27 / 0.28 ->
+// 0.18 / 0.19 / 0.18. The scanner thread's path calls fell from 11,000 to 6,200 per scan, and
+// item building's instructions to 307 million. The scan gained less than building lost: the
+// scanner thread now reaches the size sums sooner and sums more of them itself (itemSizes
+// 88-92 -> 94-103 ms). Left: one judged path's forms are still worked out by the scan gate and
+// again by the Trash gate (about 3 % of building's instructions), and the AI tool guard still
+// compares each path with each of its roots (about 7 %); neither is worth much time now that
+// building is a sixth of the scan.
 
 #include <chrono>
 #include <cstdio>

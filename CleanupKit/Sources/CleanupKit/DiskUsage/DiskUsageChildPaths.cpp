@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include <CleanupKit/DiskUsage/DiskUsageChildPaths.hpp>
 
@@ -78,14 +79,14 @@ DiskUsageChildPaths::DiskUsageChildPaths(const std::vector<std::string>& paths) 
 }
 
 void DiskUsageChildPaths::push_back(std::string_view path) {
-  if (encoded_.empty()) {
-    encoded_.assign(folderOf(path));
+  if (empty()) {
+    encoded_.append(folderOf(path));
   }
-  const std::string_view name =
-      nameIn(std::string_view(encoded_).substr(0, encoded_.find(separator)), path);
-  encoded_.push_back(separator);
+  const std::string_view encoded = encoded_.view();
+  const std::string_view name = nameIn(encoded.substr(0, encoded.find(separator)), path);
+  encoded_.append(std::string_view(&separator, 1));
   if (name.empty()) {
-    encoded_.push_back(wholePathMark);
+    encoded_.append(std::string_view(&wholePathMark, 1));
     encoded_.append(path);
   } else {
     encoded_.append(name);
@@ -93,7 +94,8 @@ void DiskUsageChildPaths::push_back(std::string_view path) {
 }
 
 std::size_t DiskUsageChildPaths::size() const {
-  return static_cast<std::size_t>(std::count(encoded_.begin(), encoded_.end(), separator));
+  const std::string_view encoded = encoded_.view();
+  return static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), separator));
 }
 
 std::string DiskUsageChildPaths::operator[](std::size_t position) const {
@@ -105,17 +107,78 @@ std::string DiskUsageChildPaths::operator[](std::size_t position) const {
 }
 
 DiskUsageChildPaths::Iterator DiskUsageChildPaths::begin() const {
-  return {encoded_, std::min(encoded_.find(separator), encoded_.size())};
+  const std::string_view encoded = encoded_.view();
+  return {encoded, std::min(encoded.find(separator), encoded.size())};
 }
 
 bool operator==(const DiskUsageChildPaths& a, const DiskUsageChildPaths& b) {
   // Equal lists are usually encoded alike; a list that lost its first entries may keep another
   // folder than one built from the rest.
-  return a.encoded_ == b.encoded_ || std::equal(a.begin(), a.end(), b.begin(), b.end());
+  return a.encoded_.view() == b.encoded_.view() ||
+         std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 bool operator==(const DiskUsageChildPaths& a, const std::vector<std::string>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+DiskUsageChildPaths::Buffer::Buffer(const Buffer& other) {
+  const std::string_view text = other.view();
+  if (!text.empty()) {
+    storage_ = std::make_unique_for_overwrite<char[]>(headerSize + text.size());
+    setHeader({text.size(), text.size()});
+    std::memcpy(data(), text.data(), text.size());
+  }
+}
+
+DiskUsageChildPaths::Buffer& DiskUsageChildPaths::Buffer::operator=(const Buffer& other) {
+  if (this != &other) {
+    *this = Buffer(other);
+  }
+  return *this;
+}
+
+std::string_view DiskUsageChildPaths::Buffer::view() const {
+  return storage_ ? std::string_view(storage_.get() + headerSize, header().size)
+                  : std::string_view();
+}
+
+void DiskUsageChildPaths::Buffer::append(std::string_view text) {
+  if (text.empty()) {
+    return;
+  }
+  Header current = header();
+  const std::size_t wanted = current.size + text.size();
+  if (wanted > current.capacity) {
+    const std::size_t capacity = std::max(wanted, 2 * current.capacity);
+    std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(headerSize + capacity);
+    if (storage_) {
+      std::memcpy(grown.get() + headerSize, storage_.get() + headerSize, current.size);
+    }
+    storage_ = std::move(grown);
+    current.capacity = capacity;
+  }
+  std::memcpy(data() + current.size, text.data(), text.size());
+  current.size = wanted;
+  setHeader(current);
+}
+
+void DiskUsageChildPaths::Buffer::shrinkTo(std::size_t size) {
+  if (storage_) {
+    setHeader({size, header().capacity});
+  }
+}
+
+DiskUsageChildPaths::Buffer::Header DiskUsageChildPaths::Buffer::header() const {
+  Header stored;
+  if (storage_) {
+    std::memcpy(&stored, storage_.get(), headerSize);
+  }
+  return stored;
+}
+
+void DiskUsageChildPaths::Buffer::setHeader(const Header& header) {
+  std::memcpy(storage_.get(), &header, headerSize);
 }
 
 }  // namespace corvane

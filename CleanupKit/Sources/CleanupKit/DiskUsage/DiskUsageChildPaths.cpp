@@ -37,7 +37,7 @@ std::string_view folderOf(std::string_view path) {
 }  // namespace
 
 DiskUsageChildPaths::Iterator::Iterator(std::string_view encoded, std::size_t position)
-    : encoded_(encoded), position_(position) {
+    : encoded_(encoded), folder_(encoded.substr(0, encoded.find(separator))), position_(position) {
   if (position_ < encoded_.size()) {
     decode();
   }
@@ -56,13 +56,18 @@ void DiskUsageChildPaths::Iterator::decode() {
   const std::string_view entry = encoded_.substr(position_ + 1, entryEnd_ - position_ - 1);
   if (entry.front() == wholePathMark) {
     path_.assign(entry.substr(1));
+    folderLength_ = 0;
     return;
   }
-  const std::string_view folder = encoded_.substr(0, encoded_.find(separator));
-  path_.assign(folder);
-  if (folder != "/") {
-    path_.push_back('/');
+  // The folder stays in place from one child to the next; only the name is replaced.
+  if (folderLength_ == 0) {
+    path_.assign(folder_);
+    if (folder_ != "/") {
+      path_.push_back('/');
+    }
+    folderLength_ = path_.size();
   }
+  path_.resize(folderLength_);
   path_.append(entry);
 }
 

@@ -47,9 +47,12 @@ class DiskUsageChildPaths {
     void decode();
 
     std::string_view encoded_;
+    std::string_view folder_;
     std::size_t position_ = 0;
     std::size_t entryEnd_ = 0;
     std::string path_;
+    // The length of the folder and its slash at the start of `path_`; 0 while it is not there.
+    std::size_t folderLength_ = 0;
   };
 
   using iterator = Iterator;

@@ -52,13 +52,14 @@
 // Before and after `children` became one buffer per folder (the folder's path once, then each
 // child's name, behind one pointer, so a node shrank from 96 to 80 bytes and lost one allocation
 // per kept child) and a folder's record kept its child records as a range instead of a list,
-// five alternated pairs at load 1.9-6.3, medians of the pairs:
-//   scan cpu s                1.21 -> 1.11       cpu / one-thread sum    1.40 -> 1.29
-//   cpu / one worker          1.13 -> 1.08       wall / gdu              0.39 -> 0.37
-//   context switches           116 -> 75         faults per scan  12,700 -> 8,900
-//   peak MiB (gdu 207)          61 -> 45         first-touch share       0.13 -> 0.10
-// (pairs of the sum ratio 1.80 / 1.43 / 1.40 / 1.37 / 1.40 -> 1.32 / 1.23 / 1.29 / 1.20 / 1.32, so
-// the goal is met by the median only; a first touch cost 12-16 us, 26 in the first "before" run).
+// seven alternated pairs at load 1.9-6.3, medians of the pairs:
+//   scan cpu s                1.24 -> 1.11       cpu / one-thread sum    1.40 -> 1.24
+//   cpu / one worker          1.05 -> 1.07       wall / gdu              0.39 -> 0.37
+//   context switches           116 -> 86         faults per scan  12,700 -> 8,900
+//   peak MiB (gdu 207)          61 -> 44         first-touch share       0.13 -> 0.10
+// (pairs of the sum ratio 1.80 / 1.43 / 1.40 / 1.37 / 1.40 / 1.23 / 1.48 -> 1.32 / 1.23 / 1.29 /
+// 1.20 / 1.32 / 1.06 / 1.24: lower by 0.08-0.48, median 0.17, and still above 1.3 in two pairs; a
+// first touch cost 12-16 us, 26 in the first "before" run).
 // The buffer held as a std::string alone (32 bytes in every node) gave 9,600 faults and 48 MiB.
 // Sized first on the old code through glibc's settings, which the program does not rely on: huge
 // pages for the heap (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) cut the one-worker scan's faults from

@@ -7,7 +7,7 @@
 // the median of every figure and the ratios the scan is held to:
 //   processor time with all workers ≤ 1.3 × that of one worker and of the single-threaded sum,
 //   wall time ≤ 0.5 × gdu's, fewer than 1,000 context switches per scan.
-// The returned snapshot's own memory (about 260 bytes per kept node) is touched page by page; on a
+// The returned snapshot's own memory (about 200 bytes per kept node) is touched page by page; on a
 // virtual machine whose page faults are slow the table's estimate of the share of processor time
 // spent on first touches shows how much of the scan's time that is, against the sum, which keeps
 // no tree.
@@ -49,6 +49,29 @@
 // scan's processor time; the one-worker scan alone is about 1.6 x the sum, and about half of
 // the difference is those first touches of the snapshot's memory, a third of which holds the
 // copies of the child paths in `children`.
+// Before and after `children` became one buffer per folder (the folder's path once, then each
+// child's name, behind one pointer, so a node shrank from 96 to 80 bytes and lost one allocation
+// per kept child) and a folder's record kept its child records as a range instead of a list,
+// seven alternated pairs at load 1.9-6.3, medians of the pairs:
+//   scan cpu s                1.24 -> 1.11       cpu / one-thread sum    1.40 -> 1.24
+//   cpu / one worker          1.05 -> 1.07       wall / gdu              0.39 -> 0.37
+//   context switches           116 -> 86         faults per scan  12,700 -> 8,900
+//   peak MiB (gdu 207)          61 -> 44         first-touch share       0.13 -> 0.10
+// (pairs of the sum ratio 1.80 / 1.43 / 1.40 / 1.37 / 1.40 / 1.23 / 1.48 -> 1.32 / 1.23 / 1.29 /
+// 1.20 / 1.32 / 1.06 / 1.24: lower by 0.08-0.48, median 0.17, and still above 1.3 in two pairs; a
+// first touch cost 12-16 us, 26 in the first "before" run).
+// The buffer held as a std::string alone (32 bytes in every node) gave 9,600 faults and 48 MiB.
+// Sized first on the old code through glibc's settings, which the program does not rely on: huge
+// pages for the heap (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) cut the one-worker scan's faults from
+// 13,000 to 5,500 and its cpu by 8%, but left the scan with workers at 12,000, as their threads'
+// heaps are not covered; a large trim threshold, top pad and mmap threshold changed nothing,
+// because the benchmark hands freed memory back before each scan, so every scan's memory is fresh
+// whatever the heap keeps. What the scan touches is the lever, not how the heap grows. Of the
+// faults left, the nodes' blocks and their own paths are about a third each; storage in huge-page
+// blocks would reach the nodes only, through the node map's public block type, and was not tried.
+// Reading a child list now rebuilds each path from the folder and the name: in the disk map
+// benchmark the listing of a folder with 100,000 children went from 32 to 37-39 ms and its
+// presentation from 2.4 to 2.6 ms (alternated, load 1.5-1.9; goal 100 ms).
 
 #include <atomic>
 #include <cstdio>

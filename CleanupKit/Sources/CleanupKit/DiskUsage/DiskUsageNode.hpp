@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <CleanupKit/DiskUsage/DiskScanIssue.hpp>
+#include <CleanupKit/DiskUsage/DiskUsageChildPaths.hpp>
 
 namespace corvane {
 
@@ -26,7 +26,7 @@ struct DiskUsageNode {
   // Allocated bytes of hard-link duplicates at or below the entry.
   std::uint64_t hardLinkBytesCountedElsewhere = 0;
   // Paths of the direct children in the order the scan appended them (not sorted).
-  std::vector<std::string> children;
+  DiskUsageChildPaths children;
   DiskScanIssueSet issues;
   // The directory had entries that count in its figures but have no node of their own.
   bool hasOmittedSmallChildren = false;

@@ -239,7 +239,7 @@ class BudgetedWalk {
     DiskUsageProgress progress{
         entries_, currentPath, {rootPath_, {}, std::chrono::system_clock::now(), 0}};
     DiskUsageNodeMap& shown = progress.snapshot.nodes;
-    std::vector<std::string> shownChildren;
+    DiskUsageChildPaths shownChildren;
     const std::size_t count = std::min(topLevel_.size(), reportedTopLevelChildren);
     for (std::size_t index = 0; index < count; ++index) {
       const std::string& path = topLevel_[index];

@@ -89,14 +89,15 @@ void InteractiveWalkCoordinator::finishDirectory(const DirTask& task, Worker& wo
   record.ownLogicalBytes += listing.ownLogical;
   record.ownHardLinkElsewhere += listing.ownHardLinkElsewhere;
   record.retainedFiles = std::move(listing.files);
-  record.childPaths = std::move(listing.childPaths);
+  record.childPaths = listing.childPaths;
   record.hasOmittedSmallChildren = record.hasOmittedSmallChildren || listing.omitted;
   record.issues.formUnion(listing.localIssues);
 
   const std::int64_t childDepth = task.depth + 1;
   const bool makeTasks = !scheduler_.wasCancelled();
   const std::size_t firstChild = dirRecords_.claim(listing.subdirs.size());
-  record.childDirIndices.reserve(listing.subdirs.size());
+  record.firstChildIndex = static_cast<std::int64_t>(firstChild);
+  record.childDirCount = static_cast<std::int64_t>(listing.subdirs.size());
   for (std::size_t position = 0; position < listing.subdirs.size(); ++position) {
     SubdirectoryEntry& subdirectory = listing.subdirs[position];
     const std::size_t index = firstChild + position;
@@ -108,7 +109,6 @@ void InteractiveWalkCoordinator::finishDirectory(const DirTask& task, Worker& wo
                   .depth = childDepth,
                   .liveAnchorIndex = childDepth <= liveDepth ? signedIndex : record.liveAnchorIndex,
                   .issues = subdirectory.issues});
-    record.childDirIndices.push_back(signedIndex);
     if (subdirectory.shouldDescend && makeTasks) {
       worker.madeTasks.push_back(DirTask{signedIndex, std::move(subdirectory.path), childDepth,
                                          subdirectory.expectedIdentity});

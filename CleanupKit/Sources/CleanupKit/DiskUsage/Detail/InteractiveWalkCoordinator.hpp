@@ -44,13 +44,16 @@ struct DirRecord {
   // depth only, where a deeper booking adds to its anchor and the anchor's ancestors.
   std::uint64_t liveAllocatedBytes = 0;
   std::uint64_t liveLogicalBytes = 0;
-  std::vector<std::int64_t> childDirIndices;
+  // The child records, claimed together: indices `firstChildIndex` up to before
+  // `firstChildIndex + childDirCount`.
+  std::int64_t firstChildIndex = 0;
+  std::int64_t childDirCount = 0;
   // The nodes of the directory's retained non-directory entries, in the order of their paths in
   // `childPaths`; built by the worker that listed it, and taken over whole by the final snapshot.
   std::vector<DiskUsageNode> retainedFiles;
-  // The paths of the child records in `childDirIndices` order, then those of the retained files in
+  // The paths of the child records in index order, then those of the retained files in
   // the order they were retained.
-  std::vector<std::string> childPaths;
+  DiskUsageChildPaths childPaths;
   // The seed that stands in for the directory, when one was mounted here.
   const DiskUsageSnapshot* mountedSeed = nullptr;
   bool hasOmittedSmallChildren = false;

@@ -49,12 +49,13 @@ void InteractiveWalkCoordinator::buildLiveSubtree(std::int64_t recordIndex,
                            std::max<std::int64_t>(2, 5 - record.depth), nodes);
     return;
   }
-  std::vector<std::string> children;
+  DiskUsageChildPaths children;
   if (published && record.depth < liveDepth) {
     const bool isRoot = recordIndex == 0;
     // Each total is read once, so the order below holds although workers keep adding.
     std::vector<std::pair<std::uint64_t, std::int64_t>> directories;
-    for (const std::int64_t child : record.childDirIndices) {
+    for (std::int64_t child = record.firstChildIndex;
+         child < record.firstChildIndex + record.childDirCount; ++child) {
       const std::uint64_t total =
           liveValue(dirRecords_[static_cast<std::size_t>(child)].liveAllocatedBytes);
       if (isRoot || total != 0) {
@@ -194,21 +195,19 @@ DiskUsageSnapshot InteractiveWalkCoordinator::buildFinalSnapshot(
       continue;
     }
     // The prepared child paths lead with the directories, in record order; pruned ones go.
-    std::vector<std::string> children = std::move(record.childPaths);
+    DiskUsageChildPaths children = std::move(record.childPaths);
+    const auto firstChild = static_cast<std::size_t>(record.firstChildIndex);
+    const auto childDirCount = static_cast<std::size_t>(record.childDirCount);
+    const auto keptChild = [&](std::size_t position) {
+      return position >= childDirCount || !prunable(firstChild + position);
+    };
     bool leftOutChild = false;
-    std::size_t kept = 0;
-    for (std::size_t position = 0; position < children.size(); ++position) {
-      if (position < record.childDirIndices.size() &&
-          prunable(static_cast<std::size_t>(record.childDirIndices[position]))) {
-        leftOutChild = true;
-        continue;
-      }
-      if (kept != position) {
-        children[kept] = std::move(children[position]);
-      }
-      ++kept;
+    for (std::size_t position = 0; position < childDirCount; ++position) {
+      leftOutChild = leftOutChild || !keptChild(position);
     }
-    children.resize(kept);
+    if (leftOutChild) {
+      children.keepIf(keptChild);
+    }
     // Takes the workers' lists over; a path already present (a name listed twice) is replaced.
     nodes.adopt(std::move(record.retainedFiles));
     directories.push_back(

@@ -24,13 +24,13 @@ struct InteractiveWalkCoordinator::Listing {
   DiskScanIssueSet localIssues;
   std::vector<SubdirectoryEntry> subdirs;
   std::vector<DiskUsageNode> files;
-  std::vector<std::string> childPaths;
+  // Kept from folder to folder for its capacity; the booking takes a copy of exactly its size.
+  DiskUsageChildPaths childPaths;
 
   // Gathers the kept and small nodes into one list of exactly their size, which the final
   // snapshot takes over whole, and lists the child paths, on the worker's own time rather than in
   // the single-threaded final step.
   void prepareHandOver() {
-    childPaths.reserve(subdirs.size() + kept.size() + small.size());
     files.reserve(kept.size() + small.size());
     for (const SubdirectoryEntry& subdirectory : subdirs) {
       childPaths.push_back(subdirectory.path);

@@ -29,6 +29,24 @@
 // (the scissor drops the antialiased edge off the pixel grid and shifts a corner pixel by one
 // level), and in the application it gave no gain above the noise (21.4 % and 24.4 % before,
 // 26.1 % after, load 7 to 15).
+// Where a cleanup frame's time goes under software OpenGL (perf and per-thread times, at the
+// default 960 x 760 window, load 2 to 7): the rasteriser's threads about 13 % of a core (of
+// which clearing the colour and depth buffers each frame is a sixth, and waking and joining its
+// threads much of the rest outside shading), the render thread 3.5 %, the artwork's painting in
+// the pool 2.3 %, the main thread 1.8 %. Hiding the card's parts one at a time: its background
+// 3 points, the artwork's texture 2.5, its texts about 1; with all three gone the page still
+// costs 13 %, so the card alone cannot bring it to 15 %. The scene graph keeps its 25 batches
+// from frame to frame (no rebuilds); a still artwork with frames still drawn saves the painting
+// and nothing in the rasteriser, so uploading the whole texture each frame costs little; a
+// square, a rounded and an unantialiased background cost the same (the rasteriser pays per
+// pixel). The artwork's texture is now sampled nearest where it lies on whole device pixels (the
+// same pixels: a linear filter at texel centres returns each texel; a stand-in texture of its
+// size costs a third as much nearest): before 17.0 18.2 18.6 19.2 19.6 21.2 26.2 %, after
+// 15.8 16.1 16.5 17.8 18.2 20.4 23.6 % (seven alternated pairs, load 2.3 to 6.3, medians
+// 19.2 % and 17.8 %); cleanup / software 4.6 %, settings 0.13 % and 0.20 % after. Left out:
+// drawing the moving parts as scene-graph nodes (a texture moved by fractions of a pixel or
+// turned resamples, so the pixels would differ from the painter's), and the window without a
+// depth buffer (about a point, but window-wide).
 //
 //   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
 //

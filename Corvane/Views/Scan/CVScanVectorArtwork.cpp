@@ -1,6 +1,10 @@
 #include "Views/Scan/CVScanVectorArtwork.hpp"
 
 #include <QPainter>
+#include <QSGGeometryNode>
+#include <QSGRendererInterface>
+#include <QSGTextureMaterial>
+#include <cmath>
 
 namespace corvane {
 
@@ -10,6 +14,9 @@ CVScanVectorArtwork::CVScanVectorArtwork(QQuickItem* parent) : QQuickPaintedItem
   connect(this, &CVScanVectorArtwork::inputsChanged, this, &CVScanVectorArtwork::requestFrame);
   connect(this, &QQuickItem::widthChanged, this, &CVScanVectorArtwork::requestFrame);
   connect(this, &QQuickItem::heightChanged, this, &CVScanVectorArtwork::requestFrame);
+  // A move can take the item on or off whole pixels, which decides how its texture is sampled.
+  connect(this, &QQuickItem::xChanged, this, [this] { update(); });
+  connect(this, &QQuickItem::yChanged, this, [this] { update(); });
 }
 
 void CVScanVectorArtwork::requestFrame() {
@@ -29,6 +36,43 @@ void CVScanVectorArtwork::itemChange(ItemChange change, const ItemChangeData& va
   } else if (change == ItemVisibleHasChanged) {
     refreshOnScreen();
   }
+}
+
+QSGNode* CVScanVectorArtwork::updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) {
+  node = QQuickPaintedItem::updatePaintNode(node, data);
+  // The software renderer's node draws its image itself, with no material.
+  const QSGRendererInterface* renderer = window()->rendererInterface();
+  auto* geometryNode = dynamic_cast<QSGGeometryNode*>(node);
+  if (renderer == nullptr || !QSGRendererInterface::isApiRhiBased(renderer->graphicsApi()) ||
+      geometryNode == nullptr) {
+    return node;
+  }
+  // Sampled at texel centres a linear filter gives each texel as it is, as a nearest one does,
+  // and software OpenGL samples a nearest one at a fraction of the cost.
+  const QSGTexture::Filtering filtering =
+      smooth() && !onWholePixels() ? QSGTexture::Linear : QSGTexture::Nearest;
+  for (QSGMaterial* material : {geometryNode->material(), geometryNode->opaqueMaterial()}) {
+    auto* textured = dynamic_cast<QSGOpaqueTextureMaterial*>(material);
+    if (textured != nullptr && textured->filtering() != filtering) {
+      textured->setFiltering(filtering);
+      geometryNode->markDirty(QSGNode::DirtyMaterial);
+    }
+  }
+  return node;
+}
+
+bool CVScanVectorArtwork::onWholePixels() const {
+  const QQuickWindow* shownIn = window();
+  if (shownIn == nullptr) {
+    return false;
+  }
+  const double ratio = shownIn->effectiveDevicePixelRatio();
+  const QPointF origin = mapToScene(QPointF(0, 0));
+  const QPointF across = mapToScene(QPointF(width(), 0)) - origin;
+  const QPointF down = mapToScene(QPointF(0, height())) - origin;
+  const auto whole = [ratio](double value) { return value * ratio == std::round(value * ratio); };
+  return across == QPointF(width(), 0) && down == QPointF(0, height()) && whole(origin.x()) &&
+         whole(origin.y()) && whole(width()) && whole(height());
 }
 
 void CVScanVectorArtwork::watchWindow(QQuickWindow* window) {

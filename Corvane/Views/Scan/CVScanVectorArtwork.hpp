@@ -81,6 +81,7 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
 
  protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
+  QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -91,6 +92,8 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   void requestFrame();
   void watchWindow(QQuickWindow* window);
   void refreshOnScreen();
+  // The item lies on the window's device pixels one texel to a pixel, unscaled and unrotated.
+  [[nodiscard]] bool onWholePixels() const;
 
   QString stageID_;
   ScanArtworkInputs inputs_;

@@ -116,20 +116,8 @@ UserFolders AIToolCleanupGuard::physicalFolders(const UserFolders& folders) {
 }
 
 std::shared_ptr<const Detail::AIToolRoots> Detail::aiToolRoots(const UserFolders& folders) {
-  constexpr std::string_view kind = "ai-tool-roots";
-  const std::array<const std::string*, 4> parts = {&folders.home, &folders.data, &folders.config,
-                                                   &folders.cache};
-  std::size_t size = kind.size();
-  for (const std::string* folder : parts) {
-    size += folder->size() + 1;
-  }
-  std::string key;
-  key.reserve(size);
-  key += kind;
-  for (const std::string* folder : parts) {
-    key += '\0';
-    key += *folder;
-  }
+  const std::string key = PathResolutionMemo::preparedKey(
+      "ai-tool-roots", {folders.home, folders.data, folders.config, folders.cache});
   return PathResolutionMemo::prepared<AIToolRoots>(key, [&] {
     const UserFolders physical = AIToolCleanupGuard::physicalFolders(folders);
     const UserFolders physicalDefaults =

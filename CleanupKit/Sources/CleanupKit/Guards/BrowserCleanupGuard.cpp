@@ -179,11 +179,8 @@ std::vector<BrowserBrand> BrowserCleanupGuard::affectedBrowsers(std::string_view
 
 // Prepared afresh, or the calling thread's resolution memo's.
 BrowserCleanupGuard::DataRoots BrowserCleanupGuard::dataRoots(const UserFolders& folders) {
-  std::string key = "browser-roots";
-  for (const std::string* folder : {&folders.home, &folders.config, &folders.cache}) {
-    key += '\0';
-    key += *folder;
-  }
+  const std::string key = PathResolutionMemo::preparedKey(
+      "browser-roots", {folders.home, folders.config, folders.cache});
   return DataRoots(PathResolutionMemo::prepared<DataRoots::Forms>(key, [&] {
     DataRoots::Forms table;
     for (const BrowserBrand brand : allCases<BrowserBrand>()) {

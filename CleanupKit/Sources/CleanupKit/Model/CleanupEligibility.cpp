@@ -44,11 +44,9 @@ bool canMoveToTrash(std::string_view path) {
   // read once, and each entry's status is the one the gate read when it judged the entry. Outside
   // one, every question reads the disk.
   const auto accessOf = [](const std::string& folder) {
-    std::string key = "folder-access";
-    key += '\0';
-    key += folder;
     return *PathResolutionMemo::prepared<FileSystem::FolderAccess>(
-        key, [&] { return FileSystem::folderAccess(folder); });
+        PathResolutionMemo::preparedKey("folder-access", {folder}),
+        [&] { return FileSystem::folderAccess(folder); });
   };
   const std::string entry = Path::standardize(path);
   const PathResolutionMemo::Status status = PathResolutionMemo::linkStatus(entry);

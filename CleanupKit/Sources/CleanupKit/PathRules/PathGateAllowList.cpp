@@ -49,14 +49,16 @@ bool isPathAllowedForScan(std::string_view path, const std::optional<std::string
       Detail::isTrashStructure(judged, *tables)) {
     return false;
   }
+  // A sensitive path was refused above.
+  constexpr bool sensitive = false;
   // Caches of these tools may sit inside container folders that step below refuses.
-  if (Detail::underAllowedPrefix(judged, tables->scanToolData(), false)) {
+  if (Detail::underAllowedPrefix(judged, tables->scanToolData(), sensitive)) {
     return true;
   }
   if (tables->scanBlocks().holdsEitherForm(judged)) {
     return false;
   }
-  return Detail::underAllowedPrefix(judged, tables->junk(), false);
+  return Detail::underAllowedPrefix(judged, tables->junk(), sensitive);
 }
 
 }  // namespace PathGate

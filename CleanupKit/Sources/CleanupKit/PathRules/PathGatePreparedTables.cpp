@@ -26,35 +26,13 @@ const T& lazily(std::optional<T>& slot, Build build) {
 }
 
 // What makes two machines' tables differ: the home judged and every folder of the context the
-// tables name. Every gate question builds it, so it is written into one allocation.
+// tables name.
 std::string memoKey(const std::string& home, const PlatformContext& context) {
-  constexpr std::string_view kind = "gate";
-  const std::array<const std::string*, 13> parts = {&home,
-                                                    &context.homeDirectory,
-                                                    &context.systemRoot,
-                                                    &context.temporaryDirectory,
-                                                    &context.dataHome,
-                                                    &context.configHome,
-                                                    &context.cacheHome,
-                                                    &context.downloadsDirectory,
-                                                    &context.desktopDirectory,
-                                                    &context.documentsDirectory,
-                                                    &context.picturesDirectory,
-                                                    &context.musicDirectory,
-                                                    &context.videosDirectory};
-  std::size_t size = kind.size() + 1;
-  for (const std::string* part : parts) {
-    size += part->size() + 1;
-  }
-  std::string key;
-  key.reserve(size);
-  key += kind;
-  key += '\0';
-  for (const std::string* part : parts) {
-    key += *part;
-    key += '\0';
-  }
-  return key;
+  return PathResolutionMemo::preparedKey(
+      "gate", {home, context.homeDirectory, context.systemRoot, context.temporaryDirectory,
+               context.dataHome, context.configHome, context.cacheHome, context.downloadsDirectory,
+               context.desktopDirectory, context.documentsDirectory, context.picturesDirectory,
+               context.musicDirectory, context.videosDirectory});
 }
 
 // Each of the home's folders `suffixes`, standardised, followed by where Linux keeps the same

@@ -50,6 +50,22 @@ void PathResolutionMemo::rememberStatus(std::string path, Status status) {
   statuses_.insert_or_assign(std::move(path), status);
 }
 
+std::string PathResolutionMemo::preparedKey(std::string_view kind,
+                                            std::initializer_list<std::string_view> parts) {
+  std::size_t size = kind.size();
+  for (const std::string_view part : parts) {
+    size += part.size() + 1;
+  }
+  std::string key;
+  key.reserve(size);
+  key += kind;
+  for (const std::string_view part : parts) {
+    key += '\0';
+    key += part;
+  }
+  return key;
+}
+
 PathResolutionMemo::Status PathResolutionMemo::linkStatus(const std::string& path,
                                                           PathResolutionMemo* memo) {
   if (memo != nullptr) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,9 +65,12 @@ class PathResolutionMemo {
   [[nodiscard]] std::optional<Walk> findWalk(std::string_view lexical) const;
   void rememberWalk(std::string lexical, Walk walk);
 
+  // The key of a table of `kind` made from `parts`: each part follows a NUL, which no path holds.
+  [[nodiscard]] static std::string preparedKey(std::string_view kind,
+                                               std::initializer_list<std::string_view> parts);
   // The table of type T that `build` prepares for `key` (which names what the table is made
-  // from): the calling thread's memo keeps the first one it prepares under that key and gives
-  // it again; without a memo every call prepares a new one.
+  // from, see `preparedKey`): the calling thread's memo keeps the first one it prepares under that
+  // key and gives it again; without a memo every call prepares a new one.
   template <typename T, typename Build>
   [[nodiscard]] static std::shared_ptr<const T> prepared(const std::string& key, Build build) {
     PathResolutionMemo* memo = current();

@@ -1,6 +1,7 @@
 #include "App/ApplicationSetup.hpp"
 
 #include <QQmlEngine>
+#include <QtGlobal>
 #include <clocale>
 
 #include "AI/TovikAvatarImageProvider.hpp"
@@ -16,6 +17,10 @@ namespace corvane::ApplicationSetup {
 
 void prepareProcess() {
   std::setlocale(LC_NUMERIC, "C");
+  // Pages are flat, so the scene graph can draw in paint order instead of sorting opaque items
+  // by depth: the same pixels, and cheaper for every fragment a software rasteriser shades. Qt
+  // reads it as each window starts.
+  qputenv("QSG_NO_DEPTH_BUFFER", "1");
 }
 
 void configureEngine(QQmlEngine& engine) {

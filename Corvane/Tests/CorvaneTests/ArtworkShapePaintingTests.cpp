@@ -52,6 +52,13 @@ TEST(ArtworkShapePaintingTests, ALayerLaysItsShapesDownTogetherAtItsOpacity) {
   const std::optional<QRectF> bounds = artworkShapeBounds(layer);
   ASSERT_TRUE(bounds.has_value());
   EXPECT_TRUE(bounds->contains(QRectF(5, 5, 30, 30)));
+  ArtworkShape far = square("far", QRectF(50, 60, 5, 5), Qt::red);
+  EXPECT_EQ(artworkShapeBounds(std::vector{layer, far}), bounds->united(QRectF(49, 59, 7, 7)));
+  ArtworkShape label;
+  label.kind = ArtworkShape::Kind::text;
+  label.text = QStringLiteral("Cleanup");
+  EXPECT_EQ(artworkShapeBounds(std::vector{layer, label}), std::nullopt)
+      << "text may run past its box";
 }
 
 TEST(ArtworkShapePaintingTests, GradientsFillAndStrokeInTheShapesCoordinates) {

@@ -49,16 +49,55 @@ QSGNode* CVScanVectorArtwork::updatePaintNode(QSGNode* node, UpdatePaintNodeData
   }
   // Sampled at texel centres a linear filter gives each texel as it is, as a nearest one does,
   // and software OpenGL samples a nearest one at a fraction of the cost.
+  const bool wholePixels = onWholePixels();
   const QSGTexture::Filtering filtering =
-      smooth() && !onWholePixels() ? QSGTexture::Linear : QSGTexture::Nearest;
+      smooth() && !wholePixels ? QSGTexture::Linear : QSGTexture::Nearest;
+  const QSGTexture* texture = nullptr;
   for (QSGMaterial* material : {geometryNode->material(), geometryNode->opaqueMaterial()}) {
     auto* textured = dynamic_cast<QSGOpaqueTextureMaterial*>(material);
-    if (textured != nullptr && textured->filtering() != filtering) {
+    if (textured == nullptr) {
+      continue;
+    }
+    texture = textured->texture();
+    if (textured->filtering() != filtering) {
       textured->setFiltering(filtering);
       geometryNode->markDirty(QSGNode::DirtyMaterial);
     }
   }
+  if (texture != nullptr) {
+    fitQuad(*geometryNode, *texture, wholePixels);
+  }
   return node;
+}
+
+void CVScanVectorArtwork::fitQuad(QSGGeometryNode& node, const QSGTexture& texture, bool narrow) {
+  QSGGeometry* geometry = node.geometry();
+  if (geometry == nullptr || geometry->vertexCount() != 4 ||
+      geometry->sizeOfVertex() != int(sizeof(QSGGeometry::TexturedPoint2D))) {
+    return;
+  }
+  const QSGGeometry::TexturedPoint2D* corners = geometry->vertexDataAsTexturedPoint2D();
+  const TexturedQuad drawn{
+      QRectF(QPointF(corners[0].x, corners[0].y), QPointF(corners[3].x, corners[3].y)),
+      QRectF(QPointF(corners[0].tx, corners[0].ty), QPointF(corners[3].tx, corners[3].ty)),
+  };
+  // The item lays its quad down afresh when its size or texture changes.
+  if (drawn != fittedQuad_ || texture.textureSize() != wholeTextureSize_) {
+    wholeQuad_ = drawn;
+    wholeTextureSize_ = texture.textureSize();
+  }
+  std::optional<TexturedQuad> fitted;
+  if (narrow) {
+    if (const std::optional<QRectF> reach = artworkShapeBounds(scene_)) {
+      fitted = wholeQuad_.covering(*reach, wholeTextureSize_);
+    }
+  }
+  const TexturedQuad wanted = fitted.value_or(wholeQuad_);
+  if (wanted != drawn) {
+    QSGGeometry::updateTexturedRectGeometry(geometry, wanted.rect, wanted.source);
+    node.markDirty(QSGNode::DirtyGeometry);
+  }
+  fittedQuad_ = wanted;
 }
 
 bool CVScanVectorArtwork::onWholePixels() const {

@@ -17,6 +17,10 @@
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Scan/ScanArtworkFrames.hpp"
 #include "Views/Scan/ScanArtworkScene.hpp"
+#include "Views/Scan/TexturedQuad.hpp"
+
+class QSGGeometryNode;
+class QSGTexture;
 
 namespace corvane {
 
@@ -94,6 +98,9 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   void refreshOnScreen();
   // The item lies on the window's device pixels one texel to a pixel, unscaled and unrotated.
   [[nodiscard]] bool onWholePixels() const;
+  // When `narrow`, draws only the part of the texture the frame's shapes reach, else all of it:
+  // software OpenGL pays for every pixel a quad covers, even a clear one.
+  void fitQuad(QSGGeometryNode& node, const QSGTexture& texture, bool narrow);
 
   QString stageID_;
   ScanArtworkInputs inputs_;
@@ -103,6 +110,11 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   ScanArtworkFrames frames_;
   QPointer<QQuickWindow> watchedWindow_;
   bool onScreen_ = false;
+  // The quad the painted item's node draws over its whole texture, the texture's size then, and
+  // the quad last set in its place.
+  TexturedQuad wholeQuad_;
+  QSize wholeTextureSize_;
+  TexturedQuad fittedQuad_;
 };
 
 }  // namespace corvane

@@ -87,14 +87,11 @@ std::optional<QRectF> artworkShapeBounds(const ArtworkShape& shape) {
   }
   QRectF box;
   if (shape.kind == ArtworkShape::Kind::layer) {
-    for (const ArtworkShape& part : shape.layer) {
-      const std::optional<QRectF> partBox = artworkShapeBounds(part);
-      if (!partBox) {
-        return std::nullopt;
-      }
-      box |= *partBox;
+    const std::optional<QRectF> parts = artworkShapeBounds(shape.layer);
+    if (!parts) {
+      return std::nullopt;
     }
-    box = shape.transform.mapRect(box);
+    box = shape.transform.mapRect(*parts);
     return shape.clip ? box.intersected(shape.transform.mapRect(shape.clip->boundingRect())) : box;
   }
   if (shape.kind == ArtworkShape::Kind::line) {
@@ -113,6 +110,18 @@ std::optional<QRectF> artworkShapeBounds(const ArtworkShape& shape) {
   }
   // Antialiasing touches the pixels around an edge.
   return box.adjusted(-1, -1, 1, 1);
+}
+
+std::optional<QRectF> artworkShapeBounds(const std::vector<ArtworkShape>& shapes) {
+  QRectF box;
+  for (const ArtworkShape& shape : shapes) {
+    const std::optional<QRectF> shapeBox = artworkShapeBounds(shape);
+    if (!shapeBox) {
+      return std::nullopt;
+    }
+    box |= *shapeBox;
+  }
+  return box;
 }
 
 const ArtworkShape* findArtworkShape(const std::vector<ArtworkShape>& shapes,

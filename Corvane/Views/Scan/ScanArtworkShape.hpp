@@ -115,6 +115,8 @@ class ArtworkImageCache {
 // The box, in the artwork's coordinates, outside which the shape leaves every pixel untouched;
 // none for text, which may run past its box.
 [[nodiscard]] std::optional<QRectF> artworkShapeBounds(const ArtworkShape& shape);
+// The union of the shapes' boxes; none when one of them has none.
+[[nodiscard]] std::optional<QRectF> artworkShapeBounds(const std::vector<ArtworkShape>& shapes);
 
 // The first shape of `role` in `shapes` or inside their layers, depth first; none when absent.
 [[nodiscard]] const ArtworkShape* findArtworkShape(const std::vector<ArtworkShape>& shapes,

@@ -68,8 +68,10 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +100,32 @@ Settings parseSettings(int& argc, char** argv) {
   settings.settle = std::chrono::seconds(flags.number("settle", 5));
   return settings;
 }
+
+// The run's private home, temporary and XDG folders, removed however the run ends. Declared
+// before the processes that use it, so they are stopped first.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::filesystem::path root) : root_(std::move(root)) {
+    std::filesystem::remove_all(root_);
+    for (const char* folder : {"home", "tmp", "data", "config", "cache", "runtime"}) {
+      std::filesystem::create_directories(root_ / folder);
+    }
+    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  [[nodiscard]] std::string operator/(const char* folder) const {
+    return (root_ / folder).string();
+  }
+
+ private:
+  std::filesystem::path root_;
+};
 
 // A child process that is stopped (SIGTERM, then SIGKILL) and reaped when it goes out of scope.
 class Child {
@@ -219,14 +247,9 @@ struct Page {
 void idlePage(benchmark::State& state, const Settings& settings, const Backend& backend,
               const Page& page) {
   for (auto _ : state) {
-    const std::filesystem::path scratch =
+    const ScratchFolder scratch(
         std::filesystem::temp_directory_path() /
-        ("corvane-idle-" + std::to_string(::getpid()) + "-" + page.name + "-" + backend.name);
-    std::filesystem::remove_all(scratch);
-    for (const char* folder : {"home", "tmp", "data", "config", "cache", "runtime"}) {
-      std::filesystem::create_directories(scratch / folder);
-    }
-    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
+        ("corvane-idle-" + std::to_string(::getpid()) + "-" + page.name + "-" + backend.name));
 
     int displayPipe[2];
     if (::pipe(displayPipe) != 0) {
@@ -257,11 +280,10 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
          "QSG_RHI_BACKEND", "LIBGL_ALWAYS_SOFTWARE", "DBUS_SESSION_BUS_ADDRESS"});
     environment.insert(
         environment.end(),
-        {"DISPLAY=" + display, "HOME=" + (scratch / "home").string(),
-         "TMPDIR=" + (scratch / "tmp").string(), "XDG_DATA_HOME=" + (scratch / "data").string(),
-         "XDG_CONFIG_HOME=" + (scratch / "config").string(),
-         "XDG_CACHE_HOME=" + (scratch / "cache").string(),
-         "XDG_RUNTIME_DIR=" + (scratch / "runtime").string(), "QT_QPA_PLATFORM=xcb"});
+        {"DISPLAY=" + display, "HOME=" + scratch / "home", "TMPDIR=" + scratch / "tmp",
+         "XDG_DATA_HOME=" + scratch / "data", "XDG_CONFIG_HOME=" + scratch / "config",
+         "XDG_CACHE_HOME=" + scratch / "cache", "XDG_RUNTIME_DIR=" + scratch / "runtime",
+         "QT_QPA_PLATFORM=xcb"});
     environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
     Child app;
     if (!app.start({settings.app}, environment)) {
@@ -304,7 +326,6 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
     state.counters["xServerPercentOfOneCore"] = 100 * (*serverAfter - *serverBefore) / wall;
     app.stop();
     server.stop();
-    std::filesystem::remove_all(scratch);
   }
 }
 

@@ -45,8 +45,18 @@
 // 15.8 16.1 16.5 17.8 18.2 20.4 23.6 % (seven alternated pairs, load 2.3 to 6.3, medians
 // 19.2 % and 17.8 %); cleanup / software 4.6 %, settings 0.13 % and 0.20 % after. Left out:
 // drawing the moving parts as scene-graph nodes (a texture moved by fractions of a pixel or
-// turned resamples, so the pixels would differ from the painter's), and the window without a
-// depth buffer (about a point, but window-wide).
+// turned resamples, so the pixels would differ from the painter's).
+// Then the artwork's quad was narrowed, while it lies on whole pixels, to the texels its shapes
+// reach (the rest of its texture is clear, and the rasteriser pays for every pixel a quad
+// covers), and windows drew without a depth buffer (flat pages: paint order gives the same
+// pixels, with no depth clear or test per fragment). Four alternated pairs, load 0.1 to 0.7:
+// before 18.9 20.8 18.2 22.3 %, after 17.3 16.6 17.7 19.0 % (medians 19.9 % and 17.5 %);
+// cleanup / software 4.2 %, settings 0.07 % and 0.16 % after.
+// Compare builds in alternated pairs only: the same binary gave 17.4 % and 22.8 % within twenty
+// minutes as the shared machine's speed drifted. Left out, as levers on the whole window or the
+// driver rather than on the page: a window without a stencil buffer, the rasteriser's thread
+// count (LP_NUM_THREADS) and Qt's single-threaded render loop. Of a frame's time, the
+// rasteriser's threads still take about three fifths and the render thread a fifth.
 //
 //   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
 //

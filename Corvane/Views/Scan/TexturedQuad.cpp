@@ -7,26 +7,20 @@ namespace corvane {
 
 namespace {
 
-// Where along one axis the covering quad starts and ends, in points and as fractions of the
-// whole quad's length.
+// Where along one axis the covering quad starts and ends, as fractions of the whole quad's
+// length, which place its points and its texture coordinates alike.
 struct Span {
   double first;
   double last;
-  double firstFraction;
-  double lastFraction;
 };
 
-// The texel boundaries along one axis of a quad from `start` over `length` around `from`..`to`.
-// The quad's own far edge is kept exactly rather than rebuilt from a texel count.
-Span wholeTexels(double start, double length, double texelLength, double from, double to) {
+// The texel boundaries along one axis of a quad `length` long around `from`..`to` (measured from
+// its start). The quad's own far edge stays exact rather than rebuilt from a texel count.
+Span wholeTexels(double length, double texelLength, double from, double to) {
   const double count = std::round(length / texelLength);
-  const double low = std::max(0.0, std::floor((from - start) / texelLength) - 1);
-  const double high = std::min(count, std::ceil((to - start) / texelLength) + 1);
-  if (high >= count) {
-    return {start + low * texelLength, start + length, low * texelLength / length, 1};
-  }
-  return {start + low * texelLength, start + high * texelLength, low * texelLength / length,
-          high * texelLength / length};
+  const double low = std::max(0.0, std::floor(from / texelLength) - 1);
+  const double high = std::min(count, std::ceil(to / texelLength) + 1);
+  return {low * texelLength / length, high >= count ? 1.0 : high * texelLength / length};
 }
 
 }  // namespace
@@ -38,17 +32,17 @@ std::optional<TexturedQuad> TexturedQuad::covering(const QRectF& region, QSize t
   }
   const double texelWidth = rect.width() / (source.width() * texels.width());
   const double texelHeight = rect.height() / (source.height() * texels.height());
-  const Span across =
-      wholeTexels(rect.left(), rect.width(), texelWidth, inside.left(), inside.right());
-  const Span down =
-      wholeTexels(rect.top(), rect.height(), texelHeight, inside.top(), inside.bottom());
-  return TexturedQuad{
-      QRectF(QPointF(across.first, down.first), QPointF(across.last, down.last)),
-      QRectF(QPointF(source.left() + across.firstFraction * source.width(),
-                     source.top() + down.firstFraction * source.height()),
-             QPointF(source.left() + across.lastFraction * source.width(),
-                     source.top() + down.lastFraction * source.height())),
+  const Span across = wholeTexels(rect.width(), texelWidth, inside.left() - rect.left(),
+                                  inside.right() - rect.left());
+  const Span down = wholeTexels(rect.height(), texelHeight, inside.top() - rect.top(),
+                                inside.bottom() - rect.top());
+  const auto part = [&](const QRectF& whole) {
+    return QRectF(QPointF(whole.left() + across.first * whole.width(),
+                          whole.top() + down.first * whole.height()),
+                  QPointF(whole.left() + across.last * whole.width(),
+                          whole.top() + down.last * whole.height()));
   };
+  return TexturedQuad{part(rect), part(source)};
 }
 
 }  // namespace corvane

@@ -19,8 +19,11 @@ void prepareProcess() {
   std::setlocale(LC_NUMERIC, "C");
   // Pages are flat, so the scene graph can draw in paint order instead of sorting opaque items
   // by depth: the same pixels, and cheaper for every fragment a software rasteriser shades. Qt
-  // reads it as each window starts.
+  // reads these as each window starts.
   qputenv("QSG_NO_DEPTH_BUFFER", "1");
+  // A stencil buffer only serves clipping inside a turned item, which no window does; without
+  // one a window has no depth-stencil buffer to clear and store each frame.
+  qputenv("QSG_NO_STENCIL_BUFFER", "1");
 }
 
 void configureEngine(QQmlEngine& engine) {

@@ -53,10 +53,24 @@
 // before 18.9 20.8 18.2 22.3 %, after 17.3 16.6 17.7 19.0 % (medians 19.9 % and 17.5 %);
 // cleanup / software 4.2 %, settings 0.07 % and 0.16 % after.
 // Compare builds in alternated pairs only: the same binary gave 17.4 % and 22.8 % within twenty
-// minutes as the shared machine's speed drifted. Left out, as levers on the whole window or the
-// driver rather than on the page: a window without a stencil buffer, the rasteriser's thread
-// count (LP_NUM_THREADS) and Qt's single-threaded render loop. Of a frame's time, the
-// rasteriser's threads still take about three fifths and the render thread a fifth.
+// minutes as the shared machine's speed drifted. Better still, measure the two at the same time,
+// each pinned to its own pair of cores, and swap the pairs each round:
+//   taskset -c 4,5 AppIdleBenchmark --app=<before> --benchmark_filter=cleanup/softwareOpenGL &
+//   taskset -c 6,7 AppIdleBenchmark --app=<after> --benchmark_filter=cleanup/softwareOpenGL
+// Then windows lost their stencil buffer as well (no window clips inside a turned item), so a
+// window has no depth-stencil buffer to clear and store each frame. Sixteen such rounds of 40 to
+// 45 s, load 0.2 to 6: before 13.1 to 17.0 % (median 14.9 %), after 13.1 to 20.8 % (median
+// 14.0 %), lower in twelve rounds of sixteen by 0.6 to 2.9 points. The two rounds of 19 and 21 %
+// after still drew 24 frames a second; single runs of either build reach 18 to 22 % when the
+// machine slows. The goal of 15 % is met on the median, with single runs on either side of it.
+// One run of all four after: cleanup / software 4.0 %, software OpenGL 13.8 %, settings 0.07 %
+// and 0.10 %.
+// Left out, as levers on the driver or on how every window is driven rather than on what is
+// drawn: the rasteriser's thread count (LP_NUM_THREADS) and Qt's single-threaded render loop
+// (neither clearly above the noise here). Of a frame's time, the rasteriser's threads still take
+// about three fifths and the render thread a fifth; of the rasteriser's, the scan card's rounded
+// background is most of the pixels shaded, and the scene graph blends every item once the window
+// has no depth buffer, so an opaque cover over its middle costs more rather than less.
 //
 //   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
 //

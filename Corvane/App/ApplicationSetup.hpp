@@ -14,7 +14,7 @@ inline constexpr const char* testHostSceneUrl = "qrc:/Corvane/App/TestHostScene.
 // Call right after the application object exists. Qt sets the C library's locale from the
 // environment, which would make every printf-style number follow the user's locale (a decimal
 // comma); the interface writes numbers the same way in both its languages, so numbers are reset
-// to the neutral form. Windows draw their pages without a depth buffer.
+// to the neutral form. Windows draw their pages without a depth or stencil buffer.
 void prepareProcess();
 
 // Makes the application's QML module and image providers available to `engine`.

@@ -52,9 +52,9 @@
 // pixels, with no depth clear or test per fragment). Four alternated pairs, load 0.1 to 0.7:
 // before 18.9 20.8 18.2 22.3 %, after 17.3 16.6 17.7 19.0 % (medians 19.9 % and 17.5 %);
 // cleanup / software 4.2 %, settings 0.07 % and 0.16 % after.
-// Compare builds in alternated pairs only: the same binary gave 17.4 % and 22.8 % within twenty
-// minutes as the shared machine's speed drifted. Better still, measure the two at the same time,
-// each pinned to its own pair of cores, and swap the pairs each round:
+// Never compare builds one run after the other: the same binary gave 17.4 % and 22.8 % within
+// twenty minutes as the shared machine's speed drifted. Alternate them, or better, measure both
+// at once, each pinned to its own pair of cores, and swap the pairs each round:
 //   taskset -c 4,5 AppIdleBenchmark --app=<before> --benchmark_filter=cleanup/softwareOpenGL &
 //   taskset -c 6,7 AppIdleBenchmark --app=<after> --benchmark_filter=cleanup/softwareOpenGL
 // Then windows lost their stencil buffer as well (no window clips inside a turned item), so a

@@ -8,6 +8,11 @@ function(corvane_apply_warnings target)
   if(CORVANE_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # A batch includes its sources, so GCC reports a test's fixture class in an anonymous namespace
+  # as if a header had declared it.
+  if(CORVANE_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # Builds every target of the calling folder and below with the sanitizers CORVANE_SANITIZE names.
@@ -28,6 +33,34 @@ function(corvane_apply_sanitizers)
   add_link_options(${flags})
 endfunction()
 
+# What a build spends on debug information and on linking, chosen when configuring:
+# CORVANE_DEBUG_INFO "full" (-g), "lines" (-g1: files and lines in stack traces) or "none" (-g0),
+# empty keeps what the build type says; CORVANE_LINKER "mold", "lld", "gold" or empty for the
+# compiler's default. The test command builds with less than a developer's build keeps.
+function(corvane_apply_build_cost_settings)
+  set(CORVANE_DEBUG_INFO "" CACHE STRING "Debug information: full, lines, none or empty")
+  set_property(CACHE CORVANE_DEBUG_INFO PROPERTY STRINGS "" full lines none)
+  if(CORVANE_DEBUG_INFO STREQUAL "full")
+    add_compile_options(-g)
+  elseif(CORVANE_DEBUG_INFO STREQUAL "lines")
+    add_compile_options(-g1)
+  elseif(CORVANE_DEBUG_INFO STREQUAL "none")
+    add_compile_options(-g0)
+  elseif(NOT CORVANE_DEBUG_INFO STREQUAL "")
+    message(FATAL_ERROR "CORVANE_DEBUG_INFO is full, lines, none or empty, "
+      "not \"${CORVANE_DEBUG_INFO}\"")
+  endif()
+
+  set(CORVANE_LINKER "" CACHE STRING "Linker: mold, lld, gold or empty for the default")
+  set_property(CACHE CORVANE_LINKER PROPERTY STRINGS "" mold lld gold)
+  if(NOT CORVANE_LINKER STREQUAL "")
+    if(NOT CORVANE_LINKER MATCHES "^(mold|lld|gold)$")
+      message(FATAL_ERROR "CORVANE_LINKER is mold, lld, gold or empty, not \"${CORVANE_LINKER}\"")
+    endif()
+    add_link_options(-fuse-ld=${CORVANE_LINKER})
+  endif()
+endfunction()
+
 # corvane_add_kit(<Name> DEPENDS ... PRIVATE_DEPENDS ...): a static engine library built from every
 # .cpp under Sources/<Name>, whose headers are included as <Name/Header.hpp>.
 function(corvane_add_kit name)
@@ -42,7 +75,9 @@ endfunction()
 
 # corvane_add_tests(<Target> DEPENDS ...): one GoogleTest program from every .cpp under
 # Tests/<Target>, whose Support folder (fixtures several test folders share) is an include folder;
-# CTest runs each case on its own so they spread over the cores.
+# CTest runs each case on its own so they spread over the cores. A program built with sanitizers
+# takes about a second to start, so there CTest runs its cases in shards of about eight source
+# files' worth, each shard one process.
 function(corvane_add_tests target)
   cmake_parse_arguments(TESTS "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/*.cpp)
@@ -53,8 +88,19 @@ function(corvane_add_tests target)
   target_link_libraries(${target} PRIVATE ${TESTS_DEPENDS} GTest::gmock GTest::gtest_main)
   corvane_apply_warnings(${target})
   # The label lets a run pick one program's cases (`ctest -L`).
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${target})
+  if(CORVANE_SANITIZE STREQUAL "")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${target})
+  else()
+    list(LENGTH sources source_count)
+    math(EXPR last_shard "(${source_count} + 7) / 8 - 1")
+    math(EXPR shard_count "${last_shard} + 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${target}.shard${shard} COMMAND ${target})
+      set_tests_properties(${target}.shard${shard} PROPERTIES LABELS ${target}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shard_count};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
 endfunction()
 
 # corvane_add_benchmark(<Name> DEPENDS ...): one Google Benchmark program from every .cpp in the

@@ -11,6 +11,7 @@ packages=(
   pkg-config
   ccache
   clang-format
+  mold
   # engines
   nlohmann-json3-dev
   libplist-dev

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the engine kits and their tests with sanitizers into a folder of their own and runs the
-# PlatformKit, CleanupKit and MonitorKit tests: `address` (address and undefined behaviour, in
-# build-asan, the default) or `thread` (in build-tsan). Any finding fails the run.
+# tests of the five kits (PlatformKit, CleanupKit, MonitorKit, UninstallHelperKit, PetArchiveKit):
+# `address` (address and undefined behaviour, in build-asan, the default) or `thread` (in
+# build-tsan). Any finding fails the run. Sources are compiled in batches with line tables only
+# (files and lines in the reports), as CORVANE_UNITY_BUILD and CORVANE_DEBUG_INFO say.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,9 +20,11 @@ esac
 scripts/setup.sh
 # Warnings are checked by the plain build; the instrumented code only has to run.
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$sanitize" \
-  -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+  -DCORVANE_BUILD_BENCHMARKS=OFF -DCORVANE_UNITY_BUILD="${CORVANE_UNITY_BUILD-ON}" \
+  -DCORVANE_DEBUG_INFO="${CORVANE_DEBUG_INFO_SANITIZED-lines}" \
+  -DCORVANE_LINKER="${CORVANE_LINKER-mold}" >/dev/null
 jobs=${CORVANE_JOBS:-$(nproc)}
-kits=(PlatformKitTests CleanupKitTests MonitorKitTests)
+kits=(PlatformKitTests CleanupKitTests MonitorKitTests UninstallHelperKitTests PetArchiveKitTests)
 cmake --build "$folder" --parallel "$jobs" --target "${kits[@]}"
 
 suppressions=$PWD/scripts/sanitizer-suppressions

@@ -13,7 +13,7 @@ namespace {
 
 using testing::LanguageFixture;
 
-const char* const markedTable =
+const char* const markedReasonTable =
     "\"aitools.reason.default\" = \"[default]\";\n"
     "\"aitools.reason.in_use\" = \"[in_use]\";\n"
     "\"aitools.reason.cache\" = \"[cache]\";\n"
@@ -22,7 +22,7 @@ const char* const markedTable =
     "\"aitools.group.worktree\" = \"[worktree]\";\n";
 
 TEST(AIToolCleanupCopyTest, ReasonTable) {
-  LanguageFixture fixture(testing::Tables{{"en", markedTable}});
+  LanguageFixture fixture(testing::Tables{{"en", markedReasonTable}});
   const struct {
     const char* code;
     const char* text;
@@ -42,7 +42,7 @@ TEST(AIToolCleanupCopyTest, ReasonTable) {
 }
 
 TEST(AIToolCleanupCopyTest, GroupTitles) {
-  LanguageFixture fixture(testing::Tables{{"en", markedTable}});
+  LanguageFixture fixture(testing::Tables{{"en", markedReasonTable}});
   AIToolCleanupGroup conversations;
   conversations.kind = AIDataKind::conversation;
   conversations.owner = AITool::claude;

@@ -12,7 +12,7 @@ namespace {
 using namespace AIToolCleanupRowText;
 using testing::LanguageFixture;
 
-const char* const markedTable =
+const char* const markedRowTable =
     "\"aitools.shared_blobs\" = \"[shared %d]\";\n"
     "\"aitools.model_full_size\" = \"[full %@]\";\n"
     "\"aitools.git_status\" = \"[git %d %d %d]\";\n"
@@ -78,7 +78,7 @@ TEST(AIToolCleanupRowTextTest, TheSizeColumnMarksLowerBoundsAndMissingSizes) {
 }
 
 TEST(AIToolCleanupRowTextTest, TheModelLineNeedsSharedFilesAndALargerFullSize) {
-  LanguageFixture fixture(testing::Tables{{"en", markedTable}});
+  LanguageFixture fixture(testing::Tables{{"en", markedRowTable}});
   const struct {
     std::map<std::string, std::string> metadata;
     AIDataKind kind;
@@ -106,7 +106,7 @@ TEST(AIToolCleanupRowTextTest, TheModelLineNeedsSharedFilesAndALargerFullSize) {
 }
 
 TEST(AIToolCleanupRowTextTest, WorktreeDetailsNeedAKnownGitState) {
-  LanguageFixture fixture(testing::Tables{{"en", markedTable}});
+  LanguageFixture fixture(testing::Tables{{"en", markedRowTable}});
   const struct {
     std::map<std::string, std::string> metadata;
     const char* text;
@@ -146,7 +146,7 @@ TEST(AIToolCleanupRowTextTest, IssuesAreRoutedByPrefix) {
 }
 
 TEST(AIToolCleanupRowTextTest, GroupSummaries) {
-  LanguageFixture fixture(testing::Tables{{"en", markedTable}});
+  LanguageFixture fixture(testing::Tables{{"en", markedRowTable}});
   const AICleanupCandidate ready = candidate(AIDataKind::conversation, {}, 1000);
   AICleanupCandidate unverified = candidate(AIDataKind::model, {}, 2000);
   unverified.reason = "modelGraphIncomplete";

@@ -11,7 +11,6 @@ namespace corvane {
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 TEST(CVFractionTests, WorkProgressCountsWhatIsNotFiniteAsNothingDone) {
   struct Case {
@@ -25,8 +24,8 @@ TEST(CVFractionTests, WorkProgressCountsWhatIsNotFiniteAsNothingDone) {
       {1.7, 1, "100%"},
       {-0.2, 0, "0%"},
       {notANumber, 0, "0%"},
-      {infinity, 0, "0%"},
-      {-infinity, 0, "0%"},
+      {std::numeric_limits<double>::infinity(), 0, "0%"},
+      {-std::numeric_limits<double>::infinity(), 0, "0%"},
       // Truncated, not rounded: 0.29 × 100 is just under 29 in double precision.
       {0.999, 0.999, "99%"},
       {0.29, 0.29, "28%"},
@@ -44,8 +43,8 @@ TEST(CVFractionTests, GaugesShowNotANumberAsFull) {
   EXPECT_EQ(CVFraction::gauge(1), 1);
   EXPECT_EQ(CVFraction::gauge(1.7), 1);
   EXPECT_EQ(CVFraction::gauge(notANumber), 1);
-  EXPECT_EQ(CVFraction::gauge(infinity), 1);
-  EXPECT_EQ(CVFraction::gauge(-infinity), 0);
+  EXPECT_EQ(CVFraction::gauge(std::numeric_limits<double>::infinity()), 1);
+  EXPECT_EQ(CVFraction::gauge(-std::numeric_limits<double>::infinity()), 0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace corvane {
 namespace {
 
-using Kind = TovikAction::Kind;
+using ActionKind = TovikAction::Kind;
 
 DiagnosticFinding findingWith(FindingAction action,
                               FindingSeverity severity = FindingSeverity::info) {
@@ -34,12 +34,12 @@ class DiagnosticChatRulesTests : public ::testing::Test {
 };
 
 TEST_F(DiagnosticChatRulesTests, AFindingBecomesTheButtonOfItsAction) {
-  const std::vector<std::pair<FindingAction, std::optional<Kind>>> table = {
-      {FindingAction::openMonitor, Kind::openMonitor},
-      {FindingAction::openCleanupAndScan, Kind::cleanup},
-      {FindingAction::openSoftware, Kind::openSoftware},
-      {FindingAction::quitProcess, Kind::quitProcess},
-      {FindingAction::openVavavo, Kind::openDiagnostic},
+  const std::vector<std::pair<FindingAction, std::optional<ActionKind>>> table = {
+      {FindingAction::openMonitor, ActionKind::openMonitor},
+      {FindingAction::openCleanupAndScan, ActionKind::cleanup},
+      {FindingAction::openSoftware, ActionKind::openSoftware},
+      {FindingAction::quitProcess, ActionKind::quitProcess},
+      {FindingAction::openVavavo, ActionKind::openDiagnostic},
       {FindingAction::none, std::nullopt},
   };
   for (const auto& [action, kind] : table) {
@@ -51,10 +51,10 @@ TEST_F(DiagnosticChatRulesTests, AFindingBecomesTheButtonOfItsAction) {
   }
   DiagnosticFinding app = findingWith(FindingAction::openSoftware);
   app.appBundleID = "org.example.Editor";
-  EXPECT_EQ(DiagnosticChatRules::tovikAction(app)->kind, Kind::uninstall);
+  EXPECT_EQ(DiagnosticChatRules::tovikAction(app)->kind, ActionKind::uninstall);
   app.appBundleID.reset();
   app.appPath = "/Applications/Editor.app";
-  EXPECT_EQ(DiagnosticChatRules::tovikAction(app)->kind, Kind::uninstall);
+  EXPECT_EQ(DiagnosticChatRules::tovikAction(app)->kind, ActionKind::uninstall);
 
   DiagnosticFinding process = findingWith(FindingAction::quitProcess);
   process.actionTitle.clear();
@@ -62,34 +62,34 @@ TEST_F(DiagnosticChatRulesTests, AFindingBecomesTheButtonOfItsAction) {
   process.processName = "Player";
   process.secondaryAction = FindingAction::openMonitor;
   EXPECT_EQ(*DiagnosticChatRules::tovikAction(process),
-            (TovikAction{"rule-1", Kind::quitProcess, "Title", "Detail", "Player", std::nullopt,
-                         std::nullopt, 512, "Player", "85%"}));
+            (TovikAction{"rule-1", ActionKind::quitProcess, "Title", "Detail", "Player",
+                         std::nullopt, std::nullopt, 512, "Player", "85%"}));
 }
 
 TEST_F(DiagnosticChatRulesTests, AnAssistantActionBecomesAFindingOfItsKind) {
   struct Case {
-    Kind kind;
+    ActionKind kind;
     std::optional<FindingKind> findingKind;
     FindingSeverity severity;
     FindingAction action;
     std::string cta;
   };
   const std::vector<Case> table = {
-      {Kind::cleanup, FindingKind::cleanup, FindingSeverity::warn,
+      {ActionKind::cleanup, FindingKind::cleanup, FindingSeverity::warn,
        FindingAction::openCleanupAndScan, "act.open_cleanup"},
-      {Kind::uninstall, FindingKind::software, FindingSeverity::warn, FindingAction::openSoftware,
-       "act.see_detail"},
-      {Kind::openSoftware, FindingKind::software, FindingSeverity::info,
+      {ActionKind::uninstall, FindingKind::software, FindingSeverity::warn,
+       FindingAction::openSoftware, "act.see_detail"},
+      {ActionKind::openSoftware, FindingKind::software, FindingSeverity::info,
        FindingAction::openSoftware, "act.open_software"},
-      {Kind::openMonitor, FindingKind::monitor, FindingSeverity::info, FindingAction::openMonitor,
-       "act.open_monitor"},
-      {Kind::quitProcess, FindingKind::monitor, FindingSeverity::info, FindingAction::quitProcess,
-       "act.quit_process"},
-      {Kind::openSettings, FindingKind::ok, FindingSeverity::info, FindingAction::openVavavo,
+      {ActionKind::openMonitor, FindingKind::monitor, FindingSeverity::info,
+       FindingAction::openMonitor, "act.open_monitor"},
+      {ActionKind::quitProcess, FindingKind::monitor, FindingSeverity::info,
+       FindingAction::quitProcess, "act.quit_process"},
+      {ActionKind::openSettings, FindingKind::ok, FindingSeverity::info, FindingAction::openVavavo,
        "act.open_settings"},
-      {Kind::openDiagnostic, std::nullopt, FindingSeverity::info, FindingAction::none,
+      {ActionKind::openDiagnostic, std::nullopt, FindingSeverity::info, FindingAction::none,
        "act.open_diagnostic"},
-      {Kind::none, std::nullopt, FindingSeverity::info, FindingAction::none, "act.go_look"},
+      {ActionKind::none, std::nullopt, FindingSeverity::info, FindingAction::none, "act.go_look"},
   };
   for (const Case& example : table) {
     TovikAction action;
@@ -118,7 +118,7 @@ TEST_F(DiagnosticChatRulesTests, AnAssistantActionBecomesAFindingOfItsKind) {
 TEST_F(DiagnosticChatRulesTests, AnUntitledQuitProposalTakesTheKindsTexts) {
   TovikAction action;
   action.id = "q";
-  action.kind = Kind::quitProcess;
+  action.kind = ActionKind::quitProcess;
   action.appName = "Player";
   action.bundleID = "org.example.Player";
   action.appPath = "/Applications/Player.app";
@@ -141,10 +141,10 @@ TEST_F(DiagnosticChatRulesTests, DefaultActionsOpenTheMonitorAndTheCleanupPage) 
   const std::vector<TovikAction> none =
       DiagnosticChatRules::defaultNavigationActions(0, language.localizer);
   ASSERT_EQ(none.size(), 2U);
-  EXPECT_EQ(none[0].kind, Kind::openMonitor);
+  EXPECT_EQ(none[0].kind, ActionKind::openMonitor);
   EXPECT_EQ(none[0].title, "act.open_monitor");
   EXPECT_EQ(none[0].detail, "diag.ok_card_detail");
-  EXPECT_EQ(none[1].kind, Kind::cleanup);
+  EXPECT_EQ(none[1].kind, ActionKind::cleanup);
   EXPECT_EQ(none[1].title, "act.open_cleanup");
   EXPECT_EQ(none[1].detail, "cleanup.scanning_hint");
   EXPECT_FALSE(none[1].appPath || none[1].processPID || none[1].metric);

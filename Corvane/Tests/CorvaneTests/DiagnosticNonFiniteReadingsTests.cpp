@@ -19,9 +19,6 @@ namespace {
 using testing::diskVolume;
 using testing::healthySnapshot;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-
 struct Case {
   std::string name;
   std::function<void(MonitorSnapshot&)> change;
@@ -29,7 +26,9 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> made;
-  for (const double value : {nan, infinity, -infinity}) {
+  for (const double value :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     const std::string text = std::to_string(value);
     made.push_back({"processor " + text, [=](MonitorSnapshot& s) { s.cpu->totalUsage = value; }});
     made.push_back({"memory total " + text, [=](MonitorSnapshot& s) { s.ram->total = value; }});
@@ -101,8 +100,8 @@ TEST(DiagnosticNonFiniteReadingsTests, EveryRuleTheFingerprintAndTheScorePassThe
 TEST(DiagnosticNonFiniteReadingsTests, UnusableReadingsCountAsMissingEvidence) {
   testing::DiagnosticFixture fixture;
   MonitorSnapshot snapshot = healthySnapshot(fixture.now());
-  snapshot.cpu->totalUsage = nan;
-  snapshot.disks[0].free = infinity;
+  snapshot.cpu->totalUsage = std::numeric_limits<double>::quiet_NaN();
+  snapshot.disks[0].free = std::numeric_limits<double>::infinity();
   const DiagnosticReport report = DiagnosticScanEngine::buildReport(
       snapshot, 0, 0, {}, false, false, fixture.now(), fixture.environment);
   EXPECT_EQ(report.findings.size(), 2U);
@@ -111,7 +110,7 @@ TEST(DiagnosticNonFiniteReadingsTests, UnusableReadingsCountAsMissingEvidence) {
   EXPECT_EQ(report.monitorEvidenceFingerprint, "?|normal:true:3|?|");
 
   MonitorSnapshot freeUnknown = healthySnapshot(fixture.now());
-  freeUnknown.ram->free = nan;
+  freeUnknown.ram->free = std::numeric_limits<double>::quiet_NaN();
   freeUnknown.ram->pressure.value = MemoryPressure::warning;
   const DiagnosticReport memory = DiagnosticScanEngine::buildReport(
       freeUnknown, 0, 0, {}, false, false, fixture.now(), fixture.environment);

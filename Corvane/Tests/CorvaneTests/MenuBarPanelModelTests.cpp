@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 class MenuBarPanelModelTests : public ::testing::Test {
@@ -334,7 +333,8 @@ TEST(MenuBarPanelProcessRowTests, ValuesTooltipsClipboardAndTabs) {
 
 TEST(MenuBarPanelGraphicsTests, CoreBarsAndFill) {
   EXPECT_THAT(PanelGraphics::coreBarHeights({0, 0.5, 2}, 24), ElementsAre(1, 12, 24));
-  EXPECT_THAT(PanelGraphics::coreBarHeights({nan, -1}, 24), ElementsAre(1, 1));
+  EXPECT_THAT(PanelGraphics::coreBarHeights({std::numeric_limits<double>::quiet_NaN(), -1}, 24),
+              ElementsAre(1, 1));
   EXPECT_TRUE(PanelGraphics::coreBarHeights({}, 24).empty());
   std::vector<double> forty(40, 0.5);
   forty[31] = 1;
@@ -345,14 +345,16 @@ TEST(MenuBarPanelGraphicsTests, CoreBarsAndFill) {
   EXPECT_EQ(PanelGraphics::fillWidth(std::nullopt, 100), std::nullopt);
   EXPECT_EQ(PanelGraphics::fillWidth(1.5, 100), 100);
   EXPECT_EQ(PanelGraphics::fillWidth(-0.2, 100), 0);
-  EXPECT_EQ(PanelGraphics::fillWidth(nan, 100), 0);
+  EXPECT_EQ(PanelGraphics::fillWidth(std::numeric_limits<double>::quiet_NaN(), 100), 0);
   EXPECT_EQ(PanelGraphics::fillWidth(0.25, 100), 25);
 }
 
 TEST(MenuBarPanelGraphicsTests, SparklinePoints) {
   EXPECT_TRUE(PanelGraphics::sparklinePoints({0.5}, std::nullopt, 100, 24).empty());
   EXPECT_TRUE(PanelGraphics::sparklinePoints({0.5, -0.1, 0.2}, 1.0, 100, 24).empty());
-  EXPECT_TRUE(PanelGraphics::sparklinePoints({0.5, nan}, 1.0, 100, 24).empty());
+  EXPECT_TRUE(
+      PanelGraphics::sparklinePoints({0.5, std::numeric_limits<double>::quiet_NaN()}, 1.0, 100, 24)
+          .empty());
   EXPECT_THAT(PanelGraphics::sparklinePoints({0, 0}, std::nullopt, 100, 24),
               ElementsAre(QPointF(0, 22), QPointF(100, 22)));
   EXPECT_THAT(PanelGraphics::sparklinePoints({15, 5}, 10.0, 100, 24),

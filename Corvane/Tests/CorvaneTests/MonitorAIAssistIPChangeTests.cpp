@@ -23,11 +23,7 @@ namespace {
 using testing::monitorSample;
 using testing::monitorSampleTime;
 
-constexpr std::string_view englishDirective =
-    "【Language · REQUIRED — override any Chinese in this prompt】\nAll user-visible text MUST be "
-    "natural English only (body, summary, title, detail, button labels, status lines). Do NOT "
-    "reply in Chinese. Do NOT mix Chinese characters into the body. Keep JSON keys (type, summary, "
-    "actions, title, detail, …) as specified; values in English.";
+using testing::englishDirective;
 
 IPHistoryEntry entry(std::optional<std::string> from, std::optional<std::string> to,
                      std::optional<std::string> note = std::nullopt) {

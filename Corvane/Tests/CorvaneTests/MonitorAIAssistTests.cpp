@@ -30,14 +30,7 @@ using testing::LanguageScope;
 using testing::monitorSample;
 using testing::monitorSampleTime;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-
-constexpr std::string_view englishDirective =
-    "【Language · REQUIRED — override any Chinese in this prompt】\nAll user-visible text MUST be "
-    "natural English only (body, summary, title, detail, button labels, status lines). Do NOT "
-    "reply in Chinese. Do NOT mix Chinese characters into the body. Keep JSON keys (type, summary, "
-    "actions, title, detail, …) as specified; values in English.";
+using testing::englishDirective;
 constexpr std::string_view chineseDirective =
     "【语言 · "
     "强制】所有用户可见文案必须用简体中文（正文、summary、title、detail）。禁止英文整段回复。";
@@ -128,7 +121,9 @@ TEST(MonitorAIAssistRuleTests, TheChangeKeysBucketTheReadingsAndSurviveNonFinite
   EXPECT_EQ(MonitorAIAssist::tickKey(empty), "0|0|0|-|-");
   EXPECT_EQ(MonitorAIAssist::dashFingerprint(empty, monitorSampleTime), "0|0|0|-|unknown|false");
 
-  for (const double odd : {nan, infinity, -infinity, 1e300}) {
+  for (const double odd :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), 1e300}) {
     MonitorSnapshot broken = withLoad(odd, "rustc", odd);
     broken.ram->free = odd;
     broken.disks.front().free = odd;

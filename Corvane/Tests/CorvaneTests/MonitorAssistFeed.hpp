@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@
 #include "Views/Monitor/MonitorAIAssist.hpp"
 
 namespace corvane::testing {
+
+// The directive the assistant's prompts end with when the interface is in English.
+inline constexpr std::string_view englishDirective =
+    "【Language · REQUIRED — override any Chinese in this prompt】\nAll user-visible text MUST be "
+    "natural English only (body, summary, title, detail, button labels, status lines). Do NOT "
+    "reply in Chinese. Do NOT mix Chinese characters into the body. Keep JSON keys (type, summary, "
+    "actions, title, detail, …) as specified; values in English.";
 
 class LanguageScope {
  public:

@@ -22,7 +22,6 @@ using namespace MonitorHistoryRules;
 using Outcome = MonitorActionRecord::Outcome;
 
 const Clock::WallTime origin = Clock::WallTime{} + std::chrono::seconds(1'790'000'000);
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 Clock::WallTime at(double seconds) {
   return origin + std::chrono::round<Clock::Duration>(std::chrono::duration<double>(seconds));
@@ -239,7 +238,7 @@ TEST(MonitorHistoryPaneStateTests, ByteTextsClampNegativeUnknownAndHugeCounts) {
   using ByteCountFormatter::CountStyle;
   const std::string zero = ByteCountFormatter::string(0, CountStyle::memory);
   EXPECT_EQ(historyBytes(-5), zero);
-  EXPECT_EQ(historyBytes(nan), zero);
+  EXPECT_EQ(historyBytes(std::numeric_limits<double>::quiet_NaN()), zero);
   EXPECT_EQ(historyBytes(1e30),
             ByteCountFormatter::string(std::int64_t{1} << 62, CountStyle::memory));
   EXPECT_EQ(historyBytes(std::numeric_limits<double>::infinity()),
@@ -280,7 +279,10 @@ TEST(MonitorHistoryPaneStateTests, TrendLinesBreakAtGapsLongPausesAndMissingValu
       {"exactly 15 s apart", {frame(0), frame(15)}, 2, 1},
       {"15.5 s apart", {frame(0), frame(15.5)}, 2, 2},
       {"a frame without the metric", {frame(0), frame(5, std::nullopt), frame(10)}, 2, 2},
-      {"not a number", {frame(0), frame(5, nan), frame(10)}, 2, 2},
+      {"not a number",
+       {frame(0), frame(5, std::numeric_limits<double>::quiet_NaN()), frame(10)},
+       2,
+       2},
       {"infinity", {frame(0), frame(5, std::numeric_limits<double>::infinity()), frame(10)}, 2, 2},
       {"a gap 15 s after, then data", {frame(0), gap(15), frame(20)}, 2, 2},
       {"nothing usable", {gap(0), frame(5, std::nullopt)}, 0, 0},

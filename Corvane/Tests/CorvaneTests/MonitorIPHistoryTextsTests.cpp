@@ -27,7 +27,7 @@
 namespace corvane {
 namespace {
 
-namespace Texts = MonitorIPHistoryTexts;
+namespace IPHistoryTexts = MonitorIPHistoryTexts;
 using testing::monitorSampleTime;
 
 IPHistoryEntry entry(std::optional<std::string> from, std::optional<std::string> to,
@@ -57,7 +57,7 @@ class MonitorIPHistoryTextsTests : public ::testing::Test {
 };
 
 TEST_F(MonitorIPHistoryTextsTests, TheWindowChipsAndTheListFollowTheStoredWindow) {
-  EXPECT_EQ(Texts::storedWindowDays(defaults), 3) << "absent";
+  EXPECT_EQ(IPHistoryTexts::storedWindowDays(defaults), 3) << "absent";
   const struct {
     std::int64_t stored;
     int days;
@@ -73,28 +73,30 @@ TEST_F(MonitorIPHistoryTextsTests, TheWindowChipsAndTheListFollowTheStoredWindow
       {-40, -1, std::nullopt, 3, L10n::string("monitor.ip.empty_all")},
   };
   for (const auto& test : cases) {
-    ASSERT_TRUE(defaults.set(Texts::windowDaysKey, PropertyValue(test.stored)).hasValue());
-    const int days = Texts::storedWindowDays(defaults);
+    ASSERT_TRUE(defaults.set(IPHistoryTexts::windowDaysKey, PropertyValue(test.stored)).hasValue());
+    const int days = IPHistoryTexts::storedWindowDays(defaults);
     EXPECT_EQ(days, test.days);
-    const std::vector<Texts::WindowChip> chips = Texts::windowChips(days);
+    const std::vector<IPHistoryTexts::WindowChip> chips = IPHistoryTexts::windowChips(days);
     ASSERT_EQ(chips.size(), 4U);
     std::optional<int> selected;
-    for (const Texts::WindowChip& chip : chips) {
+    for (const IPHistoryTexts::WindowChip& chip : chips) {
       if (chip.selected) {
         EXPECT_FALSE(selected.has_value()) << "one chip at most";
         selected = chip.days;
       }
     }
     EXPECT_EQ(selected, test.selectedChip) << test.stored;
-    EXPECT_EQ(Texts::windowedHistory(history(), days, monitorSampleTime).size(), test.listed)
+    EXPECT_EQ(IPHistoryTexts::windowedHistory(history(), days, monitorSampleTime).size(),
+              test.listed)
         << test.stored;
-    EXPECT_EQ(Texts::emptyHistoryTitle(days), test.emptyTitle) << test.stored;
+    EXPECT_EQ(IPHistoryTexts::emptyHistoryTitle(days), test.emptyTitle) << test.stored;
   }
-  ASSERT_TRUE(defaults.set(Texts::windowDaysKey, PropertyValue("7")).hasValue());
-  EXPECT_EQ(Texts::storedWindowDays(defaults), 3) << "not an integer";
-  const std::vector<Texts::WindowChip> chips = Texts::windowChips(3);
-  EXPECT_EQ(chips[0], (Texts::WindowChip{3, L10n::string("monitor.ip.window_3d"), true}));
-  EXPECT_EQ(chips[3], (Texts::WindowChip{0, L10n::string("monitor.ip.window_all"), false}));
+  ASSERT_TRUE(defaults.set(IPHistoryTexts::windowDaysKey, PropertyValue("7")).hasValue());
+  EXPECT_EQ(IPHistoryTexts::storedWindowDays(defaults), 3) << "not an integer";
+  const std::vector<IPHistoryTexts::WindowChip> chips = IPHistoryTexts::windowChips(3);
+  EXPECT_EQ(chips[0], (IPHistoryTexts::WindowChip{3, L10n::string("monitor.ip.window_3d"), true}));
+  EXPECT_EQ(chips[3],
+            (IPHistoryTexts::WindowChip{0, L10n::string("monitor.ip.window_all"), false}));
 }
 
 TEST_F(MonitorIPHistoryTextsTests, EachEntryShowsItsChangeOrWhatIsKnown) {
@@ -114,7 +116,7 @@ TEST_F(MonitorIPHistoryTextsTests, EachEntryShowsItsChangeOrWhatIsKnown) {
       {entry(std::nullopt, std::nullopt, "first_confirm", {}), first},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(Texts::historyText(test.entry), test.text);
+    EXPECT_EQ(IPHistoryTexts::historyText(test.entry), test.text);
   }
 
   IPHistoryEntry placed = entry("A", "B", std::nullopt, {});
@@ -127,7 +129,7 @@ TEST_F(MonitorIPHistoryTextsTests, EachEntryShowsItsChangeOrWhatIsKnown) {
     IPHistoryEntry item = withPlace ? placed : entry("A", "B", std::nullopt, {});
     item.ssid = std::move(ssid);
     item.interfaceName = std::move(name);
-    return Texts::historySubtitle(item);
+    return IPHistoryTexts::historySubtitle(item);
   };
   EXPECT_EQ(subtitle("Harbour", "wlan0", true), place + " · Harbour");
   EXPECT_EQ(subtitle("", "eth0", true), place + " · eth0");
@@ -141,24 +143,25 @@ TEST_F(MonitorIPHistoryTextsTests, TheCurrentExitBlock) {
   NetworkOverview network = testing::monitorSample().networkOverview;
   const std::string since =
       Formatter::shared().stableDuration(network.publicIPConfirmedSince, monitorSampleTime);
-  EXPECT_EQ(Texts::currentExit(network, monitorSampleTime),
-            (Texts::CurrentExit{"203.0.113.7", network.publicIPPlaceLabel().value(),
-                                L10n::format("monitor.ip.stable_prefix", {since}),
-                                L10n::format("monitor.ip.exit_ip", {"203.0.113.7"})}));
+  EXPECT_EQ(IPHistoryTexts::currentExit(network, monitorSampleTime),
+            (IPHistoryTexts::CurrentExit{"203.0.113.7", network.publicIPPlaceLabel().value(),
+                                         L10n::format("monitor.ip.stable_prefix", {since}),
+                                         L10n::format("monitor.ip.exit_ip", {"203.0.113.7"})}));
   network.publicIPCity.reset();
   network.publicIPCountry.reset();
   network.publicIPCountryCode.reset();
-  EXPECT_EQ(Texts::currentExit(network, monitorSampleTime).place,
+  EXPECT_EQ(IPHistoryTexts::currentExit(network, monitorSampleTime).place,
             L10n::string("monitor.ip.city_unknown"));
   network.details.publicIP.reset();
   network.publicIPConfirmedSince.reset();
-  const Texts::CurrentExit waiting = Texts::currentExit(network, monitorSampleTime);
+  const IPHistoryTexts::CurrentExit waiting =
+      IPHistoryTexts::currentExit(network, monitorSampleTime);
   EXPECT_EQ(waiting.address, L10n::string("monitor.ip.wait_confirm"));
   EXPECT_EQ(waiting.place, "");
   EXPECT_EQ(waiting.exitText, "");
   EXPECT_EQ(waiting.stability, L10n::format("monitor.ip.stable_prefix", {"—"}));
   network.publicIPCity = "Lisbon";
-  EXPECT_EQ(Texts::currentExit(network, monitorSampleTime).place, "Lisbon")
+  EXPECT_EQ(IPHistoryTexts::currentExit(network, monitorSampleTime).place, "Lisbon")
       << "a place still known shows without an address";
 }
 
@@ -182,12 +185,14 @@ TEST_F(MonitorIPHistoryTextsTests, ThePaneModelStoresTheWindowClearsAndFollowsTh
             CountryFlag::placeLabel("Lisbon", "Portugal", "PT").value() + " · Harbour-5G");
 
   model.setWindowDays(0);
-  EXPECT_EQ(defaults.integer(Texts::windowDaysKey).valueOr(-9), 0) << "stored as an integer";
+  EXPECT_EQ(defaults.integer(IPHistoryTexts::windowDaysKey).valueOr(-9), 0)
+      << "stored as an integer";
   EXPECT_EQ(model.windowDays(), 0);
   EXPECT_EQ(model.historyRows().size(), 2);
   EXPECT_TRUE(model.windowChips().at(3).toMap()["selected"].toBool());
   // Written elsewhere (the dashboard reads the same key).
-  ASSERT_TRUE(defaults.set(Texts::windowDaysKey, PropertyValue(std::int64_t{10})).hasValue());
+  ASSERT_TRUE(
+      defaults.set(IPHistoryTexts::windowDaysKey, PropertyValue(std::int64_t{10})).hasValue());
   QCoreApplication::processEvents();
   EXPECT_EQ(model.windowDays(), 10);
   for (const QVariant& chip : model.windowChips()) {

@@ -21,7 +21,7 @@
 namespace corvane {
 namespace {
 
-namespace Texts = MonitorNetworkTexts;
+namespace NetworkTexts = MonitorNetworkTexts;
 
 NetworkConnectionDetails link(std::optional<double> transmitRateMbps,
                               std::optional<double> linkSpeedBps) {
@@ -64,8 +64,8 @@ TEST(MonitorNetworkTextsTests, LinkSpeedTextAndBar) {
   };
   for (const auto& test : cases) {
     const NetworkConnectionDetails details = link(test.rate, test.bytesPerSecond);
-    EXPECT_EQ(Texts::linkSpeedText(details), test.text) << test.text;
-    EXPECT_DOUBLE_EQ(Texts::linkSpeedProgress(details), test.progress) << test.text;
+    EXPECT_EQ(NetworkTexts::linkSpeedText(details), test.text) << test.text;
+    EXPECT_DOUBLE_EQ(NetworkTexts::linkSpeedProgress(details), test.progress) << test.text;
   }
 }
 
@@ -77,10 +77,10 @@ TEST(MonitorNetworkTextsTests, SignalScaleRunsFromMinus90ToMinus30) {
   } cases[] = {{-60, 0.5, "-60 dBm"}, {-95, 0, "-95 dBm"}, {-20, 1, "-20 dBm"},
                {-90, 0, "-90 dBm"},   {-30, 1, "-30 dBm"}, {std::nullopt, 0, "—"}};
   for (const auto& test : cases) {
-    EXPECT_DOUBLE_EQ(Texts::signalProgress(test.rssi), test.progress) << test.value;
+    EXPECT_DOUBLE_EQ(NetworkTexts::signalProgress(test.rssi), test.progress) << test.value;
     NetworkOverview network = NetworkOverview::empty();
     network.details.rssi = test.rssi;
-    const Texts::Metric signal = Texts::overview(network).metrics.at(2);
+    const NetworkTexts::Metric signal = NetworkTexts::overview(network).metrics.at(2);
     EXPECT_EQ(signal.value, test.value);
     EXPECT_DOUBLE_EQ(signal.progress, test.progress);
     EXPECT_TRUE(signal.showBar) << "the signal bar always shows";
@@ -111,8 +111,8 @@ TEST(MonitorNetworkTextsTests, RateBarsFollowTheLinkSpeedAndThePrimaryInterface)
   for (const auto& test : cases) {
     NetworkOverview network = test.network;
     network.bandwidthUsage = 0.42;
-    const Texts::Overview overview = Texts::overview(network);
-    const Texts::Metric& download = overview.metrics.at(0);
+    const NetworkTexts::Overview overview = NetworkTexts::overview(network);
+    const NetworkTexts::Metric& download = overview.metrics.at(0);
     EXPECT_EQ(download.title, L10n::string("monitor.net.download"));
     EXPECT_EQ(download.value, test.download) << test.why;
     EXPECT_DOUBLE_EQ(download.progress, test.progress) << test.why;
@@ -125,41 +125,41 @@ TEST(MonitorNetworkTextsTests, RateBarsFollowTheLinkSpeedAndThePrimaryInterface)
   NetworkOverview wifiOnly = NetworkOverview::empty();
   wifiOnly.details.transmitRateMbps = 300;
   wifiOnly.bandwidthUsage = 0.05;
-  EXPECT_EQ(Texts::overview(wifiOnly).ringCenter, "5%") << "a transmit rate is a link too";
+  EXPECT_EQ(NetworkTexts::overview(wifiOnly).ringCenter, "5%") << "a transmit rate is a link too";
 }
 
 TEST(MonitorNetworkTextsTests, HeadlineAndSampleCount) {
   const testing::LanguageScope language("en");
   NetworkOverview network = NetworkOverview::empty();
-  EXPECT_EQ(Texts::headline(network), "0 B");
-  EXPECT_EQ(Texts::sampleCount(network), 1);
-  EXPECT_EQ(Texts::sampleCountText(network), L10n::format("monitor.net.last_ns", {1}));
+  EXPECT_EQ(NetworkTexts::headline(network), "0 B");
+  EXPECT_EQ(NetworkTexts::sampleCount(network), 1);
+  EXPECT_EQ(NetworkTexts::sampleCountText(network), L10n::format("monitor.net.last_ns", {1}));
   network = withPrimary(1024, 512, std::nullopt);
-  EXPECT_EQ(Texts::headline(network), "1.5 KB");
+  EXPECT_EQ(NetworkTexts::headline(network), "1.5 KB");
   network.history.resize(7);
-  EXPECT_EQ(Texts::sampleCount(network), 7);
+  EXPECT_EQ(NetworkTexts::sampleCount(network), 7);
   network.history.resize(60);
-  EXPECT_EQ(Texts::sampleCount(network), 60);
+  EXPECT_EQ(NetworkTexts::sampleCount(network), 60);
   network.history.resize(75);
-  EXPECT_EQ(Texts::sampleCount(network), 60);
+  EXPECT_EQ(NetworkTexts::sampleCount(network), 60);
 }
 
 TEST(MonitorNetworkTextsTests, OnlyTheGenericKindIsTranslated) {
   const testing::LanguageScope language("zh-Hans");
   const std::string kind = L10n::string("monitor.net.kind");
   EXPECT_EQ(kind, "网络");
-  EXPECT_EQ(Texts::localizedLinkKind("  Network \n"), kind);
-  EXPECT_EQ(Texts::localizedLinkKind("网络"), kind);
-  EXPECT_EQ(Texts::localizedLinkKind(" Wi‑Fi "), "Wi‑Fi");
-  EXPECT_EQ(Texts::localizedLinkKind("Networks"), "Networks");
-  EXPECT_EQ(Texts::localizedLinkKind("—"), "—");
+  EXPECT_EQ(NetworkTexts::localizedLinkKind("  Network \n"), kind);
+  EXPECT_EQ(NetworkTexts::localizedLinkKind("网络"), kind);
+  EXPECT_EQ(NetworkTexts::localizedLinkKind(" Wi‑Fi "), "Wi‑Fi");
+  EXPECT_EQ(NetworkTexts::localizedLinkKind("Networks"), "Networks");
+  EXPECT_EQ(NetworkTexts::localizedLinkKind("—"), "—");
 }
 
 TEST(MonitorNetworkTextsTests, DetailRowsShowWhatIsKnown) {
   const testing::LanguageScope language("en");
   const NetworkOverview sample = testing::monitorNetworkSample().networkOverview;
-  const std::vector<Texts::Row> rows = Texts::detailRows(sample, true);
-  const std::vector<Texts::Row> expected = {
+  const std::vector<NetworkTexts::Row> rows = NetworkTexts::detailRows(sample, true);
+  const std::vector<NetworkTexts::Row> expected = {
       {"SSID", "Harbour-5G"},
       {L10n::string("monitor.net.security"), "WPA2 Personal"},
       {L10n::string("monitor.net.band"), "5 GHz"},
@@ -178,11 +178,12 @@ TEST(MonitorNetworkTextsTests, DetailRowsShowWhatIsKnown) {
   EXPECT_EQ(rows, expected);
 
   // Lookup off while an address is still known.
-  EXPECT_EQ(Texts::detailRows(sample, false).at(9).value, L10n::string("monitor.ip.lookup_off"));
+  EXPECT_EQ(NetworkTexts::detailRows(sample, false).at(9).value,
+            L10n::string("monitor.ip.lookup_off"));
 
   NetworkOverview sparse = NetworkOverview::empty();
   sparse.primary = NetworkInterfaceUsage{.interface = "eth0", .ip = "10.0.0.5"};
-  const std::vector<Texts::Row> empty = Texts::detailRows(sparse, true);
+  const std::vector<NetworkTexts::Row> empty = NetworkTexts::detailRows(sparse, true);
   ASSERT_EQ(empty.size(), 14U);
   for (const std::size_t index : {0U, 1U, 2U, 3U, 4U, 5U, 6U, 7U, 10U, 11U, 12U, 13U}) {
     EXPECT_EQ(empty[index].value, "—") << empty[index].label;
@@ -190,12 +191,13 @@ TEST(MonitorNetworkTextsTests, DetailRowsShowWhatIsKnown) {
   EXPECT_EQ(empty[8].value, "10.0.0.5") << "the primary interface's address";
   EXPECT_EQ(empty[9].value, L10n::string("monitor.ip.probing"));
   sparse.primary.reset();
-  EXPECT_EQ(Texts::detailRows(sparse, true)[8].value, "—");
+  EXPECT_EQ(NetworkTexts::detailRows(sparse, true)[8].value, "—");
   sparse.details.publicIP = "198.51.100.2";
-  EXPECT_EQ(Texts::detailRows(sparse, true)[10].value, L10n::string("monitor.net.resolving"));
-  EXPECT_EQ(Texts::detailRows(sparse, true)[9].value, "198.51.100.2");
+  EXPECT_EQ(NetworkTexts::detailRows(sparse, true)[10].value,
+            L10n::string("monitor.net.resolving"));
+  EXPECT_EQ(NetworkTexts::detailRows(sparse, true)[9].value, "198.51.100.2");
   sparse.details.publicIP = "";
-  EXPECT_EQ(Texts::detailRows(sparse, true)[9].value, L10n::string("monitor.ip.probing"));
+  EXPECT_EQ(NetworkTexts::detailRows(sparse, true)[9].value, L10n::string("monitor.ip.probing"));
 }
 
 TEST(MonitorNetworkTextsTests, TheLookupCountsOnlyAsATypedTrueInABuildWithAnEchoService) {
@@ -203,7 +205,7 @@ TEST(MonitorNetworkTextsTests, TheLookupCountsOnlyAsATypedTrueInABuildWithAnEcho
   NotificationCenter notifications;
   UserDefaults defaults(folder / "defaults.json", notifications);
   const std::string key = "monitor.publicIPLookupEnabled";
-  EXPECT_FALSE(Texts::publicIPLookupOn(defaults, true)) << "absent";
+  EXPECT_FALSE(NetworkTexts::publicIPLookupOn(defaults, true)) << "absent";
   const struct {
     PropertyValue value;
     bool on;
@@ -214,8 +216,8 @@ TEST(MonitorNetworkTextsTests, TheLookupCountsOnlyAsATypedTrueInABuildWithAnEcho
                {1.0, false}};
   for (const auto& test : cases) {
     ASSERT_TRUE(defaults.set(key, test.value).hasValue());
-    EXPECT_EQ(Texts::publicIPLookupOn(defaults, true), test.on);
-    EXPECT_FALSE(Texts::publicIPLookupOn(defaults, false)) << "no echo service, never on";
+    EXPECT_EQ(NetworkTexts::publicIPLookupOn(defaults, true), test.on);
+    EXPECT_FALSE(NetworkTexts::publicIPLookupOn(defaults, false)) << "no echo service, never on";
   }
 }
 

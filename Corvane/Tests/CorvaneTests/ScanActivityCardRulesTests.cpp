@@ -9,20 +9,20 @@ namespace corvane {
 namespace {
 
 using namespace ScanActivityCardRules;
-using Status = ScanJourney::Status;
+using JourneyStatus = ScanJourney::Status;
 
 TEST(ScanActivityCardRulesTests, TheCompactLayoutIsForRunningStoppedForcedOrRequestedCards) {
   struct Case {
-    Status status;
+    JourneyStatus status;
     bool compact;
     bool activeOverride;
     bool expected;
   };
   const std::vector<Case> cases = {
-      {Status::idle, false, false, false},    {Status::complete, false, false, false},
-      {Status::partial, false, false, false}, {Status::running, false, false, true},
-      {Status::stopped, false, false, true},  {Status::idle, true, false, true},
-      {Status::complete, false, true, true},
+      {JourneyStatus::idle, false, false, false},    {JourneyStatus::complete, false, false, false},
+      {JourneyStatus::partial, false, false, false}, {JourneyStatus::running, false, false, true},
+      {JourneyStatus::stopped, false, false, true},  {JourneyStatus::idle, true, false, true},
+      {JourneyStatus::complete, false, true, true},
   };
   for (const Case& testCase : cases) {
     EXPECT_EQ(usesCompactLayout(testCase.status, testCase.compact, testCase.activeOverride),
@@ -36,7 +36,7 @@ TEST(ScanActivityCardRulesTests, TheArtworkMovesByTheseRulesInThisOrder) {
     AnimationInputs inputs;
     bool expected;
   };
-  AnimationInputs running{true, true, false, Status::running, false, true, false};
+  AnimationInputs running{true, true, false, JourneyStatus::running, false, true, false};
   const auto with = [](AnimationInputs inputs, auto change) {
     change(inputs);
     return inputs;
@@ -48,33 +48,33 @@ TEST(ScanActivityCardRulesTests, TheArtworkMovesByTheseRulesInThisOrder) {
       {with(running, [](auto& in) { in.reduceMotion = true; }), false},
       {with(running,
             [](auto& in) {
-              in.status = Status::stopped;
+              in.status = JourneyStatus::stopped;
               in.activeOverride = true;
             }),
        false},
       {with(running,
             [](auto& in) {
-              in.status = Status::idle;
+              in.status = JourneyStatus::idle;
               in.activeOverride = true;
             }),
        true},
       // The full, inviting layout always moves; a compact finished card only under the pointer.
       {with(running,
             [](auto& in) {
-              in.status = Status::complete;
+              in.status = JourneyStatus::complete;
               in.compactLayout = false;
             }),
        true},
-      {with(running, [](auto& in) { in.status = Status::complete; }), false},
+      {with(running, [](auto& in) { in.status = JourneyStatus::complete; }), false},
       {with(running,
             [](auto& in) {
-              in.status = Status::partial;
+              in.status = JourneyStatus::partial;
               in.hovered = true;
             }),
        true},
       {with(running,
             [](auto& in) {
-              in.status = Status::idle;
+              in.status = JourneyStatus::idle;
               in.hovered = true;
               in.reduceMotion = true;
             }),
@@ -86,13 +86,13 @@ TEST(ScanActivityCardRulesTests, TheArtworkMovesByTheseRulesInThisOrder) {
 }
 
 TEST(ScanActivityCardRulesTests, SpeedAndFrameRateFollowTheScan) {
-  EXPECT_EQ(speedFactor(Status::running, false, false), 1.0);
-  EXPECT_EQ(speedFactor(Status::complete, true, false), 1.0);
-  EXPECT_EQ(speedFactor(Status::idle, false, true), 0.65);
-  EXPECT_EQ(speedFactor(Status::stopped, false, false), 0.35);
-  EXPECT_DOUBLE_EQ(frameInterval(Status::running, false), 1.0 / 30);
-  EXPECT_DOUBLE_EQ(frameInterval(Status::idle, true), 1.0 / 30);
-  EXPECT_DOUBLE_EQ(frameInterval(Status::partial, false), 1.0 / 24);
+  EXPECT_EQ(speedFactor(JourneyStatus::running, false, false), 1.0);
+  EXPECT_EQ(speedFactor(JourneyStatus::complete, true, false), 1.0);
+  EXPECT_EQ(speedFactor(JourneyStatus::idle, false, true), 0.65);
+  EXPECT_EQ(speedFactor(JourneyStatus::stopped, false, false), 0.35);
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::running, false), 1.0 / 30);
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::idle, true), 1.0 / 30);
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::partial, false), 1.0 / 24);
 }
 
 TEST(ScanActivityCardRulesTests, TheFullArtworkFitsTheCardBetween140And360PointsWide) {

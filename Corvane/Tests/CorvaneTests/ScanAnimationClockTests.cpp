@@ -13,11 +13,11 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Status = ScanJourney::Status;
+using JourneyStatus = ScanJourney::Status;
 
 const Clock::WallTime origin{std::chrono::seconds(1'700'000'000)};
 
-ScanJourneyValue journey(Status status, std::optional<std::string> active = std::nullopt,
+ScanJourneyValue journey(JourneyStatus status, std::optional<std::string> active = std::nullopt,
                          Clock::WallTime startedAt = origin) {
   ScanJourneyValue value;
   value.status = status;
@@ -34,32 +34,32 @@ struct Card {
 TEST(ScanAnimationClockTests, TimeRunsWhileACardAnimatesAndIsBankedWhileNoneDoes) {
   ScanAnimationClock clock;
   const Card card;
-  clock.sync(journey(Status::running, "scan.stage.npm"), true, card.owner(), origin);
+  clock.sync(journey(JourneyStatus::running, "scan.stage.npm"), true, card.owner(), origin);
   EXPECT_DOUBLE_EQ(clock.time(origin + 3s), 3.0);
   EXPECT_EQ(clock.stageID(), "scan.stage.npm");
   // The run ends: the active stage goes, the highlighted one stays; a compact card stops.
-  clock.sync(journey(Status::complete), false, card.owner(), origin + 4s);
+  clock.sync(journey(JourneyStatus::complete), false, card.owner(), origin + 4s);
   EXPECT_EQ(clock.stageID(), "scan.stage.npm");
   EXPECT_FALSE(clock.isRunning());
   EXPECT_DOUBLE_EQ(clock.time(origin + 100s), 4.0);
   // Animating again continues from the banked time.
-  clock.sync(journey(Status::complete), true, card.owner(), origin + 10s);
+  clock.sync(journey(JourneyStatus::complete), true, card.owner(), origin + 10s);
   EXPECT_DOUBLE_EQ(clock.time(origin + 12s), 6.0);
 }
 
 TEST(ScanAnimationClockTests, ANewRunStartsFromZeroWithoutAHighlightedStage) {
   ScanAnimationClock clock;
   const Card card;
-  clock.sync(journey(Status::running, "scan.stage.brew"), true, card.owner(), origin);
-  clock.sync(journey(Status::stopped), false, card.owner(), origin + 5s);
+  clock.sync(journey(JourneyStatus::running, "scan.stage.brew"), true, card.owner(), origin);
+  clock.sync(journey(JourneyStatus::stopped), false, card.owner(), origin + 5s);
   ASSERT_DOUBLE_EQ(clock.time(origin + 6s), 5.0);
-  const bool changed = clock.sync(journey(Status::running, std::nullopt, origin + 7s), false,
+  const bool changed = clock.sync(journey(JourneyStatus::running, std::nullopt, origin + 7s), false,
                                   card.owner(), origin + 7s);
   EXPECT_TRUE(changed) << "the highlighted stage was cleared";
   EXPECT_EQ(clock.stageID(), std::nullopt);
   EXPECT_DOUBLE_EQ(clock.time(origin + 9s), 0.0);
   // A journey that never ran and one that did are different runs too.
-  clock.sync(journey(Status::idle), true, card.owner(), origin + 10s);
+  clock.sync(journey(JourneyStatus::idle), true, card.owner(), origin + 10s);
   ScanJourneyValue fresh;
   clock.sync(fresh, true, card.owner(), origin + 12s);
   EXPECT_DOUBLE_EQ(clock.time(origin + 13s), 1.0);
@@ -69,7 +69,7 @@ TEST(ScanAnimationClockTests, OnlyTheDrivingCardOrAStoppedJourneyFreezesTheClock
   ScanAnimationClock clock;
   const Card first;
   const Card second;
-  const ScanJourneyValue running = journey(Status::running, "scan.stage.npm");
+  const ScanJourneyValue running = journey(JourneyStatus::running, "scan.stage.npm");
   clock.sync(running, true, first.owner(), origin);
   // A second card joins without restarting the clock and becomes the driver.
   clock.sync(running, true, second.owner(), origin + 2s);
@@ -88,7 +88,7 @@ TEST(ScanAnimationClockTests, OnlyTheDrivingCardOrAStoppedJourneyFreezesTheClock
   EXPECT_DOUBLE_EQ(clock.time(origin + 9s), 6.0);
   EXPECT_EQ(clock.activeOwner(), first.owner());
   // A stopped journey freezes the clock whoever reports it.
-  clock.sync(journey(Status::stopped), false, second.owner(), origin + 10s);
+  clock.sync(journey(JourneyStatus::stopped), false, second.owner(), origin + 10s);
   EXPECT_FALSE(clock.isRunning());
   EXPECT_EQ(clock.activeOwner(), std::nullopt);
   EXPECT_DOUBLE_EQ(clock.time(origin + 20s), 7.0);
@@ -97,9 +97,9 @@ TEST(ScanAnimationClockTests, OnlyTheDrivingCardOrAStoppedJourneyFreezesTheClock
 TEST(ScanAnimationClockTests, AWallClockSetBackAddsNothingNegative) {
   ScanAnimationClock clock;
   const Card card;
-  clock.sync(journey(Status::running), true, card.owner(), origin + 10s);
+  clock.sync(journey(JourneyStatus::running), true, card.owner(), origin + 10s);
   EXPECT_DOUBLE_EQ(clock.time(origin + 5s), 0.0);
-  clock.sync(journey(Status::stopped), false, card.owner(), origin + 4s);
+  clock.sync(journey(JourneyStatus::stopped), false, card.owner(), origin + 4s);
   EXPECT_DOUBLE_EQ(clock.time(origin), 0.0);
 }
 
@@ -109,8 +109,8 @@ TEST(ScanAnimationClockTests, TheQmlClockNotifiesOnlyWhenTheHighlightedStageChan
   QObject card;
   int notifications = 0;
   QObject::connect(&clock, &CVScanAnimationClock::stageIDChanged, [&] { ++notifications; });
-  const CVScanJourney running{
-      journey(Status::running, "scan.stage.npm", Clock::WallTime(std::chrono::milliseconds(1000)))};
+  const CVScanJourney running{journey(JourneyStatus::running, "scan.stage.npm",
+                                      Clock::WallTime(std::chrono::milliseconds(1000)))};
   clock.sync(running, true, &card);
   wall.advance(2s);
   clock.sync(running, true, &card);

@@ -16,7 +16,7 @@
 namespace corvane {
 namespace {
 
-using Kind = CVScanArtworkKind;
+using ArtworkKind = CVScanArtworkKind;
 
 const ArtworkShape* find(const std::vector<ArtworkShape>& shapes, const std::string& role) {
   const auto found = std::find_if(shapes.begin(), shapes.end(),
@@ -31,7 +31,7 @@ ArtworkShape shapeOf(const ScanArtworkInputs& inputs, const std::string& role) {
   return shape != nullptr ? *shape : ArtworkShape{};
 }
 
-ScanArtworkInputs inputs(Kind kind, double width, double height) {
+ScanArtworkInputs inputs(ArtworkKind kind, double width, double height) {
   ScanArtworkInputs result;
   result.kind = kind;
   result.size = QSizeF(width, height);
@@ -46,18 +46,18 @@ void expectRect(const QRectF& actual, const QRectF& expected) {
 }
 
 TEST(ScanArtworkSceneTests, ScenesMeasureRadiiAndWidthsInAnUnitThatDoesNotStretch) {
-  ScanArtworkInputs compactCleanup = inputs(Kind::Cleanup, 126, 80);
+  ScanArtworkInputs compactCleanup = inputs(ArtworkKind::Cleanup, 126, 80);
   compactCleanup.compact = true;
   const ArtworkShape tray = shapeOf(compactCleanup, "tray.back");
   expectRect(tray.rect, QRectF(16.38, 35.2, 93.24, 32));
   EXPECT_NEAR(tray.radius, 8.4, 1e-9);
   EXPECT_DOUBLE_EQ(tray.stroke->width, 1.25);
 
-  const ArtworkShape drive = shapeOf(inputs(Kind::Disk, 300, 200), "drive.body");
+  const ArtworkShape drive = shapeOf(inputs(ArtworkKind::Disk, 300, 200), "drive.body");
   expectRect(drive.rect, QRectF(24, 76, 105, 88));
   EXPECT_NEAR(drive.radius, 19.5, 1e-9);
 
-  ScanArtworkInputs software = inputs(Kind::Software, 300, 200);
+  ScanArtworkInputs software = inputs(ArtworkKind::Software, 300, 200);
   software.reduceMotion = true;
   EXPECT_NEAR(shapeOf(software, "tile.4").rect.width(), 49.5, 1e-9);
   EXPECT_NEAR(shapeOf(software, "tile.0").rect.width(), 49.5 * 1.09, 1e-9) << "the emphasised tile";
@@ -65,7 +65,7 @@ TEST(ScanArtworkSceneTests, ScenesMeasureRadiiAndWidthsInAnUnitThatDoesNotStretc
 
 TEST(ScanArtworkSceneTests, ReducedTransparencyMakesOnlyTheTrayFillsOpaque) {
   for (const bool dark : {false, true}) {
-    ScanArtworkInputs plain = inputs(Kind::Cleanup, 300, 200);
+    ScanArtworkInputs plain = inputs(ArtworkKind::Cleanup, 300, 200);
     plain.isDark = dark;
     ScanArtworkInputs opaque = plain;
     opaque.opaqueSupports = true;
@@ -77,7 +77,7 @@ TEST(ScanArtworkSceneTests, ReducedTransparencyMakesOnlyTheTrayFillsOpaque) {
 }
 
 ScanArtworkInputs aiTools(std::optional<std::string> active, double elapsed) {
-  ScanArtworkInputs result = inputs(Kind::AITools, 400, 260);
+  ScanArtworkInputs result = inputs(ArtworkKind::AITools, 400, 260);
   result.journey.status = ScanJourney::Status::running;
   result.journey.activeID = std::move(active);
   result.elapsed = elapsed;
@@ -163,13 +163,13 @@ TEST(ScanArtworkSceneTests, SlotLabelsShowOnlyInTheFullLayoutAndNeverBelow8Point
 
 TEST(ScanArtworkSceneTests, ScanningChangesTheDiskLightAndTheSoftwareRing) {
   const ScanArtworkPalette palette = ScanArtworkPalette::make(true, false);
-  ScanArtworkInputs disk = inputs(Kind::Disk, 300, 200);
+  ScanArtworkInputs disk = inputs(ArtworkKind::Disk, 300, 200);
   disk.isDark = true;
   EXPECT_EQ(shapeOf(disk, "drive.light").fill, palette.accent);
   disk.isScanning = true;
   EXPECT_EQ(shapeOf(disk, "drive.light").fill, palette.emerald);
 
-  ScanArtworkInputs software = inputs(Kind::Software, 300, 200);
+  ScanArtworkInputs software = inputs(ArtworkKind::Software, 300, 200);
   software.elapsed = 1.0;
   EXPECT_FALSE(shapeOf(software, "ring").stroke->dashes.isEmpty());
   software.isScanning = true;
@@ -177,7 +177,7 @@ TEST(ScanArtworkSceneTests, ScanningChangesTheDiskLightAndTheSoftwareRing) {
 }
 
 TEST(ScanArtworkSceneTests, ReducedMotionDrawsEachSceneInOneFixedPose) {
-  for (const Kind kind : allCases<Kind>()) {
+  for (const ArtworkKind kind : allCases<ArtworkKind>()) {
     ScanArtworkInputs early = aiTools(std::nullopt, 0.3);
     early.kind = kind;
     early.reduceMotion = true;
@@ -202,18 +202,18 @@ TEST(ScanArtworkSceneTests, ReducedMotionDrawsEachSceneInOneFixedPose) {
     }
     EXPECT_TRUE(differs) << rawValue(kind);
   }
-  ScanArtworkInputs disk = inputs(Kind::Disk, 300, 200);
+  ScanArtworkInputs disk = inputs(ArtworkKind::Disk, 300, 200);
   disk.reduceMotion = true;
   const std::vector<ArtworkShape> still = scanArtworkScene(disk);
   EXPECT_EQ(find(still, "dataDot"), nullptr);
   EXPECT_EQ(find(still, "drive.halo"), nullptr);
-  ScanArtworkInputs software = inputs(Kind::Software, 300, 200);
+  ScanArtworkInputs software = inputs(ArtworkKind::Software, 300, 200);
   software.reduceMotion = true;
   EXPECT_EQ(find(scanArtworkScene(software), "ring"), nullptr);
 }
 
 TEST(ScanArtworkSceneTests, EverySceneClearsAndPaintsWithinItsCanvas) {
-  for (const Kind kind : allCases<Kind>()) {
+  for (const ArtworkKind kind : allCases<ArtworkKind>()) {
     QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -230,7 +230,7 @@ TEST(ScanArtworkSceneTests, EverySceneClearsAndPaintsWithinItsCanvas) {
     EXPECT_GT(painted, 300) << rawValue(kind);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << rawValue(kind) << ": the corner stays clear";
   }
-  EXPECT_TRUE(scanArtworkScene(inputs(Kind::Disk, 0, 200)).empty());
+  EXPECT_TRUE(scanArtworkScene(inputs(ArtworkKind::Disk, 0, 200)).empty());
 }
 
 }  // namespace

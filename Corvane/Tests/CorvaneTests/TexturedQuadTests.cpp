@@ -26,7 +26,7 @@ void PrintTo(const CoveringCase& testCase, std::ostream* out) {
   *out << testCase.name;
 }
 
-class TexturedQuadCoveringTest : public testing::TestWithParam<CoveringCase> {};
+class TexturedQuadCoveringTest : public ::testing::TestWithParam<CoveringCase> {};
 
 TEST_P(TexturedQuadCoveringTest, CoversTheRegionInWholeTexels) {
   const CoveringCase& testCase = GetParam();
@@ -45,7 +45,7 @@ QRectF corners(double left, double top, double right, double bottom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TexturedQuadCoveringTest,
-    testing::Values(
+    ::testing::Values(
         CoveringCase{"OnePixelPerTexel", card, QSize(200, 100), QRectF(50.3, 20.7, 10, 5),
                      TexturedQuad{corners(49, 19, 62, 27), corners(0.245, 0.19, 0.31, 0.27)}},
         CoveringCase{"TwoTexelsPerPoint", card, QSize(400, 200), QRectF(50.3, 20.7, 10, 5),
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoveringCase{"RegionMissesTheQuad", card, QSize(200, 100), QRectF(300, 10, 10, 10),
                      std::nullopt},
         CoveringCase{"EmptyTexture", card, QSize(0, 0), QRectF(10, 10, 10, 10), std::nullopt}),
-    [](const testing::TestParamInfo<CoveringCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CoveringCase>& info) { return info.param.name; });
 
 // Where on the texture, in texels, the whole quad puts a point.
 QPointF texelUnder(const TexturedQuad& quad, QSize texels, QPointF point) {

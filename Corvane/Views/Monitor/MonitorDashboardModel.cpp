@@ -16,7 +16,7 @@
 namespace corvane {
 namespace {
 
-MonitorDashboardModel::Source sharedSource() {
+MonitorDashboardModel::Source sharedDashboardSource() {
   MonitorService& monitor = MonitorService::shared();
   return {.current = monitor.snapshot(),
           .snapshotChanged = &monitor.snapshotChanged,
@@ -33,7 +33,7 @@ using MonitorQmlValues::text;
 }  // namespace
 
 MonitorDashboardModel::MonitorDashboardModel(QObject* parent)
-    : MonitorDashboardModel(sharedSource(), parent) {}
+    : MonitorDashboardModel(sharedDashboardSource(), parent) {}
 
 MonitorDashboardModel::MonitorDashboardModel(Source source, QObject* parent)
     : QObject(parent),

@@ -15,7 +15,7 @@
 namespace corvane {
 namespace {
 
-MonitorNetworkPaneModel::Source sharedSource() {
+MonitorNetworkPaneModel::Source sharedNetworkSource() {
   MonitorService& monitor = MonitorService::shared();
   return {.current = monitor.snapshot(),
           .snapshotChanged = &monitor.snapshotChanged,
@@ -35,7 +35,7 @@ const char* const metricKeys[] = {"download", "upload", "signal", "linkSpeed"};
 }  // namespace
 
 MonitorNetworkPaneModel::MonitorNetworkPaneModel(QObject* parent)
-    : MonitorNetworkPaneModel(sharedSource(), parent) {}
+    : MonitorNetworkPaneModel(sharedNetworkSource(), parent) {}
 
 MonitorNetworkPaneModel::MonitorNetworkPaneModel(Source source, QObject* parent)
     : QObject(parent),

@@ -9,7 +9,7 @@
 namespace corvane {
 namespace {
 
-MonitorPageModel::Source sharedSource() {
+MonitorPageModel::Source sharedPageSource() {
   MonitorService& monitor = MonitorService::shared();
   SoftwareService& software = SoftwareService::shared();
   return {.refreshInterval = [&monitor] { return monitor.refreshInterval(); },
@@ -23,7 +23,8 @@ MonitorPageModel::Source sharedSource() {
 
 }  // namespace
 
-MonitorPageModel::MonitorPageModel(QObject* parent) : MonitorPageModel(sharedSource(), parent) {}
+MonitorPageModel::MonitorPageModel(QObject* parent)
+    : MonitorPageModel(sharedPageSource(), parent) {}
 
 MonitorPageModel::MonitorPageModel(Source source, QObject* parent)
     : QObject(parent), source_(std::move(source)) {

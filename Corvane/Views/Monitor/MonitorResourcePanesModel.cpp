@@ -19,7 +19,7 @@ using MonitorQmlValues::processes;
 using MonitorQmlValues::rows;
 using MonitorQmlValues::text;
 
-MonitorResourcePanesModel::Source sharedSource() {
+MonitorResourcePanesModel::Source sharedPanesSource() {
   MonitorService& monitor = MonitorService::shared();
   return {.current = monitor.snapshot(),
           .snapshotChanged = &monitor.snapshotChanged,
@@ -114,7 +114,7 @@ QVariantMap sensorValues(const MonitorSensorPaneTexts::SensorsPane& pane) {
 }  // namespace
 
 MonitorResourcePanesModel::MonitorResourcePanesModel(QObject* parent)
-    : MonitorResourcePanesModel(sharedSource(), parent) {}
+    : MonitorResourcePanesModel(sharedPanesSource(), parent) {}
 
 MonitorResourcePanesModel::MonitorResourcePanesModel(Source source, QObject* parent)
     : QObject(parent),

@@ -3,14 +3,11 @@
 
 #include <QPointer>
 
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 
 namespace corvane {
 namespace {
-
-QString qtext(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 AssistantSettingsForm::Services formServices(const AssistantSettingsEnvironment& environment) {
   return {
@@ -59,15 +56,15 @@ std::string AssistantSettingsModel::defaultProfileName() const {
 }
 
 QString AssistantSettingsModel::activeCloudSummary() const {
-  return qtext(form_.activeCloudSummary());
+  return qtText(form_.activeCloudSummary());
 }
 
 QString AssistantSettingsModel::localEndpoint() const {
-  return qtext(form_.localEndpoint);
+  return qtText(form_.localEndpoint);
 }
 
 QString AssistantSettingsModel::localModel() const {
-  return qtext(form_.localModel);
+  return qtText(form_.localModel);
 }
 
 int AssistantSettingsModel::intensityIndex() const {
@@ -92,16 +89,16 @@ QString AssistantSettingsModel::savedHint() const {
   if (!form_.savedHintWarningKey.empty()) {
     text += " · " + L10n::string(form_.savedHintWarningKey);
   }
-  return qtext(text);
+  return qtText(text);
 }
 
 QString AssistantSettingsModel::testResult() const {
-  return testing_ ? qtext(L10n::string("settings.testing")) : qtext(testResult_);
+  return testing_ ? qtText(L10n::string("settings.testing")) : qtText(testResult_);
 }
 
 bool AssistantSettingsModel::testResultIsSuccess() const {
   const QString text = testResult();
-  return text.startsWith(qtext(L10n::string("settings.test_ok_prefix"))) ||
+  return text.startsWith(qtText(L10n::string("settings.test_ok_prefix"))) ||
          text.toLower().startsWith(QStringLiteral("ok")) ||
          text.startsWith(QStringLiteral("Connected"));
 }
@@ -118,7 +115,7 @@ void AssistantSettingsModel::setShowLocalAdvanced(bool shown) {
 }
 
 QString AssistantSettingsModel::localActiveModel() const {
-  return qtext(environment_.localModels->state().activeModel.value_or(""));
+  return qtText(environment_.localModels->state().activeModel.value_or(""));
 }
 
 void AssistantSettingsModel::appeared() {

@@ -6,14 +6,11 @@
 #include <PlatformKit/Text.hpp>
 
 #include "AI/AIEndpointPolicy.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 
 namespace corvane {
 namespace {
-
-QString qtext(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool isBlank(std::string_view text) {
   return Text::trimmingWhitespaceAndNewlines(text).empty();
@@ -77,9 +74,9 @@ QVariantList CloudProfilesSheetModel::rows() const {
   QVariantList rows;
   for (const auto& profile : draft_) {
     rows.append(QVariantMap{
-        {"id", qtext(profile.id)},
-        {"title", qtext(profile.localizedDisplayName())},
-        {"detail", qtext(rowDetail(profile))},
+        {"id", qtText(profile.id)},
+        {"title", qtText(profile.localizedDisplayName())},
+        {"detail", qtText(rowDetail(profile))},
         {"active", activeId_ == profile.id},
     });
   }
@@ -99,12 +96,12 @@ const AICloudProfile* CloudProfilesSheetModel::draftProfile(
 
 QString CloudProfilesSheetModel::title() const {
   if (!editing_) {
-    return qtext(L10n::string("settings.api_sheet_title"));
+    return qtText(L10n::string("settings.api_sheet_title"));
   }
   // The stored name, so the title does not change while the name is typed.
   const AICloudProfile* stored = isNew_ ? nullptr : draftProfile(editing_->id);
-  return stored ? qtext(L10n::format("settings.api_edit_title", {stored->localizedDisplayName()}))
-                : qtext(L10n::string("settings.api_new_title"));
+  return stored ? qtText(L10n::format("settings.api_edit_title", {stored->localizedDisplayName()}))
+                : qtText(L10n::string("settings.api_new_title"));
 }
 
 AICloudProfile CloudProfilesSheetModel::shownProfile() const {
@@ -115,19 +112,19 @@ AICloudProfile CloudProfilesSheetModel::shownProfile() const {
 }
 
 QString CloudProfilesSheetModel::editName() const {
-  return qtext(shownProfile().name);
+  return qtText(shownProfile().name);
 }
 
 QString CloudProfilesSheetModel::editBaseURL() const {
-  return qtext(shownProfile().baseURL);
+  return qtText(shownProfile().baseURL);
 }
 
 QString CloudProfilesSheetModel::editAPIKey() const {
-  return qtext(shownProfile().apiKey);
+  return qtText(shownProfile().apiKey);
 }
 
 QString CloudProfilesSheetModel::editModel() const {
-  return qtext(shownProfile().model);
+  return qtText(shownProfile().model);
 }
 
 void CloudProfilesSheetModel::editField(std::string AICloudProfile::*field, const QString& text) {
@@ -162,16 +159,16 @@ void CloudProfilesSheetModel::setEditModel(const QString& text) {
 QString CloudProfilesSheetModel::liveHint() const {
   const std::string base = shownProfile().baseURL;
   if (const auto refused = refusal(base); !refused.empty()) {
-    return qtext(L10n::string(refused));
+    return qtText(L10n::string(refused));
   }
   const auto c = AIEndpointPolicy::classify(base);
   if (c.kind == AIEndpointKind::loopback) {
     return {};
   }
   if (c.kind == AIEndpointKind::privateLAN && !c.usesTLS) {
-    return qtext(L10n::string("settings.endpoint_lan_http_risk"));
+    return qtText(L10n::string("settings.endpoint_lan_http_risk"));
   }
-  return qtext(L10n::string("settings.endpoint_leaves_device"));
+  return qtText(L10n::string("settings.endpoint_leaves_device"));
 }
 
 bool CloudProfilesSheetModel::liveHintIsWarning() const {
@@ -186,12 +183,13 @@ bool CloudProfilesSheetModel::canStore() const {
 
 QString CloudProfilesSheetModel::deleteConfirmTitle() const {
   const AICloudProfile* active = draftProfile(activeId_);
-  return active ? qtext(L10n::format("settings.api_delete_title", {active->localizedDisplayName()}))
-                : QString();
+  return active
+             ? qtText(L10n::format("settings.api_delete_title", {active->localizedDisplayName()}))
+             : QString();
 }
 
 QString CloudProfilesSheetModel::endpointHint() const {
-  return endpointHintKey_.empty() ? QString() : qtext(L10n::string(endpointHintKey_));
+  return endpointHintKey_.empty() ? QString() : qtText(L10n::string(endpointHintKey_));
 }
 
 bool CloudProfilesSheetModel::canDelete() const {

@@ -3,6 +3,7 @@
 
 #include <CleanupKit/Uninstall/SoftwareTierGroup.hpp>
 
+#include "Bridge/QtText.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Software/SoftwarePageModel.hpp"
@@ -10,10 +11,6 @@
 
 namespace corvane {
 namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 SoftwarePageRules::Facts factsOf(const SoftwareService& service) {
   return SoftwarePageRules::Facts::of(service, service.listKind());
@@ -30,7 +27,7 @@ void SoftwarePageModel::setListKind(int listKind) {
 }
 
 QString SoftwarePageModel::query() const {
-  return text(service_.query());
+  return qtText(service_.query());
 }
 
 void SoftwarePageModel::setQuery(const QString& query) {
@@ -59,11 +56,11 @@ QStringList SoftwarePageModel::stageIDs() const {
   QStringList ids;
   if (kind() == SoftwareListKind::cli) {
     for (std::string_view id : SoftwareService::cliStages) {
-      ids.push_back(text(std::string(id)));
+      ids.push_back(qtText(std::string(id)));
     }
   } else {
     for (std::string_view id : SoftwareService::appStages) {
-      ids.push_back(text(std::string(id)));
+      ids.push_back(qtText(std::string(id)));
     }
   }
   return ids;
@@ -90,7 +87,7 @@ bool SoftwarePageModel::showsHint() const {
 }
 
 QString SoftwarePageModel::inventoryError() const {
-  return text(factsOf(service_).inventoryError.value_or(""));
+  return qtText(factsOf(service_).inventoryError.value_or(""));
 }
 
 bool SoftwarePageModel::showsList() const {
@@ -102,12 +99,12 @@ bool SoftwarePageModel::listDisabled() const {
 }
 
 QString SoftwarePageModel::entryDetail() const {
-  return text(L10n::string(kind() == SoftwareListKind::cli ? "scan.card.cli_detail"
-                                                           : "scan.card.software_detail"));
+  return qtText(L10n::string(kind() == SoftwareListKind::cli ? "scan.card.cli_detail"
+                                                             : "scan.card.software_detail"));
 }
 
 QString SoftwarePageModel::activityTitle() const {
-  return text(SoftwarePageRules::activityTitle(service_, kind()));
+  return qtText(SoftwarePageRules::activityTitle(service_, kind()));
 }
 
 QString SoftwarePageModel::activityDetail() const {
@@ -115,7 +112,7 @@ QString SoftwarePageModel::activityDetail() const {
   if (facts.isScanning || !facts.hasInventory) {
     return {};
   }
-  return text(L10n::string("scan.card.saved"));
+  return qtText(L10n::string("scan.card.saved"));
 }
 
 bool SoftwarePageModel::activityCompact() const {
@@ -149,19 +146,19 @@ bool SoftwarePageModel::showsRescan() const {
 }
 
 QString SoftwarePageModel::aiError() const {
-  return text(service_.lastAIError().value_or(""));
+  return qtText(service_.lastAIError().value_or(""));
 }
 
 QString SoftwarePageModel::aiNarrative() const {
-  return text(service_.aiNarrative().value_or(""));
+  return qtText(service_.aiNarrative().value_or(""));
 }
 
 QVariantList SoftwarePageModel::previewActions() const {
   QVariantList actions;
   for (const SoftwareAIPreviewAction& action : service_.aiPreviewActions()) {
-    actions.push_back(QVariantMap{{"title", text(action.title)},
-                                  {"path", text(action.path)},
-                                  {"reason", text(action.reason)}});
+    actions.push_back(QVariantMap{{"title", qtText(action.title)},
+                                  {"path", qtText(action.path)},
+                                  {"reason", qtText(action.reason)}});
   }
   return actions;
 }
@@ -170,22 +167,22 @@ QVariantMap SoftwarePageModel::target() const {
   if (!target_) {
     return {};
   }
-  return {{"name", text(target_->name)},
-          {"path", text(target_->path)},
-          {"bundleIdentifier", text(target_->bundleIdentifier)}};
+  return {{"name", qtText(target_->name)},
+          {"path", qtText(target_->path)},
+          {"bundleIdentifier", qtText(target_->bundleIdentifier)}};
 }
 
 QVariantMap SoftwarePageModel::cliTarget() const {
   if (!cliTarget_) {
     return {};
   }
-  return {{"name", text(cliTarget_->displayName)}, {"id", text(cliTarget_->id)}};
+  return {{"name", qtText(cliTarget_->displayName)}, {"id", qtText(cliTarget_->id)}};
 }
 
 QStringList SoftwarePageModel::deepLinkLabels() const {
   QStringList labels;
   for (const InstalledApp& app : candidates_) {
-    labels.push_back(text(app.name + " · " + app.bundleIdentifier));
+    labels.push_back(qtText(app.name + " · " + app.bundleIdentifier));
   }
   return labels;
 }
@@ -199,7 +196,7 @@ void SoftwarePageModel::publish() {
 
 SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separator) const {
   const bool cleaned = service_.isAppCleaned(app);
-  const bool gone = cleaned && !pathExists(text(app.path));
+  const bool gone = cleaned && !pathExists(qtText(app.path));
   const SoftwarePageRules::AppTag tag = SoftwarePageRules::appTag(app, cleaned, ownBundleID_);
   const bool incomplete =
       app.sizeState == AppSizeState::partial || app.sizeState == AppSizeState::unavailable;
@@ -207,27 +204,27 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
                              : app.canTrashAppBundle ? "software.uninstall"
                                                      : "software.residuals";
   return {
-      .id = text(app.path),
+      .id = qtText(app.path),
       .kind = QStringLiteral("app"),
       .values = {
-          {"name", text(app.name)},
-          {"path", text(app.path)},
-          {"bundleIdentifier", text(app.bundleIdentifier)},
-          {"version", text("v" + app.version)},
-          {"sizeText", text(SoftwarePageRules::sizeLabel(app, service_.isSizingApps()))},
+          {"name", qtText(app.name)},
+          {"path", qtText(app.path)},
+          {"bundleIdentifier", qtText(app.bundleIdentifier)},
+          {"version", qtText("v" + app.version)},
+          {"sizeText", qtText(SoftwarePageRules::sizeLabel(app, service_.isSizingApps()))},
           {"sizeDetail",
-           text(
+           qtText(
                app.formattedSizeDetail(currentAppLanguage() == AppLanguage::english).value_or(""))},
           {"sizeHelp",
-           text(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
-                           : app.path)},
-          {"tag", text(std::string(SoftwarePageRules::tagKey(tag)))},
+           qtText(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
+                             : app.path)},
+          {"tag", qtText(std::string(SoftwarePageRules::tagKey(tag)))},
           {"tagTone", tag == SoftwarePageRules::AppTag::cleaned ? "success" : "neutral"},
           {"gone", gone},
-          {"focused", focusedAppID_ == text(app.path)},
-          {"actionKey", text(action)},
+          {"focused", focusedAppID_ == qtText(app.path)},
+          {"actionKey", qtText(action)},
           {"actionHelp", !gone && !app.canTrashAppBundle ? "software.protected_help" : ""},
-          {"iconPath", text(app.iconFilePath().value_or(""))},
+          {"iconPath", qtText(app.iconFilePath().value_or(""))},
           {"separator", separator},
       }};
 }
@@ -245,14 +242,14 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildAppRows() const {
   for (const SoftwareTierGroup& group : groups) {
     const bool collapsed = collapsed_.contains(group.tier);
     rows.push_back(
-        {.id = "tier:" + text(std::string(group.id())),
+        {.id = "tier:" + qtText(std::string(group.id())),
          .kind = QStringLiteral("tier"),
-         .values = {{"tier", text(std::string(group.id()))},
-                    {"title", text(localizedTitle(group.tier))},
-                    {"subtitle", text(localizedSubtitle(group.tier))},
-                    {"countText", text(L10n::format("software.count_size",
-                                                    {static_cast<std::int64_t>(group.apps.size()),
-                                                     SoftwarePageRules::tierTotalText(group)}))},
+         .values = {{"tier", qtText(std::string(group.id()))},
+                    {"title", qtText(localizedTitle(group.tier))},
+                    {"subtitle", qtText(localizedSubtitle(group.tier))},
+                    {"countText", qtText(L10n::format("software.count_size",
+                                                      {static_cast<std::int64_t>(group.apps.size()),
+                                                       SoftwarePageRules::tierTotalText(group)}))},
                     {"collapsed", collapsed}}});
     if (!collapsed) {
       addApps(group.apps);
@@ -262,22 +259,22 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildAppRows() const {
     rows.push_back(
         {.id = QStringLiteral("unmeasured"),
          .kind = QStringLiteral("unmeasured"),
-         .values = {{"title", text(L10n::string("software.size_unmeasured_group"))},
+         .values = {{"title", qtText(L10n::string("software.size_unmeasured_group"))},
                     {"subtitle", QString()},
-                    {"countText", text(L10n::format("software.count_size",
-                                                    {static_cast<std::int64_t>(unmeasured.size()),
-                                                     std::string("—")}))},
+                    {"countText", qtText(L10n::format("software.count_size",
+                                                      {static_cast<std::int64_t>(unmeasured.size()),
+                                                       std::string("—")}))},
                     {"collapsed", unmeasuredCollapsed_}}});
     if (!unmeasuredCollapsed_) {
       addApps(unmeasured);
     }
   }
   if (groups.empty() && unmeasured.empty()) {
-    rows.push_back(
-        {.id = QStringLiteral("empty"),
-         .kind = QStringLiteral("empty"),
-         .values = {{"text", text(L10n::string(service_.query().empty() ? "software.none"
-                                                                        : "software.no_match"))}}});
+    rows.push_back({.id = QStringLiteral("empty"),
+                    .kind = QStringLiteral("empty"),
+                    .values = {{"text", qtText(L10n::string(service_.query().empty()
+                                                                ? "software.none"
+                                                                : "software.no_match"))}}});
   }
   return rows;
 }
@@ -298,30 +295,30 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildCliRows() const {
       symbol = QStringLiteral("lock.shield");
     }
     rows.push_back(
-        {.id = text(tool.id),
+        {.id = qtText(tool.id),
          .kind = QStringLiteral("tool"),
-         .values = {{"id", text(tool.id)},
-                    {"name", text(tool.displayName)},
+         .values = {{"id", qtText(tool.id)},
+                    {"name", qtText(tool.displayName)},
                     {"symbol", symbol},
                     {"cleaned", cleaned},
-                    {"channel", text(localizedTitle(tool.channel))},
+                    {"channel", qtText(localizedTitle(tool.channel))},
                     {"running", !cleaned && tool.isRunning()},
                     {"protected", tool.isProtected},
-                    {"subtitle", text(SoftwarePageRules::cliSubtitle(tool))},
-                    {"subtitleHelp", text(tool.detail.empty() ? tool.packageId : tool.detail)},
-                    {"packageId", text(tool.packageId)},
-                    {"totalText", text(tool.formattedTotalSize())},
-                    {"splitText", text(L10n::format("software.cli.size_split", {program, data}))},
-                    {"sizeHelp", text(L10n::format("software.cli.size_help", {program, data}))},
+                    {"subtitle", qtText(SoftwarePageRules::cliSubtitle(tool))},
+                    {"subtitleHelp", qtText(tool.detail.empty() ? tool.packageId : tool.detail)},
+                    {"packageId", qtText(tool.packageId)},
+                    {"totalText", qtText(tool.formattedTotalSize())},
+                    {"splitText", qtText(L10n::format("software.cli.size_split", {program, data}))},
+                    {"sizeHelp", qtText(L10n::format("software.cli.size_help", {program, data}))},
                     {"separator", tool.id != tools.back().id},
                     {"first", tool.id == tools.front().id}}});
   }
   if (tools.empty()) {
-    rows.push_back(
-        {.id = QStringLiteral("empty"),
-         .kind = QStringLiteral("empty"),
-         .values = {{"text", text(L10n::string(service_.query().empty() ? "software.cli.none"
-                                                                        : "software.no_match"))}}});
+    rows.push_back({.id = QStringLiteral("empty"),
+                    .kind = QStringLiteral("empty"),
+                    .values = {{"text", qtText(L10n::string(service_.query().empty()
+                                                                ? "software.cli.none"
+                                                                : "software.no_match"))}}});
   }
   return rows;
 }

@@ -1,6 +1,7 @@
 // The texts and row values the sheet's views read.
 #include <QVariantMap>
 
+#include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
@@ -12,10 +13,6 @@ namespace corvane {
 namespace Rules = UninstallSheetRules;
 
 namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 std::string bytesText(std::uint64_t bytes) {
   return Format::bytes(static_cast<double>(bytes));
@@ -32,15 +29,15 @@ std::string UninstallSheetModel::verb() const {
 }
 
 QString UninstallSheetModel::title() const {
-  return text(L10n::format("uninstall.sheet_title", {verb(), app_.name}));
+  return qtText(L10n::format("uninstall.sheet_title", {verb(), app_.name}));
 }
 
 QString UninstallSheetModel::bundleIdentifier() const {
-  return text(app_.bundleIdentifier);
+  return qtText(app_.bundleIdentifier);
 }
 
 QString UninstallSheetModel::iconPath() const {
-  return text(app_.iconFilePath().value_or(""));
+  return qtText(app_.iconFilePath().value_or(""));
 }
 
 QVariantList UninstallSheetModel::rows() const {
@@ -52,15 +49,15 @@ QVariantList UninstallSheetModel::rows() const {
         item.retentionReason ? "uninstall.error." + *item.retentionReason : "";
     const std::string retention = item.retentionReason ? L10n::string(retentionKey) : "";
     list.append(QVariantMap{
-        {QStringLiteral("id"), text(item.id)},
-        {QStringLiteral("name"), text(item.name())},
-        {QStringLiteral("path"), text(item.path)},
-        {QStringLiteral("kindTitle"), text(localizedTitle(item.kind))},
-        {QStringLiteral("size"), text(item.formattedSize())},
+        {QStringLiteral("id"), qtText(item.id)},
+        {QStringLiteral("name"), qtText(item.name())},
+        {QStringLiteral("path"), qtText(item.path)},
+        {QStringLiteral("kindTitle"), qtText(localizedTitle(item.kind))},
+        {QStringLiteral("size"), qtText(item.formattedSize())},
         {QStringLiteral("checked"), item.canSelect() && item.isSelected},
         {QStringLiteral("locked"), Rules::isLocked(item, app_.canTrashAppBundle)},
-        {QStringLiteral("retention"), text(retention)},
-        {QStringLiteral("hint"), text(item.retentionReason ? retention : item.note)},
+        {QStringLiteral("retention"), qtText(retention)},
+        {QStringLiteral("hint"), qtText(item.retentionReason ? retention : item.note)},
         {QStringLiteral("showSeparator"), index + 1 < items_.size()},
     });
   }
@@ -70,13 +67,13 @@ QVariantList UninstallSheetModel::rows() const {
 QString UninstallSheetModel::summaryTitle() const {
   const std::optional<std::string> title =
       Rules::summaryTitle(items_, english() ? AppLanguage::english : AppLanguage::chinese);
-  return text(title ? *title : L10n::string("cleanup.none_selected"));
+  return qtText(title ? *title : L10n::string("cleanup.none_selected"));
 }
 
 QString UninstallSheetModel::summaryAmounts() const {
-  return text(L10n::format("uninstall.summary_amounts",
-                           {bytesText(Rules::selectedBytes(items_)),
-                            bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
+  return qtText(L10n::format("uninstall.summary_amounts",
+                             {bytesText(Rules::selectedBytes(items_)),
+                              bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
 }
 
 QString UninstallSheetModel::summaryLargest() const {
@@ -84,7 +81,7 @@ QString UninstallSheetModel::summaryLargest() const {
   if (!largest) {
     return {};
   }
-  return text(
+  return qtText(
       L10n::format("uninstall.summary_largest",
                    {largest->path, localizedTitle(largest->kind), largest->formattedSize()}));
 }
@@ -93,7 +90,7 @@ QString UninstallSheetModel::summaryGroupNote() const {
   if (!Rules::anyInSharedGroupContainer(Rules::retainedItems(items_))) {
     return {};
   }
-  return text(L10n::string("uninstall.summary_group_note"));
+  return qtText(L10n::string("uninstall.summary_group_note"));
 }
 
 bool UninstallSheetModel::showsBanner() const {
@@ -103,16 +100,16 @@ bool UninstallSheetModel::showsBanner() const {
 QString UninstallSheetModel::bannerTotals() const {
   const std::string expected = bytesText(app_.totalBytes());
   const std::string listed = bytesText(Rules::totalBytes(items_));
-  return text(L10n::format("uninstall.banner_totals", {expected, listed}));
+  return qtText(L10n::format("uninstall.banner_totals", {expected, listed}));
 }
 
 QString UninstallSheetModel::bannerNote() const {
-  return text(L10n::string("uninstall.banner_note"));
+  return qtText(L10n::string("uninstall.banner_note"));
 }
 
 QString UninstallSheetModel::selectedLine() const {
-  return text(L10n::format("uninstall.selected_line", {Rules::selectedCount(items_),
-                                                       bytesText(Rules::selectedBytes(items_))}));
+  return qtText(L10n::format("uninstall.selected_line", {Rules::selectedCount(items_),
+                                                         bytesText(Rules::selectedBytes(items_))}));
 }
 
 int UninstallSheetModel::selectedCountValue() const {
@@ -125,9 +122,9 @@ bool UninstallSheetModel::canSelectAll() const {
 
 QString UninstallSheetModel::primaryTitle() const {
   if (isWorking_) {
-    return text(L10n::string("uninstall.sheet.working"));
+    return qtText(L10n::string("uninstall.sheet.working"));
   }
-  return text(
+  return qtText(
       L10n::string(app_.canTrashAppBundle ? "uninstall.move_trash" : "uninstall.verb_residual"));
 }
 
@@ -155,34 +152,34 @@ KeyedText UninstallSheetModel::forceQuitTitleText() const {
 }
 
 QString UninstallSheetModel::confirmTitle() const {
-  return text(confirmTitleText().text());
+  return qtText(confirmTitleText().text());
 }
 
 QString UninstallSheetModel::confirmMessage() const {
-  return text(confirmMessageText().text());
+  return qtText(confirmMessageText().text());
 }
 
 QString UninstallSheetModel::confirmAction() const {
-  return text(confirmActionText().text());
+  return qtText(confirmActionText().text());
 }
 
 QString UninstallSheetModel::forceQuitTitle() const {
-  return text(forceQuitTitleText().text());
+  return qtText(forceQuitTitleText().text());
 }
 
 QString UninstallSheetModel::workingTitle() const {
-  return text(
+  return qtText(
       L10n::string(app_.canTrashAppBundle ? "uninstall.working" : "uninstall.working_residual"));
 }
 
 QString UninstallSheetModel::outcomeTitle() const {
   switch (outcome()) {
     case Complete:
-      return text(L10n::format("uninstall.done_ok", {verb()}));
+      return qtText(L10n::format("uninstall.done_ok", {verb()}));
     case Partial:
-      return text(L10n::string("uninstall.done_partial"));
+      return qtText(L10n::string("uninstall.done_partial"));
     case Failed:
-      return text(L10n::string("uninstall.done_fail"));
+      return qtText(L10n::string("uninstall.done_fail"));
   }
   return {};
 }
@@ -191,8 +188,8 @@ QString UninstallSheetModel::processedLine() const {
   if (!result_) {
     return {};
   }
-  return text(L10n::format("uninstall.processed_to_trash",
-                           {result_->cleanedCount, bytesText(result_->movedToTrashBytes)}));
+  return qtText(L10n::format("uninstall.processed_to_trash",
+                             {result_->cleanedCount, bytesText(result_->movedToTrashBytes)}));
 }
 
 int UninstallSheetModel::bundleTone() const {
@@ -205,11 +202,11 @@ int UninstallSheetModel::bundleTone() const {
 QString UninstallSheetModel::bundleLine() const {
   switch (bundleTone()) {
     case 0:
-      return text(L10n::format("uninstall.main_still", {app_.path}));
+      return qtText(L10n::format("uninstall.main_still", {app_.path}));
     case 1:
-      return text(L10n::string("uninstall.main_gone"));
+      return qtText(L10n::string("uninstall.main_gone"));
     default:
-      return text(L10n::string("uninstall.system_kept"));
+      return qtText(L10n::string("uninstall.system_kept"));
   }
 }
 
@@ -222,7 +219,7 @@ QString UninstallSheetModel::keptLine() const {
   if (kept.empty()) {
     return {};
   }
-  return text(L10n::format("uninstall.retained_data", {bytesText(Rules::totalBytes(kept))}));
+  return qtText(L10n::format("uninstall.retained_data", {bytesText(Rules::totalBytes(kept))}));
 }
 
 bool UninstallSheetModel::showsMain() const {

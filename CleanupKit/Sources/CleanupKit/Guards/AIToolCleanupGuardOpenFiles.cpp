@@ -11,9 +11,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::ptrdiff_t stdoutCap = 8 * 1024 * 1024;
-constexpr std::ptrdiff_t stderrCap = 1024 * 1024;
-
 // Runs lsof with `arguments` after "-w", which keeps warnings about file systems it cannot
 // examine out of standard error; nothing when it could not start.
 std::optional<ProcessRunResult> runLsof(const std::string& lsof,
@@ -21,9 +18,11 @@ std::optional<ProcessRunResult> runLsof(const std::string& lsof,
                                         const CleanupProbeSettings& settings) {
   std::vector<std::string> command = {lsof, "-w"};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  ProcessRunner::Outcome outcome = ProcessRunner::runSync(
-      command, std::nullopt, std::nullopt, timeout, ProcessOutputLimits(stdoutCap, stderrCap),
-      cancellationPoll(settings.cancellation));
+  ProcessRunner::Outcome outcome =
+      ProcessRunner::runSync(command, std::nullopt, std::nullopt, timeout,
+                             ProcessOutputLimits(CleanupProbeSettings::outputBytes,
+                                                 CleanupProbeSettings::errorOutputBytes),
+                             cancellationPoll(settings.cancellation));
   if (!outcome) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 // Tests point each at a fake.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct CleanupProbeSettings {
   double processListingTimeout = 2.0;
   // Stops a probe that is running; it then answers that it cannot tell.
   CancellationToken cancellation;
+  // How much of a probe's standard output and error is kept.
+  static constexpr std::ptrdiff_t outputBytes = 8 * 1024 * 1024;
+  static constexpr std::ptrdiff_t errorOutputBytes = 1024 * 1024;
 
   // The first of `lsofLocations` that is an executable regular file (links followed).
   [[nodiscard]] std::optional<std::string> lsofExecutable() const;

@@ -12,9 +12,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::ptrdiff_t stdoutCap = 8 * 1024 * 1024;
-constexpr std::ptrdiff_t stderrCap = 1024 * 1024;
-
 // The innermost "X.app" folder that `executablePath` lies in; nothing outside any bundle.
 std::optional<std::string> enclosingBundle(std::string_view executablePath) {
   std::string folder = Path::deletingLastComponent(executablePath);
@@ -96,9 +93,11 @@ CleanupProcessSnapshot::Sources CleanupProcessSnapshot::Sources::system(
   };
   sources.runPS = [cancellation = settings.cancellation, timeout = settings.processListingTimeout](
                       const std::vector<std::string>& command) -> std::optional<ProcessRunResult> {
-    ProcessRunner::Outcome outcome = ProcessRunner::runSync(
-        command, std::nullopt, std::nullopt, timeout, ProcessOutputLimits(stdoutCap, stderrCap),
-        cancellationPoll(cancellation));
+    ProcessRunner::Outcome outcome =
+        ProcessRunner::runSync(command, std::nullopt, std::nullopt, timeout,
+                               ProcessOutputLimits(CleanupProbeSettings::outputBytes,
+                                                   CleanupProbeSettings::errorOutputBytes),
+                               cancellationPoll(cancellation));
     if (!outcome) {
       return std::nullopt;
     }

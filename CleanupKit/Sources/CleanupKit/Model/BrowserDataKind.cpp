@@ -11,7 +11,7 @@ struct KindTexts {
 };
 
 // Indexed by the kind's declaration order.
-constexpr std::array<KindTexts, 6> texts = {{
+constexpr std::array<KindTexts, 6> browserKindTexts = {{
     {"缓存", CleanupRisk::rebuild, "页面/图片/脚本等可再生缓存（含 GPU/Code/Service Worker 缓存）",
      "网站可能暂时变慢，会重新下载资源；不丢书签/账号密码"},
     {"浏览记录", CleanupRisk::caution, "地址栏与历史记录库", "历史记录清空；书签一般还在"},
@@ -26,7 +26,7 @@ constexpr std::array<KindTexts, 6> texts = {{
 }};
 
 const KindTexts& textsOf(BrowserDataKind kind) {
-  return texts[static_cast<std::size_t>(kind)];
+  return browserKindTexts[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ struct CategoryTexts {
 };
 
 // Indexed by the category's declaration order.
-constexpr std::array<CategoryTexts, 15> texts = {{
+constexpr std::array<CategoryTexts, 15> categoryTexts = {{
     {"应用缓存", "各 App 为加速下载/解码留下的临时数据",
      "App 可能稍慢一会，会自己重新生成；一般不丢文档/账号", "internaldrive"},
     {"系统日志", "系统写的运行记录，用于排错", "少占空间；以后出问题少一段历史记录可查",
@@ -44,7 +44,7 @@ constexpr std::array<CategoryTexts, 15> texts = {{
 }};
 
 const CategoryTexts& textsOf(CleanupCategory category) {
-  return texts[static_cast<std::size_t>(category)];
+  return categoryTexts[static_cast<std::size_t>(category)];
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ namespace {
 namespace Boundary = UninstallFileBoundary;
 using Boundary::Failure;
 
-Failure itemFailure(std::string_view code, const std::string& path) {
-  return Failure{std::string(code), path, std::nullopt, std::nullopt};
-}
-
 // The text a failed item leaves in `errors`.
 std::string descriptionOf(const UninstallSystemTrash::Error& error) {
   if (const auto* failure = std::get_if<Failure>(&error)) {
@@ -176,14 +172,16 @@ CleanupResult UninstallExecutor::run(const std::vector<CleanableItem>& items,
     MoveOutcome moved = [&]() -> MoveOutcome {
       const auto found = snapshots.find(path);
       if (found == snapshots.end()) {
-        return Unexpected(UninstallSystemTrash::Error(itemFailure(Failure::identityChanged, path)));
+        return Unexpected(
+            UninstallSystemTrash::Error(Failure{std::string(Failure::identityChanged), path}));
       }
       if (!found->second) {
         return Unexpected(UninstallSystemTrash::Error(found->second.error()));
       }
       const Boundary::Snapshot& snapshot = *found->second;
       if (isBundle && !target.embeddedExtensions.empty() && target.mainBundleSnapshot != snapshot) {
-        return Unexpected(UninstallSystemTrash::Error(itemFailure(Failure::identityChanged, path)));
+        return Unexpected(
+            UninstallSystemTrash::Error(Failure{std::string(Failure::identityChanged), path}));
       }
       return trashUserLevel(snapshot, target, cancellation);
     }();

@@ -11,8 +11,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view groupContainersFragment = "/Library/Group Containers/";
-constexpr std::string_view containersFragment = "/Library/Containers/";
 // An extension's Info.plist larger than this is not read.
 constexpr std::size_t maximumInfoBytes = 4 * 1024 * 1024;
 
@@ -109,16 +107,17 @@ UninstallTargetIdentity::UninstallTargetIdentity(const InstalledApp& app,
                                                  const CancellationCheck& isCancelled)
     : UninstallTargetIdentity(app.bundleIdentifier, app.name, app.path, residualPaths) {
   for (const std::string& path : residualPaths) {
-    if (path.find(groupContainersFragment) != std::string::npos) {
+    if (path.find(UninstallTargetIdentity::groupContainersFragment) != std::string::npos) {
       appGroups.push_back(path);
     }
   }
   if (UninstallFileBoundary::Outcome<Snapshot> taken = UninstallFileBoundary::snapshot(app.path)) {
     mainBundleSnapshot = std::move(*taken);
   }
-  const bool hasContainer = std::any_of(
-      residualPaths.begin(), residualPaths.end(),
-      [](const std::string& path) { return path.find(containersFragment) != std::string::npos; });
+  const bool hasContainer =
+      std::any_of(residualPaths.begin(), residualPaths.end(), [](const std::string& path) {
+        return path.find(UninstallTargetIdentity::containersFragment) != std::string::npos;
+      });
   if (!hasContainer || !mainBundleSnapshot || mainBundleSnapshot->item.kind != S_IFDIR) {
     return;
   }

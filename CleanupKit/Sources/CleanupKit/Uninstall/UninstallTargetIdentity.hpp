@@ -25,6 +25,10 @@ namespace corvane {
 
 class UninstallTargetIdentity {
  public:
+  // What a path holds when it lies in a shared or in a sandbox container.
+  static constexpr std::string_view groupContainersFragment = "/Library/Group Containers/";
+  static constexpr std::string_view containersFragment = "/Library/Containers/";
+
   // A verified code signature: both fields non-empty.
   struct Signature {
     std::string identifier;

@@ -9,9 +9,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view groupContainersFragment = "/Library/Group Containers/";
-constexpr std::string_view containersFragment = "/Library/Containers/";
-
 bool equalIgnoringCase(std::string_view left, std::string_view right) {
   return Text::lowercased(left) == Text::lowercased(right);
 }
@@ -24,11 +21,12 @@ bool everyEntryIs(const std::vector<std::string>& entries, std::string_view expe
 // A direct child of a Containers folder: something after the last "/Library/Containers/" and no
 // further "/".
 bool isDirectContainerChild(std::string_view path) {
-  const std::size_t found = path.rfind(containersFragment);
+  const std::size_t found = path.rfind(UninstallTargetIdentity::containersFragment);
   if (found == std::string_view::npos) {
     return false;
   }
-  const std::string_view rest = path.substr(found + containersFragment.size());
+  const std::string_view rest =
+      path.substr(found + UninstallTargetIdentity::containersFragment.size());
   return !rest.empty() && rest.find('/') == std::string_view::npos;
 }
 
@@ -63,7 +61,7 @@ std::optional<std::string> UninstallTargetIdentity::containerRetentionReason(
     const ContainerOwnership& ownership, bool preview) const {
   using Confidence = ContainerOwnershipConfidence;
   const std::string resolved = PathGate::normalize(ownership.path);
-  if (resolved.find(groupContainersFragment) != std::string::npos) {
+  if (resolved.find(UninstallTargetIdentity::groupContainersFragment) != std::string::npos) {
     return reason(containerShared);
   }
   if (!verifiedResidualPaths.contains(resolved) ||

@@ -9,7 +9,12 @@
 namespace corvane {
 namespace {
 
-using namespace AIConversationInventory::Detail;
+// Declared one by one: a using-directive's names would lose to the fixtures' `uuid`.
+using AIConversationInventory::Detail::digits;
+using AIConversationInventory::Detail::rolloutID;
+using AIConversationInventory::Detail::safeToken;
+using AIConversationInventory::Detail::transcriptID;
+using AIConversationInventory::Detail::uuid;
 
 constexpr std::string_view lower = "0190a3b2-7c4d-7e8f-9a0b-1c2d3e4f5a6b";
 constexpr std::string_view upper = "0190A3B2-7C4D-7E8F-9A0B-1C2D3E4F5A6B";

@@ -17,7 +17,6 @@ using testing::Layer;
 using testing::manifestDocument;
 using testing::OllamaStore;
 
-const std::set<std::string> none;
 const std::set<std::string> unsafe = {"modelPathUnsafe"};
 const std::set<std::string> incomplete = {"modelGraphIncomplete"};
 

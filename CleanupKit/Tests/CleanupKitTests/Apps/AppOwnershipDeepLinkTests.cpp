@@ -10,21 +10,21 @@ namespace corvane {
 namespace {
 
 using Kind = AppOwnership::DeepLinkResolution::Kind;
-using Text = std::optional<std::string>;
+using OptionalText = std::optional<std::string>;
 
-InstalledApp app(std::string name, std::string bundleID, std::string path) {
+InstalledApp deepLinkApp(std::string name, std::string bundleID, std::string path) {
   return InstalledApp(std::move(name), std::move(bundleID), std::move(path), "1.0", 0, 0, false,
                       true);
 }
 
 const std::vector<InstalledApp>& installed() {
   static const std::vector<InstalledApp> apps = {
-      app("Editor", "com.example.Editor", "/Applications/Editor.app"),
-      app("Editor", "com.example.Editor", "/Users/me/Applications/Editor.app"),
-      app("Paint", "com.example.paint", "/Applications/Paint.app"),
-      app("Sketch Pad", "com.example.sketch", "/Applications/Paint Pro.app"),
-      app("Paint Pro", "com.example.paintpro", "/Applications/PaintPro.app"),
-      app("Écrire", "fr.example.ecrire", "/Applications/Écrire.app"),
+      deepLinkApp("Editor", "com.example.Editor", "/Applications/Editor.app"),
+      deepLinkApp("Editor", "com.example.Editor", "/Users/me/Applications/Editor.app"),
+      deepLinkApp("Paint", "com.example.paint", "/Applications/Paint.app"),
+      deepLinkApp("Sketch Pad", "com.example.sketch", "/Applications/Paint Pro.app"),
+      deepLinkApp("Paint Pro", "com.example.paintpro", "/Applications/PaintPro.app"),
+      deepLinkApp("Écrire", "fr.example.ecrire", "/Applications/Écrire.app"),
   };
   return apps;
 }
@@ -44,9 +44,9 @@ std::vector<std::size_t> positions(const AppOwnership::DeepLinkResolution& resol
 
 TEST(AppOwnershipDeepLinkTests, PathThenIdentifierThenNameDecide) {
   struct Case {
-    Text path;
-    Text bundleID;
-    Text name;
+    OptionalText path;
+    OptionalText bundleID;
+    OptionalText name;
     Kind kind;
     std::vector<std::size_t> apps;
   };

@@ -23,7 +23,7 @@ namespace Verdict = ContainerOwnershipScanner::Verdict;
 
 constexpr std::string_view uuidName = "6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F";
 
-InstalledApp installed(std::string name, std::string bundleID, std::string path) {
+InstalledApp installedApp(std::string name, std::string bundleID, std::string path) {
   return InstalledApp(std::move(name), std::move(bundleID), std::move(path), "1.0", 0, 0, false,
                       true);
 }
@@ -124,7 +124,7 @@ TEST_F(ContainerOwnershipScannerTests, AnyLivingOwnerMakesAnInstalledOwner) {
   EXPECT_EQ(inspect(path).confidence, Confidence::verifiedOrphan);
 
   // An installed application whose identifier the container's carries (one of its helpers).
-  const InstalledApp editor = installed("Editor", "com.example.Editor", "/Apps/Editor.app");
+  const InstalledApp editor = installedApp("Editor", "com.example.Editor", "/Apps/Editor.app");
   ContainerOwnership verdict = inspect(path, {editor});
   EXPECT_EQ(verdict.confidence, Confidence::installedOwner);
   EXPECT_EQ(verdict.liveOwnerPaths, std::vector<std::string>{"/Apps/Editor.app"});
@@ -132,7 +132,7 @@ TEST_F(ContainerOwnershipScannerTests, AnyLivingOwnerMakesAnInstalledOwner) {
   EXPECT_EQ(verdict.evidence.back(), Verdict::ownerPresent);
 
   // An installed application whose name, in another case and spacing, is the recorded stem.
-  const InstalledApp renamed = installed("gone-APP", "org.other.Id", "/Apps/Whatever.app");
+  const InstalledApp renamed = installedApp("gone-APP", "org.other.Id", "/Apps/Whatever.app");
   EXPECT_EQ(inspect(path, {renamed}).liveOwnerPaths,
             std::vector<std::string>{"/Apps/Whatever.app"});
 
@@ -269,8 +269,8 @@ TEST_F(ContainerOwnershipScannerTests, ProtectedAndConflictingEvidenceNeverReach
       fixture.writeContainerMetadata(path, check.values);
     }
     // Even an installed owner does not change these verdicts.
-    const ContainerOwnership verdict =
-        inspect(path, {installed("Example", "com.example.A", fixture.applications() + "/A.app")});
+    const ContainerOwnership verdict = inspect(
+        path, {installedApp("Example", "com.example.A", fixture.applications() + "/A.app")});
     EXPECT_EQ(verdict.confidence, check.confidence) << check.folder;
     EXPECT_EQ(verdict.bundleID, check.bundleID) << check.folder;
     EXPECT_EQ(verdict.evidence, check.evidence) << check.folder;

@@ -10,7 +10,7 @@
 namespace corvane {
 namespace {
 
-DiskUsageNode file(std::string path, std::uint64_t bytes) {
+DiskUsageNode fileNode(std::string path, std::uint64_t bytes) {
   return DiskUsageNode{.path = std::move(path), .allocatedBytes = bytes};
 }
 
@@ -30,14 +30,14 @@ TEST(DiskUsageNodeMapTests, FindsEveryNodeByItsPathAndKeepsReferencesWhileGrowin
   DiskUsageNodeMap nodes;
   EXPECT_EQ(nodes.find("/r"), nullptr);
   EXPECT_THROW((void)nodes.at("/r"), std::out_of_range);
-  DiskUsageNode& first = nodes.insertOrAssign(file(pathOf(0), 1));
+  DiskUsageNode& first = nodes.insertOrAssign(fileNode(pathOf(0), 1));
   std::vector<std::vector<DiskUsageNode>> lists(20);
   for (int index = 1; index < 5'000; ++index) {
     if (index % 3 == 0) {
-      nodes.insertOrAssign(file(pathOf(index), static_cast<std::uint64_t>(index)));
+      nodes.insertOrAssign(fileNode(pathOf(index), static_cast<std::uint64_t>(index)));
     } else {
       lists[static_cast<std::size_t>(index % 20)].push_back(
-          file(pathOf(index), static_cast<std::uint64_t>(index)));
+          fileNode(pathOf(index), static_cast<std::uint64_t>(index)));
     }
     if (index % 250 == 0) {
       for (std::vector<DiskUsageNode>& list : lists) {
@@ -63,9 +63,9 @@ TEST(DiskUsageNodeMapTests, FindsEveryNodeByItsPathAndKeepsReferencesWhileGrowin
 
 TEST(DiskUsageNodeMapTests, LaterNodesReplaceEarlierOnesWithTheSamePath) {
   DiskUsageNodeMap nodes;
-  nodes.insertOrAssign(file("/r/a", 1));
-  nodes.adopt({file("/r/b", 2), file("/r/a", 3), file("/r/b", 4), file("/r/c", 5)});
-  nodes.insertOrAssign(file("/r/c", 6));
+  nodes.insertOrAssign(fileNode("/r/a", 1));
+  nodes.adopt({fileNode("/r/b", 2), fileNode("/r/a", 3), fileNode("/r/b", 4), fileNode("/r/c", 5)});
+  nodes.insertOrAssign(fileNode("/r/c", 6));
   nodes["/r/d"].allocatedBytes = 7;
   nodes["/r/a"].isDirectory = true;
 
@@ -81,13 +81,13 @@ TEST(DiskUsageNodeMapTests, LaterNodesReplaceEarlierOnesWithTheSamePath) {
 
 TEST(DiskUsageNodeMapTests, CopiesAreIndependentAndEqualityIgnoresTheOrderOfAdding) {
   DiskUsageNodeMap original;
-  original.adopt({file("/r/a", 1), file("/r/b", 2), file("/r/a", 3)});
-  original.insertOrAssign(file("/r/c", 4));
+  original.adopt({fileNode("/r/a", 1), fileNode("/r/b", 2), fileNode("/r/a", 3)});
+  original.insertOrAssign(fileNode("/r/c", 4));
 
   DiskUsageNodeMap copy = original;
   EXPECT_EQ(copy, original);
   copy.at("/r/a").allocatedBytes = 9;
-  copy.insertOrAssign(file("/r/d", 5));
+  copy.insertOrAssign(fileNode("/r/d", 5));
   EXPECT_EQ(original.at("/r/a").allocatedBytes, 3u);
   EXPECT_FALSE(original.contains("/r/d"));
   EXPECT_EQ(copy.size(), 4u);

@@ -16,7 +16,7 @@ using testing::allocatedOf;
 using testing::neverCancelled;
 using testing::TemporaryDirectory;
 
-const DiskScanBudget generous(100'000, 64, 60);
+using testing::generousBudget;
 
 TEST(DiskUsageSumTests, CountsEveryBlockOnceAndNeverFollowsLinks) {
   const TemporaryDirectory tree;
@@ -30,9 +30,9 @@ TEST(DiskUsageSumTests, CountsEveryBlockOnceAndNeverFollowsLinks) {
   const std::uint64_t expected = allocatedOf(tree / "a") + allocatedOf(big) +
                                  allocatedOf(tree / "a/b") + allocatedOf(tree / "a/b/small") +
                                  allocatedOf(link);
-  EXPECT_EQ(sumAllocatedBytesCountingEntries(tree / "a", generous, neverCancelled),
+  EXPECT_EQ(sumAllocatedBytesCountingEntries(tree / "a", generousBudget, neverCancelled),
             (CountedAllocatedSum{expected, true, 5}));
-  EXPECT_EQ(DiskUsageScanner::sumAllocatedBytes(tree / "a/", generous, neverCancelled),
+  EXPECT_EQ(DiskUsageScanner::sumAllocatedBytes(tree / "a/", generousBudget, neverCancelled),
             (DiskUsageScanner::AllocatedSum{expected, true}));
 }
 
@@ -48,10 +48,10 @@ TEST(DiskUsageSumTests, RootsThatAreNotFoldersAreNotListed) {
     CountedAllocatedSum expected;
   };
   const Case cases[] = {
-      {"file", file, generous, {allocatedOf(file), true, 0}},
+      {"file", file, generousBudget, {allocatedOf(file), true, 0}},
       {"file without time", file, noTime, {allocatedOf(file), true, 0}},
-      {"link to a folder", link, generous, {allocatedOf(link), true, 0}},
-      {"missing", tree / "missing", generous, {0, false, 0}},
+      {"link to a folder", link, generousBudget, {allocatedOf(link), true, 0}},
+      {"missing", tree / "missing", generousBudget, {0, false, 0}},
       {"folder without time", tree.path(), noTime, {allocatedOf(tree.path()), false, 0}},
   };
   for (const Case& test : cases) {
@@ -98,11 +98,11 @@ TEST(DiskUsageSumTests, CancellationIsPolledBeforeEveryEntry) {
   for (const char* name : {"a", "b", "c", "d", "e"}) {
     tree.writeFile(name, "x");
   }
-  EXPECT_EQ(sumAllocatedBytesCountingEntries(tree.path(), generous, [] { return true; }),
+  EXPECT_EQ(sumAllocatedBytesCountingEntries(tree.path(), generousBudget, [] { return true; }),
             (CountedAllocatedSum{allocatedOf(tree.path()), false, 0}));
   // "." and ".." take a poll each wherever the listing puts them.
   const CountedAllocatedSum sum =
-      sumAllocatedBytesCountingEntries(tree.path(), generous, testing::cancelledFromPoll(4));
+      sumAllocatedBytesCountingEntries(tree.path(), generousBudget, testing::cancelledFromPoll(4));
   EXPECT_FALSE(sum.isComplete);
   EXPECT_GE(sum.entriesVisited, 1);
   EXPECT_LE(sum.entriesVisited, 3);
@@ -116,12 +116,12 @@ TEST(DiskUsageSumTests, PlaceholdersAndVanishedEntriesMakeTheSumIncomplete) {
     return probed == identity;
   };
   const CountedAllocatedSum sum =
-      sumAllocatedBytesCountingEntries(tree.path(), generous, neverCancelled, dataless);
+      sumAllocatedBytesCountingEntries(tree.path(), generousBudget, neverCancelled, dataless);
   EXPECT_EQ(sum, (CountedAllocatedSum{allocatedOf(tree.path()) + allocatedOf(tree / "placeholder"),
                                       false, 1}));
-  EXPECT_EQ(
-      sumAllocatedBytesCountingEntries(tree / "placeholder", generous, neverCancelled, dataless),
-      (CountedAllocatedSum{allocatedOf(tree / "placeholder"), false, 0}));
+  EXPECT_EQ(sumAllocatedBytesCountingEntries(tree / "placeholder", generousBudget, neverCancelled,
+                                             dataless),
+            (CountedAllocatedSum{allocatedOf(tree / "placeholder"), false, 0}));
 
   // The listing is buffered on the first read, so entries removed after it still come up and
   // then cannot be examined.
@@ -130,7 +130,7 @@ TEST(DiskUsageSumTests, PlaceholdersAndVanishedEntriesMakeTheSumIncomplete) {
     vanishing.writeFile(name, "x");
   }
   const CountedAllocatedSum afterRemoval = sumAllocatedBytesCountingEntries(
-      vanishing.path(), generous, testing::cancelledFromPoll(0, [&](int call) {
+      vanishing.path(), generousBudget, testing::cancelledFromPoll(0, [&](int call) {
         if (call == 2) {
           for (const char* name : {"a", "b", "c", "d"}) {
             ::unlink((vanishing / name).c_str());
@@ -151,7 +151,7 @@ TEST(DiskUsageSumTests, UnreadableFolderCountsItsOwnBlocksOnly) {
                                  allocatedOf(tree / "open/locked");
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
     const CountedAllocatedSum sum =
-        sumAllocatedBytesCountingEntries(tree.path(), generous, neverCancelled);
+        sumAllocatedBytesCountingEntries(tree.path(), generousBudget, neverCancelled);
     if (sum != CountedAllocatedSum{expected, false, 3}) {
       return "sum " + std::to_string(sum.allocatedBytes) + " complete " +
              std::to_string(sum.isComplete) + " entries " + std::to_string(sum.entriesVisited);
@@ -173,7 +173,7 @@ TEST(DiskUsageSumTests, AnotherVolumeInsideTheTreeCountsNothing) {
     }
     tree.writeFile("mounted/payload", std::string(8000, 'x'));
     const CountedAllocatedSum sum =
-        sumAllocatedBytesCountingEntries(tree.path(), generous, neverCancelled);
+        sumAllocatedBytesCountingEntries(tree.path(), generousBudget, neverCancelled);
     if (sum != CountedAllocatedSum{expected, false, 2}) {
       return "sum " + std::to_string(sum.allocatedBytes) + " complete " +
              std::to_string(sum.isComplete);

@@ -17,9 +17,9 @@ using testing::allocatedOf;
 using testing::neverCancelled;
 using testing::TemporaryDirectory;
 
-const DiskScanBudget generous(100'000, 64, 60);
+using testing::generousBudget;
 
-DiskUsageSnapshot walk(const std::string& root, const DiskScanBudget& budget = generous,
+DiskUsageSnapshot walk(const std::string& root, const DiskScanBudget& budget = generousBudget,
                        const std::function<bool()>& isCancelled = neverCancelled) {
   return DiskUsageScanner::scan(root, budget, isCancelled);
 }
@@ -165,7 +165,8 @@ TEST(DiskUsageWalkTests, CancellationPropagatesToEveryEnclosingFolder) {
   const std::size_t fullTree = walk(tree.path()).nodes.size();
   // Every listing step polls, the "." and ".." steps included, so the tenth poll comes while a
   // folder a few levels down is being listed.
-  const DiskUsageSnapshot snapshot = walk(tree.path(), generous, testing::cancelledFromPoll(10));
+  const DiskUsageSnapshot snapshot =
+      walk(tree.path(), generousBudget, testing::cancelledFromPoll(10));
   expectConsistent(snapshot);
   EXPECT_LT(snapshot.nodes.size(), fullTree);
   EXPECT_GE(snapshot.nodes.size(), 3u);
@@ -182,7 +183,7 @@ TEST(DiskUsageWalkTests, VanishedEntriesAndPlaceholdersAreRecorded) {
   tree.writeFile("cloud/content", std::string(9'000, 'x'));
   const FileIdentity cloud = testing::identityOf(tree / "cloud");
   const DiskUsageSnapshot snapshot =
-      DiskUsageScanner::scan(tree.path(), generous, {}, neverCancelled,
+      DiskUsageScanner::scan(tree.path(), generousBudget, {}, neverCancelled,
                              [cloud](const FileIdentity& identity) { return identity == cloud; });
   const DiskUsageNode& cloudNode = snapshot.nodes.at(tree / "cloud");
   EXPECT_EQ(cloudNode.issues, DiskScanIssueSet{Issue::cloudPlaceholder});
@@ -192,7 +193,7 @@ TEST(DiskUsageWalkTests, VanishedEntriesAndPlaceholdersAreRecorded) {
 
   // The listing is buffered on the first read, so entries removed after it still come up.
   const DiskUsageSnapshot changed =
-      walk(tree / "gone", generous, testing::cancelledFromPoll(0, [&](int call) {
+      walk(tree / "gone", generousBudget, testing::cancelledFromPoll(0, [&](int call) {
              if (call == 2) {
                for (const char* name : {"a", "b", "c"}) {
                  ::unlink((tree / (std::string("gone/") + name)).c_str());
@@ -259,7 +260,7 @@ TEST(DiskUsageWalkTests, ReportsShowRunningTotalsOfAtMost512TopLevelChildren) {
   }
   std::vector<DiskUsageProgress> reports;
   const DiskUsageSnapshot snapshot = DiskUsageScanner::scan(
-      tree.path(), generous,
+      tree.path(), generousBudget,
       [&](const DiskUsageProgress& progress) { reports.push_back(progress); }, neverCancelled);
   ASSERT_GE(reports.size(), 2u);
   const DiskUsageProgress& initial = reports.front();

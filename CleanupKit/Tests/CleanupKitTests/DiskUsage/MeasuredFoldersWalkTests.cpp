@@ -21,7 +21,7 @@ using testing::neverCancelled;
 using testing::TemporaryDirectory;
 
 constexpr std::uint64_t notableBytes = 32 * 1024;
-const DiskScanBudget generous(100'000, 64, 60);
+using testing::generousBudget;
 
 // What the large-file step reads from a root's walk: the root, its entries, and the files
 // directly inside each of its folders that allocate at least the notable size.
@@ -85,10 +85,10 @@ class MeasuredFoldersWalkTests : public ::testing::Test {
   void measure(const std::vector<std::string>& relatives) {
     for (const std::string& relative : relatives) {
       const DiskUsageScanner::CountedAllocatedSum recorded =
-          DiskUsageScanner::sumAllocatedBytesRecording(tree(relative), generous, neverCancelled,
-                                                       measured);
+          DiskUsageScanner::sumAllocatedBytesRecording(tree(relative), generousBudget,
+                                                       neverCancelled, measured);
       EXPECT_EQ(recorded, DiskUsageScanner::sumAllocatedBytesCountingEntries(
-                              tree(relative), generous, neverCancelled))
+                              tree(relative), generousBudget, neverCancelled))
           << relative;
     }
   }
@@ -106,9 +106,9 @@ class MeasuredFoldersWalkTests : public ::testing::Test {
 TEST_F(MeasuredFoldersWalkTests, RecordedFoldersGiveTheTopLevelsOfAFullWalkAtEveryBudget) {
   measure({"apps", "logs/2024", "logs/2025"});
   ASSERT_EQ(measured.size(), 3U);
-  const DiskUsageSnapshot plain = DiskUsageScanner::scan(tree(), generous, neverCancelled);
+  const DiskUsageSnapshot plain = DiskUsageScanner::scan(tree(), generousBudget, neverCancelled);
   const DiskUsageSnapshot shared =
-      DiskUsageScanner::scan(tree(), generous, neverCancelled, measured);
+      DiskUsageScanner::scan(tree(), generousBudget, neverCancelled, measured);
   EXPECT_EQ(topLevelsOf(shared), topLevelsOf(plain));
   // The records were taken: nothing below them was listed, yet the notable direct files are
   // there.
@@ -157,9 +157,9 @@ TEST_F(MeasuredFoldersWalkTests, AFolderChangedAfterItsRecordIsListedAgain) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     change.apply();
-    expectSameTopLevels(generous);
+    expectSameTopLevels(generousBudget);
     const DiskUsageSnapshot shared =
-        DiskUsageScanner::scan(tree(), generous, neverCancelled, measured);
+        DiskUsageScanner::scan(tree(), generousBudget, neverCancelled, measured);
     EXPECT_TRUE(shared.nodes.contains(tree(change.listedPath)));
     measure({"apps", "logs"});
   }
@@ -177,11 +177,11 @@ TEST_F(MeasuredFoldersWalkTests, OnlyCompleteWalksWithoutSharedFilesAreRecorded)
   (void)DiskUsageScanner::sumAllocatedBytesRecording(tree("apps"), DiskScanBudget(100, 1, 60),
                                                      neverCancelled, measured);
   EXPECT_EQ(measured.size(), 0U);
-  expectSameTopLevels(generous);
+  expectSameTopLevels(generousBudget);
 
   measure({"apps"});
   EXPECT_EQ(measured.size(), 1U);
-  expectSameTopLevels(generous);
+  expectSameTopLevels(generousBudget);
 }
 
 }  // namespace

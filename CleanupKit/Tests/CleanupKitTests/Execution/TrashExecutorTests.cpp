@@ -17,6 +17,7 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
+#include <TestSupport/FolderEntries.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
@@ -31,13 +32,6 @@ using testing::PathGateFixture;
 using testing::present;
 using testing::TemporaryDirectory;
 using testing::UnprivilegedChild;
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);
-  std::vector<std::string> sorted = names ? *names : std::vector<std::string>{};
-  std::sort(sorted.begin(), sorted.end());
-  return sorted;
-}
 
 CleanableItem selectedItem(std::string name, std::string path, CleanupCategory category,
                            std::uint64_t bytes = 0, std::vector<std::string> extraPaths = {}) {
@@ -214,7 +208,7 @@ TEST_F(TrashExecutorTests, TrashItemsAreRemovedForGoodWithTheirInfoFiles) {
   EXPECT_EQ(FileSystem::readFile(outside).valueOr(""), "mine");
   // An item of another category in the Trash is moved, never removed.
   EXPECT_FALSE(present(other));
-  const std::vector<std::string> left = entriesOf(trash());
+  const std::vector<std::string> left = testing::sortedEntryNames(trash());
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(left.front().starts_with("kept.txt.")) << left.front();
   EXPECT_EQ(FileSystem::readFile(trash() + "/" + left.front()).valueOr(""), "kept");
@@ -228,7 +222,7 @@ TEST_F(TrashExecutorTests, ALinkToTheTrashInsideItIsRemovedAsTheLinkAlone) {
                                     selectedItem("a.txt", file, CleanupCategory::trash)});
   EXPECT_TRUE(result.failures.empty()) << (result.errors.empty() ? "" : result.errors.front());
   EXPECT_EQ(result.succeededPaths, (std::vector<std::string>{loop, file}));
-  EXPECT_EQ(entriesOf(trash()), (std::vector<std::string>{"unselected.txt"}));
+  EXPECT_EQ(testing::sortedEntryNames(trash()), (std::vector<std::string>{"unselected.txt"}));
 }
 
 TEST_F(TrashExecutorTests, AFileSwappedBetweenTheIdentityCapturesStaysInPlace) {
@@ -246,7 +240,7 @@ TEST_F(TrashExecutorTests, AFileSwappedBetweenTheIdentityCapturesStaysInPlace) {
             (std::vector<std::string>{"blob · " + file + ": 路径身份已变化，已拒绝清理：" + file}));
   EXPECT_EQ(result.cleanedCount, 0);
   EXPECT_EQ(FileSystem::readFile(file).valueOr(""), "new");
-  EXPECT_TRUE(entriesOf(trash()).empty());
+  EXPECT_TRUE(testing::sortedEntryNames(trash()).empty());
   EXPECT_TRUE(posted.empty());
 }
 
@@ -288,7 +282,7 @@ TEST_F(TrashExecutorTests, AFolderSwappedAfterTheChecksIsNeverMovedFrom) {
     EXPECT_EQ(FileSystem::readFile(mine).valueOr(""), "personal");
     EXPECT_EQ(FileSystem::readFile(fixture.homePath("Library/Caches/App.old/blob")).valueOr(""),
               "old");
-    EXPECT_TRUE(entriesOf(trash()).empty());
+    EXPECT_TRUE(testing::sortedEntryNames(trash()).empty());
     EXPECT_TRUE(posted.empty());
   }
 }
@@ -388,7 +382,7 @@ TEST_F(TrashExecutorTests, LargeTrashFoldersGoWithTheirInfoFilesAndMissingInfoIs
            selectedItem("unrecorded", unrecorded, CleanupCategory::trash)});
   EXPECT_TRUE(result.failures.empty()) << (result.errors.empty() ? "" : result.errors.front());
   EXPECT_EQ(result.cleanedCount, 2);
-  EXPECT_TRUE(entriesOf(trash()).empty());
+  EXPECT_TRUE(testing::sortedEntryNames(trash()).empty());
   EXPECT_FALSE(present(info("big")));
 }
 
@@ -424,7 +418,7 @@ TEST_F(TrashExecutorTests, AFolderSwappedForALinkIntoDocumentsIsRefused) {
     EXPECT_EQ(result.failures[0].kind, CleanupFailureKind::protectedResource);
     EXPECT_EQ(FileSystem::readFile(mine).valueOr(""), "personal");
   }
-  EXPECT_TRUE(entriesOf(trash()).empty());
+  EXPECT_TRUE(testing::sortedEntryNames(trash()).empty());
 }
 
 TEST_F(TrashExecutorTests, CancellationStopsTheItemAndLeavesLaterItemsUnreported) {

@@ -12,6 +12,7 @@
 #include <CleanupKit/Execution/UninstallFileBoundary.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <TestSupport/FolderEntries.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 
@@ -32,16 +33,6 @@ struct HomeFixture {
   [[nodiscard]] std::string trash() const { return home + "/.local/share/Trash/files"; }
   [[nodiscard]] std::string info() const { return home + "/.local/share/Trash/info"; }
 };
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 Boundary::Outcome<std::string> snapshotAndMove(
     const std::string& path, const PlatformContext& context,
@@ -105,7 +96,7 @@ TEST(UninstallFileBoundaryMoveTests, ANameClashKeepsBothItemsEachWithItsOwnInfoF
   EXPECT_EQ(infoPathOf(fixture.info() + "/" + secondName + ".trashinfo", second), second);
   EXPECT_EQ(infoPathOf(fixture.info() + "/" + oldName + ".trashinfo", old), old);
   EXPECT_EQ(FileSystem::readFile(fixture.info() + "/Old.txt.trashinfo").value(), "stale");
-  EXPECT_EQ(entriesOf(fixture.info()).size(), 4u);
+  EXPECT_EQ(testing::sortedEntryNames(fixture.info()).size(), 4u);
 }
 
 TEST(UninstallFileBoundaryMoveTests, ALinkIsMovedAsTheLinkAndItsTargetStays) {
@@ -133,8 +124,8 @@ TEST(UninstallFileBoundaryMoveTests, AnItemSwappedAfterTheSnapshotIsLeftInPlace)
             (Failure{"uninstall_identity_changed", item, std::nullopt, "validate.identity"}));
   EXPECT_EQ(FileSystem::readFile(item).value(), "replacement");
   EXPECT_EQ(FileSystem::readFile(fixture.root / "docs/aside").value(), "original");
-  EXPECT_TRUE(entriesOf(fixture.trash()).empty());
-  EXPECT_TRUE(entriesOf(fixture.info()).empty());
+  EXPECT_TRUE(testing::sortedEntryNames(fixture.trash()).empty());
+  EXPECT_TRUE(testing::sortedEntryNames(fixture.info()).empty());
 }
 
 TEST(UninstallFileBoundaryMoveTests, AFolderRelinkedAfterTheSnapshotIsRefused) {
@@ -243,7 +234,8 @@ TEST(UninstallFileBoundaryMoveTests, OnlyAFreedesktopTrashFolderGetsInfoFiles) {
   const std::string bin = fixture.root.makeFolder("bin", 0700);
   const std::string plain = fixture.root.writeFile("docs/plain");
   EXPECT_EQ(snapshotAndMove(plain, fixture.context, bin).value(), bin + "/plain");
-  EXPECT_EQ(entriesOf(fixture.root.path()), (std::vector<std::string>{"bin", "docs", "home"}));
+  EXPECT_EQ(testing::sortedEntryNames(fixture.root.path()),
+            (std::vector<std::string>{"bin", "docs", "home"}));
 
   // Another home's Trash given explicitly is a freedesktop Trash all the same.
   const std::string other = fixture.root.makeFolder("other/.local/share/Trash/files", 0700);
@@ -276,7 +268,7 @@ TEST(UninstallFileBoundaryMoveTests, AnItemNeverCrossesVolumes) {
   EXPECT_EQ(moved.error(),
             (Failure{"uninstall_cross_volume", item, std::nullopt, "move.trash_device"}));
   EXPECT_EQ(FileSystem::readFile(item).value(), "kept");
-  EXPECT_TRUE(entriesOf(shared).empty());
+  EXPECT_TRUE(testing::sortedEntryNames(shared).empty());
 }
 
 TEST(UninstallFileBoundaryMoveTests, ARenameRefusedForLackOfPermissionLeavesNoInfoFile) {
@@ -297,7 +289,7 @@ TEST(UninstallFileBoundaryMoveTests, ARenameRefusedForLackOfPermissionLeavesNoIn
     if (moved.error() != expected) {
       return "unexpected " + moved.error().description();
     }
-    if (!entriesOf(home + "/.local/share/Trash/info").empty()) {
+    if (!testing::sortedEntryNames(home + "/.local/share/Trash/info").empty()) {
       return "an info file outlived the failed rename";
     }
     return "";

@@ -14,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Status = ScanJourney::Status;
+using JourneyStatus = ScanJourney::Status;
 using Scanner = testing::ScriptedScanner;
 using Property = CleanupService::Property;
 
@@ -43,7 +43,7 @@ TEST_F(CleanupServiceTests, AScanPublishesItsGroupsThenThePreparedPreview) {
   queue.drain();
   EXPECT_THAT(groupIDs(), ElementsAre("big", "small"));
   EXPECT_EQ(service().phase(), (CleanupPhase(CleanupPhase::Scanning{2.0 / 15, "browsers"})));
-  EXPECT_EQ(service().scanJourney().status(), Status::running);
+  EXPECT_EQ(service().scanJourney().status(), JourneyStatus::running);
   EXPECT_EQ(service().scanJourney().activeID(), "browsers");
   EXPECT_EQ(service().scanJourney().stages()[1],
             (ScanJourney::Stage{"userLogs", true, false, 0, 0}));
@@ -63,7 +63,7 @@ TEST_F(CleanupServiceTests, AScanPublishesItsGroupsThenThePreparedPreview) {
 
   // Every category completes, in step order, the ones without a group with nothing.
   const ScanJourney& journey = service().scanJourney();
-  EXPECT_EQ(journey.status(), Status::complete);
+  EXPECT_EQ(journey.status(), JourneyStatus::complete);
   ASSERT_EQ(journey.stages().size(), cleanupScanCategories.size());
   EXPECT_EQ(journey.stages()[2], (ScanJourney::Stage{"browsers", true, false, 0, 0}));
   EXPECT_EQ(journey.stages().back().id, "systemLogs");
@@ -106,7 +106,7 @@ TEST_F(CleanupServiceTests, ACancelledScanResumesWithoutItsCompletedStages) {
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Idle{}));
   EXPECT_EQ(service().scanHint(), "");
   EXPECT_THAT(groupIDs(), ElementsAre("cache", "log"));
-  EXPECT_EQ(service().scanJourney().status(), Status::stopped);
+  EXPECT_EQ(service().scanJourney().status(), JourneyStatus::stopped);
   EXPECT_FALSE(service().scanJourney().activeID().has_value());
   ASSERT_TRUE(pumpUntil([&] { return firstDone; }));
 
@@ -120,7 +120,7 @@ TEST_F(CleanupServiceTests, ACancelledScanResumesWithoutItsCompletedStages) {
             (std::set<CleanupCategory>{CleanupCategory::userCache, CleanupCategory::userLogs}));
   EXPECT_THAT(groupIDs(), ElementsAre("cache", "log", "browser"));
   const ScanJourney& journey = service().scanJourney();
-  EXPECT_EQ(journey.status(), Status::complete);
+  EXPECT_EQ(journey.status(), JourneyStatus::complete);
   EXPECT_EQ(journey.stages()[0], (ScanJourney::Stage{"userCache", true, false, 1, 100}));
   EXPECT_EQ(journey.stages()[2], (ScanJourney::Stage{"browsers", true, false, 1, 10}));
 

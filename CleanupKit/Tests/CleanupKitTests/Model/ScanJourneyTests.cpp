@@ -11,7 +11,7 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Status = ScanJourney::Status;
+using JourneyStatus = ScanJourney::Status;
 using Stage = ScanJourney::Stage;
 
 const Clock::WallTime firstStart = Clock::WallTime(1'700'000'000s);
@@ -26,19 +26,19 @@ ScanJourney runningJourney() {
 
 TEST(ScanJourneyTests, ANewJourneyIsIdleWithFreshStages) {
   const ScanJourney journey(categories);
-  EXPECT_EQ(journey.status(), Status::idle);
+  EXPECT_EQ(journey.status(), JourneyStatus::idle);
   EXPECT_FALSE(journey.startedAt().has_value());
   EXPECT_FALSE(journey.activeID().has_value());
   ASSERT_EQ(journey.stages().size(), 3u);
   EXPECT_EQ(journey.stages()[1], (Stage{.id = "systemLogs"}));
   EXPECT_TRUE(journey.completedIDs().empty());
-  EXPECT_EQ(fromRaw<Status>("partial"), Status::partial);
-  EXPECT_FALSE(fromRaw<Status>("Running").has_value());
+  EXPECT_EQ(fromRaw<JourneyStatus>("partial"), JourneyStatus::partial);
+  EXPECT_FALSE(fromRaw<JourneyStatus>("Running").has_value());
 }
 
 TEST(ScanJourneyTests, ARunRecordsStagesAndFinishes) {
   ScanJourney journey = runningJourney();
-  EXPECT_EQ(journey.status(), Status::running);
+  EXPECT_EQ(journey.status(), JourneyStatus::running);
   EXPECT_EQ(journey.startedAt(), firstStart);
 
   journey.start("userCache");
@@ -62,7 +62,7 @@ TEST(ScanJourneyTests, ARunRecordsStagesAndFinishes) {
   journey.complete("systemLogs", std::nullopt, std::nullopt, false);
   EXPECT_EQ(journey.completedIDs(), (std::set<std::string>{"userCache", "systemLogs", "trash"}));
   journey.finish(false);
-  EXPECT_EQ(journey.status(), Status::complete);
+  EXPECT_EQ(journey.status(), JourneyStatus::complete);
   EXPECT_FALSE(journey.activeID().has_value());
 }
 
@@ -85,15 +85,15 @@ TEST(ScanJourneyTests, FinishIsPartialUnlessEveryStageCompletedCleanly) {
     bool completeAll;
     bool anyPartial;
     bool finishPartial;
-    Status expected;
+    JourneyStatus expected;
   };
   for (const auto& [stages, completeAll, anyPartial, finishPartial, expected] : std::vector<Case>{
-           {categories, true, false, false, Status::complete},
-           {categories, false, false, false, Status::partial},
-           {categories, true, true, false, Status::partial},
-           {categories, true, false, true, Status::partial},
-           {{}, true, false, false, Status::complete},
-           {{}, true, false, true, Status::partial},
+           {categories, true, false, false, JourneyStatus::complete},
+           {categories, false, false, false, JourneyStatus::partial},
+           {categories, true, true, false, JourneyStatus::partial},
+           {categories, true, false, true, JourneyStatus::partial},
+           {{}, true, false, false, JourneyStatus::complete},
+           {{}, true, false, true, JourneyStatus::partial},
        }) {
     ScanJourney journey(stages);
     journey.begin(stages, false, firstStart);
@@ -120,7 +120,7 @@ TEST(ScanJourneyTests, OnlyARunningJourneyAcceptsUpdates) {
   ScanJourney journey = runningJourney();
   journey.start("trash");
   journey.stop();
-  EXPECT_EQ(journey.status(), Status::stopped);
+  EXPECT_EQ(journey.status(), JourneyStatus::stopped);
   EXPECT_FALSE(journey.activeID().has_value());
   const ScanJourney stopped = journey;
   // A late report from the abandoned run.
@@ -137,7 +137,7 @@ TEST(ScanJourneyTests, OnlyARunningJourneyAcceptsUpdates) {
   finished.complete("trash", 1, 1, false);
   finished.stop();
   EXPECT_EQ(finished, done);
-  EXPECT_EQ(finished.status(), Status::partial);
+  EXPECT_EQ(finished.status(), JourneyStatus::partial);
 }
 
 TEST(ScanJourneyTests, ResumingWithTheSameStagesKeepsWhatWasDone) {
@@ -147,7 +147,7 @@ TEST(ScanJourneyTests, ResumingWithTheSameStagesKeepsWhatWasDone) {
   journey.stop();
 
   journey.begin(categories, true, laterStart);
-  EXPECT_EQ(journey.status(), Status::running);
+  EXPECT_EQ(journey.status(), JourneyStatus::running);
   EXPECT_EQ(journey.startedAt(), firstStart);
   EXPECT_FALSE(journey.activeID().has_value());
   EXPECT_EQ(journey.stages()[0], (Stage{"userCache", true, false, 3, 300}));
@@ -165,7 +165,7 @@ TEST(ScanJourneyTests, StartingOverOrResumingWithOtherStagesBeginsAfresh) {
     journey.complete("userCache", 3, 300, false);
     journey.stop();
     journey.begin(ids, resuming, laterStart);
-    EXPECT_EQ(journey.status(), Status::running);
+    EXPECT_EQ(journey.status(), JourneyStatus::running);
     EXPECT_EQ(journey.startedAt(), laterStart);
     EXPECT_TRUE(journey.completedIDs().empty());
     EXPECT_EQ(journey.stages(), ScanJourney(ids).stages());

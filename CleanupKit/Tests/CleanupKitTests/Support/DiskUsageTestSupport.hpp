@@ -13,11 +13,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <CleanupKit/DiskUsage/DiskScanBudget.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
 #include <CleanupKit/DiskUsage/FileIdentity.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane::testing {
+
+// A budget no fixture tree comes near: entries, depth and seconds.
+inline const DiskScanBudget generousBudget(100'000, 64, 60);
 
 inline struct stat statusOf(const std::string& path) {
   struct stat status {};

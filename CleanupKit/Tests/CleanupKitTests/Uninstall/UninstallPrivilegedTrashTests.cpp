@@ -16,13 +16,13 @@ namespace corvane {
 namespace {
 
 namespace Boundary = UninstallFileBoundary;
-namespace Route = UninstallPrivilegedTrash;
+namespace PrivilegedRoute = UninstallPrivilegedTrash;
 using Boundary::Failure;
 using Disposition = UninstallResult::Disposition;
 using testing::TemporaryDirectory;
 
 // Answers each move with the scripted answer and keeps the requests.
-class FakeClient final : public Route::Client {
+class FakeClient final : public PrivilegedRoute::Client {
  public:
   using Answer = std::function<Expected<UninstallResult, Error>(const UninstallRequest&)>;
   explicit FakeClient(Answer answer) : answer_(std::move(answer)) {}
@@ -83,8 +83,9 @@ TEST(UninstallPrivilegedTrashTests, OutOfScopeItemsAreRefusedWithoutAskingTheHel
   FakeClient client(
       [](const UninstallRequest& request) { return resultOf(Disposition::moved, request); });
   for (const std::string& item : items) {
-    EXPECT_EQ(failureOf(Route::move(fixture.snapshotOf(item), {}, client, fixture.context)),
-              (Failure{"uninstall_helper_scope_rejected", item, std::nullopt, std::nullopt}))
+    EXPECT_EQ(
+        failureOf(PrivilegedRoute::move(fixture.snapshotOf(item), {}, client, fixture.context)),
+        (Failure{"uninstall_helper_scope_rejected", item, std::nullopt, std::nullopt}))
         << item;
   }
   EXPECT_TRUE(client.requests.empty());
@@ -99,7 +100,7 @@ TEST(UninstallPrivilegedTrashTests, TheRequestCarriesTheSnapshotsIdentitiesWiden
     result.destinationPath = fixture.home + "/Foo.app";
     return result;
   });
-  EXPECT_TRUE(Route::move(snapshot, {}, client, fixture.context).hasValue());
+  EXPECT_TRUE(PrivilegedRoute::move(snapshot, {}, client, fixture.context).hasValue());
   ASSERT_EQ(client.requests.size(), 1u);
   const UninstallRequest& request = client.requests.front();
   EXPECT_EQ(request.sourcePath, fixture.bundle);
@@ -111,7 +112,7 @@ TEST(UninstallPrivilegedTrashTests, TheRequestCarriesTheSnapshotsIdentitiesWiden
   };
   expect(request.expectedItem, snapshot.item);
   expect(request.expectedParent, snapshot.parent);
-  EXPECT_NE(Route::request(snapshot).requestID, request.requestID);
+  EXPECT_NE(PrivilegedRoute::request(snapshot).requestID, request.requestID);
 }
 
 // Every disposition, with the bundle gone or still present after the helper answered.
@@ -187,7 +188,7 @@ TEST(UninstallPrivilegedTrashTests, DispositionsMapToSuccessOrOneFailure) {
       return result;
     });
     const auto outcome =
-        Route::move(fixture.snapshotOf(fixture.bundle), {}, client, fixture.context);
+        PrivilegedRoute::move(fixture.snapshotOf(fixture.bundle), {}, client, fixture.context);
     if (testCase.expectedCode.empty()) {
       EXPECT_TRUE(outcome.hasValue());
       continue;
@@ -245,15 +246,15 @@ TEST(UninstallPrivilegedTrashTests, RejectedResultsMapByReasonThenByErrno) {
       result.errorNumber = testCase.errorNumber;
       return result;
     });
-    EXPECT_EQ(
-        failureOf(Route::move(fixture.snapshotOf(fixture.bundle), {}, client, fixture.context)),
-        (Failure{testCase.code, fixture.bundle, testCase.expectedErrno,
-                 std::string("privileged_trash")}));
+    EXPECT_EQ(failureOf(PrivilegedRoute::move(fixture.snapshotOf(fixture.bundle), {}, client,
+                                              fixture.context)),
+              (Failure{testCase.code, fixture.bundle, testCase.expectedErrno,
+                       std::string("privileged_trash")}));
   }
 }
 
 TEST(UninstallPrivilegedTrashTests, ClientErrorsMapOrPassThrough) {
-  using Error = Route::Client::Error;
+  using Error = PrivilegedRoute::Client::Error;
   const PlatformError other = PlatformError::posix(EIO, "socket");
   struct Case {
     std::string name;
@@ -280,7 +281,7 @@ TEST(UninstallPrivilegedTrashTests, ClientErrorsMapOrPassThrough) {
       return Unexpected(testCase.error);
     });
     const auto outcome =
-        Route::move(fixture.snapshotOf(fixture.bundle), {}, client, fixture.context);
+        PrivilegedRoute::move(fixture.snapshotOf(fixture.bundle), {}, client, fixture.context);
     if (!testCase.code) {
       ASSERT_FALSE(outcome.hasValue());
       const auto* passed = std::get_if<PlatformError>(&outcome.error());
@@ -296,10 +297,10 @@ TEST(UninstallPrivilegedTrashTests, ClientErrorsMapOrPassThrough) {
 
 TEST(UninstallPrivilegedTrashTests, WithoutAnInstalledClientEveryMoveIsUnavailable) {
   PrivilegedFixture fixture;
-  const std::shared_ptr<Route::Client> standIn = Route::installedClient();
-  EXPECT_EQ(
-      failureOf(Route::move(fixture.snapshotOf(fixture.bundle), {}, *standIn, fixture.context)),
-      (Failure{"uninstall_helper_unavailable", fixture.bundle, std::nullopt, std::nullopt}));
+  const std::shared_ptr<PrivilegedRoute::Client> standIn = PrivilegedRoute::installedClient();
+  EXPECT_EQ(failureOf(PrivilegedRoute::move(fixture.snapshotOf(fixture.bundle), {}, *standIn,
+                                            fixture.context)),
+            (Failure{"uninstall_helper_unavailable", fixture.bundle, std::nullopt, std::nullopt}));
   EXPECT_TRUE(FileSystem::exists(fixture.bundle));
 }
 
@@ -310,15 +311,15 @@ TEST(UninstallPrivilegedTrashTests, TheInstalledClientServesMovesUntilItIsRemove
     result.reason = "helper_cross_volume";
     return result;
   });
-  Route::installClient(client);
-  const auto installed = Route::installedClient();
-  Route::installClient(nullptr);
+  PrivilegedRoute::installClient(client);
+  const auto installed = PrivilegedRoute::installedClient();
+  PrivilegedRoute::installClient(nullptr);
   EXPECT_EQ(installed, client);
-  EXPECT_EQ(
-      failureOf(Route::move(fixture.snapshotOf(fixture.bundle), {}, *installed, fixture.context))
-          .code,
-      "uninstall_cross_volume");
-  EXPECT_NE(Route::installedClient(), client);
+  EXPECT_EQ(failureOf(PrivilegedRoute::move(fixture.snapshotOf(fixture.bundle), {}, *installed,
+                                            fixture.context))
+                .code,
+            "uninstall_cross_volume");
+  EXPECT_NE(PrivilegedRoute::installedClient(), client);
 }
 
 }  // namespace

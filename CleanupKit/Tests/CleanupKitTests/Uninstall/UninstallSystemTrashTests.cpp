@@ -19,7 +19,7 @@ namespace corvane {
 namespace {
 
 namespace Boundary = UninstallFileBoundary;
-namespace Route = UninstallSystemTrash;
+namespace SystemRoute = UninstallSystemTrash;
 using Boundary::Failure;
 using testing::TemporaryDirectory;
 
@@ -36,14 +36,14 @@ struct RouteFixture {
     EXPECT_TRUE(snapshot.hasValue()) << path;
     return snapshot.value();
   }
-  [[nodiscard]] Route::Step failing(Route::Error error) const {
-    return [error](const Boundary::Snapshot&) -> Route::Outcome<std::string> {
+  [[nodiscard]] SystemRoute::Step failing(SystemRoute::Error error) const {
+    return [error](const Boundary::Snapshot&) -> SystemRoute::Outcome<std::string> {
       return Unexpected(error);
     };
   }
   // A recycle step that counts its calls and answers `answer` for the snapshot.
-  [[nodiscard]] Route::Step recycle(
-      std::function<Route::Outcome<std::string>(const Boundary::Snapshot&)> answer) {
+  [[nodiscard]] SystemRoute::Step recycle(
+      std::function<SystemRoute::Outcome<std::string>(const Boundary::Snapshot&)> answer) {
     return [this, answer = std::move(answer)](const Boundary::Snapshot& snapshot) {
       ++recycleCalls;
       return answer(snapshot);
@@ -57,7 +57,7 @@ Failure failureOf(std::string code, std::string path, std::optional<int> errorNu
 }
 
 // Route errors compared field by field; a platform error by domain, code and message.
-bool sameError(const Route::Error& left, const Route::Error& right) {
+bool sameError(const SystemRoute::Error& left, const SystemRoute::Error& right) {
   if (left.index() != right.index()) {
     return false;
   }
@@ -72,7 +72,7 @@ bool sameError(const Route::Error& left, const Route::Error& right) {
   return true;
 }
 
-Failure failureOf(const Route::Outcome<std::string>& outcome) {
+Failure failureOf(const SystemRoute::Outcome<std::string>& outcome) {
   EXPECT_FALSE(outcome.hasValue());
   if (outcome.hasValue()) {
     return {};
@@ -84,8 +84,8 @@ Failure failureOf(const Route::Outcome<std::string>& outcome) {
 
 TEST(UninstallSystemTrashTests, TheOrdinaryMoveLandsTheItemInTheTrash) {
   RouteFixture fixture;
-  const Route::Outcome<std::string> moved =
-      Route::move(fixture.snapshotOf(fixture.bundle), {}, Route::ordinaryMove(fixture.context));
+  const SystemRoute::Outcome<std::string> moved = SystemRoute::move(
+      fixture.snapshotOf(fixture.bundle), {}, SystemRoute::ordinaryMove(fixture.context));
   ASSERT_TRUE(moved.hasValue());
   EXPECT_EQ(*moved, fixture.home + "/.local/share/Trash/files/Foo.app");
   EXPECT_FALSE(FileSystem::exists(fixture.bundle));
@@ -96,28 +96,29 @@ TEST(UninstallSystemTrashTests, ACancelledTaskMovesNothing) {
   RouteFixture fixture;
   std::stop_source stop;
   stop.request_stop();
-  const Route::Outcome<std::string> moved = Route::move(
-      fixture.snapshotOf(fixture.bundle), stop.get_token(), Route::ordinaryMove(fixture.context));
+  const SystemRoute::Outcome<std::string> moved =
+      SystemRoute::move(fixture.snapshotOf(fixture.bundle), stop.get_token(),
+                        SystemRoute::ordinaryMove(fixture.context));
   ASSERT_FALSE(moved.hasValue());
-  EXPECT_TRUE(std::holds_alternative<Route::Cancellation>(moved.error()));
+  EXPECT_TRUE(std::holds_alternative<SystemRoute::Cancellation>(moved.error()));
   EXPECT_TRUE(FileSystem::exists(fixture.bundle));
 }
 
 TEST(UninstallSystemTrashTests, FailuresOtherThanPermissionComeBackUnchangedRecycleOrNot) {
   RouteFixture fixture;
-  const std::vector<Route::Error> errors = {
+  const std::vector<SystemRoute::Error> errors = {
       failureOf("uninstall_cross_volume", fixture.bundle, EXDEV, "move.trash_device"),
       failureOf("uninstall_identity_changed", fixture.bundle, {}, "validate.identity"),
       PlatformError::posix(EACCES, "rename"),
   };
-  for (const Route::Error& error : errors) {
+  for (const SystemRoute::Error& error : errors) {
     for (const bool withRecycle : {false, true}) {
-      const Route::Outcome<std::string> moved =
-          Route::move(fixture.snapshotOf(fixture.bundle), {}, fixture.failing(error),
-                      withRecycle ? fixture.recycle([](const Boundary::Snapshot&) {
-                        return Route::Outcome<std::string>(std::string("/nowhere"));
-                      })
-                                  : Route::Step());
+      const SystemRoute::Outcome<std::string> moved =
+          SystemRoute::move(fixture.snapshotOf(fixture.bundle), {}, fixture.failing(error),
+                            withRecycle ? fixture.recycle([](const Boundary::Snapshot&) {
+                              return SystemRoute::Outcome<std::string>(std::string("/nowhere"));
+                            })
+                                        : SystemRoute::Step());
       ASSERT_FALSE(moved.hasValue());
       EXPECT_TRUE(sameError(moved.error(), error));
     }
@@ -130,9 +131,9 @@ TEST(UninstallSystemTrashTests, APermissionFailureWithoutRecycleComesBackAsTheBo
   for (const Failure& refusal :
        {failureOf("uninstall_permission_denied", fixture.bundle, EACCES, "renameatx_np"),
         failureOf("uninstall_operation_not_permitted", fixture.bundle, EPERM, "renameatx_np")}) {
-    EXPECT_EQ(
-        failureOf(Route::move(fixture.snapshotOf(fixture.bundle), {}, fixture.failing(refusal))),
-        refusal);
+    EXPECT_EQ(failureOf(SystemRoute::move(fixture.snapshotOf(fixture.bundle), {},
+                                          fixture.failing(refusal))),
+              refusal);
   }
 }
 
@@ -150,8 +151,8 @@ TEST(UninstallSystemTrashTests, ARealPermissionRefusalIsReportedWithTheRenameOpe
     if (!snapshot) {
       return "no snapshot: " + snapshot.error().description();
     }
-    const Route::Outcome<std::string> moved =
-        Route::move(*snapshot, {}, Route::ordinaryMove(PlatformContext::forHome(home)));
+    const SystemRoute::Outcome<std::string> moved =
+        SystemRoute::move(*snapshot, {}, SystemRoute::ordinaryMove(PlatformContext::forHome(home)));
     const Failure* failure = moved ? nullptr : std::get_if<Failure>(&moved.error());
     if (failure == nullptr) {
       return "not a failure record";
@@ -171,15 +172,16 @@ TEST(UninstallSystemTrashTests, AnImmutableItemIsLockedWithOrWithoutRecycle) {
   }
   const Boundary::Snapshot snapshot = fixture.snapshotOf(fixture.bundle);
   // The real rename is refused with EPERM by the attribute.
-  const Failure locked = failureOf(Route::move(snapshot, {}, Route::ordinaryMove(fixture.context)));
+  const Failure locked =
+      failureOf(SystemRoute::move(snapshot, {}, SystemRoute::ordinaryMove(fixture.context)));
   EXPECT_EQ(locked, failureOf("uninstall_locked", fixture.bundle));
-  const Failure withRecycle =
-      failureOf(Route::move(snapshot, {},
-                            fixture.failing(failureOf("uninstall_permission_denied", fixture.bundle,
-                                                      EACCES, "renameatx_np")),
-                            fixture.recycle([](const Boundary::Snapshot&) {
-                              return Route::Outcome<std::string>(std::string("/nowhere"));
-                            })));
+  const Failure withRecycle = failureOf(
+      SystemRoute::move(snapshot, {},
+                        fixture.failing(failureOf("uninstall_permission_denied", fixture.bundle,
+                                                  EACCES, "renameatx_np")),
+                        fixture.recycle([](const Boundary::Snapshot&) {
+                          return SystemRoute::Outcome<std::string>(std::string("/nowhere"));
+                        })));
   EXPECT_EQ(withRecycle.code, "uninstall_locked");
   EXPECT_EQ(fixture.recycleCalls, 0);
   EXPECT_TRUE(FileSystem::exists(fixture.bundle));
@@ -188,18 +190,19 @@ TEST(UninstallSystemTrashTests, AnImmutableItemIsLockedWithOrWithoutRecycle) {
 TEST(UninstallSystemTrashTests, ACancellationDuringTheOrdinaryMoveEndsBeforeAnyFallback) {
   RouteFixture fixture;
   std::stop_source stop;
-  const Route::Step ordinary = [&](const Boundary::Snapshot&) -> Route::Outcome<std::string> {
+  const SystemRoute::Step ordinary =
+      [&](const Boundary::Snapshot&) -> SystemRoute::Outcome<std::string> {
     stop.request_stop();
     return Unexpected(
-        Route::Error(failureOf("uninstall_permission_denied", fixture.bundle, EACCES, "r")));
+        SystemRoute::Error(failureOf("uninstall_permission_denied", fixture.bundle, EACCES, "r")));
   };
-  const Route::Outcome<std::string> moved =
-      Route::move(fixture.snapshotOf(fixture.bundle), stop.get_token(), ordinary,
-                  fixture.recycle([](const Boundary::Snapshot&) {
-                    return Route::Outcome<std::string>(std::string("/nowhere"));
-                  }));
+  const SystemRoute::Outcome<std::string> moved =
+      SystemRoute::move(fixture.snapshotOf(fixture.bundle), stop.get_token(), ordinary,
+                        fixture.recycle([](const Boundary::Snapshot&) {
+                          return SystemRoute::Outcome<std::string>(std::string("/nowhere"));
+                        }));
   ASSERT_FALSE(moved.hasValue());
-  EXPECT_TRUE(std::holds_alternative<Route::Cancellation>(moved.error()));
+  EXPECT_TRUE(std::holds_alternative<SystemRoute::Cancellation>(moved.error()));
   EXPECT_EQ(fixture.recycleCalls, 0);
 }
 
@@ -211,8 +214,8 @@ TEST(UninstallSystemTrashTests, TheRecycleStepIsCheckedBeforeAndConfirmedAfter) 
     bool linkItem = false;
     bool replaceBeforeRecycle = false;
     // Answers for the fixture's item; `moveTo` is a free path in the fixture.
-    std::function<Route::Outcome<std::string>(const Boundary::Snapshot&, const std::string& moveTo,
-                                              const std::string& other)>
+    std::function<SystemRoute::Outcome<std::string>(
+        const Boundary::Snapshot&, const std::string& moveTo, const std::string& other)>
         step;
     std::string expectedCode;
     bool stepCalled = true;
@@ -220,8 +223,9 @@ TEST(UninstallSystemTrashTests, TheRecycleStepIsCheckedBeforeAndConfirmedAfter) 
   };
   const auto renameTo = [](const Boundary::Snapshot& snapshot, const std::string& moveTo) {
     return std::rename(snapshot.path.c_str(), moveTo.c_str()) == 0
-               ? Route::Outcome<std::string>(moveTo)
-               : Route::Outcome<std::string>(Unexpected(Route::Error(PlatformError::posix(errno))));
+               ? SystemRoute::Outcome<std::string>(moveTo)
+               : SystemRoute::Outcome<std::string>(
+                     Unexpected(SystemRoute::Error(PlatformError::posix(errno))));
   };
   const std::vector<Case> cases = {
       {"moved and confirmed",
@@ -255,7 +259,7 @@ TEST(UninstallSystemTrashTests, TheRecycleStepIsCheckedBeforeAndConfirmedAfter) 
        false,
        false,
        [](const Boundary::Snapshot&, const std::string&, const std::string& other) {
-         return Route::Outcome<std::string>(other);
+         return SystemRoute::Outcome<std::string>(other);
        },
        "uninstall_system_result_unknown",
        true,
@@ -265,7 +269,7 @@ TEST(UninstallSystemTrashTests, TheRecycleStepIsCheckedBeforeAndConfirmedAfter) 
        false,
        [](const Boundary::Snapshot& s, const std::string& to, const std::string& other) {
          std::rename(s.path.c_str(), (to + ".elsewhere").c_str());
-         return Route::Outcome<std::string>(other);
+         return SystemRoute::Outcome<std::string>(other);
        },
        "uninstall_system_result_unknown",
        true,
@@ -275,23 +279,23 @@ TEST(UninstallSystemTrashTests, TheRecycleStepIsCheckedBeforeAndConfirmedAfter) 
        false,
        [](const Boundary::Snapshot& s, const std::string& to, const std::string&) {
          std::rename(s.path.c_str(), (to + ".elsewhere").c_str());
-         return Route::Outcome<std::string>(to);
+         return SystemRoute::Outcome<std::string>(to);
        },
        "uninstall_system_result_unknown",
        true,
        {}},
       {"the step's error is classified", false, false,
        [](const Boundary::Snapshot&, const std::string&, const std::string&) {
-         return Route::Outcome<std::string>(
-             Unexpected(Route::Error(PlatformError::posix(EDQUOT, "recycle"))));
+         return SystemRoute::Outcome<std::string>(
+             Unexpected(SystemRoute::Error(PlatformError::posix(EDQUOT, "recycle"))));
        },
        "uninstall_disk_full", true, EDQUOT},
       {"an identity change of the step",
        false,
        false,
        [](const Boundary::Snapshot&, const std::string&, const std::string&) {
-         return Route::Outcome<std::string>(Unexpected(
-             Route::Error(PlatformError{std::string(Route::systemTrashDomain), 1, "", nullptr})));
+         return SystemRoute::Outcome<std::string>(Unexpected(SystemRoute::Error(
+             PlatformError{std::string(SystemRoute::systemTrashDomain), 1, "", nullptr})));
        },
        "uninstall_identity_changed",
        true,
@@ -311,7 +315,7 @@ TEST(UninstallSystemTrashTests, TheRecycleStepIsCheckedBeforeAndConfirmedAfter) 
       ASSERT_EQ(std::rename(item.c_str(), (item + ".old").c_str()), 0);
       fixture.root.makeFolder("apps/Foo.app");
     }
-    const Route::Outcome<std::string> moved = Route::move(
+    const SystemRoute::Outcome<std::string> moved = SystemRoute::move(
         snapshot, {},
         fixture.failing(failureOf("uninstall_permission_denied", item, EACCES, "renameatx_np")),
         fixture.recycle(
@@ -345,10 +349,10 @@ TEST(UninstallSystemTrashTests, ClassifyWalksTheErrorChain) {
   const std::string path = "/Applications/Foo.app";
   const std::string_view file = PlatformError::fileDomain;
   const std::string_view posix = PlatformError::posixDomain;
-  const std::string_view status = Route::statusDomain;
+  const std::string_view status = SystemRoute::statusDomain;
   struct Case {
     std::string name;
-    Route::Error error;
+    SystemRoute::Error error;
     Failure expected;
   };
   const auto plain = [&](std::string code) { return failureOf(std::move(code), path); };
@@ -363,13 +367,14 @@ TEST(UninstallSystemTrashTests, ClassifyWalksTheErrorChain) {
       {"a failure record as it is",
        failureOf("uninstall_missing", "/elsewhere", ENOENT, "renameatx_np"),
        failureOf("uninstall_missing", "/elsewhere", ENOENT, "renameatx_np")},
-      {"the cancellation", Route::Cancellation{}, plain("uninstall_authorization_cancelled")},
+      {"the cancellation", SystemRoute::Cancellation{}, plain("uninstall_authorization_cancelled")},
       {"file cancel", error(file, 3072), plain("uninstall_authorization_cancelled")},
       {"status 3072", error(status, 3072), plain("uninstall_authorization_cancelled")},
       {"status -128", error(status, -128), plain("uninstall_authorization_cancelled")},
       {"status -60006", error(status, -60006), plain("uninstall_authorization_cancelled")},
-      {"system trash 1", error(Route::systemTrashDomain, 1), plain("uninstall_identity_changed")},
-      {"system trash 2", error(Route::systemTrashDomain, 2),
+      {"system trash 1", error(SystemRoute::systemTrashDomain, 1),
+       plain("uninstall_identity_changed")},
+      {"system trash 2", error(SystemRoute::systemTrashDomain, 2),
        plain("uninstall_system_result_unknown")},
       {"status -1743", error(status, -1743), plain("uninstall_finder_permission")},
       {"status -5000", error(status, -5000), plain("uninstall_permission_denied")},
@@ -402,7 +407,7 @@ TEST(UninstallSystemTrashTests, ClassifyWalksTheErrorChain) {
        plain("uninstall_system_result_unknown")},
   };
   for (const Case& testCase : cases) {
-    EXPECT_EQ(Route::classify(testCase.error, path), testCase.expected) << testCase.name;
+    EXPECT_EQ(SystemRoute::classify(testCase.error, path), testCase.expected) << testCase.name;
   }
 }
 

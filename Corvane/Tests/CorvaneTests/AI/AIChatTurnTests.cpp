@@ -14,7 +14,7 @@
 namespace corvane {
 namespace {
 
-using Kind = TovikAction::Kind;
+using ActionKind = TovikAction::Kind;
 using testing::AIChatFixture;
 
 InstalledApp app(const std::string& name, std::uint64_t bytes = 1'000'000) {
@@ -114,15 +114,15 @@ TEST_F(AIFreeChatTests, ReplyActionsAreGuardedAgainstTheInstalledApplications) {
   const auto chat = quietSession();
   say(*chat, "remove things");
   client.reply(0, "Sure.",
-               {TovikAction{"a", Kind::uninstall, "", "", std::nullopt, std::nullopt, editor},
-                TovikAction{"b", Kind::uninstall, "", "", std::nullopt, std::nullopt, stray},
-                TovikAction{"c", Kind::quitProcess, "End it", "", {}, {}, {}, 1}});
+               {TovikAction{"a", ActionKind::uninstall, "", "", std::nullopt, std::nullopt, editor},
+                TovikAction{"b", ActionKind::uninstall, "", "", std::nullopt, std::nullopt, stray},
+                TovikAction{"c", ActionKind::quitProcess, "End it", "", {}, {}, {}, 1}});
   queue.drain();
   const std::vector<TovikAction>& actions = chat->messages().back().actions;
   ASSERT_EQ(actions.size(), 3U);
   EXPECT_EQ(actions[0].appPath, editor);
-  EXPECT_EQ(actions[1].kind, Kind::openSoftware) << "a path outside the list is dropped";
-  EXPECT_EQ(actions[2].kind, Kind::openMonitor);
+  EXPECT_EQ(actions[1].kind, ActionKind::openSoftware) << "a path outside the list is dropped";
+  EXPECT_EQ(actions[2].kind, ActionKind::openMonitor);
   EXPECT_FALSE(chat->isSending());
   EXPECT_EQ(chat->status(),
             L10n::string("chat.cloud") + " · M · " + L10n::string("intensity.standard"));
@@ -165,7 +165,7 @@ using AIChatModuleTests = AIChatFixture;
 
 TEST_F(AIChatModuleTests, ModuleAnswersGetHintsAndGuardedActions) {
   const std::string hint = "hint";
-  const TovikAction open{"o", Kind::openDiagnostic, "Open", ""};
+  const TovikAction open{"o", ActionKind::openDiagnostic, "Open", ""};
   struct Case {
     const char* why;
     ModuleChatResult result;
@@ -293,28 +293,29 @@ TEST_F(AIChatModuleTests, TheTargetedLookupSearchesTheWholeList) {
     bool english;
     std::string summaryStart;
     std::size_t actions;
-    Kind kind;
+    ActionKind kind;
   };
   const Case cases[] = {
-      {"Calendar", true, "Found Calendar (", 1, Kind::uninstall},
-      {"Calendar", false, "找到 Calendar（", 1, Kind::uninstall},
-      {"Notes", true, "Several apps match “Notes”. Pick one:\n· Notes · ", 6, Kind::uninstall},
-      {"Notes", false, "有多个应用匹配「Notes」，请点选：\n· Notes · ", 6, Kind::uninstall},
+      {"Calendar", true, "Found Calendar (", 1, ActionKind::uninstall},
+      {"Calendar", false, "找到 Calendar（", 1, ActionKind::uninstall},
+      {"Notes", true, "Several apps match “Notes”. Pick one:\n· Notes · ", 6,
+       ActionKind::uninstall},
+      {"Notes", false, "有多个应用匹配「Notes」，请点选：\n· Notes · ", 6, ActionKind::uninstall},
       {"Photo", true,
        "Closest match for “Photo” (not an exact name). Confirm before uninstall "
        "preview:\n· Photoshop · " +
            size,
-       1, Kind::uninstall},
+       1, ActionKind::uninstall},
       {"Photo", false,
        "「Photo」不是精确应用名，最接近的是：\n· Photoshop · " + size +
            "\n请点选确认后再打开卸载预览。",
-       1, Kind::uninstall},
+       1, ActionKind::uninstall},
       {"Zebra", true,
        "No installed app matched “Zebra”. This search used your full app list "
        "(not a short top-size sample).",
-       1, Kind::openSoftware},
+       1, ActionKind::openSoftware},
       {"Zebra", false, "在全部已装应用里没有找到「Zebra」。这次是全表匹配，不是只看体积前几名。", 1,
-       Kind::openSoftware},
+       ActionKind::openSoftware},
   };
   for (const Case& example : cases) {
     const ModuleChatResult result =
@@ -353,7 +354,7 @@ TEST_F(AIChatModuleTests, AnUninstallLineIsAnsweredFromTheSoftwareList) {
   say(*chat, "卸载 Calendar");
   EXPECT_TRUE(chat->messages().back().content.starts_with("找到 Calendar"));
   EXPECT_FALSE(chat->messages().back().actions[0].appPath) << "a missing bundle loses its path";
-  EXPECT_EQ(chat->messages().back().actions[0].kind, Kind::uninstall);
+  EXPECT_EQ(chat->messages().back().actions[0].kind, ActionKind::uninstall);
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
 }
 

@@ -12,7 +12,7 @@
 namespace corvane {
 namespace {
 
-using Kind = TovikAction::Kind;
+using ActionKind = TovikAction::Kind;
 using testing::AIChatFixture;
 
 using AIChatSessionTests = AIChatFixture;
@@ -60,12 +60,12 @@ TEST_F(AIChatSessionTests, WithoutAnAssistantFreeChatGuidesToTheSetupButModulesS
     ASSERT_EQ(chat->messages().size(), 2U) << example.why;
     const AIMessage& guide = chat->messages()[1];
     EXPECT_EQ(guide.content, L10n::string(example.body)) << example.why;
-    std::vector<Kind> kinds;
+    std::vector<ActionKind> kinds;
     for (const TovikAction& action : guide.actions) {
       kinds.push_back(action.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::openSettings, Kind::openDiagnostic, Kind::cleanup,
-                                        Kind::openSoftware}))
+    EXPECT_EQ(kinds, (std::vector<ActionKind>{ActionKind::openSettings, ActionKind::openDiagnostic,
+                                              ActionKind::cleanup, ActionKind::openSoftware}))
         << example.why;
     EXPECT_EQ(guide.actions[0].title, L10n::string("chat.setup_api"));
     EXPECT_FALSE(chat->isSending()) << example.why;

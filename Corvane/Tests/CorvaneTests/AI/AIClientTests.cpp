@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using AIClient::ChatRequest;
-using Kind = AIClientError::Kind;
+using ErrorKind = AIClientError::Kind;
 using testing::Gate;
 using testing::LoopbackHttpServer;
 
@@ -143,13 +143,13 @@ TEST_F(AIClientTests, ResolvesTheEndpointThatTheSettingsAllow) {
 TEST_F(AIClientTests, RefusalsBeforeSendingAreErrorValues) {
   AISettings disabled = cloudSettings("https://api.example.com/v1");
   disabled.enabled = false;
-  EXPECT_EQ(errorOf(chat(requestFor(disabled))).kind, Kind::disabled);
+  EXPECT_EQ(errorOf(chat(requestFor(disabled))).kind, ErrorKind::disabled);
   EXPECT_EQ(errorOf(chat(requestFor(localSettings("http://192.168.1.5:1/v1")))).kind,
-            Kind::notConfigured);
+            ErrorKind::notConfigured);
   EXPECT_EQ(errorOf(chat(requestFor(cloudSettings("http://api.example.com/v1")))).kind,
-            Kind::notConfigured);
+            ErrorKind::notConfigured);
   EXPECT_EQ(errorOf(chat(requestFor(cloudSettings("https://api.example.com", "k", false)))).kind,
-            Kind::notConfigured);
+            ErrorKind::notConfigured);
 }
 
 TEST_F(AIClientTests, ChatURLsGetTheCompletionsPath) {
@@ -173,7 +173,7 @@ TEST_F(AIClientTests, ChatURLsGetTheCompletionsPath) {
   for (const char* bad : {"http://api.example.com/v1", "ftp://x/v1", " "}) {
     const auto url = AIClient::chatURL(bad);
     ASSERT_FALSE(url.hasValue()) << bad;
-    EXPECT_EQ(url.error().kind, Kind::badURL) << bad;
+    EXPECT_EQ(url.error().kind, ErrorKind::badURL) << bad;
   }
 }
 
@@ -244,22 +244,22 @@ TEST_F(AIClientTests, ErrorDescriptions) {
   EXPECT_EQ(AIClientError::redirectBlocked(302).errorDescription(),
             "AI endpoint redirected (HTTP 302). The request was stopped to protect your data. "
             "Set the final endpoint URL and retry.");
-  EXPECT_EQ(AIClientError::of(Kind::disabled).errorDescription(),
+  EXPECT_EQ(AIClientError::of(ErrorKind::disabled).errorDescription(),
             "The assistant is off (turn it on in Settings).");
-  EXPECT_EQ(AIClientError::of(Kind::notConfigured).errorDescription(),
+  EXPECT_EQ(AIClientError::of(ErrorKind::notConfigured).errorDescription(),
             "No API key or local endpoint is set up.");
-  EXPECT_EQ(AIClientError::of(Kind::badURL).errorDescription(),
+  EXPECT_EQ(AIClientError::of(ErrorKind::badURL).errorDescription(),
             "The base URL or endpoint is not valid.");
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
   EXPECT_EQ(AIClientError::redirectBlocked(307).errorDescription(),
             "AI 端点返回重定向（HTTP 307），已停止转发以保护数据。请配置最终端点地址后重试。");
   EXPECT_EQ(AIClientError::http(500, "无响应体").errorDescription(), "HTTP 500：无响应体");
   EXPECT_EQ(AIClientError::network("boom").errorDescription(), "boom");
-  EXPECT_EQ(AIClientError::of(Kind::disabled).errorDescription(), "AI 已关闭（设置里开启）");
-  EXPECT_EQ(AIClientError::of(Kind::notConfigured).errorDescription(),
+  EXPECT_EQ(AIClientError::of(ErrorKind::disabled).errorDescription(), "AI 已关闭（设置里开启）");
+  EXPECT_EQ(AIClientError::of(ErrorKind::notConfigured).errorDescription(),
             "未配置 API Key 或本地 Endpoint");
-  EXPECT_EQ(AIClientError::of(Kind::badURL).errorDescription(), "Base URL / Endpoint 无效");
-  EXPECT_EQ(AIClientError::of(Kind::emptyResponse).errorDescription(),
+  EXPECT_EQ(AIClientError::of(ErrorKind::badURL).errorDescription(), "Base URL / Endpoint 无效");
+  EXPECT_EQ(AIClientError::of(ErrorKind::emptyResponse).errorDescription(),
             L10n::string("chat.empty_model"));
 }
 
@@ -288,7 +288,7 @@ TEST_F(AIClientTests, ParsesBothReplyShapes) {
   for (const char* body : {"", "[]", R"({"choices":[{"message":{"content":null}}]})", "not json"}) {
     const auto parsed = AIClient::parseAssistant(body);
     ASSERT_FALSE(parsed.hasValue()) << body;
-    EXPECT_EQ(parsed.error().kind, Kind::emptyResponse) << body;
+    EXPECT_EQ(parsed.error().kind, ErrorKind::emptyResponse) << body;
   }
 }
 
@@ -371,7 +371,7 @@ TEST_F(ChatServerTests, ASecond400EndsWithTheSecondExcerpt) {
   };
   server.start();
   const AIClientError error = errorOf(chat(requestFor(settings())));
-  EXPECT_EQ(error.kind, Kind::http);
+  EXPECT_EQ(error.kind, ErrorKind::http);
   EXPECT_EQ(error.statusCode, 400);
   EXPECT_EQ(error.text, std::string(280, 'x') + "…");
   EXPECT_EQ(bodies.size(), 2U);
@@ -443,7 +443,8 @@ TEST_F(ChatServerTests, AStopInEitherRequestEndsOnceWithCancelled) {
                    stop.get_token(), {.client = &http, .idleTimeout = std::nullopt});
     auto future = outcome.get_future();
     ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
-    EXPECT_EQ(errorOf(future.get()).kind, Kind::cancelled) << "stalled request " << stalledRequest;
+    EXPECT_EQ(errorOf(future.get()).kind, ErrorKind::cancelled)
+        << "stalled request " << stalledRequest;
     stopper.join();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(completions, 1);
@@ -479,7 +480,7 @@ TEST_F(ChatServerTests, AnIdleTimeOutEndsOnlyAStalledReply) {
   EXPECT_EQ(trickled->content, "slow");
 
   const AIClientError stalled = errorOf(chat(requestFor(settings()), {}, transport));
-  EXPECT_EQ(stalled.kind, Kind::network);
+  EXPECT_EQ(stalled.kind, ErrorKind::network);
   EXPECT_NE(stalled.text.find("idle"), std::string::npos) << stalled.text;
 }
 
@@ -502,7 +503,7 @@ TEST_F(ChatServerTests, TheConnectionTestNeverFails) {
             std::string::npos);
   EXPECT_EQ(runTest(cloudSettings("http://api.example.com/v1")),
             L10n::format("settings.test_fail",
-                         {AIClientError::of(Kind::notConfigured).errorDescription()}));
+                         {AIClientError::of(ErrorKind::notConfigured).errorDescription()}));
 }
 
 }  // namespace

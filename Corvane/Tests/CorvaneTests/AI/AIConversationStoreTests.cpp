@@ -16,7 +16,7 @@
 namespace corvane {
 namespace {
 
-using Kind = TovikAction::Kind;
+using ActionKind = TovikAction::Kind;
 
 AIMessage message(int number, AIMessage::Role role = AIMessage::Role::user) {
   AIMessage made;
@@ -85,8 +85,8 @@ TEST_F(AIConversationStoreTests, ASaveKeepsTheNewest200MessagesInAPrivateFile) {
 TEST_F(AIConversationStoreTests, ThinkingActionsAndTheSummaryMarkRoundTrip) {
   AIMessage reply = message(1, AIMessage::Role::assistant);
   reply.thinking = "plan";
-  reply.actions = {TovikAction{"a", Kind::cleanup, "Clean", "", {}, {}, {}, {}, {}, "9 GB"},
-                   TovikAction{"b", Kind::quitProcess, "", "why", {}, {}, {}, 812, "busy"}};
+  reply.actions = {TovikAction{"a", ActionKind::cleanup, "Clean", "", {}, {}, {}, {}, {}, "9 GB"},
+                   TovikAction{"b", ActionKind::quitProcess, "", "why", {}, {}, {}, 812, "busy"}};
   const UUID through;
   const AIMessage question = message(0);
   store.save({{question, reply}, "summary", AIIntensity::light, true, through});

@@ -8,7 +8,7 @@
 namespace corvane {
 namespace {
 
-using Kind = AIEndpointKind;
+using EndpointKind = AIEndpointKind;
 using AIEndpointPolicy::Classification;
 
 TEST(AIEndpointPolicyTests, NormalisesAndClassifiesTypedAddresses) {
@@ -18,35 +18,43 @@ TEST(AIEndpointPolicyTests, NormalisesAndClassifiesTypedAddresses) {
     Classification classification;
   };
   const Case cases[] = {
-      {"  localhost:11434/ ", "http://localhost:11434", {Kind::loopback, "localhost", false}},
-      {"127.0.0.1:8080", "http://127.0.0.1:8080", {Kind::loopback, "127.0.0.1", false}},
+      {"  localhost:11434/ ",
+       "http://localhost:11434",
+       {EndpointKind::loopback, "localhost", false}},
+      {"127.0.0.1:8080", "http://127.0.0.1:8080", {EndpointKind::loopback, "127.0.0.1", false}},
       {"192.168.1.20:11434",
        "https://192.168.1.20:11434",
-       {Kind::privateLAN, "192.168.1.20", true}},
+       {EndpointKind::privateLAN, "192.168.1.20", true}},
       {"http://192.168.1.20:11434",
        "http://192.168.1.20:11434",
-       {Kind::privateLAN, "192.168.1.20", false}},
-      {"http://10.1.2.3", "http://10.1.2.3", {Kind::privateLAN, "10.1.2.3", false}},
-      {"http://172.31.0.1", "http://172.31.0.1", {Kind::privateLAN, "172.31.0.1", false}},
-      {"http://172.32.0.1", "http://172.32.0.1", {Kind::invalid, "172.32.0.1", false}},
-      {"https://172.32.0.1", "https://172.32.0.1", {Kind::remote, "172.32.0.1", true}},
-      {"http://169.254.3.4", "http://169.254.3.4", {Kind::privateLAN, "169.254.3.4", false}},
-      {"https://[fd12::1]:8080", "https://[fd12::1]:8080", {Kind::privateLAN, "[fd12::1]", true}},
-      {"http://[fe80::1]", "http://[fe80::1]", {Kind::privateLAN, "[fe80::1]", false}},
-      {"https://[fec0::1]", "https://[fec0::1]", {Kind::remote, "[fec0::1]", true}},
-      {"http://printer.local", "http://printer.local", {Kind::privateLAN, "printer.local", false}},
+       {EndpointKind::privateLAN, "192.168.1.20", false}},
+      {"http://10.1.2.3", "http://10.1.2.3", {EndpointKind::privateLAN, "10.1.2.3", false}},
+      {"http://172.31.0.1", "http://172.31.0.1", {EndpointKind::privateLAN, "172.31.0.1", false}},
+      {"http://172.32.0.1", "http://172.32.0.1", {EndpointKind::invalid, "172.32.0.1", false}},
+      {"https://172.32.0.1", "https://172.32.0.1", {EndpointKind::remote, "172.32.0.1", true}},
+      {"http://169.254.3.4",
+       "http://169.254.3.4",
+       {EndpointKind::privateLAN, "169.254.3.4", false}},
+      {"https://[fd12::1]:8080",
+       "https://[fd12::1]:8080",
+       {EndpointKind::privateLAN, "[fd12::1]", true}},
+      {"http://[fe80::1]", "http://[fe80::1]", {EndpointKind::privateLAN, "[fe80::1]", false}},
+      {"https://[fec0::1]", "https://[fec0::1]", {EndpointKind::remote, "[fec0::1]", true}},
+      {"http://printer.local",
+       "http://printer.local",
+       {EndpointKind::privateLAN, "printer.local", false}},
       {"https://api.example.com/v1",
        "https://api.example.com/v1",
-       {Kind::remote, "api.example.com", true}},
+       {EndpointKind::remote, "api.example.com", true}},
       {"http://api.example.com/v1",
        "http://api.example.com/v1",
-       {Kind::invalid, "api.example.com", false}},
-      {"::1", "http://[::1]", {Kind::loopback, "[::1]", false}},
-      {"[::1]:11434", "http://[::1]:11434", {Kind::loopback, "[::1]", false}},
-      {"user@host:8080", "https://user@host:8080", {Kind::remote, "host", true}},
-      {"HTTPS://Host/v1/", "HTTPS://Host/v1", {Kind::remote, "Host", true}},
+       {EndpointKind::invalid, "api.example.com", false}},
+      {"::1", "http://[::1]", {EndpointKind::loopback, "[::1]", false}},
+      {"[::1]:11434", "http://[::1]:11434", {EndpointKind::loopback, "[::1]", false}},
+      {"user@host:8080", "https://user@host:8080", {EndpointKind::remote, "host", true}},
+      {"HTTPS://Host/v1/", "HTTPS://Host/v1", {EndpointKind::remote, "Host", true}},
       // The host contacted is the host classified: the parser reads "127.1" as 127.0.0.1.
-      {"http://127.1:11434", "http://127.1:11434", {Kind::loopback, "127.0.0.1", false}},
+      {"http://127.1:11434", "http://127.1:11434", {EndpointKind::loopback, "127.0.0.1", false}},
       {"ftp://files.example.com", std::nullopt, {}},
       {"", std::nullopt, {}},
       {"///", std::nullopt, {}},

@@ -18,7 +18,7 @@
 namespace corvane {
 namespace {
 
-using Kind = TovikAction::Kind;
+using ActionKind = TovikAction::Kind;
 const uid_t user = ::getuid();
 
 // A fixture /proc with application bundles and desktop entries, seen as `user`.
@@ -109,14 +109,14 @@ TEST_F(TovikActionGuardTests, QuitsOnlyOrdinaryApplicationsOfOthers) {
 
 TEST_F(TovikActionGuardTests, AnUnsafeQuitOpensTheMonitorInstead) {
   bundleProcess(100, "Editor", identifier("org.example.Editor"));
-  const TovikAction safe{"q1", Kind::quitProcess, "End Editor", "", {}, {}, {},
-                         100,  "Editor",          "90%"};
+  const TovikAction safe{"q1", ActionKind::quitProcess, "End Editor", "", {}, {}, {}, 100, "Editor",
+                         "90%"};
   EXPECT_EQ(TovikActionGuard::sanitize(safe, std::nullopt, context), safe);
 
   TovikAction refused = safe;
   refused.processPID = 1;
   TovikAction demoted = safe;
-  demoted.kind = Kind::openMonitor;
+  demoted.kind = ActionKind::openMonitor;
   demoted.processPID.reset();
   demoted.detail = "已拦下结束进程（系统或无效 PID）";
   EXPECT_EQ(TovikActionGuard::sanitize(refused, std::nullopt, context), demoted);
@@ -136,7 +136,7 @@ TEST_F(TovikActionGuardTests, AnUninstallKeepsOnlyUsableApplicationReferences) {
   const auto uninstall = [](std::optional<std::string> path, std::optional<std::string> name,
                             std::optional<std::string> bundleID, std::string title = "") {
     return TovikAction{"u",
-                       Kind::uninstall,
+                       ActionKind::uninstall,
                        std::move(title),
                        "",
                        std::move(name),
@@ -164,28 +164,28 @@ TEST_F(TovikActionGuardTests, AnUninstallKeepsOnlyUsableApplicationReferences) {
       {"a folder that is no bundle", uninstall(folder / "Apps/Notes", {}, "n.b"), std::nullopt,
        uninstall({}, {}, "n.b")},
       {"blank name and identifier", uninstall({}, "  ", "\n", "Remove"), std::nullopt,
-       TovikAction{"u", Kind::openSoftware, "Remove", ""}},
+       TovikAction{"u", ActionKind::openSoftware, "Remove", ""}},
       {"nothing left names the application", uninstall({}, {}, " "), std::nullopt,
-       TovikAction{"u", Kind::openSoftware, "打开软件", ""}},
+       TovikAction{"u", ActionKind::openSoftware, "打开软件", ""}},
   };
   for (const Case& example : cases) {
     EXPECT_EQ(TovikActionGuard::sanitize(example.action, example.known, context), example.expected)
         << example.why;
   }
 
-  TovikAction software{"s", Kind::openSoftware, "", "", " ", {}, folder / "Apps/Gone.app"};
+  TovikAction software{"s", ActionKind::openSoftware, "", "", " ", {}, folder / "Apps/Gone.app"};
   EXPECT_EQ(TovikActionGuard::sanitize(software, std::nullopt, context),
-            (TovikAction{"s", Kind::openSoftware, "", ""}))
+            (TovikAction{"s", ActionKind::openSoftware, "", ""}))
       << "openSoftware is cleaned but never changes kind or title";
 
-  const std::vector<TovikAction> three = {TovikAction{"a", Kind::cleanup, "", ""},
+  const std::vector<TovikAction> three = {TovikAction{"a", ActionKind::cleanup, "", ""},
                                           uninstall({}, {}, {}),
-                                          TovikAction{"c", Kind::openSettings, "", ""}};
+                                          TovikAction{"c", ActionKind::openSettings, "", ""}};
   const std::vector<TovikAction> guarded =
       TovikActionGuard::sanitizeAll(three, std::nullopt, context);
   ASSERT_EQ(guarded.size(), 3U);
   EXPECT_EQ(guarded[0], three[0]);
-  EXPECT_EQ(guarded[1].kind, Kind::openSoftware);
+  EXPECT_EQ(guarded[1].kind, ActionKind::openSoftware);
   EXPECT_EQ(guarded[2], three[2]);
 }
 

@@ -13,7 +13,7 @@
 namespace corvane {
 namespace {
 
-using Kind = TovikAction::Kind;
+using ActionKind = TovikAction::Kind;
 
 const std::string cleanupObject = R"({"summary":"Tidy up","actions":[{"type":"cleanup"}]})";
 
@@ -39,7 +39,7 @@ TEST(TovikActionParserTests, FindsTheBlockWhereverTheReplyPutsIt) {
     EXPECT_EQ(parsed.payload->summary, "Tidy up") << entry.name;
     ASSERT_EQ(parsed.payload->actions.size(), 1U) << entry.name;
     const TovikAction& action = parsed.payload->actions[0];
-    EXPECT_EQ(action.kind, Kind::cleanup) << entry.name;
+    EXPECT_EQ(action.kind, ActionKind::cleanup) << entry.name;
     EXPECT_EQ(action.title, "去清理（预览）") << entry.name;
     EXPECT_EQ(action.detail, "") << entry.name;
     EXPECT_TRUE(UUID::fromString(action.id).has_value()) << entry.name;
@@ -47,7 +47,7 @@ TEST(TovikActionParserTests, FindsTheBlockWhereverTheReplyPutsIt) {
 }
 
 // The kind of the first action of a block holding `action`, or nothing when the block has none.
-std::optional<Kind> kindOf(const std::string& action) {
+std::optional<ActionKind> kindOf(const std::string& action) {
   const auto parsed = TovikActionParser::parse(R"({"summary":"s","actions":[)" + action + "]}");
   if (!parsed.payload || parsed.payload->actions.empty()) {
     return std::nullopt;
@@ -58,15 +58,15 @@ std::optional<Kind> kindOf(const std::string& action) {
 TEST(TovikActionParserTests, AcceptsOnlyTheListedKindNames) {
   struct Case {
     const char* action;
-    std::optional<Kind> kind;
+    std::optional<ActionKind> kind;
   };
   const Case cases[] = {
-      {R"({"type":"QUIT_PROCESS"})", Kind::quitProcess},
+      {R"({"type":"QUIT_PROCESS"})", ActionKind::quitProcess},
       {R"({"type":"openSoftware"})", std::nullopt},
       {R"({"type":" cleanup"})", std::nullopt},
-      {R"({"type":"monitor","kind":"cleanup"})", Kind::openMonitor},
-      {R"({"kind":"removeApp"})", Kind::uninstall},
-      {R"({"kind":"home"})", Kind::openDiagnostic},
+      {R"({"type":"monitor","kind":"cleanup"})", ActionKind::openMonitor},
+      {R"({"kind":"removeApp"})", ActionKind::uninstall},
+      {R"({"kind":"home"})", ActionKind::openDiagnostic},
       {R"({"title":"no kind"})", std::nullopt},
       {R"({"type":"none"})", std::nullopt},
   };
@@ -166,7 +166,7 @@ TEST(TovikActionParserTests, UserVisibleProseRemovesEverythingThatIsNotProse) {
 
 TEST(TovikActionTests, StoredFormRoundTripsAndIsStrict) {
   const TovikAction full{.id = "A1",
-                         .kind = Kind::quitProcess,
+                         .kind = ActionKind::quitProcess,
                          .title = "Quit",
                          .detail = "d",
                          .appName = "App",
@@ -176,7 +176,7 @@ TEST(TovikActionTests, StoredFormRoundTripsAndIsStrict) {
                          .processName = "p",
                          .metric = "9%"};
   EXPECT_EQ(TovikAction::decoded(full.encoded()), full);
-  const TovikAction bare{.id = "B", .kind = Kind::none, .title = "", .detail = ""};
+  const TovikAction bare{.id = "B", .kind = ActionKind::none, .title = "", .detail = ""};
   EXPECT_EQ(bare.encoded(),
             nlohmann::json::parse(R"({"id":"B","kind":"none","title":"","detail":""})"))
       << "optional members only when they have a value";
@@ -192,13 +192,14 @@ TEST(TovikActionTests, StoredFormRoundTripsAndIsStrict) {
 
 TEST(TovikActionTests, ButtonLabelFallsBackToTheKindsText) {
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
-  TovikAction action{.id = "x", .kind = Kind::openMonitor, .title = "", .detail = ""};
+  TovikAction action{.id = "x", .kind = ActionKind::openMonitor, .title = "", .detail = ""};
   EXPECT_EQ(action.buttonLabel(), L10n::string("act.monitor"));
   EXPECT_NE(action.buttonLabel(), "act.monitor");
   action.title = "Look";
   EXPECT_EQ(action.buttonLabel(), "Look");
-  EXPECT_EQ((TovikAction{.id = "x", .kind = Kind::none, .title = "", .detail = ""}.buttonLabel()),
-            "");
+  EXPECT_EQ(
+      (TovikAction{.id = "x", .kind = ActionKind::none, .title = "", .detail = ""}.buttonLabel()),
+      "");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 
 namespace Rules = DiskMapPageRules;
 using testing::DiskMapSnapshotBuilder;
-using Kind = Rules::Activation::Kind;
-using Status = ScanJourney::Status;
+using ActivationKind = Rules::Activation::Kind;
+using JourneyStatus = ScanJourney::Status;
 
 DiskUsageNode nodeAt(std::string path, bool directory, std::uint64_t bytes = 100) {
   DiskUsageNode node;
@@ -128,7 +128,7 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   const std::string bytes =
       ByteCountFormatter::string(5'000'000, ByteCountFormatter::CountStyle::file);
   // Built by a function: a table of aggregates holding optionals trips a false warning in GCC.
-  const auto inputs = [](bool scanning, bool background, Status status, const char* activeID,
+  const auto inputs = [](bool scanning, bool background, JourneyStatus status, const char* activeID,
                          std::int64_t entries, std::uint64_t bytes, bool hasCurrent) {
     Rules::ScanCardInputs made;
     made.isScanning = scanning;
@@ -143,23 +143,25 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
     return made;
   };
   const std::vector<Case> cases = {
-      {"first visit", inputs(false, false, Status::idle, nullptr, 0, 0, false),
+      {"first visit", inputs(false, false, JourneyStatus::idle, nullptr, 0, 0, false),
        l10n.string("scan.card.start"), l10n.string("scan.card.disk_detail"), false,
        "diskmap.scanPrimary", true},
       {"cold scan waiting for the permit",
-       inputs(true, false, Status::running, nullptr, 3, 0, false), l10n.string("scan.waiting"),
-       l10n.format("scan.files_read", {3}), true, "diskmap.scanActivity", false},
+       inputs(true, false, JourneyStatus::running, nullptr, 3, 0, false),
+       l10n.string("scan.waiting"), l10n.format("scan.files_read", {3}), true,
+       "diskmap.scanActivity", false},
       {"live bytes",
-       inputs(true, false, Status::running, "scan.stage.space_map", 7, 5'000'000, false),
+       inputs(true, false, JourneyStatus::running, "scan.stage.space_map", 7, 5'000'000, false),
        l10n.string("scan.stage.space_map"), l10n.format("diskmap.scanning_inline", {7, bytes}),
        true, "diskmap.scanActivity", false},
       {"background refresh",
-       inputs(true, true, Status::running, "scan.stage.space_map", 9, 0, true),
+       inputs(true, true, JourneyStatus::running, "scan.stage.space_map", 9, 0, true),
        l10n.string("scan.stage.space_map"), l10n.format("diskmap.refreshing_inline", {9}), true,
        "diskmap.scanActivity", false},
-      {"stopped without a folder", inputs(false, false, Status::stopped, nullptr, 0, 0, false),
+      {"stopped without a folder",
+       inputs(false, false, JourneyStatus::stopped, nullptr, 0, 0, false),
        l10n.string("scan.card.rescan"), "", true, "diskmap.scanActivity", true},
-      {"stopped with a folder", inputs(false, false, Status::stopped, nullptr, 0, 0, true),
+      {"stopped with a folder", inputs(false, false, JourneyStatus::stopped, nullptr, 0, 0, true),
        l10n.string("scan.card.rescan"), l10n.string("scan.card.saved"), true,
        "diskmap.scanActivity", true},
   };
@@ -176,7 +178,8 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   }
   // A complete map shows no card.
   EXPECT_FALSE(
-      Rules::scanCard(inputs(false, false, Status::complete, nullptr, 0, 0, true), l10n).shown);
+      Rules::scanCard(inputs(false, false, JourneyStatus::complete, nullptr, 0, 0, true), l10n)
+          .shown);
 }
 
 TEST(DiskMapPageRulesTests, ActivationAndHover) {
@@ -195,12 +198,14 @@ TEST(DiskMapPageRulesTests, ActivationAndHover) {
   DiskMapEntry unaccounted = other;
   unaccounted.isSystemUnaccounted = true;
   const std::optional<std::string> current = "/r";
-  EXPECT_EQ(Rules::activate(chain, current), (Rules::Activation{Kind::open, "/r/a/b/c"}));
-  EXPECT_EQ(Rules::activate(file, current), (Rules::Activation{Kind::select, "/r/f"}));
-  EXPECT_EQ(Rules::activate(other, current), (Rules::Activation{Kind::listMode, {}}));
-  EXPECT_EQ(Rules::activate(nestedOther, current), (Rules::Activation{Kind::open, "/r/a"}));
-  EXPECT_EQ(Rules::activate(metadata, current), (Rules::Activation{Kind::showInfo, {}}));
-  EXPECT_EQ(Rules::activate(unaccounted, current), (Rules::Activation{Kind::showInfo, {}}));
+  EXPECT_EQ(Rules::activate(chain, current), (Rules::Activation{ActivationKind::open, "/r/a/b/c"}));
+  EXPECT_EQ(Rules::activate(file, current), (Rules::Activation{ActivationKind::select, "/r/f"}));
+  EXPECT_EQ(Rules::activate(other, current), (Rules::Activation{ActivationKind::listMode, {}}));
+  EXPECT_EQ(Rules::activate(nestedOther, current),
+            (Rules::Activation{ActivationKind::open, "/r/a"}));
+  EXPECT_EQ(Rules::activate(metadata, current), (Rules::Activation{ActivationKind::showInfo, {}}));
+  EXPECT_EQ(Rules::activate(unaccounted, current),
+            (Rules::Activation{ActivationKind::showInfo, {}}));
 
   // A screen reader hears what activation does.
   EXPECT_EQ(Rules::tileHintKey(chain), "diskmap.hint.folder");

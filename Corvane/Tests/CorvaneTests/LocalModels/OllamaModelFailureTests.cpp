@@ -9,7 +9,7 @@
 namespace corvane {
 namespace {
 
-using Kind = OllamaModelFailure::Kind;
+using FailureKind = OllamaModelFailure::Kind;
 using testing::LanguageFixture;
 
 TEST(OllamaModelFailureTests, EachCaseShowsItsKeyWithoutTheStatus) {
@@ -17,15 +17,15 @@ TEST(OllamaModelFailureTests, EachCaseShowsItsKeyWithoutTheStatus) {
   const std::pair<OllamaModelFailure, std::string> cases[] = {
       {OllamaModelFailure::http(500), "settings.local_download_failed"},
       {OllamaModelFailure::http(404), "settings.local_download_failed"},
-      {OllamaModelFailure::of(Kind::endpoint), "settings.local_endpoint_unsupported"},
-      {OllamaModelFailure::of(Kind::unavailable), "settings.local_service_failed"},
-      {OllamaModelFailure::of(Kind::invalidResponse), "settings.local_download_failed"},
-      {OllamaModelFailure::of(Kind::interrupted), "settings.local_download_failed"},
-      {OllamaModelFailure::of(Kind::modelMissing), "settings.local_download_failed"},
-      {OllamaModelFailure::of(Kind::runtimeDownload), "settings.local_runtime_failed"},
-      {OllamaModelFailure::of(Kind::runtimeChecksum), "settings.local_checksum_failed"},
-      {OllamaModelFailure::of(Kind::runtimeInstall), "settings.local_runtime_failed"},
-      {OllamaModelFailure::of(Kind::runtimeStart), "settings.local_service_failed"},
+      {OllamaModelFailure::of(FailureKind::endpoint), "settings.local_endpoint_unsupported"},
+      {OllamaModelFailure::of(FailureKind::unavailable), "settings.local_service_failed"},
+      {OllamaModelFailure::of(FailureKind::invalidResponse), "settings.local_download_failed"},
+      {OllamaModelFailure::of(FailureKind::interrupted), "settings.local_download_failed"},
+      {OllamaModelFailure::of(FailureKind::modelMissing), "settings.local_download_failed"},
+      {OllamaModelFailure::of(FailureKind::runtimeDownload), "settings.local_runtime_failed"},
+      {OllamaModelFailure::of(FailureKind::runtimeChecksum), "settings.local_checksum_failed"},
+      {OllamaModelFailure::of(FailureKind::runtimeInstall), "settings.local_runtime_failed"},
+      {OllamaModelFailure::of(FailureKind::runtimeStart), "settings.local_service_failed"},
   };
   for (const auto& [failure, key] : cases) {
     EXPECT_EQ(failure.message(keysOnly.localizer), key) << key;
@@ -49,7 +49,7 @@ TEST(OllamaModelFailureTests, TheHttpTextNamesNoNumberInEitherLanguage) {
     const std::string text = OllamaModelFailure::http(500).message(fixture.localizer);
     EXPECT_NE(text, "settings.local_download_failed") << language;
     EXPECT_EQ(text.find("500"), std::string::npos) << language;
-    EXPECT_EQ(text, OllamaModelFailure::of(Kind::interrupted).message(fixture.localizer));
+    EXPECT_EQ(text, OllamaModelFailure::of(FailureKind::interrupted).message(fixture.localizer));
   }
 }
 

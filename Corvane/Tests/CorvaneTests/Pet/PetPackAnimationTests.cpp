@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PetPackFixtures.hpp"
 #include "Views/Pet/PetPackAnimation.hpp"
 #include "Views/Pet/PetSpritePlayer.hpp"
 
@@ -20,24 +21,17 @@ Cells run(std::int64_t from, std::int64_t to) {
   return cells;
 }
 
-PetPackManifest grid(std::optional<std::int64_t> columns, std::optional<std::int64_t> rows) {
-  PetPackManifest manifest{.id = "fox", .displayName = "Fox"};
-  manifest.columns = columns;
-  manifest.rows = rows;
-  return manifest;
-}
-
 TEST(PetPackAnimationTests, ClipsComeFromEntriesThenTheMoodMapThenTheDefaultRows) {
-  PetPackManifest mapped = grid(8, 6);
+  PetPackManifest mapped = testing::gridManifest(8, 6);
   mapped.moodFrames = PetPackManifest::defaultMoodFrames();
-  PetPackManifest happySix = grid(4, 2);
+  PetPackManifest happySix = testing::gridManifest(4, 2);
   happySix.moodFrames = std::map<std::string, std::int64_t>{{"happy", 6}};
   PetPackManifest happyNine = happySix;
   happyNine.moodFrames = std::map<std::string, std::int64_t>{{"happy", 9}};
-  PetPackManifest runEntry = grid(4, 2);
+  PetPackManifest runEntry = testing::gridManifest(4, 2);
   runEntry.animations =
       std::map<std::string, PetAnimClip>{{"talk", {.start = 2, .count = 3, .fps = 12}}};
-  PetPackManifest badList = grid(4, 2);
+  PetPackManifest badList = testing::gridManifest(4, 2);
   badList.animations = std::map<std::string, PetAnimClip>{{"talk", {.frames = Cells{1, 9}}}};
 
   struct Case {
@@ -47,27 +41,27 @@ TEST(PetPackAnimationTests, ClipsComeFromEntriesThenTheMoodMapThenTheDefaultRows
     PetSpriteClip expected;
   };
   const Case cases[] = {
-      {"8x6 idle", grid(8, 6), PetMood::idle, {run(0, 7), 4}},
-      {"8x6 talk", grid(8, 6), PetMood::talk, {run(8, 15), 6}},
-      {"8x6 alert", grid(8, 6), PetMood::alert, {run(16, 23), 6}},
-      {"8x6 happy", grid(8, 6), PetMood::happy, {run(24, 31), 6}},
-      {"8x6 sleep", grid(8, 6), PetMood::sleep, {run(32, 39), 1}},
-      {"8x6 scan", grid(8, 6), PetMood::scan, {run(40, 47), 6}},
+      {"8x6 idle", testing::gridManifest(8, 6), PetMood::idle, {run(0, 7), 4}},
+      {"8x6 talk", testing::gridManifest(8, 6), PetMood::talk, {run(8, 15), 6}},
+      {"8x6 alert", testing::gridManifest(8, 6), PetMood::alert, {run(16, 23), 6}},
+      {"8x6 happy", testing::gridManifest(8, 6), PetMood::happy, {run(24, 31), 6}},
+      {"8x6 sleep", testing::gridManifest(8, 6), PetMood::sleep, {run(32, 39), 1}},
+      {"8x6 scan", testing::gridManifest(8, 6), PetMood::scan, {run(40, 47), 6}},
       {"8x6 default map, talk", mapped, PetMood::talk, {run(0, 7), 6}},
       {"8x6 default map, sleep", mapped, PetMood::sleep, {run(0, 7), 1}},
-      {"8x3 idle", grid(8, 3), PetMood::idle, {run(0, 7), 4}},
-      {"8x3 talk", grid(8, 3), PetMood::talk, {run(8, 15), 6}},
-      {"8x3 scan", grid(8, 3), PetMood::scan, {run(16, 23), 6}},
-      {"8x3 sleep", grid(8, 3), PetMood::sleep, {{16}, 1}},
-      {"8 columns, idle", grid(8, std::nullopt), PetMood::idle, {run(0, 7), 4}},
-      {"8 columns, alert", grid(8, std::nullopt), PetMood::alert, {run(0, 7), 6}},
-      {"8 columns, sleep", grid(8, std::nullopt), PetMood::sleep, {{0}, 1}},
+      {"8x3 idle", testing::gridManifest(8, 3), PetMood::idle, {run(0, 7), 4}},
+      {"8x3 talk", testing::gridManifest(8, 3), PetMood::talk, {run(8, 15), 6}},
+      {"8x3 scan", testing::gridManifest(8, 3), PetMood::scan, {run(16, 23), 6}},
+      {"8x3 sleep", testing::gridManifest(8, 3), PetMood::sleep, {{16}, 1}},
+      {"8 columns, idle", testing::gridManifest(8, std::nullopt), PetMood::idle, {run(0, 7), 4}},
+      {"8 columns, alert", testing::gridManifest(8, std::nullopt), PetMood::alert, {run(0, 7), 6}},
+      {"8 columns, sleep", testing::gridManifest(8, std::nullopt), PetMood::sleep, {{0}, 1}},
       {"happy mapped to 6", happySix, PetMood::happy, {run(4, 7), 6}},
       {"happy mapped outside", happyNine, PetMood::happy, {run(0, 7), 6}},
       {"run entry", runEntry, PetMood::talk, {run(2, 4), 8}},
       {"list entry that does not fit", badList, PetMood::talk, {{0}, 5}},
-      {"no grid", grid(std::nullopt, std::nullopt), PetMood::talk, {{0}, 1}},
-      {"too many cells", grid(20, 20), PetMood::idle, {{0}, 1}},
+      {"no grid", testing::gridManifest(std::nullopt, std::nullopt), PetMood::talk, {{0}, 1}},
+      {"too many cells", testing::gridManifest(20, 20), PetMood::idle, {{0}, 1}},
   };
   for (const Case& item : cases) {
     EXPECT_EQ(PetPackAnimation::clip(item.mood, item.manifest), item.expected) << item.label;

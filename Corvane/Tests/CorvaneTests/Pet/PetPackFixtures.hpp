@@ -5,12 +5,25 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "Views/Pet/PetPackManifest.hpp"
+
 namespace corvane::testing {
+
+// The manifest of the fixture pack "fox" with a sheet of `columns` × `rows` cells.
+inline PetPackManifest gridManifest(std::optional<std::int64_t> columns,
+                                    std::optional<std::int64_t> rows) {
+  PetPackManifest manifest{.id = "fox", .displayName = "Fox"};
+  manifest.columns = columns;
+  manifest.rows = rows;
+  return manifest;
+}
 
 // The colour of cell `index` in a fixture sheet.
 inline QColor cellColour(int index) {

@@ -28,24 +28,17 @@ struct Pack {
   }
 };
 
-PetPackManifest grid(std::optional<std::int64_t> columns, std::optional<std::int64_t> rows) {
-  PetPackManifest manifest{.id = "fox", .displayName = "Fox"};
-  manifest.columns = columns;
-  manifest.rows = rows;
-  return manifest;
-}
-
 TEST(PetPackFrameCacheTests, CutsTheRequestedCellAndWritesItsFrameFile) {
   Pack pack;
   testing::saveImage(testing::fixtureSheet(4, 3, 256, 256), pack.sheet);
-  const auto fifth = pack.frame(5, grid(4, 3));
+  const auto fifth = pack.frame(5, testing::gridManifest(4, 3));
   ASSERT_TRUE(fifth.has_value());
   EXPECT_EQ(fifth->size(), QSize(256, 256));
   EXPECT_EQ(centreColour(*fifth), cellColour(5));
   EXPECT_TRUE(fs::exists(pack.folder + "/frames/f_005.png"));
 
   // Beyond the last cell: the last cell, filed under the index asked for.
-  const auto beyond = pack.frame(20, grid(4, 3));
+  const auto beyond = pack.frame(20, testing::gridManifest(4, 3));
   ASSERT_TRUE(beyond.has_value());
   EXPECT_EQ(centreColour(*beyond), cellColour(11));
   EXPECT_TRUE(fs::exists(pack.folder + "/frames/f_020.png"));
@@ -59,13 +52,14 @@ TEST(PetPackFrameCacheTests, ItsOwnGridRuleInfersOrFallsBackToTheCentredSquare) 
   {
     Pack pack;  // 3 columns do not divide 1000: inferred 10 × 8 cells of 100 × 75
     testing::saveImage(testing::fixtureSheet(10, 8, 100, 75), pack.sheet);
-    const auto frame = pack.frame(13, grid(3, std::nullopt));
+    const auto frame = pack.frame(13, testing::gridManifest(3, std::nullopt));
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->size(), QSize(100, 75));
     EXPECT_EQ(centreColour(*frame), cellColour(13));
   }
-  for (const auto& [label, manifest] : {std::pair{"no grid", grid(std::nullopt, std::nullopt)},
-                                        std::pair{"400 cells", grid(20, 20)}}) {
+  for (const auto& [label, manifest] :
+       {std::pair{"no grid", testing::gridManifest(std::nullopt, std::nullopt)},
+        std::pair{"400 cells", testing::gridManifest(20, 20)}}) {
     Pack pack;
     QImage sheet(1200, 800, QImage::Format_ARGB32);
     sheet.fill(Qt::black);
@@ -83,17 +77,17 @@ TEST(PetPackFrameCacheTests, ItsOwnGridRuleInfersOrFallsBackToTheCentredSquare) 
 TEST(PetPackFrameCacheTests, MemoryThenFrameFileThenSheet) {
   Pack pack;
   testing::saveImage(testing::fixtureSheet(4, 1, 100, 100), pack.sheet);
-  const auto first = pack.frame(1, grid(4, 1));
+  const auto first = pack.frame(1, testing::gridManifest(4, 1));
   ASSERT_TRUE(first.has_value());
   fs::remove_all(pack.folder + "/frames");
   fs::remove(pack.sheet);
-  const auto again = pack.frame(1, grid(4, 1));
+  const auto again = pack.frame(1, testing::gridManifest(4, 1));
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->cacheKey(), first->cacheKey());
 
   // A frame file already in place wins over a missing sheet.
   testing::saveImage(testing::fixtureSheet(1, 1, 40, 40, 9), pack.folder + "/frames/f_003.png");
-  const auto filed = pack.frame(3, grid(4, 1));
+  const auto filed = pack.frame(3, testing::gridManifest(4, 1));
   ASSERT_TRUE(filed.has_value());
   EXPECT_EQ(centreColour(*filed), cellColour(9));
 }
@@ -102,20 +96,21 @@ TEST(PetPackFrameCacheTests, TheMemoryIsEmptiedWhenItWouldPassFiveHundredAndOneF
   Pack pack;
   testing::saveImage(testing::fixtureSheet(1, 1, 8, 8), pack.folder + "/frames/f_000.png");
   for (int index = 0; index < 501; ++index) {
-    ASSERT_TRUE(
-        pack.cache.image("p" + std::to_string(index), pack.folder, pack.sheet, 0, grid(1, 1)));
+    ASSERT_TRUE(pack.cache.image("p" + std::to_string(index), pack.folder, pack.sheet, 0,
+                                 testing::gridManifest(1, 1)));
   }
   EXPECT_EQ(pack.cache.memoryCount(), 501U);
-  ASSERT_TRUE(pack.cache.image("last", pack.folder, pack.sheet, 0, grid(1, 1)));
+  ASSERT_TRUE(pack.cache.image("last", pack.folder, pack.sheet, 0, testing::gridManifest(1, 1)));
   EXPECT_EQ(pack.cache.memoryCount(), 1U);
 }
 
 TEST(PetPackFrameCacheTests, ALoadOutlivingItsPackNeverRecreatesThePackFolder) {
   Pack pack;
   testing::saveImage(testing::fixtureSheet(4, 1, 100, 100), pack.sheet);
-  ASSERT_TRUE(pack.frame(0, grid(4, 1)).has_value());  // the sheet is now decoded in memory
+  ASSERT_TRUE(pack.frame(0, testing::gridManifest(4, 1))
+                  .has_value());  // the sheet is now decoded in memory
   fs::remove_all(pack.folder);
-  const auto late = pack.frame(2, grid(4, 1));
+  const auto late = pack.frame(2, testing::gridManifest(4, 1));
   ASSERT_TRUE(late.has_value());
   EXPECT_FALSE(fs::exists(pack.folder));
 }
@@ -123,13 +118,13 @@ TEST(PetPackFrameCacheTests, ALoadOutlivingItsPackNeverRecreatesThePackFolder) {
 TEST(PetPackFrameCacheTests, ForgettingAPackDropsItsFramesAndDecodedSheet) {
   Pack pack;
   testing::saveImage(testing::fixtureSheet(4, 1, 100, 100), pack.sheet);
-  ASSERT_EQ(centreColour(*pack.frame(0, grid(4, 1))), cellColour(0));
+  ASSERT_EQ(centreColour(*pack.frame(0, testing::gridManifest(4, 1))), cellColour(0));
   // The pack is replaced by another with the same id and sheet name.
   fs::remove_all(pack.folder);
   testing::saveImage(testing::fixtureSheet(4, 1, 100, 100, 20), pack.sheet);
   pack.cache.forget("fox", pack.folder);
-  EXPECT_EQ(centreColour(*pack.frame(0, grid(4, 1))), cellColour(20));
-  EXPECT_EQ(centreColour(*pack.frame(1, grid(4, 1))), cellColour(21));
+  EXPECT_EQ(centreColour(*pack.frame(0, testing::gridManifest(4, 1))), cellColour(20));
+  EXPECT_EQ(centreColour(*pack.frame(1, testing::gridManifest(4, 1))), cellColour(21));
   const QImage written(QString::fromStdString(pack.folder + "/frames/f_001.png"));
   EXPECT_EQ(centreColour(written), cellColour(21));
 }

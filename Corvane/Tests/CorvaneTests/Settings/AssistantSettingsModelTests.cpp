@@ -21,15 +21,12 @@
 
 #include "AI/AIClient.hpp"
 #include "AI/AISettingsStore.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Settings/AssistantSettingsModel.hpp"
 
 namespace corvane {
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
 
 class AssistantSettingsModelTests : public ::testing::Test {
  protected:
@@ -119,7 +116,7 @@ TEST_F(AssistantSettingsModelTests, AKeyStorageFailureShowsItsLine) {
   model->cloudSheet()->done();
   model->cloudSheet()->confirmPrivacy();
   EXPECT_EQ(model->cloudSheet(), nullptr) << "the sheet closes";
-  EXPECT_EQ(model->savedHint(), text("settings.keychain_save_failed"));
+  EXPECT_EQ(model->savedHint(), localizedText("settings.keychain_save_failed"));
   EXPECT_FALSE(model->savedHintIsSuccess());
   EXPECT_EQ(announcements, 0);
   EXPECT_FALSE(defaults.string("ai.baseURL").hasValue()) << "nothing reached the defaults";
@@ -141,7 +138,7 @@ TEST_F(AssistantSettingsModelTests, KeyDeletionDoneAndRefused) {
   EXPECT_TRUE(model->showDeleteKeyConfirm());
   model->answerDeleteKey(true);
   EXPECT_FALSE(model->showDeleteKeyConfirm());
-  EXPECT_EQ(model->savedHint(), text("settings.api_delete_key_failed"));
+  EXPECT_EQ(model->savedHint(), localizedText("settings.api_delete_key_failed"));
   EXPECT_TRUE(model->hasAPIKey()) << "a refused deletion keeps the key";
   EXPECT_EQ(announcements, 0);
 
@@ -151,7 +148,7 @@ TEST_F(AssistantSettingsModelTests, KeyDeletionDoneAndRefused) {
   EXPECT_TRUE(model->hasAPIKey()) << "Cancel keeps it";
   model->askDeleteKey();
   model->answerDeleteKey(true);
-  EXPECT_EQ(model->savedHint(), text("settings.api_delete_key_done"));
+  EXPECT_EQ(model->savedHint(), localizedText("settings.api_delete_key_done"));
   EXPECT_TRUE(model->savedHintIsSuccess());
   EXPECT_FALSE(model->hasAPIKey());
   EXPECT_EQ(store.load().apiKey, "");
@@ -175,10 +172,11 @@ TEST_F(AssistantSettingsModelTests, TheConnectionTestLine) {
 
   model->test();
   EXPECT_TRUE(model->testing());
-  EXPECT_EQ(model->testResult(), text("settings.testing"));
-  EXPECT_EQ(model->savedHint(), text("settings.saved")) << "a test saves first";
+  EXPECT_EQ(model->testResult(), localizedText("settings.testing"));
+  EXPECT_EQ(model->savedHint(), localizedText("settings.saved")) << "a test saves first";
   model->languageChanged();
-  EXPECT_EQ(model->testResult(), text("settings.testing")) << "a running test keeps its line";
+  EXPECT_EQ(model->testResult(), localizedText("settings.testing"))
+      << "a running test keeps its line";
   ASSERT_TRUE(testing::eventually([&] {
     QCoreApplication::processEvents();
     return !model->testing();
@@ -223,7 +221,7 @@ TEST_F(AssistantSettingsModelTests, TheCloudSheetRoundTrip) {
   model->cloudSheet()->returnPressed();
   ASSERT_NE(model->cloudSheet(), nullptr);
   if (AISettings::defaultCloudBaseURL().empty()) {
-    EXPECT_EQ(model->cloudSheet()->endpointHint(), text("settings.endpoint_missing"))
+    EXPECT_EQ(model->cloudSheet()->endpointHint(), localizedText("settings.endpoint_missing"))
         << "the stored default profile has no base";
   }
   const auto defaultID = model->form().cloudProfiles.front().id;
@@ -234,7 +232,7 @@ TEST_F(AssistantSettingsModelTests, TheCloudSheetRoundTrip) {
   EXPECT_TRUE(model->cloudSheet()->showPrivacy());
   model->cloudSheet()->confirmPrivacy();
   EXPECT_EQ(model->cloudSheet(), nullptr);
-  EXPECT_EQ(model->savedHint(), text("settings.saved"));
+  EXPECT_EQ(model->savedHint(), localizedText("settings.saved"));
   EXPECT_EQ(announcements, 1);
   const AISettings reloaded = store.load();
   EXPECT_EQ(reloaded.apiKey, "sk-work");

@@ -9,24 +9,21 @@
 
 #include <PlatformKit/UUID.hpp>
 
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Settings/CloudProfilesSheetModel.hpp"
 
 namespace corvane {
 namespace {
 
-using Result = CloudProfilesSheetModel::Result;
-
-QString text(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
+using SheetResult = CloudProfilesSheetModel::Result;
 
 AICloudProfile profile(std::string id, std::string base, std::string key = "") {
   return {id, "Profile " + id, std::move(base), "m-" + id, std::move(key)};
 }
 
 struct Sheet {
-  std::vector<Result> results;
+  std::vector<SheetResult> results;
   CloudProfilesSheetModel model;
 
   Sheet(std::vector<AICloudProfile> profiles, std::optional<std::string> active,
@@ -34,7 +31,7 @@ struct Sheet {
       : model(
             std::move(profiles), std::move(active), acknowledged,
             [] { return UUID().uuidString(); },
-            [this](Result result) { results.push_back(std::move(result)); }) {}
+            [this](SheetResult result) { results.push_back(std::move(result)); }) {}
 
   [[nodiscard]] std::vector<std::string> ids() const {
     std::vector<std::string> ids;
@@ -108,7 +105,7 @@ TEST(CloudProfilesSheetModelTests, DeleteAsksFirstNamingTheProfile) {
 // The header says what the editor holds and keeps the stored name while a new one is typed.
 TEST(CloudProfilesSheetModelTests, TheTitleNamesTheEditedProfile) {
   Sheet sheet({profile("A", "https://a.example.org/v1")}, "A");
-  EXPECT_EQ(sheet.model.title(), text("settings.api_sheet_title"));
+  EXPECT_EQ(sheet.model.title(), localizedText("settings.api_sheet_title"));
   sheet.model.edit("A");
   const QString editing =
       QString::fromStdString(L10n::format("settings.api_edit_title", {"Profile A"}));
@@ -117,9 +114,9 @@ TEST(CloudProfilesSheetModelTests, TheTitleNamesTheEditedProfile) {
   EXPECT_EQ(sheet.model.title(), editing);
   sheet.model.cancelEdit();
   sheet.model.add();
-  EXPECT_EQ(sheet.model.title(), text("settings.api_new_title"));
+  EXPECT_EQ(sheet.model.title(), localizedText("settings.api_new_title"));
   sheet.model.cancelEdit();
-  EXPECT_EQ(sheet.model.title(), text("settings.api_sheet_title"));
+  EXPECT_EQ(sheet.model.title(), localizedText("settings.api_sheet_title"));
 }
 
 // A row's second line never ends or starts with a bare separator.
@@ -196,16 +193,18 @@ TEST(CloudProfilesSheetModelTests, StoreAndDoneCheckTheEndpoint) {
     sheet.model.add();
     sheet.model.setEditBaseURL(c.base);
     sheet.model.setEditAPIKey("sk-1");
-    EXPECT_EQ(sheet.model.liveHint(), c.live.empty() ? QString() : text(c.live)) << c.base;
+    EXPECT_EQ(sheet.model.liveHint(), c.live.empty() ? QString() : localizedText(c.live)) << c.base;
     EXPECT_EQ(sheet.model.canStore(), c.accepted) << c.base;
     sheet.model.store();
     EXPECT_EQ(sheet.model.editing(), !c.accepted) << c.base;
-    EXPECT_EQ(sheet.model.endpointHint(), c.hint.empty() ? QString() : text(c.hint)) << c.base;
+    EXPECT_EQ(sheet.model.endpointHint(), c.hint.empty() ? QString() : localizedText(c.hint))
+        << c.base;
     if (!c.accepted) {
       EXPECT_EQ(sheet.model.editBaseURL(), c.base) << "the typed text stays";
       EXPECT_EQ(sheet.model.editAPIKey(), "sk-1");
       sheet.model.cancelEdit();
-      EXPECT_EQ(sheet.model.endpointHint(), text(c.hint)) << "the hint outlives the editor";
+      EXPECT_EQ(sheet.model.endpointHint(), localizedText(c.hint))
+          << "the hint outlives the editor";
     }
     EXPECT_EQ(sheet.ids().size(), c.accepted ? 2U : 1U) << c.base;
 
@@ -214,7 +213,7 @@ TEST(CloudProfilesSheetModelTests, StoreAndDoneCheckTheEndpoint) {
     given.model.done();
     EXPECT_EQ(given.results.size(), c.accepted ? 1U : 0U) << c.base;
     if (!c.accepted) {
-      EXPECT_EQ(given.model.endpointHint(), text(c.hint)) << c.base;
+      EXPECT_EQ(given.model.endpointHint(), localizedText(c.hint)) << c.base;
     }
   }
 }

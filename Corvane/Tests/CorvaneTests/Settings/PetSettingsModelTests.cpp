@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "../Pet/PetPackStoreFixture.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Pet/PetPackFrameImageProvider.hpp"
 #include "Views/Settings/PetSettingsModel.hpp"
@@ -25,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::PetPackStoreFixture;
-
-QString text(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
 
 QString format(std::string_view key, const std::string& argument) {
   return QString::fromStdString(L10n::format(key, {argument}));
@@ -73,7 +70,7 @@ class PetSettingsModelTests : public ::testing::Test {
     QSignalSpy ended(model.get(), &PetSettingsModel::importingChanged);
     model->importPetPack();
     ASSERT_TRUE(model->importing());
-    EXPECT_EQ(model->hint(), text("settings.pet_importing"));
+    EXPECT_EQ(model->hint(), localizedText("settings.pet_importing"));
     ASSERT_TRUE(ended.wait(10000));
     ASSERT_FALSE(model->importing());
   }
@@ -195,11 +192,11 @@ TEST_F(PetSettingsModelTests, FailuresShowAsFailuresInBothLanguages) {
       bool failure;
     } cases[] = {
         {QStringLiteral("Failed to read"), true},
-        {text("settings.pet_fail_prefix") + QStringLiteral("x"), true},
+        {localizedText("settings.pet_fail_prefix") + QStringLiteral("x"), true},
         {format("settings.pet_import_fail", "x"), true},
         {format("settings.pet_remove_failed", "x"), true},
         {format("settings.pet_imported", "Fox"), false},
-        {text("settings.pet_import_cancelled"), false},
+        {localizedText("settings.pet_import_cancelled"), false},
         {QStringLiteral("failed"), false},
     };
     for (const auto& entry : cases) {
@@ -213,10 +210,11 @@ TEST_F(PetSettingsModelTests, AnImportAsksInDownloadsAndInstallsSelectsAndNamesT
   PetSettingsModel& pets = open();
   importChosen(zipOf("fox", "Fox"));
   ASSERT_EQ(requests.size(), 1U);
-  EXPECT_EQ(requests[0].title, text("settings.import_pet_panel"));
+  EXPECT_EQ(requests[0].title, localizedText("settings.import_pet_panel"));
   EXPECT_EQ(requests[0].startFolder, QString::fromStdString(fixture.home / "Downloads"));
-  EXPECT_EQ(requests[0].nameFilters, (QStringList{text("settings.import_pet_filter_zip"),
-                                                  text("settings.import_pet_filter_all")}));
+  EXPECT_EQ(requests[0].nameFilters,
+            (QStringList{localizedText("settings.import_pet_filter_zip"),
+                         localizedText("settings.import_pet_filter_all")}));
   EXPECT_EQ(pets.hint(), format("settings.pet_imported", "Fox"));
   EXPECT_FALSE(pets.hintIsFailure());
   EXPECT_EQ(packMarks(), (std::vector<bool>{true}));
@@ -268,7 +266,7 @@ TEST_F(PetSettingsModelTests, LeavingTheSectionWhileUnpackingCancelsTheImport) {
   pool.setMaxThreadCount(threads);
 
   EXPECT_FALSE(pets.importing());
-  EXPECT_EQ(pets.hint(), text("settings.pet_import_cancelled"));
+  EXPECT_EQ(pets.hint(), localizedText("settings.pet_import_cancelled"));
   EXPECT_TRUE(store->packs().empty());
   EXPECT_FALSE(fs::exists(fixture.root + "/fox"));
 }

@@ -14,6 +14,7 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "../LiveReadingsSample.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Settings/SettingsGeneralRules.hpp"
 #include "Views/Settings/SettingsPageModel.hpp"
@@ -23,10 +24,6 @@ namespace {
 
 namespace Rules = SettingsGeneralRules;
 using namespace std::chrono_literals;
-
-QString text(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
 
 class SettingsPageModelTests : public ::testing::Test {
  protected:
@@ -134,9 +131,9 @@ TEST_F(SettingsPageModelTests, LaunchAtLoginShowsTheActualStatusAndTheOutcome) {
       {"refused", LaunchAtLoginStatus::notRegistered, false, "Permission denied", false,
        QStringLiteral("Permission denied")},
       {"no text", LaunchAtLoginStatus::notFound, false, nullptr, false,
-       text("settings.launch_failed")},
+       localizedText("settings.launch_failed")},
       {"approval", LaunchAtLoginStatus::requiresApproval, false, "other", false,
-       text("settings.launch_needs_approval")},
+       localizedText("settings.launch_needs_approval")},
   };
   for (const auto& c : cases) {
     launchRequests.clear();
@@ -166,9 +163,9 @@ TEST_F(SettingsPageModelTests, AppearingAndALanguageChangeRefreshTheLaunchHint) 
   loginStatus = LaunchAtLoginStatus::requiresApproval;
   page.appeared();
   EXPECT_FALSE(page.launchAtLogin());
-  EXPECT_EQ(page.launchAtLoginHint(), text("settings.launch_needs_approval"));
+  EXPECT_EQ(page.launchAtLoginHint(), localizedText("settings.launch_needs_approval"));
   page.languageChanged();
-  EXPECT_EQ(page.launchAtLoginHint(), text("settings.launch_needs_approval"));
+  EXPECT_EQ(page.launchAtLoginHint(), localizedText("settings.launch_needs_approval"));
   EXPECT_TRUE(launchRequests.size() == 1);
 }
 

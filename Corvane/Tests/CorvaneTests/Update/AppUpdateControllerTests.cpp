@@ -12,7 +12,7 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = AppUpdateStage::Kind;
+using StageKind = AppUpdateStage::Kind;
 using testing::UpdateControllerFixture;
 
 UpdateError noUpdate(std::optional<int> reason) {
@@ -23,7 +23,7 @@ TEST(AppUpdateControllerTests, ProbesAreSpacedByFifteenMinutesOrOneAfterAFailure
   UpdateControllerFixture fixture;
   fixture.controller.checkForUpdateIfNeeded();
   ASSERT_NE(fixture.driver, nullptr);
-  EXPECT_EQ(fixture.kind(), Kind::probing);
+  EXPECT_EQ(fixture.kind(), StageKind::probing);
   fixture.controller.didFindValidUpdate(UpdateControllerFixture::acceptableItem("2.1"));
   fixture.controller.didFinishUpdateCycle(UpdateCheckKind::informationOnly, std::nullopt);
   EXPECT_EQ(fixture.controller.stage(), AppUpdateStage::available("2.1"));
@@ -39,7 +39,7 @@ TEST(AppUpdateControllerTests, ProbesAreSpacedByFifteenMinutesOrOneAfterAFailure
   // A failed probe ends quietly in idle and allows the next one 60 seconds later.
   fixture.controller.didFinishUpdateCycle(UpdateCheckKind::informationOnly,
                                           UpdateError{UpdateError::failure, std::nullopt, "x"});
-  EXPECT_EQ(fixture.kind(), Kind::idle);
+  EXPECT_EQ(fixture.kind(), StageKind::idle);
   EXPECT_FALSE(fixture.controller.errorDetail());
   fixture.advance(59s);
   fixture.controller.checkForUpdateIfNeeded();
@@ -61,7 +61,7 @@ TEST(AppUpdateControllerTests, ABusyEngineOrAnUnstartableOneBlocksOrDelaysThePro
 
   UpdateControllerFixture failing({.driverFailsToStart = true});
   failing.controller.checkForUpdateIfNeeded();
-  EXPECT_EQ(failing.kind(), Kind::idle);
+  EXPECT_EQ(failing.kind(), StageKind::idle);
   EXPECT_FALSE(failing.controller.errorDetail());
   failing.advance(59s);
   failing.controller.checkForUpdateIfNeeded();
@@ -74,10 +74,11 @@ TEST(AppUpdateControllerTests, ABusyEngineOrAnUnstartableOneBlocksOrDelaysThePro
 TEST(AppUpdateControllerTests, NoUpdateReasonsGiveCurrentOrUnavailable) {
   struct Case {
     std::optional<int> reason;
-    Kind probe;
+    StageKind probe;
   };
-  for (const Case& c : {Case{1, Kind::current}, Case{2, Kind::current}, Case{3, Kind::unavailable},
-                        Case{std::nullopt, Kind::unavailable}}) {
+  for (const Case& c :
+       {Case{1, StageKind::current}, Case{2, StageKind::current}, Case{3, StageKind::unavailable},
+        Case{std::nullopt, StageKind::unavailable}}) {
     SCOPED_TRACE(c.reason.value_or(-1));
     UpdateControllerFixture fixture;
     fixture.controller.checkForUpdateIfNeeded();
@@ -111,7 +112,7 @@ TEST(AppUpdateControllerTests, UnacceptableItemsAreNotOfferedAndEndAUsersUpdate)
     fixture.controller.checkForUpdateIfNeeded();
     fixture.controller.didFindValidUpdate(item);
     fixture.controller.didFinishUpdateCycle(UpdateCheckKind::informationOnly, std::nullopt);
-    EXPECT_EQ(fixture.kind(), Kind::idle);
+    EXPECT_EQ(fixture.kind(), StageKind::idle);
 
     if (item.version.empty()) {
       continue;  // only the probe needs a version
@@ -120,7 +121,7 @@ TEST(AppUpdateControllerTests, UnacceptableItemsAreNotOfferedAndEndAUsersUpdate)
     fixture.controller.downloadAndInstall();
     fixture.controller.updateFound(item, UpdateItemStage::notDownloaded,
                                    [&](UpdateChoice choice) { replies.push_back(choice); });
-    EXPECT_EQ(fixture.kind(), Kind::unavailable);
+    EXPECT_EQ(fixture.kind(), StageKind::unavailable);
     EXPECT_EQ(replies, std::vector<UpdateChoice>{UpdateChoice::dismiss});
   }
 
@@ -139,16 +140,16 @@ TEST(AppUpdateControllerTests, TheIconExportAndADevelopmentBuildNeverUpdate) {
       {.arguments = {"/opt/corvane/bin/corvane", "--export-app-icon"}});
   exporting.controller.checkForUpdateIfNeeded();
   exporting.controller.downloadAndInstall();
-  EXPECT_EQ(exporting.kind(), Kind::idle);
+  EXPECT_EQ(exporting.kind(), StageKind::idle);
   EXPECT_EQ(exporting.driversMade, 0);
 
   UpdateControllerFixture development({.production = false});
   development.controller.checkForUpdateIfNeeded();
-  EXPECT_EQ(development.kind(), Kind::idle);
+  EXPECT_EQ(development.kind(), StageKind::idle);
   development.controller.downloadAndInstall();
-  EXPECT_EQ(development.kind(), Kind::development);
+  EXPECT_EQ(development.kind(), StageKind::development);
   development.controller.checkForUpdateIfNeeded();
-  EXPECT_EQ(development.kind(), Kind::development);
+  EXPECT_EQ(development.kind(), StageKind::development);
   EXPECT_EQ(development.driversMade, 0);
 }
 
@@ -192,14 +193,14 @@ TEST(AppUpdateControllerTests, ExtractionPercentIsClampedAndTruncated) {
   // Outside extraction a progress report changes nothing.
   UpdateControllerFixture fixture;
   fixture.controller.extractionProgress(0.5);
-  EXPECT_EQ(fixture.kind(), Kind::idle);
+  EXPECT_EQ(fixture.kind(), StageKind::idle);
 }
 
 TEST(AppUpdateControllerTests, CancelActsOnlyWhileCheckingDownloadingOrWaiting) {
   struct Case {
     const char* name;
     std::function<void(UpdateControllerFixture&, int& cancels)> reach;
-    Kind after;
+    StageKind after;
   };
   const std::vector<Case> cases = {
       {"checking",
@@ -207,33 +208,33 @@ TEST(AppUpdateControllerTests, CancelActsOnlyWhileCheckingDownloadingOrWaiting) 
          f.controller.downloadAndInstall();
          f.controller.userInitiatedCheckStarted([&cancels] { ++cancels; });
        },
-       Kind::cancelled},
+       StageKind::cancelled},
       {"downloading",
        [](UpdateControllerFixture& f, int& cancels) {
          f.controller.downloadAndInstall();
          f.controller.downloadInitiated([&cancels] { ++cancels; });
        },
-       Kind::cancelled},
+       StageKind::cancelled},
       {"preparing",
        [](UpdateControllerFixture& f, int& cancels) {
          f.controller.downloadAndInstall();
          f.controller.downloadInitiated([&cancels] { ++cancels; });
          f.controller.extractionStarted();
        },
-       Kind::preparing},
+       StageKind::preparing},
       {"installing",
        [](UpdateControllerFixture& f, int&) {
          (void)f.readyToInstall();
          f.queue.drain();
        },
-       Kind::installing},
+       StageKind::installing},
       {"available",
        [](UpdateControllerFixture& f, int&) {
          f.controller.checkForUpdateIfNeeded();
          f.controller.didFindValidUpdate(UpdateControllerFixture::acceptableItem());
          f.controller.didFinishUpdateCycle(UpdateCheckKind::informationOnly, std::nullopt);
        },
-       Kind::available},
+       StageKind::available},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +243,7 @@ TEST(AppUpdateControllerTests, CancelActsOnlyWhileCheckingDownloadingOrWaiting) 
     c.reach(fixture, cancels);
     fixture.controller.cancel();
     EXPECT_EQ(fixture.kind(), c.after);
-    EXPECT_EQ(cancels, c.after == Kind::cancelled ? 1 : 0);
+    EXPECT_EQ(cancels, c.after == StageKind::cancelled ? 1 : 0);
   }
 
   // While waiting, the pending install request is answered with skip and no lease is taken.
@@ -250,9 +251,9 @@ TEST(AppUpdateControllerTests, CancelActsOnlyWhileCheckingDownloadingOrWaiting) 
   const auto holder = waiting.coordinator.acquire({"/home/user/Library/Caches"});
   const auto replies = waiting.readyToInstall();
   waiting.queue.drain();
-  EXPECT_EQ(waiting.kind(), Kind::waitingToInstall);
+  EXPECT_EQ(waiting.kind(), StageKind::waitingToInstall);
   waiting.controller.cancel();
-  EXPECT_EQ(waiting.kind(), Kind::cancelled);
+  EXPECT_EQ(waiting.kind(), StageKind::cancelled);
   EXPECT_EQ(*replies, std::vector<UpdateChoice>{UpdateChoice::skip});
   waiting.coordinator.release(*holder);
   waiting.advance(1s);
@@ -281,10 +282,10 @@ TEST(AppUpdateControllerTests, CallsForRunsItDidNotStartAreRefused) {
       [&](UpdateChoice choice) { replies.push_back(choice); });
   EXPECT_EQ(cancels, 2);
   EXPECT_EQ(replies, (std::vector<UpdateChoice>{UpdateChoice::dismiss, UpdateChoice::skip}));
-  EXPECT_EQ(fixture.kind(), Kind::probing);
+  EXPECT_EQ(fixture.kind(), StageKind::probing);
   // A dismissal during a probe leaves it running.
   fixture.controller.dismissUpdateInstallation();
-  EXPECT_EQ(fixture.kind(), Kind::probing);
+  EXPECT_EQ(fixture.kind(), StageKind::probing);
   fixture.controller.didFinishUpdateCycle(UpdateCheckKind::informationOnly, noUpdate(1));
 
   // In a user's update: the download starts when the item is accepted.
@@ -298,16 +299,16 @@ TEST(AppUpdateControllerTests, CallsForRunsItDidNotStartAreRefused) {
   // A dismissal in a busy stage cancels the run.
   fixture.controller.downloadInitiated([&] { ++cancels; });
   fixture.controller.dismissUpdateInstallation();
-  EXPECT_EQ(fixture.kind(), Kind::cancelled);
+  EXPECT_EQ(fixture.kind(), StageKind::cancelled);
   EXPECT_EQ(cancels, 2);
 
   // A dismissal in an idle stage only ends the run: a later download is cancelled at once.
   fixture.controller.downloadAndInstall();
   fixture.controller.updaterError({UpdateError::failure, std::nullopt, "broken"}, {});
-  EXPECT_EQ(fixture.kind(), Kind::failed);
+  EXPECT_EQ(fixture.kind(), StageKind::failed);
   EXPECT_EQ(fixture.controller.errorDetail(), "broken");
   fixture.controller.dismissUpdateInstallation();
-  EXPECT_EQ(fixture.kind(), Kind::failed);
+  EXPECT_EQ(fixture.kind(), StageKind::failed);
   fixture.controller.downloadInitiated([&] { ++cancels; });
   EXPECT_EQ(cancels, 3);
 }
@@ -315,7 +316,7 @@ TEST(AppUpdateControllerTests, CallsForRunsItDidNotStartAreRefused) {
 TEST(AppUpdateControllerTests, AnUpdateThatCannotStartFailsWithTheEnginesText) {
   UpdateControllerFixture fixture({.driverFailsToStart = true});
   fixture.controller.downloadAndInstall();
-  EXPECT_EQ(fixture.kind(), Kind::failed);
+  EXPECT_EQ(fixture.kind(), StageKind::failed);
   EXPECT_EQ(fixture.controller.errorDetail(), "no engine");
   // The user may try again: a new engine is made.
   fixture.controller.downloadAndInstall();
@@ -328,7 +329,7 @@ TEST(AppUpdateControllerTests, TheInstallationWaitsForTheLeaseAndHoldsItUntilThe
   ASSERT_TRUE(cleanup);
   const auto replies = fixture.readyToInstall();
   fixture.advance(1s);
-  EXPECT_EQ(fixture.kind(), Kind::waitingToInstall);
+  EXPECT_EQ(fixture.kind(), StageKind::waitingToInstall);
   EXPECT_TRUE(replies->empty());
 
   // A second request to install is answered with skip; the first keeps waiting.
@@ -339,14 +340,14 @@ TEST(AppUpdateControllerTests, TheInstallationWaitsForTheLeaseAndHoldsItUntilThe
 
   fixture.coordinator.release(*cleanup);
   fixture.advance(AppUpdateController::leaseRetryDelay);
-  EXPECT_EQ(fixture.kind(), Kind::installing);
+  EXPECT_EQ(fixture.kind(), StageKind::installing);
   EXPECT_EQ(*replies, std::vector<UpdateChoice>{UpdateChoice::install});
   // While the update holds "/", every other destructive operation is refused.
   EXPECT_FALSE(fixture.coordinator.acquire({"/home/user/.cache/thumbnails"}));
 
   bool acknowledged = false;
   fixture.controller.updateInstalledAndRelaunched([&] { acknowledged = true; });
-  EXPECT_EQ(fixture.kind(), Kind::current);
+  EXPECT_EQ(fixture.kind(), StageKind::current);
   EXPECT_TRUE(acknowledged);
   fixture.queue.drain();
   const auto after = fixture.coordinator.acquire({"/home/user/.cache/thumbnails"});
@@ -360,15 +361,15 @@ TEST(AppUpdateControllerTests, AFoundUpdateAlreadyInstallingWaitsForTheLeaseToo)
   fixture.controller.updateFound(UpdateControllerFixture::acceptableItem(),
                                  UpdateItemStage::installing,
                                  [&](UpdateChoice choice) { replies.push_back(choice); });
-  EXPECT_EQ(fixture.kind(), Kind::waitingToInstall);
+  EXPECT_EQ(fixture.kind(), StageKind::waitingToInstall);
   fixture.queue.drain();
-  EXPECT_EQ(fixture.kind(), Kind::installing);
+  EXPECT_EQ(fixture.kind(), StageKind::installing);
   EXPECT_EQ(replies, std::vector<UpdateChoice>{UpdateChoice::install});
   // An engine error ends the run and gives the lease back.
   fixture.controller.updaterError({UpdateError::failure, std::nullopt, "swap failed"}, {});
   fixture.queue.drain();
   EXPECT_EQ(fixture.coordinator.leaseCount(), 0u);
-  EXPECT_EQ(fixture.kind(), Kind::failed);
+  EXPECT_EQ(fixture.kind(), StageKind::failed);
 }
 
 TEST(AppUpdateControllerTests, FeedAddressAndPermissionsAreTheControllersOwn) {

@@ -40,7 +40,7 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = AppUpdateStage::Kind;
+using StageKind = AppUpdateStage::Kind;
 
 constexpr const char* host = "updates.corvane.test";
 
@@ -236,14 +236,14 @@ struct EngineFixture {
   }
 
   // Drains the main queue until the stage is one that ends a run.
-  Kind runUpdate(AppUpdateController& controller) {
+  StageKind runUpdate(AppUpdateController& controller) {
     controller.downloadAndInstall();
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
       queue.drain();
-      const Kind kind = controller.stage().kind;
-      if (kind == Kind::current || kind == Kind::failed || kind == Kind::unavailable ||
-          kind == Kind::cancelled) {
+      const StageKind kind = controller.stage().kind;
+      if (kind == StageKind::current || kind == StageKind::failed ||
+          kind == StageKind::unavailable || kind == StageKind::cancelled) {
         // Let the lease release and any last posts run.
         std::this_thread::sleep_for(20ms);
         queue.drain();
@@ -301,7 +301,7 @@ TEST(LinuxUpdateDriverTests, ASignedArchiveReplacesTheInstallAndTheNewProgramRun
                                                         {"bin/corvane", newProgram, S_IFREG | 0755},
                                                         {"share.txt", "new data"}}));
   auto controller = fixture.makeController();
-  ASSERT_EQ(fixture.runUpdate(*controller), Kind::current)
+  ASSERT_EQ(fixture.runUpdate(*controller), StageKind::current)
       << controller->errorDetail().value_or("");
   EXPECT_EQ(readFile(fixture.program()), newProgram);
   EXPECT_EQ(readFile(fixture.installFolder + "/share.txt"), "new data");
@@ -324,7 +324,7 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
   struct Case {
     const char* name;
     std::function<void(EngineFixture&)> serve;
-    Kind expected;
+    StageKind expected;
     // The text key of the engine's error, for failed runs.
     const char* error = "";
   };
@@ -338,58 +338,58 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
          const std::string body = goodZip(f);
          f.serve("Corvane-2.0.zip", body, f.signingKey.sign(body + "x"));
        },
-       Kind::failed, "update.error.signature"},
+       StageKind::failed, "update.error.signature"},
       {"no signature",
        [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", goodZip(f), std::string()); },
-       Kind::failed, "update.error.signature"},
+       StageKind::failed, "update.error.signature"},
       {"another key",
        [&](EngineFixture& f) {
          const std::string body = goodZip(f);
          f.serve("Corvane-2.0.zip", body, SigningKey().sign(body));
        },
-       Kind::failed, "update.error.signature"},
+       StageKind::failed, "update.error.signature"},
       {"http", [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", goodZip(f), {}, {}, "http"); },
-       Kind::unavailable},
-      {"redirect", [&](EngineFixture& f) { f.serve("moved.zip", goodZip(f)); }, Kind::failed,
+       StageKind::unavailable},
+      {"redirect", [&](EngineFixture& f) { f.serve("moved.zip", goodZip(f)); }, StageKind::failed,
        "update.error.download"},
       {"sub-folder", [&](EngineFixture& f) { f.serve("beta/app.zip", goodZip(f)); },
-       Kind::unavailable},
+       StageKind::unavailable},
       {"tar", [&](EngineFixture& f) { f.serve("Corvane-2.0.tar.gz", goodZip(f)); },
-       Kind::unavailable},
+       StageKind::unavailable},
       {"disk image", [&](EngineFixture& f) { f.serve("Corvane-2.0.dmg", goodZip(f)); },
-       Kind::failed, "update.error.disk_image"},
+       StageKind::failed, "update.error.disk_image"},
       {"longer than announced",
        [&](EngineFixture& f) {
          const std::string body = goodZip(f);
          f.serve("Corvane-2.0.zip", body, {}, body.size() - 10);
        },
-       Kind::failed, "update.error.download"},
+       StageKind::failed, "update.error.download"},
       {"parent step",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip",
                  makeZip(f.folder / "update.zip", {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
                                                    {"../escaped.txt", "outside"}}));
        },
-       Kind::failed, "update.error.archive"},
+       StageKind::failed, "update.error.archive"},
       {"absolute name",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip",
                  makeZip(f.folder / "update.zip", {{"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755},
                                                    {"/tmp/escaped.txt", "outside"}}));
        },
-       Kind::failed, "update.error.archive"},
+       StageKind::failed, "update.error.archive"},
       {"link",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip", makeZip(f.folder / "update.zip",
                                             {{"lib", "/etc", S_IFLNK | 0777},
                                              {"bin/corvane", "#!/bin/sh\n", S_IFREG | 0755}}));
        },
-       Kind::failed, "update.error.archive"},
+       StageKind::failed, "update.error.archive"},
       {"no program",
        [&](EngineFixture& f) {
          f.serve("Corvane-2.0.zip", makeZip(f.folder / "update.zip", {{"readme.txt", "hi"}}));
        },
-       Kind::failed, "update.error.install"},
+       StageKind::failed, "update.error.install"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -397,7 +397,7 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
     c.serve(fixture);
     auto controller = fixture.makeController();
     EXPECT_EQ(fixture.runUpdate(*controller), c.expected);
-    if (c.expected == Kind::failed) {
+    if (c.expected == StageKind::failed) {
       EXPECT_EQ(controller->errorDetail(), Localizer::shared().string(c.error));
     }
     fixture.expectUnchanged();
@@ -412,7 +412,8 @@ TEST(LinuxUpdateDriverTests, AProbeOffersTheNewestAcceptableVersion) {
   auto controller = fixture.makeController();
   controller->checkForUpdateIfNeeded();
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (controller->stage().kind == Kind::probing && std::chrono::steady_clock::now() < deadline) {
+  while (controller->stage().kind == StageKind::probing &&
+         std::chrono::steady_clock::now() < deadline) {
     fixture.queue.drain();
     std::this_thread::sleep_for(5ms);
   }

@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-constexpr const char* host = "updates.corvane.test";
+constexpr const char* updateHost = "updates.corvane.test";
 
 TEST(UpdateURLPolicyTests, AcceptsOnlyArchivesDirectlyUnderTheReleasesPath) {
   struct Case {
@@ -53,15 +53,15 @@ TEST(UpdateURLPolicyTests, AcceptsOnlyArchivesDirectlyUnderTheReleasesPath) {
       {"https://updates.corvane.test/corvane%2Freleases/app.zip", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UpdateURLPolicy::isOfficialUpdateURL(c.url, host), c.accepted) << c.url;
+    EXPECT_EQ(UpdateURLPolicy::isOfficialUpdateURL(c.url, updateHost), c.accepted) << c.url;
   }
   EXPECT_FALSE(UpdateURLPolicy::isOfficialUpdateURL(
       "https://updates.corvane.test/corvane/releases/app.zip", ""));
 }
 
 TEST(UpdateURLPolicyTests, TheFixedAddressesNeedAHost) {
-  EXPECT_EQ(UpdateURLPolicy::websiteURL(host), "https://updates.corvane.test/corvane/");
-  EXPECT_EQ(UpdateURLPolicy::feedURL(host),
+  EXPECT_EQ(UpdateURLPolicy::websiteURL(updateHost), "https://updates.corvane.test/corvane/");
+  EXPECT_EQ(UpdateURLPolicy::feedURL(updateHost),
             "https://updates.corvane.test/corvane/releases/appcast.xml");
   EXPECT_EQ(UpdateURLPolicy::websiteURL(""), "");
   EXPECT_EQ(UpdateURLPolicy::feedURL(""), "");

@@ -10,7 +10,7 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view unknownText = "\u2014";
+constexpr std::string_view unknownFieldText = "\u2014";
 
 // Identifiers of 14-inch and 16-inch portables, matched whole.
 constexpr std::array<std::string_view, 14> fourteenInch = {
@@ -47,7 +47,7 @@ std::string MacHardwareIdentity::shortChip(std::string_view brand) {
   if (prefix == "apple " || prefix == "apple") {
     text.erase(0, 6);
   }
-  return text.empty() ? std::string(unknownText) : text;
+  return text.empty() ? std::string(unknownFieldText) : text;
 }
 
 std::optional<std::string> MacHardwareIdentity::fallbackInches(std::string_view modelID) {
@@ -110,7 +110,7 @@ std::string MacHardwareIdentity::chipSource(const std::string& modelID) const {
       return "M1 Max";
     }
   }
-  return std::string(unknownText);
+  return std::string(unknownFieldText);
 }
 
 MacHardwareIdentity::Result MacHardwareIdentity::resolveFast() const {

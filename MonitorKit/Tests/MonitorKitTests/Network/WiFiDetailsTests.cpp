@@ -18,30 +18,30 @@ namespace Nl80211 = Detail::Nl80211;
 using Bytes = std::vector<std::uint8_t>;
 
 // Builds the attribute stream of one nl80211 reply the way the kernel lays it out.
-class Reply {
+class KernelReply {
  public:
-  Reply() : message_(nlmsg_alloc(), nlmsg_free) {}
-  Reply& u8(int type, std::uint8_t value) {
+  KernelReply() : message_(nlmsg_alloc(), nlmsg_free) {}
+  KernelReply& u8(int type, std::uint8_t value) {
     nla_put_u8(message_.get(), type, value);
     return *this;
   }
-  Reply& u16(int type, std::uint16_t value) {
+  KernelReply& u16(int type, std::uint16_t value) {
     nla_put_u16(message_.get(), type, value);
     return *this;
   }
-  Reply& u32(int type, std::uint32_t value) {
+  KernelReply& u32(int type, std::uint32_t value) {
     nla_put_u32(message_.get(), type, value);
     return *this;
   }
-  Reply& bytes(int type, const Bytes& value) {
+  KernelReply& bytes(int type, const Bytes& value) {
     nla_put(message_.get(), type, static_cast<int>(value.size()), value.data());
     return *this;
   }
-  Reply& open(int type) {
+  KernelReply& open(int type) {
     nests_.push_back(nla_nest_start(message_.get(), type));
     return *this;
   }
-  Reply& close() {
+  KernelReply& close() {
     nla_nest_end(message_.get(), nests_.back());
     nests_.pop_back();
     return *this;
@@ -221,7 +221,7 @@ TEST(WiFiDetailsTests, ChannelsAndPhyModesFollowFrequencyWidthAndRate) {
 
 TEST(WiFiDetailsTests, KernelRepliesBecomeTheInterfaceState) {
   const auto interface =
-      Nl80211::parseInterface(Reply()
+      Nl80211::parseInterface(KernelReply()
                                   .u32(NL80211_ATTR_IFINDEX, 3)
                                   .bytes(NL80211_ATTR_IFNAME, text("wlan0"))
                                   .bytes(NL80211_ATTR_SSID, text("Home Net"))
@@ -233,7 +233,7 @@ TEST(WiFiDetailsTests, KernelRepliesBecomeTheInterfaceState) {
   EXPECT_EQ(interface->name, "wlan0");
   EXPECT_EQ(interface->ssid, "Home Net");
 
-  const auto station = Nl80211::parseStation(Reply()
+  const auto station = Nl80211::parseStation(KernelReply()
                                                  .open(NL80211_ATTR_STA_INFO)
                                                  .u8(NL80211_STA_INFO_SIGNAL, 0xCC)  // -52 dBm
                                                  .open(NL80211_STA_INFO_TX_BITRATE)
@@ -247,7 +247,7 @@ TEST(WiFiDetailsTests, KernelRepliesBecomeTheInterfaceState) {
   EXPECT_DOUBLE_EQ(station->transmitRateMbps.value_or(0), 866.7);
 
   const auto network =
-      Nl80211::parseNetwork(Reply()
+      Nl80211::parseNetwork(KernelReply()
                                 .open(NL80211_ATTR_BSS)
                                 .u32(NL80211_BSS_STATUS, NL80211_BSS_STATUS_ASSOCIATED)
                                 .u16(NL80211_BSS_CAPABILITY, 0x0411)
@@ -268,17 +268,19 @@ TEST(WiFiDetailsTests, KernelRepliesBecomeTheInterfaceState) {
                                        .phyMode = WiFiPHYMode::ac}));
 
   // Powered but not associated: no network name, no security, no noise.
-  const auto idle = Nl80211::parseInterface(Reply().u32(NL80211_ATTR_IFINDEX, 3).attributes());
+  const auto idle =
+      Nl80211::parseInterface(KernelReply().u32(NL80211_ATTR_IFINDEX, 3).attributes());
   ASSERT_TRUE(idle.has_value());
   EXPECT_EQ(Nl80211::interfaceState(*idle, std::nullopt, std::nullopt, -92),
             (WiFiInterfaceState{.powerOn = true}));
 }
 
 TEST(WiFiDetailsTests, DamagedRepliesParseToNothingOrLess) {
-  EXPECT_EQ(Nl80211::parseStation(Reply().u32(NL80211_ATTR_IFINDEX, 3).attributes()), std::nullopt);
+  EXPECT_EQ(Nl80211::parseStation(KernelReply().u32(NL80211_ATTR_IFINDEX, 3).attributes()),
+            std::nullopt);
   EXPECT_EQ(Nl80211::parseNetwork(Bytes{}), std::nullopt);
-  const auto notUtf8 =
-      Nl80211::parseInterface(Reply().bytes(NL80211_ATTR_SSID, Bytes{0xFF, 0xFE}).attributes());
+  const auto notUtf8 = Nl80211::parseInterface(
+      KernelReply().bytes(NL80211_ATTR_SSID, Bytes{0xFF, 0xFE}).attributes());
   ASSERT_TRUE(notUtf8.has_value());
   EXPECT_EQ(notUtf8->ssid, std::nullopt);
   const auto truncated = Nl80211::parseInterface(Bytes{0x08, 0x00, 0x03});

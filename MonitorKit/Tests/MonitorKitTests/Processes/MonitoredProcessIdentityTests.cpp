@@ -17,7 +17,7 @@ namespace {
 
 using testing::FixtureProcess;
 
-std::string infoPlist(const std::string& identifier) {
+std::string bundleInfoPlist(const std::string& identifier) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
          "<key>CFBundleIdentifier</key><string>" +
          identifier + "</string></dict></plist>\n";
@@ -51,9 +51,10 @@ TEST_F(MonitoredProcessIdentityTests, PinsTheRunByStartTimeAndResolvedExecutable
 }
 
 TEST_F(MonitoredProcessIdentityTests, TheOutermostBundleNamesTheProcess) {
-  folder.writeFile("Applications/Outer.app/Contents/Info.plist", infoPlist("com.example.Outer"));
+  folder.writeFile("Applications/Outer.app/Contents/Info.plist",
+                   bundleInfoPlist("com.example.Outer"));
   folder.writeFile("Applications/Outer.app/Contents/Library/Inner.app/Contents/Info.plist",
-                   infoPlist("com.example.Inner"));
+                   bundleInfoPlist("com.example.Inner"));
   const std::string program = folder.writeFile(
       "Applications/Outer.app/Contents/Library/Inner.app/Contents/MacOS/run", "", 0755);
   tree.add({.pid = 7, .executable = program});

@@ -21,22 +21,22 @@
 namespace corvane {
 namespace {
 
-const UninstallHelperEndpoint endpoint = UninstallHelperTrust::endpoint(false);
+const UninstallHelperEndpoint installationEndpoint = UninstallHelperTrust::endpoint(false);
 
 struct Fixture {
   testing::TemporaryDirectory folder;
   std::string root = folder / "usr";
   HelperInstallation files = [this] {
     ::mkdir(root.c_str(), 0755);
-    testing::writeInstallation(root, endpoint);
-    return *HelperInstallation::at(root, endpoint.serviceName);
+    testing::writeInstallation(root, installationEndpoint);
+    return *HelperInstallation::at(root, installationEndpoint.serviceName);
   }();
 
   [[nodiscard]] bool available() const {
-    return HelperInstallation::configurationAvailable(endpoint.serviceName, root);
+    return HelperInstallation::configurationAvailable(installationEndpoint.serviceName, root);
   }
   [[nodiscard]] std::optional<std::string> fingerprint() const {
-    return HelperInstallation::bundledServiceFingerprint(endpoint.serviceName, root);
+    return HelperInstallation::bundledServiceFingerprint(installationEndpoint.serviceName, root);
   }
 };
 
@@ -78,7 +78,7 @@ TEST(HelperInstallationTests, OnlyPlainUnitsThatNameThisHelperAndItsSocketAreUsa
        false},
       {"another socket path",
        [](const HelperInstallation& at) {
-         replaceInFile(at.socketUnit, endpoint.socketPath(), "/tmp/helper.sock");
+         replaceInFile(at.socketUnit, installationEndpoint.socketPath(), "/tmp/helper.sock");
        },
        false},
       {"a command before the helper",
@@ -119,11 +119,11 @@ TEST(HelperInstallationTests, OnlyPlainUnitsThatNameThisHelperAndItsSocketAreUsa
   // The root itself may be reached through a link.
   const Fixture fixture;
   const std::string linked = fixture.folder.makeLink("linked", fixture.root);
-  EXPECT_TRUE(HelperInstallation::configurationAvailable(endpoint.serviceName, linked));
-  EXPECT_EQ(HelperInstallation::bundledServiceFingerprint(endpoint.serviceName, linked),
+  EXPECT_TRUE(HelperInstallation::configurationAvailable(installationEndpoint.serviceName, linked));
+  EXPECT_EQ(HelperInstallation::bundledServiceFingerprint(installationEndpoint.serviceName, linked),
             fixture.fingerprint());
-  EXPECT_FALSE(
-      HelperInstallation::configurationAvailable(endpoint.serviceName, fixture.folder / "missing"));
+  EXPECT_FALSE(HelperInstallation::configurationAvailable(installationEndpoint.serviceName,
+                                                          fixture.folder / "missing"));
 }
 
 TEST(HelperInstallationTests, TheFingerprintHashesUnitsAndHelperAndNamesTheHelpersFile) {

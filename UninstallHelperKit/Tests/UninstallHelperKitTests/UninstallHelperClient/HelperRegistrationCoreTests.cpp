@@ -15,7 +15,7 @@
 namespace corvane {
 namespace {
 
-using Status = HelperService::Status;
+using ServiceStatus = HelperService::Status;
 using Error = HelperService::Error;
 namespace Core = HelperRegistrationCore;
 
@@ -24,14 +24,14 @@ const std::string older = "v1:older";
 
 // A service whose status moves as its calls say; every call and dialog is recorded.
 struct Script {
-  Status status = Status::notRegistered;
+  ServiceStatus status = ServiceStatus::notRegistered;
   // Each registration call: its error and the status after it. Past the end: no error, the status
   // becomes enabled.
-  std::deque<std::pair<std::optional<Error>, Status>> registrations;
+  std::deque<std::pair<std::optional<Error>, ServiceStatus>> registrations;
   std::optional<Error> unregisterError;
   bool enableAnswer = true;
   bool approvalAnswer = true;
-  Status afterApproval = Status::enabled;
+  ServiceStatus afterApproval = ServiceStatus::enabled;
   std::optional<std::string> stored;
   std::vector<std::string> calls;
 
@@ -44,7 +44,7 @@ struct Script {
     };
     effects.service.registerService = [this]() -> HelperService::Outcome {
       calls.emplace_back("register");
-      std::pair<std::optional<Error>, Status> next{std::nullopt, Status::enabled};
+      std::pair<std::optional<Error>, ServiceStatus> next{std::nullopt, ServiceStatus::enabled};
       if (!registrations.empty()) {
         next = registrations.front();
         registrations.pop_front();
@@ -57,7 +57,7 @@ struct Script {
     };
     effects.service.unregisterService = [this]() -> HelperService::Outcome {
       calls.emplace_back("unregister");
-      status = Status::notRegistered;
+      status = ServiceStatus::notRegistered;
       if (unregisterError) {
         return Unexpected(*unregisterError);
       }
@@ -105,7 +105,7 @@ struct Row {
   std::optional<std::string> stored;
 };
 
-Script starting(Status status, std::optional<std::string> stored = std::nullopt) {
+Script starting(ServiceStatus status, std::optional<std::string> stored = std::nullopt) {
   Script script;
   script.status = status;
   script.stored = std::move(stored);
@@ -121,68 +121,73 @@ Script with(Script script, Change change) {
 TEST(HelperRegistrationCoreTests, PreparationLeadsEachStartStatusToItsCallsDialogsAndStore) {
   const std::vector<Row> rows = {
       {"not registered, enabled on consent",
-       starting(Status::notRegistered),
+       starting(ServiceStatus::notRegistered),
        {"status", "enable dialog", "register", "status"},
        "success",
        current},
       {"not found, declined",
-       with(starting(Status::notFound, older), [](Script& s) { s.enableAnswer = false; }),
+       with(starting(ServiceStatus::notFound, older), [](Script& s) { s.enableAnswer = false; }),
        {"status", "enable dialog"},
        "uninstall_authorization_cancelled",
        older},
       {"not registered, the one registration fails",
-       with(starting(Status::notRegistered, older),
+       with(starting(ServiceStatus::notRegistered, older),
             [](Script& s) {
-              s.registrations = {{refused, Status::notRegistered}};
+              s.registrations = {{refused, ServiceStatus::notRegistered}};
             }),
        {"status", "enable dialog", "register", "status"},
        "uninstall_helper_registration_failed",
        older},
       {"not registered, a failing call that still enabled it",
-       with(starting(Status::notRegistered),
+       with(starting(ServiceStatus::notRegistered),
             [](Script& s) {
-              s.registrations = {{refused, Status::enabled}};
+              s.registrations = {{refused, ServiceStatus::enabled}};
             }),
        {"status", "enable dialog", "register", "status", "status"},
        "success",
        current},
       {"not registered, then approval",
-       with(starting(Status::notRegistered),
+       with(starting(ServiceStatus::notRegistered),
             [](Script& s) {
-              s.registrations = {{std::nullopt, Status::requiresApproval}};
+              s.registrations = {{std::nullopt, ServiceStatus::requiresApproval}};
             }),
        {"status", "enable dialog", "register", "status", "approval dialog", "status"},
        "success",
        current},
       {"approval declined",
-       with(starting(Status::requiresApproval, older), [](Script& s) { s.approvalAnswer = false; }),
+       with(starting(ServiceStatus::requiresApproval, older),
+            [](Script& s) { s.approvalAnswer = false; }),
        {"status", "approval dialog"},
        "uninstall_authorization_cancelled",
        older},
       {"approval confirmed but still required",
-       with(starting(Status::requiresApproval, older),
-            [](Script& s) { s.afterApproval = Status::requiresApproval; }),
+       with(starting(ServiceStatus::requiresApproval, older),
+            [](Script& s) { s.afterApproval = ServiceStatus::requiresApproval; }),
        {"status", "approval dialog", "status"},
        "uninstall_helper_approval_required",
        std::nullopt},
-      {"enabled and current", starting(Status::enabled, current), {"status"}, "success", current},
+      {"enabled and current",
+       starting(ServiceStatus::enabled, current),
+       {"status"},
+       "success",
+       current},
       {"enabled, another build: cycled",
-       starting(Status::enabled, older),
+       starting(ServiceStatus::enabled, older),
        {"status", "unregister", "register", "status", "status"},
        "success",
        current},
       {"enabled, nothing stored, every registration fails",
-       with(starting(Status::enabled),
+       with(starting(ServiceStatus::enabled),
             [](Script& s) {
               s.unregisterError = refused;
-              s.registrations.assign(4, {refused, Status::notRegistered});
+              s.registrations.assign(4, {refused, ServiceStatus::notRegistered});
             }),
        {"status", "unregister", "register", "status", "register", "status", "register", "status",
         "register", "status", "status"},
        "uninstall_helper_registration_failed",
        std::nullopt},
       {"another status",
-       starting(Status::other, older),
+       starting(ServiceStatus::other, older),
        {"status"},
        "uninstall_helper_registration_failed",
        std::nullopt},
@@ -195,7 +200,7 @@ TEST(HelperRegistrationCoreTests, PreparationLeadsEachStartStatusToItsCallsDialo
     EXPECT_EQ(script.stored, row.stored) << row.name;
   }
 
-  Script unavailable = starting(Status::enabled, current);
+  Script unavailable = starting(ServiceStatus::enabled, current);
   EXPECT_EQ(codeOf(Core::prepareRegistration(unavailable.effects(false))),
             "uninstall_helper_configuration_missing");
   EXPECT_TRUE(unavailable.calls.empty());
@@ -203,25 +208,33 @@ TEST(HelperRegistrationCoreTests, PreparationLeadsEachStartStatusToItsCallsDialo
 
 TEST(HelperRegistrationCoreTests, SynchronizationRefreshesOnlyAnEnabledRegistrationOfAnotherBuild) {
   const std::vector<Row> rows = {
-      {"enabled and current", starting(Status::enabled, current), {"status"}, "", current},
+      {"enabled and current", starting(ServiceStatus::enabled, current), {"status"}, "", current},
       {"enabled, another build",
-       starting(Status::enabled, older),
+       starting(ServiceStatus::enabled, older),
        {"status", "unregister", "register", "status", "status"},
        "",
        current},
       {"enabled, the refresh leaves it unregistered",
-       with(starting(Status::enabled, older),
+       with(starting(ServiceStatus::enabled, older),
             [](Script& s) {
-              s.registrations.assign(4, {std::nullopt, Status::notRegistered});
+              s.registrations.assign(4, {std::nullopt, ServiceStatus::notRegistered});
             }),
        {"status", "unregister", "register", "status", "register", "status", "register", "status",
         "register", "status", "status"},
        "",
        std::nullopt},
-      {"awaiting approval", starting(Status::requiresApproval, older), {"status"}, "", older},
-      {"not registered", starting(Status::notRegistered, older), {"status"}, "", std::nullopt},
-      {"not found", starting(Status::notFound, older), {"status"}, "", std::nullopt},
-      {"another status", starting(Status::other, older), {"status"}, "", older},
+      {"awaiting approval",
+       starting(ServiceStatus::requiresApproval, older),
+       {"status"},
+       "",
+       older},
+      {"not registered",
+       starting(ServiceStatus::notRegistered, older),
+       {"status"},
+       "",
+       std::nullopt},
+      {"not found", starting(ServiceStatus::notFound, older), {"status"}, "", std::nullopt},
+      {"another status", starting(ServiceStatus::other, older), {"status"}, "", older},
   };
   for (const Row& row : rows) {
     Script script = row.script;
@@ -230,7 +243,7 @@ TEST(HelperRegistrationCoreTests, SynchronizationRefreshesOnlyAnEnabledRegistrat
     EXPECT_EQ(script.stored, row.stored) << row.name;
   }
   for (const bool configuration : {false, true}) {
-    Script unusable = starting(Status::enabled, current);
+    Script unusable = starting(ServiceStatus::enabled, current);
     Core::synchronizeEnabledRegistration(
         unusable.effects(configuration, configuration ? std::nullopt : std::optional(current)));
     EXPECT_TRUE(unusable.calls.empty());
@@ -241,31 +254,31 @@ TEST(HelperRegistrationCoreTests, SynchronizationRefreshesOnlyAnEnabledRegistrat
 TEST(HelperRegistrationCoreTests, ReinstallationCyclesWhateverTheStatusAndAsksOnlyForApproval) {
   const std::vector<Row> rows = {
       {"enabled",
-       starting(Status::enabled, current),
+       starting(ServiceStatus::enabled, current),
        {"unregister", "register", "status", "status"},
        "success",
        current},
       {"approval required, then enabled",
-       with(starting(Status::enabled, current),
+       with(starting(ServiceStatus::enabled, current),
             [](Script& s) {
-              s.registrations = {{std::nullopt, Status::requiresApproval}};
+              s.registrations = {{std::nullopt, ServiceStatus::requiresApproval}};
             }),
        {"unregister", "register", "status", "status", "approval dialog", "status"},
        "success",
        current},
       {"approval declined",
-       with(starting(Status::enabled, current),
+       with(starting(ServiceStatus::enabled, current),
             [](Script& s) {
-              s.registrations = {{std::nullopt, Status::requiresApproval}};
+              s.registrations = {{std::nullopt, ServiceStatus::requiresApproval}};
               s.approvalAnswer = false;
             }),
        {"unregister", "register", "status", "status", "approval dialog"},
        "uninstall_authorization_cancelled",
        std::nullopt},
       {"every registration fails",
-       with(starting(Status::enabled, current),
+       with(starting(ServiceStatus::enabled, current),
             [](Script& s) {
-              s.registrations.assign(4, {refused, Status::other});
+              s.registrations.assign(4, {refused, ServiceStatus::other});
             }),
        {"unregister", "register", "status", "register", "status", "register", "status", "register",
         "status", "status"},
@@ -281,29 +294,29 @@ TEST(HelperRegistrationCoreTests, ReinstallationCyclesWhateverTheStatusAndAsksOn
 }
 
 TEST(HelperRegistrationCoreTests, RetriesStopAtTheFirstEnabledStatusOrEndWithTheLastError) {
-  Script once = starting(Status::notRegistered);
-  once.registrations = {{refused, Status::enabled}};
+  Script once = starting(ServiceStatus::notRegistered);
+  once.registrations = {{refused, ServiceStatus::enabled}};
   EXPECT_EQ(Core::registerWithRetries(once.effects()), Core::RetryOutcome(std::monostate{}));
   EXPECT_EQ(once.calls, (std::vector<std::string>{"register", "status"}));
 
-  Script failing = starting(Status::notRegistered);
+  Script failing = starting(ServiceStatus::notRegistered);
   for (long code = 1; code <= 4; ++code) {
-    failing.registrations.emplace_back(Error{"systemctl", code}, Status::notRegistered);
+    failing.registrations.emplace_back(Error{"systemctl", code}, ServiceStatus::notRegistered);
   }
   EXPECT_EQ(Core::registerWithRetries(failing.effects()),
             Core::RetryOutcome(Error{"systemctl", 4}));
   EXPECT_EQ(std::count(failing.calls.begin(), failing.calls.end(), "register"), 4);
 
   // Calls that return normally without enabling it: no error to report.
-  Script quiet = starting(Status::notRegistered);
-  quiet.registrations.assign(4, {std::nullopt, Status::notRegistered});
+  Script quiet = starting(ServiceStatus::notRegistered);
+  quiet.registrations.assign(4, {std::nullopt, ServiceStatus::notRegistered});
   EXPECT_EQ(Core::registerWithRetries(quiet.effects()), Core::RetryOutcome(std::monostate{}));
   EXPECT_EQ(std::count(quiet.calls.begin(), quiet.calls.end(), "register"), 4);
 }
 
 TEST(HelperRegistrationCoreTests, CancellingDuringARetryWaitEndsThePreparationAtOnce) {
-  Script script = starting(Status::enabled, older);
-  script.registrations.assign(4, {refused, Status::notRegistered});
+  Script script = starting(ServiceStatus::enabled, older);
+  script.registrations.assign(4, {refused, ServiceStatus::notRegistered});
   std::stop_source stop;
   Core::Effects effects = script.effects();
   effects.retryDelaysMs = {10'000, 10'000, 10'000};

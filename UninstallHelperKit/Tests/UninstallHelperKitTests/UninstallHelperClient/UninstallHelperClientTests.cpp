@@ -31,7 +31,7 @@ using testing::FakeHelperServer;
 namespace Message = UninstallHelperMessage;
 using Disposition = UninstallResult::Disposition;
 
-const UninstallHelperEndpoint endpoint =
+const UninstallHelperEndpoint clientEndpoint =
     UninstallHelperTrust::current(UninstallHelperTrust::Role::client);
 
 // Holds the helper's answers to authorizations until released.
@@ -53,7 +53,7 @@ class Gate {
 struct ClientFixture {
   testing::TemporaryDirectory folder;
   testing::FakeSystemctl systemctl;
-  testing::FakePkaction pkaction{endpoint};
+  testing::FakePkaction pkaction{clientEndpoint};
   NotificationCenter notifications;
   UserDefaults defaults{folder / "defaults.json", notifications};
   std::string root = folder.makeFolder("usr");
@@ -63,16 +63,17 @@ struct ClientFixture {
   std::unique_ptr<FakeHelperServer> server;
   std::unique_ptr<UninstallHelperClient> client;
 
-  explicit ClientFixture(FakeHelperServer::Answer answer = FakeHelperServer::helper(endpoint)) {
-    testing::writeInstallation(root, endpoint);
+  explicit ClientFixture(
+      FakeHelperServer::Answer answer = FakeHelperServer::helper(clientEndpoint)) {
+    testing::writeInstallation(root, clientEndpoint);
     folder.makeFolder("Applications/Viewer.app/Contents");
     systemctl.setState("enabled");
     EXPECT_TRUE(defaults.set("app.language", "en").hasValue());
     const auto fingerprint =
-        HelperInstallation::bundledServiceFingerprint(endpoint.serviceName, root);
+        HelperInstallation::bundledServiceFingerprint(clientEndpoint.serviceName, root);
     EXPECT_TRUE(
         defaults
-            .set(std::string(HelperRegistration::fingerprintKeyPrefix) + endpoint.serviceName,
+            .set(std::string(HelperRegistration::fingerprintKeyPrefix) + clientEndpoint.serviceName,
                  *fingerprint)
             .hasValue());
     server = std::make_unique<FakeHelperServer>(std::move(answer));
@@ -131,7 +132,7 @@ std::string describe(const HelperClientExpected<void>& outcome) {
 // A helper whose authorizations wait at `gate`; other calls as the proper helper answers.
 FakeHelperServer::Answer heldAtAuthorization(Gate& gate) {
   FakeHelperServer::Answer proper =
-      FakeHelperServer::helper(endpoint, UninstallResult{.disposition = Disposition::moved});
+      FakeHelperServer::helper(clientEndpoint, UninstallResult{.disposition = Disposition::moved});
   return [&gate, proper](const Message::Call& call) {
     if (std::holds_alternative<Message::AuthorizeCall>(call)) {
       gate.arrive();
@@ -152,7 +153,7 @@ TEST(UninstallHelperClientTests, EveryDispositionOfTheRequestsResultComesBackAsA
        {Disposition::moved, Disposition::rejected, Disposition::recoveredOriginal,
         Disposition::retainedStaging, Disposition::committedUnknown}) {
     ClientFixture fixture(
-        FakeHelperServer::helper(endpoint, UninstallResult{.disposition = disposition}));
+        FakeHelperServer::helper(clientEndpoint, UninstallResult{.disposition = disposition}));
     const UninstallRequest request = fixture.request();
     const auto moved = fixture.client->move(request, {});
     EXPECT_EQ(describe(moved), "result:" + std::string(rawValue(disposition)));
@@ -178,7 +179,7 @@ TEST(UninstallHelperClientTests, AResultNamingAnotherRequestIsUnknown) {
       result.sourcePath = "/Applications/Viewer.app";
       return FakeHelperServer::moveReply(result.encodeJson(), std::nullopt);
     }
-    return FakeHelperServer::helper(endpoint)(call);
+    return FakeHelperServer::helper(clientEndpoint)(call);
   });
   EXPECT_EQ(describe(fixture.client->move(fixture.request(), {})),
             "uninstall_system_result_unknown");
@@ -219,7 +220,7 @@ TEST(UninstallHelperClientTests, ABundleReplacedDuringTheAuthorizationIsNotSent)
     if (std::holds_alternative<Message::AuthorizeCall>(call)) {
       duringAuthorization();
     }
-    return FakeHelperServer::helper(endpoint)(call);
+    return FakeHelperServer::helper(clientEndpoint)(call);
   });
   duringAuthorization = [&fixture] {
     const std::string bundle = fixture.applications + "/Viewer.app";
@@ -252,7 +253,7 @@ TEST(UninstallHelperClientTests, OperationsDuringAMoveFailBusyAndASynchronisatio
 
 TEST(UninstallHelperClientTests, AMoveStartedDuringASynchronisationWaitsForIt) {
   const ClientFixture fixture(
-      FakeHelperServer::helper(endpoint, UninstallResult{.disposition = Disposition::moved}));
+      FakeHelperServer::helper(clientEndpoint, UninstallResult{.disposition = Disposition::moved}));
   fixture.systemctl.clearCalls();
   fixture.systemctl.closeGate();
   fixture.client->startSynchronization();
@@ -273,14 +274,15 @@ TEST(UninstallHelperClientTests, EnablingAnEnabledHelperGreetsItOnceAndAsksNothi
   EXPECT_EQ(describe(fixture.client->enable()), "success");
   EXPECT_EQ(fixture.server->received(), std::vector<std::string>{"hello"});
   EXPECT_EQ(fixture.systemctl.calls(),
-            std::vector<std::string>{"is-enabled " + endpoint.serviceName + ".socket"});
+            std::vector<std::string>{"is-enabled " + clientEndpoint.serviceName + ".socket"});
   EXPECT_TRUE(fixture.dialogs.empty());
   EXPECT_EQ(fixture.client->state(), HelperRegistration::State::enabled);
 
   // Turned off: unregistered, and the stored build forgotten.
   EXPECT_EQ(describe(fixture.client->disable()), "success");
   EXPECT_EQ(fixture.systemctl.state(), "disabled");
-  EXPECT_EQ(fixture.client->registration().storedFingerprint(endpoint.serviceName), std::nullopt);
+  EXPECT_EQ(fixture.client->registration().storedFingerprint(clientEndpoint.serviceName),
+            std::nullopt);
   EXPECT_EQ(fixture.client->state(), HelperRegistration::State::notRegistered);
 }
 

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using Grant = UninstallAuthorizationGrant;
 
-const UninstallHelperEndpoint endpoint = UninstallHelperTrust::endpoint(false);
+const UninstallHelperEndpoint actionEndpoint = UninstallHelperTrust::endpoint(false);
 const std::string action = "zir.oruziru.rod.uninstall.trash.v2";
 
 std::string codeOf(const UninstallHelperAuthorization::HelperExpected& outcome) {
@@ -45,7 +45,7 @@ TEST(UninstallHelperAuthorizationTests, OnlyTheInstalledDefinitionOfTheActionPas
       {"no such action", "", 1},
       {"a failing pkaction", testing::pkactionOutput(action), 1},
   };
-  const testing::PolkitFakes fakes(endpoint);
+  const testing::PolkitFakes fakes(actionEndpoint);
   for (const Case& testCase : cases) {
     if (testCase.status == 0) {
       EXPECT_EQ(UninstallHelperAuthorization::isExpectedDefinition(testCase.output, action),
@@ -53,31 +53,34 @@ TEST(UninstallHelperAuthorizationTests, OnlyTheInstalledDefinitionOfTheActionPas
           << testCase.name;
     }
     fakes.setDefinition(testCase.output, testCase.status);
-    EXPECT_EQ(
-        codeOf(UninstallHelperAuthorization::requireExpectedDefinition(endpoint, fakes.tools())),
-        testCase.expected ? "" : "uninstall_helper_authorization_policy_invalid")
+    EXPECT_EQ(codeOf(UninstallHelperAuthorization::requireExpectedDefinition(actionEndpoint,
+                                                                             fakes.tools())),
+              testCase.expected ? "" : "uninstall_helper_authorization_policy_invalid")
         << testCase.name;
   }
   UninstallHelperAuthorization::Tools missing = fakes.tools();
   missing.pkactionPath = "/nonexistent/pkaction";
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::requireExpectedDefinition(endpoint, missing)),
-            "uninstall_helper_authorization_policy_invalid");
+  EXPECT_EQ(
+      codeOf(UninstallHelperAuthorization::requireExpectedDefinition(actionEndpoint, missing)),
+      "uninstall_helper_authorization_policy_invalid");
 }
 
 TEST(UninstallHelperAuthorizationTests, TheHelperStartsOnlyAsRootWithTheInstalledAction) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "needs root";
   }
-  const testing::PolkitFakes fakes(endpoint);
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::ensureRightDefinition(endpoint, fakes.tools())),
-            "");
+  const testing::PolkitFakes fakes(actionEndpoint);
+  EXPECT_EQ(
+      codeOf(UninstallHelperAuthorization::ensureRightDefinition(actionEndpoint, fakes.tools())),
+      "");
   fakes.setDefinition(testing::pkactionOutput(action, "no", "no", "yes"));
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::ensureRightDefinition(endpoint, fakes.tools())),
-            "uninstall_helper_authorization_policy_invalid");
+  EXPECT_EQ(
+      codeOf(UninstallHelperAuthorization::ensureRightDefinition(actionEndpoint, fakes.tools())),
+      "uninstall_helper_authorization_policy_invalid");
 }
 
 TEST(UninstallHelperAuthorizationTests, AMoveMustHandBackThisConnectionsFreshGrant) {
-  const testing::PolkitFakes fakes(endpoint);
+  const testing::PolkitFakes fakes(actionEndpoint);
   const Clock::Instant issued = 1000s;
   const std::optional<Grant> grant = Grant::issue(issued);
   ASSERT_TRUE(grant.has_value());
@@ -107,14 +110,14 @@ TEST(UninstallHelperAuthorizationTests, AMoveMustHandBackThisConnectionsFreshGra
   };
   for (const Case& testCase : cases) {
     EXPECT_EQ(codeOf(UninstallHelperAuthorization::verifyExternalForm(
-                  testCase.form, testCase.grant, testCase.now, endpoint, fakes.tools())),
+                  testCase.form, testCase.grant, testCase.now, actionEndpoint, fakes.tools())),
               testCase.expectedCode)
         << testCase.name;
   }
   // The action changed since the approval: nothing is honoured.
   fakes.setDefinition(testing::pkactionOutput(action, "yes", "yes", "yes"));
   EXPECT_EQ(codeOf(UninstallHelperAuthorization::verifyExternalForm(
-                grant->externalForm, grant, issued, endpoint, fakes.tools())),
+                grant->externalForm, grant, issued, actionEndpoint, fakes.tools())),
             "uninstall_helper_authorization_policy_invalid");
 }
 
@@ -140,12 +143,13 @@ TEST(UninstallHelperAuthorizationTests, PolkitsAnswerBecomesTheApprovalOrItsCode
       {"pkcheck failed", "exit 127", "uninstall_helper_authorization_invalid"},
       {"ended by a signal", "kill -TERM $$", "uninstall_helper_authorization_invalid"},
   };
-  const testing::PolkitFakes fakes(endpoint);
+  const testing::PolkitFakes fakes(actionEndpoint);
   const UninstallHelperAuthorization::Subject subject{4242, 987654, 65534};
   for (const Case& testCase : cases) {
     fakes.setCheck(testCase.check);
-    EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(endpoint, subject, fakes.tools())),
-              testCase.expectedCode)
+    EXPECT_EQ(
+        codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, fakes.tools())),
+        testCase.expectedCode)
         << testCase.name;
   }
   EXPECT_EQ(fakes.lastCheckArguments(),
@@ -154,18 +158,18 @@ TEST(UninstallHelperAuthorizationTests, PolkitsAnswerBecomesTheApprovalOrItsCode
 
   // A client that went away closes the prompt.
   fakes.setCheck("sleep 30");
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(endpoint, subject, fakes.tools(),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, fakes.tools(),
                                                            [] { return true; })),
             "uninstall_authorization_cancelled");
   // Without pkcheck nobody can approve.
   UninstallHelperAuthorization::Tools missing = fakes.tools();
   missing.pkcheckPath = "/nonexistent/pkcheck";
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(endpoint, subject, missing)),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, missing)),
             "uninstall_helper_authorization_invalid");
   // Nor when the action is not as installed: pkcheck is never asked.
   fakes.setCheck("exit 0");
   fakes.setDefinition("", 1);
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(endpoint, subject, fakes.tools())),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, fakes.tools())),
             "uninstall_helper_authorization_policy_invalid");
 }
 
@@ -182,7 +186,7 @@ TEST(UninstallHelperAuthorizationTests, APromptThatOutlastsItsTimeIsNoApproval) 
     EXPECT_EQ(timeout, 300);
     return UninstallHelperAuthorization::CommandResult{.exitCode = -1, .timedOut = true};
   };
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(endpoint, {1, 2, 3}, tools)),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, {1, 2, 3}, tools)),
             "uninstall_helper_authorization_invalid");
 }
 

@@ -11,24 +11,15 @@
 #include <UninstallHelperIPC/UninstallHelperFrame.hpp>
 #include <UninstallHelperIPC/UninstallHelperMessage.hpp>
 
+#include "SocketPair.hpp"
+
 namespace corvane {
 namespace {
 
 using Fault = UninstallHelperWireError::Fault;
 using namespace std::chrono_literals;
 
-// Two connected ends of a stream socket, as the helper and the application hold them.
-struct SocketPair {
-  UniqueFd helper;
-  UniqueFd application;
-
-  SocketPair() {
-    int ends[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    helper.reset(ends[0]);
-    application.reset(ends[1]);
-  }
-};
+using testing::SocketPair;
 
 UninstallHelperFrame::Deadline soon(std::chrono::milliseconds after = 2s) {
   return std::chrono::steady_clock::now() + after;

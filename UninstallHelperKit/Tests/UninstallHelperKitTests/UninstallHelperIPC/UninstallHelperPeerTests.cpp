@@ -15,20 +15,12 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <UninstallHelperIPC/UninstallHelperPeer.hpp>
 
+#include "SocketPair.hpp"
+
 namespace corvane {
 namespace {
 
-// A connected pair: the peer of either end is this process.
-struct SocketPair {
-  UniqueFd helper;
-  UniqueFd client;
-  SocketPair() {
-    int ends[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    helper.reset(ends[0]);
-    client.reset(ends[1]);
-  }
-};
+using testing::SocketPair;
 
 const std::string thisProgram = ProcFs::executablePath("/proc", ::getpid()).value_or("");
 

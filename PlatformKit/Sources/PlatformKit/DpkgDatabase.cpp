@@ -178,6 +178,35 @@ std::optional<std::string> DpkgDatabase::ownerOf(std::string_view path) const {
   return found->second;
 }
 
+std::set<std::string> DpkgDatabase::ownersOfFiles(const std::string& admin,
+                                                  const std::set<std::string>& paths) {
+  std::set<std::string> owners;
+  const std::string info = Path::appendingComponent(admin, "info");
+  const Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(info);
+  if (!names || paths.empty()) {
+    return owners;
+  }
+  for (const std::string& fileName : *names) {
+    if (!fileName.ends_with(listSuffix)) {
+      continue;
+    }
+    const Result<std::string> text =
+        FileSystem::readRegularFile(Path::appendingComponent(info, fileName), maximumListBytes);
+    std::string_view rest = text ? std::string_view(*text) : std::string_view();
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string path(rest.substr(0, end));
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (paths.contains(path)) {
+        const std::string package = fileName.substr(0, fileName.size() - listSuffix.size());
+        owners.insert(package.substr(0, package.find(':')));
+        break;
+      }
+    }
+  }
+  return owners;
+}
+
 bool DpkgDatabase::isValidPackageName(std::string_view name) {
   if (name.size() < 2) {
     return false;

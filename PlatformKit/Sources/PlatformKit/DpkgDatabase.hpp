@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ class DpkgDatabase {
   // The package owning `path`, for the paths recorded (see the banner); nothing otherwise.
   [[nodiscard]] std::optional<std::string> ownerOf(std::string_view path) const;
   [[nodiscard]] std::size_t packageCount() const { return packages_.size(); }
+
+  // The packages of `admin` owning any of `paths`, by reading every file list once; the paths
+  // are compared exactly as the lists hold them.
+  [[nodiscard]] static std::set<std::string> ownersOfFiles(const std::string& admin,
+                                                           const std::set<std::string>& paths);
 
   // dpkg's package name rule: lower-case letters, digits, "+", "-" and ".", at least two
   // characters, beginning with a letter or digit.

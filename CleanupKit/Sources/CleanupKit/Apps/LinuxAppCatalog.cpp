@@ -134,7 +134,7 @@ std::optional<InstalledApp> flatpakApp(const Machine& machine,
                   Path::appendingComponent(installation.path, "app/" + application->id),
                   metainfoVersion(application->deploymentPath, application->id)
                       .value_or(std::string(missingVersion)),
-                  false, std::move(source), &entry);
+                  true, std::move(source), &entry);
   }
   return std::nullopt;
 }
@@ -153,7 +153,7 @@ std::optional<InstalledApp> snapApp(const Machine& machine,
     return std::nullopt;
   }
   return record(std::move(name), entry.entry.id, snap->mountFolder,
-                snapVersion(*snap).value_or(std::string(missingVersion)), false,
+                snapVersion(*snap).value_or(std::string(missingVersion)), true,
                 AppSource{AppSourceKind::snap, snap->name, {}, {}, {}}, &entry);
 }
 
@@ -164,8 +164,10 @@ InstalledApp systemApp(const Machine& machine, const DesktopEntryIndex::Applicat
   if (machine.dpkg) {
     if (const std::optional<std::string> owner = machine.dpkg->ownerOf(machineEntry)) {
       const DebianPackage* package = machine.dpkg->package(*owner);
+      // A package the system needs is listed but never offered for removal.
       return record(std::move(name), id, entry.entry.path,
-                    package != nullptr ? package->version : std::string(missingVersion), false,
+                    package != nullptr ? package->version : std::string(missingVersion),
+                    package != nullptr && !package->isProtected(),
                     AppSource{AppSourceKind::debianPackage, *owner, {}, {}, {}}, &entry);
     }
   }

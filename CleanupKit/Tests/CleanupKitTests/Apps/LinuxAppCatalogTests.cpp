@@ -115,12 +115,12 @@ TEST_F(LinuxAppCatalogTests, EachApplicationCarriesItsSourceAndWhatRemovingItMov
   };
   const std::vector<Expected> expected = {
       {"notes", AppSourceKind::debianPackage, usr + "notes.desktop", "1.2-3", "corvane-notes",
-       false},
+       true},
       {"toolbox", AppSourceKind::systemFolder, desktop.system("/opt/toolbox"), "—", "", true},
       {"local", AppSourceKind::unmanaged, local + "local.desktop", "—", "", false},
       {"org.example.Maps", AppSourceKind::flatpak, data("flatpak/app/org.example.Maps"), "3.2",
-       "app/org.example.Maps/x86_64/stable", false},
-      {"hello_hello", AppSourceKind::snap, desktop.system("/snap/hello"), "2.10", "hello", false},
+       "app/org.example.Maps/x86_64/stable", true},
+      {"hello_hello", AppSourceKind::snap, desktop.system("/snap/hello"), "2.10", "hello", true},
       {"tool", AppSourceKind::homeInstall, home(".local/opt/tool"), "—", "", true},
       {"webapp", AppSourceKind::homeInstall, data("applications/webapp.desktop"), "—", "", true},
       {"editor", AppSourceKind::appImage, home("Applications/Editor.AppImage"), "—", "", true},

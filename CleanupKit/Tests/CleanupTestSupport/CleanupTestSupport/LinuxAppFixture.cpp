@@ -71,6 +71,12 @@ void LinuxAppFixture::installPackage(const DebianPackageSpec& spec) const {
       << "dpkg failed, see " << log;
 }
 
+void LinuxAppFixture::removePackage(const std::string& name) const {
+  const std::string log = machine_.root / ("dpkg-remove-" + name + ".log");
+  ASSERT_TRUE(run({"/usr/bin/dpkg", "--root=" + machine_.context.systemRoot, "-r", name}, log))
+      << "dpkg failed, see " << log;
+}
+
 std::string LinuxAppFixture::entry(std::string_view name, std::string_view exec,
                                    std::string_view extra) {
   return "[Desktop Entry]\nType=Application\nName=" + std::string(name) +

@@ -34,6 +34,8 @@ class LinuxAppFixture {
   // Builds `spec` with dpkg-deb and installs it with dpkg into the system root; fails the test
   // when either tool fails.
   void installPackage(const DebianPackageSpec& spec) const;
+  // Removes the package `name` with dpkg from the system root.
+  void removePackage(const std::string& name) const;
 
   // A desktop entry of type Application named `name` that runs `exec`, with `extra` lines.
   [[nodiscard]] static std::string entry(std::string_view name, std::string_view exec,

@@ -5,6 +5,7 @@
 
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
+#include "MenuBar/Panel/ProcessIcon.hpp"
 #include "Views/Software/SoftwarePageModel.hpp"
 #include "Views/Software/SoftwarePageRules.hpp"
 
@@ -201,6 +202,11 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
   const bool cleaned = service_.isAppCleaned(app);
   const bool gone = cleaned && !pathExists(text(app.path));
   const SoftwarePageRules::AppTag tag = SoftwarePageRules::appTag(app, cleaned, ownBundleID_);
+  const bool namesSource =
+      tag == SoftwarePageRules::AppTag::none || tag == SoftwarePageRules::AppTag::system;
+  const std::string_view tagKey = namesSource && app.source.kind != AppSourceKind::bundle
+                                      ? SoftwarePageRules::sourceTagKey(app.source.kind)
+                                      : SoftwarePageRules::tagKey(tag);
   const bool incomplete =
       app.sizeState == AppSizeState::partial || app.sizeState == AppSizeState::unavailable;
   const std::string action = gone                    ? "software.cleaned_badge"
@@ -221,13 +227,13 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
           {"sizeHelp",
            text(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
                            : app.path)},
-          {"tag", text(std::string(SoftwarePageRules::tagKey(tag)))},
+          {"tag", text(std::string(tagKey))},
           {"tagTone", tag == SoftwarePageRules::AppTag::cleaned ? "success" : "neutral"},
           {"gone", gone},
           {"focused", focusedAppID_ == text(app.path)},
           {"actionKey", text(action)},
-          {"actionHelp", !gone && !app.canTrashAppBundle ? "software.protected_help" : ""},
-          {"iconPath", text(app.iconFilePath().value_or(""))},
+          {"actionHelp", text(std::string(gone ? "" : SoftwarePageRules::protectedHelpKey(app)))},
+          {"iconSource", ProcessIcon::sourceOfApp(app)},
           {"separator", separator},
       }};
 }

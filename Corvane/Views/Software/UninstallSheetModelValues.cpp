@@ -1,9 +1,12 @@
 // The texts and row values the sheet's views read.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QVariantMap>
 
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
+#include "MenuBar/Panel/ProcessIcon.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
 
@@ -39,8 +42,71 @@ QString UninstallSheetModel::bundleIdentifier() const {
   return text(app_.bundleIdentifier);
 }
 
-QString UninstallSheetModel::iconPath() const {
-  return text(app_.iconFilePath().value_or(""));
+QString UninstallSheetModel::iconSource() const {
+  return ProcessIcon::sourceOfApp(app_);
+}
+
+QString UninstallSheetModel::routeTitle() const {
+  switch (app_.source.kind) {
+    case AppSourceKind::debianPackage:
+      return text(L10n::format("uninstall.route.package", {app_.source.reference}));
+    case AppSourceKind::flatpak:
+      return text(L10n::format(app_.source.flatpakScope == FlatpakScope::user
+                                   ? "uninstall.route.flatpak_user"
+                                   : "uninstall.route.flatpak_system",
+                               {app_.source.flatpakId}));
+    case AppSourceKind::snap:
+      return text(L10n::format("uninstall.route.snap", {app_.source.reference}));
+    case AppSourceKind::appImage:
+      return text(L10n::string("uninstall.route.appimage"));
+    case AppSourceKind::homeInstall:
+      return text(L10n::string("uninstall.route.home"));
+    case AppSourceKind::systemFolder:
+      return text(L10n::string("uninstall.route.opt"));
+    case AppSourceKind::unmanaged:
+      return text(L10n::string("uninstall.route.unmanaged"));
+    case AppSourceKind::bundle:
+      break;
+  }
+  return {};
+}
+
+QString UninstallSheetModel::routeDetail() const {
+  if (phase_ == Loading) {
+    return {};
+  }
+  if (plan_.isRefused() && plan_.refusal != "unmanaged") {
+    const std::string reason = L10n::string("uninstall.error." + plan_.refusal);
+    return text(plan_.refusalDetail.empty() || plan_.refusal == "package_manager_missing"
+                    ? reason
+                    : reason + " (" + plan_.refusalDetail + ")");
+  }
+  if (plan_.route == RemovalRoute::packageManager && !plan_.packages.empty()) {
+    std::string names;
+    for (const std::string& name : plan_.packages) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    return text(L10n::format(
+        "uninstall.route.packages",
+        {static_cast<std::int64_t>(plan_.packages.size()), names, bytesText(plan_.packageBytes)}));
+  }
+  return {};
+}
+
+QString UninstallSheetModel::routeCommand() const {
+  std::string command;
+  if (plan_.refusal == "package_manager_missing") {
+    for (const std::string& argument : plan_.command) {
+      command += (command.empty() ? "" : " ") + argument;
+    }
+  }
+  return text(command);
+}
+
+void UninstallSheetModel::copyRouteCommand() const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr) {
+    clipboard->setText(routeCommand());
+  }
 }
 
 QVariantList UninstallSheetModel::rows() const {

@@ -190,8 +190,6 @@ Item {
             return null
         }
 
-        // An application cleaned while the page shows it, its bundle no longer on disk: dimmed, its
-        // name secondary, the disabled button reads "Uninstalled" and the menu keeps only the copies.
         // A Linux desktop's applications: each row names where it comes from, and the page is
         // photographed at the smallest page and at 960 wide.
         function test_linuxApplications() {
@@ -217,6 +215,8 @@ Item {
                                 {name: "960", width: 960, height: 720 - 48}])
         }
 
+        // An application cleaned while the page shows it, its bundle no longer on disk: dimmed, its
+        // name secondary, the disabled button reads "Uninstalled" and the menu keeps only the copies.
         function test_aGoneApplicationIsDimmed() {
             makePage(false)
             listAll()

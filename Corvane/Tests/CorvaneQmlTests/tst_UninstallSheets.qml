@@ -257,7 +257,7 @@ Item {
             verify(named("uninstall.routeDetail").text.indexOf("firefox-esr-l10n-zh-cn") >= 0)
             verify(!named("uninstall.routeCommand").visible)
             compare(sheet.model.rows.length, 3)
-            compare(named("uninstall.primary").title, L10n.string("uninstall.verb"))
+            compare(named("uninstall.primary").title, L10n.string("uninstall.remove_managed"))
             snapshots("linux-package-preview", sizes)
             sheet.destroy()
 

@@ -167,6 +167,7 @@ Rectangle {
         Label {
             objectName: "uninstall.routeDetail"
             width: parent.width
+            textFormat: Text.PlainText
             visible: text !== ""
             text: sheet.model ? sheet.model.routeDetail : ""
         }

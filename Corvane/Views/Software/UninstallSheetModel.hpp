@@ -161,6 +161,8 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString routeDetail() const;
   [[nodiscard]] QString routeCommand() const;
   [[nodiscard]] const RemovalPlan& plan() const { return plan_; }
+  // A package manager, Flatpak or Snap removes the application itself.
+  [[nodiscard]] bool isManagedRoute() const;
   // Puts the route's command on the clipboard.
   Q_INVOKABLE void copyRouteCommand() const;
   [[nodiscard]] bool canTrashAppBundle() const { return app_.canTrashAppBundle; }

@@ -24,6 +24,35 @@ std::string bytesText(std::uint64_t bytes) {
   return Format::bytes(static_cast<double>(bytes));
 }
 
+// The text of a plan's refusal code.
+std::string_view refusalKey(std::string_view code) {
+  if (code == "package_protected") {
+    return textKey("uninstall.error.package_protected");
+  }
+  if (code == "package_session") {
+    return textKey("uninstall.error.package_session");
+  }
+  if (code == "package_manager_missing") {
+    return textKey("uninstall.error.package_manager_missing");
+  }
+  if (code == "package_missing") {
+    return textKey("uninstall.error.package_missing");
+  }
+  if (code == "package_check_failed") {
+    return textKey("uninstall.error.package_check_failed");
+  }
+  if (code == "package_not_authorized") {
+    return textKey("uninstall.error.package_not_authorized");
+  }
+  if (code == "command_missing") {
+    return textKey("uninstall.error.command_missing");
+  }
+  if (code == "invalid_reference") {
+    return textKey("uninstall.error.invalid_reference");
+  }
+  return textKey("uninstall.error.unknown");
+}
+
 bool english() {
   return Localizer::shared().language().current() == AppLanguage::english;
 }
@@ -44,6 +73,11 @@ QString UninstallSheetModel::bundleIdentifier() const {
 
 QString UninstallSheetModel::iconSource() const {
   return ProcessIcon::sourceOfApp(app_);
+}
+
+bool UninstallSheetModel::isManagedRoute() const {
+  return plan_.route == RemovalRoute::packageManager || plan_.route == RemovalRoute::flatpak ||
+         plan_.route == RemovalRoute::snap;
 }
 
 QString UninstallSheetModel::routeTitle() const {
@@ -76,7 +110,7 @@ QString UninstallSheetModel::routeDetail() const {
     return {};
   }
   if (plan_.isRefused() && plan_.refusal != "unmanaged") {
-    const std::string reason = L10n::string("uninstall.error." + plan_.refusal);
+    const std::string reason = L10n::string(refusalKey(plan_.refusal));
     return text(plan_.refusalDetail.empty() || plan_.refusal == "package_manager_missing"
                     ? reason
                     : reason + " (" + plan_.refusalDetail + ")");
@@ -193,8 +227,10 @@ QString UninstallSheetModel::primaryTitle() const {
   if (isWorking_) {
     return text(L10n::string("uninstall.sheet.working"));
   }
-  return text(
-      L10n::string(app_.canTrashAppBundle ? "uninstall.move_trash" : "uninstall.verb_residual"));
+  if (!app_.canTrashAppBundle) {
+    return text(L10n::string("uninstall.verb_residual"));
+  }
+  return text(L10n::string(isManagedRoute() ? "uninstall.remove_managed" : "uninstall.move_trash"));
 }
 
 bool UninstallSheetModel::canConfirm() const {
@@ -208,8 +244,9 @@ KeyedText UninstallSheetModel::confirmTitleText() const {
 KeyedText UninstallSheetModel::confirmMessageText() const {
   return {"uninstall.confirm_msg",
           {Rules::selectedCount(items_), bytesText(Rules::selectedBytes(items_)),
-           L10n::string(app_.canTrashAppBundle ? "uninstall.confirm_with_main"
-                                               : "uninstall.confirm_no_main")}};
+           L10n::string(!app_.canTrashAppBundle ? "uninstall.confirm_no_main"
+                        : isManagedRoute()      ? "uninstall.confirm_managed"
+                                                : "uninstall.confirm_with_main")}};
 }
 
 KeyedText UninstallSheetModel::confirmActionText() const {

@@ -21,8 +21,11 @@ bool isBlank(const std::optional<std::string>& text) {
 bool isUsableAppPath(const std::string& path,
                      const std::optional<std::set<std::string>>& knownAppPaths) {
   const std::string trimmed = Text::trimmingWhitespaceAndNewlines(path);
-  return !trimmed.empty() && trimmed.ends_with(".app") && FileSystem::exists(trimmed) &&
-         (!knownAppPaths || knownAppPaths->contains(trimmed));
+  // A desktop application's path (an AppImage, a package's entry) counts once the inventory
+  // lists it.
+  const bool listed = knownAppPaths && knownAppPaths->contains(trimmed);
+  return !trimmed.empty() && (trimmed.ends_with(".app") || listed) && FileSystem::exists(trimmed) &&
+         (!knownAppPaths || listed);
 }
 
 }  // namespace

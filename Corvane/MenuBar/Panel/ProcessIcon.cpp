@@ -26,13 +26,24 @@ QString source(const std::optional<RunningApplication>& application) {
     const std::optional<std::string> file = AppBundle::iconFilePath(*application->bundlePath);
     return file ? imageSource(SoftwareAppIconProvider::providerId, *file) : QString();
   }
-  if (!application->icon || application->icon->empty()) {
+  return application->icon ? sourceOfIcon(*application->icon) : QString();
+}
+
+QString sourceOfIcon(const std::string& icon) {
+  if (icon.empty()) {
     return {};
   }
-  if (application->icon->front() == '/') {
-    return imageSource(SoftwareAppIconProvider::providerId, *application->icon);
+  if (icon.front() == '/') {
+    return imageSource(SoftwareAppIconProvider::providerId, icon);
   }
-  return imageSource(ThemeIconProvider::providerId, *application->icon);
+  return imageSource(ThemeIconProvider::providerId, icon);
+}
+
+QString sourceOfApp(const InstalledApp& app) {
+  if (const std::optional<std::string> file = app.iconFilePath()) {
+    return imageSource(SoftwareAppIconProvider::providerId, *file);
+  }
+  return app.source.kind == AppSourceKind::bundle ? QString() : sourceOfIcon(app.icon);
 }
 
 QString sourceOfProcess(std::int64_t pid) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <CleanupKit/Apps/InstalledApp.hpp>
 #include <PlatformKit/RunningApplication.hpp>
 
 namespace corvane::ProcessIcon {
@@ -18,5 +19,10 @@ namespace corvane::ProcessIcon {
 // The icon of the running application with `pid` on this machine; empty for other processes and
 // for a pid beyond the 32-bit range.
 [[nodiscard]] QString sourceOfProcess(std::int64_t pid);
+// The image source of a desktop entry's Icon value: a file, or a theme icon name.
+[[nodiscard]] QString sourceOfIcon(const std::string& icon);
+// The image source of an installed application's icon: its bundle's icon file, or its desktop
+// entry's icon.
+[[nodiscard]] QString sourceOfApp(const InstalledApp& app);
 
 }  // namespace corvane::ProcessIcon

@@ -35,7 +35,12 @@ class SoftwarePageQmlFixture : public QObject {
   [[nodiscard]] corvane::SoftwarePageModel* model() const { return model_.get(); }
 
   // A new service and model; the next listings hold until released when `holds`.
-  Q_INVOKABLE void reset(bool holds) {
+  Q_INVOKABLE void reset(bool holds) { resetWith(holds, false); }
+  // The same listing a Linux desktop's applications: a Debian package, a Flatpak, a snap, an
+  // AppImage, a home install and a system application outside any package.
+  Q_INVOKABLE void resetLinux() { resetWith(false, true); }
+
+  void resetWith(bool holds, bool linux) {
     release();
     model_.reset();
     service_.reset();
@@ -44,6 +49,7 @@ class SoftwarePageQmlFixture : public QObject {
     context_.dataHome = *folder_ / "data";
     state_ = std::make_shared<State>();
     state_->holds = holds;
+    state_->linux = linux;
     service_ = std::make_unique<corvane::SoftwareService>(context_, corvane::MainQueue::shared(),
                                                           center_, permit_, inventory());
     model_ = std::make_unique<corvane::SoftwarePageModel>(
@@ -113,7 +119,50 @@ class SoftwarePageQmlFixture : public QObject {
   struct State {
     corvane::testing::Gate gate;
     bool holds = false;
+    bool linux = false;
   };
+
+  static corvane::InstalledApp desktopApp(const std::string& name, const std::string& id,
+                                          const std::string& path, corvane::AppSource source,
+                                          std::uint64_t bytes, std::uint64_t related,
+                                          const std::string& version) {
+    corvane::InstalledApp made(name, id, path, version, bytes, related, false, true,
+                               corvane::AppSizeState::measured);
+    made.source = std::move(source);
+    made.icon = id;
+    return made;
+  }
+
+  static std::vector<corvane::InstalledApp> linuxApps() {
+    using corvane::AppSource;
+    using corvane::AppSourceKind;
+    std::vector<corvane::InstalledApp> list = {
+        desktopApp("Firefox ESR", "firefox-esr", "/usr/share/applications/firefox-esr.desktop",
+                   AppSource{AppSourceKind::debianPackage, "firefox-esr", {}, {}, {}}, 246'000'000,
+                   310'000'000, "115.6.0esr-1~deb12u1"),
+        desktopApp("Maps", "org.gnome.Maps", "/var/lib/flatpak/app/org.gnome.Maps",
+                   AppSource{AppSourceKind::flatpak,
+                             "app/org.gnome.Maps/x86_64/stable",
+                             "org.gnome.Maps",
+                             corvane::FlatpakScope::system,
+                             {}},
+                   38'000'000, 4'000'000, "45.2"),
+        desktopApp("Hello", "hello_hello", "/snap/hello",
+                   AppSource{AppSourceKind::snap, "hello", {}, {}, {}}, 65'000, 0, "2.10"),
+        desktopApp("Obsidian", "Obsidian", "/home/user/Downloads/Obsidian-1.4.16.AppImage",
+                   AppSource{AppSourceKind::appImage, {}, {}, {}, {}}, 112'000'000, 58'000'000,
+                   "1.4.16"),
+        desktopApp("Tool", "tool", "/home/user/.local/opt/tool",
+                   AppSource{AppSourceKind::homeInstall, {}, {}, {}, {}}, 9'000'000, 100'000, "—"),
+        desktopApp("Vim", "vim", "/usr/share/applications/vim.desktop",
+                   AppSource{AppSourceKind::debianPackage, "vim-common", {}, {}, {}}, 410'000,
+                   12'000, "2:9.0.1378-2"),
+        desktopApp("Local Tool", "local-tool", "/usr/local/share/applications/local-tool.desktop",
+                   AppSource{AppSourceKind::unmanaged, {}, {}, {}, {}}, 0, 0, "—"),
+    };
+    list.back().canTrashAppBundle = false;
+    return list;
+  }
 
   static corvane::InstalledApp app(const std::string& name, const std::string& bundleID,
                                    std::uint64_t bytes, std::uint64_t related,
@@ -205,39 +254,39 @@ class SoftwarePageQmlFixture : public QObject {
 
   [[nodiscard]] corvane::SoftwareService::Inventory inventory() const {
     const std::shared_ptr<State> state = state_;
-    return {
-        .fetchInstalledApps =
-            [state](const corvane::AppInventory::BatchHandler&,
-                    const corvane::SoftwareService::CancellationCheck&) {
-              if (state->holds) {
-                state->gate.wait();
+    return {.fetchInstalledApps =
+                [state](const corvane::AppInventory::BatchHandler&,
+                        const corvane::SoftwareService::CancellationCheck&) {
+                  if (state->holds) {
+                    state->gate.wait();
+                  }
+                  std::vector<corvane::InstalledApp> listed = state->linux ? linuxApps() : apps();
+                  for (corvane::InstalledApp& each : listed) {
+                    each.bytes = 0;
+                    each.relatedBytes = 0;
+                    each.sizeState = corvane::AppSizeState::pending;
+                  }
+                  return listed;
+                },
+            .loadApp = [state](const std::string& path,
+                               const corvane::SoftwareService::CancellationCheck&)
+                -> std::optional<corvane::InstalledApp> {
+              for (const corvane::InstalledApp& each : state->linux ? linuxApps() : apps()) {
+                if (each.path == path) {
+                  return each;
+                }
               }
-              std::vector<corvane::InstalledApp> listed = apps();
-              for (corvane::InstalledApp& each : listed) {
-                each.bytes = 0;
-                each.relatedBytes = 0;
-                each.sizeState = corvane::AppSizeState::pending;
-              }
-              return listed;
+              return std::nullopt;
             },
-        .loadApp = [](const std::string& path, const corvane::SoftwareService::CancellationCheck&)
-            -> std::optional<corvane::InstalledApp> {
-          for (const corvane::InstalledApp& each : apps()) {
-            if (each.path == path) {
-              return each;
-            }
-          }
-          return std::nullopt;
-        },
-        .fetchTools =
-            [state](const corvane::CliToolInventory::StageHandler&,
-                    const corvane::CliToolInventory::BatchHandler&,
-                    const corvane::SoftwareService::CancellationCheck&) {
-              if (state->holds) {
-                state->gate.wait();
-              }
-              return tools();
-            }};
+            .fetchTools =
+                [state](const corvane::CliToolInventory::StageHandler&,
+                        const corvane::CliToolInventory::BatchHandler&,
+                        const corvane::SoftwareService::CancellationCheck&) {
+                  if (state->holds) {
+                    state->gate.wait();
+                  }
+                  return tools();
+                }};
   }
 
   std::unique_ptr<corvane::testing::TemporaryDirectory> folder_;

@@ -51,6 +51,28 @@ class UninstallSheetQmlFixture : public QObject {
     app.bytes = 2'000'000'000;
     app.relatedBytes = 3'000'000'000;
     app.canTrashAppBundle = kind != QStringLiteral("system");
+    // A Debian package removed through PackageKit, or with PackageKit missing.
+    const bool package =
+        kind == QStringLiteral("package") || kind == QStringLiteral("packagekit-missing");
+    if (package) {
+      app.name = "Firefox ESR";
+      app.bundleIdentifier = "firefox-esr";
+      app.path = folder_->writeFile("usr/share/applications/firefox-esr.desktop");
+      app.version = "115.6.0esr-1~deb12u1";
+      app.bytes = 246'000'000;
+      app.relatedBytes = 310'000'000;
+      app.source = corvane::AppSource{
+          corvane::AppSourceKind::debianPackage, "firefox-esr", {}, {}, app.path};
+    }
+    corvane::RemovalPlan plan{.route = corvane::RemovalRoute::packageManager,
+                              .package = "firefox-esr"};
+    if (kind == QStringLiteral("package")) {
+      plan.packages = {"firefox-esr", "firefox-esr-l10n-zh-cn"};
+      plan.packageBytes = 252'000'000;
+    } else {
+      plan.refusal = "package_manager_missing";
+      plan.command = {"sudo", "apt", "remove", "firefox-esr"};
+    }
     const std::string library = folder_->makeFolder("home/Library");
     using corvane::ResidualItem;
     using corvane::ResidualKind;
@@ -67,6 +89,15 @@ class UninstallSheetQmlFixture : public QObject {
                      folder_->makeFolder("home/Library/Group Containers/group.com.example.racer"),
                      ResidualKind::containers, 80'000'000, false, "", "container_shared"),
     };
+    if (package) {
+      items_ = {
+          ResidualItem("bundle", app.path, ResidualKind::appBundle, 246'000'000, true, ""),
+          ResidualItem("profile", folder_->makeFolder("home/.mozilla/firefox-esr"),
+                       ResidualKind::support, 290'000'000, std::nullopt, ""),
+          ResidualItem("cache", folder_->makeFolder("home/.cache/mozilla"), ResidualKind::cache,
+                       20'000'000, std::nullopt, ""),
+      };
+    }
     helperState_ = corvane::UninstallHelperAccess::State::notRegistered;
     corvane::UninstallSheetModel::Services services{
         .residuals =
@@ -81,6 +112,15 @@ class UninstallSheetQmlFixture : public QObject {
             },
         .reveal = [](const std::string&) {},
         .openFolder = [](const std::string&) {},
+        .plan = package ? std::function([plan](const corvane::InstalledApp&,
+                                               const std::function<bool()>&) { return plan; })
+                        : nullptr,
+        .uninstallManaged =
+            [this](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>&,
+                   const corvane::RemovalPlan&, bool,
+                   std::function<void(corvane::CleanupResult)> completion) {
+              pending_ = std::move(completion);
+            },
         .applicationsFolder = *folder_ / "Applications/",
         .trashFolder = *folder_ / "Trash",
         .realUid =

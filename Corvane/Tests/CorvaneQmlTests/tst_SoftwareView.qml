@@ -73,11 +73,12 @@ Item {
         }
 
         // Saves software-<name>-<language>-<appearance>-<size>.png at the smallest window's page
-        // size and a large one; the English page shows no Chinese and the dark page is not the
-        // light one.
-        function snapshots(name) {
-            const sizes = [{name: "min", width: 640, height: 500 - 48},
-                           {name: "large", width: 1600, height: 1000 - 48}]
+        // size and a large one (or at `sizes`); the English page shows no Chinese and the dark
+        // page is not the light one.
+        function snapshots(name, sizes) {
+            if (sizes === undefined)
+                sizes = [{name: "min", width: 640, height: 500 - 48},
+                         {name: "large", width: 1600, height: 1000 - 48}]
             for (const size of sizes) {
                 stage.width = size.width
                 stage.height = size.height
@@ -187,6 +188,31 @@ Item {
                     return child.children[0].item
             }
             return null
+        }
+
+        // A Linux desktop's applications: each row names where it comes from, and the page is
+        // photographed at the smallest page and at 960 wide.
+        function test_linuxApplications() {
+            SoftwareFixture.resetLinux()
+            page = createTemporaryObject(pageComponent, stage, {model: SoftwareFixture.model})
+            verify(page)
+            listAll()
+            compare(page.model.count, 7)
+            const firefox = appRow("/usr/share/applications/firefox-esr.desktop")
+            verify(firefox !== null)
+            compare(firefox.values.tag, "software.source.package")
+            compare(firefox.values.iconSource, "image://themeicon/firefox-esr")
+            compare(appRow("/snap/hello").values.tag, "software.source.snap")
+            compare(appRow("/home/user/Downloads/Obsidian-1.4.16.AppImage").values.tag,
+                    "software.source.appimage")
+            compare(appRow("/usr/local/share/applications/local-tool.desktop").values.actionHelp,
+                    "software.unmanaged_help")
+            page.model.query = "maps"
+            tryCompare(page.model, "count", 1)
+            page.model.query = ""
+            tryCompare(page.model, "count", 7)
+            snapshots("linux", [{name: "640", width: 640, height: 500 - 48},
+                                {name: "960", width: 960, height: 720 - 48}])
         }
 
         // An application cleaned while the page shows it, its bundle no longer on disk: dimmed, its

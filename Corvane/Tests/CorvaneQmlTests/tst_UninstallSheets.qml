@@ -95,9 +95,10 @@ Item {
 
         // Saves uninstall-<name>-<language>-<appearance>-<size>.png; the English sheet shows no
         // Chinese, and the dark sheet is not the light one.
-        function snapshots(name) {
-            const sizes = [{name: "min", width: 640, height: 500 - 48},
-                           {name: "large", width: 1600, height: 1000 - 48}]
+        function snapshots(name, sizes) {
+            if (sizes === undefined)
+                sizes = [{name: "min", width: 640, height: 500 - 48},
+                         {name: "large", width: 1600, height: 1000 - 48}]
             for (const size of sizes) {
                 stage.width = size.width
                 stage.height = size.height
@@ -242,6 +243,31 @@ Item {
             sheet.forceActiveFocus()
             keyClick(Qt.Key_Escape)
             compare(UninstallSheetFixture.closedCount, 1)
+        }
+
+        // A Debian package: the sheet names the package manager's route and every package the
+        // simulation takes; without PackageKit it offers the command and runs nothing.
+        function test_packageRoutes() {
+            const sizes = [{name: "640", width: 640, height: 500 - 48},
+                           {name: "960", width: 960, height: 720 - 48}]
+            makeAppSheet("package", false)
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+            compare(named("uninstall.routeTitle").text,
+                    "Removed with the package manager: package firefox-esr")
+            verify(named("uninstall.routeDetail").text.indexOf("firefox-esr-l10n-zh-cn") >= 0)
+            verify(!named("uninstall.routeCommand").visible)
+            compare(sheet.model.rows.length, 3)
+            compare(named("uninstall.primary").title, L10n.string("uninstall.remove_managed"))
+            snapshots("linux-package-preview", sizes)
+            sheet.destroy()
+
+            makeAppSheet("packagekit-missing", false)
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+            compare(named("uninstall.routeCommand").text, "sudo apt remove firefox-esr")
+            verify(named("uninstall.copyCommand").visible)
+            compare(sheet.model.rows.length, 2, "the package itself is not offered")
+            compare(named("uninstall.primary").title, L10n.string("uninstall.verb_residual"))
+            snapshots("linux-packagekit-missing", sizes)
         }
 
         function test_anotherUsersBundleShowsTheHelperPanel() {

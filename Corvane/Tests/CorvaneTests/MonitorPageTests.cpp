@@ -25,8 +25,9 @@ RunningApplication application(std::int32_t pid, std::optional<std::string> bund
   return made;
 }
 
-// pid 100: an application bundle that may be quit; 200: a desktop entry that may be quit;
-// 300: a bundle the quit rules refuse; others: plain processes.
+// pid 100: an application bundle that may be quit; 200: a listed desktop application that may
+// be quit; 250: a desktop entry hidden from menus; 300: a bundle the quit rules refuse; others:
+// plain processes.
 MonitorProcessMenu::Context fixtureContext(std::vector<std::int32_t>* lookups = nullptr) {
   return {.application = [lookups](std::int32_t pid) -> std::optional<RunningApplication> {
             if (lookups != nullptr) {
@@ -35,8 +36,20 @@ MonitorProcessMenu::Context fixtureContext(std::vector<std::int32_t>* lookups = 
             switch (pid) {
               case 100:
                 return application(100, "/opt/Editor.app", "org.example.Editor");
-              case 200:
-                return application(200, "/usr/share/applications/org.example.Viewer.desktop");
+              case 200: {
+                RunningApplication viewer =
+                    application(200, "/usr/share/applications/org.example.Viewer.desktop",
+                                "org.example.Viewer");
+                viewer.executablePath = "/usr/bin/viewer";
+                return viewer;
+              }
+              case 250: {
+                RunningApplication helper =
+                    application(250, "/usr/share/applications/helper.desktop", "helper");
+                helper.executablePath = "/usr/libexec/helper";
+                helper.activationPolicy = RunningApplication::ActivationPolicy::accessory;
+                return helper;
+              }
               case 300:
                 return application(300, "/opt/Daemon.app");
               default:
@@ -55,7 +68,8 @@ TEST(MonitorProcessMenuTests, TheItemsFollowTheProcess) {
   } cases[] = {
       {std::nullopt, {Item::copyName}},
       {100, {Item::reveal, Item::software, Item::quit, Item::divider, Item::copyPID}},
-      {200, {Item::quit, Item::divider, Item::copyPID}},
+      {200, {Item::reveal, Item::software, Item::quit, Item::divider, Item::copyPID}},
+      {250, {Item::divider, Item::copyPID}},
       {300, {Item::reveal, Item::software, Item::divider, Item::copyPID}},
       {412, {Item::divider, Item::copyPID}},
       {std::int64_t{1} << 33, {Item::divider, Item::copyPID}},
@@ -63,7 +77,7 @@ TEST(MonitorProcessMenuTests, TheItemsFollowTheProcess) {
   for (const auto& test : cases) {
     EXPECT_EQ(MonitorProcessMenu::items(test.pid, context), test.expected) << test.pid.value_or(-1);
   }
-  EXPECT_EQ(lookups, (std::vector<std::int32_t>{100, 200, 300, 412}))
+  EXPECT_EQ(lookups, (std::vector<std::int32_t>{100, 200, 250, 300, 412}))
       << "an identifier beyond 32 bits is never looked up";
 }
 
@@ -80,7 +94,7 @@ TEST(MonitorProcessMenuTests, TheQuitRequestAndTheCopiedText) {
   EXPECT_EQ(MonitorProcessMenu::copyPIDText("worker", 412), "worker (PID 412)");
 }
 
-TEST(MonitorProcessMenuTests, RevealAndSoftwareGoToTheBundle) {
+TEST(MonitorProcessMenuTests, RevealAndSoftwareGoToTheBundleOrTheDesktopApplication) {
   EXPECT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   AppNavigator navigator;
   std::vector<std::string> revealed;
@@ -95,7 +109,13 @@ TEST(MonitorProcessMenuTests, RevealAndSoftwareGoToTheBundle) {
 
   actions.trigger(QStringLiteral("reveal"), 100, QStringLiteral("editor-bin"));
   actions.trigger(QStringLiteral("reveal"), 200, QStringLiteral("viewer"));
-  EXPECT_EQ(revealed, std::vector<std::string>{"/opt/Editor.app"});
+  actions.trigger(QStringLiteral("reveal"), 250, QStringLiteral("helper"));
+  EXPECT_EQ(revealed, (std::vector<std::string>{"/opt/Editor.app", "/usr/bin/viewer"}))
+      << "a desktop application shows its program file";
+  actions.trigger(QStringLiteral("software"), 200, QStringLiteral("viewer"));
+  const auto viewer = navigator.consumeSoftwareFocus();
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->bundleID, "org.example.Viewer") << "found by its desktop file id";
   actions.trigger(QStringLiteral("software"), 300, QStringLiteral("daemon"));
   const auto focus = navigator.consumeSoftwareFocus();
   ASSERT_TRUE(focus);

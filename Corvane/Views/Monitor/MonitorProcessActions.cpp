@@ -86,7 +86,7 @@ void MonitorProcessActions::trigger(const QString& item, const QVariant& pid, co
     return;
   }
   if (item == QStringLiteral("reveal") && reveal_) {
-    reveal_(*application->bundlePath);
+    reveal_(MonitorProcessMenu::revealedPath(*application));
   } else if (item == QStringLiteral("software")) {
     navigator_.focusSoftware(
         application->bundlePath, application->bundleIdentifier,

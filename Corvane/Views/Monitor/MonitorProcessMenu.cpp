@@ -22,10 +22,24 @@ std::optional<RunningApplication> bundledApplication(std::int64_t pid, const Con
   }
   std::optional<RunningApplication> application =
       context.application(static_cast<std::int32_t>(pid));
-  if (!application || !application->bundlePath || !application->bundlePath->ends_with(".app")) {
+  if (!application || !application->bundlePath) {
+    return std::nullopt;
+  }
+  const bool isBundle = application->bundlePath->ends_with(".app");
+  const bool isListedDesktopApplication =
+      application->bundlePath->ends_with(".desktop") && application->executablePath &&
+      application->activationPolicy == RunningApplication::ActivationPolicy::regular;
+  if (!isBundle && !isListedDesktopApplication) {
     return std::nullopt;
   }
   return application;
+}
+
+std::string revealedPath(const RunningApplication& application) {
+  if (application.bundlePath && application.bundlePath->ends_with(".app")) {
+    return *application.bundlePath;
+  }
+  return application.executablePath.value_or(application.bundlePath.value_or(""));
 }
 
 std::vector<Item> items(std::optional<std::int64_t> pid, const Context& context) {

@@ -30,9 +30,12 @@ struct Context {
 
 // The items in menu order; `pid` absent for a list built without identifiers.
 [[nodiscard]] std::vector<Item> items(std::optional<std::int64_t> pid, const Context& context);
-// The application of `pid` when it is one with an ".app" bundle location.
+// The application of `pid` when it is one with an ".app" bundle location, or the desktop
+// application a menu lists (a visible desktop entry) whose program it runs.
 [[nodiscard]] std::optional<RunningApplication> bundledApplication(std::int64_t pid,
                                                                    const Context& context);
+// What "Reveal" shows of `application`: its bundle, or a desktop application's program file.
+[[nodiscard]] std::string revealedPath(const RunningApplication& application);
 // The quit request the navigator confirms and carries out.
 [[nodiscard]] TovikAction quitAction(std::int64_t pid, const std::string& name);
 // "name (PID 412)".

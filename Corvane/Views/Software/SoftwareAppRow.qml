@@ -43,7 +43,7 @@ Item {
             spacing: 10
             opacity: row.values.gone ? 0.65 : 1
 
-            // The bundle's icon once read, else the "app" symbol.
+            // The application's icon once read, else the "app" symbol.
             Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 28
@@ -60,8 +60,7 @@ Item {
                     anchors.fill: parent
                     asynchronous: true
                     sourceSize: Qt.size(56, 56)
-                    source: row.values.iconPath !== ""
-                            ? "image://softwareicon/" + encodeURIComponent(row.values.iconPath) : ""
+                    source: row.values.iconSource
                 }
             }
             Row {

@@ -6,6 +6,7 @@
 #include "Bridge/QtText.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
+#include "MenuBar/Panel/ProcessIcon.hpp"
 #include "Views/Software/SoftwarePageModel.hpp"
 #include "Views/Software/SoftwarePageRules.hpp"
 
@@ -198,6 +199,11 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
   const bool cleaned = service_.isAppCleaned(app);
   const bool gone = cleaned && !pathExists(qtText(app.path));
   const SoftwarePageRules::AppTag tag = SoftwarePageRules::appTag(app, cleaned, ownBundleID_);
+  const bool namesSource =
+      tag == SoftwarePageRules::AppTag::none || tag == SoftwarePageRules::AppTag::system;
+  const std::string_view tagKey = namesSource && app.source.kind != AppSourceKind::bundle
+                                      ? SoftwarePageRules::sourceTagKey(app.source.kind)
+                                      : SoftwarePageRules::tagKey(tag);
   const bool incomplete =
       app.sizeState == AppSizeState::partial || app.sizeState == AppSizeState::unavailable;
   const std::string action = gone                    ? "software.cleaned_badge"
@@ -218,13 +224,13 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
           {"sizeHelp",
            qtText(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
                              : app.path)},
-          {"tag", qtText(std::string(SoftwarePageRules::tagKey(tag)))},
+          {"tag", qtText(std::string(tagKey))},
           {"tagTone", tag == SoftwarePageRules::AppTag::cleaned ? "success" : "neutral"},
           {"gone", gone},
           {"focused", focusedAppID_ == qtText(app.path)},
           {"actionKey", qtText(action)},
-          {"actionHelp", !gone && !app.canTrashAppBundle ? "software.protected_help" : ""},
-          {"iconPath", qtText(app.iconFilePath().value_or(""))},
+          {"actionHelp", qtText(std::string(gone ? "" : SoftwarePageRules::protectedHelpKey(app)))},
+          {"iconSource", ProcessIcon::sourceOfApp(app)},
           {"separator", separator},
       }};
 }

@@ -105,6 +105,35 @@ std::string_view tagKey(AppTag tag) {
   return {};
 }
 
+std::string_view sourceTagKey(AppSourceKind kind) {
+  switch (kind) {
+    case AppSourceKind::debianPackage:
+      return textKey("software.source.package");
+    case AppSourceKind::flatpak:
+      return textKey("software.source.flatpak");
+    case AppSourceKind::snap:
+      return textKey("software.source.snap");
+    case AppSourceKind::appImage:
+      return textKey("software.source.appimage");
+    case AppSourceKind::homeInstall:
+      return textKey("software.source.home");
+    case AppSourceKind::systemFolder:
+    case AppSourceKind::unmanaged:
+      return textKey("common.system");
+    case AppSourceKind::bundle:
+      break;
+  }
+  return {};
+}
+
+std::string_view protectedHelpKey(const InstalledApp& app) {
+  if (app.canTrashAppBundle) {
+    return {};
+  }
+  return app.source.kind == AppSourceKind::unmanaged ? textKey("software.unmanaged_help")
+                                                     : textKey("software.protected_help");
+}
+
 std::string tierTotalText(const SoftwareTierGroup& group) {
   const bool partial = std::ranges::any_of(
       group.apps, [](const InstalledApp& app) { return app.sizeState == AppSizeState::partial; });

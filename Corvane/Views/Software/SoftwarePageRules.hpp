@@ -57,6 +57,12 @@ enum class AppTag { none, cleaned, ownApp, system };
 [[nodiscard]] AppTag appTag(const InstalledApp& app, bool cleaned, std::string_view ownBundleID);
 // The tag's text key, empty for none.
 [[nodiscard]] std::string_view tagKey(AppTag tag);
+// The text key of the tag that names where a desktop application comes from ("Package",
+// "Flatpak", …), shown in place of no tag or the system tag; empty for a bundle.
+[[nodiscard]] std::string_view sourceTagKey(AppSourceKind kind);
+// The text key of the help on the action of an application whose own removal this page does not
+// run; empty when the page removes it.
+[[nodiscard]] std::string_view protectedHelpKey(const InstalledApp& app);
 
 // The tier section's total: "≥ " before it when an application of the tier is partly measured.
 [[nodiscard]] std::string tierTotalText(const SoftwareTierGroup& group);

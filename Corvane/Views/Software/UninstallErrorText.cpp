@@ -21,7 +21,7 @@ struct Row {
 
 // Application uninstall and the Trash boundary: the key is the code with "uninstall_" replaced by
 // "uninstall.error.", and every row keeps the path.
-constexpr std::array<std::string_view, 23> derivedCodes = {
+constexpr std::array<std::string_view, 33> derivedCodes = {
     "uninstall_identity_changed",
     "uninstall_application_metadata_unavailable",
     "uninstall_application_metadata_invalid",
@@ -45,6 +45,17 @@ constexpr std::array<std::string_view, 23> derivedCodes = {
     "uninstall_finder_permission",
     "uninstall_boundary_failed",
     "uninstall_data_preserved",
+    // Removing a desktop application through its package manager or its own command.
+    "uninstall_package_protected",
+    "uninstall_package_session",
+    "uninstall_package_manager_missing",
+    "uninstall_package_missing",
+    "uninstall_package_check_failed",
+    "uninstall_package_not_authorized",
+    "uninstall_package_failed",
+    "uninstall_command_missing",
+    "uninstall_invalid_reference",
+    "uninstall_unmanaged",
 };
 constexpr std::string_view derivedPrefix = "uninstall_";
 

@@ -87,8 +87,7 @@ Rectangle {
                 anchors.fill: parent
                 sourceSize: Qt.size(80, 80)
                 smooth: true
-                source: sheet.model && sheet.model.iconPath !== ""
-                        ? "image://softwareicon/" + encodeURIComponent(sheet.model.iconPath) : ""
+                source: sheet.model ? sheet.model.iconSource : ""
             }
         }
         Column {
@@ -143,9 +142,59 @@ Rectangle {
         anchors.top: header.bottom
     }
 
+    // How the application itself leaves: its package manager, Flatpak, Snap or the Trash.
+    Column {
+        id: routeBand
+        objectName: "uninstall.route"
+        anchors.top: headerDivider.bottom
+        x: 16
+        width: parent.width - 32
+        topPadding: visible ? 8 : 0
+        bottomPadding: visible ? 8 : 0
+        spacing: 4
+        visible: sheet.model !== null && sheet.model.routeTitle !== ""
+        height: visible ? implicitHeight : 0
+        Text {
+            objectName: "uninstall.routeTitle"
+            width: parent.width
+            text: sheet.model ? sheet.model.routeTitle : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: CVTheme.label
+        }
+        Label {
+            objectName: "uninstall.routeDetail"
+            width: parent.width
+            textFormat: Text.PlainText
+            visible: text !== ""
+            text: sheet.model ? sheet.model.routeDetail : ""
+        }
+        Row {
+            visible: sheet.model !== null && sheet.model.routeCommand !== ""
+            spacing: 8
+            Text {
+                objectName: "uninstall.routeCommand"
+                anchors.verticalCenter: parent.verticalCenter
+                text: sheet.model ? sheet.model.routeCommand : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.family: "monospace"
+                color: CVTheme.label
+            }
+            CVButton {
+                objectName: "uninstall.copyCommand"
+                anchors.verticalCenter: parent.verticalCenter
+                title: L10n.string("uninstall.route.copy")
+                onClicked: sheet.model.copyRouteCommand()
+            }
+        }
+    }
+
     Item {
         id: body
-        anchors.top: headerDivider.bottom
+        anchors.top: routeBand.bottom
         anchors.bottom: bar.top
         width: parent.width
         clip: true

@@ -46,10 +46,18 @@ void UninstallSheetModel::loadResiduals() {
   Q_EMIT changed();
   GuardedWork::run(
       queue_, alive_,
-      [search = services_.residuals, app = app_, cancelled = cancelled_] {
-        return search(app, [cancelled] { return cancelled->load(); });
+      [search = services_.residuals, plan = services_.plan, app = app_, cancelled = cancelled_] {
+        const auto isCancelled = [cancelled] { return cancelled->load(); };
+        return std::pair(search(app, isCancelled), plan ? plan(app, isCancelled) : RemovalPlan{});
       },
-      [this](const Items& found) { applyItems(found); });
+      [this](const std::pair<Items, RemovalPlan>& found) {
+        plan_ = found.second;
+        // An application its source cannot remove here keeps only its data on offer.
+        if (plan_.isRefused() || plan_.route == RemovalRoute::none) {
+          app_.canTrashAppBundle = false;
+        }
+        applyItems(found.first);
+      });
 }
 
 void UninstallSheetModel::applyItems(Items found) {
@@ -136,7 +144,15 @@ void UninstallSheetModel::runUninstall(bool forceQuitIfNeeded) {
   std::copy_if(items_.begin(), items_.end(), std::back_inserter(handed),
                [](const auto& item) { return !Rules::isRetained(item); });
   std::weak_ptr<const bool> alive = alive_;
-  services_.uninstall(app_, handed, forceQuitIfNeeded, [this, alive](CleanupResult result) {
+  const bool managed = plan_.route == RemovalRoute::packageManager ||
+                       plan_.route == RemovalRoute::flatpak || plan_.route == RemovalRoute::snap;
+  auto run = managed && services_.uninstallManaged
+                 ? std::function([this](const InstalledApp& app, const Items& items, bool force,
+                                        std::function<void(CleanupResult)> done) {
+                     services_.uninstallManaged(app, items, plan_, force, std::move(done));
+                   })
+                 : services_.uninstall;
+  run(app_, handed, forceQuitIfNeeded, [this, alive](CleanupResult result) {
     if (!alive.lock()) {
       return;
     }

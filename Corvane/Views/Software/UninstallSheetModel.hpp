@@ -21,6 +21,7 @@
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>
+#include <CleanupKit/Uninstall/ManagedAppRemoval.hpp>
 #include <CleanupKit/Uninstall/ResidualItem.hpp>
 #include <PlatformKit/MainQueue.hpp>
 
@@ -48,8 +49,13 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString appName READ appName CONSTANT)
   Q_PROPERTY(QString bundleIdentifier READ bundleIdentifier CONSTANT)
   Q_PROPERTY(QString appPath READ appPath CONSTANT)
-  Q_PROPERTY(QString iconPath READ iconPath CONSTANT)
-  Q_PROPERTY(bool canTrashAppBundle READ canTrashAppBundle CONSTANT)
+  Q_PROPERTY(QString iconSource READ iconSource CONSTANT)
+  Q_PROPERTY(bool canTrashAppBundle READ canTrashAppBundle NOTIFY changed)
+  // How the application itself leaves, what that takes with it or why it cannot, and a command
+  // the user can run instead ("sudo apt remove …"), each empty when there is nothing to say.
+  Q_PROPERTY(QString routeTitle READ routeTitle NOTIFY changed)
+  Q_PROPERTY(QString routeDetail READ routeDetail NOTIFY changed)
+  Q_PROPERTY(QString routeCommand READ routeCommand NOTIFY changed)
   Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
   // The preview.
   Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
@@ -107,6 +113,13 @@ class UninstallSheetModel : public QObject {
         uninstall;
     std::function<void(const std::string&)> reveal;
     std::function<void(const std::string&)> openFolder;
+    // What removing a desktop application itself will do, or why it cannot; blocks. Absent:
+    // every application goes the Trash route.
+    std::function<RemovalPlan(const InstalledApp&, const std::function<bool()>& isCancelled)> plan;
+    // The run of an application whose source removes it (a package, a Flatpak, a snap).
+    std::function<void(const InstalledApp&, const Items&, const RemovalPlan&,
+                       bool forceQuitIfNeeded, std::function<void(CleanupResult)>)>
+        uninstallManaged;
     // The machine's applications folder followed by "/".
     std::string applicationsFolder;
     // The user's Trash folder.
@@ -143,7 +156,15 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString appName() const { return QString::fromStdString(app_.name); }
   [[nodiscard]] QString bundleIdentifier() const;
   [[nodiscard]] QString appPath() const { return QString::fromStdString(app_.path); }
-  [[nodiscard]] QString iconPath() const;
+  [[nodiscard]] QString iconSource() const;
+  [[nodiscard]] QString routeTitle() const;
+  [[nodiscard]] QString routeDetail() const;
+  [[nodiscard]] QString routeCommand() const;
+  [[nodiscard]] const RemovalPlan& plan() const { return plan_; }
+  // A package manager, Flatpak or Snap removes the application itself.
+  [[nodiscard]] bool isManagedRoute() const;
+  // Puts the route's command on the clipboard.
+  Q_INVOKABLE void copyRouteCommand() const;
   [[nodiscard]] bool canTrashAppBundle() const { return app_.canTrashAppBundle; }
   [[nodiscard]] bool isWorking() const { return isWorking_; }
   [[nodiscard]] QString loadError() const { return loadError_; }
@@ -230,6 +251,7 @@ class UninstallSheetModel : public QObject {
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
 
   Items items_;
+  RemovalPlan plan_;
   bool keepUserData_ = false;
   Phase phase_ = Loading;
   std::optional<CleanupResult> result_;

@@ -1,10 +1,13 @@
 // The texts and row values the sheet's views read.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QVariantMap>
 
 #include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
+#include "MenuBar/Panel/ProcessIcon.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
 
@@ -16,6 +19,35 @@ namespace {
 
 std::string bytesText(std::uint64_t bytes) {
   return Format::bytes(static_cast<double>(bytes));
+}
+
+// The text of a plan's refusal code.
+std::string_view refusalKey(std::string_view code) {
+  if (code == "package_protected") {
+    return textKey("uninstall.error.package_protected");
+  }
+  if (code == "package_session") {
+    return textKey("uninstall.error.package_session");
+  }
+  if (code == "package_manager_missing") {
+    return textKey("uninstall.error.package_manager_missing");
+  }
+  if (code == "package_missing") {
+    return textKey("uninstall.error.package_missing");
+  }
+  if (code == "package_check_failed") {
+    return textKey("uninstall.error.package_check_failed");
+  }
+  if (code == "package_not_authorized") {
+    return textKey("uninstall.error.package_not_authorized");
+  }
+  if (code == "command_missing") {
+    return textKey("uninstall.error.command_missing");
+  }
+  if (code == "invalid_reference") {
+    return textKey("uninstall.error.invalid_reference");
+  }
+  return textKey("uninstall.error.unknown");
 }
 
 bool english() {
@@ -36,8 +68,76 @@ QString UninstallSheetModel::bundleIdentifier() const {
   return qtText(app_.bundleIdentifier);
 }
 
-QString UninstallSheetModel::iconPath() const {
-  return qtText(app_.iconFilePath().value_or(""));
+QString UninstallSheetModel::iconSource() const {
+  return ProcessIcon::sourceOfApp(app_);
+}
+
+bool UninstallSheetModel::isManagedRoute() const {
+  return plan_.route == RemovalRoute::packageManager || plan_.route == RemovalRoute::flatpak ||
+         plan_.route == RemovalRoute::snap;
+}
+
+QString UninstallSheetModel::routeTitle() const {
+  switch (app_.source.kind) {
+    case AppSourceKind::debianPackage:
+      return qtText(L10n::format("uninstall.route.package", {app_.source.reference}));
+    case AppSourceKind::flatpak:
+      return qtText(L10n::format(app_.source.flatpakScope == FlatpakScope::user
+                                     ? "uninstall.route.flatpak_user"
+                                     : "uninstall.route.flatpak_system",
+                                 {app_.source.flatpakId}));
+    case AppSourceKind::snap:
+      return qtText(L10n::format("uninstall.route.snap", {app_.source.reference}));
+    case AppSourceKind::appImage:
+      return qtText(L10n::string("uninstall.route.appimage"));
+    case AppSourceKind::homeInstall:
+      return qtText(L10n::string("uninstall.route.home"));
+    case AppSourceKind::systemFolder:
+      return qtText(L10n::string("uninstall.route.opt"));
+    case AppSourceKind::unmanaged:
+      return qtText(L10n::string("uninstall.route.unmanaged"));
+    case AppSourceKind::bundle:
+      break;
+  }
+  return {};
+}
+
+QString UninstallSheetModel::routeDetail() const {
+  if (phase_ == Loading) {
+    return {};
+  }
+  if (plan_.isRefused() && plan_.refusal != "unmanaged") {
+    const std::string reason = L10n::string(refusalKey(plan_.refusal));
+    return qtText(plan_.refusalDetail.empty() || plan_.refusal == "package_manager_missing"
+                      ? reason
+                      : reason + " (" + plan_.refusalDetail + ")");
+  }
+  if (plan_.route == RemovalRoute::packageManager && !plan_.packages.empty()) {
+    std::string names;
+    for (const std::string& name : plan_.packages) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    return qtText(L10n::format(
+        "uninstall.route.packages",
+        {static_cast<std::int64_t>(plan_.packages.size()), names, bytesText(plan_.packageBytes)}));
+  }
+  return {};
+}
+
+QString UninstallSheetModel::routeCommand() const {
+  std::string command;
+  if (plan_.refusal == "package_manager_missing") {
+    for (const std::string& argument : plan_.command) {
+      command += (command.empty() ? "" : " ") + argument;
+    }
+  }
+  return qtText(command);
+}
+
+void UninstallSheetModel::copyRouteCommand() const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr) {
+    clipboard->setText(routeCommand());
+  }
 }
 
 QVariantList UninstallSheetModel::rows() const {
@@ -124,8 +224,11 @@ QString UninstallSheetModel::primaryTitle() const {
   if (isWorking_) {
     return qtText(L10n::string("uninstall.sheet.working"));
   }
+  if (!app_.canTrashAppBundle) {
+    return qtText(L10n::string("uninstall.verb_residual"));
+  }
   return qtText(
-      L10n::string(app_.canTrashAppBundle ? "uninstall.move_trash" : "uninstall.verb_residual"));
+      L10n::string(isManagedRoute() ? "uninstall.remove_managed" : "uninstall.move_trash"));
 }
 
 bool UninstallSheetModel::canConfirm() const {
@@ -139,8 +242,9 @@ KeyedText UninstallSheetModel::confirmTitleText() const {
 KeyedText UninstallSheetModel::confirmMessageText() const {
   return {"uninstall.confirm_msg",
           {Rules::selectedCount(items_), bytesText(Rules::selectedBytes(items_)),
-           L10n::string(app_.canTrashAppBundle ? "uninstall.confirm_with_main"
-                                               : "uninstall.confirm_no_main")}};
+           L10n::string(!app_.canTrashAppBundle ? "uninstall.confirm_no_main"
+                        : isManagedRoute()      ? "uninstall.confirm_managed"
+                                                : "uninstall.confirm_with_main")}};
 }
 
 KeyedText UninstallSheetModel::confirmActionText() const {

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
@@ -29,6 +31,28 @@ SoftwarePageModel::SheetServices live(SoftwareService& service,
       .openFolder =
           [](const std::string& folder) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+          },
+      .plan =
+          [removal = ManagedAppRemoval::live(context)](const InstalledApp& app,
+                                                       const std::function<bool()>& isCancelled) {
+            // The plan's simulation runs a moment; a closed sheet stops waiting for it.
+            std::stop_source stop;
+            std::jthread watch([&stop, isCancelled](std::stop_token done) {
+              while (!done.stop_requested() && !stop.stop_requested()) {
+                if (isCancelled()) {
+                  stop.request_stop();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+            });
+            return removal->plan(app, stop.get_token());
+          },
+      .uninstallManaged =
+          [&service, removal = ManagedAppRemoval::live(context)](
+              const InstalledApp& app, const std::vector<ResidualItem>& items,
+              const RemovalPlan& plan, bool force, std::function<void(CleanupResult)> completion) {
+            service.uninstall(app, items, plan, removal, force, UninstallExecutor::shared(),
+                              std::move(completion));
           },
       .applicationsFolder = context.systemPath("/Applications") + "/",
       .trashFolder = context.userTrashFolder(),

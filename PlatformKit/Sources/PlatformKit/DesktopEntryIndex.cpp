@@ -121,14 +121,24 @@ DesktopEntryIndex::DesktopEntryIndex(std::vector<std::string> folders,
 std::optional<DesktopEntry> DesktopEntryIndex::entryForExecutable(
     std::string_view executable) const {
   std::lock_guard lock(mutex_);
-  if (!built_ || currentTimes() != times_) {
-    rebuild();
-  }
+  refreshIfChanged();
   const auto found = byProgram_.find(executable);
   if (found == byProgram_.end()) {
     return std::nullopt;
   }
   return found->second.entry;
+}
+
+std::vector<DesktopEntryIndex::Application> DesktopEntryIndex::applications() const {
+  std::lock_guard lock(mutex_);
+  refreshIfChanged();
+  return applications_;
+}
+
+void DesktopEntryIndex::refreshIfChanged() const {
+  if (!built_ || currentTimes() != times_) {
+    rebuild();
+  }
 }
 
 std::size_t DesktopEntryIndex::buildCount() const {
@@ -147,6 +157,7 @@ DesktopEntryIndex::FolderTimes DesktopEntryIndex::currentTimes() const {
 void DesktopEntryIndex::rebuild() const {
   times_.clear();
   byProgram_.clear();
+  applications_.clear();
   std::set<std::string, std::less<>> seenIds;
   std::size_t sequence = 0;
   for (const std::string& folder : folders_) {
@@ -169,6 +180,9 @@ void DesktopEntryIndex::rebuild() const {
       const std::optional<std::string> program = entry->program();
       const std::optional<std::string> resolved =
           program ? resolvedProgram(*program) : std::nullopt;
+      if (entry->isVisible()) {
+        applications_.push_back({*entry, resolved});
+      }
       if (!resolved) {
         continue;
       }
@@ -213,7 +227,11 @@ std::vector<std::string> DesktopEntryIndex::applicationFolders(
   const std::string_view list =
       dataDirs && !dataDirs->empty() ? *dataDirs : "/usr/local/share:/usr/share";
   for (const std::string& folder : absoluteEntries(list)) {
-    std::string applications = context.systemPath(Path::appendingComponent(folder, "applications"));
+    // The user's own entries (Flatpak's user exports) lie in the home, never under the root.
+    const std::string relative = Path::appendingComponent(folder, "applications");
+    std::string applications = Path::isEqualOrUnder(relative, context.homeDirectory)
+                                   ? relative
+                                   : context.systemPath(relative);
     if (std::find(folders.begin(), folders.end(), applications) == folders.end()) {
       folders.push_back(std::move(applications));
     }
@@ -230,6 +248,24 @@ const std::shared_ptr<const DesktopEntryIndex>& DesktopEntryIndex::shared() {
       std::make_shared<const DesktopEntryIndex>(
           applicationFolders(PlatformContext::shared(), environmentValue("XDG_DATA_DIRS")),
           searchFolders(environmentValue("PATH")));
+  return index;
+}
+
+std::shared_ptr<const DesktopEntryIndex> DesktopEntryIndex::forContext(
+    const PlatformContext& context) {
+  std::vector<std::string> folders = applicationFolders(context, environmentValue("XDG_DATA_DIRS"));
+  const std::shared_ptr<const DesktopEntryIndex>& own = shared();
+  if (folders == own->folders_) {
+    return own;
+  }
+  static std::mutex mutex;
+  static std::map<std::vector<std::string>, std::shared_ptr<const DesktopEntryIndex>> indexes;
+  std::lock_guard lock(mutex);
+  std::shared_ptr<const DesktopEntryIndex>& index = indexes[folders];
+  if (!index) {
+    index = std::make_shared<const DesktopEntryIndex>(std::move(folders),
+                                                      searchFolders(environmentValue("PATH")));
+  }
   return index;
 }
 

@@ -173,6 +173,29 @@ TEST_F(DesktopEntryIndexTests, RebuildsOnlyWhenAFolderChanged) {
   EXPECT_EQ(entries.buildCount(), 3u);
 }
 
+// The applications a menu shows: visible entries of type Application, one per id, launchers too.
+TEST_F(DesktopEntryIndexTests, ListsTheVisibleApplicationsOncePerIdWithTheirPrograms) {
+  const std::string run = program("opt/run");
+  entry("user/applications/same.desktop", "User Copy", run);
+  entry("system/applications/same.desktop", "System Copy", run);
+  entry("system/applications/web.desktop", "Web App", "browser --app=https://example.org x");
+  entry("system/applications/quiet.desktop", "Quiet", run, "NoDisplay=true\n");
+  folder.writeFile("system/applications/site.desktop",
+                   "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n");
+  const DesktopEntryIndex entries = index();
+  const std::vector<DesktopEntryIndex::Application> listed = entries.applications();
+  ASSERT_EQ(listed.size(), 2U);
+  EXPECT_EQ(listed[0].entry.name, "User Copy");
+  EXPECT_EQ(listed[0].program, run);
+  EXPECT_EQ(listed[1].entry.id, "web");
+  EXPECT_FALSE(listed[1].program) << "a launcher that runs something else names no program";
+
+  folder.writeFile("user/applications/same.desktop", "not an entry any more");
+  const timespec times[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "user/applications").c_str(), times, 0), 0);
+  ASSERT_EQ(entries.applications().size(), 1U) << "the list follows the folders' changes";
+}
+
 TEST(DesktopEntryIndexFolderTests, UsesTheDataFolderThenTheDataDirsUnderTheSystemRoot) {
   PlatformContext context = PlatformContext::forHome("/home/u", "/root-fixture");
   context.dataHome = "/home/u/.local/share";
@@ -184,6 +207,13 @@ TEST(DesktopEntryIndexFolderTests, UsesTheDataFolderThenTheDataDirsUnderTheSyste
             (std::vector<std::string>{"/home/u/.local/share/applications",
                                       "/root-fixture/opt/share/applications",
                                       "/root-fixture/usr/share/applications"}));
+  EXPECT_EQ(
+      DesktopEntryIndex::applicationFolders(
+          context, "/home/u/.local/share/flatpak/exports/share:/var/lib/flatpak/exports/share"),
+      (std::vector<std::string>{"/home/u/.local/share/applications",
+                                "/home/u/.local/share/flatpak/exports/share/applications",
+                                "/root-fixture/var/lib/flatpak/exports/share/applications"}))
+      << "the user's own exports lie in the home, not under the system root";
   EXPECT_EQ(DesktopEntryIndex::searchFolders("/usr/bin:bin::/opt/x/"),
             (std::vector<std::string>{"/usr/bin", "/opt/x"}));
 }

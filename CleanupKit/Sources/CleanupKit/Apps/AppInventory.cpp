@@ -2,11 +2,19 @@
 
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/Apps/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/LinuxAppCatalog.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Text.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 namespace corvane::AppInventory {
 namespace {
+
+// This product's own entries: its identifier and the identifiers of its development builds.
+bool isProductIdentifier(std::string_view identifier) {
+  return identifier == PlatformContext::bundleIdentifier ||
+         identifier.starts_with(std::string(PlatformContext::bundleIdentifier) + ".");
+}
 
 void sortByName(std::vector<InstalledApp>& apps) {
   std::stable_sort(apps.begin(), apps.end(),
@@ -54,6 +62,21 @@ std::vector<InstalledApp> fetchInstalledApps(bool includeSystemApps, bool comput
     });
     if (cancelled) {
       break;
+    }
+  }
+  if (!cancelled) {
+    // The desktop's own applications after the bundles, which keep their identifiers.
+    const LinuxAppCatalog::Sources sources =
+        LinuxAppCatalog::Sources::forContext(context, UserDefaults::standard());
+    for (InstalledApp& app : LinuxAppCatalog::applications(sources, isCancelled, context)) {
+      if (isProductIdentifier(app.bundleIdentifier) ||
+          !seenIdentifiers.insert(app.bundleIdentifier).second) {
+        continue;
+      }
+      apps.push_back(std::move(app));
+      if (apps.size() % batchSize == 0 && onBatch) {
+        onBatch(apps);
+      }
     }
   }
   sortByName(apps);

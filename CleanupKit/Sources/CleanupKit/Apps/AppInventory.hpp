@@ -34,20 +34,23 @@ inline constexpr std::size_t batchSize = 8;
 // Every installed application of the context's application roots ("/Applications", the home's
 // "Applications", "/Users/Shared", and "/System/Applications" only when `includeSystemApps`),
 // each root searched down to its depth limit without entering hidden folders, packages or
-// bundles. The first bundle found with an identifier wins over later copies; this product is
-// left out. `onBatch` gets the list so far at every multiple of 8. `isCancelled` is asked once
-// per entry; when it answers true the list so far is returned. Sorted by name (locale-aware,
-// case ignored, equal names in discovery order). Never fails: problems only shorten the list.
+// bundles; then the desktop's applications (`LinuxAppCatalog`), whose desktop file ids stand as
+// their identifiers. The first record found with an identifier wins over later copies; this
+// product is left out. `onBatch` gets the list so far at every multiple of 8. `isCancelled` is
+// asked once per entry; when it answers true the list so far is returned. Sorted by name
+// (locale-aware, case ignored, equal names in discovery order). Never fails: problems only shorten
+// the list.
 [[nodiscard]] std::vector<InstalledApp> fetchInstalledApps(bool includeSystemApps, bool computeSize,
                                                            const BatchHandler& onBatch,
                                                            const CancellationCheck& isCancelled,
                                                            const PlatformContext& context);
 
-// The record of the bundle at `path` (a folder, or a link to one, named "*.app"); nothing for
-// anything else. Without a declared identifier the base name ("Foo" of "Foo.app") stands in,
-// likewise for the name; the version is "—" when none is declared. The path is kept as given.
-// With `computeSize`, the bundle and its related data are measured under one budget of
-// `sizeTimeLimit` seconds and the environment's node limit; otherwise the sizes are `pending`.
+// The record of the bundle at `path` (a folder, or a link to one, named "*.app"), or of the
+// desktop's application listed under `path`; nothing for anything else. Without a declared
+// identifier the base name ("Foo" of "Foo.app") stands in, likewise for the name; the version is
+// "—" when none is declared. The path is kept as given. With `computeSize`, the bundle and its
+// related data are measured under one budget of `sizeTimeLimit` seconds and the environment's node
+// limit; otherwise the sizes are `pending`.
 [[nodiscard]] std::optional<InstalledApp> loadApp(std::string_view path, bool computeSize,
                                                   double sizeTimeLimit,
                                                   const SizeEnvironment& sizeEnvironment,

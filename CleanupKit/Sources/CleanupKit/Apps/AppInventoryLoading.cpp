@@ -7,8 +7,10 @@
 #include <CleanupKit/Apps/AppInventorySizing.hpp>
 #include <CleanupKit/Apps/AppOwnership.hpp>
 #include <CleanupKit/Apps/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/LinuxAppCatalog.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 namespace corvane::AppInventory {
 namespace {
@@ -119,7 +121,13 @@ std::optional<InstalledApp> loadApp(std::string_view path, bool computeSize, dou
                                     const SizeEnvironment& sizeEnvironment,
                                     const CancellationCheck& isCancelled,
                                     const PlatformContext& context) {
-  if (!ApplicationRoots::hasAppExtension(path) || !AppBundle::canOpen(path)) {
+  if (!ApplicationRoots::hasAppExtension(path)) {
+    return LinuxAppCatalog::load(
+        path, computeSize, sizeTimeLimit, sizeEnvironment,
+        LinuxAppCatalog::Sources::forContext(context, UserDefaults::standard()), isCancelled,
+        context);
+  }
+  if (!AppBundle::canOpen(path)) {
     return std::nullopt;
   }
   const PropertyValue::Dictionary info =

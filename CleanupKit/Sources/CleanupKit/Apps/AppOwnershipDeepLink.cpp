@@ -44,7 +44,11 @@ DeepLinkResolution resolveDeepLink(const std::optional<std::string>& path,
     }
   }
   if (bundleID && !bundleID->empty()) {
-    const std::string wanted = Text::lowercased(*bundleID);
+    // A desktop application's identifier is its desktop file id, also given with its suffix.
+    std::string wanted = Text::lowercased(*bundleID);
+    if (wanted.size() > 8 && wanted.ends_with(".desktop")) {
+      wanted.resize(wanted.size() - 8);
+    }
     std::vector<InstalledApp> candidates;
     for (const InstalledApp& app : apps) {
       if (Text::lowercased(app.bundleIdentifier) == wanted) {

@@ -79,6 +79,9 @@ std::optional<std::string> InstalledApp::formattedSizeDetail(const UserDefaults&
 }
 
 std::optional<std::string> InstalledApp::iconFilePath() const {
+  if (source.kind != AppSourceKind::bundle) {
+    return icon.starts_with('/') ? std::optional<std::string>(icon) : std::nullopt;
+  }
   return AppBundle::iconFilePath(path);
 }
 
@@ -96,5 +99,8 @@ std::size_t std::hash<corvane::InstalledApp>::operator()(
   corvane::hashCombine(seed, app.sizeState);
   corvane::hashCombine(seed, app.isSystemLocation);
   corvane::hashCombine(seed, app.canTrashAppBundle);
+  corvane::hashCombine(seed, app.source.kind);
+  corvane::hashCombine(seed, app.source.reference);
+  corvane::hashCombine(seed, app.icon);
   return seed;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <CleanupKit/Apps/AppSource.hpp>
+
 namespace corvane {
 
 class UserDefaults;
@@ -49,6 +51,12 @@ struct InstalledApp {
   bool isSystemLocation = false;
   // An uninstall may move the bundle itself to the Trash.
   bool canTrashAppBundle = true;
+  // Where it comes from; a bundle unless the desktop's applications listed it.
+  AppSource source;
+  // The desktop entry's Icon: a theme icon name or an icon file; empty for bundles.
+  std::string icon;
+  // The program the desktop entry starts, links resolved; empty when unknown.
+  std::string program;
 
   InstalledApp() = default;
   // Without a state, the record is `measured` when either size is non-zero, else `pending`.
@@ -78,7 +86,8 @@ struct InstalledApp {
       const UserDefaults& defaults, const std::vector<std::string>& preferredLanguages) const;
   // The same with the languages of this process's locale environment.
   [[nodiscard]] std::optional<std::string> formattedSizeDetail(const UserDefaults& defaults) const;
-  // The bundle's icon file, for the interface to draw; nothing when the bundle names none.
+  // The icon file for the interface to draw: the bundle's, or a desktop entry's Icon when it is a
+  // file; nothing when there is none (a theme icon name is in `icon`).
   [[nodiscard]] std::optional<std::string> iconFilePath() const;
 };
 

@@ -6,6 +6,7 @@
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/Apps/AppOwnership.hpp>
 #include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/LinuxAppCatalog.hpp>
 #include <CleanupKit/Apps/MatchingString.hpp>
 #include <CleanupKit/Detail/AppFolderBase.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
@@ -14,7 +15,9 @@
 #include <CleanupKit/PathRules/ProtectedMediaRoots.hpp>
 #include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/SnapInstallations.hpp>
 #include <PlatformKit/Text.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 namespace corvane::PathGate {
 namespace {
@@ -245,6 +248,72 @@ bool residualLeafBelongsToApp(const std::string& pathN, const UninstallTargetIde
   return target.verifiedResidualPaths.contains(pathN) && !isVendorFolder;
 }
 
+// The desktop's application listed under `appPath`, as the catalog finds it now.
+std::optional<InstalledApp> listedDesktopApp(const std::string& appPath,
+                                             const PlatformContext& context) {
+  return LinuxAppCatalog::load(
+      appPath, false, 0, SizeEnvironment::forContext(context),
+      LinuxAppCatalog::Sources::forContext(context, UserDefaults::standard()), {}, context);
+}
+
+// An AppImage or a home install inside the home (never one of its own folders), or an unowned
+// folder directly under /opt, still listed as that application.
+bool isMovableDesktopApp(const std::string& pathN, const PlatformContext& context) {
+  const std::optional<InstalledApp> app = listedDesktopApp(pathN, context);
+  if (!app || !app->canTrashAppBundle) {
+    return false;
+  }
+  switch (app->source.kind) {
+    case AppSourceKind::appImage:
+      // The verified AppImage file itself, even in Downloads or on the Desktop, whose contents
+      // the gate otherwise keeps.
+      return Path::isStrictlyUnder(pathN, normalize(context.homeDirectory)) &&
+             LinuxAppCatalog::isAppImage(pathN);
+    case AppSourceKind::homeInstall:
+      return Path::isStrictlyUnder(pathN, normalize(context.homeDirectory)) &&
+             !isExactRoot(pathN, context) && !ProtectedMediaRoots::contains(pathN, context) &&
+             !isUninstallHardBlocked(pathN, std::nullopt, context);
+    case AppSourceKind::systemFolder:
+      return Path::deletingLastComponent(pathN) == normalize(context.systemPath("/opt"));
+    case AppSourceKind::bundle:
+    case AppSourceKind::debianPackage:
+    case AppSourceKind::flatpak:
+    case AppSourceKind::snap:
+    case AppSourceKind::unmanaged:
+      break;
+  }
+  return false;
+}
+
+// The launcher and icons a home install or an AppImage put into the data folder, among the rows
+// the user was shown: a desktop entry directly in its applications folder, an image file in its
+// icons folder. The application itself may already be gone, so the shown rows decide.
+bool isOwnLauncherOrIcon(const std::string& pathN, const UninstallTargetIdentity& target,
+                         const PlatformContext& context) {
+  const std::string data = Detail::appFolder(Detail::AppFolderBase::data, context);
+  if (data.empty() || !target.verifiedResidualPaths.contains(pathN)) {
+    return false;
+  }
+  const std::string dataN = normalize(data);
+  const std::string name = Path::lastComponent(pathN);
+  if (Path::deletingLastComponent(pathN) == dataN + "/applications") {
+    return name.ends_with(".desktop");
+  }
+  return Path::isStrictlyUnder(pathN, dataN + "/icons") &&
+         (name.ends_with(".png") || name.ends_with(".svg") || name.ends_with(".xpm"));
+}
+
+// A snap's data folder ~/snap/<name>, for the snap mounted at /snap/<name>.
+bool isSnapData(const std::string& pathN, const std::string& appN, const PlatformContext& context) {
+  const std::string mounts = normalize(context.systemPath("/snap"));
+  if (Path::deletingLastComponent(appN) != mounts) {
+    return false;
+  }
+  const std::string name = Path::lastComponent(appN);
+  return SnapInstallations::isValidInstanceName(name) &&
+         pathN == normalize(Path::appendingComponent(context.homeDirectory, "snap/" + name));
+}
+
 }  // namespace
 
 bool isContainerPath(std::string_view path, const PlatformContext& context) {
@@ -272,11 +341,16 @@ bool isSafeForUninstall(std::string_view path, const UninstallTargetIdentity& ta
   const std::string appN =
       target.originalAppPath.empty() ? std::string() : normalize(target.originalAppPath);
   if (!appN.empty()) {
+    const bool isBundle = Text::lowercased(appN).ends_with(".app");
     if (pathN == appN) {
-      return Text::lowercased(pathN).ends_with(".app");
+      return isBundle || isMovableDesktopApp(pathN, context);
     }
     if (Path::isStrictlyUnder(pathN, appN)) {
-      return Text::lowercased(appN).ends_with(".app");
+      return isBundle;
+    }
+    if (!isBundle &&
+        (isOwnLauncherOrIcon(pathN, target, context) || isSnapData(pathN, appN, context))) {
+      return true;
     }
   }
   if (isAppBundlePath(pathN) || underApplicationsTree(pathN, context) ||

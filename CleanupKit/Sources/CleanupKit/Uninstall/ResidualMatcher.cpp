@@ -264,6 +264,53 @@ void offerExactCandidates(const InstalledApp& app, const PlatformContext& contex
   }
 }
 
+// What the desktop's applications keep outside the XDG folders named by their desktop id: a
+// Flatpak's ~/.var/app/<application id>, a snap's ~/snap/<name>, and the launcher and icons a
+// home install or an AppImage put into the data folder.
+void offerSourceData(const InstalledApp& app, const PlatformContext& context,
+                     RowCollector& collector) {
+  const std::string& home = context.homeDirectory;
+  const AppSource& source = app.source;
+  if (source.kind == AppSourceKind::flatpak && Detail::isPlainComponent(source.flatpakId)) {
+    collector.offer(Path::appendingComponent(home, ".var/app/" + source.flatpakId),
+                    ResidualKind::containers, "沙盒容器 · 默认保留");
+  }
+  if (source.kind == AppSourceKind::snap && Detail::isPlainComponent(source.reference)) {
+    collector.offer(Path::appendingComponent(home, "snap/" + source.reference),
+                    ResidualKind::containers, "沙盒容器 · 默认保留");
+  }
+  if (source.kind != AppSourceKind::appImage && source.kind != AppSourceKind::homeInstall) {
+    return;
+  }
+  const std::string data = Detail::appFolder(AppFolderBase::data, context);
+  if (data.empty()) {
+    return;
+  }
+  if (Path::isStrictlyUnder(source.desktopEntryPath,
+                            Path::appendingComponent(data, "applications"))) {
+    collector.offer(source.desktopEntryPath, ResidualKind::other, "关联文件 · 默认保留");
+  }
+  if (Path::isStrictlyUnder(app.icon, data)) {
+    collector.offer(app.icon, ResidualKind::other, "关联文件 · 默认保留");
+  }
+  if (!Detail::isPlainComponent(app.icon)) {
+    return;
+  }
+  // The theme icons it installed: icons/hicolor/<size>/apps/<name>.<png|svg|xpm>.
+  const std::string hicolor = Path::appendingComponent(data, "icons/hicolor");
+  const Result<std::vector<std::string>> sizes = FileSystem::contentsOfDirectory(hicolor);
+  for (const std::string& size : sizes ? *sizes : std::vector<std::string>{}) {
+    for (const char* extension : {".png", ".svg", ".xpm"}) {
+      const std::string icon =
+          Path::appendingComponent(hicolor, size + "/apps/" + app.icon + extension);
+      if (FileSystem::exists(icon) &&
+          !FileSystem::isSymbolicLink(Path::appendingComponent(hicolor, size))) {
+        collector.offer(icon, ResidualKind::other, "关联文件 · 默认保留");
+      }
+    }
+  }
+}
+
 // False when the scan was cancelled.
 bool scanRoots(const InstalledApp& app, ResidualMatchSensitivity sensitivity,
                const PlatformContext& context, const CancellationCheck& isCancelled,
@@ -325,6 +372,7 @@ std::vector<ResidualItem> findResiduals(const InstalledApp& app,
   const std::string& home = context.homeDirectory;
   RowCollector collector(app);
   offerExactCandidates(app, context, collector);
+  offerSourceData(app, context, collector);
   for (const std::string& path :
        AppOwnership::channelRelatedPaths(app.bundleIdentifier, app.path, home)) {
     collector.offer(path, ResidualKind::support, channelNote);

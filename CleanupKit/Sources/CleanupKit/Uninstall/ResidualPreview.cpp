@@ -3,6 +3,7 @@
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/Apps/AppLocator.hpp>
 #include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/ResidualPreview.hpp>
 
 namespace corvane::ResidualPreview {
@@ -23,8 +24,10 @@ std::vector<ResidualItem> findResiduals(
     const ResidualMatcher::CancellationCheck& isCancelled, const PlatformContext& context) {
   std::vector<ResidualItem> rows =
       ResidualMatcher::findResiduals(app, ResidualMatchSensitivity::enhanced, isCancelled, context);
-  const auto isContainer = [](const ResidualItem& row) {
-    return row.kind == ResidualKind::containers;
+  // Sandbox containers of the Library; a Flatpak's or a snap's own data folder is its
+  // application's by name and needs no ownership verdict.
+  const auto isContainer = [&context](const ResidualItem& row) {
+    return row.kind == ResidualKind::containers && PathGate::isContainerPath(row.path, context);
   };
   if (std::none_of(rows.begin(), rows.end(), isContainer)) {
     return rows;

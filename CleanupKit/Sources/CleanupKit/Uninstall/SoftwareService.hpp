@@ -37,6 +37,7 @@
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>
 #include <CleanupKit/Model/ScanJourney.hpp>
+#include <CleanupKit/Uninstall/ManagedAppRemoval.hpp>
 #include <CleanupKit/Uninstall/ResidualItem.hpp>
 #include <CleanupKit/Uninstall/SoftwareAIPreviewAction.hpp>
 #include <CleanupKit/Uninstall/SoftwareListKind.hpp>
@@ -257,6 +258,14 @@ class SoftwareService {
   // main thread; nothing else is published. A service destroyed meanwhile cancels the rest of
   // the run and calls nothing.
   void uninstall(const InstalledApp& app, const std::vector<ResidualItem>& items,
+                 bool forceQuitIfNeeded, UninstallExecutor& executor,
+                 std::function<void(CleanupResult)> completion);
+  // The same for an application whose source removes it (a package, a Flatpak, a snap): when
+  // its own row is among the kept rows, `removal` carries out `plan` first; the data rows move
+  // to the Trash only once the application is gone, else each is reported preserved. A removed
+  // application counts as cleaned under its path, which is not a Trash path.
+  void uninstall(const InstalledApp& app, const std::vector<ResidualItem>& items,
+                 const RemovalPlan& plan, std::shared_ptr<const ManagedAppRemoval> removal,
                  bool forceQuitIfNeeded, UninstallExecutor& executor,
                  std::function<void(CleanupResult)> completion);
   // The Trash item for one preview row of `app`: category `temp`, risk `caution` as refined by

@@ -5,9 +5,12 @@
 #include <CleanupKit/Apps/AppBundle.hpp>
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/Apps/AppOwnership.hpp>
+#include <CleanupKit/Apps/ApplicationRoots.hpp>
+#include <CleanupKit/Apps/LinuxAppCatalog.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/UninstallExecutor.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 namespace corvane {
 namespace {
@@ -32,6 +35,16 @@ std::optional<std::string> reportedIdentifier(const std::string& bundlePath) {
   return AppBundle::declaredIdentifier(bundlePath).value_or(AppOwnership::bundleStem(bundlePath));
 }
 
+// A desktop application's file or folder is still the one listed under the identifier the
+// preview showed.
+bool isStillListed(const std::string& path, const std::string& identifier,
+                   const PlatformContext& context) {
+  const std::optional<InstalledApp> listed = LinuxAppCatalog::load(
+      path, false, 0, SizeEnvironment::forContext(context),
+      LinuxAppCatalog::Sources::forContext(context, UserDefaults::standard()), {}, context);
+  return listed && listed->bundleIdentifier == identifier && listed->canTrashAppBundle;
+}
+
 }  // namespace
 
 UninstallExecutor::MoveOutcome UninstallExecutor::trashUserLevel(
@@ -51,13 +64,15 @@ UninstallExecutor::MoveOutcome UninstallExecutor::trashUserLevel(
     return Unexpected(RouteError(refusal(snapshot, resolved, target)));
   }
   const bool isBundle = PathGate::normalize(path) == PathGate::normalize(target.originalAppPath);
-  if (isBundle) {
+  if (isBundle && ApplicationRoots::hasAppExtension(target.originalAppPath)) {
     if (snapshot.item.kind != S_IFDIR) {
       return fail(Failure::identityChanged, path);
     }
     if (!target.bundleID.starts_with("unknown.") && reportedIdentifier(path) != target.bundleID) {
       return fail(Failure::identityChanged, path);
     }
+  } else if (isBundle && !isStillListed(path, target.bundleID, context)) {
+    return fail(Failure::identityChanged, path);
   }
   if (Boundary::Outcome<void> valid = Boundary::validate(snapshot); !valid) {
     return Unexpected(RouteError(std::move(valid).error()));

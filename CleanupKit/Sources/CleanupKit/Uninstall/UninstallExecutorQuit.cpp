@@ -16,14 +16,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The process runs as this user a program inside the bundle (`prefix` ends in "/").
+// The process runs as this user a program inside the bundle, or the application's program file
+// itself (`prefix` ends in "/").
 bool runsFromBundle(std::string_view procRoot, std::int32_t pid, const std::string& prefix) {
   const std::optional<uid_t> owner = ProcFs::owner(procRoot, pid);
   if (!owner || *owner != ::getuid()) {
     return false;
   }
   const std::optional<std::string> executable = ProcFs::executablePath(procRoot, pid);
-  return executable && PathGate::normalize(*executable).starts_with(prefix);
+  if (!executable) {
+    return false;
+  }
+  // An AppImage or a single program file runs as itself.
+  const std::string normalized = PathGate::normalize(*executable);
+  return normalized.starts_with(prefix) || normalized + "/" == prefix;
 }
 
 // The matching processes, each pinned before it is checked again, so the pid checked is the

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/PropertyList.hpp>
+#include <TestSupport/PropertyListFixtures.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -115,6 +117,49 @@ TEST(PropertyListTests, DeepNestingIsRefusedBeforeParsingInBothForms) {
     ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed->kind(), PropertyValue::Kind::array);
   }
+}
+
+// The parser copies an object for every reference to it, so what is bounded is the size of the
+// list with every reference followed, not the size of the file.
+TEST(PropertyListTests, ListsThatExpandBeyondTheNodeBudgetAreRefused) {
+  std::string manyElements = "<plist><array>";
+  for (int element = 0; element < 200'001; ++element) {
+    manyElements += "<true/>";
+  }
+  manyElements += "</array></plist>";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } refused[] = {
+      {"shared references, 2^25 nodes from 150 bytes", testing::sharedReferencePropertyList(24)},
+      {"shared references just over the budget", testing::sharedReferencePropertyList(17)},
+      {"more elements than the budget", manyElements},
+  };
+  for (const auto& [name, bytes] : refused) {
+    const Result<PropertyValue> parsed = PropertyList::parse(bytes);
+    ASSERT_FALSE(parsed) << name;
+    EXPECT_EQ(parsed.error().domain, PropertyList::errorDomain) << name;
+    EXPECT_EQ(parsed.error().message, "not a property list") << name;
+  }
+
+  // Shared references within the budget read as the tree they stand for.
+  const Result<PropertyValue> shared = PropertyList::parse(testing::sharedReferencePropertyList(8));
+  ASSERT_TRUE(shared) << shared.error().message;
+  const PropertyValue* level = shared->member("Label");
+  for (int depth = 0; depth < 8; ++depth) {
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->array()->size(), 2U);
+    EXPECT_EQ(level->array()->front(), level->array()->back());
+    level = &level->array()->front();
+  }
+  ASSERT_NE(level->string(), nullptr);
+  EXPECT_EQ(*level->string(), "x");
+}
+
+TEST(PropertyListTests, BundleInfoRefusesAnExpandingInfoPlist) {
+  const testing::TemporaryDirectory root;
+  root.writeFile("Bomb.app/Contents/Info.plist", testing::sharedReferencePropertyList(24));
+  EXPECT_FALSE(BundleInfo::infoDictionary(root / "Bomb.app"));
 }
 
 TEST(PropertyListTests, RejectsTextThatIsNotAPropertyList) {

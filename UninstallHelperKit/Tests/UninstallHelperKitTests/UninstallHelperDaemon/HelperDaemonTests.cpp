@@ -13,12 +13,15 @@
 #include <sys/stat.h>
 
 #include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/Eventually.hpp>
+#include <TestSupport/ForkedCheck.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 #include <UninstallHelperCore/UninstallEngine.hpp>
 #include <UninstallHelperCore/UninstallResult.hpp>
 
 #include "DaemonHarness.hpp"
 #include "HelperFixtures.hpp"
+#include "TaskLimit.hpp"
 
 namespace corvane {
 namespace {
@@ -487,6 +490,120 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
   }
   EXPECT_TRUE(harness.listener().lifecycle().exitDeadline().has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s);
+}
+
+// Opens connections from the same process until `count` are held and greets each: how many
+// greetings were answered. The helper closes a connection it turns away, so its greeting is not.
+std::string holdGreetedConnections(const std::string& socketPath, int count,
+                                   std::vector<HelperConnection>& held, int& answered) {
+  for (int index = 0; index < count; ++index) {
+    auto connection = HelperConnection::open(socketPath);
+    if (!connection) {
+      return "cannot connect";
+    }
+    answered += connection->hello(testing::validChallenge) ? 1 : 0;
+    held.push_back(std::move(*connection));
+  }
+  return {};
+}
+
+// One session thread per held connection once made a user able to start threads until the
+// helper's task limit stopped it and the failed start ended the helper with every session.
+TEST(HelperDaemonTests, AConnectionFloodUnderATaskLimitIsTurnedAwayAndTheHelperServesOn) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a task limit needs root";
+  }
+  std::optional<testing::TaskLimit> limit = testing::TaskLimit::create(32);
+  if (!limit) {
+    GTEST_SKIP() << "no pids control group can be made here";
+  }
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  harness.startInChildProcess([&] { return limit->join(); });
+
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    std::vector<HelperConnection> held;
+    int answered = 0;
+    if (std::string failed = holdGreetedConnections(harness.socketPath(), 300, held, answered);
+        !failed.empty()) {
+      return failed;
+    }
+    return answered == 3 ? "" : std::to_string(answered) + " greetings answered, not 3";
+  }));
+  // Once the flood's sessions have ended, the same user moves a bundle.
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    std::string moved;
+    const bool served = testing::eventually([&] {
+      moved = moveBundle(harness.socketPath(), fixture, "Viewer.app");
+      return moved != "no greeting";
+    });
+    return served && moved == "moved" ? "" : moved;
+  }));
+  EXPECT_EQ(harness.stopChildProcess(), "");
+  EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
+}
+
+TEST(HelperDaemonTests, SessionsAreLimitedInAllAndForEachUser) {
+  constexpr uid_t otherUser = testing::UnprivilegedChild::uid - 1;
+  const MoveFixture fixture;
+  const std::string otherHome = fixture.root().makeFolder("other-home");
+  ASSERT_EQ(::chown(otherHome.c_str(), otherUser, otherUser), 0);
+  DaemonHarness harness(fixture);
+  harness.configuration.sessionLimits.total = 4;
+  harness.configuration.sessionLimits.perUser = 3;
+  harness.configuration.userLookup =
+      [&](std::uint32_t uid) -> std::optional<UninstallHelperCaller::UserRecord> {
+    if (uid == MoveFixture::user || uid == otherUser) {
+      return UninstallHelperCaller::UserRecord{uid, uid == otherUser ? otherHome : fixture.home()};
+    }
+    return std::nullopt;
+  };
+  harness.start();
+  // The kernel records the connecting process's effective user with each connection, so one
+  // client process connects as either user in turn.
+  const testing::ForkedCheckResult checked = testing::runForkedCheck(
+      [] { return std::string(); },
+      [&]() -> std::string {
+        std::vector<HelperConnection> held;
+        std::string report;
+        const auto greetAs = [&](uid_t user, int count, int expected, const char* what) {
+          int answered = 0;
+          if (::seteuid(0) != 0 || ::seteuid(user) != 0) {
+            report += "cannot become user " + std::to_string(user) + "; ";
+            return;
+          }
+          if (std::string failed =
+                  holdGreetedConnections(harness.socketPath(), count, held, answered);
+              !failed.empty() || answered != expected) {
+            report += std::string(what) + ": " + std::to_string(answered) + " answered; ";
+          }
+        };
+        greetAs(MoveFixture::user, 4, 3, "a user beyond its limit");
+        greetAs(otherUser, 1, 1, "another user while the first is at its limit");
+        greetAs(otherUser, 1, 0, "a session beyond the limit of all users");
+        return report;
+      });
+  EXPECT_TRUE(checked.passed) << checked.report;
+}
+
+TEST(HelperDaemonTests, ASessionEndsAtItsLifetimeHoweverOftenItGreets) {
+  const MoveFixture fixture;
+  DaemonHarness harness(fixture);
+  harness.configuration.sessionLimits.lifetime = std::chrono::minutes(10);
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto connection = HelperConnection::open(harness.socketPath());
+    if (!connection || !connection->hello(testing::validChallenge)) {
+      return "no greeting";
+    }
+    harness.clock().advance(std::chrono::minutes(9));
+    if (!connection->hello(testing::validChallenge)) {
+      return "no greeting within the lifetime";
+    }
+    harness.clock().advance(std::chrono::minutes(1));
+    return connection->hello(testing::validChallenge) ? "a greeting after the lifetime" : "";
+  }));
 }
 
 TEST(HelperDaemonTests, AnIdleDaemonEndsByItself) {

@@ -180,6 +180,7 @@ void DaemonListener::serve(int descriptor) {
             send(session.hello(message));
           } else if constexpr (std::is_same_v<Message, UninstallHelperMessage::AuthorizeCall>) {
             session.authorize(
+                message,
                 [&] { return peerHungUp(descriptor) || timeLeft() <= Clock::Duration::zero(); },
                 send);
           } else {

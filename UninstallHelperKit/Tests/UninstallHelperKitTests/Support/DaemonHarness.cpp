@@ -212,15 +212,16 @@ std::optional<UninstallHelperMessage::HelloReply> HelperConnection::hello(
   return reply ? std::optional(*reply) : std::nullopt;
 }
 
-std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::authorize() {
-  if (!sendAuthorize()) {
+std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::authorize(
+    const UninstallHelperMessage::Bytes& request) {
+  if (!sendAuthorize(request)) {
     return std::nullopt;
   }
   return readAuthorizeReply();
 }
 
-bool HelperConnection::sendAuthorize() {
-  return send(UninstallHelperMessage::AuthorizeCall{});
+bool HelperConnection::sendAuthorize(const UninstallHelperMessage::Bytes& request) {
+  return send(UninstallHelperMessage::AuthorizeCall{request});
 }
 
 std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::readAuthorizeReply() {

@@ -94,11 +94,12 @@ class HelperConnection {
   // Each call and its reply; nothing when the helper closed the connection or broke the framing.
   [[nodiscard]] std::optional<UninstallHelperMessage::HelloReply> hello(
       const std::string& challenge);
-  [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> authorize();
+  [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> authorize(
+      const UninstallHelperMessage::Bytes& request);
   [[nodiscard]] std::optional<UninstallHelperMessage::MoveReply> move(
       const UninstallHelperMessage::Bytes& request, const UninstallHelperMessage::Bytes& grant);
   // Sends an authorization or a move without waiting for its reply.
-  [[nodiscard]] bool sendAuthorize();
+  [[nodiscard]] bool sendAuthorize(const UninstallHelperMessage::Bytes& request);
   [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> readAuthorizeReply();
   [[nodiscard]] bool sendMove(const UninstallHelperMessage::Bytes& request,
                               const UninstallHelperMessage::Bytes& grant);

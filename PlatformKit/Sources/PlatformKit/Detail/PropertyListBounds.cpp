@@ -148,8 +148,7 @@ std::size_t endOfSpecialMarkup(std::string_view text, std::size_t position) {
 // Element nesting of XML text; the plist and container elements around the deepest value count
 // as levels too, so the allowance is two more than the container depth. Every element counts as a
 // node, the plist element and keys included, which errs on the safe side.
-PropertyListBounds measureXml(std::string_view text, int maximumDepth,
-                              std::uint64_t maximumNodes) {
+PropertyListBounds measureXml(std::string_view text, int maximumDepth, std::uint64_t maximumNodes) {
   const long allowed = static_cast<long>(maximumDepth) + 2;
   long depth = 0;
   std::uint64_t elements = 0;
@@ -160,7 +159,8 @@ PropertyListBounds measureXml(std::string_view text, int maximumDepth,
             ? endOfSpecialMarkup(text, position)
             : text.find('>', position);
     if (end == std::string_view::npos) {
-      return PropertyListBounds::within;  // unterminated: the parser refuses it without going deeper
+      // Unterminated: the parser refuses it without going deeper.
+      return PropertyListBounds::within;
     }
     const std::string_view tag = text.substr(position, end - position + 1);
     if (tag.starts_with("</")) {

@@ -26,6 +26,7 @@ TEST(OllamaModelFailureTests, EachCaseShowsItsKeyWithoutTheStatus) {
       {OllamaModelFailure::of(Kind::runtimeChecksum), "settings.local_checksum_failed"},
       {OllamaModelFailure::of(Kind::runtimeInstall), "settings.local_runtime_failed"},
       {OllamaModelFailure::of(Kind::runtimeStart), "settings.local_service_failed"},
+      {OllamaModelFailure::of(Kind::foreignServer), "settings.local_foreign_server"},
   };
   for (const auto& [failure, key] : cases) {
     EXPECT_EQ(failure.message(keysOnly.localizer), key) << key;

@@ -76,6 +76,54 @@ TEST(PetArchiveExtractorTests, EntryPathsThatCouldLeaveTheFolderAreRefusedBefore
   }
 }
 
+// Every level of an entry path costs work on the way down and in every later walk of the tree: a
+// path of 1,500 levels in a few kilobytes once used up the whole import time.
+TEST(PetArchiveExtractorTests, EntryPathsDeeperOrLongerThanAnyPackNeedsAreRefusedAtOnce) {
+  const auto nested = [](int levels, const std::string& last) {
+    std::string path;
+    for (int level = 1; level < levels; ++level) {
+      path += "a/";
+    }
+    return path + last;
+  };
+  // Components of 200 bytes (file names stay short of the system's limit) joined to `length`.
+  const auto longPath = [](std::size_t length) {
+    std::string path;
+    while (path.size() + 201 < length) {
+      path += std::string(200, 'x') + "/";
+    }
+    return path + std::string(length - path.size(), 'y');
+  };
+  const struct {
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {nested(16, "f.txt"), true},    {nested(17, "f.txt"), false},   {nested(16, "folder/"), true},
+      {nested(17, "folder/"), false}, {nested(1500, "f.txt"), false}, {longPath(1024), true},
+      {longPath(1025), false},
+  };
+  for (const auto& [name, accepted] : cases) {
+    Extraction extraction;
+    ZipFixture zip(extraction.zip());
+    zip.file("ok.txt", "fine");
+    if (name.ends_with('/')) {
+      zip.folder(name);
+    } else {
+      zip.file(name, "x");
+    }
+    zip.write();
+    // A short deadline: a refusal must come from the path, not from running out of time.
+    const auto outcome =
+        extraction.run({}, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    const std::string label = std::to_string(name.size()) + " bytes: " + name.substr(0, 40);
+    if (accepted) {
+      EXPECT_TRUE(outcome.hasValue()) << label;
+    } else {
+      expectRefused(outcome, PetPackError::unzipFailed, extraction.destination, label);
+    }
+  }
+}
+
 TEST(PetArchiveExtractorTests, FoldersAndFilesArriveWithPrivateModesOnly) {
   Extraction extraction;
   ZipFixture(extraction.zip())

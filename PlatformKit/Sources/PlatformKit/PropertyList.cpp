@@ -7,6 +7,7 @@
 #include <PlatformKit/Detail/PropertyListBounds.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
+#include <PlatformKit/Text.hpp>
 
 namespace corvane::PropertyList {
 namespace {
@@ -61,6 +62,10 @@ Result<PropertyValue> convertDictionary(plist_t node, int depth, NodeBudget& bud
     if (child == nullptr) {
       return PropertyValue(std::move(members));
     }
+    // Texts are UTF-8 everywhere else; a list that is not cannot be written back or shown.
+    if (key && !Text::isValidUTF8(key.get())) {
+      return Unexpected(notAPropertyList());
+    }
     // The key is a node of its own to the parser.
     if (!budget.take()) {
       return Unexpected(notAPropertyList());
@@ -101,14 +106,19 @@ Result<PropertyValue> convert(plist_t node, int depth, NodeBudget& budget) {
       plist_get_real_val(node, &value);
       return PropertyValue(value);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+      // Read in place with its length: the copying accessor aborts on a text holding U+0000.
+      std::uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      std::string value = text != nullptr ? std::string(text, length) : std::string();
+      if (!Text::isValidUTF8(value)) {
+        return Unexpected(notAPropertyList());
+      }
+      return PropertyValue(std::move(value));
+    }
     case PLIST_KEY: {
       char* raw = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING) {
-        plist_get_string_val(node, &raw);
-      } else {
-        plist_get_key_val(node, &raw);
-      }
+      plist_get_key_val(node, &raw);
       const Malloced<char> text(raw);
       return PropertyValue(std::string(text ? text.get() : ""));
     }

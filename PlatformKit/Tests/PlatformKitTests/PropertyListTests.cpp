@@ -162,6 +162,48 @@ TEST(PropertyListTests, BundleInfoRefusesAnExpandingInfoPlist) {
   EXPECT_FALSE(BundleInfo::infoDictionary(root / "Bomb.app"));
 }
 
+// A binary list {key: value} whose two objects are given as their encoded bytes.
+std::string binaryPair(const std::string& key, const std::string& value) {
+  std::string bytes = "bplist00";
+  const auto dictionary = static_cast<char>(bytes.size());
+  bytes += std::string("\xD1\x01\x02", 3);
+  const auto keyAt = static_cast<char>(bytes.size());
+  bytes += key;
+  const auto valueAt = static_cast<char>(bytes.size());
+  bytes += value;
+  const auto table = static_cast<char>(bytes.size());
+  bytes += {dictionary, keyAt, valueAt};
+  bytes += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x03" +
+           std::string(8, '\0') + std::string(7, '\0') + table;
+  return bytes;
+}
+
+// The parser aborts the whole process when asked for a text holding U+0000, and a text that is
+// not UTF-8 can be neither shown nor written back: such lists are refused like any broken one.
+TEST(PropertyListTests, TextsHoldingANullCharacterOrNotUtf8AreRefused) {
+  const std::string ascii(std::string("\x53") + "abc");
+  const std::string utf16WithNull("\x62\x00\x63\x00\x00", 5);
+  constexpr char nulInXml[] = "<plist><dict><key>a</key><string>b\0c</string></dict></plist>";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a UTF-16 value holding U+0000", binaryPair(ascii, utf16WithNull)},
+      {"a UTF-16 key holding U+0000", binaryPair(utf16WithNull, ascii)},
+      {"an XML text holding a NUL byte", std::string(nulInXml, sizeof nulInXml - 1)},
+      {"an XML key that is not UTF-8", "<plist><dict><key>\xFF</key><true/></dict></plist>"},
+      {"an XML text that is not UTF-8", "<plist><array><string>\xC3</string></array></plist>"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    const Result<PropertyValue> parsed = PropertyList::parse(bytes);
+    ASSERT_FALSE(parsed) << name;
+    EXPECT_EQ(parsed.error().message, "not a property list") << name;
+  }
+  const Result<PropertyValue> plain = PropertyList::parse(binaryPair(ascii, ascii));
+  ASSERT_TRUE(plain) << plain.error().message;
+  EXPECT_EQ(plain->stringMember("abc"), "abc");
+}
+
 TEST(PropertyListTests, RejectsTextThatIsNotAPropertyList) {
   for (const std::string_view bad :
        {std::string_view(), std::string_view("plain text"), std::string_view("bplist00\x01\x02"),

@@ -66,6 +66,42 @@ std::optional<Container> containerAt(std::string_view bytes, std::uint64_t offse
   return container;
 }
 
+// A UTF-16 string object (marker 0x6_) at `offset` that holds the character U+0000: the parser
+// cannot hand such a text out and aborts the process instead.
+bool isStringWithNullCharacter(std::string_view bytes, std::uint64_t offset, bool& malformed) {
+  const std::optional<std::uint64_t> marker = readNumber(bytes, offset, 1);
+  if (!marker || (*marker >> 4) != 0x6) {
+    return false;
+  }
+  std::uint64_t units = *marker & 0x0F;
+  std::uint64_t first = offset + 1;
+  if (units == 0x0F) {
+    const std::optional<std::uint64_t> sizeMarker = readNumber(bytes, offset + 1, 1);
+    if (!sizeMarker || (*sizeMarker >> 4) != 0x1 || (*sizeMarker & 0x0F) > 3) {
+      malformed = true;
+      return false;
+    }
+    const std::uint64_t width = std::uint64_t{1} << (*sizeMarker & 0x0F);
+    const std::optional<std::uint64_t> count = readNumber(bytes, offset + 2, width);
+    if (!count) {
+      malformed = true;
+      return false;
+    }
+    units = *count;
+    first = offset + 2 + width;
+  }
+  if (first > bytes.size() || units > (bytes.size() - first) / 2) {
+    malformed = true;
+    return false;
+  }
+  for (std::uint64_t unit = 0; unit < units; ++unit) {
+    if (bytes[first + 2 * unit] == '\0' && bytes[first + 2 * unit + 1] == '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
 PropertyListBounds measureBinary(std::string_view bytes, int maximumDepth,
                                  std::uint64_t maximumNodes) {
   if (bytes.size() < binaryMagic.size() + trailerSize) {
@@ -99,6 +135,9 @@ PropertyListBounds measureBinary(std::string_view bytes, int maximumDepth,
       return PropertyListBounds::malformed;
     }
     bool malformed = false;
+    if (isStringWithNullCharacter(bytes, *offset, malformed) || malformed) {
+      return PropertyListBounds::malformed;
+    }
     const std::optional<Container> container = containerAt(bytes, *offset, malformed);
     if (malformed) {
       return PropertyListBounds::malformed;
@@ -184,6 +223,10 @@ PropertyListBounds measurePropertyList(std::string_view bytes, int maximumDepth,
                                        std::uint64_t maximumNodes) {
   if (bytes.starts_with(binaryMagic)) {
     return measureBinary(bytes, maximumDepth, maximumNodes);
+  }
+  // No XML document holds a NUL byte, and the parser aborts on a text that does.
+  if (bytes.find('\0') != std::string_view::npos) {
+    return PropertyListBounds::malformed;
   }
   return measureXml(bytes, maximumDepth, maximumNodes);
 }

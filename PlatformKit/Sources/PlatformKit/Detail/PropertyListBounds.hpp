@@ -14,7 +14,7 @@ enum class PropertyListBounds {
   within,
   tooDeep,   // containers (arrays, dictionaries, sets) nest more than the depth allows
   tooLarge,  // more nodes than the budget once every reference is followed
-  malformed  // too broken to measure
+  malformed  // too broken to measure, or holding a NUL character the parser cannot hand out
 };
 
 // Measures `bytes` against `maximumDepth` and `maximumNodes`. Binary lists ("bplist00") are walked

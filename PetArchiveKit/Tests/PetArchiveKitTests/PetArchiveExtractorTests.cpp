@@ -1,6 +1,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -10,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <PetArchiveKit/PetArchiveExtractor.hpp>
+#include <TestSupport/SeededFuzzing.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -274,6 +278,54 @@ TEST(PetArchiveExtractorTests, AnExistingLinkInTheDestinationIsNotFollowed) {
   ASSERT_FALSE(outcome.hasValue());
   EXPECT_TRUE(contents(outside).empty());
   EXPECT_TRUE(contents(extraction.destination).empty());
+}
+
+// A pack is any archive a user was handed. Mutations of small packs are extracted or refused;
+// an extraction leaves only plain files and folders inside the destination, and a refusal
+// leaves it empty.
+TEST(PetArchiveExtractorTests, MutatedArchivesAreExtractedCleanlyOrRefusedLeavingNothing) {
+  const TemporaryDirectory scratch;
+  const auto archive = [&](const std::function<void(ZipFixture&)>& fill) {
+    const std::string path = scratch / "seed.zip";
+    ZipFixture zip(path);
+    fill(zip);
+    zip.write();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<std::string> corpus = {
+      archive([](ZipFixture& zip) {
+        zip.folder("knight/")
+            .file("knight/pet.json", R"({"id":"knight","displayName":"Knight"})")
+            .file("knight/spritesheet.png", testing::pngHeader(64, 64), true);
+      }),
+      archive([](ZipFixture& zip) {
+        zip.file("pet.json", std::string(3000, 'p')).file("a/b/c.txt", "hello", true);
+      }),
+  };
+  const std::string zipPath = scratch / "pack.zip";
+  int round = 0;
+  testing::fuzz(
+      corpus,
+      [&](std::string_view input) {
+        scratch.writeFile("pack.zip", input);
+        const std::string destination = scratch.makeFolder("out" + std::to_string(round++), 0700);
+        const auto outcome = PetArchiveExtractor::extract(zipPath, destination, later());
+        for (const auto& item : fs::recursive_directory_iterator(destination)) {
+          const auto status = fs::symlink_status(item.path());
+          EXPECT_TRUE(outcome.hasValue()) << "left behind: " << item.path();
+          EXPECT_TRUE(fs::is_regular_file(status) || fs::is_directory(status)) << item.path();
+        }
+        // Nothing landed beside the destination.
+        for (const auto& item : fs::directory_iterator(scratch.path())) {
+          const std::string name = item.path().filename().string();
+          EXPECT_TRUE(name == "seed.zip" || name == "pack.zip" ||
+                      item.path().string() == destination)
+              << name;
+        }
+        fs::remove_all(destination);
+      },
+      0xC0FFEE, 20'000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <PlatformKit/BundleInfo.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <TestSupport/PropertyListFixtures.hpp>
+#include <TestSupport/SeededFuzzing.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -160,6 +161,32 @@ TEST(PropertyListTests, BundleInfoRefusesAnExpandingInfoPlist) {
   const testing::TemporaryDirectory root;
   root.writeFile("Bomb.app/Contents/Info.plist", testing::sharedReferencePropertyList(24));
   EXPECT_FALSE(BundleInfo::infoDictionary(root / "Bomb.app"));
+}
+
+// Property lists come from any bundle on the machine. Mutations of real lists in both forms are
+// read or refused, never more; whatever is read writes back and reads again.
+TEST(PropertyListTests, MutatedListsAreReadOrRefusedAndWhatIsReadWritesBack) {
+  const PropertyValue editor = PropertyList::parse(infoPlist).value();
+  const std::vector<std::string> corpus = {
+      std::string(infoPlist),
+      PropertyList::serialize(editor, PropertyList::Format::binary).value(),
+      testing::sharedReferencePropertyList(6),
+      nestedBinaryList(12),
+      nestedXmlList(12),
+  };
+  const testing::FuzzRun run = testing::fuzz(corpus, [](std::string_view input) {
+    const Result<PropertyValue> parsed = PropertyList::parse(input);
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().domain, PropertyList::errorDomain);
+      return;
+    }
+    const Result<std::string> written =
+        PropertyList::serialize(*parsed, PropertyList::Format::binary);
+    ASSERT_TRUE(written) << written.error().message;
+    const Result<PropertyValue> reread = PropertyList::parse(*written);
+    EXPECT_TRUE(reread) << reread.error().message;
+  });
+  EXPECT_GT(run.inputs, corpus.size());
 }
 
 // A binary list {key: value} whose two objects are given as their encoded bytes.

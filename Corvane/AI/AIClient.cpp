@@ -8,6 +8,7 @@
 
 #include "AI/AIEndpointPolicy.hpp"
 #include "AI/AIReplyParser.hpp"
+#include "AI/LocalServerOwner.hpp"
 #include "AI/TovikActionParser.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Localization/L10n.hpp"
@@ -240,6 +241,10 @@ Expected<HttpRequest, AIClientError> makeRequest(const ChatRequest& request,
   Expected<std::string, AIClientError> url = chatURL(endpoint->base);
   if (!url) {
     return Unexpected(url.error());
+  }
+  // The prompt carries the machine's context: never to a local port another account holds.
+  if (LocalServerOwner::of(*url) == LocalServerOwner::Verdict::foreign) {
+    return refuse(Kind::foreignServer);
   }
   HttpRequest http;
   http.method = "POST";

@@ -27,6 +27,10 @@ std::string AIClientError::errorDescription() const {
       return english ? "The base URL or endpoint is not valid." : "Base URL / Endpoint 无效";
     case Kind::emptyResponse:
       return L10n::string("chat.empty_model");
+    case Kind::foreignServer:
+      return english ? "Another account on this computer runs the server at the local endpoint, "
+                       "so nothing was sent to it."
+                     : "本机的另一个账户在本地 Endpoint 上运行着服务，因此没有向它发送任何内容。";
     case Kind::cancelled:
       return english ? "The request was cancelled." : "请求已取消。";
   }

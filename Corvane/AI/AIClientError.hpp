@@ -14,6 +14,8 @@ struct AIClientError {
     notConfigured,
     badURL,
     emptyResponse,
+    // Another account owns the server listening at the local endpoint; nothing was sent.
+    foreignServer,
     // The caller stopped the exchange; not a failure to show.
     cancelled
   };

@@ -15,6 +15,7 @@
 #include "Localization/L10n.hpp"
 #include "Update/AppUpdateController.hpp"
 #include "Update/UpdateArchiveExtractor.hpp"
+#include "Update/UpdateArchiveVersion.hpp"
 #include "Update/UpdateInstaller.hpp"
 #include "Update/UpdateSignature.hpp"
 #include "Update/UpdateURLPolicy.hpp"
@@ -321,6 +322,12 @@ void LinuxUpdateDriver::prepare(std::shared_ptr<Session> session, AppcastItem it
     if (!extracted) {
       removeQuietly(*staging);
       onMain([this, session] { fail(session, textKey("update.error.archive")); });
+      return;
+    }
+    // The feed's version is not signed; the one inside the archive is.
+    if (!UpdateArchiveVersion::mayReplace(*staging, item.item.version, settings.currentVersion)) {
+      removeQuietly(*staging);
+      onMain([this, session] { fail(session, textKey("update.error.version")); });
       return;
     }
     onMain([this, session, folder = *folder, staging = *staging] {

@@ -2,7 +2,8 @@
 // running version, downloads the accepted archive (https only, no redirects, at most the
 // announced length and `maximumArchiveBytes`) into a private download folder, checks its Ed25519
 // signature against the build's public key before anything is unpacked, unpacks a ".zip" beside
-// the user-owned install folder, exchanges it with that folder, and asks for a relaunch. Every
+// the user-owned install folder, checks that the version signed inside it is the one offered and
+// newer than the running one, exchanges it with that folder, and asks for a relaunch. Every
 // step reports to the update controller, which decides; errors carry texts of the string tables.
 //
 // Main thread, except the verification, unpacking and swap, which run on a worker of its own.

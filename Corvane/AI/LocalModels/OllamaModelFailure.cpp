@@ -34,6 +34,8 @@ std::string_view OllamaModelFailure::messageKey() const {
       return textKey("settings.local_runtime_failed");
     case Kind::runtimeChecksum:
       return textKey("settings.local_checksum_failed");
+    case Kind::foreignServer:
+      return textKey("settings.local_foreign_server");
     case Kind::http:
     case Kind::invalidResponse:
     case Kind::interrupted:

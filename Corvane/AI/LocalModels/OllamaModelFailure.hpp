@@ -28,7 +28,9 @@ struct OllamaModelFailure {
     runtimeDownload,
     runtimeChecksum,
     runtimeInstall,
-    runtimeStart
+    runtimeStart,
+    // Another account owns the server listening at the local endpoint; nothing is sent to it.
+    foreignServer
   };
 
   Kind kind = Kind::unavailable;

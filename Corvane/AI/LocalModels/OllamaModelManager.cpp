@@ -7,6 +7,8 @@
 
 #include <PlatformKit/Text.hpp>
 
+#include "AI/LocalServerOwner.hpp"
+
 namespace corvane {
 namespace {
 
@@ -62,6 +64,11 @@ void OllamaModelManager::fetchModels(const std::string& endpoint, CancellationTo
   const auto url = OllamaEndpoint::apiURL(endpoint, "tags");
   if (!url) {
     completion(Unexpected(OllamaRuntimeError::of(url.error())));
+    return;
+  }
+  // Another account's server on a local port is not asked either, so its list is never shown.
+  if (LocalServerOwner::of(*url) == LocalServerOwner::Verdict::foreign) {
+    completion(Unexpected(OllamaRuntimeError::of(Kind::foreignServer)));
     return;
   }
   HttpClient& client = settings_.client != nullptr ? *settings_.client : HttpClient::shared();
@@ -120,6 +127,10 @@ void OllamaModelManager::refresh(const std::string& endpoint, std::function<void
                     state_.catalogUnavailable = false;
                   } else {
                     state_.catalogUnavailable = true;
+                    // The sheet says why this server is not used.
+                    if (outcome.error().is(Kind::foreignServer)) {
+                      state_.failure = outcome.error().failure;
+                    }
                   }
                   state_.isRefreshing = false;
                   publish();

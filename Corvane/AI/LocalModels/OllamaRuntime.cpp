@@ -7,6 +7,7 @@
 #include <PlatformKit/UniqueFd.hpp>
 
 #include "AI/LocalModels/OllamaEndpoint.hpp"
+#include "AI/LocalServerOwner.hpp"
 
 namespace corvane {
 namespace {
@@ -80,6 +81,22 @@ void OllamaRuntime::probe(const std::string& url, const CancellationToken& token
       token);
 }
 
+void OllamaRuntime::finishAnswered(Operation& operation) {
+  switch (LocalServerOwner::of(operation.url)) {
+    case LocalServerOwner::Verdict::notLoopback:
+    case LocalServerOwner::Verdict::own:
+      operation.finish({});
+      return;
+    case LocalServerOwner::Verdict::foreign:
+      operation.finish(Unexpected(OllamaRuntimeError::of(Kind::foreignServer)));
+      return;
+    case LocalServerOwner::Verdict::unknown:
+      // It answered, yet no socket listens there that the kernel can name: not vouched for.
+      operation.finish(Unexpected(OllamaRuntimeError::of(Kind::unavailable)));
+      return;
+  }
+}
+
 void OllamaRuntime::ensureReady(const std::string& endpoint, StageHandler onStage,
                                 std::function<void(Outcome)> completion, CancellationToken token) {
   auto url = OllamaEndpoint::apiURL(endpoint, "tags");
@@ -92,10 +109,15 @@ void OllamaRuntime::ensureReady(const std::string& endpoint, StageHandler onStag
   probe(operation->url, operation->token,
         [this, alive = std::weak_ptr<bool>(alive_), operation](bool ready) {
           if (ready) {
-            operation->finish({});
+            finishAnswered(*operation);
             return;
           }
           if (alive.expired() || operation->endIfCancelled()) {
+            return;
+          }
+          // A port another account holds, even without answering, is never served by us.
+          if (LocalServerOwner::of(operation->url) == LocalServerOwner::Verdict::foreign) {
+            operation->finish(Unexpected(OllamaRuntimeError::of(Kind::foreignServer)));
             return;
           }
           const std::optional<ParsedURL> parsed = ParsedURL::parse(operation->url);
@@ -174,7 +196,7 @@ void OllamaRuntime::awaitServer(const std::shared_ptr<Operation>& operation, int
   probe(operation->url, operation->token,
         [this, alive = std::weak_ptr<bool>(alive_), operation, probesLeft](bool ready) {
           if (ready) {
-            operation->finish({});
+            finishAnswered(*operation);
             return;
           }
           if (alive.expired()) {

@@ -1,8 +1,10 @@
 // Keeps a local model server answering at the configured local endpoint: probes it, finds the
 // server program on the machine or has the installer provide it, starts it for the endpoint's
 // address, waits until it answers, and at quit asks every server it started to stop. A server
-// that already answered (one the user started) is used and never stopped. Everything runs on
-// the main queue; only probes and the installer's archive step work elsewhere.
+// that already answered (one the user started) is used and never stopped, but one on a loopback
+// port is used only when the socket listening there is the user's own or root's: another account
+// may have bound the port first. Everything runs on the main queue; only probes and the
+// installer's archive step work elsewhere.
 #pragma once
 
 #include <chrono>
@@ -61,7 +63,8 @@ class OllamaRuntime {
   // at once when it already does; else only the plain default local endpoint
   // (http, port 11434 given, no base path) gets a server started. Reports `runtimeDownload`
   // before installing and `starting` before starting or awaiting a server. Fails with
-  // `endpoint`, `unavailable`, `runtimeStart`, the installer's error, or cancellation.
+  // `endpoint`, `unavailable`, `runtimeStart`, the installer's error, or cancellation; with
+  // `foreignServer` when the server answering on a loopback port belongs to another account.
   void ensureReady(const std::string& endpoint, StageHandler onStage,
                    std::function<void(Outcome)> completion, CancellationToken token = {});
 
@@ -77,6 +80,8 @@ class OllamaRuntime {
 
   void probe(const std::string& url, const CancellationToken& token,
              std::function<void(bool)> answer);
+  // Ends `operation` now that its URL answered: successfully when the server may be trusted.
+  static void finishAnswered(Operation& operation);
   void startServer(const std::shared_ptr<Operation>& operation, const std::string& executable);
   void awaitServer(const std::shared_ptr<Operation>& operation, int probesLeft);
 

@@ -99,7 +99,10 @@ QString LocalModelsPickerModel::unlistedActiveModel() const {
 }
 
 bool LocalModelsPickerModel::serviceMissing() const {
-  return state().catalogUnavailable && !state().isRefreshing && !state().activeModel;
+  // A port another account holds is not a missing service: no server of our own could start.
+  const bool portTaken =
+      state().failure && state().failure->kind == OllamaModelFailure::Kind::foreignServer;
+  return state().catalogUnavailable && !state().isRefreshing && !state().activeModel && !portTaken;
 }
 
 void LocalModelsPickerModel::refresh() {

@@ -77,7 +77,12 @@ std::vector<std::string_view> split(std::string_view path) {
   }
 }
 
-bool pathIsAcceptable(std::string_view path) {
+bool pathIsAcceptable(std::string_view path, const PetArchiveLimits& limits) {
+  if (path.size() > limits.pathBytes ||
+      static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) >=
+          limits.pathComponents + (path.ends_with('/') ? 1 : 0)) {
+    return false;
+  }
   if (path.find('\0') != path.npos || path.find('\\') != path.npos || path.starts_with('/') ||
       path.starts_with('~') || (path.size() >= 2 && path[1] == ':') ||
       path.find("//") != path.npos) {
@@ -380,7 +385,7 @@ PetPackOutcome<void> extract(const std::string& zipPath, const std::string& dest
       return fail(PetPackError::unzipFailed);
     }
     Entry entry{at, name, kindOf(archive.get(), at, name), facts.crc};
-    if (!pathIsAcceptable(entry.path) ||
+    if (!pathIsAcceptable(entry.path, limits) ||
         (entry.kind != EntryKind::file && entry.kind != EntryKind::directory)) {
       return fail(PetPackError::unzipFailed);
     }

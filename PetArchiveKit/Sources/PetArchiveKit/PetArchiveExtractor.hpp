@@ -21,6 +21,11 @@ struct PetArchiveLimits {
   std::uint64_t imagePixels = 64'000'000;
   std::chrono::duration<double> timeout{45.0};
   std::size_t chunkBytes = 65'536;
+  // A pack is a manifest and a sprite sheet, perhaps in a folder or two; an entry path deeper or
+  // longer than this is refused before anything is done with it, as every level costs work on
+  // the way down and in every later walk.
+  std::size_t pathComponents = 16;
+  std::size_t pathBytes = 1024;
 };
 
 namespace PetArchiveExtractor {

@@ -1,9 +1,11 @@
 #include <string>
+#include <vector>
 
 #include <PetArchiveTestSupport/PetArchiveFixtures.hpp>
 #include <gtest/gtest.h>
 
 #include <PetArchiveKit/ImageHeader.hpp>
+#include <TestSupport/SeededFuzzing.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -29,14 +31,16 @@ std::string box(const std::string& type, const std::string& content) {
   return big32(static_cast<std::uint32_t>(8 + content.size())) + type + content;
 }
 
-TEST(ImageHeaderTests, EachFormatGivesItsSizeFromTheHeader) {
+struct Case {
+  const char* label;
+  std::string bytes;
+  std::optional<ImageSize> expected;
+};
+
+// A header of every format, and a few files that are none.
+std::vector<Case> samples() {
   const std::string fullBoxHead(4, '\0');
-  struct Case {
-    const char* label;
-    std::string bytes;
-    std::optional<ImageSize> expected;
-  };
-  const Case cases[] = {
+  return {
       {"png", testing::pngHeader(1536, 1024), ImageSize{1536, 1024}},
       {"gif", "GIF89a" + little(300, 2) + little(200, 2) + std::string(4, '\0'),
        ImageSize{300, 200}},
@@ -79,12 +83,30 @@ TEST(ImageHeaderTests, EachFormatGivesItsSizeFromTheHeader) {
       {"unknown", "hello world, no image", std::nullopt},
       {"empty", "", std::nullopt},
   };
+}
+
+TEST(ImageHeaderTests, EachFormatGivesItsSizeFromTheHeader) {
   testing::TemporaryDirectory folder;
-  for (const Case& item : cases) {
+  for (const Case& item : samples()) {
     const std::string path = folder.writeFile("image", item.bytes);
     EXPECT_EQ(ImageHeader::read(path), item.expected) << item.label;
   }
   EXPECT_EQ(ImageHeader::read(folder / "missing"), std::nullopt);
+}
+
+// Images come from packs anyone can make: mutated headers of every format give a size or nothing,
+// the same size each time they are read.
+TEST(ImageHeaderTests, MutatedHeadersGiveASizeOrNothing) {
+  std::vector<std::string> corpus;
+  for (const Case& item : samples()) {
+    corpus.push_back(item.bytes);
+  }
+  const testing::TemporaryDirectory folder;
+  const std::string path = folder / "image";
+  testing::fuzz(corpus, [&](std::string_view input) {
+    folder.writeFile("image", input);
+    EXPECT_EQ(ImageHeader::read(path), ImageHeader::read(path));
+  });
 }
 
 }  // namespace

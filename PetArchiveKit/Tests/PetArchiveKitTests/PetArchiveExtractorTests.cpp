@@ -1,6 +1,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -10,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <PetArchiveKit/PetArchiveExtractor.hpp>
+#include <TestSupport/SeededFuzzing.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -73,6 +77,54 @@ TEST(PetArchiveExtractorTests, EntryPathsThatCouldLeaveTheFolderAreRefusedBefore
     // A good entry first: nothing may be written before the bad one is seen.
     ZipFixture(extraction.zip()).file("ok.txt", "fine").file(name, "bad").write();
     expectRefused(extraction.run(), PetPackError::unzipFailed, extraction.destination, name);
+  }
+}
+
+// Every level of an entry path costs work on the way down and in every later walk of the tree: a
+// path of 1,500 levels in a few kilobytes once used up the whole import time.
+TEST(PetArchiveExtractorTests, EntryPathsDeeperOrLongerThanAnyPackNeedsAreRefusedAtOnce) {
+  const auto nested = [](int levels, const std::string& last) {
+    std::string path;
+    for (int level = 1; level < levels; ++level) {
+      path += "a/";
+    }
+    return path + last;
+  };
+  // Components of 200 bytes (file names stay short of the system's limit) joined to `length`.
+  const auto longPath = [](std::size_t length) {
+    std::string path;
+    while (path.size() + 201 < length) {
+      path += std::string(200, 'x') + "/";
+    }
+    return path + std::string(length - path.size(), 'y');
+  };
+  const struct {
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {nested(16, "f.txt"), true},    {nested(17, "f.txt"), false},   {nested(16, "folder/"), true},
+      {nested(17, "folder/"), false}, {nested(1500, "f.txt"), false}, {longPath(1024), true},
+      {longPath(1025), false},
+  };
+  for (const auto& [name, accepted] : cases) {
+    Extraction extraction;
+    ZipFixture zip(extraction.zip());
+    zip.file("ok.txt", "fine");
+    if (name.ends_with('/')) {
+      zip.folder(name);
+    } else {
+      zip.file(name, "x");
+    }
+    zip.write();
+    // A short deadline: a refusal must come from the path, not from running out of time.
+    const auto outcome =
+        extraction.run({}, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    const std::string label = std::to_string(name.size()) + " bytes: " + name.substr(0, 40);
+    if (accepted) {
+      EXPECT_TRUE(outcome.hasValue()) << label;
+    } else {
+      expectRefused(outcome, PetPackError::unzipFailed, extraction.destination, label);
+    }
   }
 }
 
@@ -226,6 +278,54 @@ TEST(PetArchiveExtractorTests, AnExistingLinkInTheDestinationIsNotFollowed) {
   ASSERT_FALSE(outcome.hasValue());
   EXPECT_TRUE(contents(outside).empty());
   EXPECT_TRUE(contents(extraction.destination).empty());
+}
+
+// A pack is any archive a user was handed. Mutations of small packs are extracted or refused;
+// an extraction leaves only plain files and folders inside the destination, and a refusal
+// leaves it empty.
+TEST(PetArchiveExtractorTests, MutatedArchivesAreExtractedCleanlyOrRefusedLeavingNothing) {
+  const TemporaryDirectory scratch;
+  const auto archive = [&](const std::function<void(ZipFixture&)>& fill) {
+    const std::string path = scratch / "seed.zip";
+    ZipFixture zip(path);
+    fill(zip);
+    zip.write();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<std::string> corpus = {
+      archive([](ZipFixture& zip) {
+        zip.folder("knight/")
+            .file("knight/pet.json", R"({"id":"knight","displayName":"Knight"})")
+            .file("knight/spritesheet.png", testing::pngHeader(64, 64), true);
+      }),
+      archive([](ZipFixture& zip) {
+        zip.file("pet.json", std::string(3000, 'p')).file("a/b/c.txt", "hello", true);
+      }),
+  };
+  const std::string zipPath = scratch / "pack.zip";
+  int round = 0;
+  testing::fuzz(
+      corpus,
+      [&](std::string_view input) {
+        scratch.writeFile("pack.zip", input);
+        const std::string destination = scratch.makeFolder("out" + std::to_string(round++), 0700);
+        const auto outcome = PetArchiveExtractor::extract(zipPath, destination, later());
+        for (const auto& item : fs::recursive_directory_iterator(destination)) {
+          const auto status = fs::symlink_status(item.path());
+          EXPECT_TRUE(outcome.hasValue()) << "left behind: " << item.path();
+          EXPECT_TRUE(fs::is_regular_file(status) || fs::is_directory(status)) << item.path();
+        }
+        // Nothing landed beside the destination.
+        for (const auto& item : fs::directory_iterator(scratch.path())) {
+          const std::string name = item.path().filename().string();
+          EXPECT_TRUE(name == "seed.zip" || name == "pack.zip" ||
+                      item.path().string() == destination)
+              << name;
+        }
+        fs::remove_all(destination);
+      },
+      0xC0FFEE, 20'000);
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ int spawnOnce(const ChildProcess::Request& request, bool newProcessGroup, pid_t&
 }  // namespace
 
 Expected<ChildProcess, int> ChildProcess::spawn(const Request& request) {
+  if (request.endDescendantsWithIt) {
+    return spawnSupervised(request);
+  }
   pid_t pid = -1;
   int error = spawnOnce(request, request.newProcessGroup, pid);
   if (error == EPERM && request.newProcessGroup) {
@@ -116,19 +119,28 @@ Expected<ChildProcess, int> ChildProcess::spawn(const Request& request) {
     return Unexpected(error);
   }
   UniqueFd exitDescriptor = ProcessDescriptor::open(pid);
-  return ChildProcess(pid, std::move(exitDescriptor), ::getpgid(pid) == pid);
+  return ChildProcess(pid, std::move(exitDescriptor), ::getpgid(pid) == pid, Supervisor{});
 }
 
-ChildProcess::ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup)
-    : pid_(pid), exitDescriptor_(std::move(exitDescriptor)), ownsProcessGroup_(ownsProcessGroup) {}
+ChildProcess::ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup,
+                           Supervisor supervisor)
+    : pid_(pid),
+      exitDescriptor_(std::move(exitDescriptor)),
+      ownsProcessGroup_(ownsProcessGroup),
+      supervisor_(std::move(supervisor)) {}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       exitDescriptor_(std::move(other.exitDescriptor_)),
       ownsProcessGroup_(other.ownsProcessGroup_),
-      termination_(other.termination_) {}
+      termination_(other.termination_),
+      supervisor_{std::exchange(other.supervisor_.pid, -1), std::move(other.supervisor_.control)} {}
 
 ChildProcess::~ChildProcess() {
+  if (supervisor_.pid > 0) {
+    endSupervisor();
+    return;
+  }
   if (pid_ <= 0) {
     return;
   }
@@ -143,6 +155,10 @@ ChildProcess::~ChildProcess() {
 
 void ChildProcess::observeEnd() {
   if (termination_ || pid_ <= 0) {
+    return;
+  }
+  if (supervisor_.pid > 0) {
+    observeSupervisedEnd();
     return;
   }
   siginfo_t info{};
@@ -208,6 +224,9 @@ void ChildProcess::terminate() const {
 }
 
 void ChildProcess::release() {
+  if (supervisor_.pid > 0) {
+    return;  // the supervisor ends the tree with its owner
+  }
   pid_ = -1;
   exitDescriptor_ = UniqueFd();
   termination_.reset();

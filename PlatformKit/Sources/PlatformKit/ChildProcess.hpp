@@ -2,6 +2,10 @@
 // without reaping it, so neither its process id nor the id of the group it leads can pass to
 // another process while the owner may still signal them. Dropping the owner reaps the child,
 // killing it first if it still runs, unless the owner released it to outlive it.
+//
+// A child started to end its descendants with it runs below a supervisor of its own (see
+// Detail/DescendantSupervisor.hpp), which collects every descendant that loses its parent, so
+// dropping the owner ends the whole tree, daemons in new sessions included.
 #pragma once
 
 #include <chrono>
@@ -41,6 +45,9 @@ class ChildProcess {
     bool inheritStandardInput = false;
     // Start the child as the leader of a new process group, set up before the program runs.
     bool newProcessGroup = true;
+    // Run the child below a supervisor that ends every descendant with it; such a child cannot
+    // be released.
+    bool endDescendantsWithIt = false;
   };
 
   // The caller's environment with `changes` applied: a value sets a variable, nothing removes it.
@@ -75,22 +82,36 @@ class ChildProcess {
   // Sends `signal` to the child, or to its whole group. Errors (a group already empty) are ignored.
   void signal(int signalNumber) const;
   void signalGroup(int signalNumber) const;
+  // Sends `signal` to the group and to every descendant that lost its parent and was handed to
+  // the supervisor (a daemon in a session of its own); nothing for a child without one.
+  void signalOrphanedDescendants(int signalNumber) const;
   // Asks the child to end (SIGTERM) and returns without waiting.
   void terminate() const;
 
   // Ends the ownership without stopping or reaping the child, which then lives on by itself; the
-  // object owns nothing afterwards. For servers that must not die with their owner.
+  // object owns nothing afterwards. For servers that must not die with their owner; not for a
+  // child that ends its descendants with it.
   void release();
 
  private:
-  ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup);
+  struct Supervisor {
+    pid_t pid = -1;
+    UniqueFd control;  // closing it ends the child's whole tree
+  };
+
+  ChildProcess(pid_t pid, UniqueFd exitDescriptor, bool ownsProcessGroup, Supervisor supervisor);
+  [[nodiscard]] static Expected<ChildProcess, int> spawnSupervised(const Request& request);
   void observeEnd();
+  void observeSupervisedEnd();
+  void endSupervisor();
 
   pid_t pid_ = -1;
   // Readable once the child has ended; absent where the kernel offers no process descriptors.
+  // Under a supervisor: its status pipe, which also ends when the supervisor does.
   UniqueFd exitDescriptor_;
   bool ownsProcessGroup_ = false;
   std::optional<Termination> termination_;
+  Supervisor supervisor_;
 };
 
 }  // namespace corvane

@@ -4,9 +4,10 @@
 
 #include <plist/plist.h>
 
-#include <PlatformKit/Detail/PropertyListNesting.hpp>
+#include <PlatformKit/Detail/PropertyListBounds.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
+#include <PlatformKit/Text.hpp>
 
 namespace corvane::PropertyList {
 namespace {
@@ -15,6 +16,10 @@ namespace {
 constexpr std::int64_t referenceDateOffset = 978'307'200;
 // Deeper nesting than any real property list; stops a hostile file from exhausting the stack.
 constexpr int maximumDepth = 256;
+// Nodes of a list once every reference is followed: a large application's Info.plist holds a few
+// thousand. Stops a small file whose containers share their children from expanding into
+// millions of nodes in the parser and here.
+constexpr std::uint64_t maximumNodes = 200'000;
 
 struct NodeDeleter {
   void operator()(plist_t node) const { plist_free(node); }
@@ -31,9 +36,20 @@ PlatformError parseError(std::string message) {
   return PlatformError{std::string(errorDomain), 1, std::move(message), nullptr};
 }
 
-Result<PropertyValue> convert(plist_t node, int depth);
+PlatformError notAPropertyList() {
+  return parseError("not a property list");
+}
 
-Result<PropertyValue> convertDictionary(plist_t node, int depth) {
+// The nodes converted so far, against `maximumNodes`.
+struct NodeBudget {
+  std::uint64_t spent = 0;
+
+  [[nodiscard]] bool take() { return ++spent <= maximumNodes; }
+};
+
+Result<PropertyValue> convert(plist_t node, int depth, NodeBudget& budget);
+
+Result<PropertyValue> convertDictionary(plist_t node, int depth, NodeBudget& budget) {
   PropertyValue::Dictionary members;
   plist_dict_iter rawIterator = nullptr;
   plist_dict_new_iter(node, &rawIterator);
@@ -46,7 +62,15 @@ Result<PropertyValue> convertDictionary(plist_t node, int depth) {
     if (child == nullptr) {
       return PropertyValue(std::move(members));
     }
-    Result<PropertyValue> value = convert(child, depth + 1);
+    // Texts are UTF-8 everywhere else; a list that is not cannot be written back or shown.
+    if (key && !Text::isValidUTF8(key.get())) {
+      return Unexpected(notAPropertyList());
+    }
+    // The key is a node of its own to the parser.
+    if (!budget.take()) {
+      return Unexpected(notAPropertyList());
+    }
+    Result<PropertyValue> value = convert(child, depth + 1, budget);
     if (!value) {
       return value;
     }
@@ -54,9 +78,12 @@ Result<PropertyValue> convertDictionary(plist_t node, int depth) {
   }
 }
 
-Result<PropertyValue> convert(plist_t node, int depth) {
+Result<PropertyValue> convert(plist_t node, int depth, NodeBudget& budget) {
   if (depth > maximumDepth) {
     return Unexpected(parseError("property list nested too deeply"));
+  }
+  if (!budget.take()) {
+    return Unexpected(notAPropertyList());
   }
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -79,14 +106,19 @@ Result<PropertyValue> convert(plist_t node, int depth) {
       plist_get_real_val(node, &value);
       return PropertyValue(value);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+      // Read in place with its length: the copying accessor aborts on a text holding U+0000.
+      std::uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      std::string value = text != nullptr ? std::string(text, length) : std::string();
+      if (!Text::isValidUTF8(value)) {
+        return Unexpected(notAPropertyList());
+      }
+      return PropertyValue(std::move(value));
+    }
     case PLIST_KEY: {
       char* raw = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING) {
-        plist_get_string_val(node, &raw);
-      } else {
-        plist_get_key_val(node, &raw);
-      }
+      plist_get_key_val(node, &raw);
       const Malloced<char> text(raw);
       return PropertyValue(std::string(text ? text.get() : ""));
     }
@@ -111,7 +143,8 @@ Result<PropertyValue> convert(plist_t node, int depth) {
       const std::uint32_t count = plist_array_get_size(node);
       elements.reserve(count);
       for (std::uint32_t index = 0; index < count; ++index) {
-        Result<PropertyValue> element = convert(plist_array_get_item(node, index), depth + 1);
+        Result<PropertyValue> element =
+            convert(plist_array_get_item(node, index), depth + 1, budget);
         if (!element) {
           return element;
         }
@@ -120,7 +153,7 @@ Result<PropertyValue> convert(plist_t node, int depth) {
       return PropertyValue(std::move(elements));
     }
     case PLIST_DICT:
-      return convertDictionary(node, depth);
+      return convertDictionary(node, depth, budget);
     default:
       return Unexpected(parseError("unsupported property list node"));
   }
@@ -181,18 +214,25 @@ Result<Node> build(const PropertyValue& value, int depth) {
 
 Result<PropertyValue> parse(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
-    return Unexpected(parseError("not a property list"));
+    return Unexpected(notAPropertyList());
   }
-  if (Detail::nestsDeeperThan(bytes, maximumDepth)) {
-    return Unexpected(parseError("property list nested too deeply"));
+  switch (Detail::measurePropertyList(bytes, maximumDepth, maximumNodes)) {
+    case Detail::PropertyListBounds::within:
+      break;
+    case Detail::PropertyListBounds::tooDeep:
+      return Unexpected(parseError("property list nested too deeply"));
+    case Detail::PropertyListBounds::tooLarge:
+    case Detail::PropertyListBounds::malformed:
+      return Unexpected(notAPropertyList());
   }
   plist_t raw = nullptr;
   plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
   const Node root(raw);
   if (!root) {
-    return Unexpected(parseError("not a property list"));
+    return Unexpected(notAPropertyList());
   }
-  return convert(root.get(), 0);
+  NodeBudget budget;
+  return convert(root.get(), 0, budget);
 }
 
 Result<PropertyValue> readFile(std::string_view path) {

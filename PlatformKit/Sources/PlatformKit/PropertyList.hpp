@@ -15,7 +15,9 @@ enum class Format { xml, binary };
 // Domain of parse errors; the code is always 1.
 inline constexpr std::string_view errorDomain = "propertyList";
 
-// Parses a property list in either format, detected from its content.
+// Parses a property list in either format, detected from its content. Refused: a list nested more
+// than 256 levels deep, one of more than 200,000 nodes once every reference is followed (shared
+// references included), and one whose texts are not UTF-8 or hold U+0000.
 [[nodiscard]] Result<PropertyValue> parse(std::string_view bytes);
 // Reads and parses the file at `path`; a read failure carries its POSIX error.
 [[nodiscard]] Result<PropertyValue> readFile(std::string_view path);

@@ -1,11 +1,13 @@
 // Long-lived children: a terminate request that does not wait, a release that lets the child
-// outlive its owner, and the environment a child is given.
+// outlive its owner, a child whose descendants end with it, and the environment a child is given.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,58 @@ TEST(ChildProcessTests, AReleasedChildOutlivesItsOwner) {
   EXPECT_EQ(::kill(pid, 0), 0) << "still alive after the owner went away";
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
+}
+
+// The process `pid` has ended: gone, or a zombie.
+bool hasEnded(pid_t pid) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (stat == nullptr) {
+    return true;
+  }
+  char line[512] = {};
+  const std::size_t length = std::fread(line, 1, sizeof line - 1, stat);
+  std::fclose(stat);
+  const std::string text(line, length);
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// Even an owner that dies without a word (a crash) takes along a daemon that its child started in
+// a session of its own.
+TEST(ChildProcessTests, ADaemonOfAChildThatEndsItsDescendantsDiesWithTheOwner) {
+  const testing::TemporaryDirectory folder;
+  const std::string pidFile = folder / "daemon.pid";
+  const pid_t owner = ::fork();
+  if (owner == 0) {
+    const std::vector<std::string> command = {
+        "/bin/sh", "-c",
+        "setsid sh -c 'echo $$ > " + pidFile + ".new; mv " + pidFile + ".new " + pidFile +
+            "; exec sleep 300' </dev/null >/dev/null 2>&1 & wait"};
+    UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    auto child = ChildProcess::spawn({.command = command,
+                                      .environment = std::nullopt,
+                                      .currentDirectory = std::nullopt,
+                                      .outputDescriptor = null.get(),
+                                      .errorDescriptor = null.get(),
+                                      .endDescendantsWithIt = true});
+    for (int round = 0; child && round < 500 && ::access(pidFile.c_str(), F_OK) != 0; ++round) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ::_exit(child ? 0 : 1);  // no destructor runs
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::FILE* written = std::fopen(pidFile.c_str(), "re");
+  ASSERT_NE(written, nullptr);
+  int daemon = -1;
+  EXPECT_EQ(std::fscanf(written, "%d", &daemon), 1);
+  std::fclose(written);
+  ASSERT_GT(daemon, 0);
+  EXPECT_TRUE(testing::eventually([&] { return hasEnded(daemon); }));
+  if (!hasEnded(daemon)) {
+    ::kill(daemon, SIGKILL);
+  }
 }
 
 TEST(ChildProcessTests, TheCurrentEnvironmentTakesChanges) {

@@ -146,13 +146,15 @@ Expected<void, HelperSession::HandshakeError> HelperSession::hello() {
   return Unexpected(mismatch(UninstallHelperFailure::signatureInvalid));
 }
 
-HelperClientExpected<HelperSession::Bytes> HelperSession::authorize(const std::stop_token& stop) {
+HelperClientExpected<HelperSession::Bytes> HelperSession::authorize(const std::string& request,
+                                                                    const std::stop_token& stop) {
   if (invalidated_ || !socket_) {
     return helperFailure(UninstallHelperFailure::unavailable);
   }
   // Hanging up is how the helper learns to close the prompt.
   const std::stop_callback hangUp(stop, [this] { invalidate(); });
-  auto body = exchange(socket_.get(), Message::AuthorizeCall{}, timeouts_.authorize);
+  auto body = exchange(socket_.get(), Message::AuthorizeCall{Bytes(request.begin(), request.end())},
+                       timeouts_.authorize);
   if (stop.stop_requested()) {
     return helperCancellation();
   }

@@ -1,8 +1,9 @@
 // One connection from the application to the helper's socket: greeted once, then used for at
-// most one authorization and one move, then invalidated. Before anything is sent the socket must
-// be a root-owned file in a root-owned folder that others cannot write, and the peer must run as
-// root; otherwise the greeting fails as a protocol mismatch ("uninstall_helper_signature_invalid").
-// Each call has a time-out; a connection that ends, is reset or is refused fails transiently.
+// most one authorization of a request and one move of that request, then invalidated. Before
+// anything is sent the socket must be a root-owned file in a root-owned folder that others cannot
+// write, and the peer must run as root; otherwise the greeting fails as a protocol mismatch
+// ("uninstall_helper_signature_invalid"). Each call has a time-out; a connection that ends, is
+// reset or is refused fails transiently.
 #pragma once
 
 #include <atomic>
@@ -60,9 +61,11 @@ class HelperSession {
   // "uninstall_helper_update_required", any other answer "uninstall_helper_signature_invalid".
   [[nodiscard]] Expected<void, HandshakeError> hello();
 
-  // The administrator's approval for this connection, as the helper's 32-byte grant, or the
-  // helper's failure code. A stop request closes the connection, which closes the prompt.
-  [[nodiscard]] HelperClientExpected<Bytes> authorize(const std::stop_token& stop);
+  // The administrator's approval of `request` (the JSON the move will send) on this connection,
+  // as the helper's 32-byte grant, or the helper's failure code. A stop request closes the
+  // connection, which closes the prompt.
+  [[nodiscard]] HelperClientExpected<Bytes> authorize(const std::string& request,
+                                                      const std::stop_token& stop);
 
   // Sends one move and decodes its result. The helper's failure code comes back unchanged; no
   // reply, more than `maximumResultBytes`, an undecodable result, a time-out or a broken

@@ -247,7 +247,15 @@ Expected<UninstallResult, UninstallHelperClient::Error> UninstallHelperClient::m
       !defined) {
     return Unexpected(HelperClientError(defined.error()));
   }
-  HelperClientExpected<HelperSession::Bytes> grant = (*session)->authorize(stop);
+  // The administrator approves this very request, which names the application.
+  const std::optional<std::string> json = request.encodeJson();
+  if (!json) {
+    return helperFailure(UninstallHelperFailure::requestInvalid);
+  }
+  if (json->size() > UninstallHelperLimits::maximumRequestBytes) {
+    return helperFailure(scopeRejectedCode);
+  }
+  HelperClientExpected<HelperSession::Bytes> grant = (*session)->authorize(*json, stop);
   if (!grant) {
     return Unexpected(grant.error());
   }
@@ -258,13 +266,6 @@ Expected<UninstallResult, UninstallHelperClient::Error> UninstallHelperClient::m
   }
   if (auto valid = held->validate(request); !valid) {
     return Unexpected(valid.error());
-  }
-  const std::optional<std::string> json = request.encodeJson();
-  if (!json) {
-    return helperFailure(UninstallHelperFailure::requestInvalid);
-  }
-  if (json->size() > UninstallHelperLimits::maximumRequestBytes) {
-    return helperFailure(scopeRejectedCode);
   }
   HelperClientExpected<UninstallResult> result = (*session)->move(*json, *grant);
   if (!result) {

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
+#include <system_error>
 #include <unistd.h>
 
 #include <sys/eventfd.h>
@@ -91,20 +92,9 @@ bool DaemonListener::run() {
       [[maybe_unused]] const ssize_t read = ::read(wakeEvent_.get(), &count, sizeof count);
     }
     if ((entries[0].revents & POLLIN) != 0 && !lifecycle_.isExiting()) {
-      UniqueFd socket(::accept4(listeningSocket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (socket) {
-        auto connection = std::make_unique<Connection>();
-        Connection& entry = *connection;
-        entry.socket = std::move(socket);
-        const std::lock_guard lock(connectionsMutex_);
-        entry.thread = std::thread([this, &entry] {
-          serve(entry.socket.get());
-          // The peer learns at once that the conversation is over; the descriptor itself is
-          // closed when the thread is joined.
-          ::shutdown(entry.socket.get(), SHUT_RDWR);
-          entry.finished = true;
-        });
-        connections_.push_back(std::move(connection));
+      if (UniqueFd socket(::accept4(listeningSocket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+          socket) {
+        admit(std::move(socket));
       }
     }
   }
@@ -115,7 +105,48 @@ bool DaemonListener::run() {
   return idleExit;
 }
 
+void DaemonListener::admit(UniqueFd socket) {
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+      length != sizeof credentials) {
+    return;
+  }
+  const DaemonSessionLimits& limits = configuration_.sessionLimits;
+  const std::lock_guard lock(connectionsMutex_);
+  std::size_t open = 0;
+  std::size_t ofUser = 0;
+  for (const auto& connection : connections_) {
+    if (!connection->finished) {
+      ++open;
+      ofUser += connection->uid == credentials.uid ? 1 : 0;
+    }
+  }
+  if (open >= limits.total || ofUser >= limits.perUser) {
+    return;
+  }
+  auto connection = std::make_unique<Connection>();
+  Connection& entry = *connection;
+  entry.socket = std::move(socket);
+  entry.uid = credentials.uid;
+  try {
+    entry.thread = std::thread([this, &entry] {
+      serve(entry.socket.get());
+      // The peer learns at once that the conversation is over; the descriptor itself is closed
+      // when the thread is joined.
+      ::shutdown(entry.socket.get(), SHUT_RDWR);
+      entry.finished = true;
+    });
+  } catch (const std::system_error&) {
+    return;  // out of threads: this connection is closed, the others go on
+  }
+  connections_.push_back(std::move(connection));
+}
+
 void DaemonListener::serve(int descriptor) {
+  const std::shared_ptr<const Clock>& clock = configuration_.clock;
+  const Clock::Instant sessionEnd = clock->monotonicNow() + configuration_.sessionLimits.lifetime;
+  const auto timeLeft = [&] { return sessionEnd - clock->monotonicNow(); };
   const auto peer = UninstallHelperPeer::verify(descriptor, configuration_.clientExecutable,
                                                 configuration_.procRoot);
   if (!peer) {
@@ -127,8 +158,14 @@ void DaemonListener::serve(int descriptor) {
   }
   DaemonSession session({configuration_, lifecycle_, moves_}, *peer, *caller);
   bool open = true;
-  while (open) {
-    const auto body = UninstallHelperFrame::read(descriptor, SteadyClock::now() + callWaitLimit);
+  while (open && timeLeft() > Clock::Duration::zero()) {
+    const auto wait = std::min<Clock::Duration>(callWaitLimit, timeLeft());
+    const auto body = UninstallHelperFrame::read(
+        descriptor, SteadyClock::now() + std::chrono::ceil<std::chrono::milliseconds>(
+                                             std::max(wait, Clock::Duration::zero())));
+    if (timeLeft() <= Clock::Duration::zero()) {
+      break;  // a call that came too late is not answered
+    }
     const auto call = body ? UninstallHelperMessage::decodeCall(*body)
                            : UninstallHelperMessage::WireExpected<UninstallHelperMessage::Call>(
                                  Unexpected(body.error()));
@@ -142,7 +179,10 @@ void DaemonListener::serve(int descriptor) {
           if constexpr (std::is_same_v<Message, UninstallHelperMessage::HelloCall>) {
             send(session.hello(message));
           } else if constexpr (std::is_same_v<Message, UninstallHelperMessage::AuthorizeCall>) {
-            session.authorize([descriptor] { return peerHungUp(descriptor); }, send);
+            session.authorize(
+                message,
+                [&] { return peerHungUp(descriptor) || timeLeft() <= Clock::Duration::zero(); },
+                send);
           } else {
             session.move(message, send);
           }

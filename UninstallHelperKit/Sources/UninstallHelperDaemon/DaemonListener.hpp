@@ -1,11 +1,14 @@
 // Accepts connections on the helper's listening socket and serves each on a thread of its own
-// until the idle exit. A connection is admitted only when its peer runs the installed client
-// program and is a verified caller; any other is closed without a word. A connection whose peer
-// breaks the framing, or sends nothing for `callWaitLimit`, is closed.
+// until the idle exit. A connection beyond the session limits (in all and of its peer's user), or
+// one whose thread cannot be started, is closed at once; the helper goes on serving the others.
+// A session is held only when its peer runs the installed client program and is a verified
+// caller; any other is closed without a word. A connection whose peer breaks the framing, sends
+// nothing for `callWaitLimit` or outlives the session's lifetime is closed.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -42,12 +45,15 @@ class DaemonListener {
  private:
   struct Connection {
     UniqueFd socket;  // closed only after the thread has been joined
+    std::uint32_t uid = 0;
     std::thread thread;
     std::atomic<bool> finished = false;
   };
 
   void wake();
   void shutDownConnections();
+  // Serves `socket` on a thread of its own when the limits allow; otherwise it is closed.
+  void admit(UniqueFd socket);
   void serve(int socket);
   void joinFinishedConnections(bool all);
 

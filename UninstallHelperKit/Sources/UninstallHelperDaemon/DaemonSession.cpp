@@ -35,13 +35,23 @@ UninstallHelperMessage::HelloReply DaemonSession::hello(
   return {call.challenge, services_.configuration.endpoint.helloIdentity()};
 }
 
-void DaemonSession::authorize(const std::function<bool()>& clientGone,
+void DaemonSession::authorize(const UninstallHelperMessage::AuthorizeCall& call,
+                              const std::function<bool()>& clientGone,
                               const Send<AuthorizeReply>& send) {
   if (!greeted_ || consumed_ || authorizationTaken_) {
     send(authorizeFailure(UninstallHelperFailure::connectionInvalid));
     return;
   }
   authorizationTaken_ = true;
+  const std::optional<UninstallRequest> request =
+      UninstallHelperLimits::isValidRequestSize(call.request.size())
+          ? UninstallRequest::decodeJson(std::string_view(
+                reinterpret_cast<const char*>(call.request.data()), call.request.size()))
+          : std::nullopt;
+  if (!request) {
+    send(authorizeFailure(UninstallHelperFailure::requestInvalid));
+    return;
+  }
   if (!services_.lifecycle.operationStarted()) {
     send(authorizeFailure(UninstallHelperFailure::unavailable));
     return;
@@ -50,10 +60,13 @@ void DaemonSession::authorize(const std::function<bool()>& clientGone,
   const UninstallHelperAuthorization::Subject subject{peer_.pid, peer_.startTime, peer_.uid};
   AuthorizeReply reply;
   if (auto approved = UninstallHelperAuthorization::authorize(
-          configuration.endpoint, subject, configuration.authorizationTools, clientGone);
+          configuration.endpoint, subject,
+          UninstallHelperAuthorization::Application::at(request->sourcePath),
+          configuration.authorizationTools, clientGone);
       !approved) {
     reply = authorizeFailure(approved.error().code);
-  } else if (auto grant = UninstallAuthorizationGrant::issue(configuration.clock->monotonicNow());
+  } else if (auto grant = UninstallAuthorizationGrant::issue(configuration.clock->monotonicNow(),
+                                                             call.request);
              !grant) {
     reply = authorizeFailure(UninstallHelperFailure::authorizationInvalid);
   } else {
@@ -98,8 +111,8 @@ MoveReply DaemonSession::runMove(const UninstallHelperMessage::MoveCall& call,
     return moveFailure(UninstallHelperFailure::requestInvalid);
   }
   if (auto verified = UninstallHelperAuthorization::verifyExternalForm(
-          call.grant, grant, configuration.clock->monotonicNow(), configuration.endpoint,
-          configuration.authorizationTools);
+          call.grant, call.request, grant, configuration.clock->monotonicNow(),
+          configuration.endpoint, configuration.authorizationTools);
       !verified) {
     return moveFailure(verified.error().code);
   }

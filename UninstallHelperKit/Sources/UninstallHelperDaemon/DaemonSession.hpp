@@ -1,5 +1,6 @@
 // One accepted connection's conversation: any number of greetings, then at most one
-// authorization (the administrator's prompt) and one move. The calls of one connection come one
+// authorization (the administrator's prompt about the request to come) and one move of exactly
+// that request. The calls of one connection come one
 // at a time on its own thread, so the state needs no lock. Moves of every connection run one at a
 // time on the daemon's move executor; an authorization runs on the connection's thread, so a
 // pending prompt never holds up another connection's move.
@@ -7,8 +8,8 @@
 // | state             | hello             | authorize              | move                       |
 // |-------------------|-------------------|------------------------|----------------------------|
 // | new               | valid: greeted    | connection_invalid     | connection_invalid         |
-// | greeted           | valid: answered   | prompt; authorized     | checks, result; consumed   |
-// | authorized        | valid: answered   | connection_invalid     | checks, result; consumed   |
+// | greeted           | valid: answered   | checks, prompt; taken  | checks, result; consumed   |
+// | taken             | valid: answered   | connection_invalid     | checks, result; consumed   |
 // | consumed          | ("", "")          | connection_invalid     | connection_invalid         |
 // An invalid greeting is answered ("", "") in every state and changes nothing.
 #pragma once
@@ -44,10 +45,13 @@ class DaemonSession {
   [[nodiscard]] UninstallHelperMessage::HelloReply hello(
       const UninstallHelperMessage::HelloCall& call);
 
-  // Asks polkit for the administrator's approval of this connection's peer and sends the grant
-  // or the code. `clientGone` is asked while the prompt is open; when it turns true the prompt is
-  // closed. Counted as an operation from the start until the reply has been sent.
-  void authorize(const std::function<bool()>& clientGone,
+  // Asks polkit for the administrator's approval of the call's request by this connection's peer
+  // and sends the grant or the code: a request of the wrong size or that does not decode is
+  // "uninstall_helper_request_invalid" without a prompt. `clientGone` is asked while the prompt
+  // is open; when it turns true the prompt is closed. Counted as an operation from the prompt
+  // until the reply has been sent.
+  void authorize(const UninstallHelperMessage::AuthorizeCall& call,
+                 const std::function<bool()>& clientGone,
                  const Send<UninstallHelperMessage::AuthorizeReply>& send);
 
   // Takes the connection's one move and sends its result or the code. The move runs on the move

@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-std::optional<UninstallAuthorizationGrant> UninstallAuthorizationGrant::issue(Clock::Instant now) {
+std::optional<UninstallAuthorizationGrant> UninstallAuthorizationGrant::issue(Clock::Instant now,
+                                                                              Bytes request) {
   Bytes form(externalFormLength);
   std::size_t filled = 0;
   while (filled < form.size()) {
@@ -19,7 +20,7 @@ std::optional<UninstallAuthorizationGrant> UninstallAuthorizationGrant::issue(Cl
     }
     filled += static_cast<std::size_t>(read);
   }
-  return UninstallAuthorizationGrant{std::move(form), now};
+  return UninstallAuthorizationGrant{std::move(form), now, std::move(request)};
 }
 
 bool UninstallAuthorizationGrant::matches(const Bytes& form) const {

@@ -1,5 +1,6 @@
-// The helper's answer to an administrator's approval: 32 random bytes that stand for the approval
-// on one connection. The connection's move hands them back; they are good once, for 30 seconds.
+// The helper's answer to an administrator's approval of one move request: 32 random bytes that
+// stand for the approval on one connection. The connection's move hands them back with the very
+// request that was approved; they are good once, for 30 seconds.
 #pragma once
 
 #include <chrono>
@@ -22,13 +23,17 @@ struct UninstallAuthorizationGrant {
 
   Bytes externalForm;
   Clock::Instant issuedAt{};
+  Bytes request;  // the JSON of the request the administrator approved
 
-  // A fresh grant from the kernel's random source, issued at `now`; nothing when the source
-  // fails.
-  [[nodiscard]] static std::optional<UninstallAuthorizationGrant> issue(Clock::Instant now);
+  // A fresh grant from the kernel's random source for `request`, issued at `now`; nothing when
+  // the source fails.
+  [[nodiscard]] static std::optional<UninstallAuthorizationGrant> issue(Clock::Instant now,
+                                                                        Bytes request);
 
   // The grant is exactly `form`, compared in time that does not depend on where they differ.
   [[nodiscard]] bool matches(const Bytes& form) const;
+  // The approval was given for exactly these request bytes.
+  [[nodiscard]] bool approves(const Bytes& requestBytes) const { return requestBytes == request; }
   // At `now` the grant is `lifetime` old or older.
   [[nodiscard]] bool hasExpired(Clock::Instant now) const;
 };

@@ -14,7 +14,17 @@ Unexpected<UninstallHelperFailure> failure(std::string_view code) {
   return Unexpected(UninstallHelperFailure{std::string(code)});
 }
 
+constexpr std::string_view bundleExtension = ".app";
+
 }  // namespace
+
+Application Application::at(std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  if (name.size() > bundleExtension.size() && name.ends_with(bundleExtension)) {
+    name.remove_suffix(bundleExtension.size());
+  }
+  return Application{std::string(name), std::string(path)};
+}
 
 bool isExpectedDefinition(std::string_view pkactionOutput, std::string_view actionId) {
   const std::map<std::string, std::string> expected = {
@@ -69,16 +79,18 @@ HelperExpected ensureRightDefinition(const UninstallHelperEndpoint& endpoint, co
 }
 
 HelperExpected authorize(const UninstallHelperEndpoint& endpoint, const Subject& subject,
-                         const Tools& tools, const std::function<bool()>& isCancelled) {
+                         const Application& application, const Tools& tools,
+                         const std::function<bool()>& isCancelled) {
   if (auto definition = requireExpectedDefinition(endpoint, tools); !definition) {
     return definition;
   }
   const std::string process = std::to_string(subject.pid) + "," +
                               std::to_string(subject.startTime) + "," + std::to_string(subject.uid);
-  const std::optional<CommandResult> result =
-      tools.runner({tools.pkcheckPath, "--action-id", endpoint.authorizationRightName(),
-                    "--process", process, "--allow-user-interaction"},
-                   promptTimeoutSeconds, isCancelled);
+  const std::optional<CommandResult> result = tools.runner(
+      {tools.pkcheckPath, "--action-id", endpoint.authorizationRightName(), "--process", process,
+       "--allow-user-interaction", "--detail", std::string(applicationDetail), application.name,
+       "--detail", std::string(applicationPathDetail), application.path},
+      promptTimeoutSeconds, isCancelled);
   if (result && result->wasCancelled) {
     return failure(UninstallHelperFailure::authorizationCancelled);
   }
@@ -97,6 +109,7 @@ HelperExpected authorize(const UninstallHelperEndpoint& endpoint, const Subject&
 }
 
 HelperExpected verifyExternalForm(const UninstallAuthorizationGrant::Bytes& form,
+                                  const UninstallAuthorizationGrant::Bytes& request,
                                   const std::optional<UninstallAuthorizationGrant>& grant,
                                   Clock::Instant now, const UninstallHelperEndpoint& endpoint,
                                   const Tools& tools) {
@@ -106,7 +119,7 @@ HelperExpected verifyExternalForm(const UninstallAuthorizationGrant::Bytes& form
   if (auto definition = requireExpectedDefinition(endpoint, tools); !definition) {
     return definition;
   }
-  if (!grant || !grant->matches(form)) {
+  if (!grant || !grant->matches(form) || !grant->approves(request)) {
     return failure(UninstallHelperFailure::authorizationInvalid);
   }
   if (grant->hasExpired(now)) {

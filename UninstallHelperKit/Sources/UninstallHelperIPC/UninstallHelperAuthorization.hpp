@@ -1,8 +1,10 @@
 // The administrator's approval of each move, by polkit. The action (see the installed policy) is
 // never written by the helper, only checked: any and inactive sessions "no", the active session
-// "auth_admin". The helper asks polkit on behalf of the connected process with pkcheck, which
-// shows the administrator prompt; an approval becomes a grant for that connection, which its move
-// must hand back within 30 seconds.
+// "auth_admin". The client sends its move request first; the helper asks polkit on behalf of the
+// connected process with pkcheck, passing the application the request names as details, which
+// the action's message shows in the administrator prompt. An approval becomes a grant for that
+// request on that connection, which its move must hand back with the same request within 30
+// seconds.
 //
 // pkaction and pkcheck run through an injected runner, so this library needs no process runner
 // of its own and tests can run fakes.
@@ -53,6 +55,20 @@ struct Subject {
   std::uint32_t uid = 0;
 };
 
+// The details of a check, as the action's message names them: "$(application)" and
+// "$(application.path)".
+inline constexpr std::string_view applicationDetail = "application";
+inline constexpr std::string_view applicationPathDetail = "application.path";
+
+// The application a request names, as the administrator is asked about it.
+struct Application {
+  std::string name;  // the last component of the path, without an ".app" extension
+  std::string path;
+
+  [[nodiscard]] static Application at(std::string_view path);
+  friend bool operator==(const Application&, const Application&) = default;
+};
+
 // The administrator's prompt may take this long before pkcheck is stopped.
 inline constexpr double promptTimeoutSeconds = 300;
 // Reading the action's definition.
@@ -72,21 +88,24 @@ inline constexpr double definitionTimeoutSeconds = 15;
 [[nodiscard]] HelperExpected ensureRightDefinition(const UninstallHelperEndpoint& endpoint,
                                                    const Tools& tools);
 
-// Asks polkit, with the administrator prompt, whether `subject` may move an application: after
+// Asks polkit, with the administrator prompt, whether `subject` may move `application`: after
 // `requireExpectedDefinition`, pkcheck exit 0 grants; 3 (the prompt dismissed) or a cancellation
 // is "uninstall_authorization_cancelled"; 127, a signal, the time-out or no start at all,
 // "uninstall_helper_authorization_invalid"; any other status,
 // "uninstall_helper_authorization_denied".
 [[nodiscard]] HelperExpected authorize(const UninstallHelperEndpoint& endpoint,
-                                       const Subject& subject, const Tools& tools,
+                                       const Subject& subject, const Application& application,
+                                       const Tools& tools,
                                        const std::function<bool()>& isCancelled = {});
 
-// Checks the authorization a move handed over against the connection's `grant`: a form that is
-// not 32 bytes, or is not the grant (none issued, another one),
-// "uninstall_helper_authorization_invalid"; the action's definition must still be as expected;
-// a grant 30 seconds old at `now`, "uninstall_helper_authorization_expired".
+// Checks the authorization a move handed over, with its request, against the connection's
+// `grant`: a form that is not 32 bytes, is not the grant (none issued, another one) or comes
+// with another request than the approved one, "uninstall_helper_authorization_invalid"; the
+// action's definition must still be as expected; a grant 30 seconds old at `now`,
+// "uninstall_helper_authorization_expired".
 [[nodiscard]] HelperExpected verifyExternalForm(
     const UninstallAuthorizationGrant::Bytes& form,
+    const UninstallAuthorizationGrant::Bytes& request,
     const std::optional<UninstallAuthorizationGrant>& grant, Clock::Instant now,
     const UninstallHelperEndpoint& endpoint, const Tools& tools);
 

@@ -114,7 +114,8 @@ WireExpected<std::string> encode(const Call& call) {
                   {"request", Base64::encode(move->request)},
                   {"grant", Base64::encode(move->grant)}};
   } else {
-    object = Json{{operationKey, "authorize"}};
+    object = Json{{operationKey, "authorize"},
+                  {"request", Base64::encode(std::get<AuthorizeCall>(call).request)}};
   }
   return compact(object);
 }
@@ -148,7 +149,11 @@ WireExpected<Call> decodeCall(std::string_view body) {
     return Call(HelloCall{std::move(challenge).value()});
   }
   if (*operation == "authorize") {
-    return Call(AuthorizeCall{});
+    WireExpected<Bytes> request = bytes(*object, "request");
+    if (!request) {
+      return Unexpected(request.error());
+    }
+    return Call(AuthorizeCall{std::move(request).value()});
   }
   if (*operation == "move") {
     WireExpected<Bytes> request = bytes(*object, "request");

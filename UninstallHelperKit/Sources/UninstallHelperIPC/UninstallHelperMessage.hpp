@@ -1,8 +1,9 @@
 // The calls the application sends over the helper's socket and the helper's replies, each one
 // compact JSON object in one frame. A call names its operation in "op": "hello" (the greeting,
-// with "challenge"), "authorize" (the administrator's approval for this connection) or "move"
-// ("request": the request's JSON, "grant": the authorization's 32 bytes, both Base64). A reply
-// carries its values, or a failure "code" where the call has none.
+// with "challenge"), "authorize" (the administrator's approval of one request, with "request":
+// the request's JSON) or "move" ("request" again, the same bytes, and "grant": the approval's 32
+// bytes); bytes travel as Base64. A reply carries its values, or a failure "code" where the call
+// has none.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct HelloCall {
 };
 
 struct AuthorizeCall {
+  Bytes request;  // the JSON of the UninstallRequest the approval is asked for
   friend bool operator==(const AuthorizeCall&, const AuthorizeCall&) = default;
 };
 

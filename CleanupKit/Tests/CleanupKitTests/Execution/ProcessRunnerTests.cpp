@@ -5,6 +5,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -179,6 +180,37 @@ TEST(ProcessRunnerTests, ABackgroundChildHoldingTheOutputOpenRunsIntoTheTimeOutA
   EXPECT_EQ(result.terminationSignal, 0);
   const pid_t grandchild = std::stoi(result.stdoutString());
   EXPECT_TRUE(testing::eventually([&] { return hasEnded(grandchild); }));
+}
+
+// A daemon leaves the command's process group for a session of its own, out of reach of the
+// group's signals; it ends with the run all the same, whether its parent is still there or not.
+TEST(ProcessRunnerTests, DescendantsInASessionOfTheirOwnEndWithTheRun) {
+  const TemporaryDirectory folder;
+  const std::string pidFile = folder / "daemon.pid";
+  const std::string daemon =
+      "setsid sh -c 'echo $$ > " + pidFile + "; exec sleep 300' </dev/null >/dev/null 2>&1 & ";
+  const struct {
+    const char* name;
+    std::string script;
+    double timeout;
+    bool timedOut;
+  } cases[] = {
+      {"a run that times out while the daemon's parent waits", daemon + "wait", 0.5, true},
+      {"a run that completes after the daemon's parent has gone",
+       daemon + "while [ ! -s " + pidFile + " ]; do sleep 0.01; done", 20, false},
+  };
+  for (const auto& testCase : cases) {
+    ::unlink(pidFile.c_str());
+    const ProcessRunResult result = runShell(testCase.script, testCase.timeout);
+    EXPECT_EQ(result.timedOut, testCase.timedOut) << testCase.name;
+    const Result<std::string> written = FileSystem::readFile(pidFile);
+    ASSERT_TRUE(written && !written->empty()) << testCase.name;
+    const pid_t pid = std::stoi(*written);
+    EXPECT_TRUE(hasEnded(pid)) << testCase.name;
+    if (!hasEnded(pid)) {
+      ::kill(pid, SIGKILL);
+    }
+  }
 }
 
 TEST(ProcessRunnerTests, TimeOutOfZeroOrLessStopsTheCommandAfterOnePoll) {

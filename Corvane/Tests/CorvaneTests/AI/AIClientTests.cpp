@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "AI/AIClient.hpp"
 #include "Localization/L10n.hpp"
+#include "Tests/CorvaneTests/ForeignLoopbackServer.hpp"
 
 namespace corvane {
 namespace {
@@ -90,6 +92,20 @@ class AIClientTests : public ::testing::Test {
 
   HttpClient http;
 };
+
+// The prompt carries the machine's context; a local port that another account holds gets none of
+// it, and the error says why.
+TEST_F(AIClientTests, APromptIsNeverSentToALocalServerOfAnotherAccount) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a server of another account needs root to start";
+  }
+  const auto foreign = testing::ForeignLoopbackServer::start("127.0.0.32", 11434);
+  ASSERT_NE(foreign, nullptr);
+  const AIClientError error = errorOf(chat(requestFor(localSettings("http://127.0.0.32:11434"))));
+  EXPECT_EQ(error.kind, Kind::foreignServer);
+  EXPECT_NE(error.errorDescription().find("Another account"), std::string::npos);
+  EXPECT_TRUE(foreign->requests().empty());
+}
 
 TEST_F(AIClientTests, ResolvesTheEndpointThatTheSettingsAllow) {
   using Endpoint = AIClient::ResolvedEndpoint;

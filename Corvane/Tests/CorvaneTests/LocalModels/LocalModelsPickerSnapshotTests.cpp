@@ -1,6 +1,6 @@
 // The local model picker drawn over fake manager states (nothing installed, a download at 50 %,
-// a failure) in both languages and both appearances, saved as snapshots/local-models-*.png for
-// people to look at.
+// a failure, another account's server) in both languages and both appearances, saved as
+// snapshots/local-models-*.png for people to look at.
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -36,16 +36,20 @@ TEST(LocalModelsPickerSnapshotTests, AMissingServiceIsAnnouncedBeforeAChoice) {
     bool refreshing;
     bool busy;
     bool announced;
+    bool portTaken = false;
   };
   for (const Case& c :
        {Case{"answers", false, false, false, false}, Case{"no answer", true, false, false, true},
-        Case{"asking again", true, true, false, false},
-        Case{"preparing", true, false, true, false}}) {
+        Case{"asking again", true, true, false, false}, Case{"preparing", true, false, true, false},
+        Case{"another account's server", true, false, false, false, true}}) {
     OllamaModelManager::State state;
     state.catalogUnavailable = c.unavailable;
     state.isRefreshing = c.refreshing;
     if (c.busy) {
       state.activeModel = "qwen3.5:0.8b";
+    }
+    if (c.portTaken) {
+      state.failure = OllamaModelFailure::of(OllamaModelFailure::Kind::foreignServer);
     }
     model.present(state);
     EXPECT_EQ(model.serviceMissing(), c.announced) << c.name;
@@ -72,6 +76,9 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
   failed.failure = OllamaModelFailure::http(500);
   OllamaModelManager::State noService;
   noService.catalogUnavailable = true;
+  OllamaModelManager::State foreignServer;
+  foreignServer.catalogUnavailable = true;
+  foreignServer.failure = OllamaModelFailure::of(OllamaModelFailure::Kind::foreignServer);
 
   QQmlEngine engine;
   ApplicationSetup::configureEngine(engine);
@@ -95,7 +102,8 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
       {"nothing", &nothing},
       {"download", &downloading},
       {"failure", &failed},
-      {"noservice", &noService}};
+      {"noservice", &noService},
+      {"foreignserver", &foreignServer}};
   for (const char* language : {"en", "zh-Hans"}) {
     ASSERT_TRUE(defaults.set("app.language", language).hasValue());
     for (const auto& [name, state] : states) {

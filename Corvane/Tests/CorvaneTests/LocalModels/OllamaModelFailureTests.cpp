@@ -26,6 +26,7 @@ TEST(OllamaModelFailureTests, EachCaseShowsItsKeyWithoutTheStatus) {
       {OllamaModelFailure::of(FailureKind::runtimeChecksum), "settings.local_checksum_failed"},
       {OllamaModelFailure::of(FailureKind::runtimeInstall), "settings.local_runtime_failed"},
       {OllamaModelFailure::of(FailureKind::runtimeStart), "settings.local_service_failed"},
+      {OllamaModelFailure::of(FailureKind::foreignServer), "settings.local_foreign_server"},
   };
   for (const auto& [failure, key] : cases) {
     EXPECT_EQ(failure.message(keysOnly.localizer), key) << key;

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "AI/LocalModels/LineSplitter.hpp"
 #include "AI/LocalModels/OllamaModelManager.hpp"
 #include "AI/LocalModels/PullProgressThrottle.hpp"
+#include "Tests/CorvaneTests/ForeignLoopbackServer.hpp"
 
 namespace corvane {
 namespace {
@@ -415,6 +417,22 @@ TEST_F(OllamaModelManagerTests, RefreshKeepsOrClearsTheCatalogByEndpoint) {
   EXPECT_TRUE(manager->state().isRefreshing);
   settle();
   EXPECT_TRUE(manager->state().catalogUnavailable);
+}
+
+// The list of another account's server on a local port is never asked for or shown; the sheet
+// shows why instead.
+TEST_F(OllamaModelManagerTests, TheCatalogOfAServerOfAnotherAccountIsNotAskedFor) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a server of another account needs root to start";
+  }
+  const auto foreign = testing::ForeignLoopbackServer::start("127.0.0.33", 11434);
+  ASSERT_NE(foreign, nullptr);
+  manager->refresh("http://127.0.0.33:11434/v1");
+  settle();
+  EXPECT_TRUE(manager->state().catalogUnavailable);
+  EXPECT_TRUE(manager->state().models.empty());
+  EXPECT_EQ(manager->state().failure, OllamaModelFailure::of(Kind::foreignServer));
+  EXPECT_TRUE(foreign->requests().empty());
 }
 
 }  // namespace

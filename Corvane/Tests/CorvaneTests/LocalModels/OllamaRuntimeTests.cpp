@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -26,6 +27,7 @@
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "AI/LocalModels/OllamaRuntime.hpp"
+#include "Tests/CorvaneTests/ForeignLoopbackServer.hpp"
 
 namespace corvane {
 namespace {
@@ -143,6 +145,22 @@ TEST_F(OllamaRuntimeTests, AServerAlreadyAnsweringIsUsedWithOneProbeAndLeftRunni
   runtime.shutdown();
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(users->isRunning()) << "never stopped by the runtime";
+}
+
+// Another account that bound the port first gets the probe and nothing more: the picker says why,
+// and no server of the user's own is started against the taken port.
+TEST_F(OllamaRuntimeTests, AServerOfAnotherAccountOnTheLoopbackPortIsNotUsed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a server of another account needs root to start";
+  }
+  const auto foreign = testing::ForeignLoopbackServer::start("127.0.0.31", 11434);
+  ASSERT_NE(foreign, nullptr);
+  OllamaRuntime runtime(withFake(), queue);
+  const OllamaRuntime::Outcome outcome = ensureReady(runtime, "http://127.0.0.31:11434");
+  ASSERT_FALSE(outcome.hasValue());
+  EXPECT_TRUE(outcome.error().is(Kind::foreignServer));
+  EXPECT_EQ(foreign->requests(), std::vector<std::string>{"GET /api/tags"});
+  EXPECT_FALSE(recordedPid().has_value());
 }
 
 TEST_F(OllamaRuntimeTests, StartsTheServerForTheEndpointsAddressWithItsEnvironment) {

@@ -33,6 +33,7 @@
 #include "Update/AppUpdateController.hpp"
 #include "Update/Appcast.hpp"
 #include "Update/LinuxUpdateDriver.hpp"
+#include "Update/UpdateArchiveVersion.hpp"
 
 extern char** environ;
 
@@ -147,6 +148,14 @@ std::string makeZip(const std::string& path, const std::vector<ZipEntry>& entrie
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The metadata an install carries, naming `version` as its release.
+ZipEntry metadata(const std::string& version) {
+  return {std::string(UpdateArchiveVersion::metadataPath),
+          "<?xml version=\"1.0\"?>\n<component type=\"desktop-application\">\n"
+          "  <id>zir.oruziru.rod</id>\n  <releases>\n    <release version=\"" +
+              version + "\" date=\"2025-01-01\"/>\n  </releases>\n</component>\n"};
 }
 
 std::string readFile(const std::string& path) {
@@ -299,7 +308,8 @@ TEST(LinuxUpdateDriverTests, ASignedArchiveReplacesTheInstallAndTheNewProgramRun
   fixture.serve("Corvane-2.0.zip",
                 makeZip(fixture.folder / "update.zip", {{"bin/", "", S_IFDIR | 0755},
                                                         {"bin/corvane", newProgram, S_IFREG | 0755},
-                                                        {"share.txt", "new data"}}));
+                                                        {"share.txt", "new data"},
+                                                        metadata("2.0")}));
   auto controller = fixture.makeController();
   ASSERT_EQ(fixture.runUpdate(*controller), StageKind::current)
       << controller->errorDetail().value_or("");
@@ -328,10 +338,11 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
     // The text key of the engine's error, for failed runs.
     const char* error = "";
   };
-  const auto goodZip = [](EngineFixture& f) {
+  const auto zipOf = [](EngineFixture& f, const std::string& version) {
     return makeZip(f.folder / "update.zip",
-                   {{"bin/corvane", "#!/bin/sh\nexit 3\n", S_IFREG | 0755}});
+                   {{"bin/corvane", "#!/bin/sh\nexit 3\n", S_IFREG | 0755}, metadata(version)});
   };
+  const auto goodZip = [&](EngineFixture& f) { return zipOf(f, "2.0"); };
   const std::vector<Case> cases = {
       {"bad signature",
        [&](EngineFixture& f) {
@@ -387,9 +398,27 @@ TEST(LinuxUpdateDriverTests, UnsafeOrUnsignedUpdatesFailAndLeaveTheInstallAlone)
        StageKind::failed, "update.error.archive"},
       {"no program",
        [&](EngineFixture& f) {
-         f.serve("Corvane-2.0.zip", makeZip(f.folder / "update.zip", {{"readme.txt", "hi"}}));
+         f.serve("Corvane-2.0.zip",
+                 makeZip(f.folder / "update.zip", {{"readme.txt", "hi"}, metadata("2.0")}));
        },
        StageKind::failed, "update.error.install"},
+      // The feed's version is not signed: a signed older release must not pass for a newer one.
+      {"an older signed release announced as newer",
+       [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", zipOf(f, "0.9")); }, StageKind::failed,
+       "update.error.version"},
+      {"the running release announced as newer",
+       [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", zipOf(f, "1.0")); }, StageKind::failed,
+       "update.error.version"},
+      {"another release than the one announced",
+       [&](EngineFixture& f) { f.serve("Corvane-2.0.zip", zipOf(f, "3.0")); }, StageKind::failed,
+       "update.error.version"},
+      {"no version inside",
+       [&](EngineFixture& f) {
+         f.serve("Corvane-2.0.zip",
+                 makeZip(f.folder / "update.zip",
+                         {{"bin/corvane", "#!/bin/sh\nexit 3\n", S_IFREG | 0755}}));
+       },
+       StageKind::failed, "update.error.version"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

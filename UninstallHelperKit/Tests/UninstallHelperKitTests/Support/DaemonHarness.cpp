@@ -1,5 +1,8 @@
 #include "DaemonHarness.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 #include <PlatformKit/ProcFs.hpp>
 #include <UninstallHelperIPC/UninstallHelperFrame.hpp>
@@ -96,12 +100,63 @@ DaemonHarness::DaemonHarness(const MoveFixture& fixture)
 }
 
 DaemonHarness::~DaemonHarness() {
+  if (child_ > 0) {
+    [[maybe_unused]] const std::string ended = stopChildProcess();
+  }
   stop();
 }
 
 void DaemonHarness::start() {
   listener_ = std::make_unique<DaemonListener>(std::move(listening_), configuration);
   runner_ = std::thread([this] { idleExit_ = listener_->run(); });
+}
+
+void DaemonHarness::startInChildProcess(const std::function<std::string()>& setUp) {
+  int stopPipe[2];
+  int reportPipe[2];
+  ASSERT_EQ(::pipe2(stopPipe, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC), 0);
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::close(stopPipe[1]);
+    ::close(reportPipe[0]);
+    const std::string failure = setUp();
+    if (failure.empty()) {
+      start();
+      char byte = 0;
+      while (::read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      stop();
+    }
+    [[maybe_unused]] const ssize_t written = ::write(reportPipe[1], failure.data(), failure.size());
+    ::_exit(failure.empty() ? 0 : 3);
+  }
+  ::close(stopPipe[0]);
+  ::close(reportPipe[1]);
+  stopChild_.reset(stopPipe[1]);
+  childReport_.reset(reportPipe[0]);
+  listening_.reset();
+}
+
+std::string DaemonHarness::stopChildProcess() {
+  stopChild_.reset();
+  std::string report;
+  char buffer[256];
+  for (ssize_t count = 0; (count = ::read(childReport_.get(), buffer, sizeof buffer)) != 0;) {
+    if (count < 0 && errno != EINTR) {
+      break;
+    }
+    report.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  }
+  int status = 0;
+  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  if (WIFSIGNALED(status)) {
+    return "the helper's process was ended by signal " + std::to_string(WTERMSIG(status));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string()
+                                                       : "the helper's process failed: " + report;
 }
 
 bool DaemonHarness::waitForIdleExit(std::chrono::milliseconds limit) const {
@@ -157,15 +212,16 @@ std::optional<UninstallHelperMessage::HelloReply> HelperConnection::hello(
   return reply ? std::optional(*reply) : std::nullopt;
 }
 
-std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::authorize() {
-  if (!sendAuthorize()) {
+std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::authorize(
+    const UninstallHelperMessage::Bytes& request) {
+  if (!sendAuthorize(request)) {
     return std::nullopt;
   }
   return readAuthorizeReply();
 }
 
-bool HelperConnection::sendAuthorize() {
-  return send(UninstallHelperMessage::AuthorizeCall{});
+bool HelperConnection::sendAuthorize(const UninstallHelperMessage::Bytes& request) {
+  return send(UninstallHelperMessage::AuthorizeCall{request});
 }
 
 std::optional<UninstallHelperMessage::AuthorizeReply> HelperConnection::readAuthorizeReply() {

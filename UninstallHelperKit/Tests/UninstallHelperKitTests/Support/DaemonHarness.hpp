@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <sys/types.h>
 
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/UniqueFd.hpp>
@@ -52,6 +55,12 @@ class DaemonHarness {
   void start();
   // Stops it and waits for its connections.
   void stop();
+  // Starts the listener in a forked process of its own, which runs `setUp` first (an empty text,
+  // or what failed); this process keeps no listening socket, so clients reach only that one.
+  void startInChildProcess(const std::function<std::string()>& setUp);
+  // Stops that process and waits for it: an empty text when it set up, served and stopped
+  // normally, else what became of it.
+  [[nodiscard]] std::string stopChildProcess();
   // Waits up to `limit` for the listener to end by its idle exit.
   [[nodiscard]] bool waitForIdleExit(std::chrono::milliseconds limit) const;
 
@@ -71,6 +80,9 @@ class DaemonHarness {
   std::unique_ptr<DaemonListener> listener_;
   std::thread runner_;
   std::atomic<bool> idleExit_ = false;
+  pid_t child_ = -1;
+  UniqueFd stopChild_;
+  UniqueFd childReport_;
 };
 
 // The application's end of one connection, in a client child.
@@ -82,11 +94,12 @@ class HelperConnection {
   // Each call and its reply; nothing when the helper closed the connection or broke the framing.
   [[nodiscard]] std::optional<UninstallHelperMessage::HelloReply> hello(
       const std::string& challenge);
-  [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> authorize();
+  [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> authorize(
+      const UninstallHelperMessage::Bytes& request);
   [[nodiscard]] std::optional<UninstallHelperMessage::MoveReply> move(
       const UninstallHelperMessage::Bytes& request, const UninstallHelperMessage::Bytes& grant);
   // Sends an authorization or a move without waiting for its reply.
-  [[nodiscard]] bool sendAuthorize();
+  [[nodiscard]] bool sendAuthorize(const UninstallHelperMessage::Bytes& request);
   [[nodiscard]] std::optional<UninstallHelperMessage::AuthorizeReply> readAuthorizeReply();
   [[nodiscard]] bool sendMove(const UninstallHelperMessage::Bytes& request,
                               const UninstallHelperMessage::Bytes& grant);

@@ -77,6 +77,9 @@ void FakeHelperServer::serve(int connection) {
       if (const auto* move = std::get_if<Message::MoveCall>(&*call)) {
         lastRequest_ =
             UninstallRequest::decodeJson(std::string(move->request.begin(), move->request.end()));
+      } else if (const auto* authorize = std::get_if<Message::AuthorizeCall>(&*call)) {
+        lastAuthorizedRequest_ = UninstallRequest::decodeJson(
+            std::string(authorize->request.begin(), authorize->request.end()));
       }
     }
     const std::optional<std::string> reply = answer_(*call);
@@ -100,6 +103,11 @@ std::vector<std::string> FakeHelperServer::received() const {
 std::optional<UninstallRequest> FakeHelperServer::lastRequest() const {
   const std::lock_guard lock(mutex_);
   return lastRequest_;
+}
+
+std::optional<UninstallRequest> FakeHelperServer::lastAuthorizedRequest() const {
+  const std::lock_guard lock(mutex_);
+  return lastAuthorizedRequest_;
 }
 
 std::string FakeHelperServer::helloReply(const std::string& challenge,

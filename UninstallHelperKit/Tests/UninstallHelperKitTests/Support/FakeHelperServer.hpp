@@ -37,8 +37,9 @@ class FakeHelperServer {
   [[nodiscard]] const TemporaryDirectory& folder() const { return folder_; }
   // The operations received so far ("hello", "authorize", "move"), in order.
   [[nodiscard]] std::vector<std::string> received() const;
-  // The request of the last move received.
+  // The request of the last move received, and of the last authorization.
   [[nodiscard]] std::optional<UninstallRequest> lastRequest() const;
+  [[nodiscard]] std::optional<UninstallRequest> lastAuthorizedRequest() const;
 
   // The answers of a helper of `endpoint` that greets properly, grants, and answers each move
   // with `result` (its request id and path taken from the request).
@@ -62,6 +63,7 @@ class FakeHelperServer {
   mutable std::mutex mutex_;
   std::vector<std::string> received_;
   std::optional<UninstallRequest> lastRequest_;
+  std::optional<UninstallRequest> lastAuthorizedRequest_;
   std::thread thread_;
 };
 

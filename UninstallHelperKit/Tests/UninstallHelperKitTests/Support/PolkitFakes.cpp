@@ -12,7 +12,7 @@ std::string pkactionOutput(std::string_view action, std::string_view any, std::s
   return std::string(action) +
          ":\n"
          "  description:       Authorize moving the selected app to Trash.\n"
-         "  message:           Authorize moving the selected app to Trash.\n"
+         "  message:           Authorize moving $(application) ($(application.path)) to Trash.\n"
          "  vendor:            Corvane\n"
          "  vendor_url:        \n"
          "  icon:              \n"

@@ -159,6 +159,8 @@ TEST(UninstallHelperClientTests, EveryDispositionOfTheRequestsResultComesBackAsA
     EXPECT_EQ(describe(moved), "result:" + std::string(rawValue(disposition)));
     EXPECT_EQ(fixture.server->received(), (std::vector<std::string>{"hello", "authorize", "move"}));
     EXPECT_EQ(fixture.server->lastRequest(), request);
+    // The administrator is asked about the request that is then sent.
+    EXPECT_EQ(fixture.server->lastAuthorizedRequest(), request);
     EXPECT_TRUE(fixture.dialogs.empty());
   }
 

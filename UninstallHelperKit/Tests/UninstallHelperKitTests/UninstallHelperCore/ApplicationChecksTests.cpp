@@ -8,6 +8,7 @@
 
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
+#include <TestSupport/PropertyListFixtures.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <UninstallHelperCore/FileOperations.hpp>
 
@@ -150,6 +151,11 @@ std::vector<Case> bundleCases() {
       {"Info.plist not a list",
        [](const TemporaryDirectory& root, const std::string& name) {
          infoBytes(root, name, "CFBundleIdentifier = org.example;");
+       },
+       invalid},
+      {"Info.plist whose shared references expand to millions of nodes",
+       [](const TemporaryDirectory& root, const std::string& name) {
+         infoBytes(root, name, testing::sharedReferencePropertyList(24));
        },
        invalid},
       {"Info.plist an array",

@@ -13,12 +13,15 @@
 #include <sys/stat.h>
 
 #include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/Eventually.hpp>
+#include <TestSupport/ForkedCheck.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 #include <UninstallHelperCore/UninstallEngine.hpp>
 #include <UninstallHelperCore/UninstallResult.hpp>
 
 #include "DaemonHarness.hpp"
 #include "HelperFixtures.hpp"
+#include "TaskLimit.hpp"
 
 namespace corvane {
 namespace {
@@ -29,26 +32,28 @@ using testing::HelperConnection;
 using testing::MoveFixture;
 using Bytes = UninstallHelperMessage::Bytes;
 
-// One call of a client, or a step of time between calls.
+// One call of a client, a change to the request it sends, or a step of time between calls.
 enum class Step {
   hello,               // a valid greeting
   badHello,            // a challenge with a blank in it
-  authorize,           // keeps the grant it gets
-  move,                // a request for a missing bundle, with the grant kept (else 32 zeros)
-  moveOf16384Bytes,    // the same request padded to the largest size
-  moveOf16385Bytes,    // one byte more
+  authorize,           // asks for the request; keeps the grant it gets
+  move,                // moves the request (a missing bundle), with the grant kept (else 32 zeros)
+  moveOtherRequest,    // moves a request for another bundle with the grant kept
   moveWithEmptyGrant,  // 0 bytes of authorization
   moveWith33Bytes,     // 33 bytes of authorization
-  moveWithoutParent,   // request JSON without "expectedParent"
+  pad16384,            // the request from now on: padded to the largest size
+  pad16385,            // one byte more
+  dropParent,          // without "expectedParent"
   age29s,              // the daemon's clock moves on
   age30s,
 };
 
 // What a step answered: "identity", "empty", "grant", "result:<disposition>", a code, "closed";
-// empty for the clock steps.
+// empty for the steps that change the request or the clock.
 struct ClientSession {
   HelperConnection connection;
   std::string applications;
+  Bytes request = testing::requestBytes({UUID(), applications + "/Missing.app", {}, {}});
   Bytes grant = Bytes(32, 0);
 
   std::string run(Step step, const testing::SharedClock& clock) {
@@ -70,7 +75,7 @@ struct ClientSession {
                    : "unexpected greeting";
       }
       case Step::authorize: {
-        const auto reply = connection.authorize();
+        const auto reply = connection.authorize(request);
         if (!reply) {
           return "closed";
         }
@@ -79,6 +84,17 @@ struct ClientSession {
           return grant.size() == 32 ? "grant" : "a grant of another size";
         }
         return reply->code.value_or("neither grant nor code");
+      }
+      case Step::pad16384:
+      case Step::pad16385:
+        request.resize(step == Step::pad16384 ? 16384 : 16385, ' ');
+        return {};
+      case Step::dropParent: {
+        nlohmann::json json = nlohmann::json::parse(request);
+        json.erase("expectedParent");
+        const std::string text = json.dump();
+        request.assign(text.begin(), text.end());
+        return {};
       }
       case Step::age29s:
         clock.advance(29s);
@@ -92,20 +108,14 @@ struct ClientSession {
   }
 
   std::string move(Step step) {
-    const UninstallRequest request{UUID(), applications + "/Missing.app", {}, {}};
-    Bytes body = testing::requestBytes(request);
+    Bytes body = request;
     Bytes authorization = grant;
-    if (step == Step::moveOf16384Bytes || step == Step::moveOf16385Bytes) {
-      body.resize(step == Step::moveOf16384Bytes ? 16384 : 16385, ' ');
+    if (step == Step::moveOtherRequest) {
+      body = testing::requestBytes({UUID(), applications + "/Other.app", {}, {}});
     } else if (step == Step::moveWithEmptyGrant) {
       authorization.clear();
     } else if (step == Step::moveWith33Bytes) {
       authorization.push_back(0);
-    } else if (step == Step::moveWithoutParent) {
-      nlohmann::json json = nlohmann::json::parse(body);
-      json.erase("expectedParent");
-      const std::string text = json.dump();
-      body.assign(text.begin(), text.end());
     }
     const auto reply = connection.move(body, authorization);
     if (!reply) {
@@ -188,14 +198,21 @@ TEST(HelperDaemonTests, EachSessionStateAnswersEachCallAsTheTableSays) {
         {Step::move, authorizationInvalid},
         {Step::move, connectionInvalid}}},
       {"a request of 16,384 bytes",
-       {{Step::hello, "identity"},
+       {{Step::pad16384, ""},
+        {Step::hello, "identity"},
         {Step::authorize, "grant"},
-        {Step::moveOf16384Bytes, "result:rejected"}}},
+        {Step::move, "result:rejected"}}},
       {"a request of 16,385 bytes uses up the move",
        {{Step::hello, "identity"},
         {Step::authorize, "grant"},
-        {Step::moveOf16385Bytes, requestInvalid},
+        {Step::pad16385, ""},
+        {Step::move, requestInvalid},
         {Step::move, connectionInvalid}}},
+      {"an authorization of a request of 16,385 bytes uses up the authorization",
+       {{Step::pad16385, ""},
+        {Step::hello, "identity"},
+        {Step::authorize, requestInvalid},
+        {Step::authorize, connectionInvalid}}},
       {"an authorization of 0 bytes",
        {{Step::hello, "identity"},
         {Step::authorize, "grant"},
@@ -204,10 +221,18 @@ TEST(HelperDaemonTests, EachSessionStateAnswersEachCallAsTheTableSays) {
        {{Step::hello, "identity"},
         {Step::authorize, "grant"},
         {Step::moveWith33Bytes, requestInvalid}}},
-      {"a request without its parent",
+      {"an authorization of a request without its parent",
+       {{Step::dropParent, ""}, {Step::hello, "identity"}, {Step::authorize, requestInvalid}}},
+      {"a move without its parent",
        {{Step::hello, "identity"},
         {Step::authorize, "grant"},
-        {Step::moveWithoutParent, requestInvalid}}},
+        {Step::dropParent, ""},
+        {Step::move, requestInvalid}}},
+      {"the grant of one request for another",
+       {{Step::hello, "identity"},
+        {Step::authorize, "grant"},
+        {Step::moveOtherRequest, authorizationInvalid},
+        {Step::move, connectionInvalid}}},
       {"a grant 29 s old",
        {{Step::hello, "identity"},
         {Step::authorize, "grant"},
@@ -238,10 +263,15 @@ TEST(HelperDaemonTests, ADeclinedOrDeniedPromptGivesNoGrant) {
       harness, fixture,
       {{"denied",
         {{Step::hello, "identity"}, {Step::authorize, "uninstall_helper_authorization_denied"}}}}));
-  // polkit is asked about the client process itself.
+  // polkit is asked about the client process itself, and about the application the request
+  // names, which the prompt shows.
   const std::string arguments = harness.polkit().lastCheckArguments();
   EXPECT_NE(arguments.find("--process\n"), std::string::npos) << arguments;
   EXPECT_NE(arguments.find(",65534\n--allow-user-interaction"), std::string::npos) << arguments;
+  EXPECT_NE(arguments.find("--detail\napplication\nMissing\n--detail\napplication.path\n" +
+                           fixture.applications() + "/Missing.app\n"),
+            std::string::npos)
+      << arguments;
 }
 
 // The client's greeting gets no answer: the helper closed the connection.
@@ -314,14 +344,14 @@ std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture
   if (!connection || !connection->hello(testing::validChallenge)) {
     return "no greeting";
   }
-  const auto authorized = connection->authorize();
-  if (!authorized || !authorized->grant) {
-    return "no grant";
-  }
   const CoreExpected<UninstallRequest> request =
       UninstallEngine::captureRequest(fixture.applications() + "/" + name);
   if (!request) {
     return "no request: " + request.error().code;
+  }
+  const auto authorized = connection->authorize(testing::requestBytes(*request));
+  if (!authorized || !authorized->grant) {
+    return "no grant";
   }
   const auto reply = connection->move(testing::requestBytes(*request), *authorized->grant);
   if (!reply || !reply->result) {
@@ -378,12 +408,15 @@ TEST(HelperDaemonTests, MovesOfTwoConnectionsRunInTurnAndHoldOffTheIdleExit) {
       if (!connection || !connection->hello(testing::validChallenge)) {
         return "no greeting";
       }
-      const auto authorized = connection->authorize();
+      const auto request = UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+      if (!request) {
+        return "no request";
+      }
+      const auto authorized = connection->authorize(testing::requestBytes(*request));
       if (!authorized || !authorized->grant) {
         return "no grant";
       }
-      const auto request = UninstallEngine::captureRequest(fixture.applications() + "/" + name);
-      if (!request || !connection->sendMove(testing::requestBytes(*request), *authorized->grant)) {
+      if (!connection->sendMove(testing::requestBytes(*request), *authorized->grant)) {
         return "cannot send the move";
       }
       connections.push_back(std::move(*connection));
@@ -422,8 +455,9 @@ TEST(HelperDaemonTests, AMoveWhoseClientHasGoneStillCompletes) {
     if (!connection || !connection->hello(testing::validChallenge)) {
       return "no greeting";
     }
-    const auto authorized = connection->authorize();
     const auto request = UninstallEngine::captureRequest(fixture.applications() + "/Viewer.app");
+    const auto authorized =
+        request ? connection->authorize(testing::requestBytes(*request)) : std::nullopt;
     if (!authorized || !authorized->grant || !request ||
         !connection->sendMove(testing::requestBytes(*request), *authorized->grant)) {
       return "cannot send the move";
@@ -453,7 +487,8 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
   harness.start();
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
     auto waiting = HelperConnection::open(harness.socketPath());
-    if (!waiting || !waiting->hello(testing::validChallenge) || !waiting->sendAuthorize()) {
+    const Bytes request = testing::requestBytes(fixture.request("Viewer.app"));
+    if (!waiting || !waiting->hello(testing::validChallenge) || !waiting->sendAuthorize(request)) {
       return "the first connection cannot ask";
     }
     for (int round = 0; round < 500 && ::access((markers / "first").c_str(), F_OK) != 0; ++round) {
@@ -475,7 +510,8 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
     auto connection = HelperConnection::open(harness.socketPath());
     if (!connection || !connection->hello(testing::validChallenge) ||
-        !connection->sendAuthorize()) {
+        !connection->sendAuthorize(
+            testing::requestBytes({UUID(), fixture.applications() + "/Gone.app", {}, {}}))) {
       return "cannot ask";
     }
     std::this_thread::sleep_for(200ms);
@@ -487,6 +523,120 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
   }
   EXPECT_TRUE(harness.listener().lifecycle().exitDeadline().has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s);
+}
+
+// Opens connections from the same process until `count` are held and greets each: how many
+// greetings were answered. The helper closes a connection it turns away, so its greeting is not.
+std::string holdGreetedConnections(const std::string& socketPath, int count,
+                                   std::vector<HelperConnection>& held, int& answered) {
+  for (int index = 0; index < count; ++index) {
+    auto connection = HelperConnection::open(socketPath);
+    if (!connection) {
+      return "cannot connect";
+    }
+    answered += connection->hello(testing::validChallenge) ? 1 : 0;
+    held.push_back(std::move(*connection));
+  }
+  return {};
+}
+
+// One session thread per held connection once made a user able to start threads until the
+// helper's task limit stopped it and the failed start ended the helper with every session.
+TEST(HelperDaemonTests, AConnectionFloodUnderATaskLimitIsTurnedAwayAndTheHelperServesOn) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a task limit needs root";
+  }
+  std::optional<testing::TaskLimit> limit = testing::TaskLimit::create(32);
+  if (!limit) {
+    GTEST_SKIP() << "no pids control group can be made here";
+  }
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  harness.startInChildProcess([&] { return limit->join(); });
+
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    std::vector<HelperConnection> held;
+    int answered = 0;
+    if (std::string failed = holdGreetedConnections(harness.socketPath(), 300, held, answered);
+        !failed.empty()) {
+      return failed;
+    }
+    return answered == 3 ? "" : std::to_string(answered) + " greetings answered, not 3";
+  }));
+  // Once the flood's sessions have ended, the same user moves a bundle.
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    std::string moved;
+    const bool served = testing::eventually([&] {
+      moved = moveBundle(harness.socketPath(), fixture, "Viewer.app");
+      return moved != "no greeting";
+    });
+    return served && moved == "moved" ? "" : moved;
+  }));
+  EXPECT_EQ(harness.stopChildProcess(), "");
+  EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
+}
+
+TEST(HelperDaemonTests, SessionsAreLimitedInAllAndForEachUser) {
+  constexpr uid_t otherUser = testing::UnprivilegedChild::uid - 1;
+  const MoveFixture fixture;
+  const std::string otherHome = fixture.root().makeFolder("other-home");
+  ASSERT_EQ(::chown(otherHome.c_str(), otherUser, otherUser), 0);
+  DaemonHarness harness(fixture);
+  harness.configuration.sessionLimits.total = 4;
+  harness.configuration.sessionLimits.perUser = 3;
+  harness.configuration.userLookup =
+      [&](std::uint32_t uid) -> std::optional<UninstallHelperCaller::UserRecord> {
+    if (uid == MoveFixture::user || uid == otherUser) {
+      return UninstallHelperCaller::UserRecord{uid, uid == otherUser ? otherHome : fixture.home()};
+    }
+    return std::nullopt;
+  };
+  harness.start();
+  // The kernel records the connecting process's effective user with each connection, so one
+  // client process connects as either user in turn.
+  const testing::ForkedCheckResult checked = testing::runForkedCheck(
+      [] { return std::string(); },
+      [&]() -> std::string {
+        std::vector<HelperConnection> held;
+        std::string report;
+        const auto greetAs = [&](uid_t user, int count, int expected, const char* what) {
+          int answered = 0;
+          if (::seteuid(0) != 0 || ::seteuid(user) != 0) {
+            report += "cannot become user " + std::to_string(user) + "; ";
+            return;
+          }
+          if (std::string failed =
+                  holdGreetedConnections(harness.socketPath(), count, held, answered);
+              !failed.empty() || answered != expected) {
+            report += std::string(what) + ": " + std::to_string(answered) + " answered; ";
+          }
+        };
+        greetAs(MoveFixture::user, 4, 3, "a user beyond its limit");
+        greetAs(otherUser, 1, 1, "another user while the first is at its limit");
+        greetAs(otherUser, 1, 0, "a session beyond the limit of all users");
+        return report;
+      });
+  EXPECT_TRUE(checked.passed) << checked.report;
+}
+
+TEST(HelperDaemonTests, ASessionEndsAtItsLifetimeHoweverOftenItGreets) {
+  const MoveFixture fixture;
+  DaemonHarness harness(fixture);
+  harness.configuration.sessionLimits.lifetime = std::chrono::minutes(10);
+  harness.start();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    auto connection = HelperConnection::open(harness.socketPath());
+    if (!connection || !connection->hello(testing::validChallenge)) {
+      return "no greeting";
+    }
+    harness.clock().advance(std::chrono::minutes(9));
+    if (!connection->hello(testing::validChallenge)) {
+      return "no greeting within the lifetime";
+    }
+    harness.clock().advance(std::chrono::minutes(1));
+    return connection->hello(testing::validChallenge) ? "a greeting after the lifetime" : "";
+  }));
 }
 
 TEST(HelperDaemonTests, AnIdleDaemonEndsByItself) {

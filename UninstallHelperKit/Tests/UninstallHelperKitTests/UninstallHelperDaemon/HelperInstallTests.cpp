@@ -2,6 +2,7 @@
 // units that name it and its socket, and the polkit action the helper checks for.
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 namespace corvane {
 namespace {
+
+constexpr const char* systemdAnalyze = "/usr/bin/systemd-analyze";
 
 std::vector<std::string> linesOf(const std::string& path) {
   std::ifstream file(path);
@@ -58,6 +61,19 @@ TEST(HelperInstallTests, AnInstallBelowAPrefixHasUnitsThatStartItsHelperOnItsSoc
   EXPECT_EQ(linesStartingWith(units + ".service", "Exec"),
             std::vector<std::string>{"ExecStart=/usr/local/libexec/corvane-uninstall-helper"});
   EXPECT_EQ(linesStartingWith(units + ".service", "User="), std::vector<std::string>{"User=root"});
+  // Every local user may connect; polkit decides who may move.
+  EXPECT_EQ(linesStartingWith(units + ".socket", "SocketMode="),
+            std::vector<std::string>{"SocketMode=0666"});
+
+  // The root service runs confined: systemd's own reading of the unit rates its exposure 5.0 or
+  // better out of 10 (an unconfined root service rates 9.6), and it knows every setting.
+  if (::access(systemdAnalyze, X_OK) == 0) {
+    const auto rated =
+        testing::runCommand({systemdAnalyze, "security", "--offline=yes", "--threshold=50",
+                             "--root=" + destination.path(), endpoint.serviceName + ".service"});
+    EXPECT_EQ(rated.status, 0) << rated.output;
+    EXPECT_EQ(rated.output.find("ignoring"), std::string::npos) << rated.output;
+  }
 
   // polkit reads its actions from /usr/share whatever the prefix.
   const std::string policy =

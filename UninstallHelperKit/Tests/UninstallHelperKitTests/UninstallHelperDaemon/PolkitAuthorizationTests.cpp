@@ -5,10 +5,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/ProcFs.hpp>
+#include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
@@ -34,11 +37,14 @@ using namespace std::chrono_literals;
 
 constexpr const char* dbusDaemon = "/usr/bin/dbus-daemon";
 constexpr const char* polkitd = "/usr/lib/polkit-1/polkitd";
+constexpr const char* pkttyagent = "/usr/bin/pkttyagent";
 constexpr const char* actionsFolder = "/usr/share/polkit-1/actions";
 constexpr const char* rulesFolder = "/etc/polkit-1/rules.d";
 
 const UninstallHelperEndpoint allowed = UninstallHelperEndpoint::forBase("zir.test.allowed");
 const UninstallHelperEndpoint refused = UninstallHelperEndpoint::forBase("zir.test.refused");
+const UninstallHelperEndpoint prompted = UninstallHelperEndpoint::forBase("zir.test.prompted");
+const auto viewer = UninstallHelperAuthorization::Application::at("/Applications/Viewer.app");
 
 std::string busConfiguration(const std::string& socket) {
   return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -116,6 +122,76 @@ std::string codeOf(const UninstallHelperAuthorization::HelperExpected& outcome) 
   return outcome ? "" : outcome.error().code;
 }
 
+// Reads what `terminal` shows until `until` appears or 20 seconds pass.
+std::string readTerminalUntil(int terminal, std::string_view until) {
+  std::string shown;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (shown.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd entry{terminal, POLLIN, 0};
+    if (::poll(&entry, 1, 100) <= 0) {
+      continue;
+    }
+    char buffer[512];
+    const ssize_t count = ::read(terminal, buffer, sizeof buffer);
+    if (count <= 0) {
+      break;
+    }
+    shown.append(buffer, static_cast<std::size_t>(count));
+  }
+  return shown;
+}
+
+// A text authentication agent for `subject` on a terminal of its own shows the prompt of the
+// helper's check: its message must name the application. Empty when it does.
+std::string promptShownFor(const UninstallHelperAuthorization::Subject& subject,
+                           const UninstallHelperAuthorization::Tools& tools) {
+  const UniqueFd terminal(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal || ::grantpt(terminal.get()) != 0 || ::unlockpt(terminal.get()) != 0) {
+    return "no terminal";
+  }
+  const std::string terminalPath = ::ptsname(terminal.get());
+  int registered[2];
+  if (::pipe(registered) != 0) {
+    return "no pipe";
+  }
+  const std::string process = std::to_string(subject.pid) + "," + std::to_string(subject.startTime);
+  const pid_t agent = ::fork();
+  if (agent == 0) {
+    // A session of its own whose controlling terminal is the new one.
+    ::setsid();
+    const int opened = ::open(terminalPath.c_str(), O_RDWR);
+    if (opened < 0) {
+      ::_exit(126);
+    }
+    ::dup2(opened, 0);
+    ::dup2(opened, 1);
+    ::dup2(opened, 2);
+    ::close(registered[0]);
+    const std::string notify = std::to_string(registered[1]);
+    ::execl(pkttyagent, pkttyagent, "--process", process.c_str(), "--notify-fd", notify.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(registered[1]);
+  char byte = 0;
+  // The agent closes the descriptor once polkitd has its registration.
+  while (::read(registered[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(registered[0]);
+  std::string shown;
+  const auto outcome =
+      UninstallHelperAuthorization::authorize(prompted, subject, viewer, tools, [&] {
+        shown += readTerminalUntil(terminal.get(), "Password");
+        return true;
+      });
+  end(agent);
+  const std::string message = "Authorize moving Viewer (/Applications/Viewer.app) to Trash.";
+  if (shown.find(message) == std::string::npos) {
+    return "the prompt showed \"" + shown + "\"";
+  }
+  return codeOf(outcome) == "uninstall_authorization_cancelled" ? "" : "not cancelled";
+}
+
 // In the isolated child: the test's actions and rule, the bus, polkitd, and the checks.
 std::string checkAgainstPolkit(const testing::TemporaryDirectory& folder) {
   for (const char* hidden : {actionsFolder, rulesFolder}) {
@@ -125,12 +201,22 @@ std::string checkAgainstPolkit(const testing::TemporaryDirectory& folder) {
     }
   }
   const std::string shipped = FileSystem::readFile(CORVANE_UNINSTALL_HELPER_POLICY).valueOr("");
+  // The allowed action is granted only for the application the details name; the prompted one
+  // asks root, the only administrator here, for a password.
   const std::string rule =
+      "polkit.addAdminRule(function(action, subject) { return [\"unix-user:0\"]; });\n"
       "polkit.addRule(function(action, subject) {\n"
       "  if (action.id == \"" +
       allowed.authorizationRightName() +
-      "\" && subject.user == \"nobody\") {\n"
+      "\" && subject.user == \"nobody\" &&\n"
+      "      action.lookup(\"application\") == \"Viewer\" &&\n"
+      "      action.lookup(\"application.path\") == \"/Applications/Viewer.app\") {\n"
       "    return polkit.Result.YES;\n"
+      "  }\n"
+      "  if (action.id == \"" +
+      prompted.authorizationRightName() +
+      "\") {\n"
+      "    return polkit.Result.AUTH_ADMIN;\n"
       "  }\n"
       "});\n";
   if (shipped.empty() ||
@@ -139,6 +225,8 @@ std::string checkAgainstPolkit(const testing::TemporaryDirectory& folder) {
                                    policyFor(allowed.authorizationRightName()), 0644) ||
       !FileSystem::writeAtomically(std::string(actionsFolder) + "/refused.policy",
                                    policyFor(refused.authorizationRightName()), 0644) ||
+      !FileSystem::writeAtomically(std::string(actionsFolder) + "/prompted.policy",
+                                   policyFor(prompted.authorizationRightName()), 0644) ||
       !FileSystem::writeAtomically(std::string(rulesFolder) + "/10-corvane-test.rules", rule,
                                    0644)) {
     return "cannot write the actions and the rule";
@@ -175,13 +263,20 @@ std::string checkAgainstPolkit(const testing::TemporaryDirectory& folder) {
         {"the shipped action as the helper expects it",
          codeOf(UninstallHelperAuthorization::requireExpectedDefinition(
              UninstallHelperTrust::current(UninstallHelperTrust::Role::helper), tools))},
-        {"the action the rule allows",
-         codeOf(UninstallHelperAuthorization::authorize(allowed, process, tools))},
+        {"the action the rule allows for this application",
+         codeOf(UninstallHelperAuthorization::authorize(allowed, process, viewer, tools))},
+        {"the same action for another application",
+         codeOf(UninstallHelperAuthorization::authorize(
+             allowed, process, UninstallHelperAuthorization::Application::at("/opt/other"),
+             tools)) == "uninstall_helper_authorization_denied"
+             ? ""
+             : "not denied"},
         {"the action no rule allows",
-         codeOf(UninstallHelperAuthorization::authorize(refused, process, tools)) ==
+         codeOf(UninstallHelperAuthorization::authorize(refused, process, viewer, tools)) ==
                  "uninstall_helper_authorization_denied"
              ? ""
              : "not denied"},
+        {"the administrator's prompt", promptShownFor(process, tools)},
     };
     for (const auto& [name, outcome] : outcomes) {
       if (!outcome.empty()) {
@@ -195,8 +290,9 @@ std::string checkAgainstPolkit(const testing::TemporaryDirectory& folder) {
   return report;
 }
 
-TEST(PolkitAuthorizationTests, TheRealPkcheckGrantsWhatARuleAllowsAndDeniesTheRest) {
-  for (const char* program : {dbusDaemon, polkitd, "/usr/bin/pkcheck", "/usr/bin/pkaction"}) {
+TEST(PolkitAuthorizationTests, TheRealPolkitSeesTheApplicationInTheDetailsAndThePrompt) {
+  for (const char* program :
+       {dbusDaemon, polkitd, "/usr/bin/pkcheck", "/usr/bin/pkaction", pkttyagent}) {
     if (::access(program, X_OK) != 0) {
       GTEST_SKIP() << program << " is not installed";
     }

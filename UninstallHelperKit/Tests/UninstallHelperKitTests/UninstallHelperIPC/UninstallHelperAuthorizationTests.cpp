@@ -79,10 +79,12 @@ TEST(UninstallHelperAuthorizationTests, TheHelperStartsOnlyAsRootWithTheInstalle
       "uninstall_helper_authorization_policy_invalid");
 }
 
-TEST(UninstallHelperAuthorizationTests, AMoveMustHandBackThisConnectionsFreshGrant) {
+TEST(UninstallHelperAuthorizationTests, AMoveMustHandBackThisConnectionsFreshGrantForItsRequest) {
   const testing::PolkitFakes fakes(actionEndpoint);
   const Clock::Instant issued = 1000s;
-  const std::optional<Grant> grant = Grant::issue(issued);
+  const Grant::Bytes approved{'{', '"', 'a', '"', '}'};
+  const Grant::Bytes anotherRequest{'{', '"', 'b', '"', '}'};
+  const std::optional<Grant> grant = Grant::issue(issued, approved);
   ASSERT_TRUE(grant.has_value());
   ASSERT_EQ(grant->externalForm.size(), 32u);
   Grant::Bytes other = grant->externalForm;
@@ -93,37 +95,50 @@ TEST(UninstallHelperAuthorizationTests, AMoveMustHandBackThisConnectionsFreshGra
   struct Case {
     const char* name;
     Grant::Bytes form;
+    Grant::Bytes request;
     std::optional<Grant> grant;
     Clock::Instant now;
     std::string expectedCode;
   };
   const std::vector<Case> cases = {
-      {"its own grant at once", grant->externalForm, grant, issued, ""},
-      {"its own grant just under 30 s", grant->externalForm, grant, issued + 30s - 1ms, ""},
-      {"a grant 30 s old", grant->externalForm, grant, issued + 30s,
+      {"its own grant at once", grant->externalForm, approved, grant, issued, ""},
+      {"its own grant just under 30 s", grant->externalForm, approved, grant, issued + 30s - 1ms,
+       ""},
+      {"a grant 30 s old", grant->externalForm, approved, grant, issued + 30s,
        "uninstall_helper_authorization_expired"},
-      {"another grant", other, grant, issued, "uninstall_helper_authorization_invalid"},
-      {"no grant issued", grant->externalForm, std::nullopt, issued,
+      {"another grant", other, approved, grant, issued, "uninstall_helper_authorization_invalid"},
+      {"its own grant with another request", grant->externalForm, anotherRequest, grant, issued,
        "uninstall_helper_authorization_invalid"},
-      {"an empty form", {}, grant, issued, "uninstall_helper_authorization_invalid"},
-      {"33 bytes", longer, grant, issued, "uninstall_helper_authorization_invalid"},
+      {"no grant issued", grant->externalForm, approved, std::nullopt, issued,
+       "uninstall_helper_authorization_invalid"},
+      {"an empty form", {}, approved, grant, issued, "uninstall_helper_authorization_invalid"},
+      {"33 bytes", longer, approved, grant, issued, "uninstall_helper_authorization_invalid"},
   };
   for (const Case& testCase : cases) {
     EXPECT_EQ(codeOf(UninstallHelperAuthorization::verifyExternalForm(
-                  testCase.form, testCase.grant, testCase.now, actionEndpoint, fakes.tools())),
+                  testCase.form, testCase.request, testCase.grant, testCase.now, actionEndpoint,
+                  fakes.tools())),
               testCase.expectedCode)
         << testCase.name;
   }
   // The action changed since the approval: nothing is honoured.
   fakes.setDefinition(testing::pkactionOutput(action, "yes", "yes", "yes"));
   EXPECT_EQ(codeOf(UninstallHelperAuthorization::verifyExternalForm(
-                grant->externalForm, grant, issued, actionEndpoint, fakes.tools())),
+                grant->externalForm, approved, grant, issued, actionEndpoint, fakes.tools())),
             "uninstall_helper_authorization_policy_invalid");
 }
 
+TEST(UninstallHelperAuthorizationTests, TheApplicationIsNamedByItsFolderWithoutTheBundleExtension) {
+  using UninstallHelperAuthorization::Application;
+  EXPECT_EQ(Application::at("/Applications/Viewer.app"),
+            (Application{"Viewer", "/Applications/Viewer.app"}));
+  EXPECT_EQ(Application::at("/opt/viewer"), (Application{"viewer", "/opt/viewer"}));
+  EXPECT_EQ(Application::at("/Applications/.app"), (Application{".app", "/Applications/.app"}));
+}
+
 TEST(UninstallHelperAuthorizationTests, GrantsAreFreshRandomBytes) {
-  const auto first = Grant::issue(0s);
-  const auto second = Grant::issue(0s);
+  const auto first = Grant::issue(0s, {});
+  const auto second = Grant::issue(0s, {});
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->externalForm, second->externalForm);
 }
@@ -145,31 +160,36 @@ TEST(UninstallHelperAuthorizationTests, PolkitsAnswerBecomesTheApprovalOrItsCode
   };
   const testing::PolkitFakes fakes(actionEndpoint);
   const UninstallHelperAuthorization::Subject subject{4242, 987654, 65534};
+  const auto viewer = UninstallHelperAuthorization::Application::at("/Applications/Viewer.app");
   for (const Case& testCase : cases) {
     fakes.setCheck(testCase.check);
-    EXPECT_EQ(
-        codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, fakes.tools())),
-        testCase.expectedCode)
+    EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, viewer,
+                                                             fakes.tools())),
+              testCase.expectedCode)
         << testCase.name;
   }
+  // The application reaches polkit as details, which the action's message names.
   EXPECT_EQ(fakes.lastCheckArguments(),
             "--action-id\nzir.oruziru.rod.uninstall.trash.v2\n--process\n4242,987654,65534\n"
-            "--allow-user-interaction\n");
+            "--allow-user-interaction\n--detail\napplication\nViewer\n"
+            "--detail\napplication.path\n/Applications/Viewer.app\n");
 
   // A client that went away closes the prompt.
   fakes.setCheck("sleep 30");
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, fakes.tools(),
-                                                           [] { return true; })),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, viewer,
+                                                           fakes.tools(), [] { return true; })),
             "uninstall_authorization_cancelled");
   // Without pkcheck nobody can approve.
   UninstallHelperAuthorization::Tools missing = fakes.tools();
   missing.pkcheckPath = "/nonexistent/pkcheck";
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, missing)),
-            "uninstall_helper_authorization_invalid");
+  EXPECT_EQ(
+      codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, viewer, missing)),
+      "uninstall_helper_authorization_invalid");
   // Nor when the action is not as installed: pkcheck is never asked.
   fakes.setCheck("exit 0");
   fakes.setDefinition("", 1);
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, fakes.tools())),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, subject, viewer,
+                                                           fakes.tools())),
             "uninstall_helper_authorization_policy_invalid");
 }
 
@@ -186,7 +206,9 @@ TEST(UninstallHelperAuthorizationTests, APromptThatOutlastsItsTimeIsNoApproval) 
     EXPECT_EQ(timeout, 300);
     return UninstallHelperAuthorization::CommandResult{.exitCode = -1, .timedOut = true};
   };
-  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(actionEndpoint, {1, 2, 3}, tools)),
+  EXPECT_EQ(codeOf(UninstallHelperAuthorization::authorize(
+                actionEndpoint, {1, 2, 3}, UninstallHelperAuthorization::Application::at("/opt/x"),
+                tools)),
             "uninstall_helper_authorization_invalid");
 }
 

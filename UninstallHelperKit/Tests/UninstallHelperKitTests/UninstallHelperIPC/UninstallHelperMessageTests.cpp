@@ -17,7 +17,7 @@ const Message::Bytes requestBytes{'{', '"', 'x', '"', ':', '1', '}'};
 TEST(UninstallHelperMessageTests, CallsAndRepliesReadBackAsWritten) {
   for (const Message::Call& call : std::vector<Message::Call>{
            Message::HelloCall{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
-           Message::AuthorizeCall{},
+           Message::AuthorizeCall{requestBytes},
            Message::MoveCall{requestBytes, grant},
        }) {
     const std::string body = Message::encode(call).value();
@@ -43,7 +43,8 @@ TEST(UninstallHelperMessageTests, CallsAndRepliesReadBackAsWritten) {
 TEST(UninstallHelperMessageTests, BytesTravelAsBase64AndTheOperationAsOp) {
   EXPECT_EQ(Message::encode(Message::MoveCall{{'a', 'b', 'c'}, {0xFF}}).value(),
             R"({"op":"move","request":"YWJj","grant":"/w=="})");
-  EXPECT_EQ(Message::encode(Message::AuthorizeCall{}).value(), R"({"op":"authorize"})");
+  EXPECT_EQ(Message::encode(Message::AuthorizeCall{{'a', 'b', 'c'}}).value(),
+            R"({"op":"authorize","request":"YWJj"})");
   EXPECT_EQ(
       Message::encode(Message::MoveReply{std::nullopt, "uninstall_helper_unavailable"}).value(),
       R"({"code":"uninstall_helper_unavailable"})");
@@ -62,6 +63,8 @@ TEST(UninstallHelperMessageTests, ACallOfAnotherShapeEndsTheConnection) {
            {R"({"op":"hello"})", Fault::malformed},
            {R"({"op":"hello","challenge":42})", Fault::malformed},
            {R"({"op":"move","request":"YWJj"})", Fault::malformed},
+           {R"({"op":"authorize"})", Fault::malformed},
+           {R"({"op":"authorize","request":7})", Fault::malformed},
            {R"({"op":"move","request":"not base64!","grant":"/w=="})", Fault::malformed},
            {R"(["op","hello"])", Fault::malformed},
            {R"({"op":"hello","challenge":"x"} trailing)", Fault::malformed},

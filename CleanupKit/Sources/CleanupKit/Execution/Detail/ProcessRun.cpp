@@ -133,6 +133,8 @@ Expected<ProcessRun, ProcessRunnerError> ProcessRun::start(
       .outputDescriptor = output->writeEnd.get(),
       .errorDescriptor = error->writeEnd.get(),
       .newProcessGroup = settings.newProcessGroup,
+      // A daemon that leaves the group for a session of its own still ends with the run.
+      .endDescendantsWithIt = true,
   });
   if (!child) {
     return Unexpected(
@@ -234,6 +236,7 @@ void ProcessRun::signalTree(int signalNumber) {
   } else if (child_.isRunning()) {
     ProcessTree::signalDescendants(child_.pid(), signalNumber, procRoot_);
   }
+  child_.signalOrphanedDescendants(signalNumber);
   if (child_.isRunning()) {
     child_.signal(signalNumber);
   }

@@ -1,6 +1,8 @@
 // One run of an external command: the child, its two output pipes and their capture buffers,
 // polled until the child completes, is cancelled or runs out of time, and then stopped together
-// with its whole process tree (SIGTERM, 0.5 s, SIGKILL) and drained for another 0.5 s.
+// with its whole process tree (SIGTERM, 0.5 s, SIGKILL) and drained for another 0.5 s. Whatever
+// of the tree is left when the run ends, descendants that started sessions of their own
+// included, ends with it.
 #pragma once
 
 #include <chrono>

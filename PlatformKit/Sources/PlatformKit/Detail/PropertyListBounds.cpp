@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include <PlatformKit/Detail/PropertyListNesting.hpp>
+#include <PlatformKit/Detail/PropertyListBounds.hpp>
 
 namespace corvane::Detail {
 namespace {
@@ -66,9 +66,46 @@ std::optional<Container> containerAt(std::string_view bytes, std::uint64_t offse
   return container;
 }
 
-bool binaryNestsDeeperThan(std::string_view bytes, int maximumDepth) {
+// A UTF-16 string object (marker 0x6_) at `offset` that holds the character U+0000: the parser
+// cannot hand such a text out and aborts the process instead.
+bool isStringWithNullCharacter(std::string_view bytes, std::uint64_t offset, bool& malformed) {
+  const std::optional<std::uint64_t> marker = readNumber(bytes, offset, 1);
+  if (!marker || (*marker >> 4) != 0x6) {
+    return false;
+  }
+  std::uint64_t units = *marker & 0x0F;
+  std::uint64_t first = offset + 1;
+  if (units == 0x0F) {
+    const std::optional<std::uint64_t> sizeMarker = readNumber(bytes, offset + 1, 1);
+    if (!sizeMarker || (*sizeMarker >> 4) != 0x1 || (*sizeMarker & 0x0F) > 3) {
+      malformed = true;
+      return false;
+    }
+    const std::uint64_t width = std::uint64_t{1} << (*sizeMarker & 0x0F);
+    const std::optional<std::uint64_t> count = readNumber(bytes, offset + 2, width);
+    if (!count) {
+      malformed = true;
+      return false;
+    }
+    units = *count;
+    first = offset + 2 + width;
+  }
+  if (first > bytes.size() || units > (bytes.size() - first) / 2) {
+    malformed = true;
+    return false;
+  }
+  for (std::uint64_t unit = 0; unit < units; ++unit) {
+    if (bytes[first + 2 * unit] == '\0' && bytes[first + 2 * unit + 1] == '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+PropertyListBounds measureBinary(std::string_view bytes, int maximumDepth,
+                                 std::uint64_t maximumNodes) {
   if (bytes.size() < binaryMagic.size() + trailerSize) {
-    return true;
+    return PropertyListBounds::malformed;
   }
   const std::uint64_t trailer = bytes.size() - trailerSize;
   const std::optional<std::uint64_t> offsetSize = readNumber(bytes, trailer + 6, 1);
@@ -80,48 +117,52 @@ bool binaryNestsDeeperThan(std::string_view bytes, int maximumDepth) {
       *offsetSize == 0 || *offsetSize > 8 || *referenceSize == 0 || *referenceSize > 8 ||
       *topObject >= *objectCount || *tableOffset > trailer ||
       *objectCount > (trailer - *tableOffset) / *offsetSize) {
-    return true;
+    return PropertyListBounds::malformed;
   }
-  // The greatest depth each object was reached at; a deeper visit walks it again.
-  std::vector<int> reachedAt(*objectCount, -1);
+  // Every reference is counted when it is found, before it is queued, so neither the count nor
+  // the queue can outgrow the budget.
+  std::uint64_t nodes = 1;
   std::vector<std::pair<std::uint64_t, int>> pending{{*topObject, 0}};
   while (!pending.empty()) {
     const auto [object, depth] = pending.back();
     pending.pop_back();
     if (depth > maximumDepth) {
-      return true;
+      return PropertyListBounds::tooDeep;
     }
-    if (reachedAt[object] >= depth) {
-      continue;
-    }
-    reachedAt[object] = depth;
     const std::optional<std::uint64_t> offset =
         readNumber(bytes, *tableOffset + object * *offsetSize, *offsetSize);
     if (!offset) {
-      return true;
+      return PropertyListBounds::malformed;
     }
     bool malformed = false;
+    if (isStringWithNullCharacter(bytes, *offset, malformed) || malformed) {
+      return PropertyListBounds::malformed;
+    }
     const std::optional<Container> container = containerAt(bytes, *offset, malformed);
     if (malformed) {
-      return true;
+      return PropertyListBounds::malformed;
     }
     if (!container) {
       continue;
     }
     if (container->references >
         (trailer - std::min(trailer, container->firstReference)) / *referenceSize) {
-      return true;
+      return PropertyListBounds::malformed;
     }
+    if (container->references > maximumNodes - nodes) {
+      return PropertyListBounds::tooLarge;
+    }
+    nodes += container->references;
     for (std::uint64_t index = 0; index < container->references; ++index) {
       const std::optional<std::uint64_t> child =
           readNumber(bytes, container->firstReference + index * *referenceSize, *referenceSize);
       if (!child || *child >= *objectCount) {
-        return true;
+        return PropertyListBounds::malformed;
       }
       pending.emplace_back(*child, depth + 1);
     }
   }
-  return false;
+  return PropertyListBounds::within;
 }
 
 // The end of the markup that starts at `position` ("<?", "<!--", "<![CDATA[", "<!"), or npos.
@@ -144,10 +185,12 @@ std::size_t endOfSpecialMarkup(std::string_view text, std::size_t position) {
 }
 
 // Element nesting of XML text; the plist and container elements around the deepest value count
-// as levels too, so the allowance is two more than the container depth.
-bool xmlNestsDeeperThan(std::string_view text, int maximumDepth) {
+// as levels too, so the allowance is two more than the container depth. Every element counts as a
+// node, the plist element and keys included, which errs on the safe side.
+PropertyListBounds measureXml(std::string_view text, int maximumDepth, std::uint64_t maximumNodes) {
   const long allowed = static_cast<long>(maximumDepth) + 2;
   long depth = 0;
+  std::uint64_t elements = 0;
   std::size_t position = text.find('<');
   while (position != std::string_view::npos) {
     const std::size_t end =
@@ -155,28 +198,37 @@ bool xmlNestsDeeperThan(std::string_view text, int maximumDepth) {
             ? endOfSpecialMarkup(text, position)
             : text.find('>', position);
     if (end == std::string_view::npos) {
-      return false;  // unterminated: the parser refuses it without going deeper
+      // Unterminated: the parser refuses it without going deeper.
+      return PropertyListBounds::within;
     }
     const std::string_view tag = text.substr(position, end - position + 1);
     if (tag.starts_with("</")) {
       --depth;
-    } else if (!tag.starts_with("<?") && !tag.starts_with("<!") && !tag.ends_with("/>")) {
-      if (++depth > allowed) {
-        return true;
+    } else if (!tag.starts_with("<?") && !tag.starts_with("<!")) {
+      if (++elements > maximumNodes) {
+        return PropertyListBounds::tooLarge;
+      }
+      if (!tag.ends_with("/>") && ++depth > allowed) {
+        return PropertyListBounds::tooDeep;
       }
     }
     position = text.find('<', end);
   }
-  return false;
+  return PropertyListBounds::within;
 }
 
 }  // namespace
 
-bool nestsDeeperThan(std::string_view bytes, int maximumDepth) {
+PropertyListBounds measurePropertyList(std::string_view bytes, int maximumDepth,
+                                       std::uint64_t maximumNodes) {
   if (bytes.starts_with(binaryMagic)) {
-    return binaryNestsDeeperThan(bytes, maximumDepth);
+    return measureBinary(bytes, maximumDepth, maximumNodes);
   }
-  return xmlNestsDeeperThan(bytes, maximumDepth);
+  // No XML document holds a NUL byte, and the parser aborts on a text that does.
+  if (bytes.find('\0') != std::string_view::npos) {
+    return PropertyListBounds::malformed;
+  }
+  return measureXml(bytes, maximumDepth, maximumNodes);
 }
 
 }  // namespace corvane::Detail

@@ -1,0 +1,44 @@
+// Who owns the server behind a port of this machine's loopback interface, read from the kernel's
+// tables of TCP sockets (/proc/net/tcp and tcp6), whose owner column is the user that made each
+// socket. Any local account may bind a free port first; a client that trusted whatever answers
+// there would hand that account what it meant for its own user's server.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace corvane::LoopbackListeners {
+
+// One listening socket of a table.
+struct Listener {
+  // In network order; an IPv4 address fills the first four bytes.
+  std::array<std::uint8_t, 16> address{};
+  bool ipv6 = false;
+  std::uint16_t port = 0;
+  std::uint32_t uid = 0;
+
+  friend bool operator==(const Listener&, const Listener&) = default;
+};
+
+// The listening sockets of a table's text (`ipv6` for tcp6); the header line and lines that do
+// not read as a socket are skipped.
+[[nodiscard]] std::vector<Listener> parse(std::string_view table, bool ipv6);
+
+enum class Owner {
+  thisUser,     // every listener is the user's own, or root's (a system service)
+  anotherUser,  // at least one belongs to another account
+  nobody        // none listens, the host is not a loopback one, or the tables cannot be read
+};
+
+// Who owns the listeners that a connection to `host` ("localhost", an address of 127.0.0.0/8 or
+// "::1", bracketed or not) and `port` can reach, as `uid` sees it: those bound to the very
+// address and to the wildcard, IPv4 ones also in their IPv6 mapped form.
+[[nodiscard]] Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
+                            const std::vector<Listener>& listeners);
+// The same, reading the tables under `procRoot`.
+[[nodiscard]] Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
+                            std::string_view procRoot = "/proc");
+
+}  // namespace corvane::LoopbackListeners

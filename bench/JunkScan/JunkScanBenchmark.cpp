@@ -151,6 +151,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 
 #include "Support/BenchmarkFlags.hpp"
@@ -259,10 +260,24 @@ void makeTree(const std::filesystem::path& root, long files) {
   std::filesystem::create_directories(home / ".local/share/Trash/info");
 }
 
+// The machine's clocks with the wall clock two days ahead: the tree's temporary files, however
+// freshly made, have been quiet for a day, so the step judges them all the way, the process
+// table included, as it judges the leftovers of a real machine.
+class SettledClock final : public Clock {
+ public:
+  [[nodiscard]] WallTime now() const override { return system_.now() + std::chrono::hours(48); }
+  [[nodiscard]] Instant monotonicNow() const override { return system_.monotonicNow(); }
+  [[nodiscard]] Instant continuousNow() const override { return system_.continuousNow(); }
+
+ private:
+  SystemClock system_;
+};
+
 JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
   PlatformContext context =
       PlatformContext::forHome((root / "home").string(), (root / "system").string(),
                                (root / "system/var/folders/T").string());
+  context.clock = std::make_shared<SettledClock>();
   JunkScanner::Environment environment = JunkScanner::Environment::defaults(std::move(context));
   // Installed tools and applications are the machine's, not the tree's: leave them out.
   environment.cliTools = [](const auto&, const auto&) { return std::vector<CliTool>{}; };
@@ -333,6 +348,21 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
   }
 }
 
+// One reading of what this machine's processes hold in its temporary folders, which the
+// temporary files step takes once per scan.
+void processHoldings(benchmark::State& state) {
+  std::size_t readings = 0;
+  for (auto _ : state) {
+    const std::optional<ProcessHoldings> holdings =
+        ProcessHoldings::read("/proc", {"/tmp", "/var/tmp"});
+    readings += holdings ? 1 : 0;
+    benchmark::DoNotOptimize(holdings);
+  }
+  if (readings == 0) {
+    state.SkipWithError("the process table could not be read");
+  }
+}
+
 // The peer: "du -s" over the same folders, one run per iteration.
 void diskUsagePeer(benchmark::State& state, const std::filesystem::path& root) {
   const std::vector<std::string> command = {"/usr/bin/du", "-s", "--block-size=1",
@@ -372,6 +402,8 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("JunkScan/processHoldings", processHoldings)
+      ->Unit(benchmark::kMillisecond);
   if (::access("/usr/bin/du", X_OK) == 0) {
     benchmark::RegisterBenchmark("JunkScan/du",
                                  [&](benchmark::State& state) { diskUsagePeer(state, root); })

@@ -117,8 +117,8 @@ class TrashExecutor {
     const NotificationCenter* notificationCenter = nullptr;
 
     // The live collaborators for `context`: moves through the descriptor file boundary into the
-    // freedesktop Trash, live guards, an occupancy hook that never blocks, the shared lease table
-    // and notification centre.
+    // freedesktop Trash, live guards, the live occupancy check (`LiveOccupancy`), the shared lease
+    // table and notification centre.
     [[nodiscard]] static Configuration live(const PlatformContext& context);
   };
 

@@ -1,10 +1,13 @@
 // The junk scanner's scan life: the permit, the step list of each profile, progress tokens and
 // the per-scan state that the category steps share.
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
+#include <CleanupKit/Guards/TemporaryEntryGuard.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 
 namespace corvane {
@@ -97,6 +100,11 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
       })) {
     snapshot->startCommandLineListing();
   }
+  if (std::any_of(list.begin(), list.end(), [&](const Step& step) {
+        return step.category == CleanupCategory::temp && !skipping.contains(step.category);
+      })) {
+    startReadingTemporaryHoldings();
+  }
 
   std::vector<CleanupCategoryGroup> result;
   const double count = static_cast<double>(std::max<std::size_t>(list.size(), 1));
@@ -175,7 +183,25 @@ std::vector<JunkScanner::Step> JunkScanner::steps(JunkScanProfile profile) {
           {CleanupCategory::systemLogs, &JunkScanner::scanSystemLogs}};
 }
 
+void JunkScanner::startReadingTemporaryHoldings() {
+  std::vector<std::string> folders;
+  for (const std::string& folder : TemporaryEntryGuard::folders(environment_.context)) {
+    folders.push_back(PathGate::normalize(folder));
+  }
+  // Reading the process table takes as long as several steps' listings; it runs beside them.
+  try {
+    temporaryHoldings_ =
+        std::async(std::launch::async, [procRoot = environment_.probeSettings.procRoot,
+                                        folders = std::move(folders)] {
+          return ProcessHoldings::read(procRoot, folders);
+        }).share();
+  } catch (const std::system_error&) {
+    // Without a thread the step reads the table itself.
+  }
+}
+
 void JunkScanner::clearScanState() {
+  temporaryHoldings_ = {};
   detailProgress_ = nullptr;
   measuredFolders_.clear();
   activeBrowserGuard_.reset();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <CleanupKit/Junk/JunkScanProfile.hpp>
@@ -130,6 +132,8 @@ class JunkScanner {
                                                  const ProgressCallback& onProgress);
   [[nodiscard]] static std::vector<Step> steps(JunkScanProfile profile);
   void clearScanState();
+  // Starts reading what the processes hold in the temporary folders on a thread of its own.
+  void startReadingTemporaryHoldings();
 
   std::vector<CleanableItem> scanUserCaches();
   std::vector<CleanableItem> scanUserLogs();
@@ -234,6 +238,9 @@ class JunkScanner {
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;
+  // What the processes hold in the temporary folders, read beside the scan's first steps for the
+  // temporary files step; not valid when that step does not run.
+  std::shared_future<std::optional<ProcessHoldings>> temporaryHoldings_;
   // The ids of the items the steps build.
   UUIDSource itemIDs_;
 };

@@ -278,12 +278,13 @@ bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
          isUnderAnyExcluded(resolved, personal);
 }
 
-bool holdsSocket(const std::string& path) {
+bool holdsSocketOrPipe(const std::string& path) {
+  const auto isSocketOrPipe = [](mode_t mode) { return S_ISSOCK(mode) || S_ISFIFO(mode); };
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {
     return false;
   }
-  if (S_ISSOCK(status.st_mode)) {
+  if (isSocketOrPipe(status.st_mode)) {
     return true;
   }
   if (!S_ISDIR(status.st_mode)) {
@@ -297,14 +298,14 @@ bool holdsSocket(const std::string& path) {
   while (const dirent* entry = stream->next()) {
     // The listing names each entry's type on most file systems; only an unnamed one is looked at.
     if (entry->d_type != DT_UNKNOWN) {
-      if (entry->d_type == DT_SOCK) {
+      if (entry->d_type == DT_SOCK || entry->d_type == DT_FIFO) {
         return true;
       }
       continue;
     }
     struct stat inner {};
     if (::fstatat(stream->descriptor(), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISSOCK(inner.st_mode)) {
+        isSocketOrPipe(inner.st_mode)) {
       return true;
     }
   }

@@ -1,5 +1,8 @@
 // The junk scanner's category steps over fixed locations and folder listings: caches, logs,
 // developer tools, AI apps, docker, temporary folders and the Trash.
+#include <unistd.h>
+
+#include <CleanupKit/Guards/TemporaryEntryGuard.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
@@ -64,7 +67,7 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
                                           return !isExcluded(resolved) &&
                                                  !Detail::isPersonalCacheEntry(name, resolved,
                                                                                personal) &&
-                                                 !Detail::holdsSocket(path);
+                                                 !Detail::holdsSocketOrPipe(path);
                                         }));
   std::vector<std::string> fixed = {home() + "/.cache/pip", home() + "/.cache/yarn",
                                     home() + "/.cache/pnpm", home() + "/Library/Caches/pip"};
@@ -108,14 +111,41 @@ std::vector<CleanableItem> JunkScanner::scanSystemLogs() {
 
 std::vector<CleanableItem> JunkScanner::scanTemp() {
   const PlatformContext& context = environment_.context;
-  // A socket, or a folder holding one, belongs to a live session (an ssh agent, tmux, X).
-  const EntryFilter filter = [](const std::string& name, const std::string& path) {
-    return movableEntry(name, path) && !Detail::holdsSocket(path);
+  const std::vector<std::string> folders = TemporaryEntryGuard::folders(context);
+  std::vector<std::string> resolvedFolders;
+  for (const std::string& folder : folders) {
+    resolvedFolders.push_back(PathGate::normalize(folder));
+  }
+  // Running programs keep their working trees here among real leftovers; only what is the user's,
+  // quiet for a day and held by no process is offered.
+  TemporaryEntryGuard::Settings settings{.procRoot = environment_.probeSettings.procRoot,
+                                         .user = ::geteuid(),
+                                         .now = context.clock->now(),
+                                         .isCancelled = cancellationPoll()};
+  if (temporaryHoldings_.valid()) {
+    settings.holdings = [this] { return temporaryHoldings_.get(); };
+  }
+  TemporaryEntryGuard live(resolvedFolders, std::move(settings));
+  const EntryFilter filter = [this, &live](const std::string& name, const std::string& path) {
+    // A socket or pipe, or a folder holding one, belongs to a live session (an ssh agent, tmux, X).
+    if (!movableEntry(name, path) || Detail::holdsSocketOrPipe(path)) {
+      return false;
+    }
+    // The entry itself, not what it may link to.
+    const std::string resolved =
+        Path::appendingComponent(PathGate::normalize(Path::deletingLastComponent(path)), name);
+    switch (live.judge(path, resolved)) {
+      case TemporaryEntryGuard::Verdict::offer:
+        return true;
+      case TemporaryEntryGuard::Verdict::unknown:
+        stepIsPartial_ = true;
+        return false;
+      default:
+        return false;
+    }
   };
   std::vector<CleanableItem> items;
-  for (const std::string& folder :
-       {context.systemPath("/tmp"), context.systemPath("/private/var/tmp"),
-        context.temporaryDirectory}) {
+  for (const std::string& folder : folders) {
     appendTo(items,
              listImmediateChildren(folder, CleanupCategory::temp, temporaryFolderCap, filter));
   }

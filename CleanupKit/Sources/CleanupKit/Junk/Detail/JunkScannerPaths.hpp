@@ -28,9 +28,9 @@ namespace corvane::Detail {
 [[nodiscard]] bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
                                         const std::set<std::string>& personal);
 
-// A socket is at `path` (itself, not followed), or `path` is a folder (not a link) holding one
-// directly: moving either cuts the session that listens there. An unreadable folder holds none
-// that can be seen.
-[[nodiscard]] bool holdsSocket(const std::string& path);
+// A socket or a named pipe is at `path` (itself, not followed), or `path` is a folder (not a link)
+// holding one directly: moving either cuts the session that listens or reads there. An
+// unreadable folder holds none that can be seen.
+[[nodiscard]] bool holdsSocketOrPipe(const std::string& path);
 
 }  // namespace corvane::Detail

@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <TestSupport/ScopedEnvironment.hpp>
 
+#include "GuardTestSupport.hpp"
 #include "JunkScannerFixture.hpp"
 
 namespace corvane {
@@ -117,6 +119,11 @@ class JunkScannerLinuxHomeTests : public ::testing::Test {
   std::string fileAt(const std::string& path, std::size_t bytes = 16384) const {
     return JunkScannerFixture::dataFile(path, bytes);
   }
+  std::string fileAt(const std::string& path, std::string_view content) const {
+    JunkScannerFixture::dataFile(path, 0);
+    EXPECT_TRUE(FileSystem::writeAtomically(path, content, 0644).hasValue()) << path;
+    return path;
+  }
 
   ScanRecord scan() {
     JunkScanner::Environment environment = JunkScanner::Environment::defaults(machine.context);
@@ -141,10 +148,9 @@ class JunkScannerLinuxHomeTests : public ::testing::Test {
 TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothingNeverOffered) {
   // Caches the listing offers, and what it leaves to other steps or never offers.
   const std::vector<std::string> caches = {
-      folderAt(in(cache, "thumbnails")), folderAt(in(cache, "mozilla")),
-      folderAt(in(cache, "JetBrains")),  folderAt(in(cache, "go-build")),
-      folderAt(in(cache, "fontconfig")), folderAt(in(cache, "pip")),
-      folderAt(in(cache, "chromium"))};
+      folderAt(in(cache, "thumbnails")), folderAt(in(cache, "JetBrains")),
+      folderAt(in(cache, "go-build")), folderAt(in(cache, "fontconfig")),
+      folderAt(in(cache, "pip"))};
   const std::string yarn = folderAt(machine.home(".cache/yarn"));
   std::vector<std::string> neverOffered;
   for (const std::string_view name :
@@ -160,19 +166,42 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   neverOffered.push_back(in(cache, "ibus"));
   const std::string homebrew = folderAt(in(cache, "Homebrew"));
 
-  // Browsers: Chrome's caches and history in both folders, Edge's cache; credentials never.
-  const std::string chromeCache = folderAt(in(cache, "google-chrome/Default/Cache"));
-  const std::string chromeCode = folderAt(in(config, "google-chrome/Default/Code Cache"));
-  const std::string chromeHistory = fileAt(in(config, "google-chrome/Default/History"));
-  const std::string edgeCache = folderAt(in(config, "microsoft-edge/Default/Cache"));
+  // Browsers: Chrome's caches and history in both folders, Edge's cache, Chromium's, Brave's
+  // and Vivaldi's alike; credentials never.
+  const std::vector<std::string> browsers = {
+      folderAt(in(cache, "google-chrome/Default/Cache")),
+      folderAt(in(config, "google-chrome/Default/Code Cache")),
+      fileAt(in(config, "google-chrome/Default/History")),
+      folderAt(in(config, "microsoft-edge/Default/Cache")),
+      folderAt(in(config, "chromium/Default/Cache")),
+      folderAt(in(cache, "BraveSoftware/Brave-Browser/Default/Cache")),
+      fileAt(in(config, "vivaldi/Profile 1/History"))};
   neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Cookies")));
   neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Login Data")));
-  // Chrome Beta has no entries, and the data of other browsers, settings, per-application
-  // containers and state are never junk, whatever they are called.
+  neverOffered.push_back(fileAt(in(config, "BraveSoftware/Brave-Browser/Default/Login Data")));
+  // Firefox, from the package, the Flatpak and the Snap: the caches of each profile that
+  // profiles.ini names, never the profile with its history and bookmarks, nor a cache folder
+  // of no profile.
+  fileAt(machine.home(".mozilla/firefox/profiles.ini"),
+         "[Profile0]\nName=default-esr\nIsRelative=1\nPath=ab12.default-esr\n");
+  neverOffered.push_back(fileAt(machine.home(".mozilla/firefox/ab12.default-esr/places.sqlite")));
+  fileAt(machine.home(".var/app/org.mozilla.firefox/.mozilla/firefox/profiles.ini"),
+         "[Profile0]\nPath=fp.default\n");
+  fileAt(machine.home("snap/firefox/common/.mozilla/firefox/profiles.ini"),
+         "[Profile0]\nPath=sn.default\n");
+  const std::vector<std::string> firefox = {
+      folderAt(in(cache, "mozilla/firefox/ab12.default-esr/cache2")),
+      folderAt(in(cache, "mozilla/firefox/ab12.default-esr/startupCache")),
+      folderAt(
+          machine.home(".var/app/org.mozilla.firefox/cache/mozilla/firefox/fp.default/cache2")),
+      folderAt(machine.home("snap/firefox/common/.cache/mozilla/firefox/sn.default/thumbnails"))};
+  neverOffered.push_back(folderAt(in(cache, "mozilla/firefox/old.default/cache2")));
+  neverOffered.push_back(folderAt(in(cache, "mozilla/firefox/ab12.default-esr/safebrowsing")));
+  // Chrome Beta has no entries, and settings, per-application containers and state are never
+  // junk, whatever they are called.
   for (const std::string& folder :
        {in(cache, "google-chrome-beta/Default/Cache"),
-        in(config, "google-chrome-beta/Default/Cache"), in(config, "chromium/Default/Cache"),
-        in(config, "BraveSoftware/Brave-Browser/Default/Cache"), in(config, "dconf"),
+        in(config, "google-chrome-beta/Default/Cache"), in(config, "dconf"),
         machine.home(".var/app/org.example.App/cache"), machine.home("snap/example/common/.cache"),
         machine.home(".local/state/wireplumber")}) {
     neverOffered.push_back(folderAt(folder));
@@ -249,8 +278,9 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   expectedCaches.push_back(yarn);
   EXPECT_EQ(sortedPaths(record, CleanupCategory::userCache), sorted(expectedCaches));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::userLogs), std::vector<std::string>{xorgLog});
-  EXPECT_EQ(sortedPaths(record, CleanupCategory::browsers),
-            sorted({chromeCache, chromeCode, chromeHistory, edgeCache}));
+  std::vector<std::string> expectedBrowsers = browsers;
+  expectedBrowsers.insert(expectedBrowsers.end(), firefox.begin(), firefox.end());
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::browsers), sorted(expectedBrowsers));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::brew), std::vector<std::string>{homebrew});
   EXPECT_EQ(sortedPaths(record, CleanupCategory::node), sorted({npm, pnpm}));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::installerPackages), sorted(packages));
@@ -290,6 +320,64 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
       }
     }
   }
+}
+
+// The issue of a Firefox at work: its caches are held back while it runs (by its program or by
+// its profile's lock link), and a file of them that a process holds open stops the move when the
+// Trash run reaches it, through the real lsof.
+TEST_F(JunkScannerLinuxHomeTests, ARunningFirefoxOrAFileItHoldsOpenKeepsItsCaches) {
+  fileAt(machine.home(".mozilla/firefox/profiles.ini"), "[Profile0]\nPath=ab12.default-esr\n");
+  const std::string profile = machine.root.makeFolder("home/.mozilla/firefox/ab12.default-esr");
+  const std::string cache2 = folderAt(in(cache, "mozilla/firefox/ab12.default-esr/cache2"));
+  const std::string entry = fileAt(cache2 + "/entries/3F2A");
+  const std::string startup = folderAt(in(cache, "mozilla/firefox/ab12.default-esr/startupCache"));
+  const std::string chrome = folderAt(in(cache, "google-chrome/Default/Cache"));
+  const auto browserItem = [](const ScanRecord& record, const std::string& path) {
+    const CleanableItem* item = record.item(CleanupCategory::browsers, path);
+    EXPECT_NE(item, nullptr) << path;
+    return item != nullptr ? *item : CleanableItem{};
+  };
+
+  machine.runningApplications = {{std::nullopt, "/usr/lib/firefox-esr/firefox-esr"}};
+  ScanRecord record = scan();
+  for (const std::string& path : {cache2, startup}) {
+    EXPECT_EQ(browserItem(record, path).ifCleaned, "cleanup_blocked:inUse") << path;
+    EXPECT_EQ(browserItem(record, path).risk, CleanupRisk::skip) << path;
+  }
+  EXPECT_EQ(browserItem(record, chrome).risk, CleanupRisk::rebuild);
+
+  // Quit, but its lock link still names a running process.
+  machine.runningApplications.clear();
+  ASSERT_EQ(
+      ::symlink(("127.0.1.1:+" + std::to_string(::getpid())).c_str(), (profile + "/lock").c_str()),
+      0);
+  EXPECT_EQ(browserItem(scan(), cache2).risk, CleanupRisk::skip) << "a live lock link";
+  ASSERT_EQ(::unlink((profile + "/lock").c_str()), 0);
+
+  record = scan();
+  CleanableItem held = browserItem(record, cache2);
+  CleanableItem free = browserItem(record, startup);
+  ASSERT_EQ(held.risk, CleanupRisk::rebuild);
+  held.isSelected = true;
+  free.isSelected = true;
+  const std::optional<HelperProcess> holder = holdOpen(entry);
+  ASSERT_TRUE(holder);
+  ResourceMutationCoordinator leases;
+  NotificationCenter center;
+  TrashExecutor::Configuration configuration = TrashExecutor::Configuration::live(machine.context);
+  configuration.browserCleanupGuard = BrowserCleanupGuard::live(patientProbeSettings())
+                                          .withUserFolders(machine.context.userFolders());
+  configuration.coordinator = &leases;
+  configuration.notificationCenter = &center;
+  TrashExecutor executor(std::move(configuration));
+  const CleanupResult result = executor.trash({held, free}).get();
+
+  EXPECT_EQ(result.trashedPaths, std::vector<std::string>{startup});
+  EXPECT_EQ(result.failedPaths, std::vector<std::string>{cache2});
+  EXPECT_TRUE(FileSystem::exists(entry));
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors.front().find(BrowserCleanupGuard::Refusal::openFiles), std::string::npos)
+      << result.errors.front();
 }
 
 TEST_F(JunkScannerLinuxHomeTests, LinuxPackagesAndTheirFolderNameTheLinuxKind) {

@@ -74,8 +74,10 @@ std::optional<std::string> reasonText(std::string_view reason, Localizer& locali
         std::pair{Refusal::openFiles, textKey("cleanup.error.browser_open_files")},
         std::pair{Refusal::openFilesUnknown, textKey("cleanup.error.browser_open_unknown")},
         std::pair{LiveOccupancy::temporaryEntryHeld, textKey("cleanup.error.temporary_held")},
-        std::pair{LiveOccupancy::temporaryEntryUnknown,
-                  textKey("cleanup.error.temporary_unknown")}}) {
+        std::pair{LiveOccupancy::temporaryEntryUnknown, textKey("cleanup.error.temporary_unknown")},
+        std::pair{LiveOccupancy::applicationRunning, textKey("cleanup.error.application_running")},
+        std::pair{LiveOccupancy::applicationUnknown,
+                  textKey("cleanup.error.application_unknown")}}) {
     if (reason == phrase) {
       return localizer.string(key);
     }

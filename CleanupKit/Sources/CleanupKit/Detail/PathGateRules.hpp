@@ -208,6 +208,16 @@ class GateTables {
 // The large app-data test of either form, for both homes the same way.
 [[nodiscard]] bool isEitherFormAppData(const GatePath& judged, const GateTables& tables);
 
+// The judged path is a cache folder of a Flatpak or Snap application in the judged home, or lies
+// in one (SandboxedAppFolders), reached without a link: its lexical form below the home as
+// written is its resolved form below the resolved home. The rest of those applications' folders
+// stays blocked.
+[[nodiscard]] bool isSandboxedAppCache(const GatePath& judged, const GateTables& tables);
+
+// The judged path, below the judged home as written, is its resolved form below the resolved home:
+// no link on the way from the home to it.
+[[nodiscard]] bool isReachedFromHomeWithoutLinks(const GatePath& judged, const GateTables& tables);
+
 // The extension of the last component after its last ".", or nothing when the name has no dot
 // or only a leading one.
 [[nodiscard]] std::optional<std::string> pathExtension(std::string_view path);

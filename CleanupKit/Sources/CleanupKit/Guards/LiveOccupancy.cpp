@@ -2,6 +2,7 @@
 
 #include <CleanupKit/Guards/LiveOccupancy.hpp>
 #include <CleanupKit/Guards/ProcessHoldings.hpp>
+#include <CleanupKit/Guards/SandboxedAppActivity.hpp>
 #include <CleanupKit/Guards/TemporaryEntryGuard.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
@@ -11,6 +12,15 @@ namespace corvane::LiveOccupancy {
 Check live(PlatformContext context, std::string procRoot) {
   return [context = std::move(context),
           procRoot = std::move(procRoot)](const std::string& path) -> std::optional<std::string> {
+    if (const std::optional<SandboxedApp> app =
+            SandboxedAppFolders::owner(path, context.homeDirectory)) {
+      const std::optional<std::set<SandboxedApp>> running = SandboxedAppActivity::running(procRoot);
+      if (!running) {
+        return std::string(applicationUnknown);
+      }
+      return running->contains(*app) ? std::optional(std::string(applicationRunning))
+                                     : std::nullopt;
+    }
     // The entry itself, not what it may link to.
     const std::string resolved = Path::appendingComponent(
         PathGate::normalize(Path::deletingLastComponent(path)), Path::lastComponent(path));

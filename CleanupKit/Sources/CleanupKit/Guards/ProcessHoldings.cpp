@@ -115,6 +115,13 @@ std::optional<ProcessHoldings> ProcessHoldings::read(std::string_view procRoot,
     return std::nullopt;
   }
   Collector collector(folders);
+  if (const std::optional<std::string> sockets = contentOf(root.get(), "net/unix")) {
+    KernelText::forEachLine(*sockets, [&collector](std::string_view line) {
+      if (const std::optional<std::string_view> path = ProcessHoldings::socketPath(line)) {
+        collector.add(*path);
+      }
+    });
+  }
   for (const std::int32_t pid : *pids) {
     const UniqueFd process(::openat(root.get(), std::to_string(pid).c_str(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH));
@@ -159,6 +166,15 @@ std::optional<std::string_view> ProcessHoldings::mappedPath(std::string_view lin
     return std::nullopt;
   }
   return withoutDeletedMark(line.substr(start));
+}
+
+std::optional<std::string_view> ProcessHoldings::socketPath(std::string_view line) {
+  const std::vector<std::string_view> fields = KernelText::fields(line);
+  if (fields.size() < 8 || !fields[7].starts_with('/')) {
+    return std::nullopt;
+  }
+  // A path with blanks is cut into fields: it runs to the end of the line.
+  return KernelText::trimmed(line.substr(static_cast<std::size_t>(fields[7].data() - line.data())));
 }
 
 std::optional<std::string_view> ProcessHoldings::linkedPath(std::string_view target) {

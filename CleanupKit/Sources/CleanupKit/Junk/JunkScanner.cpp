@@ -86,6 +86,7 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
     const GroupCallback& onGroup, const ProgressCallback& onProgress) {
   const std::vector<Step> list = steps(profile);
   const std::shared_ptr<CleanupProcessSnapshot> snapshot = environment_.captureProcessSnapshot();
+  activeSnapshot_ = snapshot;
   const UserFolders folders = environment_.context.userFolders();
   activeBrowserGuard_ =
       BrowserCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings)
@@ -206,6 +207,7 @@ void JunkScanner::clearScanState() {
   measuredFolders_.clear();
   activeBrowserGuard_.reset();
   activeAIGuard_.reset();
+  activeSnapshot_.reset();
 }
 
 void JunkScanner::reportDetail(const std::string& detail, bool throttled) {
@@ -234,6 +236,13 @@ AIToolCleanupGuard& JunkScanner::aiGuard() {
                          .withUserFolders(environment_.context.userFolders());
   }
   return *activeAIGuard_;
+}
+
+CleanupProcessSnapshot& JunkScanner::processSnapshot() {
+  if (!activeSnapshot_) {
+    activeSnapshot_ = environment_.captureProcessSnapshot();
+  }
+  return *activeSnapshot_;
 }
 
 BrowserCleanupGuard& JunkScanner::browserGuard() {

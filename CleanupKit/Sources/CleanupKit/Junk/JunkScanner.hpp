@@ -223,6 +223,10 @@ class JunkScanner {
   [[nodiscard]] std::chrono::nanoseconds clockNow() const;
   [[nodiscard]] AIToolCleanupGuard& aiGuard();
   [[nodiscard]] BrowserCleanupGuard& browserGuard();
+  [[nodiscard]] CleanupProcessSnapshot& processSnapshot();
+  // The cache folders of the Flatpak and Snap applications in the home as targets named after
+  // each application, except the product's own and those holding a folder of `excluded`.
+  std::vector<Target> sandboxedAppCaches(const std::set<std::string>& excluded) const;
 
   Environment environment_;
   SerialExecutor executor_{"corvane.junk-scanner"};
@@ -238,6 +242,8 @@ class JunkScanner {
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;
+  // The process view both guards read, which also tells which sandboxed applications run.
+  std::shared_ptr<CleanupProcessSnapshot> activeSnapshot_;
   // What the processes hold in the temporary folders, read beside the scan's first steps for the
   // temporary files step; not valid when that step does not run.
   std::shared_future<std::optional<ProcessHoldings>> temporaryHoldings_;

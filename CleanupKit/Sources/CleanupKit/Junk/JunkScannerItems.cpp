@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
@@ -20,6 +21,7 @@
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/Text.hpp>
 
 namespace corvane {
 
@@ -165,6 +167,17 @@ std::optional<CleanableItem> JunkScanner::finish(
       break;
     }
   }
+  // A Flatpak or Snap application's folder while any of its processes runs.
+  if (!blockingCode) {
+    if (const std::optional<SandboxedApp> app = SandboxedAppFolders::owner(path, home())) {
+      const std::optional<bool> runs = processSnapshot().sandboxedApplicationRuns(*app);
+      if (!runs) {
+        blockingCode = "cleanup_blocked:protectedResource";
+      } else if (*runs) {
+        blockingCode = "cleanup_blocked:inUse";
+      }
+    }
+  }
   if (!blockingCode && !CleanupEligibility::canMoveToTrash(path)) {
     blockingCode = "cleanup_blocked:permissionDenied";
   }
@@ -276,6 +289,17 @@ bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
   constexpr std::string_view keyring = "keyring-";
   return name.starts_with(keyring) || Path::lastComponent(resolved).starts_with(keyring) ||
          isUnderAnyExcluded(resolved, personal);
+}
+
+bool isOwnCacheEntry(std::string_view name, std::string_view resolved) {
+  const auto isOwn = [](std::string_view entry) {
+    const std::string lowered = Text::lowercased(entry);
+    const std::string identifier = Text::lowercased(PlatformContext::bundleIdentifier);
+    return lowered == Text::lowercased(PlatformContext::productFolderName) ||
+           lowered == identifier || lowered.starts_with(identifier + ".") ||
+           lowered.starts_with("com.corvane.");
+  };
+  return isOwn(name) || isOwn(Path::lastComponent(resolved));
 }
 
 bool holdsSocketOrPipe(const std::string& path) {

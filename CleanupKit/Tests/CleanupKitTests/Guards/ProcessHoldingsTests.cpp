@@ -5,6 +5,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -37,6 +39,20 @@ TEST(ProcessHoldingsTests, MapsLinesAndLinksNameOnlyFiles) {
   for (const Case& test : maps) {
     EXPECT_EQ(ProcessHoldings::mappedPath(test.line), test.path) << test.line;
   }
+  const std::string header = "Num       RefCount Protocol Flags    Type St Inode Path";
+  EXPECT_EQ(ProcessHoldings::socketPath(header), std::nullopt);
+  EXPECT_EQ(ProcessHoldings::socketPath(
+                "00000000f952f1fb: 00000002 00000000 00010000 0001 01 31046 /tmp/ssh-XB12/agent.9"),
+            "/tmp/ssh-XB12/agent.9");
+  EXPECT_EQ(ProcessHoldings::socketPath(
+                "00000000f952f1fb: 00000002 00000000 00010000 0001 01 31046 /tmp/my dir/s  "),
+            "/tmp/my dir/s");
+  EXPECT_EQ(
+      ProcessHoldings::socketPath("00000000f952f1fb: 00000003 00000000 00000000 0001 03  4262"),
+      std::nullopt);
+  EXPECT_EQ(ProcessHoldings::socketPath(
+                "00000000f952f1fb: 00000002 00000000 00010000 0001 01 31046 @/tmp/.X11-unix/X0"),
+            std::nullopt);
   EXPECT_EQ(ProcessHoldings::linkedPath("/tmp/x (deleted)"), "/tmp/x");
   EXPECT_EQ(ProcessHoldings::linkedPath("/tmp/(deleted)"), "/tmp/(deleted)");
   EXPECT_EQ(ProcessHoldings::linkedPath("socket:[81342]"), std::nullopt);
@@ -81,12 +97,21 @@ TEST(ProcessHoldingsTests, ReadsOpenFilesWorkingFoldersAndMappedPrograms) {
       {program, "30"}, {}, std::nullopt, [&](pid_t pid) { return runsProgram(pid, program); });
   std::optional<HelperProcess> outsider = holdOpen(outside);
   ASSERT_TRUE(holder && worker && mapper && outsider);
+  // A socket bound deep in a session folder, which an open descriptor names only by number.
+  const std::string socketPath = root.makeFolder("watched/session/deep") + "/agent.sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  socketPath.copy(address.sun_path, socketPath.size());
+  const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
 
   const std::optional<ProcessHoldings> holdings = ProcessHoldings::read("/proc", {watched});
   ASSERT_TRUE(holdings);
   EXPECT_TRUE(holdings->holdsAnythingIn(root / "watched/open")) << "an open file";
   EXPECT_TRUE(holdings->holdsAnythingIn(work)) << "a working folder";
   EXPECT_TRUE(holdings->holdsAnythingIn(root / "watched/bin")) << "a mapped program";
+  EXPECT_TRUE(holdings->holdsAnythingIn(root / "watched/session")) << "a bound socket";
   EXPECT_FALSE(holdings->holdsAnythingIn(root / "watched/idle"));
   EXPECT_FALSE(holdings->holdsAnythingIn(root / "outside")) << "only the watched folders count";
 

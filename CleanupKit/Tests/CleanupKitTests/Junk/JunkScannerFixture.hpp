@@ -109,7 +109,8 @@ class JunkScannerFixture {
     environment.probeSettings.procRoot = root.makeFolder("proc");
     environment.captureProcessSnapshot = [this] {
       ++snapshotCaptures;
-      return scriptedProcessSnapshot(runningApplications, commandLines, {"/usr/bin/bash"});
+      return scriptedProcessSnapshot(runningApplications, commandLines, {"/usr/bin/bash"},
+                                     sandboxedApplications);
     };
     withoutInventories(environment);
     return environment;
@@ -177,6 +178,7 @@ class JunkScannerFixture {
   DiskScanCoordinator coordinator;
   std::vector<BrowserProcessIdentity> runningApplications;
   std::string commandLines = "/usr/bin/bash\n";
+  std::set<SandboxedApp> sandboxedApplications;
   int snapshotCaptures = 0;
 };
 

@@ -23,6 +23,7 @@
 
 #include <CleanupKit/Apps/ContainerOwnership.hpp>
 #include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
 #include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
@@ -101,6 +102,8 @@ class TrashExecutor {
     std::function<bool(std::string_view path, const std::optional<std::vector<CliTool>>&,
                        std::string_view home)>
         isVerifiedCLIDataOrphan;
+    // Some Flatpak installation or snapd may still hold the application, read afresh.
+    std::function<bool(const SandboxedApp&)> sandboxedAppMayBeInstalled;
 
     [[nodiscard]] static OrphanSources live(const PlatformContext& context);
   };

@@ -165,6 +165,15 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   socketAt(in(cache, "ibus/ib"));
   neverOffered.push_back(in(cache, "ibus"));
   const std::string homebrew = folderAt(in(cache, "Homebrew"));
+  // The product's own caches (Qt's shader and QML caches, downloaded updates), whatever the name.
+  for (const std::string& own :
+       {in(cache, "Corvane/qtshadercache-x86_64-little_endian-lp64"), in(cache, "Corvane/updates"),
+        in(cache, "zir.oruziru.rod.dev"), machine.home("Library/Caches/zir.oruziru.rod")}) {
+    neverOffered.push_back(folderAt(own));
+  }
+  machine.root.makeLink("xdg/cache/qml-cache", in(cache, "Corvane"));
+  neverOffered.push_back(in(cache, "qml-cache"));
+  neverOffered.push_back(in(cache, "Corvane"));
 
   // Browsers: Chrome's caches and history in both folders, Edge's cache, Chromium's, Brave's
   // and Vivaldi's alike; credentials never.
@@ -197,12 +206,34 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
       folderAt(machine.home("snap/firefox/common/.cache/mozilla/firefox/sn.default/thumbnails"))};
   neverOffered.push_back(folderAt(in(cache, "mozilla/firefox/old.default/cache2")));
   neverOffered.push_back(folderAt(in(cache, "mozilla/firefox/ab12.default-esr/safebrowsing")));
-  // Chrome Beta has no entries, and settings, per-application containers and state are never
-  // junk, whatever they are called.
+  // Flatpak's and Snap's applications: their cache folders, named after the application; never
+  // anything else of theirs, nor the product's own, nor Firefox's (its caches are the browser
+  // step's).
+  const std::vector<std::string> sandboxedCaches = {
+      folderAt(machine.home(".var/app/org.example.App/cache")),
+      folderAt(machine.home("snap/example/common/.cache")),
+      folderAt(machine.home("snap/example/31/.cache"))};
+  machine.root.makeLink("home/snap/example/current", "31");
+  for (const std::string_view relative :
+       {".var/app/org.example.App/config", ".var/app/org.example.App/data",
+        ".var/app/org.example.App/.ld.so", "snap/example/31/.config", "snap/example/common/data",
+        ".var/app/zir.oruziru.rod/cache", ".var/app/org.mozilla.firefox/cache/fontconfig"}) {
+    neverOffered.push_back(folderAt(machine.home(relative)));
+  }
+  neverOffered.push_back(machine.home("snap/example/current"));
+  // Both are installed; what removed applications left behind is a leftover, whole, while
+  // settings and data in the XDG folders never are, whoever they once belonged to.
+  machine.root.makeFolder("xdg/data/flatpak/app/org.example.App/x86_64/stable/0a1b/files");
+  machine.root.makeLink("xdg/data/flatpak/app/org.example.App/x86_64/stable/active", "0a1b");
+  fileAt(machine.system("/var/lib/snapd/snaps/example_31.snap"));
+  fileAt(machine.home(".var/app/org.gone.Editor/data/a.db"), 90000);
+  fileAt(machine.home("snap/oldtool/common/b.db"), 90000);
+  neverOffered.push_back(fileAt(in(config, "org.gone.Editor/settings.ini"), 90000));
+  neverOffered.push_back(fileAt(in(data, "oldtool/b.db"), 90000));
+  // Chrome Beta has no entries, and settings and state are never junk, whatever they are called.
   for (const std::string& folder :
        {in(cache, "google-chrome-beta/Default/Cache"),
         in(config, "google-chrome-beta/Default/Cache"), in(config, "dconf"),
-        machine.home(".var/app/org.example.App/cache"), machine.home("snap/example/common/.cache"),
         machine.home(".local/state/wireplumber")}) {
     neverOffered.push_back(folderAt(folder));
   }
@@ -276,6 +307,7 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
 
   std::vector<std::string> expectedCaches = caches;
   expectedCaches.push_back(yarn);
+  expectedCaches.insert(expectedCaches.end(), sandboxedCaches.begin(), sandboxedCaches.end());
   EXPECT_EQ(sortedPaths(record, CleanupCategory::userCache), sorted(expectedCaches));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::userLogs), std::vector<std::string>{xorgLog});
   std::vector<std::string> expectedBrowsers = browsers;
@@ -288,14 +320,19 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   EXPECT_EQ(sortedPaths(record, CleanupCategory::temp), sorted(temporary));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::trash), std::vector<std::string>{trashed});
   EXPECT_EQ(sortedPaths(record, CleanupCategory::systemLogs), std::vector<std::string>{syslog});
-  for (const CleanupCategory category :
-       {CleanupCategory::xcode, CleanupCategory::aiApps, CleanupCategory::docker,
-        CleanupCategory::wallpaper, CleanupCategory::orphans}) {
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::orphans),
+            sorted({machine.home(".var/app/org.gone.Editor"), machine.home("snap/oldtool")}));
+  for (const CleanupCategory category : {CleanupCategory::xcode, CleanupCategory::aiApps,
+                                         CleanupCategory::docker, CleanupCategory::wallpaper}) {
     EXPECT_TRUE(sortedPaths(record, category).empty()) << rawValue(category);
   }
 
   // Whole folders of the user are never an item, though things inside them can be.
   const std::vector<std::string> wholeFolders = {home,
+                                                 machine.home(".var/app"),
+                                                 machine.home(".var/app/org.example.App"),
+                                                 machine.home("snap"),
+                                                 machine.home("snap/example"),
                                                  cache,
                                                  config,
                                                  data,
@@ -378,6 +415,39 @@ TEST_F(JunkScannerLinuxHomeTests, ARunningFirefoxOrAFileItHoldsOpenKeepsItsCache
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_NE(result.errors.front().find(BrowserCleanupGuard::Refusal::openFiles), std::string::npos)
       << result.errors.front();
+}
+
+// A Flatpak's and a snap's caches carry the name their desktop entries give the application,
+// and are held back while a process of that application runs.
+TEST_F(JunkScannerLinuxHomeTests, ASandboxedApplicationsCachesAreNamedAfterItAndKeptWhileItRuns) {
+  fileAt(in(data, "flatpak/exports/share/applications/org.gnome.Maps.desktop"),
+         "[Desktop Entry]\nType=Application\nName=Maps\n");
+  const std::string maps = folderAt(machine.home(".var/app/org.gnome.Maps/cache"));
+  const std::string weather = folderAt(machine.home(".var/app/org.gnome.Weather/cache"));
+  const std::string spotify = folderAt(machine.home("snap/spotify/common/.cache"));
+  const auto cacheItem = [](const ScanRecord& record, const std::string& path) {
+    const CleanableItem* item = record.item(CleanupCategory::userCache, path);
+    EXPECT_NE(item, nullptr) << path;
+    return item != nullptr ? *item : CleanableItem{};
+  };
+
+  ScanRecord record = scan();
+  EXPECT_EQ(cacheItem(record, maps).appName, "Maps");
+  EXPECT_EQ(cacheItem(record, weather).appName, "Weather");
+  EXPECT_EQ(cacheItem(record, spotify).appName, "spotify");
+  for (const std::string& path : {maps, weather, spotify}) {
+    EXPECT_NE(cacheItem(record, path).risk, CleanupRisk::skip) << path;
+    EXPECT_TRUE(cacheItem(record, path).isLowRiskBulkEligible) << path;
+  }
+
+  machine.sandboxedApplications = {{SandboxedApp::Kind::flatpak, "org.gnome.Maps"},
+                                   {SandboxedApp::Kind::snap, "spotify"}};
+  record = scan();
+  for (const std::string& path : {maps, spotify}) {
+    EXPECT_EQ(cacheItem(record, path).ifCleaned, "cleanup_blocked:inUse") << path;
+    EXPECT_EQ(cacheItem(record, path).risk, CleanupRisk::skip) << path;
+  }
+  EXPECT_NE(cacheItem(record, weather).risk, CleanupRisk::skip);
 }
 
 TEST_F(JunkScannerLinuxHomeTests, LinuxPackagesAndTheirFolderNameTheLinuxKind) {

@@ -153,6 +153,7 @@
 
 #include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
+#include <PlatformKit/ShiftedWallClock.hpp>
 
 #include "Support/BenchmarkFlags.hpp"
 #include "Support/ProcessUsage.hpp"
@@ -260,24 +261,14 @@ void makeTree(const std::filesystem::path& root, long files) {
   std::filesystem::create_directories(home / ".local/share/Trash/info");
 }
 
-// The machine's clocks with the wall clock two days ahead: the tree's temporary files, however
-// freshly made, have been quiet for a day, so the step judges them all the way, the process
-// table included, as it judges the leftovers of a real machine.
-class SettledClock final : public Clock {
- public:
-  [[nodiscard]] WallTime now() const override { return system_.now() + std::chrono::hours(48); }
-  [[nodiscard]] Instant monotonicNow() const override { return system_.monotonicNow(); }
-  [[nodiscard]] Instant continuousNow() const override { return system_.continuousNow(); }
-
- private:
-  SystemClock system_;
-};
-
 JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
   PlatformContext context =
       PlatformContext::forHome((root / "home").string(), (root / "system").string(),
                                (root / "system/var/folders/T").string());
-  context.clock = std::make_shared<SettledClock>();
+  // Two days ahead: the tree's temporary files, however freshly made, have been quiet for a day,
+  // so the step judges them all the way, the process table included, as it judges the leftovers
+  // of a real machine.
+  context.clock = std::make_shared<ShiftedWallClock>(std::chrono::hours(48));
   JunkScanner::Environment environment = JunkScanner::Environment::defaults(std::move(context));
   // Installed tools and applications are the machine's, not the tree's: leave them out.
   environment.cliTools = [](const auto&, const auto&) { return std::vector<CliTool>{}; };

@@ -81,20 +81,12 @@ TEST(ProcessHoldingsTests, ReadsOpenFilesWorkingFoldersAndMappedPrograms) {
   const std::string watched = root.makeFolder("watched");
   const std::string open = root.writeFile("watched/open/data.bin", "x");
   const std::string work = root.makeFolder("watched/work");
-  const std::string program = root / "watched/bin/sleep";
-  std::filesystem::create_directories(root / "watched/bin");
-  std::filesystem::copy_file("/bin/sleep", program);
   root.writeFile("watched/idle/data.bin", "x");
   const std::string outside = root.writeFile("outside/data.bin", "x");
 
   std::optional<HelperProcess> holder = holdOpen(open);
-  std::optional<HelperProcess> worker =
-      HelperProcess::start({"/bin/sleep", "30"}, {}, work, [&](pid_t pid) {
-        return FileSystem::destinationOfSymbolicLink("/proc/" + std::to_string(pid) + "/cwd") ==
-               work;
-      });
-  std::optional<HelperProcess> mapper = HelperProcess::start(
-      {program, "30"}, {}, std::nullopt, [&](pid_t pid) { return runsProgram(pid, program); });
+  std::optional<HelperProcess> worker = workIn(work);
+  std::optional<HelperProcess> mapper = runCopyOfSleep(root / "watched/bin/sleep");
   std::optional<HelperProcess> outsider = holdOpen(outside);
   ASSERT_TRUE(holder && worker && mapper && outsider);
   // A socket bound deep in a session folder, which an open descriptor names only by number.

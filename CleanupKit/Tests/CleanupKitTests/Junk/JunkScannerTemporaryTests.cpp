@@ -73,18 +73,10 @@ TEST_F(JunkScannerTemporaryTests, OnlyQuietEntriesThatNoProgramHoldsAreOffered) 
   // Held by running programs, however old: an open file, a working folder, a running program.
   const std::string open = Fixture::dataFolder(tmp + "/open-session");
   const std::string work = Fixture::dataFolder(tmp + "/compiling");
-  const std::string program = tmp + "/tool-x86/bin/sleep";
-  std::filesystem::create_directories(tmp + "/tool-x86/bin");
-  std::filesystem::copy_file("/bin/sleep", program);
   Fixture::dataFile(tmp + "/tool-x86/share/data.bin");
   std::optional<HelperProcess> holder = holdOpen(open + "/data.bin");
-  std::optional<HelperProcess> worker =
-      HelperProcess::start({"/bin/sleep", "30"}, {}, work, [&](pid_t pid) {
-        return FileSystem::destinationOfSymbolicLink("/proc/" + std::to_string(pid) + "/cwd") ==
-               work;
-      });
-  std::optional<HelperProcess> runner = HelperProcess::start(
-      {program, "30"}, {}, std::nullopt, [&](pid_t pid) { return runsProgram(pid, program); });
+  std::optional<HelperProcess> worker = workIn(work);
+  std::optional<HelperProcess> runner = runCopyOfSleep(tmp + "/tool-x86/bin/sleep");
   ASSERT_TRUE(holder && worker && runner);
   // Pipes and sockets stay out as before.
   const std::string pipeHolder = Fixture::dataFolder(tmp + "/fifo-session");

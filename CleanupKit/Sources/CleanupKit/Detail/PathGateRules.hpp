@@ -157,6 +157,14 @@ class GateTables {
   // belongs to something else: containers, installed Flatpak apps, container storage, pnpm.
   [[nodiscard]] const std::vector<std::string>& contentFolders() const;
   [[nodiscard]] const std::vector<std::string>& largeFileRefusals() const;
+  // Flatpak's and Snap's folders of the home ("~/.var/app", "~/snap"), standardised, and the
+  // home standardised and resolved.
+  struct SandboxedAppRoots {
+    std::array<std::string, 2> roots;
+    std::string lexicalHome;
+    std::string resolvedHome;
+  };
+  [[nodiscard]] const SandboxedAppRoots& sandboxedAppRoots() const;
 
  private:
   std::string home_;
@@ -179,6 +187,7 @@ class GateTables {
   mutable std::optional<std::array<std::array<std::string, 2>, 2>> programFolders_;
   mutable std::optional<std::vector<std::string>> contentFolders_;
   mutable std::optional<std::vector<std::string>> largeFileRefusals_;
+  mutable std::optional<SandboxedAppRoots> sandboxedAppRoots_;
 };
 
 // The allow-list match: the judged path (never one with a NUL byte) is not sensitive and lies in

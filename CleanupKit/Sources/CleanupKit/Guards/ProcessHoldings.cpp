@@ -73,8 +73,13 @@ class Collector {
     }
   }
 
-  // One process: its working folder, every open file and every mapped file.
+  // One process: its working folder, every open file and every mapped file. A process without a
+  // program to name (a kernel thread, one that has ended, another user's) holds nothing this
+  // user could see: it costs one question.
   void addProcess(int process) {
+    if (!linkTarget(process, "exe")) {
+      return;
+    }
     addLink(process, "cwd");
     std::optional<Detail::DirectoryStream> descriptors = Detail::DirectoryStream::adopt(
         UniqueFd(::openat(process, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));

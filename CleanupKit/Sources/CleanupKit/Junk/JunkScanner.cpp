@@ -4,11 +4,13 @@
 #include <system_error>
 #include <thread>
 
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Guards/TemporaryEntryGuard.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
+#include <PlatformKit/Path.hpp>
 
 namespace corvane {
 namespace {
@@ -31,7 +33,11 @@ bool asksWhetherToolsRun(CleanupCategory category) {
 }  // namespace
 
 JunkScanner::JunkScanner(Environment environment)
-    : environment_(std::move(environment)), measuredFolders_(LargeFileScanner::minBytes) {
+    : environment_(std::move(environment)),
+      sandboxedAppRoots_{
+          SandboxedAppFolders::flatpakRoot(Path::standardize(environment_.context.homeDirectory)),
+          SandboxedAppFolders::snapRoot(Path::standardize(environment_.context.homeDirectory))},
+      measuredFolders_(LargeFileScanner::minBytes) {
   if (!environment_.context.clock) {
     environment_.context.clock = std::make_shared<SystemClock>();
   }

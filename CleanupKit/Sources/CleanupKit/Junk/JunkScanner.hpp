@@ -4,6 +4,7 @@
 // deletes anything.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -229,6 +230,9 @@ class JunkScanner {
   std::vector<Target> sandboxedAppCaches(const std::set<std::string>& excluded) const;
 
   Environment environment_;
+  // The home's Flatpak and Snap folders, standardised: only an item below one may belong to a
+  // sandboxed application.
+  std::array<std::string, 2> sandboxedAppRoots_;
   SerialExecutor executor_{"corvane.junk-scanner"};
 
   // Per-scan state, touched only on the executor.

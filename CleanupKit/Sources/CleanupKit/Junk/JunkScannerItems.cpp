@@ -1,6 +1,7 @@
 // The junk scanner's shared operations: listing a folder's entries, turning one path into an
 // item behind the gates and in-use guards, and removing duplicates.
 #include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <unordered_set>
 
@@ -21,7 +22,6 @@
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/Text.hpp>
 
 namespace corvane {
 
@@ -168,7 +168,8 @@ std::optional<CleanableItem> JunkScanner::finish(
     }
   }
   // A Flatpak or Snap application's folder while any of its processes runs.
-  if (!blockingCode) {
+  if (!blockingCode && (Path::isStrictlyUnder(path, sandboxedAppRoots_[0]) ||
+                        Path::isStrictlyUnder(path, sandboxedAppRoots_[1]))) {
     if (const std::optional<SandboxedApp> app = SandboxedAppFolders::owner(path, home())) {
       const std::optional<bool> runs = processSnapshot().sandboxedApplicationRuns(*app);
       if (!runs) {
@@ -292,14 +293,23 @@ bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
 }
 
 bool isOwnCacheEntry(std::string_view name, std::string_view resolved) {
-  const auto isOwn = [](std::string_view entry) {
-    const std::string lowered = Text::lowercased(entry);
-    const std::string identifier = Text::lowercased(PlatformContext::bundleIdentifier);
-    return lowered == Text::lowercased(PlatformContext::productFolderName) ||
-           lowered == identifier || lowered.starts_with(identifier + ".") ||
-           lowered.starts_with("com.corvane.");
+  // ASCII names, compared without building lower-cased copies: every listed entry is asked.
+  const auto startsWith = [](std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char left, char right) {
+             return std::tolower(static_cast<unsigned char>(left)) ==
+                    std::tolower(static_cast<unsigned char>(right));
+           });
   };
-  return isOwn(name) || isOwn(Path::lastComponent(resolved));
+  const auto isOwn = [&startsWith](std::string_view entry) {
+    constexpr std::string_view identifier = PlatformContext::bundleIdentifier;
+    constexpr std::string_view folder = PlatformContext::productFolderName;
+    return (entry.size() == folder.size() && startsWith(entry, folder)) ||
+           (startsWith(entry, identifier) &&
+            (entry.size() == identifier.size() || entry[identifier.size()] == '.')) ||
+           startsWith(entry, "com.corvane.");
+  };
+  return isOwn(name) || isOwn(resolved.substr(resolved.rfind('/') + 1));
 }
 
 bool holdsSocketOrPipe(const std::string& path) {

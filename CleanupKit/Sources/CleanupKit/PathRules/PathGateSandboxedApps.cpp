@@ -8,17 +8,21 @@
 namespace corvane::Detail {
 
 bool isReachedFromHomeWithoutLinks(const GatePath& judged, const GateTables& tables) {
-  const std::string lexicalHome = PathGate::standardizeOnly(tables.home());
-  const std::string resolvedHome = PathGate::normalize(lexicalHome);
-  return Path::isStrictlyUnder(judged.lexical, lexicalHome) &&
-         Path::isStrictlyUnder(judged.resolved, resolvedHome) &&
-         std::string_view(judged.resolved).substr(resolvedHome.size()) ==
-             std::string_view(judged.lexical).substr(lexicalHome.size());
+  const GateTables::SandboxedAppRoots& prepared = tables.sandboxedAppRoots();
+  return Path::isStrictlyUnder(judged.lexical, prepared.lexicalHome) &&
+         Path::isStrictlyUnder(judged.resolved, prepared.resolvedHome) &&
+         std::string_view(judged.resolved).substr(prepared.resolvedHome.size()) ==
+             std::string_view(judged.lexical).substr(prepared.lexicalHome.size());
 }
 
 bool isSandboxedAppCache(const GatePath& judged, const GateTables& tables) {
-  return SandboxedAppFolders::isInCacheFolder(judged.lexical,
-                                              PathGate::standardizeOnly(tables.home())) &&
+  const GateTables::SandboxedAppRoots& prepared = tables.sandboxedAppRoots();
+  // Most questions concern neither folder: they need no closer look.
+  if (!Path::isStrictlyUnder(judged.lexical, prepared.roots[0]) &&
+      !Path::isStrictlyUnder(judged.lexical, prepared.roots[1])) {
+    return false;
+  }
+  return SandboxedAppFolders::isInCacheFolder(judged.lexical, prepared.lexicalHome) &&
          isReachedFromHomeWithoutLinks(judged, tables);
 }
 

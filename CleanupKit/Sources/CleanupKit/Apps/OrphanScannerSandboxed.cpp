@@ -74,7 +74,7 @@ std::vector<CleanableItem> scanSandboxedOrphans(std::string_view home,
       }
       const std::string friendly = isFlatpak ? app->id.substr(app->id.rfind('.') + 1) : app->id;
       items.push_back(Detail::makeOrphanItem(
-          {.name = app->id,
+          {.name = friendly,
            .path = path,
            .appName = friendly,
            .displayTitle = std::string(ComposedTitles::orphanContainerHead) + friendly,

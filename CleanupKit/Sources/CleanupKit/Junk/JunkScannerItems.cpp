@@ -307,7 +307,7 @@ bool isOwnCacheEntry(std::string_view name, std::string_view resolved) {
     return (entry.size() == folder.size() && startsWith(entry, folder)) ||
            (startsWith(entry, identifier) &&
             (entry.size() == identifier.size() || entry[identifier.size()] == '.')) ||
-           startsWith(entry, "com.corvane.");
+           startsWith(entry, "com.corvane.") || startsWith(entry, "qtshadercache");
   };
   return isOwn(name) || isOwn(resolved.substr(resolved.rfind('/') + 1));
 }

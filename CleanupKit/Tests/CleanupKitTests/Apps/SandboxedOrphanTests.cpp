@@ -75,7 +75,7 @@ TEST_F(SandboxedOrphanTests, OnlyFoldersOfApplicationsNoInstallationHoldsAreLeft
   ASSERT_EQ(items.size(), 2u);
   const CleanableItem& flatpak = items[0];
   EXPECT_EQ(flatpak.path, goneFlatpak);
-  EXPECT_EQ(flatpak.name, "org.gone.Editor");
+  EXPECT_EQ(flatpak.name, "Editor");
   EXPECT_EQ(flatpak.appName, "Editor");
   EXPECT_EQ(flatpak.displayTitle, "卸后保留数据 · Editor");
   EXPECT_EQ(flatpak.whatIsIt, OrphanScanner::flatpakLeftoverProof("org.gone.Editor"));

@@ -168,7 +168,8 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   // The product's own caches (Qt's shader and QML caches, downloaded updates), whatever the name.
   for (const std::string& own :
        {in(cache, "Corvane/qtshadercache-x86_64-little_endian-lp64"), in(cache, "Corvane/updates"),
-        in(cache, "zir.oruziru.rod.dev"), machine.home("Library/Caches/zir.oruziru.rod")}) {
+        in(cache, "qtshadercache-x86_64-little_endian-lp64"), in(cache, "zir.oruziru.rod.dev"),
+        machine.home("Library/Caches/zir.oruziru.rod")}) {
     neverOffered.push_back(folderAt(own));
   }
   machine.root.makeLink("xdg/cache/qml-cache", in(cache, "Corvane"));

@@ -8,8 +8,10 @@
 # several categories and of AI tools, its XDG data, config and cache folders (the Trash lies in the data folder),
 # a temporary folder, and a system root with logs and temporary files. The home is laid out as on
 # the original platform (Library/Caches, Library/Logs, disk images), or with --linux as on a Linux
-# desktop (caches, browser profiles and logs in the XDG folders, a Downloads folder named in
-# another language through user-dirs.dirs, Linux packages, a live socket in the temporary folder).
+# desktop (caches, browser profiles and logs in the XDG folders, Firefox's profiles of its package
+# and its Flatpak, a Flatpak and a snap with their caches and the leftovers of a removed one of
+# each, a Downloads folder named in another language through user-dirs.dirs, Linux packages, a
+# live socket in the temporary folder).
 # A missing or empty FOLDER is filled; one filled by this script before is used again as it is
 # (whichever layout it has); any other is refused.
 # HOME, TMPDIR, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and CORVANE_SYSTEM_ROOT point into
@@ -111,7 +113,6 @@ fill_linux_home() {
   # Rebuildable caches, and what the cache listing must leave alone: a model store, a live
   # database and a keyring folder.
   data_file "$cache/thumbnails/large" "a1b2.png" 1536
-  data_file "$cache/mozilla/firefox/example.default/cache2" "entries.bin" 2048
   data_file "$cache/JetBrains/IdeaIC2024.1" "caches.bin" 1024
   data_file "$cache/go-build/00" "build.a" 768
   data_file "$cache/pip" "http/wheel.bin" 512
@@ -123,6 +124,47 @@ fill_linux_home() {
   data_file "$config/google-chrome/Default/Code Cache/js" "index" 512
   data_file "$config/google-chrome/Default" "History" 256
   data_file "$config/google-chrome/Default" "Cookies" 64
+  # Chromium, Brave and Vivaldi keep Chrome's layout in their own folders.
+  data_file "$config/chromium/Default/Cache/Cache_Data" "data_1" 768
+  data_file "$cache/BraveSoftware/Brave-Browser/Default/Cache/Cache_Data" "data_1" 896
+  data_file "$config/vivaldi/Default" "History" 192
+  # Firefox from the package and from its Flatpak: the caches of the profiles profiles.ini names
+  # are offered, never the profile with its history and bookmarks.
+  mkdir -p "$home/.mozilla/firefox" "$home/.var/app/org.mozilla.firefox/.mozilla/firefox"
+  printf '[Profile0]\nName=default-esr\nIsRelative=1\nPath=ex4mple.default-esr\n' \
+    >"$home/.mozilla/firefox/profiles.ini"
+  data_file "$home/.mozilla/firefox/ex4mple.default-esr" "places.sqlite" 512
+  data_file "$cache/mozilla/firefox/ex4mple.default-esr/cache2/entries" "3F2A" 2048
+  data_file "$cache/mozilla/firefox/ex4mple.default-esr/startupCache" "scriptCache.bin" 384
+  printf '[Profile0]\nPath=flat.default\n' \
+    >"$home/.var/app/org.mozilla.firefox/.mozilla/firefox/profiles.ini"
+  data_file "$home/.var/app/org.mozilla.firefox/cache/mozilla/firefox/flat.default/cache2" \
+    "entries.bin" 1280
+  # A Flatpak and a snap the user has, with their caches beside their settings, and what a
+  # removed Flatpak and a removed snap left behind.
+  local flatpak="$data/flatpak" entry='[Desktop Entry]\nType=Application\nName=%s\n'
+  mkdir -p "$flatpak/app/org.example.Maps/x86_64/stable/0a1b/files" \
+    "$flatpak/app/org.mozilla.firefox/x86_64/stable/0a1b/files" \
+    "$flatpak/exports/share/applications" "$system/var/lib/snapd/desktop/applications" \
+    "$system/var/lib/snapd/snaps"
+  ln -s 0a1b "$flatpak/app/org.example.Maps/x86_64/stable/active"
+  ln -s 0a1b "$flatpak/app/org.mozilla.firefox/x86_64/stable/active"
+  # shellcheck disable=SC2059
+  printf "$entry" "Example Maps" >"$flatpak/exports/share/applications/org.example.Maps.desktop"
+  data_file "$home/.var/app/org.example.Maps/cache/tiles" "z12.png" 1792
+  data_file "$home/.var/app/org.example.Maps/config" "settings.ini" 4
+  data_file "$home/.var/app/org.example.Gone/data" "library.db" 2304
+  : >"$system/var/lib/snapd/snaps/example-player_12.snap"
+  # shellcheck disable=SC2059
+  printf "$entry" "Example Player" \
+    >"$system/var/lib/snapd/desktop/applications/example-player_example-player.desktop"
+  data_file "$home/snap/example-player/common/.cache" "artwork.bin" 1152
+  data_file "$home/snap/example-player/12/.cache" "session.bin" 320
+  data_file "$home/snap/example-player/12/.config" "player.conf" 4
+  ln -s 12 "$home/snap/example-player/current"
+  data_file "$home/snap/old-tool/common" "history.db" 1600
+  # The product's own caches are never offered.
+  data_file "$cache/Corvane/qmlcache" "Main.qmlc" 256
   # Xorg's log, pnpm's store and the npm cache.
   data_file "$data/xorg" "Xorg.0.log" 96
   data_file "$data/pnpm/store/v3/files" "package.tgz" 640
@@ -133,6 +175,8 @@ fill_linux_home() {
   data_file "$downloads" "Example.flatpak" 3072
   data_file "$downloads" "Example.AppImage" 1024
   # A session's socket folder in the temporary folder is never offered (made where Python is).
+  # Temporary files are offered only once nothing in them changed for a day, their status change
+  # times included, which no fixture can predate: a fresh fixture's show a day after it was made.
   data_file "$system/tmp/example-agent" "agent.env" 16
   if command -v python3 >/dev/null; then
     python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Model/ComposedTitles.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
@@ -32,6 +33,21 @@ CleanupItemL10n::Result explained(const CleanableItem& item, Localizer& localize
     appName = *item.appName;
   }
   return CleanupItemL10n::explain(item.name, item.path, item.category, appName, localizer, context);
+}
+
+// The application whose whole Flatpak or Snap folder a leftover item is; nothing for any other
+// item.
+std::optional<SandboxedApp> sandboxedLeftover(const CleanableItem& item,
+                                              const PlatformContext& context) {
+  if (item.category != CleanupCategory::orphans) {
+    return std::nullopt;
+  }
+  const std::string home = Path::standardize(context.homeDirectory);
+  std::optional<SandboxedApp> app = SandboxedAppFolders::owner(item.path, home);
+  if (!app || Path::standardize(item.path) != SandboxedAppFolders::folderOf(*app, home)) {
+    return std::nullopt;
+  }
+  return app;
 }
 
 }  // namespace
@@ -114,6 +130,13 @@ std::string localizedWhatIsIt(const CleanableItem& item, Localizer& localizer,
   if (item.category == CleanupCategory::installerPackages) {
     return localizer.string(textKey("cleanup.cat.installerPackages.what"));
   }
+  // The proof that the application is gone.
+  if (const std::optional<SandboxedApp> app = sandboxedLeftover(item, context)) {
+    return localizer.format(app->kind == SandboxedApp::Kind::flatpak
+                                ? textKey("cleanup.orphan.flatpak.what")
+                                : textKey("cleanup.orphan.snap.what"),
+                            {app->id});
+  }
   return explained(item, localizer, context).what;
 }
 
@@ -128,6 +151,9 @@ std::string localizedIfCleaned(const CleanableItem& item, Localizer& localizer,
   }
   if (effect.starts_with(aiCleanupBlockedPrefix)) {
     return localizer.string(aiToolsReasonKey(effect.substr(aiCleanupBlockedPrefix.size())));
+  }
+  if (sandboxedLeftover(item, context)) {
+    return localizer.string(textKey("cleanup.orphan.sandboxed.if"));
   }
   return explained(item, localizer, context).ifCleaned;
 }

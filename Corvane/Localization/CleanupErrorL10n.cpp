@@ -9,6 +9,7 @@
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Execution/TrashExecutorRemoval.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Guards/LiveOccupancy.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Localization/CleanableItemL10n.hpp"
@@ -71,7 +72,12 @@ std::optional<std::string> reasonText(std::string_view reason, Localizer& locali
         std::pair{TrashExecutorRemoval::tooDeepError, textKey("cleanup.error.trash_item_too_deep")},
         std::pair{Refusal::scriptCache, textKey("cleanup.error.browser_script_cache")},
         std::pair{Refusal::openFiles, textKey("cleanup.error.browser_open_files")},
-        std::pair{Refusal::openFilesUnknown, textKey("cleanup.error.browser_open_unknown")}}) {
+        std::pair{Refusal::openFilesUnknown, textKey("cleanup.error.browser_open_unknown")},
+        std::pair{LiveOccupancy::temporaryEntryHeld, textKey("cleanup.error.temporary_held")},
+        std::pair{LiveOccupancy::temporaryEntryUnknown, textKey("cleanup.error.temporary_unknown")},
+        std::pair{LiveOccupancy::applicationRunning, textKey("cleanup.error.application_running")},
+        std::pair{LiveOccupancy::applicationUnknown,
+                  textKey("cleanup.error.application_unknown")}}) {
     if (reason == phrase) {
       return localizer.string(key);
     }

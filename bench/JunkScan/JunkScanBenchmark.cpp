@@ -151,7 +151,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
+#include <PlatformKit/ShiftedWallClock.hpp>
 
 #include "Support/BenchmarkFlags.hpp"
 #include "Support/ProcessUsage.hpp"
@@ -263,6 +265,10 @@ JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
   PlatformContext context =
       PlatformContext::forHome((root / "home").string(), (root / "system").string(),
                                (root / "system/var/folders/T").string());
+  // Two days ahead: the tree's temporary files, however freshly made, have been quiet for a day,
+  // so the step judges them all the way, the process table included, as it judges the leftovers
+  // of a real machine.
+  context.clock = std::make_shared<ShiftedWallClock>(std::chrono::hours(48));
   JunkScanner::Environment environment = JunkScanner::Environment::defaults(std::move(context));
   // Installed tools and applications are the machine's, not the tree's: leave them out.
   environment.cliTools = [](const auto&, const auto&) { return std::vector<CliTool>{}; };
@@ -333,6 +339,21 @@ void fullScan(benchmark::State& state, const std::filesystem::path& root) {
   }
 }
 
+// One reading of what this machine's processes hold in its temporary folders, which the
+// temporary files step takes once per scan.
+void processHoldings(benchmark::State& state) {
+  std::size_t readings = 0;
+  for (auto _ : state) {
+    const std::optional<ProcessHoldings> holdings =
+        ProcessHoldings::read("/proc", {"/tmp", "/var/tmp"});
+    readings += holdings ? 1 : 0;
+    benchmark::DoNotOptimize(holdings);
+  }
+  if (readings == 0) {
+    state.SkipWithError("the process table could not be read");
+  }
+}
+
 // The peer: "du -s" over the same folders, one run per iteration.
 void diskUsagePeer(benchmark::State& state, const std::filesystem::path& root) {
   const std::vector<std::string> command = {"/usr/bin/du", "-s", "--block-size=1",
@@ -372,6 +393,8 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("JunkScan/processHoldings", processHoldings)
+      ->Unit(benchmark::kMillisecond);
   if (::access("/usr/bin/du", X_OK) == 0) {
     benchmark::RegisterBenchmark("JunkScan/du",
                                  [&](benchmark::State& state) { diskUsagePeer(state, root); })

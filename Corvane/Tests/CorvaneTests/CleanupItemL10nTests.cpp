@@ -38,7 +38,9 @@ const char* const markedTable =
     "\"cleanup.large_item.file.what\" = \"[file %@]\";\n"
     "\"cleanup.browser.kind.cookies\" = \"Cookies\";\n"
     "\"cleanup.browser.detail.webCache\" = \"Web Cache\";\n"
-    "\"cleanup.reason.inUse\" = \"[in use]\";\n";
+    "\"cleanup.reason.inUse\" = \"[in use]\";\n"
+    "\"cleanup.orphan.flatpak.what\" = \"[flatpak gone %@]\";\n"
+    "\"cleanup.orphan.snap.what\" = \"[snap gone %@]\";\n";
 
 TEST(CleanupItemL10nTests, EachPatternKindChoosesItsKeys) {
   struct Case {
@@ -221,6 +223,19 @@ TEST(CleanupItemL10nTests, WhatAndEffectTextsFollowTheItemsKindOfData) {
       item("com.example.App", "/home/u/.cache/com.example.App", CleanupCategory::userCache);
   EXPECT_EQ(what(cache), "[cache.what App]");
   EXPECT_EQ(effect(cache), "cleanup.item.cache.if");
+
+  // A removed Flatpak's or snap's whole folder shows its proof; anything else of theirs does not.
+  EXPECT_EQ(
+      what(item("org.gone.Editor", "/home/u/.var/app/org.gone.Editor", CleanupCategory::orphans)),
+      "[flatpak gone org.gone.Editor]");
+  EXPECT_EQ(what(item("oldtool", "/home/u/snap/oldtool/", CleanupCategory::orphans)),
+            "[snap gone oldtool]");
+  EXPECT_EQ(effect(item("oldtool", "/home/u/snap/oldtool", CleanupCategory::orphans)),
+            "cleanup.orphan.sandboxed.if");
+  EXPECT_EQ(what(item("cache", "/home/u/.var/app/org.gone.Editor/cache", CleanupCategory::orphans)),
+            "cleanup.cat.orphans.what");
+  EXPECT_EQ(what(item("oldtool", "/home/u/snap/oldtool", CleanupCategory::userCache)),
+            "[cache.what oldtool]");
 }
 
 TEST(CleanupItemL10nTests, TheBuiltInTablesExplainEveryKindInBothLanguages) {

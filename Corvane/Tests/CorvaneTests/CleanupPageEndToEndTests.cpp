@@ -4,6 +4,7 @@
 // from its info file, with the done summary's figures matching what happened. A page scan is
 // followed by the assistant's review, asked of a chat-completions server on loopback.
 #include <QProcess>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ShiftedWallClock.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
@@ -130,8 +132,10 @@ class CleanupPageEndToEndTests : public ::testing::Test {
   }
 
   // The service over `machine` with the scanner's own defaults (running processes, installed
-  // applications and tools, Homebrew looked up as on a real run).
-  std::unique_ptr<CleanupService> serviceWithScannerDefaults(const PlatformContext& machine) {
+  // applications and tools, Homebrew looked up as on a real run), its wall clock two days ahead:
+  // the fixture's temporary files have been quiet for a day, as a real machine's leftovers have.
+  std::unique_ptr<CleanupService> serviceWithScannerDefaults(PlatformContext machine) {
+    machine.clock = std::make_shared<ShiftedWallClock>(std::chrono::hours(48));
     return std::make_unique<CleanupService>(Detail::junkScanFunction(std::make_shared<JunkScanner>(
                                                 JunkScanner::Environment::defaults(machine))),
                                             machine, queue, center);
@@ -381,9 +385,24 @@ TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsLinuxMachineOffersItsJunkAndNo
   const auto names = [](std::initializer_list<const char*> list) {
     return std::set<std::string>(list.begin(), list.end());
   };
+  // Flatpak's and Snap's caches sit beside their settings; Firefox's, Chromium's and Brave's are
+  // the browser step's, and Corvane's own never offered.
   EXPECT_EQ(found[CleanupCategory::userCache],
-            names({"thumbnails", "mozilla", "JetBrains", "go-build", "pip"}));
-  EXPECT_EQ(found[CleanupCategory::browsers], names({"Cache", "Code Cache", "History"}));
+            names({"thumbnails", "JetBrains", "go-build", "pip", "cache", ".cache"}));
+  std::set<std::string> sandboxed;
+  for (const CleanableItem& item : service->allItems()) {
+    if (item.category == CleanupCategory::userCache &&
+        Path::lastComponent(item.path).ends_with("cache")) {
+      sandboxed.insert(item.path.substr(fixture.homeDirectory.size()) + " " +
+                       item.appName.value_or(""));
+    }
+  }
+  EXPECT_EQ(sandboxed, names({"/.var/app/org.example.Maps/cache Example Maps",
+                              "/snap/example-player/common/.cache Example Player",
+                              "/snap/example-player/12/.cache Example Player"}));
+  EXPECT_EQ(found[CleanupCategory::browsers],
+            names({"Cache", "Code Cache", "History", "cache2", "startupCache"}));
+  EXPECT_EQ(found[CleanupCategory::orphans], names({"org.example.Gone", "old-tool"}));
   EXPECT_EQ(found[CleanupCategory::userLogs], names({"Xorg.0.log"}));
   EXPECT_EQ(found[CleanupCategory::node], names({".npm", "store"}));
   EXPECT_EQ(
@@ -393,7 +412,9 @@ TEST_F(CleanupPageEndToEndTests, TheFixtureScriptsLinuxMachineOffersItsJunkAndNo
   for (const auto& [category, items] : found) {
     for (const char* never :
          {"huggingface", "tracker3", "keyring-EXAMPLE", "Cookies", "Example.AppImage",
-          "example-agent", "agent.sock", "journal", "system.journal"}) {
+          "example-agent", "agent.sock", "journal", "system.journal", "Corvane", "mozilla",
+          "places.sqlite", "config", ".config", "org.example.Maps", "example-player",
+          "org.mozilla.firefox"}) {
       EXPECT_FALSE(items.contains(never)) << never << " in " << rawValue(category);
     }
   }

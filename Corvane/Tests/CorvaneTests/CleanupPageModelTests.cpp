@@ -3,6 +3,7 @@
 // of a confirmed selection, and the run to the Trash with its summary.
 #include <QSignalSpy>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <CleanupKit/Junk/JunkScanCategories.hpp>
 
 #include "CleanupPageFixture.hpp"
 #include "Localization/L10n.hpp"
@@ -70,6 +73,32 @@ class CleanupPageModelTests : public testing::CleanupPageFixture {
     ASSERT_TRUE(pumpUntil([&] { return page().hasGroups(); }));
   }
 };
+
+// Xcode's data and the original platform's wallpaper downloads cannot exist on this desktop:
+// their steps are not planned, and a scan lists one only when it found something.
+TEST_F(CleanupPageModelTests, TheStepListLeavesOutPlatformLessCategoriesThatFoundNothing) {
+  const QStringList planned = CleanupPageModel::stageIDs();
+  EXPECT_FALSE(planned.contains("xcode"));
+  EXPECT_FALSE(planned.contains("wallpaper"));
+  EXPECT_EQ(planned.size(), static_cast<qsizetype>(cleanupScanCategories.size()) - 2);
+  EXPECT_EQ(planned.front(), "userCache");
+
+  scanner.add(
+      {group(CleanupCategory::userCache,
+             {item("app", "Library/Caches/App", CleanupCategory::userCache)}),
+       group(CleanupCategory::xcode,
+             {item("DerivedData", "Library/Developer/Xcode/DerivedData", CleanupCategory::xcode)}),
+       group(CleanupCategory::wallpaper, {})});
+  page().runScan();
+  ASSERT_TRUE(scanned());
+  std::vector<std::string> listed;
+  for (const ScanJourney::Stage& stage : page().journey().value.stages) {
+    listed.push_back(stage.id);
+  }
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "xcode"), listed.end()) << "it found data";
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "wallpaper"), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "temp"), listed.end()) << "found nothing";
+}
 
 TEST_F(CleanupPageModelTests, ContentFollowsTheServiceThroughScanStopResumeAndPreview) {
   EXPECT_EQ(page().content(), Content::Idle);

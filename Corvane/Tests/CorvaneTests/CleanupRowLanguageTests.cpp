@@ -11,6 +11,7 @@
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Execution/TrashExecutorRemoval.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Guards/LiveOccupancy.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <CleanupKit/Model/ComposedTitles.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -166,6 +167,8 @@ TEST_F(CleanupRowLanguageTests, TheErrorsOfATrashRunAreSaidInTheInterfaceLanguag
        "App · " + path +
            ": Chrome or one of its helpers is still running; quit it and "
            "scan again"},
+      {"App · " + path + ": " + std::string(LiveOccupancy::temporaryEntryHeld),
+       "App · " + path + ": a running program still uses it, so it was left alone"},
       {std::string(TrashExecutor::busyError),
        "Another cleanup was changing files at the same time; nothing was moved"},
       {"something else entirely", "something else entirely"},

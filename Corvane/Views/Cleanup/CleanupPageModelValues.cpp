@@ -88,13 +88,20 @@ CleanupPageModel::Content CleanupPageModel::content() const {
 }
 
 CVScanJourney CleanupPageModel::journey() const {
-  return CVScanJourney::from(service_.scanJourney());
+  CVScanJourney journey = CVScanJourney::from(service_.scanJourney());
+  std::erase_if(journey.value.stages, [](const ScanJourney::Stage& stage) {
+    const std::optional<CleanupCategory> category = fromRaw<CleanupCategory>(stage.id);
+    return category && !CleanupPageRules::listsStage(*category, stage);
+  });
+  return journey;
 }
 
 QStringList CleanupPageModel::stageIDs() {
   QStringList ids;
   for (const CleanupCategory category : cleanupScanCategories) {
-    ids.push_back(text(rawValue(category)));
+    if (CleanupPageRules::listsStage(category, std::nullopt)) {
+      ids.push_back(text(rawValue(category)));
+    }
   }
   return ids;
 }

@@ -152,4 +152,11 @@ DoneSummary doneSummary(const CleanupPhase::Done& done,
   return summary;
 }
 
+bool listsStage(CleanupCategory category, const std::optional<ScanJourney::Stage>& stage) {
+  if (category != CleanupCategory::xcode && category != CleanupCategory::wallpaper) {
+    return true;
+  }
+  return stage && (stage->count.value_or(0) > 0 || stage->partial);
+}
+
 }  // namespace corvane::CleanupPageRules

@@ -81,6 +81,13 @@ struct DoneSummary {
 // texts that are above zero, freed before moved).
 [[nodiscard]] std::string completionSummaryKey(std::uint64_t freed, std::uint64_t moved);
 
+// Whether the step list shows the stage of `category`. Xcode's data and the original platform's
+// wallpaper downloads cannot exist on this desktop, so their stages are listed only once they
+// found something (or could not finish), as controls for a facility this platform lacks are left
+// out; every other stage always is. `stage` is the journey's, absent before a scan.
+[[nodiscard]] bool listsStage(CleanupCategory category,
+                              const std::optional<ScanJourney::Stage>& stage);
+
 }  // namespace corvane::CleanupPageRules
 
 namespace corvane {

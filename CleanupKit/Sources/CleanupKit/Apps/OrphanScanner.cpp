@@ -1,4 +1,4 @@
-// The whole orphan scan: the three passes, their merge and the removal of duplicate locations.
+// The whole orphan scan: the four passes, their merge and the removal of duplicate locations.
 #include <algorithm>
 #include <set>
 
@@ -24,8 +24,12 @@ std::vector<CleanableItem> scanTools(const std::vector<InstalledApp>& installed,
   std::vector<CleanableItem> containerItems =
       scanContainerOrphans(installed, home, containers, onProgress, measure, isCancelled, context);
   std::vector<CleanableItem> toolItems = scanCLIDataOrphans(tools, home, measure, context);
+  std::vector<CleanableItem> sandboxedItems =
+      scanSandboxedOrphans(home, FlatpakInstallations::read(context),
+                           SnapInstallations::read(context), onProgress, measure, isCancelled);
   std::move(containerItems.begin(), containerItems.end(), std::back_inserter(items));
   std::move(toolItems.begin(), toolItems.end(), std::back_inserter(items));
+  std::move(sandboxedItems.begin(), sandboxedItems.end(), std::back_inserter(items));
 
   std::stable_sort(items.begin(), items.end(),
                    [](const CleanableItem& left, const CleanableItem& right) {

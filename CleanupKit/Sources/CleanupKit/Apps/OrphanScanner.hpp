@@ -1,8 +1,9 @@
 // Finds what removed applications and command-line tools left in the user's home folder and offers
 // it as unselected items of the category `orphans`: Library entries named by the identifier of an
 // application whose sandbox container is a verified orphan, the verified-orphan containers
-// themselves, and the data folders of tools that are gone. Every decision fails closed; the
-// scanner only reads. Synchronous and stateless; callers run it off the main thread.
+// themselves, the data folders of tools that are gone and the folders of Flatpak and Snap
+// applications that are gone. Every decision fails closed; the scanner only reads. Synchronous
+// and stateless; callers run it off the main thread.
 #pragma once
 
 #include <functional>
@@ -17,7 +18,9 @@
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
+#include <PlatformKit/FlatpakInstallations.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/SnapInstallations.hpp>
 
 namespace corvane::OrphanScanner {
 
@@ -25,8 +28,9 @@ namespace corvane::OrphanScanner {
 using ProgressHandler = std::function<void(std::string_view)>;
 
 // The whole scan of the context's home: one container ownership scan shared by the Library and
-// container passes, then the tool data pass; all items largest first (equal sizes: Library, then
-// container, then tool data items) with each location, links resolved, once. An absent
+// container passes, then the tool data pass and the pass over Flatpak's and Snap's folders
+// against the installations read now; all items largest first (equal sizes: Library, container,
+// tool data, then sandboxed application items) with each location, links resolved, once. An absent
 // `cliInventory` is fetched without sizes; an empty one means no tool is present. `isCancelled`
 // ends the Library and container passes early and stops the size walks; what was found is still
 // returned in order.
@@ -60,6 +64,23 @@ using ProgressHandler = std::function<void(std::string_view)>;
     const std::optional<std::vector<ContainerOwnership>>& containerOwnership,
     const ProgressHandler& onProgress, const SizeMeasure& measureSize,
     const CancellationCheck& isCancelled, const PlatformContext& context);
+
+// The folders Flatpak and Snap applications left in `home` that no installation has: each
+// "~/.var/app/<id>" whose id neither the user's nor the system's Flatpak installation holds, and
+// each "~/snap/<name>" snapd does not have (an installation not read completely holds anything),
+// that is a folder reached without a link and measures at least `minimumOrphanBytes`; the
+// product's own are passed over. Each item names the installations that lack the application.
+// Nothing in the XDG config or data folders is ever called a leftover: nothing there proves
+// whose it is. Stops at the first folder after `isCancelled` answers true.
+[[nodiscard]] std::vector<CleanableItem> scanSandboxedOrphans(
+    std::string_view home, const FlatpakInstallations& flatpaks, const SnapInstallations& snaps,
+    const ProgressHandler& onProgress, const SizeMeasure& measureSize,
+    const CancellationCheck& isCancelled = {});
+
+// The proof a leftover item of `scanSandboxedOrphans` shows for the application `id`, in the
+// engine's wording.
+[[nodiscard]] std::string flatpakLeftoverProof(std::string_view id);
+[[nodiscard]] std::string snapLeftoverProof(std::string_view name);
 
 // The verified-orphan container record that makes the Library entry `name` at `path` a leftover:
 // the first verified orphan whose identifier equals the name (any case, without a ".plist" and

@@ -157,6 +157,14 @@ class GateTables {
   // belongs to something else: containers, installed Flatpak apps, container storage, pnpm.
   [[nodiscard]] const std::vector<std::string>& contentFolders() const;
   [[nodiscard]] const std::vector<std::string>& largeFileRefusals() const;
+  // Flatpak's and Snap's folders of the home ("~/.var/app", "~/snap"), standardised, and the
+  // home standardised and resolved.
+  struct SandboxedAppRoots {
+    std::array<std::string, 2> roots;
+    std::string lexicalHome;
+    std::string resolvedHome;
+  };
+  [[nodiscard]] const SandboxedAppRoots& sandboxedAppRoots() const;
 
  private:
   std::string home_;
@@ -179,6 +187,7 @@ class GateTables {
   mutable std::optional<std::array<std::array<std::string, 2>, 2>> programFolders_;
   mutable std::optional<std::vector<std::string>> contentFolders_;
   mutable std::optional<std::vector<std::string>> largeFileRefusals_;
+  mutable std::optional<SandboxedAppRoots> sandboxedAppRoots_;
 };
 
 // The allow-list match: the judged path (never one with a NUL byte) is not sensitive and lies in
@@ -207,6 +216,16 @@ class GateTables {
 [[nodiscard]] bool isEitherFormProtectedMedia(const GatePath& judged, const GateTables& tables);
 // The large app-data test of either form, for both homes the same way.
 [[nodiscard]] bool isEitherFormAppData(const GatePath& judged, const GateTables& tables);
+
+// The judged path is a cache folder of a Flatpak or Snap application in the judged home, or lies
+// in one (SandboxedAppFolders), reached without a link: its lexical form below the home as
+// written is its resolved form below the resolved home. The rest of those applications' folders
+// stays blocked.
+[[nodiscard]] bool isSandboxedAppCache(const GatePath& judged, const GateTables& tables);
+
+// The judged path, below the judged home as written, is its resolved form below the resolved home:
+// no link on the way from the home to it.
+[[nodiscard]] bool isReachedFromHomeWithoutLinks(const GatePath& judged, const GateTables& tables);
 
 // The extension of the last component after its last ".", or nothing when the name has no dot
 // or only a leading one.

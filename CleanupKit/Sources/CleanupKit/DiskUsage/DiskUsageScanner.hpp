@@ -6,6 +6,7 @@
 // incomplete sum.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -66,6 +67,24 @@ struct CountedAllocatedSum {
 [[nodiscard]] AllocatedSum sumAllocatedBytes(std::string_view root, const DiskScanBudget& budget,
                                              const CancellationPoll& isCancelled,
                                              const DatalessProbe& isDataless = {});
+
+// ---- Change times ----------------------------------------------------------------------------
+
+// What `changedSince` found.
+enum class ChangeFinding { changed, unchanged, unknown };
+
+// Whether anything in the file or tree at `root` changed at `since` or later, within `budget`, on
+// the calling thread: the root or an entry whose modification or status change time is that
+// recent, or whose access time is, unless it is a folder (listing a folder, as this walk does,
+// sets the folder's access time, so a folder's own says nothing about its use). `changed` at the
+// first such entry; `unchanged` once everything was examined; `unknown` when the walk could not
+// examine everything: the root or an entry cannot be examined, a folder cannot be opened or
+// changed identity, an entry lies on another volume, the budget is used up or the walk is
+// cancelled. Links are examined themselves, never followed.
+[[nodiscard]] ChangeFinding changedSince(std::string_view root,
+                                         std::chrono::system_clock::time_point since,
+                                         const DiskScanBudget& budget,
+                                         const CancellationPoll& isCancelled);
 
 // ---- Budgeted walk ---------------------------------------------------------------------------
 

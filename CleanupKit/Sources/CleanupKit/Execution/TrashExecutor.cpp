@@ -6,6 +6,7 @@
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Execution/Detail/TrashExecutorRun.hpp>
 #include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <CleanupKit/Guards/LiveOccupancy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/Path.hpp>
 
@@ -72,7 +73,7 @@ TrashExecutor::Configuration TrashExecutor::Configuration::live(const PlatformCo
       },
       .browserCleanupGuard = BrowserCleanupGuard::live().withUserFolders(context.userFolders()),
       .aiToolCleanupGuard = AIToolCleanupGuard::live().withUserFolders(context.userFolders()),
-      .occupancyGuard = [](const std::string&) { return std::optional<std::string>(); },
+      .occupancyGuard = LiveOccupancy::live(context),
       .orphanSources = OrphanSources::live(context),
       .coordinator = &ResourceMutationCoordinator::shared(),
       .notificationCenter = &NotificationCenter::shared(),

@@ -23,6 +23,7 @@
 
 #include <CleanupKit/Apps/ContainerOwnership.hpp>
 #include <CleanupKit/Apps/InstalledApp.hpp>
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
 #include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
 #include <CleanupKit/Execution/TrashExecutorIdentity.hpp>
@@ -101,6 +102,8 @@ class TrashExecutor {
     std::function<bool(std::string_view path, const std::optional<std::vector<CliTool>>&,
                        std::string_view home)>
         isVerifiedCLIDataOrphan;
+    // Some Flatpak installation or snapd may still hold the application, read afresh.
+    std::function<bool(const SandboxedApp&)> sandboxedAppMayBeInstalled;
 
     [[nodiscard]] static OrphanSources live(const PlatformContext& context);
   };
@@ -117,8 +120,8 @@ class TrashExecutor {
     const NotificationCenter* notificationCenter = nullptr;
 
     // The live collaborators for `context`: moves through the descriptor file boundary into the
-    // freedesktop Trash, live guards, an occupancy hook that never blocks, the shared lease table
-    // and notification centre.
+    // freedesktop Trash, live guards, the live occupancy check (`LiveOccupancy`), the shared lease
+    // table and notification centre.
     [[nodiscard]] static Configuration live(const PlatformContext& context);
   };
 

@@ -49,12 +49,22 @@ TrashExecutor::OrphanSources TrashExecutor::OrphanSources::live(const PlatformCo
                     std::string_view home) {
             return OrphanScanner::isVerifiedCLIDataOrphan(path, inventory, home, context);
           },
+      .sandboxedAppMayBeInstalled =
+          [context](const SandboxedApp& app) {
+            return SandboxedAppFolders::mayBeInstalled(app, context);
+          },
   };
 }
 
 bool TrashExecutor::orphanProofHolds(const std::string& path, const RunInputs& inputs) const {
   const OrphanSources& sources = configuration_.orphanSources;
   const std::string& home = executionHome();
+  // A Flatpak's or a snap's whole folder: no installation may hold the application any more.
+  if (const std::optional<SandboxedApp> app = SandboxedAppFolders::owner(path, home)) {
+    return Path::standardize(path) ==
+               SandboxedAppFolders::folderOf(*app, Path::standardize(home)) &&
+           sources.sandboxedAppMayBeInstalled && !sources.sandboxedAppMayBeInstalled(*app);
+  }
   std::optional<std::vector<CliTool>> cliTools;
   if (sources.isCLIDataRoot(path, home)) {
     cliTools = sources.cliTools(inputs.isCancelled);

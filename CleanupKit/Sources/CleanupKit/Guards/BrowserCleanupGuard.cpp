@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Guards/BrowserProfileLocks.hpp>
 #include <CleanupKit/Guards/Detail/GuardPaths.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
@@ -26,6 +29,11 @@ std::vector<std::string_view> rootsOf(BrowserBrand brand) {
       return {"/Library/Caches/Microsoft Edge", "/Library/Caches/com.microsoft.edgemac",
               "/Library/Application Support/Microsoft Edge",
               "/Library/Application Support/com.microsoft.edgemac"};
+    case BrowserBrand::firefox:
+    case BrowserBrand::chromium:
+    case BrowserBrand::brave:
+    case BrowserBrand::vivaldi:
+      return {};
   }
   return {};
 }
@@ -39,6 +47,23 @@ std::vector<std::string_view> linuxFoldersOf(BrowserBrand brand) {
       return {"google-chrome", "google-chrome-beta"};
     case BrowserBrand::edge:
       return {"microsoft-edge"};
+    case BrowserBrand::firefox:
+      return {"mozilla"};
+    case BrowserBrand::chromium:
+      return {"chromium"};
+    case BrowserBrand::brave:
+      return {"BraveSoftware"};
+    case BrowserBrand::vivaldi:
+      return {"vivaldi"};
+  }
+  return {};
+}
+
+// The brand's other Linux folders below the home: Firefox's profiles, its Flatpak's and its
+// Snap's folders.
+std::vector<std::string_view> linuxHomeRootsOf(BrowserBrand brand) {
+  if (brand == BrowserBrand::firefox) {
+    return {"/.mozilla", "/.var/app/org.mozilla.firefox", "/snap/firefox"};
   }
   return {};
 }
@@ -48,6 +73,9 @@ std::vector<std::string_view> linuxFoldersOf(BrowserBrand brand) {
 std::vector<std::string> rootPathsOf(BrowserBrand brand, const UserFolders& folders) {
   std::vector<std::string> paths;
   for (const std::string_view root : rootsOf(brand)) {
+    paths.push_back(folders.home + std::string(root));
+  }
+  for (const std::string_view root : linuxHomeRootsOf(brand)) {
     paths.push_back(folders.home + std::string(root));
   }
   const UserFolders defaults = UserFolders::defaultsFor(folders.home);
@@ -102,21 +130,27 @@ BrowserCleanupGuard::BrowserCleanupGuard(ProcessState processState, OpenFileStat
     : processState_(std::move(processState)), openFileState_(std::move(openFileState)) {}
 
 BrowserCleanupGuard BrowserCleanupGuard::live(CleanupProbeSettings settings) {
-  return BrowserCleanupGuard(
+  BrowserCleanupGuard guard(
       [settings](BrowserBrand brand) {
         CleanupProcessSnapshot snapshot(CleanupProcessSnapshot::Sources::system(settings));
         return snapshot.browserActivity(brand);
       },
       [settings](const std::string& path) { return liveOpenFileState(path, settings); });
+  guard.procRoot_ = settings.procRoot;
+  return guard;
 }
 
 BrowserCleanupGuard BrowserCleanupGuard::withCapturedProcessSnapshot(
     std::shared_ptr<CleanupProcessSnapshot> snapshot, CleanupProbeSettings settings) {
-  return BrowserCleanupGuard([snapshot = std::move(snapshot)](
-                                 BrowserBrand brand) { return snapshot->browserActivity(brand); },
-                             [settings = std::move(settings)](const std::string& path) {
-                               return liveOpenFileState(path, settings);
-                             });
+  std::string procRoot = settings.procRoot;
+  BrowserCleanupGuard guard([snapshot = std::move(snapshot)](
+                                BrowserBrand brand) { return snapshot->browserActivity(brand); },
+                            [settings = std::move(settings)](const std::string& path) {
+                              return liveOpenFileState(path, settings);
+                            });
+  guard.procRoot_ = std::move(procRoot);
+  guard.remembersLocks_ = true;
+  return guard;
 }
 
 std::optional<std::string> BrowserCleanupGuard::processReason(
@@ -159,6 +193,31 @@ std::optional<std::string> BrowserCleanupGuard::blockingReason(std::string_view 
 
 BrowserCleanupGuard BrowserCleanupGuard::withUserFolders(UserFolders folders) const {
   BrowserCleanupGuard guard = *this;
+  ProcessState locks = [folders, procRoot = procRoot_](BrowserBrand brand) {
+    return BrowserProfileLocks::activity(brand, folders, procRoot);
+  };
+  if (remembersLocks_) {
+    // One answer per brand for as long as the captured process view stands.
+    struct Memo {
+      std::mutex lock;
+      std::map<BrowserBrand, BrowserCleanupActivity> answers;
+    };
+    locks = [memo = std::make_shared<Memo>(), read = std::move(locks)](BrowserBrand brand) {
+      {
+        const std::lock_guard guard(memo->lock);
+        if (const auto known = memo->answers.find(brand); known != memo->answers.end()) {
+          return known->second;
+        }
+      }
+      const BrowserCleanupActivity answer = read(brand);
+      const std::lock_guard guard(memo->lock);
+      return memo->answers.emplace(brand, answer).first->second;
+    };
+  }
+  guard.processState_ = [processes = processState_, locks = std::move(locks)](BrowserBrand brand) {
+    const BrowserCleanupActivity running = processes(brand);
+    return running != BrowserCleanupActivity::idle ? running : locks(brand);
+  };
   guard.userFolders_ = std::move(folders);
   return guard;
 }

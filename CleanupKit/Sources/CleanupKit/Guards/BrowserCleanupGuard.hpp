@@ -50,7 +50,9 @@ class BrowserCleanupGuard {
       std::shared_ptr<CleanupProcessSnapshot> snapshot, CleanupProbeSettings settings = {});
 
   // The same guard, judging the home folder of `folders` by its own XDG cache and config folders
-  // (the home's ".cache" and ".config" still count); any other home by its defaults.
+  // (the home's ".cache" and ".config" still count); any other home by its defaults. A browser
+  // counts as running also while a profile lock link of that user names a running process
+  // (BrowserProfileLocks), read afresh by a live guard and once per brand by a captured one.
   [[nodiscard]] BrowserCleanupGuard withUserFolders(UserFolders folders) const;
 
   [[nodiscard]] const ProcessState& processState() const { return processState_; }
@@ -80,9 +82,11 @@ class BrowserCleanupGuard {
   };
 
   // The browsers whose data folders overlap the path (one inside the other, or equal; "/" holds
-  // everything), compared lexically and with links resolved, in the order safari, chrome, edge.
-  // Chrome and Edge include their Linux folders ("google-chrome", "google-chrome-beta",
-  // "microsoft-edge") under the home's ".config" and ".cache".
+  // everything), compared lexically and with links resolved, in brand order. Chrome and Edge
+  // include their Linux folders ("google-chrome", "google-chrome-beta", "microsoft-edge") under
+  // the home's ".config" and ".cache", as Chromium, Brave and Vivaldi have theirs ("chromium",
+  // "BraveSoftware", "vivaldi"); Firefox has "mozilla" there and the home's ".mozilla",
+  // ".var/app/org.mozilla.firefox" and "snap/firefox".
   [[nodiscard]] static std::vector<BrowserBrand> affectedBrowsers(std::string_view path,
                                                                   std::string_view home);
   // The same, the Linux folders also under the XDG config and cache folders of `folders`.
@@ -110,6 +114,9 @@ class BrowserCleanupGuard {
   ProcessState processState_;
   OpenFileState openFileState_;
   std::optional<UserFolders> userFolders_;
+  // Where the lock links' processes are looked for, and whether their answers are kept.
+  std::string procRoot_ = "/proc";
+  bool remembersLocks_ = false;
 };
 
 }  // namespace corvane

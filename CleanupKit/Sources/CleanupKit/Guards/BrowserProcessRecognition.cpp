@@ -41,6 +41,34 @@ const BrandPrograms& programsOf(BrowserBrand brand) {
        "Microsoft Edge Canary.app"},
       {"/opt/microsoft/msedge/", "/opt/microsoft/msedge-beta/", "/opt/microsoft/msedge-dev/"},
   };
+  // Debian's firefox-esr and the upstream build (its tarball unpacked anywhere runs "firefox"),
+  // the Snap, and the Flatpak, whose program the host sees below its own /app.
+  static const BrandPrograms firefox = {
+      {"org.mozilla.firefox", "org.mozilla.firefox-esr"},
+      {"firefox", "firefox-esr", "firefox-bin", "Firefox"},
+      {"Firefox.app"},
+      {"/usr/lib/firefox/", "/usr/lib/firefox-esr/", "/opt/firefox/", "/snap/firefox/",
+       "/app/lib/firefox/"},
+  };
+  static const BrandPrograms chromium = {
+      {"org.chromium.Chromium"},
+      {"chromium", "chromium-browser", "Chromium", "Chromium Helper"},
+      {"Chromium.app"},
+      {"/usr/lib/chromium/", "/usr/lib/chromium-browser/", "/snap/chromium/"},
+  };
+  static const BrandPrograms brave = {
+      {"com.brave.Browser"},
+      {"brave", "brave-browser", "Brave Browser", "Brave Browser Helper"},
+      {"Brave Browser.app"},
+      {"/opt/brave.com/brave/", "/opt/brave.com/brave-beta/", "/opt/brave.com/brave-nightly/",
+       "/snap/brave/"},
+  };
+  static const BrandPrograms vivaldi = {
+      {"com.vivaldi.Vivaldi"},
+      {"vivaldi", "vivaldi-bin", "Vivaldi", "Vivaldi Helper"},
+      {"Vivaldi.app"},
+      {"/opt/vivaldi/", "/opt/vivaldi-snapshot/"},
+  };
   switch (brand) {
     case BrowserBrand::safari:
       return safari;
@@ -48,6 +76,14 @@ const BrandPrograms& programsOf(BrowserBrand brand) {
       return chrome;
     case BrowserBrand::edge:
       return edge;
+    case BrowserBrand::firefox:
+      return firefox;
+    case BrowserBrand::chromium:
+      return chromium;
+    case BrowserBrand::brave:
+      return brave;
+    case BrowserBrand::vivaldi:
+      return vivaldi;
   }
   return safari;
 }

@@ -1,4 +1,4 @@
-// Recognises the programs of the three browsers (their channels and helper processes) among
+// Recognises the programs of the browsers (their channels and helper processes) among
 // running applications and process listings, and widens a database file to the journal
 // companions kept beside it. The browser guard, the AI tool guard and the cleanup process
 // snapshot share these answers.
@@ -39,8 +39,9 @@ namespace BrowserProcessRecognition {
 // (any letter case) or extends one by further "."-separated parts; or its executable is named
 // after one of the brand's programs, exactly or followed by " (" and a role ("Google Chrome
 // Helper (GPU)"); or its path runs through one of the brand's application bundles. Names and
-// bundles compare in exact case. The programs installed under /opt by the Linux packages of
-// Chrome and Edge (every file below their install folders, helpers included) count as well.
+// bundles compare in exact case. The programs of the Linux packages (every file below the install
+// folders of Chrome, Edge, Brave and Vivaldi under /opt, of Firefox and Chromium under /usr/lib,
+// of their Snaps, and of the Firefox Flatpak as its sandbox names it) count as well.
 [[nodiscard]] bool isBrowserProcess(const BrowserProcessIdentity& identity, BrowserBrand brand);
 
 // The database at `path` and its journal companions that exist, in the order database, "-wal",

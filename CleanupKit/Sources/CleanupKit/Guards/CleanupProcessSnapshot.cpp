@@ -135,6 +135,20 @@ BrowserCleanupActivity CleanupProcessSnapshot::browserActivity(BrowserBrand bran
       });
 }
 
+std::optional<bool> CleanupProcessSnapshot::sandboxedApplicationRuns(const SandboxedApp& app) {
+  const std::lock_guard guard(lock_);
+  if (!didCaptureSandboxedApplications_) {
+    didCaptureSandboxedApplications_ = true;
+    // Read under the lock: the reading is short and asked for by one step at a time.
+    cachedSandboxedApplications_ =
+        sources_.sandboxedApplications ? sources_.sandboxedApplications() : std::nullopt;
+  }
+  if (!cachedSandboxedApplications_) {
+    return std::nullopt;
+  }
+  return cachedSandboxedApplications_->contains(app);
+}
+
 const std::vector<BrowserProcessIdentity>& CleanupProcessSnapshot::runningApplications() {
   const std::lock_guard guard(lock_);
   if (!cachedApps_) {

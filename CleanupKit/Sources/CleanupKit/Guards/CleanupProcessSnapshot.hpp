@@ -11,10 +11,12 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <CleanupKit/AITools/AITool.hpp>
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <CleanupKit/Guards/AIToolCleanupActivity.hpp>
 #include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
@@ -33,17 +35,23 @@ class CleanupProcessSnapshot {
   // table cannot be read at all.
   using ExecutableListing = std::function<std::optional<std::vector<std::string>>()>;
 
+  // The Flatpak and Snap applications that run (SandboxedAppActivity); nothing when the process
+  // table cannot be read.
+  using SandboxedApplications = std::function<std::optional<std::set<SandboxedApp>>()>;
+
   struct Sources {
     RunningApplicationsProvider runningApplications;
     RunPS runPS;
     ExecutableListing executablePaths;
+    SandboxedApplications sandboxedApplications;
     // The process lister that `runPS` is asked to run for full command lines.
     std::string psPath = "/bin/ps";
 
     // The machine's sources: the running applications are the processes of the current user
     // under `settings.procRoot`, a program inside an "X.app" bundle carrying that bundle's
     // identifier; `runPS` runs through the process runner with a 2 s time-out, caps of 8 MiB and
-    // 1 MiB and `settings.cancellation`; executable paths come from each process's "exe" link.
+    // 1 MiB and `settings.cancellation`; executable paths come from each process's "exe" link,
+    // the sandboxed applications from each one's control groups.
     [[nodiscard]] static Sources system(const CleanupProbeSettings& settings = {});
   };
 
@@ -70,6 +78,10 @@ class CleanupProcessSnapshot {
   // unusable. Remembered per brand.
   [[nodiscard]] BrowserCleanupActivity browserActivity(BrowserBrand brand);
 
+  // Whether a process of the Flatpak or Snap application runs; nothing when that cannot be told.
+  // The applications are read once, on the first question.
+  [[nodiscard]] std::optional<bool> sandboxedApplicationRuns(const SandboxedApp& app);
+
  private:
   using Lines = std::optional<std::vector<std::string>>;
 
@@ -87,6 +99,8 @@ class CleanupProcessSnapshot {
   Lines cachedExecutableLines_;
   std::map<AITool, AIToolCleanupActivity> aiActivityMemo_;
   std::map<BrowserBrand, BrowserCleanupActivity> browserActivityMemo_;
+  bool didCaptureSandboxedApplications_ = false;
+  std::optional<std::set<SandboxedApp>> cachedSandboxedApplications_;
   // Last, so an early listing ends before the sources it reads go.
   std::shared_future<Lines> earlyCommandLines_;
 };

@@ -6,6 +6,7 @@
 #include <CleanupKit/Apps/AppBundle.hpp>
 #include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Guards/SandboxedAppActivity.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/ProcFs.hpp>
 
@@ -105,6 +106,9 @@ CleanupProcessSnapshot::Sources CleanupProcessSnapshot::Sources::system(
   };
   sources.executablePaths = [procRoot = settings.procRoot] {
     return readExecutablePaths(procRoot);
+  };
+  sources.sandboxedApplications = [procRoot = settings.procRoot] {
+    return SandboxedAppActivity::running(procRoot);
   };
   sources.psPath = settings.psPath;
   return sources;

@@ -10,6 +10,14 @@ std::string_view displayName(BrowserBrand brand) {
       return "Chrome";
     case BrowserBrand::edge:
       return "Edge";
+    case BrowserBrand::firefox:
+      return "Firefox";
+    case BrowserBrand::chromium:
+      return "Chromium";
+    case BrowserBrand::brave:
+      return "Brave";
+    case BrowserBrand::vivaldi:
+      return "Vivaldi";
   }
   return {};
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <set>
 
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/FirefoxProfiles.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -78,21 +80,35 @@ const std::vector<Store>& dataRootProfileStores() {
   return stores;
 }
 
+// Per Firefox profile inside its installation's cache folder: the network cache, the startup
+// cache of compiled scripts and the page thumbnails. Its history shares places.sqlite with the
+// bookmarks, so no history entry is offered.
+const std::vector<Store>& firefoxProfileStores() {
+  static const std::vector<Store> stores = {
+      {Kind::cache, "webCache", {"/cache2"}},
+      {Kind::cache, "codeCache", {"/startupCache"}},
+      {Kind::cache, "imageCache", {"/thumbnails"}},
+  };
+  return stores;
+}
+
 // Browser-wide caches directly inside a data root.
 constexpr std::array<std::string_view, 5> browserWideCaches = {
     "ShaderCache", "GrShaderCache", "GraphiteDawnCache", "component_crx_cache",
     "extensions_crx_cache"};
 
-// Where a folder of the tables lies: the home text followed by the original platform's path, or
-// a folder of the XDG cache or config folder, where the browsers keep their data on Linux.
+// Where a folder of the tables lies: the home text followed by the original platform's path; a
+// folder of the XDG cache or config folder, where the browsers keep their data on Linux; or a
+// Linux folder below the home (a Flatpak's or a Snap's).
 struct Folder {
-  enum class Base { home, cache, config } base = Base::home;
+  enum class Base { home, cache, config, linuxHome } base = Base::home;
   std::string_view path;
 
   [[nodiscard]] bool isLinux() const { return base != Base::home; }
   [[nodiscard]] std::string in(const UserFolders& folders) const {
     switch (base) {
       case Base::home:
+      case Base::linuxHome:
         return folders.home + std::string(path);
       case Base::cache:
         return Path::appendingComponent(folders.cache, path);
@@ -111,6 +127,9 @@ constexpr Folder inCache(std::string_view name) {
 }
 constexpr Folder inConfig(std::string_view name) {
   return {Folder::Base::config, name};
+}
+constexpr Folder inLinuxHome(std::string_view path) {
+  return {Folder::Base::linuxHome, path};
 }
 
 struct ChromiumRoot {
@@ -131,11 +150,18 @@ const std::vector<ChromiumRoot>& chromiumRoots() {
        {inHome("/Library/Caches/Microsoft Edge"), inHome("/Library/Caches/com.microsoft.edgemac")}},
       {BrowserBrand::edge, inConfig("microsoft-edge"), {inCache("microsoft-edge")}},
       {BrowserBrand::edge, inHome("/Library/Application Support/com.microsoft.edgemac"), {}},
+      {BrowserBrand::chromium, inConfig("chromium"), {inCache("chromium")}},
+      {BrowserBrand::brave,
+       inConfig("BraveSoftware/Brave-Browser"),
+       {inCache("BraveSoftware/Brave-Browser")}},
+      {BrowserBrand::vivaldi, inConfig("vivaldi"), {inCache("vivaldi")}},
   };
   return roots;
 }
 
-constexpr std::array<Folder, 9> excludedCacheRoots = {
+// Firefox's and Brave's folders of the XDG cache folder are excluded whole: the cache listing
+// sees "mozilla" and "BraveSoftware", not the browser folders inside them.
+constexpr std::array<Folder, 15> excludedCacheRoots = {
     inHome("/Library/Caches/com.apple.Safari"),
     inHome("/Library/Caches/CloudKit/com.apple.Safari"),
     inHome("/Library/Caches/Google/Chrome"),
@@ -145,9 +171,16 @@ constexpr std::array<Folder, 9> excludedCacheRoots = {
     inHome("/Library/Caches/Microsoft Edge"),
     inCache("microsoft-edge"),
     inHome("/Library/Caches/com.microsoft.edgemac"),
+    inCache("mozilla"),
+    inLinuxHome("/.var/app/org.mozilla.firefox/cache/mozilla"),
+    inLinuxHome("/snap/firefox/common/.cache/mozilla"),
+    inCache("chromium"),
+    inCache("BraveSoftware"),
+    inCache("vivaldi"),
 };
 
-constexpr std::array<Folder, 10> browserDataRoots = {
+// Firefox has none: only its caches are offered, never what its profiles hold.
+constexpr std::array<Folder, 13> browserDataRoots = {
     inHome("/Library/WebKit/com.apple.Safari"),
     inHome("/Library/HTTPStorages/com.apple.Safari"),
     inHome("/Library/Safari"),
@@ -158,30 +191,41 @@ constexpr std::array<Folder, 10> browserDataRoots = {
     inHome("/Library/Application Support/Microsoft Edge"),
     inConfig("microsoft-edge"),
     inHome("/Library/Application Support/com.microsoft.edgemac"),
+    inConfig("chromium"),
+    inConfig("BraveSoftware/Brave-Browser"),
+    inConfig("vivaldi"),
 };
 
-// A Linux browser has run for the user: its folder of the XDG config or cache folder (both are
-// named alike) is there, a link counting as itself. All its rows count then, none otherwise. A
-// scan step prepares several tables from these rows: its memo asks the disk once.
-bool hasRun(std::string_view browserFolder, const UserFolders& folders) {
-  for (const std::string* base : {&folders.config, &folders.cache}) {
-    if (PathResolutionMemo::linkStatus(Path::appendingComponent(*base, browserFolder)).error == 0) {
+bool isThere(const std::string& path) {
+  return PathResolutionMemo::linkStatus(path).error == 0;
+}
+
+// A Linux folder counts once it is there, a link counting as itself; one of the XDG config or
+// cache folder once the browser has run: its folder of either (both are named alike) is there,
+// and then all its rows count. An original folder always counts. A scan step prepares several
+// tables from these rows: its memo asks the disk once.
+bool counts(const Folder& folder, const UserFolders& folders) {
+  switch (folder.base) {
+    case Folder::Base::home:
       return true;
-    }
+    case Folder::Base::linuxHome:
+      return isThere(folder.in(folders));
+    case Folder::Base::cache:
+    case Folder::Base::config:
+      return isThere(Path::appendingComponent(folders.config, folder.path)) ||
+             isThere(Path::appendingComponent(folders.cache, folder.path));
   }
   return false;
 }
 
-// The folders of `table` for `folders`: every original one, and those of the Linux browsers that
-// have run.
+// The folders of `table` for `folders` that count.
 template <std::size_t size>
 std::vector<std::string> foldersOf(const std::array<Folder, size>& table,
                                    const UserFolders& folders) {
   std::vector<std::string> paths;
   for (const Folder& folder : table) {
-    std::string path = folder.in(folders);
-    if (!folder.isLinux() || hasRun(folder.path, folders)) {
-      paths.push_back(std::move(path));
+    if (counts(folder, folders)) {
+      paths.push_back(folder.in(folders));
     }
   }
   return paths;
@@ -225,7 +269,7 @@ void appendChromiumRoot(std::vector<Spec>& specs, const ChromiumRoot& root,
                         const UserFolders& folders) {
   const std::string dataRoot = root.dataRoot.in(folders);
   // A Linux browser that has never run adds nothing, not even its browser-wide caches.
-  if (root.dataRoot.isLinux() && !hasRun(root.dataRoot.path, folders)) {
+  if (!counts(root.dataRoot, folders)) {
     return;
   }
   for (const Folder& cacheRoot : root.cacheRoots) {
@@ -256,6 +300,28 @@ UserFolders foldersOfHome(std::string_view home) {
   return folders;
 }
 
+// The caches of each Firefox profile with a relative path, installation by installation, each
+// installation's profiles in byte order; a cache folder two installations share is listed once.
+void appendFirefoxProfiles(std::vector<Spec>& specs, const UserFolders& folders) {
+  std::set<std::string> listed;
+  for (const FirefoxProfiles::Installation& installation :
+       FirefoxProfiles::installations(folders)) {
+    std::vector<std::string> names;
+    for (FirefoxProfiles::Profile& profile : FirefoxProfiles::read(installation.profilesFolder)) {
+      if (profile.isRelative) {
+        names.push_back(std::move(profile.path));
+      }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string folder = Path::appendingComponent(installation.cacheFolder, name);
+      if (listed.insert(folder).second) {
+        appendStores(specs, firefoxProfileStores(), BrowserBrand::firefox, folder, name);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Spec> specs(const UserFolders& folders) {
@@ -264,7 +330,18 @@ std::vector<Spec> specs(const UserFolders& folders) {
   for (const ChromiumRoot& root : chromiumRoots()) {
     appendChromiumRoot(result, root, folders);
   }
+  appendFirefoxProfiles(result, folders);
   return result;
+}
+
+std::vector<std::string> chromiumDataRoots(BrowserBrand brand, const UserFolders& folders) {
+  std::vector<std::string> roots;
+  for (const ChromiumRoot& root : chromiumRoots()) {
+    if (root.brand == brand) {
+      roots.push_back(root.dataRoot.in(folders));
+    }
+  }
+  return roots;
 }
 
 std::vector<Spec> specs(std::string_view home) {

@@ -1,12 +1,14 @@
-// The engine's built-in knowledge of where Safari, Chrome and Edge keep the data a junk cleanup
-// may offer: the catalog entries the browser scan turns into items, the browsers' cache folders
-// that the ordinary cache scan leaves alone, and the folders under which browser data may be
-// scanned and moved to the Trash. Chrome and Edge on Linux keep the same data in their folders of
-// the XDG config and cache folders ("google-chrome", "google-chrome-beta", "microsoft-edge");
-// each of those rows follows its original one and is listed only once that browser has run (one
-// of its two folders exists). Only
-// the Chromium profile folders and those Linux folders are read from disk; no other listed path
-// is checked for existence.
+// The engine's built-in knowledge of where the browsers keep the data a junk cleanup may offer:
+// the catalog entries the browser scan turns into items, the browsers' cache folders that the
+// ordinary cache scan leaves alone, and the folders under which browser data may be scanned and
+// moved to the Trash. Safari, Chrome and Edge keep their original rows. Chrome and Edge on Linux,
+// and Chromium, Brave and Vivaldi, keep the same data in their folders of the XDG config and cache
+// folders ("google-chrome", "google-chrome-beta", "microsoft-edge", "chromium",
+// "BraveSoftware/Brave-Browser", "vivaldi"); each of those rows follows the original ones and is
+// listed only once that browser has run (one of its two folders exists). Firefox offers only the
+// caches of its profiles (FirefoxProfiles), in the XDG cache folder and in its Flatpak's and
+// Snap's folders. Only the profile folders, profiles.ini and those Linux folders are read from
+// disk; no other listed path is checked for existence.
 #pragma once
 
 #include <optional>
@@ -36,21 +38,30 @@ struct Spec {
 
 // Every entry for the user of `folders` (the original paths are its home text + fixed text): the
 // twelve Safari entries, then for each Chromium data root its cache-root profiles, its own
-// profiles and five browser-wide caches. A Linux data root adds its entries only when its browser
-// has run. A missing or unreadable profile parent has no profiles. No entry is of kind
-// cookies or passwords.
+// profiles and five browser-wide caches, then three caches of each Firefox profile. A Linux data
+// root adds its entries only when its browser has run. A missing or unreadable profile parent has
+// no profiles. No entry is of kind cookies or passwords.
 [[nodiscard]] std::vector<Spec> specs(const UserFolders& folders);
 // The same for the home folder `home` (no trailing slash) with its XDG folders at their defaults.
 [[nodiscard]] std::vector<Spec> specs(std::string_view home);
 
+// The data folders of the Chromium-family `brand` for the user of `folders`, whether or not they
+// exist (none for Safari and Firefox): the original ones and the Linux ones. Each holds the
+// browser's "SingletonLock" link while it runs.
+[[nodiscard]] std::vector<std::string> chromiumDataRoots(BrowserBrand brand,
+                                                         const UserFolders& folders);
+
 // The six browser cache folders that belong to the browser category, not to application caches,
-// each followed by its Linux counterpart in the XDG cache folder once that browser has run.
+// each followed by its Linux counterpart in the XDG cache folder once that browser has run; then
+// Firefox's (its folder of the XDG cache folder, its Flatpak's and its Snap's "mozilla" cache
+// folders), Chromium's, Brave's ("BraveSoftware") and Vivaldi's, each once it is there.
 [[nodiscard]] std::vector<std::string> userCacheExcludedRoots(const UserFolders& folders);
 [[nodiscard]] std::vector<std::string> userCacheExcludedRoots(std::string_view home);
 
 // The folders under which browser data may be scanned and moved to the Trash: the excluded cache
 // folders followed by the browsers' data folders (thirteen on the original platform), each Linux
-// data folder of the XDG config folder after its counterpart once that browser has run.
+// data folder of the XDG config folder after its counterpart once that browser has run, then
+// those of Chromium, Brave and Vivaldi. Firefox's profiles are none of them.
 [[nodiscard]] std::vector<std::string> allowedPathPrefixes(const UserFolders& folders);
 [[nodiscard]] std::vector<std::string> allowedPathPrefixes(std::string_view home);
 

@@ -1,11 +1,16 @@
 // The junk scanner's scan life: the permit, the step list of each profile, progress tokens and
 // the per-scan state that the category steps share.
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
+#include <CleanupKit/Guards/TemporaryEntryGuard.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
+#include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
+#include <PlatformKit/Path.hpp>
 
 namespace corvane {
 namespace {
@@ -28,7 +33,11 @@ bool asksWhetherToolsRun(CleanupCategory category) {
 }  // namespace
 
 JunkScanner::JunkScanner(Environment environment)
-    : environment_(std::move(environment)), measuredFolders_(LargeFileScanner::minBytes) {
+    : environment_(std::move(environment)),
+      sandboxedAppRoots_{
+          SandboxedAppFolders::flatpakRoot(Path::standardize(environment_.context.homeDirectory)),
+          SandboxedAppFolders::snapRoot(Path::standardize(environment_.context.homeDirectory))},
+      measuredFolders_(LargeFileScanner::minBytes) {
   if (!environment_.context.clock) {
     environment_.context.clock = std::make_shared<SystemClock>();
   }
@@ -83,6 +92,7 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
     const GroupCallback& onGroup, const ProgressCallback& onProgress) {
   const std::vector<Step> list = steps(profile);
   const std::shared_ptr<CleanupProcessSnapshot> snapshot = environment_.captureProcessSnapshot();
+  activeSnapshot_ = snapshot;
   const UserFolders folders = environment_.context.userFolders();
   activeBrowserGuard_ =
       BrowserCleanupGuard::withCapturedProcessSnapshot(snapshot, environment_.probeSettings)
@@ -96,6 +106,11 @@ std::vector<CleanupCategoryGroup> JunkScanner::scanUnlocked(
         return !skipping.contains(step.category) && asksWhetherToolsRun(step.category);
       })) {
     snapshot->startCommandLineListing();
+  }
+  if (std::any_of(list.begin(), list.end(), [&](const Step& step) {
+        return step.category == CleanupCategory::temp && !skipping.contains(step.category);
+      })) {
+    startReadingTemporaryHoldings();
   }
 
   std::vector<CleanupCategoryGroup> result;
@@ -175,11 +190,30 @@ std::vector<JunkScanner::Step> JunkScanner::steps(JunkScanProfile profile) {
           {CleanupCategory::systemLogs, &JunkScanner::scanSystemLogs}};
 }
 
+void JunkScanner::startReadingTemporaryHoldings() {
+  std::vector<std::string> folders;
+  for (const std::string& folder : TemporaryEntryGuard::folders(environment_.context)) {
+    folders.push_back(PathGate::normalize(folder));
+  }
+  // Reading the process table takes as long as several steps' listings; it runs beside them.
+  try {
+    temporaryHoldings_ =
+        std::async(std::launch::async, [procRoot = environment_.probeSettings.procRoot,
+                                        folders = std::move(folders)] {
+          return ProcessHoldings::read(procRoot, folders);
+        }).share();
+  } catch (const std::system_error&) {
+    // Without a thread the step reads the table itself.
+  }
+}
+
 void JunkScanner::clearScanState() {
+  temporaryHoldings_ = {};
   detailProgress_ = nullptr;
   measuredFolders_.clear();
   activeBrowserGuard_.reset();
   activeAIGuard_.reset();
+  activeSnapshot_.reset();
 }
 
 void JunkScanner::reportDetail(const std::string& detail, bool throttled) {
@@ -208,6 +242,13 @@ AIToolCleanupGuard& JunkScanner::aiGuard() {
                          .withUserFolders(environment_.context.userFolders());
   }
   return *activeAIGuard_;
+}
+
+CleanupProcessSnapshot& JunkScanner::processSnapshot() {
+  if (!activeSnapshot_) {
+    activeSnapshot_ = environment_.captureProcessSnapshot();
+  }
+  return *activeSnapshot_;
 }
 
 BrowserCleanupGuard& JunkScanner::browserGuard() {

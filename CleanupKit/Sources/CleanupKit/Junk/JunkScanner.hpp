@@ -4,8 +4,10 @@
 // deletes anything.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +25,7 @@
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
+#include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <CleanupKit/Junk/JunkScanProfile.hpp>
@@ -130,6 +133,8 @@ class JunkScanner {
                                                  const ProgressCallback& onProgress);
   [[nodiscard]] static std::vector<Step> steps(JunkScanProfile profile);
   void clearScanState();
+  // Starts reading what the processes hold in the temporary folders on a thread of its own.
+  void startReadingTemporaryHoldings();
 
   std::vector<CleanableItem> scanUserCaches();
   std::vector<CleanableItem> scanUserLogs();
@@ -219,8 +224,15 @@ class JunkScanner {
   [[nodiscard]] std::chrono::nanoseconds clockNow() const;
   [[nodiscard]] AIToolCleanupGuard& aiGuard();
   [[nodiscard]] BrowserCleanupGuard& browserGuard();
+  [[nodiscard]] CleanupProcessSnapshot& processSnapshot();
+  // The cache folders of the Flatpak and Snap applications in the home as targets named after
+  // each application, except the product's own and those holding a folder of `excluded`.
+  std::vector<Target> sandboxedAppCaches(const std::set<std::string>& excluded) const;
 
   Environment environment_;
+  // The home's Flatpak and Snap folders, standardised: only an item below one may belong to a
+  // sandboxed application.
+  std::array<std::string, 2> sandboxedAppRoots_;
   SerialExecutor executor_{"corvane.junk-scanner"};
 
   // Per-scan state, touched only on the executor.
@@ -234,6 +246,11 @@ class JunkScanner {
   std::chrono::nanoseconds stepStarted_{};
   std::optional<BrowserCleanupGuard> activeBrowserGuard_;
   std::optional<AIToolCleanupGuard> activeAIGuard_;
+  // The process view both guards read, which also tells which sandboxed applications run.
+  std::shared_ptr<CleanupProcessSnapshot> activeSnapshot_;
+  // What the processes hold in the temporary folders, read beside the scan's first steps for the
+  // temporary files step; not valid when that step does not run.
+  std::shared_future<std::optional<ProcessHoldings>> temporaryHoldings_;
   // The ids of the items the steps build.
   UUIDSource itemIDs_;
 };

@@ -1,11 +1,13 @@
 // The junk scanner's shared operations: listing a folder's entries, turning one path into an
 // item behind the gates and in-use guards, and removing duplicates.
 #include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <unordered_set>
 
 #include <sys/stat.h>
 
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Detail/DirectoryStream.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
@@ -165,6 +167,18 @@ std::optional<CleanableItem> JunkScanner::finish(
       break;
     }
   }
+  // A Flatpak or Snap application's folder while any of its processes runs.
+  if (!blockingCode && (Path::isStrictlyUnder(path, sandboxedAppRoots_[0]) ||
+                        Path::isStrictlyUnder(path, sandboxedAppRoots_[1]))) {
+    if (const std::optional<SandboxedApp> app = SandboxedAppFolders::owner(path, home())) {
+      const std::optional<bool> runs = processSnapshot().sandboxedApplicationRuns(*app);
+      if (!runs) {
+        blockingCode = "cleanup_blocked:protectedResource";
+      } else if (*runs) {
+        blockingCode = "cleanup_blocked:inUse";
+      }
+    }
+  }
   if (!blockingCode && !CleanupEligibility::canMoveToTrash(path)) {
     blockingCode = "cleanup_blocked:permissionDenied";
   }
@@ -278,12 +292,33 @@ bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
          isUnderAnyExcluded(resolved, personal);
 }
 
-bool holdsSocket(const std::string& path) {
+bool isOwnCacheEntry(std::string_view name, std::string_view resolved) {
+  // ASCII names, compared without building lower-cased copies: every listed entry is asked.
+  const auto startsWith = [](std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char left, char right) {
+             return std::tolower(static_cast<unsigned char>(left)) ==
+                    std::tolower(static_cast<unsigned char>(right));
+           });
+  };
+  const auto isOwn = [&startsWith](std::string_view entry) {
+    constexpr std::string_view identifier = PlatformContext::bundleIdentifier;
+    constexpr std::string_view folder = PlatformContext::productFolderName;
+    return (entry.size() == folder.size() && startsWith(entry, folder)) ||
+           (startsWith(entry, identifier) &&
+            (entry.size() == identifier.size() || entry[identifier.size()] == '.')) ||
+           startsWith(entry, "com.corvane.") || startsWith(entry, "qtshadercache");
+  };
+  return isOwn(name) || isOwn(resolved.substr(resolved.rfind('/') + 1));
+}
+
+bool holdsSocketOrPipe(const std::string& path) {
+  const auto isSocketOrPipe = [](mode_t mode) { return S_ISSOCK(mode) || S_ISFIFO(mode); };
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {
     return false;
   }
-  if (S_ISSOCK(status.st_mode)) {
+  if (isSocketOrPipe(status.st_mode)) {
     return true;
   }
   if (!S_ISDIR(status.st_mode)) {
@@ -297,14 +332,14 @@ bool holdsSocket(const std::string& path) {
   while (const dirent* entry = stream->next()) {
     // The listing names each entry's type on most file systems; only an unnamed one is looked at.
     if (entry->d_type != DT_UNKNOWN) {
-      if (entry->d_type == DT_SOCK) {
+      if (entry->d_type == DT_SOCK || entry->d_type == DT_FIFO) {
         return true;
       }
       continue;
     }
     struct stat inner {};
     if (::fstatat(stream->descriptor(), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISSOCK(inner.st_mode)) {
+        isSocketOrPipe(inner.st_mode)) {
       return true;
     }
   }

@@ -1,5 +1,10 @@
 // The junk scanner's category steps over fixed locations and folder listings: caches, logs,
 // developer tools, AI apps, docker, temporary folders and the Trash.
+#include <algorithm>
+#include <unistd.h>
+
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
+#include <CleanupKit/Guards/TemporaryEntryGuard.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Junk/Detail/JunkScannerPaths.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
@@ -47,9 +52,10 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
 
   std::vector<CleanableItem> items =
       listImmediateChildren(caches, CleanupCategory::userCache, listingCap,
-                            [&](const std::string&, const std::string& path) {
+                            [&](const std::string& name, const std::string& path) {
                               const std::string resolved = PathGate::normalize(path);
-                              return resolved != google && !isExcluded(resolved);
+                              return resolved != google && !isExcluded(resolved) &&
+                                     !Detail::isOwnCacheEntry(name, resolved);
                             });
   appendTo(items, listImmediateChildren(caches + "/Google", CleanupCategory::userCache, listingCap,
                                         [&](const std::string&, const std::string& path) {
@@ -58,14 +64,15 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
   // Linux keeps the same kind of caches in the XDG cache folder, next to a few stores that are
   // no cache at all; a socket there belongs to a live session.
   const std::set<std::string> personal = Detail::personalCacheEntries(folders.cache);
-  appendTo(items, listImmediateChildren(folders.cache, CleanupCategory::userCache, listingCap,
-                                        [&](const std::string& name, const std::string& path) {
-                                          const std::string resolved = PathGate::normalize(path);
-                                          return !isExcluded(resolved) &&
-                                                 !Detail::isPersonalCacheEntry(name, resolved,
-                                                                               personal) &&
-                                                 !Detail::holdsSocket(path);
-                                        }));
+  appendTo(items, listImmediateChildren(
+                      folders.cache, CleanupCategory::userCache, listingCap,
+                      [&](const std::string& name, const std::string& path) {
+                        const std::string resolved = PathGate::normalize(path);
+                        return !isExcluded(resolved) && !Detail::isOwnCacheEntry(name, resolved) &&
+                               !Detail::isPersonalCacheEntry(name, resolved, personal) &&
+                               !Detail::holdsSocketOrPipe(path);
+                      }));
+  std::vector<Target> sandboxed = sandboxedAppCaches(excluded);
   std::vector<std::string> fixed = {home() + "/.cache/pip", home() + "/.cache/yarn",
                                     home() + "/.cache/pnpm", home() + "/Library/Caches/pip"};
   if (Path::standardize(folders.cache) != Path::standardize(home() + "/.cache")) {
@@ -77,8 +84,44 @@ std::vector<CleanableItem> JunkScanner::scanUserCaches() {
   for (std::string& path : fixed) {
     targets.push_back(Target::atPath(std::move(path), fixedMinimumBytes));
   }
+  targets.insert(targets.end(), std::make_move_iterator(sandboxed.begin()),
+                 std::make_move_iterator(sandboxed.end()));
   appendTo(items, collect(CleanupCategory::userCache, std::move(targets)));
   return dedupe(std::move(items));
+}
+
+std::vector<JunkScanner::Target> JunkScanner::sandboxedAppCaches(
+    const std::set<std::string>& excluded) const {
+  const SandboxedAppNames names(environment_.context);
+  std::vector<Target> targets;
+  for (const std::string& root :
+       {SandboxedAppFolders::flatpakRoot(home()), SandboxedAppFolders::snapRoot(home())}) {
+    std::vector<std::string> entries =
+        FileSystem::contentsOfDirectory(root).valueOr(std::vector<std::string>{});
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) {
+      const std::optional<SandboxedApp> app =
+          SandboxedAppFolders::owner(Path::appendingComponent(root, entry), home());
+      if (!app || Detail::isOwnCacheEntry(app->id, app->id)) {
+        continue;
+      }
+      std::optional<std::string> name;
+      for (std::string& cache : SandboxedAppFolders::cacheFolders(*app, home())) {
+        // A browser's caches inside (Firefox's) belong to the browser step.
+        const std::string resolved = PathGate::normalize(cache);
+        if (std::any_of(excluded.begin(), excluded.end(), [&](const std::string& root) {
+              return Path::isEqualOrUnder(root, resolved) || Path::isEqualOrUnder(resolved, root);
+            })) {
+          continue;
+        }
+        if (!name) {
+          name = names.of(*app);
+        }
+        targets.push_back({*name, std::move(cache), fixedMinimumBytes});
+      }
+    }
+  }
+  return targets;
 }
 
 std::vector<CleanableItem> JunkScanner::scanUserLogs() {
@@ -108,14 +151,41 @@ std::vector<CleanableItem> JunkScanner::scanSystemLogs() {
 
 std::vector<CleanableItem> JunkScanner::scanTemp() {
   const PlatformContext& context = environment_.context;
-  // A socket, or a folder holding one, belongs to a live session (an ssh agent, tmux, X).
-  const EntryFilter filter = [](const std::string& name, const std::string& path) {
-    return movableEntry(name, path) && !Detail::holdsSocket(path);
+  const std::vector<std::string> folders = TemporaryEntryGuard::folders(context);
+  std::vector<std::string> resolvedFolders;
+  for (const std::string& folder : folders) {
+    resolvedFolders.push_back(PathGate::normalize(folder));
+  }
+  // Running programs keep their working trees here among real leftovers; only what is the user's,
+  // quiet for a day and held by no process is offered.
+  TemporaryEntryGuard::Settings settings{.procRoot = environment_.probeSettings.procRoot,
+                                         .user = ::geteuid(),
+                                         .now = context.clock->now(),
+                                         .isCancelled = cancellationPoll()};
+  if (temporaryHoldings_.valid()) {
+    settings.holdings = [this] { return temporaryHoldings_.get(); };
+  }
+  TemporaryEntryGuard live(resolvedFolders, std::move(settings));
+  const EntryFilter filter = [this, &live](const std::string& name, const std::string& path) {
+    // A socket or pipe, or a folder holding one, belongs to a live session (an ssh agent, tmux, X).
+    if (!movableEntry(name, path) || Detail::holdsSocketOrPipe(path)) {
+      return false;
+    }
+    // The entry itself, not what it may link to.
+    const std::string resolved =
+        Path::appendingComponent(PathGate::normalize(Path::deletingLastComponent(path)), name);
+    switch (live.judge(path, resolved)) {
+      case TemporaryEntryGuard::Verdict::offer:
+        return true;
+      case TemporaryEntryGuard::Verdict::unknown:
+        stepIsPartial_ = true;
+        return false;
+      default:
+        return false;
+    }
   };
   std::vector<CleanableItem> items;
-  for (const std::string& folder :
-       {context.systemPath("/tmp"), context.systemPath("/private/var/tmp"),
-        context.temporaryDirectory}) {
+  for (const std::string& folder : folders) {
     appendTo(items,
              listImmediateChildren(folder, CleanupCategory::temp, temporaryFolderCap, filter));
   }

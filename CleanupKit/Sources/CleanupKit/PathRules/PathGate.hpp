@@ -121,9 +121,9 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // ---- Gates ------------------------------------------------------------------------------------
 
 // The junk scanner may list or report `path`: it lies in a container-runtime cache, a local model
-// runtime or browser data, or else, outside the sensitive and container folders (and Linux's
-// settings folders and application containers), in a junk location (caches, logs, developer data,
-// the Trash, package caches, temporary folders).
+// runtime, browser data or a Flatpak or Snap application's cache folder, or else, outside the
+// sensitive and container folders (and Linux's settings folders and application containers), in
+// a junk location (caches, logs, developer data, the Trash, package caches, temporary folders).
 [[nodiscard]] bool isPathAllowedForScan(std::string_view path,
                                         const std::optional<std::string>& home,
                                         const PlatformContext& context);
@@ -131,7 +131,8 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // A cleanup may move `path` to the Trash. Protected media libraries, the top folders of the
 // machine and the home, the Trash's own folders, secret places and browser credential files are
 // refused first. A path is then accepted only through an allow list (container-runtime caches,
-// model runtimes, command-line tool data, browser data, junk and application state folders),
+// model runtimes, command-line tool data, browser data, junk and application state folders), the
+// cache folders of Flatpak and Snap applications reached without a link,
 // the wallpaper rule, the installer package rule, the large-file rule, a property list directly
 // in LaunchAgents, a ".service" unit directly in the home's systemd user folder, or a program
 // directly in the home's ".local/bin" or "bin". Only the installer package and large-file rules
@@ -142,8 +143,10 @@ inline constexpr std::array<std::string_view, 3> fileOnlyExtensions = {"deb", "r
 // The Trash gate of leftovers: a path in the Containers or Group Containers folder is accepted
 // only as a direct child of Containers, reached without links, outside every sensitive place,
 // that is an existing folder whose owner is proven gone by a fresh ownership verdict, and only
-// when the installed applications are known (absent or empty refuses). Any other path goes
-// through `isSafeToTrash`.
+// when the installed applications are known (absent or empty refuses). A Flatpak application's
+// folder "~/.var/app/<id>" or a snap's "~/snap/<name>" is accepted only whole, as a folder reached
+// without links, outside every sensitive place, while no installation read afresh may hold the
+// application. Any other path goes through `isSafeToTrash`.
 [[nodiscard]] bool isSafeOrphanToTrash(
     std::string_view path, const std::optional<std::vector<InstalledApp>>& installedApps,
     const std::optional<std::string>& home, const PlatformContext& context);

@@ -55,6 +55,10 @@ bool isPathAllowedForScan(std::string_view path, const std::optional<std::string
   if (Detail::underAllowedPrefix(judged, tables->scanToolData(), sensitive)) {
     return true;
   }
+  // The caches in Flatpak's and Snap's per-application folders, which that step refuses whole.
+  if (Detail::isSandboxedAppCache(judged, *tables)) {
+    return true;
+  }
   if (tables->scanBlocks().holdsEitherForm(judged)) {
     return false;
   }

@@ -1,6 +1,8 @@
-// The Trash gate of leftovers: sandbox containers pass only with a fresh verified-orphan verdict;
-// everything else is judged by the general Trash gate.
+// The Trash gate of leftovers: sandbox containers pass only with a fresh verified-orphan verdict,
+// a Flatpak's or a snap's folder only while no installation may hold its application; everything
+// else is judged by the general Trash gate.
 #include <CleanupKit/Apps/ContainerOwnershipScanner.hpp>
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -24,6 +26,19 @@ bool isSafeOrphanToTrash(std::string_view path,
   }
   const std::string judgedHome = Detail::gateHome(home, context);
   const Detail::GatePath judged = Detail::gatePath(path);
+  // A Flatpak's or a snap's whole folder, only while no installation may hold the application.
+  if (const std::optional<SandboxedApp> app =
+          SandboxedAppFolders::owner(judged.lexical, judgedHome);
+      app && judged.lexical == SandboxedAppFolders::folderOf(*app, standardizeOnly(judgedHome))) {
+    const std::shared_ptr<const Detail::GateTables> tables =
+        Detail::GateTables::of(judgedHome, context);
+    return Detail::isReachedFromHomeWithoutLinks(judged, *tables) &&
+           !isSensitiveHardBlocked(path, judgedHome, context) &&
+           !Detail::isResolvedFormProtectedMedia(judged, *tables) &&
+           !Detail::isTrashStructure(judged, *tables) && FileSystem::isDirectory(judged.lexical) &&
+           !FileSystem::isSymbolicLink(judged.lexical) &&
+           !SandboxedAppFolders::mayBeInstalled(*app, context);
+  }
   const std::string containers =
       standardizeOnly(Detail::homeEntry(judgedHome, "/Library/Containers"));
   const std::string groupContainers =

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include <CleanupKit/Apps/AppDataLocations.hpp>
+#include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
@@ -284,6 +285,17 @@ const std::vector<std::string>& GateTables::largeFileRefusals() const {
       roots.push_back(PathGate::standardizeOnly(Path::appendingComponent(folders_.data, name)));
     }
     return roots;
+  });
+}
+
+const GateTables::SandboxedAppRoots& GateTables::sandboxedAppRoots() const {
+  return lazily(sandboxedAppRoots_, [&] {
+    std::string lexicalHome = PathGate::standardizeOnly(home_);
+    std::string resolvedHome = PathGate::normalize(lexicalHome);
+    return SandboxedAppRoots{
+        {SandboxedAppFolders::flatpakRoot(lexicalHome), SandboxedAppFolders::snapRoot(lexicalHome)},
+        std::move(lexicalHome),
+        std::move(resolvedHome)};
   });
 }
 

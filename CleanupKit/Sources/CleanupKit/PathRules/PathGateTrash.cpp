@@ -81,6 +81,9 @@ bool isSafeToTrash(std::string_view path, const std::optional<std::string>& home
   if (Detail::underAllowedPrefix(judged, tables->trashToolData(), sensitive)) {
     return true;
   }
+  if (Detail::isSandboxedAppCache(judged, *tables)) {
+    return !sensitive;
+  }
   if (WallpaperCleanupPolicy::isManagedResourcePath(path, judgedHome)) {
     return WallpaperCleanupPolicy::isSafeToTrash(path, judgedHome);
   }

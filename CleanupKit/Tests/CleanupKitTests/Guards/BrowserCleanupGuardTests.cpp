@@ -1,11 +1,13 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
+#include <CleanupKit/Guards/BrowserProfileLocks.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "GuardTestSupport.hpp"
@@ -57,20 +59,44 @@ class BrowserCleanupGuardTests : public ::testing::Test {
 };
 
 TEST_F(BrowserCleanupGuardTests, AffectedBrowsersAreThoseWhoseDataOverlapsThePath) {
-  const std::vector<BrowserBrand> all = {BrowserBrand::safari, BrowserBrand::chrome,
-                                         BrowserBrand::edge};
+  const auto brands = allCases<BrowserBrand>();
+  const std::vector<BrowserBrand> all(brands.begin(), brands.end());
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home, home), all);
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers("/", home), all);
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(root.path(), home), all);
-  EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/Library/Caches", home), all);
+  EXPECT_EQ(
+      BrowserCleanupGuard::affectedBrowsers(home + "/Library/Caches", home),
+      (std::vector<BrowserBrand>{BrowserBrand::safari, BrowserBrand::chrome, BrowserBrand::edge}));
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(chromeProfile + "/History", home),
             std::vector<BrowserBrand>{BrowserBrand::chrome});
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/.config/microsoft-edge/Default", home),
             std::vector<BrowserBrand>{BrowserBrand::edge});
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + "/.cache/google-chrome/Default", home),
             std::vector<BrowserBrand>{BrowserBrand::chrome});
-  EXPECT_TRUE(BrowserCleanupGuard::affectedBrowsers(home + "/.cache/chromium", home).empty());
   EXPECT_TRUE(BrowserCleanupGuard::affectedBrowsers(home + "/Library/Safari-backup", home).empty());
+  // The Linux browsers' folders, each its brand's alone.
+  for (const auto& [relative, brand] : std::vector<std::pair<std::string, BrowserBrand>>{
+           {"/.cache/chromium/Default/Cache", BrowserBrand::chromium},
+           {"/.config/chromium", BrowserBrand::chromium},
+           {"/.cache/BraveSoftware", BrowserBrand::brave},
+           {"/.config/BraveSoftware/Brave-Browser/Default", BrowserBrand::brave},
+           {"/.config/vivaldi/Default/History", BrowserBrand::vivaldi},
+           {"/.cache/mozilla/firefox/x.default/cache2", BrowserBrand::firefox},
+           {"/.mozilla/firefox/x.default/places.sqlite", BrowserBrand::firefox},
+           {"/.var/app/org.mozilla.firefox/cache", BrowserBrand::firefox},
+           {"/snap/firefox/common/.cache/mozilla", BrowserBrand::firefox},
+       }) {
+    EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + relative, home),
+              std::vector<BrowserBrand>{brand})
+        << relative;
+  }
+  for (const std::string_view relative :
+       {"/.cache/mozilla-backup", "/.var/app/org.mozilla.Thunderbird", "/snap/firefox-tools",
+        "/.cache/BraveSoftwareX", "/.var/app"}) {
+    EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(home + std::string(relative), home).size(),
+              relative == "/.var/app" ? 1u : 0u)
+        << relative;
+  }
 
   root.makeLink("chrome-link", chromeProfile);
   EXPECT_EQ(BrowserCleanupGuard::affectedBrowsers(root / "chrome-link/Cache", home),
@@ -246,6 +272,69 @@ TEST_F(BrowserCleanupGuardTests, ARunningChromeFromAnApplicationBundleIsRecognis
             Refusal::running(BrowserBrand::chrome));
   EXPECT_EQ(guard.blockingReason(root / "Applications", home), std::nullopt)
       << "the program's own folder is no browser data";
+}
+
+// A profile's lock link is a sign of life for the user whose folders the guard knows: one that
+// names a running process holds the browser's data back, one left by a process that is gone
+// does not.
+TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBrowserRunning) {
+  const std::string profiles = root.makeFolder("home/.mozilla/firefox");
+  root.writeFile("home/.mozilla/firefox/profiles.ini",
+                 "[Profile1]\nName=work\nIsRelative=1\nPath=w0rk.default-esr\n"
+                 "[Profile0]\nName=default\nIsRelative=0\nPath=" +
+                     root.makeFolder("elsewhere/abs.default") + "\n");
+  root.makeFolder("home/.mozilla/firefox/w0rk.default-esr");
+  const std::string cache = root.makeFolder("home/.cache/mozilla/firefox/w0rk.default-esr/cache2");
+  const std::string braveData = root.makeFolder("home/.config/BraveSoftware/Brave-Browser");
+  const UserFolders folders = UserFolders::defaultsFor(home);
+  const std::string running = "127.0.1.1:+" + std::to_string(::getpid());
+  const std::string gone = "127.0.1.1:+" + std::to_string(0x3ffffffe);
+
+  struct Case {
+    std::string link;
+    std::string target;
+    BrowserBrand brand;
+    BrowserCleanupActivity expected;
+  };
+  for (const Case& test : std::vector<Case>{
+           {profiles + "/w0rk.default-esr/lock", running, BrowserBrand::firefox, inUse},
+           {profiles + "/w0rk.default-esr/lock", gone, BrowserBrand::firefox, idle},
+           {root / "elsewhere/abs.default/lock", running, BrowserBrand::firefox, inUse},
+           {profiles + "/w0rk.default-esr/lock", "no process named", BrowserBrand::firefox, inUse},
+           {braveData + "/SingletonLock", "laptop-" + std::to_string(::getpid()),
+            BrowserBrand::brave, inUse},
+           {braveData + "/SingletonLock", "laptop-" + std::to_string(0x3ffffffe),
+            BrowserBrand::brave, idle},
+       }) {
+    std::filesystem::create_symlink(test.target, test.link);
+    ScriptedProbes probes;
+    const BrowserCleanupGuard guard = probes.guard().withUserFolders(folders);
+    EXPECT_EQ(guard.processState()(test.brand), test.expected) << test.link << " " << test.target;
+    EXPECT_EQ(BrowserCleanupGuard::live(patientProbeSettings())
+                  .withUserFolders(folders)
+                  .processState()(test.brand),
+              test.expected)
+        << "live: " << test.link << " " << test.target;
+    if (test.brand == BrowserBrand::firefox) {
+      EXPECT_EQ(guard.blockingReason(cache, home),
+                test.expected == inUse ? std::optional(Refusal::running(BrowserBrand::firefox))
+                                       : std::nullopt);
+    }
+    std::filesystem::remove(test.link);
+  }
+  ScriptedProbes none;
+  EXPECT_EQ(none.guard().withUserFolders(folders).processState()(BrowserBrand::firefox), idle)
+      << "no link at all";
+}
+
+TEST_F(BrowserCleanupGuardTests, LockOwnersAreTheDigitsAfterTheLastSeparator) {
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("127.0.1.1:+4242"), 4242);
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("my-laptop-17"), 17);
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("my-laptop-"), std::nullopt);
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("host-0"), std::nullopt);
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("host-12a"), std::nullopt);
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("4242"), std::nullopt);
+  EXPECT_EQ(BrowserProfileLocks::lockOwner("host-99999999999999999999"), std::nullopt);
 }
 
 }  // namespace

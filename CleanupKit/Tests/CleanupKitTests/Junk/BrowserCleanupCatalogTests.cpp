@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
+#include <CleanupKit/Junk/FirefoxProfiles.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
 
@@ -224,6 +227,150 @@ TEST(BrowserCleanupCatalogTests, LinuxBrowsersFollowTheirCounterpartsOnlyWhereTh
       EXPECT_TRUE(PathGate::isUnderComponentPrefixes(path, allowed)) << path;
     }
   }
+}
+
+TEST(BrowserCleanupCatalogTests, ChromiumBraveAndVivaldiKeepChromesLayoutInTheirOwnFolders) {
+  const TemporaryDirectory root;
+  UserFolders folders = UserFolders::defaultsFor(root.makeFolder("home"));
+  folders.config = root.makeFolder("xdg/config");
+  folders.cache = root.makeFolder("xdg/cache");
+  root.makeFolder("xdg/config/chromium/Default");
+  root.makeFolder("xdg/cache/chromium/Default");
+  root.makeFolder("xdg/cache/BraveSoftware/Brave-Browser/Profile 2");
+  root.makeFolder("xdg/config/vivaldi/Profile 1");
+  root.makeFolder("xdg/config/vivaldi/Crashpad");
+  const std::vector<Spec> specs = BrowserCleanupCatalog::specs(folders);
+
+  const std::vector<Spec> chromium = specsOf(specs, BrowserBrand::chromium);
+  ASSERT_EQ(chromium.size(), 5u + 19 + 5);
+  EXPECT_EQ(chromium.front().paths,
+            std::vector<std::string>{root / "xdg/cache/chromium/Default/Cache"});
+  EXPECT_EQ(chromium[5].paths,
+            std::vector<std::string>{root / "xdg/config/chromium/Default/Cache"});
+  const std::vector<Spec> brave = specsOf(specs, BrowserBrand::brave);
+  ASSERT_EQ(brave.size(), 5u + 5);
+  EXPECT_EQ(
+      brave.front().paths,
+      std::vector<std::string>{root / "xdg/cache/BraveSoftware/Brave-Browser/Profile 2/Cache"});
+  EXPECT_EQ(brave.back().paths,
+            std::vector<std::string>{
+                root / "xdg/config/BraveSoftware/Brave-Browser/extensions_crx_cache"});
+  const std::vector<Spec> vivaldi = specsOf(specs, BrowserBrand::vivaldi);
+  EXPECT_EQ(profilesInOrder(vivaldi), std::vector<std::string>{"Profile 1"});
+  EXPECT_EQ(vivaldi.size(), 19u + 5);
+
+  // The cache listing leaves their whole folders to the browser step ("BraveSoftware" too, which
+  // it would otherwise offer as one entry); each entry lies under an allowed folder.
+  const std::vector<std::string> excluded = BrowserCleanupCatalog::userCacheExcludedRoots(folders);
+  for (const std::string_view name : {"chromium", "BraveSoftware", "vivaldi"}) {
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(),
+                        Path::appendingComponent(root / "xdg/cache", name)),
+              excluded.end())
+        << name;
+  }
+  const std::vector<std::string> allowed = BrowserCleanupCatalog::allowedPathPrefixes(folders);
+  for (const Spec& spec : specs) {
+    for (const std::string& path : spec.paths) {
+      EXPECT_TRUE(PathGate::isUnderComponentPrefixes(path, allowed)) << path;
+    }
+  }
+  EXPECT_FALSE(
+      PathGate::isUnderComponentPrefixes(root / "xdg/config/BraveSoftware/Other", allowed));
+}
+
+TEST(BrowserCleanupCatalogTests, FirefoxOffersOnlyTheCachesOfEachInstallationsProfiles) {
+  const TemporaryDirectory root;
+  UserFolders folders = UserFolders::defaultsFor(root.makeFolder("home"));
+  folders.cache = root.makeFolder("xdg/cache");
+  // The package's profiles, in file order not byte order; an absolute one keeps its caches in
+  // itself, which no gate allows, and a path leaving the folder is refused.
+  root.writeFile("home/.mozilla/firefox/profiles.ini",
+                 "[Install4F96D1932A9F858E]\nDefault=zz.default-esr\n\n"
+                 "[Profile1]\nName=work\nIsRelative=1\nPath=zz.default-esr\n\n"
+                 "[Profile0]\nName=default\nIsRelative=1\nPath=aa.default\nDefault=1\n\n"
+                 "[Profile2]\nIsRelative=0\nPath=/mnt/profiles/abs\n\n"
+                 "[Profile3]\nIsRelative=1\nPath=../escape\n\n"
+                 "[General]\nStartWithLastProfile=1\n");
+  root.writeFile("home/.var/app/org.mozilla.firefox/.mozilla/firefox/profiles.ini",
+                 "[Profile0]\nPath=fp.default\n");
+  root.writeFile("home/snap/firefox/common/.mozilla/firefox/profiles.ini",
+                 "[Profile0]\nPath=sn.default\nIsRelative=1\n");
+  const std::vector<Spec> firefox =
+      specsOf(BrowserCleanupCatalog::specs(folders), BrowserBrand::firefox);
+
+  const std::string flatpakCache = root / "home/.var/app/org.mozilla.firefox/cache/mozilla/firefox";
+  const std::string snapCache = root / "home/snap/firefox/common/.cache/mozilla/firefox";
+  const std::vector<std::pair<std::string, std::string>> profiles = {
+      {"aa.default", root / "xdg/cache/mozilla/firefox/aa.default"},
+      {"zz.default-esr", root / "xdg/cache/mozilla/firefox/zz.default-esr"},
+      {"fp.default", flatpakCache + "/fp.default"},
+      {"sn.default", snapCache + "/sn.default"}};
+  ASSERT_EQ(firefox.size(), profiles.size() * 3);
+  for (std::size_t index = 0; index < profiles.size(); ++index) {
+    const auto& [profile, folder] = profiles[index];
+    EXPECT_EQ(firefox[index * 3], (Spec{BrowserBrand::firefox,
+                                        BrowserDataKind::cache,
+                                        "webCache",
+                                        profile,
+                                        {folder + "/cache2"}}));
+    EXPECT_EQ(firefox[index * 3 + 1].paths, std::vector<std::string>{folder + "/startupCache"});
+    EXPECT_EQ(firefox[index * 3 + 1].detail, "codeCache");
+    EXPECT_EQ(firefox[index * 3 + 2].paths, std::vector<std::string>{folder + "/thumbnails"});
+    EXPECT_EQ(firefox[index * 3 + 2].detail, "imageCache");
+  }
+
+  // Once their folders are there, the cache listing leaves Firefox's caches alone and the gate
+  // lets them through; its profiles, where places.sqlite keeps history and bookmarks, never.
+  root.makeFolder("xdg/cache/mozilla/firefox");
+  root.makeFolder("home/.var/app/org.mozilla.firefox/cache/mozilla/firefox");
+  root.makeFolder("home/snap/firefox/common/.cache/mozilla/firefox");
+  const std::vector<std::string> excluded = BrowserCleanupCatalog::userCacheExcludedRoots(folders);
+  for (const std::string& folder :
+       {root / "xdg/cache/mozilla", root / "home/.var/app/org.mozilla.firefox/cache/mozilla",
+        root / "home/snap/firefox/common/.cache/mozilla"}) {
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(), folder), excluded.end()) << folder;
+  }
+  const std::vector<std::string> allowed = BrowserCleanupCatalog::allowedPathPrefixes(folders);
+  for (const auto& [profile, folder] : profiles) {
+    EXPECT_TRUE(PathGate::isUnderComponentPrefixes(folder + "/cache2", allowed)) << folder;
+  }
+  for (const std::string& profile :
+       {root / "home/.mozilla/firefox/aa.default",
+        root / "home/.var/app/org.mozilla.firefox/.mozilla/firefox/fp.default",
+        root / "home/.var/app/org.mozilla.firefox/cache/fontconfig"}) {
+    EXPECT_FALSE(PathGate::isUnderComponentPrefixes(profile, allowed)) << profile;
+  }
+}
+
+TEST(BrowserCleanupCatalogTests, ProfilesIniNamesItsProfileSectionsWithUsablePaths) {
+  using FirefoxProfiles::Profile;
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::vector<Profile> expected;
+  };
+  const Case cases[] = {
+      {"relative by default, spaces and CRLF tolerated",
+       "[Profile0]\r\nName = a\r\nPath = x.default \r\n",
+       {{"x.default", true}}},
+      {"nested relative path",
+       "[Profile0]\nPath=Profiles/x.default\n",
+       {{"Profiles/x.default", true}}},
+      {"absolute", "[Profile7]\nIsRelative=0\nPath=/data/ff\n", {{"/data/ff", false}}},
+      {"no path", "[Profile0]\nName=a\n", {}},
+      {"not a profile section", "[Install1]\nPath=x\n[General]\nPath=y\n", {}},
+      {"path claims to be relative but is absolute", "[Profile0]\nPath=/x\n", {}},
+      {"absolute flag on a relative path", "[Profile0]\nIsRelative=0\nPath=x\n", {}},
+      {"dot components", "[Profile0]\nPath=./x\n[Profile1]\nPath=x/../../y\n", {}},
+      {"empty path", "[Profile0]\nPath=\n", {}},
+      {"empty component", "[Profile0]\nPath=a//b\n", {}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(FirefoxProfiles::parse(test.text), test.expected) << test.name;
+  }
+  EXPECT_EQ(FirefoxProfiles::folderOf({"x.default", true}, "/h/.mozilla/firefox"),
+            "/h/.mozilla/firefox/x.default");
+  EXPECT_EQ(FirefoxProfiles::folderOf({"/data/ff/", false}, "/h/.mozilla/firefox"), "/data/ff");
 }
 
 TEST(BrowserCleanupCatalogTests, BrandsAndKindsComeOnlyFromTheirExactRawValues) {

@@ -20,6 +20,7 @@
 #include <PlatformKit/TrashInfoFile.hpp>
 #include <TestSupport/Eventually.hpp>
 
+#include "GuardTestSupport.hpp"
 #include "JunkScannerFixture.hpp"
 #include "PathGateFixture.hpp"
 
@@ -49,21 +50,30 @@ class CleanupEndToEndTests : public ::testing::Test {
   CleanupService& service() {
     if (!service_) {
       service_ = std::make_unique<CleanupService>(
-          Detail::junkScanFunction(std::make_shared<JunkScanner>(machine.environment())),
-          machine.context, queue, center, std::make_unique<TrashExecutor>(executorConfiguration()));
+          Detail::junkScanFunction(std::make_shared<JunkScanner>(environment())), machine.context,
+          queue, center, std::make_unique<TrashExecutor>(executorConfiguration()));
     }
     return *service_;
   }
 
-  // The quiet configuration whose occupancy hook lets a test act while the executor runs.
+  // The fixture machine's scan, which sees the real processes.
+  JunkScanner::Environment environment() {
+    JunkScanner::Environment scan = machine.environment();
+    scan.probeSettings.procRoot = "/proc";
+    return scan;
+  }
+
+  // The quiet configuration whose occupancy hook lets a test act while the executor runs, before
+  // the live occupancy check answers.
   TrashExecutor::Configuration executorConfiguration() {
     TrashExecutor::Configuration configuration =
         testing::quietTrashConfiguration(machine.context, leases, center);
-    configuration.occupancyGuard = [this](const std::string& path) {
+    configuration.occupancyGuard = [this,
+                                    live = configuration.occupancyGuard](const std::string& path) {
       if (duringMoves) {
         duringMoves(path);
       }
-      return std::optional<std::string>();
+      return live(path);
     };
     return configuration;
   }
@@ -200,6 +210,39 @@ TEST_F(CleanupEndToEndTests, ScanSelectLowRiskAndCleanToTheTrash) {
 
   service().reviewFailedItems();
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Preview{}));
+}
+
+TEST_F(CleanupEndToEndTests, SelectAllAndCleanLeaveLiveTemporaryEntriesAlone) {
+  using Fixture = testing::JunkScannerFixture;
+  const std::string tmp = machine.system("/tmp");
+  const std::string leftover = Fixture::dataFolder(tmp + "/old-build");
+  const std::string compiling = Fixture::dataFolder(tmp + "/build-live");
+  const std::string fresh = Fixture::dataFolder(tmp + "/fresh");
+  machine.dateBack(fresh + "/data.bin", 2h);
+  // A program at work in a folder the scan would otherwise offer, started after the scan.
+  const std::string later = Fixture::dataFolder(tmp + "/resumed");
+  std::optional<HelperProcess> compiler = holdOpen(compiling + "/data.bin");
+  ASSERT_TRUE(compiler);
+  ASSERT_TRUE(scan());
+
+  EXPECT_TRUE(previewed(leftover));
+  EXPECT_TRUE(previewed(later));
+  EXPECT_FALSE(previewed(compiling)) << "held open";
+  EXPECT_FALSE(previewed(fresh)) << "changed two hours ago";
+  service().setAllSelected(true);
+  for (const CleanableItem& item : service().allItems()) {
+    EXPECT_NE(item.path, compiling);
+    EXPECT_NE(item.path, fresh);
+  }
+  std::optional<HelperProcess> resumed = holdOpen(later + "/data.bin");
+  ASSERT_TRUE(resumed);
+  ASSERT_TRUE(confirm());
+
+  EXPECT_FALSE(present(leftover));
+  EXPECT_TRUE(present(compiling + "/data.bin"));
+  EXPECT_TRUE(present(fresh + "/data.bin"));
+  EXPECT_TRUE(present(later + "/data.bin")) << "held when the run came to it";
+  EXPECT_THAT(service().lastResult()->failedPaths, ElementsAre(later));
 }
 
 TEST_F(CleanupEndToEndTests, AnExpiredPreviewIsRefused) {

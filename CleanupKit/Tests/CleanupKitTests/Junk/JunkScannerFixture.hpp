@@ -4,6 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
@@ -82,6 +86,9 @@ class JunkScannerFixture {
         context(PlatformContext::forHome(root / "home", root / "system",
                                          root / "system/var/folders/T")),
         clock(std::make_shared<ManualClock>()) {
+    // Two days after the real time, so the entries a test makes have long been quiet unless the
+    // test dates them within the last day: the temporary files step offers nothing younger.
+    clock->setNow(std::chrono::system_clock::now() + std::chrono::hours(48));
     context.clock = clock;
     root.makeFolder("home/Library/Caches");
     root.makeFolder("home/.local/share/Trash/files");
@@ -98,9 +105,12 @@ class JunkScannerFixture {
     JunkScanner::Environment environment;
     environment.context = context;
     environment.coordinator = &coordinator;
+    // No process holds anything of this machine unless a test points here at the real /proc.
+    environment.probeSettings.procRoot = root.makeFolder("proc");
     environment.captureProcessSnapshot = [this] {
       ++snapshotCaptures;
-      return scriptedProcessSnapshot(runningApplications, commandLines, {"/usr/bin/bash"});
+      return scriptedProcessSnapshot(runningApplications, commandLines, {"/usr/bin/bash"},
+                                     sandboxedApplications);
     };
     withoutInventories(environment);
     return environment;
@@ -151,6 +161,16 @@ class JunkScannerFixture {
     dataFile(path + "/data.bin", bytes);
     return path;
   }
+  // Dates the entry at `path` (itself, not followed) `age` before the machine's clock: its
+  // modification and access times (its status change time is the real time it was made).
+  void dateBack(const std::string& path, std::chrono::seconds age) const {
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (clock->now() - age).time_since_epoch());
+    const timespec time{static_cast<time_t>(since.count() / 1'000'000'000),
+                        static_cast<long>(since.count() % 1'000'000'000)};
+    const std::array<timespec, 2> times = {time, time};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW), 0) << path;
+  }
 
   TemporaryDirectory root;
   PlatformContext context;
@@ -158,6 +178,7 @@ class JunkScannerFixture {
   DiskScanCoordinator coordinator;
   std::vector<BrowserProcessIdentity> runningApplications;
   std::string commandLines = "/usr/bin/bash\n";
+  std::set<SandboxedApp> sandboxedApplications;
   int snapshotCaptures = 0;
 };
 

@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <TestSupport/ScopedEnvironment.hpp>
 
+#include "GuardTestSupport.hpp"
 #include "JunkScannerFixture.hpp"
 
 namespace corvane {
@@ -117,6 +119,11 @@ class JunkScannerLinuxHomeTests : public ::testing::Test {
   std::string fileAt(const std::string& path, std::size_t bytes = 16384) const {
     return JunkScannerFixture::dataFile(path, bytes);
   }
+  std::string fileAt(const std::string& path, std::string_view content) const {
+    JunkScannerFixture::dataFile(path, 0);
+    EXPECT_TRUE(FileSystem::writeAtomically(path, content, 0644).hasValue()) << path;
+    return path;
+  }
 
   ScanRecord scan() {
     JunkScanner::Environment environment = JunkScanner::Environment::defaults(machine.context);
@@ -141,10 +148,9 @@ class JunkScannerLinuxHomeTests : public ::testing::Test {
 TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothingNeverOffered) {
   // Caches the listing offers, and what it leaves to other steps or never offers.
   const std::vector<std::string> caches = {
-      folderAt(in(cache, "thumbnails")), folderAt(in(cache, "mozilla")),
-      folderAt(in(cache, "JetBrains")),  folderAt(in(cache, "go-build")),
-      folderAt(in(cache, "fontconfig")), folderAt(in(cache, "pip")),
-      folderAt(in(cache, "chromium"))};
+      folderAt(in(cache, "thumbnails")), folderAt(in(cache, "JetBrains")),
+      folderAt(in(cache, "go-build")), folderAt(in(cache, "fontconfig")),
+      folderAt(in(cache, "pip"))};
   const std::string yarn = folderAt(machine.home(".cache/yarn"));
   std::vector<std::string> neverOffered;
   for (const std::string_view name :
@@ -159,21 +165,76 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   socketAt(in(cache, "ibus/ib"));
   neverOffered.push_back(in(cache, "ibus"));
   const std::string homebrew = folderAt(in(cache, "Homebrew"));
+  // The product's own caches (Qt's shader and QML caches, downloaded updates), whatever the name.
+  for (const std::string& own :
+       {in(cache, "Corvane/qtshadercache-x86_64-little_endian-lp64"), in(cache, "Corvane/updates"),
+        in(cache, "qtshadercache-x86_64-little_endian-lp64"), in(cache, "zir.oruziru.rod.dev"),
+        machine.home("Library/Caches/zir.oruziru.rod")}) {
+    neverOffered.push_back(folderAt(own));
+  }
+  machine.root.makeLink("xdg/cache/qml-cache", in(cache, "Corvane"));
+  neverOffered.push_back(in(cache, "qml-cache"));
+  neverOffered.push_back(in(cache, "Corvane"));
 
-  // Browsers: Chrome's caches and history in both folders, Edge's cache; credentials never.
-  const std::string chromeCache = folderAt(in(cache, "google-chrome/Default/Cache"));
-  const std::string chromeCode = folderAt(in(config, "google-chrome/Default/Code Cache"));
-  const std::string chromeHistory = fileAt(in(config, "google-chrome/Default/History"));
-  const std::string edgeCache = folderAt(in(config, "microsoft-edge/Default/Cache"));
+  // Browsers: Chrome's caches and history in both folders, Edge's cache, Chromium's, Brave's
+  // and Vivaldi's alike; credentials never.
+  const std::vector<std::string> browsers = {
+      folderAt(in(cache, "google-chrome/Default/Cache")),
+      folderAt(in(config, "google-chrome/Default/Code Cache")),
+      fileAt(in(config, "google-chrome/Default/History")),
+      folderAt(in(config, "microsoft-edge/Default/Cache")),
+      folderAt(in(config, "chromium/Default/Cache")),
+      folderAt(in(cache, "BraveSoftware/Brave-Browser/Default/Cache")),
+      fileAt(in(config, "vivaldi/Profile 1/History"))};
   neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Cookies")));
   neverOffered.push_back(fileAt(in(config, "google-chrome/Default/Login Data")));
-  // Chrome Beta has no entries, and the data of other browsers, settings, per-application
-  // containers and state are never junk, whatever they are called.
+  neverOffered.push_back(fileAt(in(config, "BraveSoftware/Brave-Browser/Default/Login Data")));
+  // Firefox, from the package, the Flatpak and the Snap: the caches of each profile that
+  // profiles.ini names, never the profile with its history and bookmarks, nor a cache folder
+  // of no profile.
+  fileAt(machine.home(".mozilla/firefox/profiles.ini"),
+         "[Profile0]\nName=default-esr\nIsRelative=1\nPath=ab12.default-esr\n");
+  neverOffered.push_back(fileAt(machine.home(".mozilla/firefox/ab12.default-esr/places.sqlite")));
+  fileAt(machine.home(".var/app/org.mozilla.firefox/.mozilla/firefox/profiles.ini"),
+         "[Profile0]\nPath=fp.default\n");
+  fileAt(machine.home("snap/firefox/common/.mozilla/firefox/profiles.ini"),
+         "[Profile0]\nPath=sn.default\n");
+  const std::vector<std::string> firefox = {
+      folderAt(in(cache, "mozilla/firefox/ab12.default-esr/cache2")),
+      folderAt(in(cache, "mozilla/firefox/ab12.default-esr/startupCache")),
+      folderAt(
+          machine.home(".var/app/org.mozilla.firefox/cache/mozilla/firefox/fp.default/cache2")),
+      folderAt(machine.home("snap/firefox/common/.cache/mozilla/firefox/sn.default/thumbnails"))};
+  neverOffered.push_back(folderAt(in(cache, "mozilla/firefox/old.default/cache2")));
+  neverOffered.push_back(folderAt(in(cache, "mozilla/firefox/ab12.default-esr/safebrowsing")));
+  // Flatpak's and Snap's applications: their cache folders, named after the application; never
+  // anything else of theirs, nor the product's own, nor Firefox's (its caches are the browser
+  // step's).
+  const std::vector<std::string> sandboxedCaches = {
+      folderAt(machine.home(".var/app/org.example.App/cache")),
+      folderAt(machine.home("snap/example/common/.cache")),
+      folderAt(machine.home("snap/example/31/.cache"))};
+  machine.root.makeLink("home/snap/example/current", "31");
+  for (const std::string_view relative :
+       {".var/app/org.example.App/config", ".var/app/org.example.App/data",
+        ".var/app/org.example.App/.ld.so", "snap/example/31/.config", "snap/example/common/data",
+        ".var/app/zir.oruziru.rod/cache", ".var/app/org.mozilla.firefox/cache/fontconfig"}) {
+    neverOffered.push_back(folderAt(machine.home(relative)));
+  }
+  neverOffered.push_back(machine.home("snap/example/current"));
+  // Both are installed; what removed applications left behind is a leftover, whole, while
+  // settings and data in the XDG folders never are, whoever they once belonged to.
+  machine.root.makeFolder("xdg/data/flatpak/app/org.example.App/x86_64/stable/0a1b/files");
+  machine.root.makeLink("xdg/data/flatpak/app/org.example.App/x86_64/stable/active", "0a1b");
+  fileAt(machine.system("/var/lib/snapd/snaps/example_31.snap"));
+  fileAt(machine.home(".var/app/org.gone.Editor/data/a.db"), 90000);
+  fileAt(machine.home("snap/oldtool/common/b.db"), 90000);
+  neverOffered.push_back(fileAt(in(config, "org.gone.Editor/settings.ini"), 90000));
+  neverOffered.push_back(fileAt(in(data, "oldtool/b.db"), 90000));
+  // Chrome Beta has no entries, and settings and state are never junk, whatever they are called.
   for (const std::string& folder :
        {in(cache, "google-chrome-beta/Default/Cache"),
-        in(config, "google-chrome-beta/Default/Cache"), in(config, "chromium/Default/Cache"),
-        in(config, "BraveSoftware/Brave-Browser/Default/Cache"), in(config, "dconf"),
-        machine.home(".var/app/org.example.App/cache"), machine.home("snap/example/common/.cache"),
+        in(config, "google-chrome-beta/Default/Cache"), in(config, "dconf"),
         machine.home(".local/state/wireplumber")}) {
     neverOffered.push_back(folderAt(folder));
   }
@@ -247,10 +308,12 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
 
   std::vector<std::string> expectedCaches = caches;
   expectedCaches.push_back(yarn);
+  expectedCaches.insert(expectedCaches.end(), sandboxedCaches.begin(), sandboxedCaches.end());
   EXPECT_EQ(sortedPaths(record, CleanupCategory::userCache), sorted(expectedCaches));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::userLogs), std::vector<std::string>{xorgLog});
-  EXPECT_EQ(sortedPaths(record, CleanupCategory::browsers),
-            sorted({chromeCache, chromeCode, chromeHistory, edgeCache}));
+  std::vector<std::string> expectedBrowsers = browsers;
+  expectedBrowsers.insert(expectedBrowsers.end(), firefox.begin(), firefox.end());
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::browsers), sorted(expectedBrowsers));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::brew), std::vector<std::string>{homebrew});
   EXPECT_EQ(sortedPaths(record, CleanupCategory::node), sorted({npm, pnpm}));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::installerPackages), sorted(packages));
@@ -258,14 +321,19 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   EXPECT_EQ(sortedPaths(record, CleanupCategory::temp), sorted(temporary));
   EXPECT_EQ(sortedPaths(record, CleanupCategory::trash), std::vector<std::string>{trashed});
   EXPECT_EQ(sortedPaths(record, CleanupCategory::systemLogs), std::vector<std::string>{syslog});
-  for (const CleanupCategory category :
-       {CleanupCategory::xcode, CleanupCategory::aiApps, CleanupCategory::docker,
-        CleanupCategory::wallpaper, CleanupCategory::orphans}) {
+  EXPECT_EQ(sortedPaths(record, CleanupCategory::orphans),
+            sorted({machine.home(".var/app/org.gone.Editor"), machine.home("snap/oldtool")}));
+  for (const CleanupCategory category : {CleanupCategory::xcode, CleanupCategory::aiApps,
+                                         CleanupCategory::docker, CleanupCategory::wallpaper}) {
     EXPECT_TRUE(sortedPaths(record, category).empty()) << rawValue(category);
   }
 
   // Whole folders of the user are never an item, though things inside them can be.
   const std::vector<std::string> wholeFolders = {home,
+                                                 machine.home(".var/app"),
+                                                 machine.home(".var/app/org.example.App"),
+                                                 machine.home("snap"),
+                                                 machine.home("snap/example"),
                                                  cache,
                                                  config,
                                                  data,
@@ -290,6 +358,97 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
       }
     }
   }
+}
+
+// The issue of a Firefox at work: its caches are held back while it runs (by its program or by
+// its profile's lock link), and a file of them that a process holds open stops the move when the
+// Trash run reaches it, through the real lsof.
+TEST_F(JunkScannerLinuxHomeTests, ARunningFirefoxOrAFileItHoldsOpenKeepsItsCaches) {
+  fileAt(machine.home(".mozilla/firefox/profiles.ini"), "[Profile0]\nPath=ab12.default-esr\n");
+  const std::string profile = machine.root.makeFolder("home/.mozilla/firefox/ab12.default-esr");
+  const std::string cache2 = folderAt(in(cache, "mozilla/firefox/ab12.default-esr/cache2"));
+  const std::string entry = fileAt(cache2 + "/entries/3F2A");
+  const std::string startup = folderAt(in(cache, "mozilla/firefox/ab12.default-esr/startupCache"));
+  const std::string chrome = folderAt(in(cache, "google-chrome/Default/Cache"));
+  const auto browserItem = [](const ScanRecord& record, const std::string& path) {
+    const CleanableItem* item = record.item(CleanupCategory::browsers, path);
+    EXPECT_NE(item, nullptr) << path;
+    return item != nullptr ? *item : CleanableItem{};
+  };
+
+  machine.runningApplications = {{std::nullopt, "/usr/lib/firefox-esr/firefox-esr"}};
+  ScanRecord record = scan();
+  for (const std::string& path : {cache2, startup}) {
+    EXPECT_EQ(browserItem(record, path).ifCleaned, "cleanup_blocked:inUse") << path;
+    EXPECT_EQ(browserItem(record, path).risk, CleanupRisk::skip) << path;
+  }
+  EXPECT_EQ(browserItem(record, chrome).risk, CleanupRisk::rebuild);
+
+  // Quit, but its lock link still names a running process.
+  machine.runningApplications.clear();
+  ASSERT_EQ(
+      ::symlink(("127.0.1.1:+" + std::to_string(::getpid())).c_str(), (profile + "/lock").c_str()),
+      0);
+  EXPECT_EQ(browserItem(scan(), cache2).risk, CleanupRisk::skip) << "a live lock link";
+  ASSERT_EQ(::unlink((profile + "/lock").c_str()), 0);
+
+  record = scan();
+  CleanableItem held = browserItem(record, cache2);
+  CleanableItem free = browserItem(record, startup);
+  ASSERT_EQ(held.risk, CleanupRisk::rebuild);
+  held.isSelected = true;
+  free.isSelected = true;
+  const std::optional<HelperProcess> holder = holdOpen(entry);
+  ASSERT_TRUE(holder);
+  ResourceMutationCoordinator leases;
+  NotificationCenter center;
+  TrashExecutor::Configuration configuration = TrashExecutor::Configuration::live(machine.context);
+  configuration.browserCleanupGuard = BrowserCleanupGuard::live(patientProbeSettings())
+                                          .withUserFolders(machine.context.userFolders());
+  configuration.coordinator = &leases;
+  configuration.notificationCenter = &center;
+  TrashExecutor executor(std::move(configuration));
+  const CleanupResult result = executor.trash({held, free}).get();
+
+  EXPECT_EQ(result.trashedPaths, std::vector<std::string>{startup});
+  EXPECT_EQ(result.failedPaths, std::vector<std::string>{cache2});
+  EXPECT_TRUE(FileSystem::exists(entry));
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors.front().find(BrowserCleanupGuard::Refusal::openFiles), std::string::npos)
+      << result.errors.front();
+}
+
+// A Flatpak's and a snap's caches carry the name their desktop entries give the application,
+// and are held back while a process of that application runs.
+TEST_F(JunkScannerLinuxHomeTests, ASandboxedApplicationsCachesAreNamedAfterItAndKeptWhileItRuns) {
+  fileAt(in(data, "flatpak/exports/share/applications/org.gnome.Maps.desktop"),
+         "[Desktop Entry]\nType=Application\nName=Maps\n");
+  const std::string maps = folderAt(machine.home(".var/app/org.gnome.Maps/cache"));
+  const std::string weather = folderAt(machine.home(".var/app/org.gnome.Weather/cache"));
+  const std::string spotify = folderAt(machine.home("snap/spotify/common/.cache"));
+  const auto cacheItem = [](const ScanRecord& record, const std::string& path) {
+    const CleanableItem* item = record.item(CleanupCategory::userCache, path);
+    EXPECT_NE(item, nullptr) << path;
+    return item != nullptr ? *item : CleanableItem{};
+  };
+
+  ScanRecord record = scan();
+  EXPECT_EQ(cacheItem(record, maps).appName, "Maps");
+  EXPECT_EQ(cacheItem(record, weather).appName, "Weather");
+  EXPECT_EQ(cacheItem(record, spotify).appName, "spotify");
+  for (const std::string& path : {maps, weather, spotify}) {
+    EXPECT_NE(cacheItem(record, path).risk, CleanupRisk::skip) << path;
+    EXPECT_TRUE(cacheItem(record, path).isLowRiskBulkEligible) << path;
+  }
+
+  machine.sandboxedApplications = {{SandboxedApp::Kind::flatpak, "org.gnome.Maps"},
+                                   {SandboxedApp::Kind::snap, "spotify"}};
+  record = scan();
+  for (const std::string& path : {maps, spotify}) {
+    EXPECT_EQ(cacheItem(record, path).ifCleaned, "cleanup_blocked:inUse") << path;
+    EXPECT_EQ(cacheItem(record, path).risk, CleanupRisk::skip) << path;
+  }
+  EXPECT_NE(cacheItem(record, weather).risk, CleanupRisk::skip);
 }
 
 TEST_F(JunkScannerLinuxHomeTests, LinuxPackagesAndTheirFolderNameTheLinuxKind) {

@@ -36,7 +36,12 @@ class PathGateLinuxTests : public ::testing::Test {
                                         ".config/dconf/user",
                                         ".config/autostart/app.desktop",
                                         ".var/app/org.example.App/cache/blob",
+                                        ".var/app/org.example.App/config/settings.ini",
+                                        ".var/app/org.example.App/data/notes.db",
                                         "snap/example/common/.cache/blob",
+                                        "snap/example/31/.cache/blob",
+                                        "snap/example/31/.config/settings",
+                                        "elsewhere/cache/blob",
                                         ".local/share/keyrings/login.keyring",
                                         ".local/share/evolution/mail/local/inbox",
                                         ".local/share/geary/account/geary.db",
@@ -66,6 +71,8 @@ class PathGateLinuxTests : public ::testing::Test {
       PathGateFixture::sparseFile(root / ("home/" + std::string(file)), large);
     }
     root.makeLink("home/.cache/keys", fixture.homePath(".local/share/keyrings"));
+    root.makeLink("home/.var/app/org.linked.App/cache", fixture.homePath("elsewhere/cache"));
+    root.makeLink("home/snap/example/current", "31");
     root.makeLink("home/Téléchargements/link.deb", fixture.homePath("Téléchargements/tool.deb"));
     root.makeFolder("system/home");
   }
@@ -92,8 +99,21 @@ TEST_F(PathGateLinuxTests, LinuxLocationsJoinTheirCounterpartsRules) {
       {home(".config/google-chrome/Default/Cookies"), false, false},
       {home(".config/dconf/user"), false, false},
       {home(".config/autostart/app.desktop"), false, false},
-      {home(".var/app/org.example.App/cache/blob"), false, false},
-      {home("snap/example/common/.cache/blob"), false, false},
+      // A Flatpak's or snap's cache folders, reached without a link, are caches; the rest of
+      // their folders is settings and data.
+      {home(".var/app/org.example.App/cache/blob"), true, true},
+      {home(".var/app/org.example.App/cache"), true, true},
+      {home("snap/example/common/.cache/blob"), true, true},
+      {home("snap/example/31/.cache"), true, true},
+      {home(".var/app/org.example.App/config/settings.ini"), false, false},
+      {home(".var/app/org.example.App/data/notes.db"), false, false},
+      {home(".var/app/org.example.App"), false, false},
+      {home(".var/app"), false, false},
+      {home("snap/example/31/.config/settings"), false, false},
+      {home("snap/example"), false, false},
+      {home("snap/example/current/.cache/blob"), false, false},
+      {home(".var/app/org.linked.App/cache/blob"), false, false},
+      {home(".var/app/org.linked.App/cache"), false, false},
       {home(".local/share/recently-used.xbel"), false, false},
       // Key and mail stores, also through a link from the cache and also when large.
       {home(".local/share/keyrings/login.keyring"), false, false},

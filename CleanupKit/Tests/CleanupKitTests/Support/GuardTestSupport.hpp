@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +70,22 @@ inline std::optional<HelperProcess> holdOpen(const std::string& path) {
   return HelperProcess::start({"/bin/sh", "-c", "exec 3<\"$HOLD\"; exec sleep 30"},
                               {{"HOLD", path}}, std::nullopt,
                               [&](pid_t pid) { return holdsOpen(pid, 3, path); });
+}
+
+// A process that works in `folder` (its working folder) and does nothing else.
+inline std::optional<HelperProcess> workIn(const std::string& folder) {
+  return HelperProcess::start({"/bin/sleep", "30"}, {}, folder, [&](pid_t pid) {
+    return FileSystem::destinationOfSymbolicLink("/proc/" + std::to_string(pid) + "/cwd") == folder;
+  });
+}
+
+// A copy of sleep made at `program` (its folder created), running: the program is mapped from
+// there.
+inline std::optional<HelperProcess> runCopyOfSleep(const std::string& program) {
+  std::filesystem::create_directories(std::filesystem::path(program).parent_path());
+  std::filesystem::copy_file("/bin/sleep", program);
+  return HelperProcess::start({program, "30"}, {}, std::nullopt,
+                              [&](pid_t pid) { return runsProgram(pid, program); });
 }
 
 // Writes an executable shell script at `relative` in `root` and returns its path.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,11 +15,11 @@
 
 namespace corvane::testing {
 
-// A process view in which `applications` run, `ps` answers `commandLines` and the running
-// executables are `executables`.
+// A process view in which `applications` run, `ps` answers `commandLines`, the running
+// executables are `executables` and the Flatpak and Snap applications `sandboxed` run.
 inline std::shared_ptr<CleanupProcessSnapshot> scriptedProcessSnapshot(
     std::vector<BrowserProcessIdentity> applications = {}, std::string commandLines = {},
-    std::vector<std::string> executables = {}) {
+    std::vector<std::string> executables = {}, std::set<SandboxedApp> sandboxed = {}) {
   CleanupProcessSnapshot::Sources sources;
   sources.runningApplications = [applications = std::move(applications)] { return applications; };
   sources.runPS = [lines = std::move(commandLines)](const std::vector<std::string>&) {
@@ -29,6 +30,9 @@ inline std::shared_ptr<CleanupProcessSnapshot> scriptedProcessSnapshot(
   };
   sources.executablePaths = [executables = std::move(executables)] {
     return std::optional<std::vector<std::string>>(executables);
+  };
+  sources.sandboxedApplications = [sandboxed = std::move(sandboxed)] {
+    return std::optional<std::set<SandboxedApp>>(sandboxed);
   };
   return std::make_shared<CleanupProcessSnapshot>(std::move(sources));
 }

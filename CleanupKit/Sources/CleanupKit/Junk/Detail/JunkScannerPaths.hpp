@@ -28,9 +28,16 @@ namespace corvane::Detail {
 [[nodiscard]] bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
                                         const std::set<std::string>& personal);
 
-// A socket is at `path` (itself, not followed), or `path` is a folder (not a link) holding one
-// directly: moving either cuts the session that listens there. An unreadable folder holds none
-// that can be seen.
-[[nodiscard]] bool holdsSocket(const std::string& path);
+// An entry `name` of a cache folder, resolving to `resolved`, that is the product's own by either
+// name (its folder "Corvane", its identifier "zir.oruziru.rod" or one extending it, a
+// "com.corvane." name), or Qt's shader cache ("qtshadercache-<abi>", which Qt programs share and
+// this one writes while it scans), in any letter case: the product's shader and QML caches and
+// its downloaded updates are never offered to itself.
+[[nodiscard]] bool isOwnCacheEntry(std::string_view name, std::string_view resolved);
+
+// A socket or a named pipe is at `path` (itself, not followed), or `path` is a folder (not a link)
+// holding one directly: moving either cuts the session that listens or reads there. An
+// unreadable folder holds none that can be seen.
+[[nodiscard]] bool holdsSocketOrPipe(const std::string& path);
 
 }  // namespace corvane::Detail

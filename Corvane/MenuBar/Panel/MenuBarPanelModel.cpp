@@ -11,6 +11,7 @@
 #include "App/AppNavigator.hpp"
 #include "App/MainWindowRouter.hpp"
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
 #include "Diagnostic/DiagnosticScore.hpp"
 #include "Localization/AppLanguage.hpp"
@@ -22,13 +23,6 @@
 
 namespace corvane {
 namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
-QString localized(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
 
 MenuBarPanelModel::Source sharedSource() {
   MonitorService& monitor = MonitorService::shared();
@@ -92,18 +86,18 @@ QVariantMap cardMap(const PanelCards::MetricCard& card) {
   }
   const bool badgeShown = card.badge && !card.badge->empty() && *card.badge != "—";
   return {{"tab", static_cast<int>(card.tab)},
-          {"title", text(card.title)},
+          {"title", qtText(card.title)},
           {"symbol", QString::fromUtf8(card.symbol.data(), static_cast<int>(card.symbol.size()))},
           {"tint", QString::fromLatin1(tintName(card.tint))},
-          {"badge", badgeShown ? text(*card.badge) : QString()},
-          {"value", text(card.value)},
-          {"unit", card.unit ? text(*card.unit) : QString()},
-          {"caption", text(card.caption)},
+          {"badge", badgeShown ? qtText(*card.badge) : QString()},
+          {"value", qtText(card.value)},
+          {"unit", card.unit ? qtText(*card.unit) : QString()},
+          {"caption", qtText(card.caption)},
           {"graphic", QString::fromLatin1(graphicName(card.graphic))},
           {"series", series},
           {"maximum", card.maximum ? QVariant(*card.maximum) : QVariant()},
           {"fill", card.fill ? QVariant(*card.fill) : QVariant()},
-          {"toolTip", text(PanelCards::openDetail(card))}};
+          {"toolTip", qtText(PanelCards::openDetail(card))}};
 }
 
 }  // namespace
@@ -176,7 +170,7 @@ void MenuBarPanelModel::copyProcess(int row) const {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     clipboard->clear();
     const TopProcess& process = shownProcesses_[static_cast<std::size_t>(row)];
-    clipboard->setText(text(MonitorProcessMenu::copyPIDText(process.name, process.pid)));
+    clipboard->setText(qtText(MonitorProcessMenu::copyPIDText(process.name, process.pid)));
   }
 }
 
@@ -209,21 +203,21 @@ void MenuBarPanelModel::refresh() {
     reasons.push_back(L10n::string(reasonKey));
   }
   const std::string joined = PanelHeader::joinReasons(reasons, currentAppLanguage());
-  const QString explanation = joined.empty() ? localized(textKey("menupanel.score_help"))
-                                             : text(L10n::format("diag.score.mainly", {joined}));
+  const QString explanation = joined.empty() ? localizedText(textKey("menupanel.score_help"))
+                                             : qtText(L10n::format("diag.score.mainly", {joined}));
   const PanelHeader::ScoreTint tint = PanelHeader::tint(score.total);
   header_ = {
       {"score", score.total ? QString::number(*score.total) : QStringLiteral("—")},
       {"hasTotal", score.total.has_value()},
-      {"status", localized(PanelHeader::statusKey(score.total, now, openedAt_))},
-      {"subtitle", joined.empty() ? localized(textKey("menupanel.live_status")) : explanation},
+      {"status", localizedText(PanelHeader::statusKey(score.total, now, openedAt_))},
+      {"subtitle", joined.empty() ? localizedText(textKey("menupanel.live_status")) : explanation},
       {"explanation", explanation},
       {"tint", tint == PanelHeader::ScoreTint::green    ? QStringLiteral("green")
                : tint == PanelHeader::ScoreTint::orange ? QStringLiteral("orange")
                                                         : QStringLiteral("secondary")},
-      {"facts", QStringList{text(snapshot_.host.chip), text(snapshot_.host.memoryLabel),
-                            text(snapshot_.host.macos)}},
-      {"uptime", text(snapshot_.host.uptimeLabel)},
+      {"facts", QStringList{qtText(snapshot_.host.chip), qtText(snapshot_.host.memoryLabel),
+                            qtText(snapshot_.host.macos)}},
+      {"uptime", qtText(snapshot_.host.uptimeLabel)},
   };
 
   cards_.clear();
@@ -233,12 +227,12 @@ void MenuBarPanelModel::refresh() {
 
   battery_.clear();
   if (const auto row = PanelRows::batteryRow(snapshot_, now)) {
-    QString status = localized(row->status.key);
+    QString status = localizedText(row->status.key);
     if (row->status.remaining) {
-      status = text(L10n::format(row->status.key,
-                                 {row->status.remaining->first, row->status.remaining->second}));
+      status = qtText(L10n::format(row->status.key,
+                                   {row->status.remaining->first, row->status.remaining->second}));
     }
-    battery_ = {{"charge", row->charge ? text(*row->charge) : QString()},
+    battery_ = {{"charge", row->charge ? qtText(*row->charge) : QString()},
                 {"status", status},
                 {"arc", row->arc ? QVariant(*row->arc) : QVariant()},
                 {"charging", row->charging}};
@@ -249,12 +243,12 @@ void MenuBarPanelModel::refresh() {
   processes_.clear();
   for (const TopProcess& process : list.rows) {
     processes_ << QVariantMap{{"pid", process.pid},
-                              {"name", text(process.name)},
-                              {"value", text(PanelRows::processValue(process, metric_))},
-                              {"toolTip", text(PanelRows::processToolTip(process))},
+                              {"name", qtText(process.name)},
+                              {"value", qtText(PanelRows::processValue(process, metric_))},
+                              {"toolTip", qtText(PanelRows::processToolTip(process))},
                               {"icon", iconOf_ ? iconOf_(process.pid) : QString()}};
   }
-  processMessage_ = list.messageKey.empty() ? QString() : localized(list.messageKey);
+  processMessage_ = list.messageKey.empty() ? QString() : localizedText(list.messageKey);
   Q_EMIT contentChanged();
 }
 

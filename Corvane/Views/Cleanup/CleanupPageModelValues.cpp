@@ -6,6 +6,7 @@
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
+#include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/CleanupErrorL10n.hpp"
 #include "Localization/L10n.hpp"
@@ -17,10 +18,6 @@
 namespace corvane {
 
 namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 std::string bytesText(std::uint64_t bytes) {
   return Format::bytes(static_cast<double>(bytes));
@@ -48,7 +45,7 @@ QStringList homeRelativeList(const std::vector<std::string>& paths, const std::s
 // The text of "cleanup.cat.<raw value>" followed by `suffix`.
 QString categoryText(CleanupCategory category, std::string_view suffix) {
   const std::string key = "cleanup.cat." + std::string(rawValue(category)) + std::string(suffix);
-  return text(L10n::string(key));
+  return qtText(L10n::string(key));
 }
 
 CVTone::Tone toneOf(CleanupItemRowRules::TagTone tone) {
@@ -100,7 +97,7 @@ QStringList CleanupPageModel::stageIDs() {
   QStringList ids;
   for (const CleanupCategory category : cleanupScanCategories) {
     if (CleanupPageRules::listsStage(category, std::nullopt)) {
-      ids.push_back(text(rawValue(category)));
+      ids.push_back(qtText(rawValue(category)));
     }
   }
   return ids;
@@ -152,23 +149,23 @@ CleanupPageModel::PreparationFailure CleanupPageModel::preparationFailure() cons
 }
 
 QString CleanupPageModel::rescanDetail() const {
-  return text(preparationFailure() == PreparationFailure::ChangedTargets
-                  ? L10n::string("cleanup.rescan.changed_detail")
-                  : L10n::string("cleanup.rescan.expired_detail"));
+  return qtText(preparationFailure() == PreparationFailure::ChangedTargets
+                    ? L10n::string("cleanup.rescan.changed_detail")
+                    : L10n::string("cleanup.rescan.expired_detail"));
 }
 
 QString CleanupPageModel::actionBarStatus() const {
   switch (preparationFailure()) {
     case PreparationFailure::ExpiredPreview:
-      return text(L10n::string("cleanup.failure.expired"));
+      return qtText(L10n::string("cleanup.failure.expired"));
     case PreparationFailure::ChangedTargets:
-      return text(L10n::string("cleanup.failure.changed"));
+      return qtText(L10n::string("cleanup.failure.changed"));
     case PreparationFailure::NoEligibleItems:
-      return text(L10n::string("cleanup.failure.blocked"));
+      return qtText(L10n::string("cleanup.failure.blocked"));
     case PreparationFailure::None:
       break;
   }
-  return service_.hasStalePreview() ? text(L10n::string("cleanup.rescan_required")) : QString();
+  return service_.hasStalePreview() ? qtText(L10n::string("cleanup.rescan_required")) : QString();
 }
 
 bool CleanupPageModel::actionBarStatusIsFailure() const {
@@ -176,8 +173,8 @@ bool CleanupPageModel::actionBarStatusIsFailure() const {
 }
 
 QString CleanupPageModel::actionHelp() const {
-  return text(service_.hasStalePreview() ? L10n::string("cleanup.rescan_required")
-                                         : L10n::string("cleanup.review_selected"));
+  return qtText(service_.hasStalePreview() ? L10n::string("cleanup.rescan_required")
+                                           : L10n::string("cleanup.review_selected"));
 }
 
 bool CleanupPageModel::isPreviewPhase() const {
@@ -204,15 +201,15 @@ QString CleanupPageModel::totalBytesText() const {
 QString CleanupPageModel::headline() const {
   const ScanJourney::Status status = service_.scanJourney().status();
   if (status == ScanJourney::Status::running || status == ScanJourney::Status::stopped) {
-    return text(L10n::formatCounted("cleanup.scan_found", foundCount(), {foundCount()}));
+    return qtText(L10n::formatCounted("cleanup.scan_found", foundCount(), {foundCount()}));
   }
-  return text(L10n::format("cleanup.preview_total", {totalBytesText().toStdString()}));
+  return qtText(L10n::format("cleanup.preview_total", {totalBytesText().toStdString()}));
 }
 
 QString CleanupPageModel::emptyText() const {
-  return text(service_.scanJourney().status() == ScanJourney::Status::stopped
-                  ? L10n::string("scan.stopped_empty")
-                  : L10n::string("cleanup.none"));
+  return qtText(service_.scanJourney().status() == ScanJourney::Status::stopped
+                    ? L10n::string("scan.stopped_empty")
+                    : L10n::string("cleanup.none"));
 }
 
 QString CleanupPageModel::selectedBytesText() const {
@@ -236,7 +233,7 @@ QString CleanupPageModel::cleanedText() const {
   if (cleanedCount() == 0 || service_.scanJourney().status() == ScanJourney::Status::running) {
     return {};
   }
-  return text(L10n::format("cleanup.cleaned_inline", {cleanedCount()}));
+  return qtText(L10n::format("cleanup.cleaned_inline", {cleanedCount()}));
 }
 
 QString CleanupPageModel::aiNarrative() const {
@@ -249,7 +246,7 @@ QString CleanupPageModel::lastAIError() const {
 
 QString CleanupPageModel::aiBusyText() const {
   const std::string& hint = service_.scanHint();
-  return text(hint.empty() ? L10n::string("cleanup.ai_busy") : ScanProgressL10n::localize(hint));
+  return qtText(hint.empty() ? L10n::string("cleanup.ai_busy") : ScanProgressL10n::localize(hint));
 }
 
 CleanupPreviewRow CleanupPageModel::headerRow(const CleanupCategoryGroup& group) const {
@@ -271,7 +268,7 @@ CleanupPreviewRow CleanupPageModel::headerRow(const CleanupCategoryGroup& group)
   row.checkEnabled = selectable > 0 && service_.canEditSelection();
   row.expanded = preview_.isExpanded(group.category);
   row.caution = CleanupPreviewState::isCautionCategory(group.category);
-  row.systemImage = text(systemImage(group.category));
+  row.systemImage = qtText(systemImage(group.category));
   return row;
 }
 
@@ -321,13 +318,13 @@ std::vector<CleanupPreviewRow> CleanupPageModel::buildRows() const {
         break;
       case CleanupPreviewState::Row::Kind::more:
         row.kind = CleanupPreviewRow::Kind::More;
-        row.title = text(L10n::format("cleanup.show_more_items", {shape.remaining}));
+        row.title = qtText(L10n::format("cleanup.show_more_items", {shape.remaining}));
         row.count = shape.remaining;
         row.limit = shape.limit;
         break;
     }
     row.id = QString::fromStdString(shape.id(groups));
-    row.category = text(rawValue(shape.category));
+    row.category = qtText(rawValue(shape.category));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -338,8 +335,8 @@ CleanupConfirmationValue CleanupPageModel::confirmation() const {
   CleanupConfirmationValue value;
   value.titleKey = QString::fromStdString(split.titleKey());
   value.actionKey = QString::fromStdString(split.actionKey());
-  value.title = text(L10n::string(split.titleKey()));
-  value.actionTitle = text(L10n::string(split.actionKey()));
+  value.title = qtText(L10n::string(split.titleKey()));
+  value.actionTitle = qtText(L10n::string(split.actionKey()));
   value.canConfirm = split.canConfirm();
   value.hasRevocable = !split.revocableItems.empty();
   value.hasPermanent = !split.permanentItems.empty();
@@ -350,11 +347,11 @@ CleanupConfirmationValue CleanupPageModel::confirmation() const {
   const auto revocableCount = static_cast<std::int64_t>(split.revocablePaths.size());
   const auto permanentCount = static_cast<std::int64_t>(split.permanentPaths.size());
   value.revocableSubtitle =
-      text(L10n::formatCounted("cleanup.confirm.section_trash_sub", revocableCount,
-                               {revocableCount, bytesText(split.revocableBytes())}));
+      qtText(L10n::formatCounted("cleanup.confirm.section_trash_sub", revocableCount,
+                                 {revocableCount, bytesText(split.revocableBytes())}));
   value.permanentSubtitle =
-      text(L10n::formatCounted("cleanup.confirm.section_empty_sub", permanentCount,
-                               {permanentCount, bytesText(split.permanentBytes())}));
+      qtText(L10n::formatCounted("cleanup.confirm.section_empty_sub", permanentCount,
+                                 {permanentCount, bytesText(split.permanentBytes())}));
   return value;
 }
 
@@ -369,9 +366,9 @@ CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
   value.shown = true;
   value.titleKey = QString::fromStdString(summary.titleKey);
   value.summaryKey = QString::fromStdString(summary.summaryKey);
-  value.title = text(L10n::string(summary.titleKey));
+  value.title = qtText(L10n::string(summary.titleKey));
   if (summary.summaryKey == "cleanup.none") {
-    value.summaryLine = text(L10n::string(summary.summaryKey));
+    value.summaryLine = qtText(L10n::string(summary.summaryKey));
   } else if (!summary.summaryKey.empty()) {
     const auto count = static_cast<std::int64_t>(summary.succeeded);
     const std::string freed = bytesText(summary.freed);
@@ -386,26 +383,26 @@ CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
     } else {
       line = L10n::formatCounted(summary.summaryKey, count, {count});
     }
-    value.summaryLine = text(line);
+    value.summaryLine = qtText(line);
   }
   if (summary.succeeded > 0) {
-    value.storageHelp = text(L10n::string("cleanup.done.storage_help"));
+    value.storageHelp = qtText(L10n::string("cleanup.done.storage_help"));
   }
   value.succeeded = static_cast<int>(summary.succeeded);
   value.failureCount = static_cast<int>(summary.failureCount);
   value.canReview = summary.canReview;
-  value.unprocessedText = text(
+  value.unprocessedText = qtText(
       L10n::formatCounted("cleanup.done.unprocessed", value.failureCount, {value.failureCount}));
-  value.reviewText = text(L10n::formatCounted("cleanup.done.review_unprocessed", value.failureCount,
-                                              {value.failureCount}));
+  value.reviewText = qtText(L10n::formatCounted("cleanup.done.review_unprocessed",
+                                                value.failureCount, {value.failureCount}));
   for (const auto& group : summary.failureGroups) {
     CleanupFailureGroupValue groupValue;
     const std::string kind(rawValue(group.kind));
     const std::string titleKey = "cleanup.group." + kind;
     const std::string reasonKey = "cleanup.reason." + kind;
-    groupValue.title = text(L10n::string(titleKey)) + QStringLiteral(" · ") +
+    groupValue.title = qtText(L10n::string(titleKey)) + QStringLiteral(" · ") +
                        QString::number(group.failures.size());
-    groupValue.reason = text(L10n::string(reasonKey));
+    groupValue.reason = qtText(L10n::string(reasonKey));
     for (const CleanupFailure& failure : group.failures) {
       groupValue.failures.push_back(QVariant::fromValue(CleanupFailureEntry{
           QString::fromStdString(failure.name), QString::fromStdString(failure.path)}));

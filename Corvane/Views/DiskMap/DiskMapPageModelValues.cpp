@@ -3,6 +3,7 @@
 
 #include <PlatformKit/ByteCountFormatter.hpp>
 
+#include "Bridge/QtText.hpp"
 #include "Views/DiskMap/DiskMapFormat.hpp"
 #include "Views/DiskMap/DiskMapPageModel.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
@@ -11,12 +12,8 @@
 namespace corvane {
 namespace {
 
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
-
 QString fileBytes(std::uint64_t bytes) {
-  return text(ByteCountFormatter::clampedString(bytes, ByteCountFormatter::CountStyle::file));
+  return qtText(ByteCountFormatter::clampedString(bytes, ByteCountFormatter::CountStyle::file));
 }
 
 QColor color(const Rgba& rgba) {
@@ -25,7 +22,7 @@ QColor color(const Rgba& rgba) {
 }
 
 QString l10n(std::string_view key) {
-  return text(L10n::string(key));
+  return qtText(L10n::string(key));
 }
 
 std::string rootName(const DiskMapModel& model) {
@@ -50,9 +47,9 @@ QVariantMap DiskMapPageModel::card() const {
   const DiskMapPageRules::ScanCard card = DiskMapPageRules::scanCard(inputs, Localizer::shared());
   return {{"shown", card.shown},
           {"compact", card.compact},
-          {"title", text(card.title)},
-          {"detail", text(card.detail)},
-          {"identifier", text(card.identifier)},
+          {"title", qtText(card.title)},
+          {"detail", qtText(card.detail)},
+          {"identifier", qtText(card.identifier)},
           {"startsScan", card.startsScan},
           {"stops", card.stops}};
 }
@@ -64,10 +61,10 @@ QVariantMap DiskMapPageModel::header() const {
     return made;
   }
   made["hasVolume"] = true;
-  made["headline"] = text(L10n::format(
+  made["headline"] = qtText(L10n::format(
       "diskmap.volume.headline", {volume->volumeName, fileBytes(volume->usedBytes).toStdString(),
                                   fileBytes(volume->totalBytes).toStdString()}));
-  made["freeText"] = text(DiskMapPageRules::freeSpaceText(
+  made["freeText"] = qtText(DiskMapPageRules::freeSpaceText(
       volume->availableBytes, volume->purgeableBytes, Localizer::shared()));
   const DiskMapPageRules::BarWidths bar =
       DiskMapPageRules::barWidths(volume->totalBytes, volume->usedBytes, volume->purgeableBytes);
@@ -77,8 +74,8 @@ QVariantMap DiskMapPageModel::header() const {
   QVariantList volumes;
   for (const DiskVolumeSpaceOverview& mounted : model_.mountedVolumes()) {
     volumes.push_back(
-        QVariantMap{{"mountPath", text(mounted.mountPath)},
-                    {"title", text(mounted.volumeName) + " (" + fileBytes(mounted.usedBytes) +
+        QVariantMap{{"mountPath", qtText(mounted.mountPath)},
+                    {"title", qtText(mounted.volumeName) + " (" + fileBytes(mounted.usedBytes) +
                                   " / " + fileBytes(mounted.totalBytes) + ")"}});
   }
   made["volumes"] = volumes;
@@ -92,11 +89,11 @@ QVariantMap DiskMapPageModel::scopes() const {
       {"kind", kind == DiskScanScopeKind::wholeDisk ? "wholeDisk"
                : kind == DiskScanScopeKind::home    ? "home"
                                                     : "custom"},
-      {"wholeDisk", text(L10n::format("diskmap.scope.whole_disk", {rootName(model_)}))},
+      {"wholeDisk", qtText(L10n::format("diskmap.scope.whole_disk", {rootName(model_)}))},
       {"home", l10n("diskmap.scope.home")},
-      {"custom", text(DiskMapPageRules::customScopeTitle(kind == DiskScanScopeKind::custom, custom,
-                                                         Localizer::shared()))},
-      {"customTooltip", custom ? text(*custom) : l10n("diskmap.scope.custom")},
+      {"custom", qtText(DiskMapPageRules::customScopeTitle(kind == DiskScanScopeKind::custom,
+                                                           custom, Localizer::shared()))},
+      {"customTooltip", custom ? qtText(*custom) : l10n("diskmap.scope.custom")},
   };
 }
 
@@ -108,8 +105,8 @@ QVariantMap DiskMapPageModel::toolbar() const {
   QVariantList trail;
   for (const DiskMapPageRules::Crumb& crumb : DiskMapPageRules::crumbs(
            model_.breadcrumbs(), model_.currentPath(), isForegroundScan(), rootName(model_))) {
-    trail.push_back(QVariantMap{{"path", text(crumb.path)},
-                                {"title", text(crumb.title)},
+    trail.push_back(QVariantMap{{"path", qtText(crumb.path)},
+                                {"title", qtText(crumb.title)},
                                 {"current", crumb.current},
                                 {"enabled", crumb.enabled},
                                 {"chevron", crumb.chevron}});
@@ -118,12 +115,13 @@ QVariantMap DiskMapPageModel::toolbar() const {
   const std::int64_t zeroCount = presentation.zeroCount;
   return {
       {"crumbs", trail},
-      {"summary", text(DiskMapPageRules::sizeSummary(*current, presentation, Localizer::shared()))},
-      {"childCount", text(L10n::formatCounted(
+      {"summary",
+       qtText(DiskMapPageRules::sizeSummary(*current, presentation, Localizer::shared()))},
+      {"childCount", qtText(L10n::formatCounted(
                          "diskmap.summary", static_cast<std::int64_t>(model_.children().size()),
                          {static_cast<std::int64_t>(model_.children().size())}))},
       {"zeroItems", zeroCount > 0
-                        ? text(L10n::formatCounted("diskmap.zero_items", zeroCount, {zeroCount}))
+                        ? qtText(L10n::formatCounted("diskmap.zero_items", zeroCount, {zeroCount}))
                         : QString()},
       {"showsRescan", model_.scanJourney().status() != ScanJourney::Status::stopped},
   };
@@ -151,9 +149,9 @@ QVariantMap DiskMapPageModel::info() const {
     }
     row("diskmap.info.available", volume->availableBytes);
   }
-  return {{"path", text(current->path)},
+  return {{"path", qtText(current->path)},
           {"rows", rows},
-          {"issues", text(DiskMapPageRules::issueLine(current->issues, Localizer::shared()))},
+          {"issues", qtText(DiskMapPageRules::issueLine(current->issues, Localizer::shared()))},
           {"unaccountedDetail", unaccounted != 0 ? l10n("diskmap.unaccounted_detail") : QString()}};
 }
 
@@ -179,19 +177,19 @@ QVariantList DiskMapPageModel::listRows() const {
       DiskMapPageRules::listRows(children.size(), displayLimit_);
   for (std::size_t index = 0; index < shown.shown; ++index) {
     const DiskUsageNode& node = children[index];
-    const QString name = text(node.name());
+    const QString name = qtText(node.name());
     rows.push_back(QVariantMap{
-        {"path", text(node.path)},
+        {"path", qtText(node.path)},
         {"name", name},
         {"symbol", node.isSymbolicLink ? "link"
                    : node.isDirectory  ? "folder"
                                        : "doc"},
         {"isDirectory", node.isDirectory},
-        {"sizeText", text(DiskMapFormat::size(static_cast<double>(node.allocatedBytes),
-                                              node.hasTruncatedWalk()))},
+        {"sizeText", qtText(DiskMapFormat::size(static_cast<double>(node.allocatedBytes),
+                                                node.hasTruncatedWalk()))},
         {"swatch", color(DiskMapPalette::pathSwatch(node.path))},
         {"selected", selectedPath_ == node.path},
-        {"revealLabel", text(L10n::format("diskmap.reveal_item", {node.name()}))},
+        {"revealLabel", qtText(L10n::format("diskmap.reveal_item", {node.name()}))},
     });
   }
   return rows;
@@ -223,11 +221,11 @@ QVariantMap DiskMapPageModel::hud() const {
   return {{"shown", made.shown},
           {"pinned", made.pinned},
           {"swatch", color(made.swatch)},
-          {"symbol", text(made.symbol)},
-          {"title", text(made.title)},
-          {"sizeText", text(made.sizeText)},
-          {"location", text(made.location)},
-          {"path", text(made.path)}};
+          {"symbol", qtText(made.symbol)},
+          {"title", qtText(made.title)},
+          {"sizeText", qtText(made.sizeText)},
+          {"location", qtText(made.location)},
+          {"path", qtText(made.path)}};
 }
 
 }  // namespace corvane

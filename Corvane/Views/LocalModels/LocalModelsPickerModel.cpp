@@ -4,13 +4,10 @@
 #include <QVariantMap>
 
 #include "AI/LocalModels/LocalModelRows.hpp"
+#include "Bridge/QtText.hpp"
 
 namespace corvane {
 namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 QString controlName(LocalModelRow::Control control) {
   switch (control) {
@@ -69,33 +66,33 @@ QVariantList LocalModelsPickerModel::rows() const {
   QVariantList list;
   for (const LocalModelRow& row : LocalModelRows::rows(state(), selectedModel_.toStdString())) {
     list.push_back(QVariantMap{
-        {QStringLiteral("name"), text(row.choice.name)},
-        {QStringLiteral("title"), text(row.choice.title)},
-        {QStringLiteral("sizeText"), text(row.sizeText)},
+        {QStringLiteral("name"), qtText(row.choice.name)},
+        {QStringLiteral("title"), qtText(row.choice.title)},
+        {QStringLiteral("sizeText"), qtText(row.sizeText)},
         {QStringLiteral("control"), controlName(row.control)},
-        {QStringLiteral("buttonKey"), text(row.buttonKey)},
+        {QStringLiteral("buttonKey"), qtText(row.buttonKey)},
         {QStringLiteral("buttonEnabled"), row.buttonEnabled},
         {QStringLiteral("installed"), row.installedName.has_value()},
-        {QStringLiteral("nameToSelect"), text(row.nameToSelect)},
+        {QStringLiteral("nameToSelect"), qtText(row.nameToSelect)},
     });
   }
   return list;
 }
 
 QString LocalModelsPickerModel::stageTitleKey() const {
-  return text(titleKey(state().stage));
+  return qtText(titleKey(state().stage));
 }
 
 QString LocalModelsPickerModel::progressText() const {
-  return state().progress ? text(LocalModelRows::percentText(*state().progress)) : QString();
+  return state().progress ? qtText(LocalModelRows::percentText(*state().progress)) : QString();
 }
 
 QString LocalModelsPickerModel::failureMessageKey() const {
-  return state().failure ? text(state().failure->messageKey()) : QString();
+  return state().failure ? qtText(state().failure->messageKey()) : QString();
 }
 
 QString LocalModelsPickerModel::unlistedActiveModel() const {
-  return text(LocalModelRows::unlistedActiveModel(state()).value_or(""));
+  return qtText(LocalModelRows::unlistedActiveModel(state()).value_or(""));
 }
 
 bool LocalModelsPickerModel::serviceMissing() const {
@@ -114,7 +111,7 @@ void LocalModelsPickerModel::cancel() {
 }
 
 QString LocalModelsPickerModel::acceptableCustomModel(const QString& typed) const {
-  return text(LocalModelRows::acceptableCustomModel(typed.toStdString(), state()).value_or(""));
+  return qtText(LocalModelRows::acceptableCustomModel(typed.toStdString(), state()).value_or(""));
 }
 
 void LocalModelsPickerModel::choose(const QString& name) {

@@ -7,6 +7,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
@@ -28,7 +29,6 @@ MonitorDashboardModel::Source sharedDashboardSource() {
 }
 
 using MonitorQmlValues::numbers;
-using MonitorQmlValues::text;
 
 }  // namespace
 
@@ -72,14 +72,14 @@ void MonitorDashboardModel::refreshReadings() {
   const Clock::WallTime now = clock_->now();
   tiles_.clear();
   for (const MonitorDashboardTexts::Tile& tile : MonitorDashboardTexts::tiles(snapshot_, now)) {
-    tiles_.append(QVariantMap{{"tab", text(tile.tab)},
-                              {"title", text(tile.title)},
-                              {"value", text(tile.value)},
+    tiles_.append(QVariantMap{{"tab", qtText(tile.tab)},
+                              {"title", qtText(tile.title)},
+                              {"value", qtText(tile.value)},
                               {"hasFraction", tile.fraction.has_value()},
                               {"fraction", tile.fraction.value_or(0)},
-                              {"footer", text(tile.footer)}});
+                              {"footer", qtText(tile.footer)}});
   }
-  compositeText_ = text(MonitorDashboardTexts::compositeText(snapshot_, now));
+  compositeText_ = qtText(MonitorDashboardTexts::compositeText(snapshot_, now));
   cpuSeries_ = numbers(snapshot_.dashCPUSeries);
   ramSeries_ = numbers(snapshot_.dashRAMSeries);
   gpuSeries_ = numbers(snapshot_.dashGPUSeries);
@@ -91,18 +91,18 @@ void MonitorDashboardModel::refreshReadings() {
 void MonitorDashboardModel::refreshExit() {
   const MonitorDashboardTexts::ExitSummary summary =
       MonitorDashboardTexts::exitSummary(snapshot_, windowDays_(), clock_->now());
-  exitCaption_ = text(summary.caption);
-  exitCurrent_ = text(summary.current);
-  exitWindowTitle_ = text(summary.windowTitle);
-  exitChanges_ = text(summary.changes);
-  exitLastChange_ = text(summary.lastChange);
+  exitCaption_ = qtText(summary.caption);
+  exitCurrent_ = qtText(summary.current);
+  exitWindowTitle_ = qtText(summary.windowTitle);
+  exitChanges_ = qtText(summary.changes);
+  exitLastChange_ = qtText(summary.lastChange);
   Q_EMIT exitChanged();
 }
 
 void MonitorDashboardModel::refreshStatus() {
   const Clock::WallTime now = clock_->now();
   const bool fresh = MonitorDashboardTexts::statusIsFresh(snapshot_, now);
-  QString rule = text(MonitorAIAssist::ruleDashLine(snapshot_, now));
+  QString rule = qtText(MonitorAIAssist::ruleDashLine(snapshot_, now));
   if (fresh != statusFresh_ || rule != ruleLine_) {
     statusFresh_ = fresh;
     ruleLine_ = std::move(rule);

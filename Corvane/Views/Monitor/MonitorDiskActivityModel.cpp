@@ -3,12 +3,11 @@
 #include <QVariantMap>
 #include <chrono>
 
+#include "Bridge/QtText.hpp"
 #include "Views/Monitor/MonitorDiskPaneTexts.hpp"
 #include "Views/Monitor/MonitorQmlValues.hpp"
 
 namespace corvane {
-
-using MonitorQmlValues::text;
 
 MonitorDiskActivityModel::MonitorDiskActivityModel(QObject* parent) : QObject(parent) {
   timer_.setInterval(std::chrono::seconds(2));
@@ -45,20 +44,20 @@ void MonitorDiskActivityModel::refresh() {
   }
   QVariantList rows;
   for (const MonitorDiskPaneTexts::ActivityProcess& process : card.processes) {
-    rows.append(QVariantMap{{"id", text(process.id)},
-                            {"name", text(process.name)},
-                            {"pid", text(process.pid)},
-                            {"rate", text(process.rate)}});
+    rows.append(QVariantMap{{"id", qtText(process.id)},
+                            {"name", qtText(process.name)},
+                            {"pid", qtText(process.pid)},
+                            {"rate", qtText(process.rate)}});
   }
-  if (card.fresh == fresh_ && text(card.read) == read_ && text(card.write) == write_ &&
-      rows == processes_ && text(card.coverage) == coverage_) {
+  if (card.fresh == fresh_ && qtText(card.read) == read_ && qtText(card.write) == write_ &&
+      rows == processes_ && qtText(card.coverage) == coverage_) {
     return;
   }
   fresh_ = card.fresh;
-  read_ = text(card.read);
-  write_ = text(card.write);
+  read_ = qtText(card.read);
+  write_ = qtText(card.write);
   processes_ = rows;
-  coverage_ = text(card.coverage);
+  coverage_ = qtText(card.coverage);
   Q_EMIT activityChanged();
 }
 

@@ -7,6 +7,7 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"
@@ -24,10 +25,6 @@ MonitorNetworkPaneModel::Source sharedNetworkSource() {
           .defaults = &UserDefaults::standard(),
           .echoAvailable = PublicAddressServices::configured().isAvailable(),
           .clearIPHistory = [&monitor] { monitor.clearIPHistory(); }};
-}
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
 }
 
 const char* const metricKeys[] = {"download", "upload", "signal", "linkSpeed"};
@@ -79,31 +76,31 @@ void MonitorNetworkPaneModel::refresh() {
 void MonitorNetworkPaneModel::refreshTraffic() {
   const NetworkOverview& network = snapshot_.networkOverview;
   const MonitorNetworkTexts::Overview overview = MonitorNetworkTexts::overview(network);
-  mediaLabel_ = text(network.details.mediaLabel);
+  mediaLabel_ = qtText(network.details.mediaLabel);
   ringProgress_ = overview.ringProgress;
-  ringCenter_ = text(overview.ringCenter);
+  ringCenter_ = qtText(overview.ringCenter);
   metrics_.clear();
   for (std::size_t index = 0; index < overview.metrics.size(); ++index) {
     const MonitorNetworkTexts::Metric& metric = overview.metrics[index];
     metrics_.append(QVariantMap{{"key", metricKeys[index]},
-                                {"title", text(metric.title)},
-                                {"value", text(metric.value)},
+                                {"title", qtText(metric.title)},
+                                {"value", qtText(metric.value)},
                                 {"progress", metric.progress},
                                 {"showBar", metric.showBar}});
   }
-  headline_ = text(MonitorNetworkTexts::headline(network));
-  sampleCountText_ = text(MonitorNetworkTexts::sampleCountText(network));
+  headline_ = qtText(MonitorNetworkTexts::headline(network));
+  sampleCountText_ = qtText(MonitorNetworkTexts::sampleCountText(network));
   downSeries_.clear();
   upSeries_.clear();
   for (const NetworkTrafficSample& sample : network.history) {
     downSeries_.append(sample.downBytesPerSec);
     upSeries_.append(sample.upBytesPerSec);
   }
-  linkKind_ = text(MonitorNetworkTexts::localizedLinkKind(network.details.linkKind));
+  linkKind_ = qtText(MonitorNetworkTexts::localizedLinkKind(network.details.linkKind));
   const bool lookupOn = MonitorNetworkTexts::publicIPLookupOn(defaults_, echoAvailable_);
   detailRows_.clear();
   for (const MonitorNetworkTexts::Row& row : MonitorNetworkTexts::detailRows(network, lookupOn)) {
-    detailRows_.append(QVariantMap{{"label", text(row.label)}, {"value", text(row.value)}});
+    detailRows_.append(QVariantMap{{"label", qtText(row.label)}, {"value", qtText(row.value)}});
   }
 }
 
@@ -114,24 +111,24 @@ void MonitorNetworkPaneModel::refreshHistory() {
   windowChips_.clear();
   for (const MonitorIPHistoryTexts::WindowChip& chip :
        MonitorIPHistoryTexts::windowChips(windowDays_)) {
-    windowChips_.append(
-        QVariantMap{{"days", chip.days}, {"label", text(chip.label)}, {"selected", chip.selected}});
+    windowChips_.append(QVariantMap{
+        {"days", chip.days}, {"label", qtText(chip.label)}, {"selected", chip.selected}});
   }
   const MonitorIPHistoryTexts::CurrentExit current =
       MonitorIPHistoryTexts::currentExit(network, now);
-  currentAddress_ = text(current.address);
-  currentPlace_ = text(current.place);
-  stabilityText_ = text(current.stability);
-  emptyExitText_ = text(current.exitText);
-  emptyTitle_ = text(MonitorIPHistoryTexts::emptyHistoryTitle(windowDays_));
+  currentAddress_ = qtText(current.address);
+  currentPlace_ = qtText(current.place);
+  stabilityText_ = qtText(current.stability);
+  emptyExitText_ = qtText(current.exitText);
+  emptyTitle_ = qtText(MonitorIPHistoryTexts::emptyHistoryTitle(windowDays_));
   historyRows_.clear();
   for (const IPHistoryEntry& entry :
        MonitorIPHistoryTexts::windowedHistory(network, windowDays_, now)) {
     historyRows_.append(QVariantMap{
-        {"id", text(entry.id.uuidString())},
-        {"time", text(Formatter::shared().dayTime(entry.date, now))},
-        {"text", text(MonitorIPHistoryTexts::historyText(entry))},
-        {"subtitle", text(MonitorIPHistoryTexts::historySubtitle(entry).value_or(""))}});
+        {"id", qtText(entry.id.uuidString())},
+        {"time", qtText(Formatter::shared().dayTime(entry.date, now))},
+        {"text", qtText(MonitorIPHistoryTexts::historyText(entry))},
+        {"subtitle", qtText(MonitorIPHistoryTexts::historySubtitle(entry).value_or(""))}});
   }
 }
 

@@ -2,11 +2,9 @@
 
 #include <QVariantMap>
 
-namespace corvane::MonitorQmlValues {
+#include "Bridge/QtText.hpp"
 
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
+namespace corvane::MonitorQmlValues {
 
 QVariantList numbers(const std::vector<double>& values) {
   QVariantList list;
@@ -19,7 +17,7 @@ QVariantList numbers(const std::vector<double>& values) {
 QVariantList rows(const std::vector<MonitorDashboardTexts::Row>& rows) {
   QVariantList list;
   for (const MonitorDashboardTexts::Row& row : rows) {
-    list.append(QVariantMap{{"label", text(row.label)}, {"value", text(row.value)}});
+    list.append(QVariantMap{{"label", qtText(row.label)}, {"value", qtText(row.value)}});
   }
   return list;
 }
@@ -28,9 +26,9 @@ QVariantList processes(const std::vector<MonitorDashboardTexts::ProcessRow>& row
   QVariantList list;
   for (const MonitorDashboardTexts::ProcessRow& row : rows) {
     list.append(QVariantMap{{"pid", row.pid},
-                            {"name", text(row.name)},
-                            {"detail", text(row.detail)},
-                            {"value", text(row.value)}});
+                            {"name", qtText(row.name)},
+                            {"detail", qtText(row.detail)},
+                            {"value", qtText(row.value)}});
   }
   return list;
 }

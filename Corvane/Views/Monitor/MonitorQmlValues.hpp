@@ -11,7 +11,6 @@
 
 namespace corvane::MonitorQmlValues {
 
-[[nodiscard]] QString text(const std::string& value);
 [[nodiscard]] QVariantList numbers(const std::vector<double>& values);
 // [{label, value}].
 [[nodiscard]] QVariantList rows(const std::vector<MonitorDashboardTexts::Row>& rows);

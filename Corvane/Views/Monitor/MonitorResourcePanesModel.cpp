@@ -4,6 +4,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Views/Cleanup/FileManagerReveal.hpp"
 #include "Views/Monitor/MonitorDiskPaneTexts.hpp"
@@ -17,7 +18,6 @@ namespace {
 using MonitorQmlValues::numbers;
 using MonitorQmlValues::processes;
 using MonitorQmlValues::rows;
-using MonitorQmlValues::text;
 
 MonitorResourcePanesModel::Source sharedPanesSource() {
   MonitorService& monitor = MonitorService::shared();
@@ -32,17 +32,17 @@ MonitorResourcePanesModel::Source sharedPanesSource() {
 }
 
 QString tint(MonitorTint value) {
-  return text(std::string(rawValue(value)));
+  return qtText(std::string(rawValue(value)));
 }
 
 QVariantMap cpuValues(const MonitorPaneTexts::CPUPane& pane) {
   QVariantList cores;
   for (const MonitorPaneTexts::CoreCell& cell : pane.cores) {
     cores.append(QVariantMap{
-        {"label", text(cell.label)}, {"value", text(cell.value)}, {"fraction", cell.fraction}});
+        {"label", qtText(cell.label)}, {"value", qtText(cell.value)}, {"fraction", cell.fraction}});
   }
   return {{"ringFraction", pane.ringFraction},
-          {"usage", text(pane.usage)},
+          {"usage", qtText(pane.usage)},
           {"split", rows(pane.split)},
           {"trend", numbers(pane.trend)},
           {"cores", cores},
@@ -50,8 +50,8 @@ QVariantMap cpuValues(const MonitorPaneTexts::CPUPane& pane) {
 }
 
 QVariantMap ramValues(const MonitorPaneTexts::RAMPane& pane) {
-  return {{"ringFraction", pane.ringFraction},     {"usedPercent", text(pane.usedPercent)},
-          {"pressure", text(pane.pressure)},       {"pressureTint", tint(pane.pressureTint)},
+  return {{"ringFraction", pane.ringFraction},     {"usedPercent", qtText(pane.usedPercent)},
+          {"pressure", qtText(pane.pressure)},     {"pressureTint", tint(pane.pressureTint)},
           {"breakdown", rows(pane.breakdown)},     {"trend", numbers(pane.trend)},
           {"processes", processes(pane.processes)}};
 }
@@ -59,13 +59,13 @@ QVariantMap ramValues(const MonitorPaneTexts::RAMPane& pane) {
 QVariantMap gpuValues(const MonitorPaneTexts::GPUPane& pane) {
   QVariantList others;
   for (const MonitorPaneTexts::GPUCard& card : pane.others) {
-    others.append(
-        QVariantMap{{"id", text(card.id)}, {"model", text(card.model)}, {"rows", rows(card.rows)}});
+    others.append(QVariantMap{
+        {"id", qtText(card.id)}, {"model", qtText(card.model)}, {"rows", rows(card.rows)}});
   }
   return {{"empty", pane.empty},
-          {"title", text(pane.title)},
+          {"title", qtText(pane.title)},
           {"ringFraction", pane.ringFraction},
-          {"utilization", text(pane.utilization)},
+          {"utilization", qtText(pane.utilization)},
           {"details", rows(pane.details)},
           {"trend", numbers(pane.trend)},
           {"others", others}};
@@ -75,15 +75,15 @@ QVariantList volumeValues(const std::vector<DiskVolume>& volumes) {
   QVariantList cards;
   for (const DiskVolume& volume : volumes) {
     const MonitorDiskPaneTexts::VolumeCard card = MonitorDiskPaneTexts::volumeCard(volume);
-    cards.append(QVariantMap{{"id", text(card.id)},
-                             {"name", text(card.name)},
-                             {"path", text(card.path)},
+    cards.append(QVariantMap{{"id", qtText(card.id)},
+                             {"name", qtText(card.name)},
+                             {"path", qtText(card.path)},
                              {"isVirtual", card.isVirtual},
-                             {"symbol", text(card.symbol)},
+                             {"symbol", qtText(card.symbol)},
                              {"iconTint", tint(card.iconTint)},
-                             {"kind", text(card.kind)},
+                             {"kind", qtText(card.kind)},
                              {"removable", card.removable},
-                             {"percent", text(card.percent)},
+                             {"percent", qtText(card.percent)},
                              {"fraction", card.fraction},
                              {"barTint", tint(card.barTint)},
                              {"rows", rows(card.rows)}});
@@ -96,19 +96,19 @@ QVariantMap sensorValues(const MonitorSensorPaneTexts::SensorsPane& pane) {
   for (const MonitorSensorPaneTexts::SensorGroup& group : pane.groups) {
     QVariantList lines;
     for (const MonitorSensorPaneTexts::SensorRow& row : group.rows) {
-      lines.append(QVariantMap{{"key", text(row.key)},
-                               {"name", text(row.name)},
-                               {"detail", text(row.detail)},
-                               {"value", text(row.value)},
+      lines.append(QVariantMap{{"key", qtText(row.key)},
+                               {"name", qtText(row.name)},
+                               {"detail", qtText(row.detail)},
+                               {"value", qtText(row.value)},
                                {"tint", tint(row.tint)},
                                {"separator", row.separator}});
     }
-    groups.append(
-        QVariantMap{{"title", text(group.title)}, {"count", text(group.count)}, {"rows", lines}});
+    groups.append(QVariantMap{
+        {"title", qtText(group.title)}, {"count", qtText(group.count)}, {"rows", lines}});
   }
   return {{"groups", groups},
-          {"emptyTitle", text(pane.emptyTitle)},
-          {"emptyBody", text(pane.emptyBody)}};
+          {"emptyTitle", qtText(pane.emptyTitle)},
+          {"emptyBody", qtText(pane.emptyBody)}};
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t manifestReadLimit = 4 * 1024 * 1024;
-
 Unexpected<PetPackFailure> refuse(PetPackError error) {
   return Unexpected<PetPackFailure>(error);
 }
@@ -123,7 +121,7 @@ PetPackOutcome<Chosen> choose(const std::string& zipPath, const std::string& ext
   if (!manifestPath) {
     return refuse(PetPackError::invalidManifest);
   }
-  const auto text = FileSystem::readRegularFile(*manifestPath, manifestReadLimit);
+  const auto text = FileSystem::readRegularFile(*manifestPath, PetPackManifest::readLimit);
   auto manifest = text ? PetPackManifest::decode(*text) : std::nullopt;
   if (!manifest) {
     return refuse(PetPackError::invalidManifest);

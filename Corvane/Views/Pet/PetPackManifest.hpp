@@ -3,6 +3,7 @@
 // be integral.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -41,6 +42,9 @@ struct PetPackManifest {
   [[nodiscard]] static std::map<std::string, std::int64_t> defaultMoodFrames();
 
   // Nothing when `json` is no object of this form.
+  // Far more than any manifest needs; a larger "pet.json" is no manifest.
+  static constexpr std::size_t readLimit = 4 * 1024 * 1024;
+
   [[nodiscard]] static std::optional<PetPackManifest> decode(std::string_view json);
   // Every present field under its key, sorted by key, indented.
   [[nodiscard]] std::string encoded() const;

@@ -16,9 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than any manifest needs; a larger "pet.json" is no manifest.
-constexpr std::size_t manifestReadLimit = 4 * 1024 * 1024;
-
 PlatformError fileError(int code, std::string_view path) {
   return PlatformError{std::string(PlatformError::fileDomain), code, std::string(path), nullptr};
 }
@@ -34,7 +31,7 @@ PlatformError asPlatformError(const UninstallFileBoundary::Failure& failure) {
 }
 
 std::optional<PetPack> listedPack(const std::string& folder) {
-  const auto text = FileSystem::readRegularFile(folder + "/pet.json", manifestReadLimit);
+  const auto text = FileSystem::readRegularFile(folder + "/pet.json", PetPackManifest::readLimit);
   if (!text) {
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "AI/AIClient.hpp"
+#include "Bridge/QtText.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
 #include "Identity/ShellNotifications.hpp"
 #include "Localization/L10n.hpp"
@@ -29,10 +30,6 @@ QVariantList toVariant(const std::vector<PogwellTexts::MenuEntry>& entries) {
                             {"symbol", entry.checked ? "checkmark" : ""}});
   }
   return list;
-}
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
 }  // namespace
@@ -347,7 +344,7 @@ QVariantMap PogwellOverlayModel::texts() const {
   using PogwellTexts::Literal;
   const AppLanguage language = environment_.language();
   const auto literal = [language](Literal which) {
-    return text(PogwellTexts::literal(which, language));
+    return qtText(PogwellTexts::literal(which, language));
   };
   return {{"openChat", literal(Literal::openChat)},
           {"resetPosition", literal(Literal::resetPosition)},
@@ -356,7 +353,8 @@ QVariantMap PogwellOverlayModel::texts() const {
 }
 
 QString PogwellOverlayModel::intensityLabel() const {
-  return text(PogwellTexts::intensityShort(chat_->session().intensity(), environment_.language()));
+  return qtText(
+      PogwellTexts::intensityShort(chat_->session().intensity(), environment_.language()));
 }
 
 QVariantList PogwellOverlayModel::panelMenu() const {
@@ -386,9 +384,9 @@ QVariantList PogwellOverlayModel::petMenu() const {
   using PogwellTexts::Literal;
   const AppLanguage language = environment_.language();
   return {QVariantMap{{"item", "open"},
-                      {"title", text(PogwellTexts::literal(Literal::openChat, language))}},
+                      {"title", qtText(PogwellTexts::literal(Literal::openChat, language))}},
           QVariantMap{{"item", "reset"},
-                      {"title", text(PogwellTexts::literal(Literal::resetPosition, language))}},
+                      {"title", qtText(PogwellTexts::literal(Literal::resetPosition, language))}},
           QVariantMap{{"item", "settings"},
                       {"title", QString::fromStdString(L10n::string("pet.open_settings"))}}};
 }
@@ -399,7 +397,7 @@ QVariantMap PogwellOverlayModel::bubbleText(qreal measuredWidth) const {
 }
 
 QString PogwellOverlayModel::popupKind(bool open, bool pill, bool hasBanterLine) {
-  return text(rawValue(PogwellOverlayRules::popup(open, pill, hasBanterLine)));
+  return qtText(rawValue(PogwellOverlayRules::popup(open, pill, hasBanterLine)));
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Pet/PetPackStore.hpp"
 #include "Views/Pet/PetPackStoreObject.hpp"
@@ -24,10 +25,6 @@ struct SkinTexts {
 constexpr std::array skinTexts = {
     SkinTexts{PetSkin::knight, textKey("pet.skin.knight"), textKey("pet.skin.knight.sub")},
 };
-
-QString text(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
 
 QString format(std::string_view key, const QString& argument) {
   return QString::fromStdString(L10n::format(key, {argument.toStdString()}));
@@ -67,8 +64,8 @@ void PetSettingsModel::refresh() {
   for (const SkinTexts& entry : skinTexts) {
     skins.append(
         QVariantMap{{QStringLiteral("skin"), QString::fromUtf8(rawValue(entry.skin).data())},
-                    {QStringLiteral("name"), text(entry.name)},
-                    {QStringLiteral("subtitle"), text(entry.subtitle)}});
+                    {QStringLiteral("name"), localizedText(entry.name)},
+                    {QStringLiteral("subtitle"), localizedText(entry.subtitle)}});
   }
   QVariantList packs;
   for (const PetPack& pack : environment_.store->packs()) {
@@ -139,10 +136,10 @@ void PetSettingsModel::importPetPack() {
     return;
   }
   picking_ = true;
-  PetArchivePickRequest request{text(textKey("settings.import_pet_panel")),
+  PetArchivePickRequest request{localizedText(textKey("settings.import_pet_panel")),
                                 environment_.downloadsFolder,
-                                {text(textKey("settings.import_pet_filter_zip")),
-                                 text(textKey("settings.import_pet_filter_all"))}};
+                                {localizedText(textKey("settings.import_pet_filter_zip")),
+                                 localizedText(textKey("settings.import_pet_filter_all"))}};
   environment_.pickArchive(request, [self = QPointer(this)](const QString& chosen) {
     if (!self) {
       return;
@@ -155,7 +152,7 @@ void PetSettingsModel::importPetPack() {
 }
 
 void PetSettingsModel::startImport(const QString& path) {
-  setHint(text(textKey("settings.pet_importing")));
+  setHint(localizedText(textKey("settings.pet_importing")));
   importing_ = true;
   Q_EMIT importingChanged();
   importer_->importZip(QUrl::fromLocalFile(path));
@@ -178,10 +175,10 @@ void PetSettingsModel::importFinished(bool succeeded, bool cancelled, const QStr
     }
     setHint(format(textKey("settings.pet_imported"), name));
   } else if (cancelled) {
-    setHint(text(textKey("settings.pet_import_cancelled")));
+    setHint(localizedText(textKey("settings.pet_import_cancelled")));
   } else {
     setHint(format(textKey("settings.pet_import_fail"),
-                   errorKey.isEmpty() ? errorText : text(errorKey.toStdString())));
+                   errorKey.isEmpty() ? errorText : localizedText(errorKey.toStdString())));
   }
   importing_ = false;
   Q_EMIT importingChanged();

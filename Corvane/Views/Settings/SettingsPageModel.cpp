@@ -4,6 +4,7 @@
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
 
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Settings/SettingsGeneralRules.hpp"
 
@@ -12,12 +13,8 @@ namespace {
 
 namespace Rules = SettingsGeneralRules;
 
-QString text(std::string_view key) {
-  return QString::fromStdString(L10n::string(key));
-}
-
 QString approvalText() {
-  return text(textKey("settings.launch_needs_approval"));
+  return localizedText(textKey("settings.launch_needs_approval"));
 }
 
 }  // namespace
@@ -106,7 +103,7 @@ void SettingsPageModel::requestLaunchAtLogin(bool enabled) {
     launchAtLoginHint_.clear();
   } else {
     launchAtLoginHint_ = result.error ? QString::fromStdString(*result.error)
-                                      : text(textKey("settings.launch_failed"));
+                                      : localizedText(textKey("settings.launch_failed"));
   }
   if (result.status == LaunchAtLoginStatus::requiresApproval) {
     launchAtLoginHint_ = approvalText();

@@ -4,6 +4,7 @@
 
 #include <PlatformKit/ByteCountFormatter.hpp>
 
+#include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
@@ -11,10 +12,6 @@
 
 namespace corvane {
 namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 std::string bytesText(std::uint64_t bytes) {
   return Format::bytes(static_cast<double>(bytes));
@@ -32,11 +29,11 @@ bool isSystemdUnit(const CliLaunchAgentInfo& agent) {
 }  // namespace
 
 QString CliUninstallSheetModel::title() const {
-  return text(L10n::format("cli.uninstall.title", {tool_.displayName}));
+  return qtText(L10n::format("cli.uninstall.title", {tool_.displayName}));
 }
 
 QString CliUninstallSheetModel::sourceLine() const {
-  return text(localizedTitle(tool_.channel) + " · " + tool_.packageId);
+  return qtText(localizedTitle(tool_.channel) + " · " + tool_.packageId);
 }
 
 QString CliUninstallSheetModel::agentLabels() const {
@@ -44,25 +41,25 @@ QString CliUninstallSheetModel::agentLabels() const {
   for (const CliLaunchAgentInfo& agent : tool_.agents) {
     joined += (joined.empty() ? "" : ", ") + agent.label;
   }
-  return text(joined);
+  return qtText(joined);
 }
 
 QString CliUninstallSheetModel::programRow() const {
-  return text(L10n::format("cli.uninstall.program_row", {localizedTitle(tool_.channel)}));
+  return qtText(L10n::format("cli.uninstall.program_row", {localizedTitle(tool_.channel)}));
 }
 
 QString CliUninstallSheetModel::programSize() const {
-  return text(L10n::format("cli.uninstall.program_size", {tool_.formattedProgramSize()}));
+  return qtText(L10n::format("cli.uninstall.program_size", {tool_.formattedProgramSize()}));
 }
 
 QString CliUninstallSheetModel::commandPreview() const {
   switch (tool_.channel) {
     case CliToolChannel::npm:
-      return text("npm uninstall -g " + tool_.packageId);
+      return qtText("npm uninstall -g " + tool_.packageId);
     case CliToolChannel::brew:
-      return text("brew uninstall " + tool_.packageId);
+      return qtText("brew uninstall " + tool_.packageId);
     case CliToolChannel::uv:
-      return text("uv tool uninstall " + tool_.packageId);
+      return qtText("uv tool uninstall " + tool_.packageId);
     case CliToolChannel::manual:
     case CliToolChannel::unknown:
       break;
@@ -72,7 +69,7 @@ QString CliUninstallSheetModel::commandPreview() const {
     for (const std::string& path : tool_.programPaths) {
       names += (names.empty() ? "" : ", ") + lastComponent(path);
     }
-    return text("trash " + names);
+    return qtText("trash " + names);
   }
   if (tool_.agents.empty()) {
     return QStringLiteral("\u2014");
@@ -86,9 +83,9 @@ QVariantList CliUninstallSheetModel::dataRows() const {
   QVariantList rows;
   for (const CliDataDir& dir : tool_.dataDirs) {
     rows.append(QVariantMap{
-        {QStringLiteral("path"), text(dir.path)},
-        {QStringLiteral("size"),
-         text(ByteCountFormatter::clampedString(dir.bytes, ByteCountFormatter::CountStyle::file))},
+        {QStringLiteral("path"), qtText(dir.path)},
+        {QStringLiteral("size"), qtText(ByteCountFormatter::clampedString(
+                                     dir.bytes, ByteCountFormatter::CountStyle::file))},
         {QStringLiteral("checked"), selectedData_.contains(dir.path)},
     });
   }
@@ -96,7 +93,7 @@ QVariantList CliUninstallSheetModel::dataRows() const {
 }
 
 QString CliUninstallSheetModel::selectedLine() const {
-  return text(L10n::format("cli.uninstall.selected_line", {bytesText(selectedBytes())}));
+  return qtText(L10n::format("cli.uninstall.selected_line", {bytesText(selectedBytes())}));
 }
 
 KeyedText CliUninstallSheetModel::confirmTitleText() const {
@@ -111,21 +108,21 @@ KeyedText CliUninstallSheetModel::confirmMessageText() const {
 }
 
 QString CliUninstallSheetModel::confirmTitle() const {
-  return text(confirmTitleText().text());
+  return qtText(confirmTitleText().text());
 }
 
 QString CliUninstallSheetModel::confirmMessage() const {
-  return text(confirmMessageText().text());
+  return qtText(confirmMessageText().text());
 }
 
 QString CliUninstallSheetModel::outcomeTitle() const {
   switch (outcome()) {
     case Succeeded:
-      return text(L10n::string("cli.uninstall.done_ok"));
+      return qtText(L10n::string("cli.uninstall.done_ok"));
     case Partial:
-      return text(L10n::string("cli.uninstall.done_partial"));
+      return qtText(L10n::string("cli.uninstall.done_partial"));
     case Failed:
-      return text(L10n::string("cli.uninstall.done_fail"));
+      return qtText(L10n::string("cli.uninstall.done_fail"));
   }
   return {};
 }
@@ -134,7 +131,7 @@ QString CliUninstallSheetModel::summary() const {
   if (!result_) {
     return {};
   }
-  return text(
+  return qtText(
       L10n::format("cli.uninstall.done_summary_split",
                    {result_->agentsStopped,
                     L10n::string(result_->programUninstalled ? "common.yes" : "common.no"),

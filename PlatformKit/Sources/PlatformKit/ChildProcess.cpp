@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <PlatformKit/ChildProcess.hpp>
+#include <PlatformKit/Detail/ExecArrays.hpp>
 #include <PlatformKit/ProcessDescriptor.hpp>
 
 namespace corvane {
@@ -75,32 +76,14 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions_;
 };
 
-std::vector<char*> terminatedList(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  list.reserve(texts.size() + 1);
-  for (std::string& text : texts) {
-    list.push_back(text.data());
-  }
-  list.push_back(nullptr);
-  return list;
-}
-
 int spawnOnce(const ChildProcess::Request& request, bool newProcessGroup, pid_t& pid) {
   SpawnSetup setup;
   if (const int error = setup.configure(request, newProcessGroup)) {
     return error;
   }
-  std::vector<std::string> arguments = request.command;
-  const std::vector<char*> argv = terminatedList(arguments);
-  std::vector<std::string> variables;
-  if (request.environment) {
-    for (const auto& [name, value] : *request.environment) {
-      variables.push_back(name + "=" + value);
-    }
-  }
-  const std::vector<char*> envp = terminatedList(variables);
-  return ::posix_spawn(&pid, argv.front(), setup.actions(), setup.attributes(), argv.data(),
-                       request.environment ? envp.data() : environ);
+  Detail::ExecArrays arrays(request);
+  return ::posix_spawn(&pid, arrays.path(), setup.actions(), setup.attributes(), arrays.arguments(),
+                       arrays.environment());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <PlatformKit/ChildProcess.hpp>
 #include <PlatformKit/Detail/DescendantSupervisor.hpp>
+#include <PlatformKit/Detail/ExecArrays.hpp>
 
 namespace corvane {
 namespace {
@@ -20,16 +21,6 @@ using Record = Detail::DescendantSupervisor::Record;
 // longer, then reaped in the background.
 constexpr auto supervisorWait = std::chrono::milliseconds(3500);
 constexpr auto supervisorPoll = std::chrono::milliseconds(2);
-
-std::vector<char*> terminatedList(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  list.reserve(texts.size() + 1);
-  for (std::string& text : texts) {
-    list.push_back(text.data());
-  }
-  list.push_back(nullptr);
-  return list;
-}
 
 // Reads one whole record, waiting for it; false at the pipe's end.
 bool readRecord(int descriptor, Record& record) {
@@ -56,15 +47,7 @@ void reapInTheBackground(pid_t pid) {
 
 Expected<ChildProcess, int> ChildProcess::spawnSupervised(const Request& request) {
   // Everything the supervisor touches is made before the fork.
-  std::vector<std::string> arguments = request.command;
-  const std::vector<char*> argv = terminatedList(arguments);
-  std::vector<std::string> variables;
-  if (request.environment) {
-    for (const auto& [name, value] : *request.environment) {
-      variables.push_back(name + "=" + value);
-    }
-  }
-  const std::vector<char*> envp = terminatedList(variables);
+  Detail::ExecArrays arrays(request);
   int control[2] = {-1, -1};
   int status[2] = {-1, -1};
   if (::pipe2(control, O_CLOEXEC) != 0) {
@@ -78,9 +61,9 @@ Expected<ChildProcess, int> ChildProcess::spawnSupervised(const Request& request
   UniqueFd statusRead(status[0]);
   UniqueFd statusWrite(status[1]);
   const Detail::DescendantSupervisor::Launch launch{
-      .path = argv.front(),
-      .arguments = argv.data(),
-      .environment = request.environment ? envp.data() : environ,
+      .path = arrays.path(),
+      .arguments = arrays.arguments(),
+      .environment = arrays.environment(),
       .currentDirectory = request.currentDirectory ? request.currentDirectory->c_str() : nullptr,
       .outputDescriptor = request.outputDescriptor,
       .errorDescriptor = request.errorDescriptor,

@@ -18,15 +18,15 @@ namespace {
 using testing::TemporaryDirectory;
 using Refusal = BrowserCleanupGuard::Refusal;
 
-constexpr auto idle = BrowserCleanupActivity::idle;
-constexpr auto inUse = BrowserCleanupActivity::inUse;
-constexpr auto unknown = BrowserCleanupActivity::unknown;
+constexpr auto browserIdle = BrowserCleanupActivity::idle;
+constexpr auto browserInUse = BrowserCleanupActivity::inUse;
+constexpr auto browserUnknown = BrowserCleanupActivity::unknown;
 
 // Probes that answer from scripts and record the order of the questions.
-struct ScriptedProbes {
+struct ScriptedBrowserProbes {
   // Successive answers per brand; the last one repeats. A brand not listed is idle.
   std::map<BrowserBrand, std::vector<BrowserCleanupActivity>> brands;
-  BrowserCleanupActivity openFiles = idle;
+  BrowserCleanupActivity openFiles = browserIdle;
   std::vector<std::string> questions;
 
   BrowserCleanupGuard guard() {
@@ -35,7 +35,7 @@ struct ScriptedProbes {
           questions.emplace_back(rawValue(brand));
           auto& answers = brands[brand];
           if (answers.empty()) {
-            return idle;
+            return browserIdle;
           }
           const BrowserCleanupActivity answer = answers.front();
           if (answers.size() > 1) {
@@ -122,8 +122,8 @@ TEST_F(BrowserCleanupGuardTests, LinuxFoldersCountInTheHomeAndInTheUsersXdgFolde
 
   // A guard that knows the user's folders holds a running Chrome's data back there too; another
   // home is judged by its defaults.
-  ScriptedProbes probes;
-  probes.brands[BrowserBrand::chrome] = {inUse};
+  ScriptedBrowserProbes probes;
+  probes.brands[BrowserBrand::chrome] = {browserInUse};
   const BrowserCleanupGuard guard = probes.guard().withUserFolders(folders);
   EXPECT_EQ(guard.blockingReason(xdgChrome, home), Refusal::running(BrowserBrand::chrome));
   EXPECT_EQ(guard.blockingReason(xdgChrome, root / "other"), std::nullopt);
@@ -136,11 +136,11 @@ TEST_F(BrowserCleanupGuardTests, AScriptCacheIsRefusedBeforeAnythingElse) {
         root / "elsewhere/SERVICE WORKER/scriptcache",
         root / "elsewhere/Service Worker/ScriptCache/index-dir/the-real-index",
         chromeProfile + "/Service Worker/ScriptCache/./"}) {
-    ScriptedProbes probes;
+    ScriptedBrowserProbes probes;
     EXPECT_EQ(probes.guard().blockingReason(path, home), std::string(Refusal::scriptCache)) << path;
     EXPECT_TRUE(probes.questions.empty()) << path;
   }
-  ScriptedProbes probes;
+  ScriptedBrowserProbes probes;
   EXPECT_EQ(probes.guard().blockingReason(root / "elsewhere/Service Worker/ScriptCacheX", home),
             std::nullopt);
   EXPECT_TRUE(probes.questions.empty()) << "outside every browser's data no probe runs";
@@ -156,41 +156,45 @@ TEST_F(BrowserCleanupGuardTests, BrowsersAreAskedBeforeAndAfterTheOpenFiles) {
     std::vector<std::string> questions;
   };
   for (const Case& test : std::vector<Case>{
-           {history, {}, idle, std::nullopt, {"chrome", "open " + history, "chrome"}},
+           {history, {}, browserIdle, std::nullopt, {"chrome", "open " + history, "chrome"}},
            {history,
-            {{BrowserBrand::chrome, {inUse}}},
-            idle,
+            {{BrowserBrand::chrome, {browserInUse}}},
+            browserIdle,
             Refusal::running(BrowserBrand::chrome),
             {"chrome"}},
            {history,
-            {{BrowserBrand::chrome, {unknown}}},
-            idle,
+            {{BrowserBrand::chrome, {browserUnknown}}},
+            browserIdle,
             Refusal::runningUnknown(BrowserBrand::chrome),
             {"chrome"}},
-           {history, {}, inUse, std::string(Refusal::openFiles), {"chrome", "open " + history}},
            {history,
             {},
-            unknown,
+            browserInUse,
+            std::string(Refusal::openFiles),
+            {"chrome", "open " + history}},
+           {history,
+            {},
+            browserUnknown,
             std::string(Refusal::openFilesUnknown),
             {"chrome", "open " + history}},
            // Started while the open files were being probed.
            {history,
-            {{BrowserBrand::chrome, {idle, inUse}}},
-            idle,
+            {{BrowserBrand::chrome, {browserIdle, browserInUse}}},
+            browserIdle,
             Refusal::running(BrowserBrand::chrome),
             {"chrome", "open " + history, "chrome"}},
            {home,
-            {{BrowserBrand::chrome, {inUse}}},
-            idle,
+            {{BrowserBrand::chrome, {browserInUse}}},
+            browserIdle,
             Refusal::running(BrowserBrand::chrome),
             {"safari", "chrome"}},
            {home,
-            {{BrowserBrand::safari, {unknown}}, {BrowserBrand::chrome, {inUse}}},
-            idle,
+            {{BrowserBrand::safari, {browserUnknown}}, {BrowserBrand::chrome, {browserInUse}}},
+            browserIdle,
             Refusal::runningUnknown(BrowserBrand::safari),
             {"safari"}},
        }) {
-    ScriptedProbes probes;
+    ScriptedBrowserProbes probes;
     probes.brands = test.brands;
     probes.openFiles = test.openFiles;
     EXPECT_EQ(probes.guard().blockingReason(test.path, home), test.expected) << test.path;
@@ -224,8 +228,8 @@ TEST_F(BrowserCleanupGuardTests, OneCapturedSnapshotServesAWholeScanOfBothGuards
   const AIToolCleanupGuard tools = AIToolCleanupGuard::withCapturedProcessSnapshot(snapshot);
 
   for (int index = 0; index < 3; ++index) {
-    EXPECT_EQ(browsers.processState()(BrowserBrand::edge), inUse);
-    EXPECT_EQ(browsers.processState()(BrowserBrand::chrome), idle);
+    EXPECT_EQ(browsers.processState()(BrowserBrand::edge), browserInUse);
+    EXPECT_EQ(browsers.processState()(BrowserBrand::chrome), browserIdle);
     EXPECT_EQ(browsers.blockingReason(home + "/Library/Caches/Microsoft Edge", home),
               Refusal::running(BrowserBrand::edge));
     for (const AITool tool : allCases<AITool>()) {
@@ -267,7 +271,7 @@ TEST_F(BrowserCleanupGuardTests, ARunningChromeFromAnApplicationBundleIsRecognis
   ASSERT_TRUE(chrome.has_value());
 
   const BrowserCleanupGuard guard = BrowserCleanupGuard::live(patientProbeSettings());
-  EXPECT_EQ(guard.processState()(BrowserBrand::chrome), inUse);
+  EXPECT_EQ(guard.processState()(BrowserBrand::chrome), browserInUse);
   EXPECT_EQ(guard.blockingReason(chromeProfile + "/Cache", home),
             Refusal::running(BrowserBrand::chrome));
   EXPECT_EQ(guard.blockingReason(root / "Applications", home), std::nullopt)
@@ -297,17 +301,18 @@ TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBro
     BrowserCleanupActivity expected;
   };
   for (const Case& test : std::vector<Case>{
-           {profiles + "/w0rk.default-esr/lock", running, BrowserBrand::firefox, inUse},
-           {profiles + "/w0rk.default-esr/lock", gone, BrowserBrand::firefox, idle},
-           {root / "elsewhere/abs.default/lock", running, BrowserBrand::firefox, inUse},
-           {profiles + "/w0rk.default-esr/lock", "no process named", BrowserBrand::firefox, inUse},
+           {profiles + "/w0rk.default-esr/lock", running, BrowserBrand::firefox, browserInUse},
+           {profiles + "/w0rk.default-esr/lock", gone, BrowserBrand::firefox, browserIdle},
+           {root / "elsewhere/abs.default/lock", running, BrowserBrand::firefox, browserInUse},
+           {profiles + "/w0rk.default-esr/lock", "no process named", BrowserBrand::firefox,
+            browserInUse},
            {braveData + "/SingletonLock", "laptop-" + std::to_string(::getpid()),
-            BrowserBrand::brave, inUse},
+            BrowserBrand::brave, browserInUse},
            {braveData + "/SingletonLock", "laptop-" + std::to_string(0x3ffffffe),
-            BrowserBrand::brave, idle},
+            BrowserBrand::brave, browserIdle},
        }) {
     std::filesystem::create_symlink(test.target, test.link);
-    ScriptedProbes probes;
+    ScriptedBrowserProbes probes;
     const BrowserCleanupGuard guard = probes.guard().withUserFolders(folders);
     EXPECT_EQ(guard.processState()(test.brand), test.expected) << test.link << " " << test.target;
     EXPECT_EQ(BrowserCleanupGuard::live(patientProbeSettings())
@@ -317,13 +322,15 @@ TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBro
         << "live: " << test.link << " " << test.target;
     if (test.brand == BrowserBrand::firefox) {
       EXPECT_EQ(guard.blockingReason(cache, home),
-                test.expected == inUse ? std::optional(Refusal::running(BrowserBrand::firefox))
-                                       : std::nullopt);
+                test.expected == browserInUse
+                    ? std::optional(Refusal::running(BrowserBrand::firefox))
+                    : std::nullopt);
     }
     std::filesystem::remove(test.link);
   }
-  ScriptedProbes none;
-  EXPECT_EQ(none.guard().withUserFolders(folders).processState()(BrowserBrand::firefox), idle)
+  ScriptedBrowserProbes none;
+  EXPECT_EQ(none.guard().withUserFolders(folders).processState()(BrowserBrand::firefox),
+            browserIdle)
       << "no link at all";
 }
 

@@ -21,11 +21,6 @@ using testing::ScanRecord;
 using testing::sorted;
 using testing::sortedPaths;
 
-ScanRecord scanOnly(JunkScannerFixture& machine, JunkScanner& scanner, CleanupCategory category) {
-  return machine.scan(scanner, JunkScanProfile::cleanupFull,
-                      JunkScannerFixture::allBut({category}));
-}
-
 TEST(JunkScannerCategoryTests, UserCachesLeaveOtherStepsCachesAndSplitTheGoogleFolder) {
   JunkScannerFixture machine;
   const std::string caches = machine.home("Library/Caches");
@@ -95,7 +90,7 @@ TEST(JunkScannerCategoryTests, AIAppsOfferOptionalHistoriesAtAnySizeButNotEmptyL
   machine.root.makeFolder("home/.ollama/history");
   JunkScannerFixture::dataFolder(machine.home(".lmstudio/server-logs"));
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::aiApps);
+  const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::aiApps);
   const CleanupCategoryGroup* group = record.handedGroup(CleanupCategory::aiApps);
   ASSERT_NE(group, nullptr);
   std::vector<std::string> names;
@@ -123,7 +118,7 @@ TEST(JunkScannerCategoryTests, BrowserEntriesJoinTheirPathsAndNeedDataAndIdleBro
   machine.runningApplications = {{"com.google.Chrome", std::nullopt}};
 
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::browsers);
+  const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::browsers);
   const CleanupCategoryGroup* group = record.handedGroup(CleanupCategory::browsers);
   ASSERT_NE(group, nullptr);
   std::vector<std::string> titles;
@@ -160,7 +155,7 @@ class BrewStepTests : public ::testing::Test {
     environment.brewExecutables = {machine.system("/usr/local/bin/brew"), brew};
     environment.brewTimeout = timeout;
     JunkScanner scanner(std::move(environment));
-    return scanOnly(machine, scanner, CleanupCategory::brew);
+    return machine.scanOnly(scanner, CleanupCategory::brew);
   }
 
   JunkScannerFixture machine;
@@ -230,7 +225,7 @@ TEST(JunkScannerCategoryTests, SystemLogsTheUserCannotMoveAreNotOffered) {
             0);
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
     JunkScanner scanner(machine.environment());
-    const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::systemLogs);
+    const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::systemLogs);
     const std::vector<std::string> found = sortedPaths(record, CleanupCategory::systemLogs);
     if (found != std::vector<std::string>{own}) {
       return "offered " + std::to_string(found.size()) + " logs instead of the movable one";

@@ -130,6 +130,11 @@ class JunkScannerFixture {
     return record;
   }
 
+  // A full scan of `category` alone.
+  ScanRecord scanOnly(JunkScanner& scanner, CleanupCategory category) {
+    return scan(scanner, JunkScanProfile::cleanupFull, allBut({category}));
+  }
+
   // Every category but `only`.
   static std::set<CleanupCategory> allBut(std::set<CleanupCategory> only) {
     std::set<CleanupCategory> skipped;

@@ -34,24 +34,19 @@ class RunningClock final : public Clock {
   mutable std::atomic<long> reads_{0};
 };
 
-ScanRecord scanOnly(JunkScannerFixture& machine, JunkScanner& scanner, CleanupCategory category) {
-  return machine.scan(scanner, JunkScanProfile::cleanupFull,
-                      JunkScannerFixture::allBut({category}));
-}
-
 TEST(JunkScannerListingTests, ACapOfItemsMakesTheGroupPartialEvenAtTheLastEntry) {
   JunkScannerFixture machine;
   for (int index = 0; index < 100; ++index) {
     JunkScannerFixture::dataFile(machine.trash() + "/entry" + std::to_string(index), 10);
   }
   JunkScanner scanner(machine.environment());
-  const ScanRecord exact = scanOnly(machine, scanner, CleanupCategory::trash);
+  const ScanRecord exact = machine.scanOnly(scanner, CleanupCategory::trash);
   ASSERT_EQ(exact.handed.size(), 1U);
   EXPECT_EQ(exact.handed[0].items.size(), 100U);
   EXPECT_TRUE(exact.handed[0].isPartial);
 
   std::filesystem::remove(machine.trash() + "/entry0");
-  const ScanRecord below = scanOnly(machine, scanner, CleanupCategory::trash);
+  const ScanRecord below = machine.scanOnly(scanner, CleanupCategory::trash);
   EXPECT_EQ(below.handed[0].items.size(), 99U);
   EXPECT_FALSE(below.handed[0].isPartial);
 }
@@ -137,7 +132,7 @@ TEST(JunkScannerListingTests, ATrashThatIsALinkOrOpenToOthersIsHandedEmptyAndPar
     JunkScannerFixture::dataFile(machine.trash() + "/old.txt", 100);
     test.change(machine);
     JunkScanner scanner(machine.environment());
-    const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::trash);
+    const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::trash);
     const CleanupCategoryGroup* trash = record.handedGroup(CleanupCategory::trash);
     ASSERT_NE(trash, nullptr);
     EXPECT_EQ(trash->items.size(), test.isListed ? 1u : 0u);
@@ -153,7 +148,7 @@ TEST(JunkScannerListingTests, TheStepTimeLimitStopsTheListingAndMarksItPartial) 
   JunkScanner::Environment environment = machine.environment();
   environment.context.clock = std::make_shared<RunningClock>();
   JunkScanner scanner(std::move(environment));
-  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::userLogs);
+  const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::userLogs);
   ASSERT_EQ(record.handed.size(), 1U);
   EXPECT_TRUE(record.handed[0].isPartial);
   EXPECT_LT(record.handed[0].items.size(), 12U);
@@ -169,7 +164,7 @@ TEST(JunkScannerListingTests, AMeasurementOutOfBudgetGivesALowerBoundAndAPartial
   JunkScannerFixture::dataFile(machine.home("Library/Logs/Deep/top.bin"));
   JunkScannerFixture::dataFile(deep + "/bottom.bin");
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::userLogs);
+  const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::userLogs);
   ASSERT_EQ(record.handed[0].items.size(), 1U);
   EXPECT_TRUE(record.handed[0].items[0].sizeIsLowerBound);
   EXPECT_TRUE(record.handed[0].isPartial);
@@ -186,7 +181,7 @@ TEST(JunkScannerListingTests, AFolderThatCannotBeReadGivesAPartialEmptyGroup) {
   ::chmod(logs.c_str(), 0700);
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
     JunkScanner scanner(machine.environment());
-    const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::userLogs);
+    const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::userLogs);
     if (record.result.size() != 1 || !record.result[0].isPartial ||
         !record.result[0].items.empty()) {
       return "an unreadable folder did not give one partial empty group";
@@ -272,10 +267,10 @@ TEST(JunkScannerListingTests, AScanWhoseStepsAskAboutRunningToolsListsCommandLin
     return std::make_shared<CleanupProcessSnapshot>(std::move(sources));
   };
   JunkScanner scanner(std::move(environment));
-  EXPECT_EQ(scanOnly(machine, scanner, CleanupCategory::trash).handed[0].items.size(), 1U);
+  EXPECT_EQ(machine.scanOnly(scanner, CleanupCategory::trash).handed[0].items.size(), 1U);
   EXPECT_EQ(listings, 0) << "the Trash's items never ask whether a tool runs";
   // No cache item concerns a tool, yet the listing has run, once, by the end of the scan.
-  EXPECT_EQ(scanOnly(machine, scanner, CleanupCategory::userCache).handed[0].items.size(), 1U);
+  EXPECT_EQ(machine.scanOnly(scanner, CleanupCategory::userCache).handed[0].items.size(), 1U);
   EXPECT_EQ(listings, 1);
 }
 
@@ -285,7 +280,7 @@ TEST(JunkScannerListingTests, TwoEntriesThatResolveToOnePlaceAreOfferedOnce) {
   machine.root.makeFolder("home/.cache");
   machine.root.makeLink("home/.cache/pip", real);
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::userCache);
+  const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::userCache);
   ASSERT_EQ(record.handed[0].items.size(), 1U);
   EXPECT_EQ(record.handed[0].items[0].path, real) << "the listing's item comes first";
 }
@@ -304,7 +299,7 @@ TEST(JunkScannerListingTests, ALinkedEntryIsWhatItLeadsTo) {
     ASSERT_EQ(::symlink(destination.c_str(), (trash + "/" + name).c_str()), 0) << name;
   }
   JunkScanner scanner(machine.environment());
-  const ScanRecord record = scanOnly(machine, scanner, CleanupCategory::trash);
+  const ScanRecord record = machine.scanOnly(scanner, CleanupCategory::trash);
   ASSERT_EQ(record.handed.size(), 1U);
   std::map<std::string, bool> folders;
   for (const CleanableItem& item : record.handed[0].items) {

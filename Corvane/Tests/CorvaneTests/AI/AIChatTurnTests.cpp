@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <PlatformKit/Text.hpp>
+#include <TestSupport/TextOccurrences.hpp>
 
 #include "AI/AIChatViewModel.hpp"
 #include "AI/ChatUninstallLookup.hpp"
@@ -22,13 +23,7 @@ InstalledApp app(const std::string& name, std::uint64_t bytes = 1'000'000) {
                       0, false, true);
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
+using testing::occurrences;
 
 using AIFreeChatTests = AIChatFixture;
 

@@ -102,7 +102,7 @@ TEST_F(AIClientTests, APromptIsNeverSentToALocalServerOfAnotherAccount) {
   const auto foreign = testing::ForeignLoopbackServer::start("127.0.0.32", 11434);
   ASSERT_NE(foreign, nullptr);
   const AIClientError error = errorOf(chat(requestFor(localSettings("http://127.0.0.32:11434"))));
-  EXPECT_EQ(error.kind, Kind::foreignServer);
+  EXPECT_EQ(error.kind, ErrorKind::foreignServer);
   EXPECT_NE(error.errorDescription().find("Another account"), std::string::npos);
   EXPECT_TRUE(foreign->requests().empty());
 }

@@ -5,6 +5,7 @@
 
 #include <PlatformKit/Text.hpp>
 #include <PlatformKit/UserDefaults.hpp>
+#include <TestSupport/TextOccurrences.hpp>
 
 #include "AI/AIClient.hpp"
 
@@ -20,13 +21,7 @@ const std::string chineseInstruction =
     "【语言 · "
     "强制】所有用户可见文案必须用简体中文（正文、summary、title、detail）。禁止英文整段回复。";
 
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++count;
-  }
-  return count;
-}
+using testing::occurrences;
 
 void setLanguage(const char* code) {
   ASSERT_TRUE(UserDefaults::standard().set("app.language", code).hasValue());

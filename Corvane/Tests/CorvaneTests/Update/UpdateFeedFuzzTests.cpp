@@ -16,7 +16,7 @@
 namespace corvane {
 namespace {
 
-const std::string feed =
+const std::string sampleFeed =
     "<?xml version=\"1.0\"?>\n<rss version=\"2.0\" xmlns:corvane=\"" +
     std::string(Appcast::xmlNamespace) +
     "\"><channel><title>Corvane</title>"
@@ -29,14 +29,14 @@ const std::string feed =
     "<item><corvane:version>3</corvane:version><corvane:informationOnly/></item>"
     "</channel></rss>";
 
-const std::string metadata =
+const std::string sampleMetadata =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<component type=\"desktop-application\">\n"
     "  <id>zir.oruziru.rod</id>\n  <name>Corvane</name>\n  <releases>\n"
     "    <release version=\"2.0.1\" date=\"2025-01-01\"/>\n"
     "    <release version=\"1.0\" date=\"2024-01-01\"/>\n  </releases>\n</component>\n";
 
 TEST(UpdateFeedFuzzTests, MutatedFeedsGiveItemsOrNothingAndOfferOnlyNewerVersions) {
-  testing::fuzz({feed}, [](std::string_view input) {
+  testing::fuzz({sampleFeed}, [](std::string_view input) {
     const auto items = Appcast::parse(input);
     if (!items) {
       return;
@@ -49,7 +49,7 @@ TEST(UpdateFeedFuzzTests, MutatedFeedsGiveItemsOrNothingAndOfferOnlyNewerVersion
 
 TEST(UpdateFeedFuzzTests, MutatedMetadataGivesAVersionOrNothing) {
   const testing::TemporaryDirectory tree;
-  testing::fuzz({metadata}, [&](std::string_view input) {
+  testing::fuzz({sampleMetadata}, [&](std::string_view input) {
     tree.writeFile(UpdateArchiveVersion::metadataPath, input);
     if (const auto version = UpdateArchiveVersion::read(tree.path())) {
       EXPECT_FALSE(version->empty());

@@ -9,6 +9,7 @@
 
 #include "App/AppNavigator.hpp"
 #include "Bridge/ObjectThread.hpp"
+#include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Localization/L10n.hpp"
@@ -21,10 +22,6 @@ namespace corvane {
 namespace {
 
 using MonitorHistoryPresentation::seconds;
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 }  // namespace
 
@@ -102,9 +99,9 @@ QVariantMap MonitorHistoryPaneModel::event() const {
   if (shown == nullptr) {
     return {};
   }
-  return {{QStringLiteral("kind"), text(MonitorHistoryPresentation::kindText(shown->kind))},
-          {QStringLiteral("time"), text(Format::mediumTime(shown->time))},
-          {QStringLiteral("state"), text(MonitorHistoryPresentation::stateText(shown->state))}};
+  return {{QStringLiteral("kind"), qtText(MonitorHistoryPresentation::kindText(shown->kind))},
+          {QStringLiteral("time"), qtText(Format::mediumTime(shown->time))},
+          {QStringLiteral("state"), qtText(MonitorHistoryPresentation::stateText(shown->state))}};
 }
 
 bool MonitorHistoryPaneModel::eventShown() const {
@@ -135,8 +132,8 @@ QVariantMap MonitorHistoryPaneModel::stepper() const {
   const MonitorHistoryFrame* current = frame();
   const MonitorHistoryRules::Stepper step =
       MonitorHistoryRules::stepper(shown, current, state_.selectedTime);
-  QVariantMap made{{QStringLiteral("time"), text(current ? Format::mediumTime(current->time)
-                                                         : std::string(Format::missingValue))},
+  QVariantMap made{{QStringLiteral("time"), qtText(current ? Format::mediumTime(current->time)
+                                                           : std::string(Format::missingValue))},
                    {QStringLiteral("canGoBack"), step.canGoBack},
                    {QStringLiteral("canGoForward"), step.canGoForward},
                    {QStringLiteral("canGoLatest"), step.canGoLatest},
@@ -144,8 +141,8 @@ QVariantMap MonitorHistoryPaneModel::stepper() const {
                    {QStringLiteral("counter"), QString()}};
   if (step.index) {
     made[QStringLiteral("counter")] =
-        text(L10n::format("history.sample_counter", {static_cast<std::int64_t>(*step.index + 1),
-                                                     static_cast<std::int64_t>(shown.size())}));
+        qtText(L10n::format("history.sample_counter", {static_cast<std::int64_t>(*step.index + 1),
+                                                       static_cast<std::int64_t>(shown.size())}));
   }
   return made;
 }
@@ -162,8 +159,8 @@ QVariantList MonitorHistoryPaneModel::actionCards() const {
 }
 
 QString MonitorHistoryPaneModel::exitBody() const {
-  return text(L10n::format("history.exit_body",
-                           {state_.exitTarget ? state_.exitTarget->ownerName : std::string()}));
+  return qtText(L10n::format("history.exit_body",
+                             {state_.exitTarget ? state_.exitTarget->ownerName : std::string()}));
 }
 
 void MonitorHistoryPaneModel::setRecording(bool enabled) {
@@ -340,7 +337,7 @@ void MonitorHistoryPaneModel::reveal(int row) {
 
 QString MonitorHistoryPaneModel::copyPIDText(int row) const {
   const MonitoredProcessIdentity* identity = rowIdentity(row);
-  return identity ? text(MonitorProcessMenu::copyPIDText(identity->ownerName, identity->pid))
+  return identity ? qtText(MonitorProcessMenu::copyPIDText(identity->ownerName, identity->pid))
                   : QString();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/FormatText.hpp"
 #include "Localization/L10n.hpp"
@@ -14,10 +15,6 @@ namespace {
 
 using Outcome = MonitorActionRecord::Outcome;
 using Rules = MonitorHistoryRules::Trend;
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 std::string outcomeKey(Outcome outcome) {
   switch (outcome) {
@@ -58,16 +55,16 @@ std::string pressureKey(std::optional<MemoryPressure> pressure) {
 QVariantMap processRow(int row, const std::optional<MonitoredProcessIdentity>& identity,
                        const std::string& name, const std::string& value, bool eventShown) {
   QVariantMap made{{QStringLiteral("row"), row},
-                   {QStringLiteral("name"), text(identity ? identity->ownerName : name)},
-                   {QStringLiteral("value"), text(value)},
+                   {QStringLiteral("name"), qtText(identity ? identity->ownerName : name)},
+                   {QStringLiteral("value"), qtText(value)},
                    {QStringLiteral("hasIdentity"), identity.has_value()}};
   if (identity) {
     made[QStringLiteral("detail")] =
-        text(L10n::format("history.pid_path", {identity->pid, identity->executable}));
+        qtText(L10n::format("history.pid_path", {identity->pid, identity->executable}));
     made[QStringLiteral("software")] = bundlePath(*identity).has_value();
     made[QStringLiteral("quitShown")] = eventShown && identity->appPath.has_value();
   } else {
-    made[QStringLiteral("detail")] = text(L10n::string("history.identity_missing"));
+    made[QStringLiteral("detail")] = qtText(L10n::string("history.identity_missing"));
     made[QStringLiteral("software")] = false;
     made[QStringLiteral("quitShown")] = false;
   }
@@ -123,13 +120,13 @@ QVariantList events(const MonitorHistoryArchive& archive) {
   QVariantList rows;
   for (auto event = archive.events.rbegin(); event != archive.events.rend(); ++event) {
     rows.append(
-        QVariantMap{{QStringLiteral("id"), text(event->id.uuidString())},
+        QVariantMap{{QStringLiteral("id"), qtText(event->id.uuidString())},
                     {QStringLiteral("symbol"), event->kind == MonitorHistoryEvent::Kind::manual
                                                    ? QStringLiteral("flag")
                                                    : QStringLiteral("waveform.path.ecg")},
-                    {QStringLiteral("kind"), text(kindText(event->kind))},
-                    {QStringLiteral("time"), text(Format::abbreviatedDateShortTime(event->time))},
-                    {QStringLiteral("state"), text(stateText(event->state))}});
+                    {QStringLiteral("kind"), qtText(kindText(event->kind))},
+                    {QStringLiteral("time"), qtText(Format::abbreviatedDateShortTime(event->time))},
+                    {QStringLiteral("state"), qtText(stateText(event->state))}});
   }
   return rows;
 }
@@ -142,14 +139,14 @@ QVariantList actionCards(const MonitorHistoryArchive& archive, const UUID& event
     }
     const MonitorHistoryRules::Comparison comparison = MonitorHistoryRules::comparison(record);
     cards.append(
-        QVariantMap{{QStringLiteral("id"), text(record.id.uuidString())},
+        QVariantMap{{QStringLiteral("id"), qtText(record.id.uuidString())},
                     {QStringLiteral("title"),
-                     text(L10n::format("history.action_title", {record.target.ownerName}))},
-                    {QStringLiteral("outcome"), text(L10n::string(outcomeKey(record.outcome)))},
-                    {QStringLiteral("outcomeName"), text(outcomeKey(record.outcome).substr(16))},
-                    {QStringLiteral("time"), text(Format::abbreviatedDateTime(record.time))},
-                    {QStringLiteral("cpu"), text(comparison.cpu)},
-                    {QStringLiteral("disk"), text(comparison.disk)},
+                     qtText(L10n::format("history.action_title", {record.target.ownerName}))},
+                    {QStringLiteral("outcome"), qtText(L10n::string(outcomeKey(record.outcome)))},
+                    {QStringLiteral("outcomeName"), qtText(outcomeKey(record.outcome).substr(16))},
+                    {QStringLiteral("time"), qtText(Format::abbreviatedDateTime(record.time))},
+                    {QStringLiteral("cpu"), qtText(comparison.cpu)},
+                    {QStringLiteral("disk"), qtText(comparison.disk)},
                     {QStringLiteral("missing"),
                      comparison.kind == MonitorHistoryRules::Comparison::Kind::missing},
                     {QStringLiteral("natural"), record.wasAlreadyRecovered}});
@@ -160,24 +157,24 @@ QVariantList actionCards(const MonitorHistoryArchive& archive, const UUID& event
 QVariantMap details(const MonitorHistoryFrame& frame, bool eventShown,
                     std::vector<std::optional<MonitoredProcessIdentity>>& identities) {
   identities.clear();
-  QVariantMap made{{QStringLiteral("time"), text(Format::abbreviatedDateTime(frame.time))},
+  QVariantMap made{{QStringLiteral("time"), qtText(Format::abbreviatedDateTime(frame.time))},
                    {QStringLiteral("gap"), frame.gap}};
   if (frame.gap) {
     return made;
   }
-  made[QStringLiteral("pressure")] = text(L10n::string(pressureKey(frame.memoryPressure)));
+  made[QStringLiteral("pressure")] = qtText(L10n::string(pressureKey(frame.memoryPressure)));
   made[QStringLiteral("swapUsed")] =
-      text(frame.swapUsed ? MonitorHistoryRules::historyBytes(*frame.swapUsed)
-                          : std::string(Format::missingValue));
+      qtText(frame.swapUsed ? MonitorHistoryRules::historyBytes(*frame.swapUsed)
+                            : std::string(Format::missingValue));
   QVariantList sources;
   for (const auto& [key, time] : frame.sampledAt) {
-    sources.append(QVariantMap{{QStringLiteral("label"), text(key)},
-                               {QStringLiteral("value"), text(Format::mediumTime(time))}});
+    sources.append(QVariantMap{{QStringLiteral("label"), qtText(key)},
+                               {QStringLiteral("value"), qtText(Format::mediumTime(time))}});
   }
   for (const SensorReading& sensor : frame.sensors) {
-    sources.append(QVariantMap{
-        {QStringLiteral("label"), text(sensor.name)},
-        {QStringLiteral("value"), text(FormatText::fill("%.1f %@", {sensor.value, sensor.unit}))}});
+    sources.append(QVariantMap{{QStringLiteral("label"), qtText(sensor.name)},
+                               {QStringLiteral("value"),
+                                qtText(FormatText::fill("%.1f %@", {sensor.value, sensor.unit}))}});
   }
   made[QStringLiteral("sources")] = sources;
   QVariantList rows;
@@ -223,10 +220,10 @@ QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
                                  {QStringLiteral("s"), point.segment}});
     }
     made.append(QVariantMap{
-        {QStringLiteral("title"), text(look.title)},
+        {QStringLiteral("title"), qtText(look.title)},
         {QStringLiteral("color"), QString::fromLatin1(look.color)},
         {QStringLiteral("readout"),
-         text(MonitorHistoryRules::trendReadout(look.trend, frame).value_or(""))},
+         qtText(MonitorHistoryRules::trendReadout(look.trend, frame).value_or(""))},
         {QStringLiteral("axisTop"),
          MonitorHistoryRules::axisTop(points, MonitorHistoryRules::zeroFloor(look.trend))},
         {QStringLiteral("points"), plotted}});

@@ -97,7 +97,7 @@ std::string codeOf(const HelperClientExpected<void>& outcome) {
   return std::get<UninstallHelperFailure>(outcome.error()).code;
 }
 
-struct Row {
+struct RegistrationRow {
   const char* name;
   Script script;
   std::vector<std::string> calls;
@@ -119,7 +119,7 @@ Script with(Script script, Change change) {
 }
 
 TEST(HelperRegistrationCoreTests, PreparationLeadsEachStartStatusToItsCallsDialogsAndStore) {
-  const std::vector<Row> rows = {
+  const std::vector<RegistrationRow> rows = {
       {"not registered, enabled on consent",
        starting(ServiceStatus::notRegistered),
        {"status", "enable dialog", "register", "status"},
@@ -192,7 +192,7 @@ TEST(HelperRegistrationCoreTests, PreparationLeadsEachStartStatusToItsCallsDialo
        "uninstall_helper_registration_failed",
        std::nullopt},
   };
-  for (const Row& row : rows) {
+  for (const RegistrationRow& row : rows) {
     Script script = row.script;
     const std::string outcome = codeOf(Core::prepareRegistration(script.effects()));
     EXPECT_EQ(outcome, row.outcome) << row.name;
@@ -207,7 +207,7 @@ TEST(HelperRegistrationCoreTests, PreparationLeadsEachStartStatusToItsCallsDialo
 }
 
 TEST(HelperRegistrationCoreTests, SynchronizationRefreshesOnlyAnEnabledRegistrationOfAnotherBuild) {
-  const std::vector<Row> rows = {
+  const std::vector<RegistrationRow> rows = {
       {"enabled and current", starting(ServiceStatus::enabled, current), {"status"}, "", current},
       {"enabled, another build",
        starting(ServiceStatus::enabled, older),
@@ -236,7 +236,7 @@ TEST(HelperRegistrationCoreTests, SynchronizationRefreshesOnlyAnEnabledRegistrat
       {"not found", starting(ServiceStatus::notFound, older), {"status"}, "", std::nullopt},
       {"another status", starting(ServiceStatus::other, older), {"status"}, "", older},
   };
-  for (const Row& row : rows) {
+  for (const RegistrationRow& row : rows) {
     Script script = row.script;
     Core::synchronizeEnabledRegistration(script.effects());
     EXPECT_EQ(script.calls, row.calls) << row.name;
@@ -252,7 +252,7 @@ TEST(HelperRegistrationCoreTests, SynchronizationRefreshesOnlyAnEnabledRegistrat
 }
 
 TEST(HelperRegistrationCoreTests, ReinstallationCyclesWhateverTheStatusAndAsksOnlyForApproval) {
-  const std::vector<Row> rows = {
+  const std::vector<RegistrationRow> rows = {
       {"enabled",
        starting(ServiceStatus::enabled, current),
        {"unregister", "register", "status", "status"},
@@ -285,7 +285,7 @@ TEST(HelperRegistrationCoreTests, ReinstallationCyclesWhateverTheStatusAndAsksOn
        "uninstall_helper_registration_failed",
        std::nullopt},
   };
-  for (const Row& row : rows) {
+  for (const RegistrationRow& row : rows) {
     Script script = row.script;
     EXPECT_EQ(codeOf(Core::reinstallRegistration(script.effects())), row.outcome) << row.name;
     EXPECT_EQ(script.calls, row.calls) << row.name;

@@ -30,7 +30,7 @@ const Attempt invalidated = HandshakeError{Kind::invalidated, {}, 0, false};
 const Attempt sessionFailed = Policy::AttemptError(
     HelperClientError(UninstallHelperFailure{"uninstall_helper_configuration_missing"}));
 
-struct Row {
+struct PolicyRow {
   const char* name;
   std::vector<Attempt> attempts;
   std::vector<std::string> steps;  // what ran, in order
@@ -94,7 +94,7 @@ struct PolicyRun {
 };
 
 TEST(VerifiedSessionPolicyTests, AttemptOutcomesLeadToRetriesPausesACycleAndACode) {
-  const std::vector<Row> rows = {
+  const std::vector<PolicyRow> rows = {
       {"greeted at once", {greeted}, {"prepare", "greet"}, "session"},
       {"a refused connection, then greeted",
        {refusedAtConnect, greeted},
@@ -138,7 +138,7 @@ TEST(VerifiedSessionPolicyTests, AttemptOutcomesLeadToRetriesPausesACycleAndACod
        {"prepare", "greet"},
        "uninstall_helper_configuration_missing"},
   };
-  for (const Row& row : rows) {
+  for (const PolicyRow& row : rows) {
     PolicyRun run{.attempts = {row.attempts.begin(), row.attempts.end()}};
     EXPECT_EQ(run.establish(), row.outcome) << row.name;
     EXPECT_EQ(run.steps, row.steps) << row.name;

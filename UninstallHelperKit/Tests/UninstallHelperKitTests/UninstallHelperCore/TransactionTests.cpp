@@ -26,7 +26,7 @@ mode_t modeOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-UninstallRequest sampleRequest() {
+UninstallRequest viewerRequest() {
   return UninstallRequest{UUID(), "/Applications/Viewer.app",
                           UninstallFileIdentity{3, 40, S_IFDIR, 0},
                           UninstallFileIdentity{3, 2, S_IFDIR, 0}};
@@ -80,7 +80,7 @@ TEST(TransactionTests, StagingFoldersWithOtherRightsAreRefusedAndLeftAsTheyAre) 
 TEST(TransactionTests, ATransactionWritesItsJournalAndRunsOncePerRequest) {
   const MoveFixture machine;
   const DirectoryHandle staging = FileOperations::prepareStaging(machine.context()).value();
-  const UninstallRequest request = sampleRequest();
+  const UninstallRequest request = viewerRequest();
   const UninstallFileIdentity trash{3, 77, S_IFDIR, 65534};
   const CoreExpected<Transaction> transaction =
       Transaction::create(staging, machine.context(), request, trash);
@@ -120,7 +120,7 @@ TEST(TransactionTests, AJournalWriteFailingAtTheRenameKeepsTheOldJournal) {
   const MoveFixture machine;
   const DirectoryHandle staging = FileOperations::prepareStaging(machine.context()).value();
   const CoreExpected<Transaction> transaction =
-      Transaction::create(staging, machine.context(), sampleRequest(), std::nullopt);
+      Transaction::create(staging, machine.context(), viewerRequest(), std::nullopt);
   ASSERT_TRUE(transaction.hasValue());
   ASSERT_EQ(::chmod(transaction->path().c_str(), 01777), 0);
   const std::string before = FileSystem::readFile(transaction->journalPath()).value();

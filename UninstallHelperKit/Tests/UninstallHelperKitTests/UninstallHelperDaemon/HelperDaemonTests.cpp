@@ -130,17 +130,17 @@ struct ClientSession {
   }
 };
 
-struct Row {
+struct CallRow {
   const char* name;
   std::vector<std::pair<Step, std::string>> steps;  // each step and what it must answer
 };
 
 // Runs each row on a connection of its own from an unprivileged client.
 ::testing::AssertionResult runRows(const DaemonHarness& harness, const MoveFixture& fixture,
-                                   const std::vector<Row>& rows) {
+                                   const std::vector<CallRow>& rows) {
   return testing::UnprivilegedChild::run([&]() -> std::string {
     std::string report;
-    for (const Row& row : rows) {
+    for (const CallRow& row : rows) {
       auto connection = HelperConnection::open(harness.socketPath());
       if (!connection) {
         return "cannot connect";
@@ -168,7 +168,7 @@ TEST(HelperDaemonTests, EachSessionStateAnswersEachCallAsTheTableSays) {
   const MoveFixture fixture;
   DaemonHarness harness(fixture);
   harness.start();
-  const std::vector<Row> rows = {
+  const std::vector<CallRow> rows = {
       {"new: a move, then greeting and move still work",
        {{Step::move, connectionInvalid},
         {Step::hello, "identity"},

@@ -118,7 +118,7 @@ std::optional<std::uint64_t> startTime(pid_t pid) {
   return std::stoull(std::string(line->fields[19]));
 }
 
-std::string codeOf(const UninstallHelperAuthorization::HelperExpected& outcome) {
+std::string outcomeCode(const UninstallHelperAuthorization::HelperExpected& outcome) {
   return outcome ? "" : outcome.error().code;
 }
 
@@ -189,7 +189,7 @@ std::string promptShownFor(const UninstallHelperAuthorization::Subject& subject,
   if (shown.find(message) == std::string::npos) {
     return "the prompt showed \"" + shown + "\"";
   }
-  return codeOf(outcome) == "uninstall_authorization_cancelled" ? "" : "not cancelled";
+  return outcomeCode(outcome) == "uninstall_authorization_cancelled" ? "" : "not cancelled";
 }
 
 // In the isolated child: the test's actions and rule, the bus, polkitd, and the checks.
@@ -261,18 +261,18 @@ std::string checkAgainstPolkit(const testing::TemporaryDirectory& folder) {
                                                         testing::UnprivilegedChild::uid};
     const std::vector<std::pair<std::string, std::string>> outcomes = {
         {"the shipped action as the helper expects it",
-         codeOf(UninstallHelperAuthorization::requireExpectedDefinition(
+         outcomeCode(UninstallHelperAuthorization::requireExpectedDefinition(
              UninstallHelperTrust::current(UninstallHelperTrust::Role::helper), tools))},
         {"the action the rule allows for this application",
-         codeOf(UninstallHelperAuthorization::authorize(allowed, process, viewer, tools))},
+         outcomeCode(UninstallHelperAuthorization::authorize(allowed, process, viewer, tools))},
         {"the same action for another application",
-         codeOf(UninstallHelperAuthorization::authorize(
+         outcomeCode(UninstallHelperAuthorization::authorize(
              allowed, process, UninstallHelperAuthorization::Application::at("/opt/other"),
              tools)) == "uninstall_helper_authorization_denied"
              ? ""
              : "not denied"},
         {"the action no rule allows",
-         codeOf(UninstallHelperAuthorization::authorize(refused, process, viewer, tools)) ==
+         outcomeCode(UninstallHelperAuthorization::authorize(refused, process, viewer, tools)) ==
                  "uninstall_helper_authorization_denied"
              ? ""
              : "not denied"},

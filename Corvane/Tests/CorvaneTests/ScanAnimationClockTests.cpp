@@ -111,9 +111,9 @@ TEST(ScanAnimationClockTests, TheQmlClockNotifiesOnlyWhenTheHighlightedStageChan
   QObject::connect(&clock, &CVScanAnimationClock::stageIDChanged, [&] { ++notifications; });
   const CVScanJourney running{journey(JourneyStatus::running, "scan.stage.npm",
                                       Clock::WallTime(std::chrono::milliseconds(1000)))};
-  clock.sync(running, true, &card);
+  clock.sync(QVariant::fromValue(running), true, &card);
   wall.advance(2s);
-  clock.sync(running, true, &card);
+  clock.sync(QVariant::fromValue(running), true, &card);
   EXPECT_EQ(notifications, 1);
   EXPECT_EQ(clock.stageID(), QStringLiteral("scan.stage.npm"));
   EXPECT_DOUBLE_EQ(clock.time(), 2.0);

@@ -20,8 +20,8 @@ QString CVScanAnimationClock::stageID() const {
   return state_.stageID() ? QString::fromStdString(*state_.stageID()) : QString();
 }
 
-void CVScanAnimationClock::sync(const CVScanJourney& journey, bool animating, QObject* owner) {
-  if (state_.sync(journey.value, animating, owner, clock_.now())) {
+void CVScanAnimationClock::sync(const QVariant& journey, bool animating, QObject* owner) {
+  if (state_.sync(CVScanJourney::of(journey).value, animating, owner, clock_.now())) {
     Q_EMIT stageIDChanged();
   }
 }

@@ -32,8 +32,9 @@ class CVScanAnimationClock : public QObject {
 
   [[nodiscard]] QString stageID() const;
 
-  // `owner` is the calling card's own object.
-  Q_INVOKABLE void sync(const corvane::CVScanJourney& journey, bool animating, QObject* owner);
+  // `owner` is the calling card's own object; `journey` a `scanJourney` (a variant, as the step
+  // rows take it).
+  Q_INVOKABLE void sync(const QVariant& journey, bool animating, QObject* owner);
   Q_INVOKABLE void release(QObject* owner);
   // Animation seconds now.
   Q_INVOKABLE [[nodiscard]] double time() const;

@@ -40,6 +40,13 @@ CVScanJourney CVScanJourney::from(const ScanJourney& journey) {
   return CVScanJourney{ScanJourneyValue::from(journey)};
 }
 
+CVScanJourney CVScanJourney::of(const QVariant& value) {
+  if (value.metaType() != QMetaType::fromType<CVScanJourney>()) {
+    return {};
+  }
+  return value.value<CVScanJourney>();
+}
+
 CVScanStatus::Status CVScanJourney::status() const {
   return CVScanStatus::of(value.status);
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -41,6 +42,8 @@ struct CVScanJourney {
   ScanJourneyValue value;
 
   [[nodiscard]] static CVScanJourney from(const ScanJourney& journey);
+  // The journey a QML value holds; an idle one when it holds none.
+  [[nodiscard]] static CVScanJourney of(const QVariant& value);
 
   [[nodiscard]] CVScanStatus::Status status() const;
   [[nodiscard]] QString activeID() const;

@@ -9,7 +9,7 @@ namespace corvane {
 
 using CVScanStatus::engineStatus;
 
-QVariantList ScanViewSupport::stepRows(const CVScanJourney& journey,
+QVariantList ScanViewSupport::stepRows(const QVariant& journey,
                                        const QStringList& plannedStages) const {
   std::vector<std::string> planned;
   planned.reserve(static_cast<std::size_t>(plannedStages.size()));
@@ -17,7 +17,8 @@ QVariantList ScanViewSupport::stepRows(const CVScanJourney& journey,
     planned.push_back(stage.toStdString());
   }
   QVariantList result;
-  for (const ScanStepList::Row& row : ScanStepList::rows(journey.value, planned)) {
+  for (const ScanStepList::Row& row :
+       ScanStepList::rows(CVScanJourney::of(journey).value, planned)) {
     result.push_back(QVariant::fromValue(CVScanStepRowValue::from(row)));
   }
   return result;

@@ -21,8 +21,10 @@ class ScanViewSupport : public QObject {
  public:
   using QObject::QObject;
 
-  // The step list's rows, each a `scanStepRow`.
-  Q_INVOKABLE [[nodiscard]] QVariantList stepRows(const corvane::CVScanJourney& journey,
+  // The step list's rows, each a `scanStepRow`. The journey comes as a variant: Qt 6.4's
+  // interpreter copies a value type held in a `var` property into a typed argument from the
+  // wrong address.
+  Q_INVOKABLE [[nodiscard]] QVariantList stepRows(const QVariant& journey,
                                                   const QStringList& plannedStages) const;
   Q_INVOKABLE [[nodiscard]] QString stageSymbol(const QString& stageID) const;
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <UninstallHelperCore/FileOperations.hpp>
 
 namespace corvane::FileOperations {
@@ -101,6 +104,19 @@ CoreStatus requireBinding(std::string_view path, const UninstallFileIdentity& ex
     return Unexpected(UninstallCoreFailure::plain(UninstallCoreFailure::directoryBindingChanged));
   }
   return {};
+}
+
+CoreExpected<MountPlace> mountPlace(int descriptor) {
+  struct statx status {};
+  if (::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0) {
+    return Unexpected(UninstallCoreFailure::posix(UninstallCoreFailure::statFailed, errno));
+  }
+  MountPlace place{static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor)),
+                   std::nullopt};
+  if ((status.stx_mask & STATX_MNT_ID) != 0) {
+    place.mount = status.stx_mnt_id;
+  }
+  return place;
 }
 
 CoreStatus syncDirectory(int descriptor, std::string_view code) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -91,6 +92,12 @@ struct MountPlace {
 
 // The place of the open object `descriptor` ("helper_stat_failed" with its errno).
 [[nodiscard]] CoreExpected<MountPlace> mountPlace(int descriptor);
+
+// Calls `visit` with each entry's name of the open folder `directory` but "." and "..", until
+// `visit` fails. The listing reads through a descriptor of its own, so `directory` keeps serving
+// the *at calls of `visit`. A listing that cannot be read is `code` with its errno.
+[[nodiscard]] CoreStatus forEachEntry(int directory, std::string_view code,
+                                      const std::function<CoreStatus(const char* name)>& visit);
 
 // fsync of an open folder, failing with `code` and its errno.
 [[nodiscard]] CoreStatus syncDirectory(int descriptor, std::string_view code);

@@ -1,6 +1,4 @@
 #include <cerrno>
-#include <dirent.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -21,10 +19,6 @@ Unexpected<UninstallCoreFailure> unavailable(std::optional<int> errorNumber) {
   return Unexpected(UninstallCoreFailure{
       std::string(UninstallCoreFailure::packageDatabaseUnavailable), errorNumber});
 }
-
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 CoreExpected<std::string> readList(int info, const char* name) {
   const UniqueFd file(::openat(info, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -88,35 +82,23 @@ CoreStatus requireUnowned(std::string_view database, std::string_view path,
       return unavailable(safe.error().errorNumber);
     }
   }
-  // The listing gets a descriptor of its own, so reading the lists keeps `info`'s.
-  const int listingFd = ::openat(info->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listingFd < 0) {
-    return unavailable(errno);
-  }
-  const std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(listingFd));
-  if (!listing) {
-    const int error = errno;
-    ::close(listingFd);
-    return unavailable(error);
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.size() > listSuffix.size() && name.ends_with(listSuffix) && !name.starts_with('.')) {
-      const CoreExpected<std::string> list = readList(info->fd(), entry->d_name);
-      if (!list) {
-        return Unexpected(list.error());
-      }
-      if (listNames(*list, path)) {
-        return Unexpected(UninstallCoreFailure::plain(UninstallCoreFailure::packageOwned));
-      }
-    }
-    errno = 0;
-  }
-  if (errno != 0) {
-    return unavailable(errno);
-  }
-  return {};
+  return FileOperations::forEachEntry(
+      info->fd(), UninstallCoreFailure::packageDatabaseUnavailable,
+      [&info, path](const char* entry) -> CoreStatus {
+        const std::string_view name = entry;
+        if (name.size() <= listSuffix.size() || !name.ends_with(listSuffix) ||
+            name.starts_with('.')) {
+          return {};
+        }
+        const CoreExpected<std::string> list = readList(info->fd(), entry);
+        if (!list) {
+          return Unexpected(list.error());
+        }
+        if (listNames(*list, path)) {
+          return Unexpected(UninstallCoreFailure::plain(UninstallCoreFailure::packageOwned));
+        }
+        return {};
+      });
 }
 
 }  // namespace corvane::PackageOwnership

@@ -164,13 +164,7 @@ TEST_F(LinuxUninstallRoutesTests, AnUnpackagedFolderInOptGoesToTheHelperWhenTheU
   const std::string destination = root.makeFolder("helper") + "/toolbox";
   machine.helper->answer = [&](const UninstallRequest& request) {
     immutable.reset();
-    EXPECT_EQ(std::rename(request.sourcePath.c_str(), destination.c_str()), 0);
-    UninstallResult result;
-    result.disposition = UninstallResult::Disposition::moved;
-    result.requestID = request.requestID;
-    result.sourcePath = request.sourcePath;
-    result.destinationPath = destination;
-    return Expected<UninstallResult, UninstallPrivilegedTrash::Client::Error>(result);
+    return RecordingHelperClient::moveTo(request, destination);
   };
   const CleanupResult result = uninstall(app, rows, removal()->plan(app, {}), removal());
   ASSERT_EQ(machine.helper->requests.size(), 1u) << ::testing::PrintToString(result.errors);

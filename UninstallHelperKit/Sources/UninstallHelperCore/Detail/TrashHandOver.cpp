@@ -1,6 +1,4 @@
 #include <cerrno>
-#include <dirent.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -23,10 +21,6 @@ constexpr mode_t ownerAll = 0700;
 Unexpected<UninstallCoreFailure> failed(int errorNumber) {
   return Unexpected(UninstallCoreFailure::posix(UninstallCoreFailure::handOverFailed, errorNumber));
 }
-
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 struct Walk {
   MountPlace place;  // of the tree's top: what lies on another mount is not walked
@@ -63,48 +57,29 @@ CoreStatus handOverFolder(int folder, const struct stat& status, const Walk& wal
   if (depth > maximumDepth) {
     return failed(ELOOP);
   }
-  // The listing reads through a descriptor of its own, so `folder` keeps serving openat.
-  const int listingFd = ::openat(folder, ".", FileOperations::directoryFlags);
-  if (listingFd < 0) {
-    return failed(errno);
-  }
-  const std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(listingFd));
-  if (!listing) {
-    const int error = errno;
-    ::close(listingFd);
-    return failed(error);
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") {
-      errno = 0;
-      continue;
-    }
-    struct stat child {};
-    if (::fstatat(folder, entry->d_name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
-      return failed(errno);
-    }
-    if (S_ISDIR(child.st_mode)) {
-      const UniqueFd inner(::openat(folder, entry->d_name, FileOperations::directoryFlags));
-      struct stat opened {};
-      if (!inner || ::fstat(inner.get(), &opened) != 0) {
-        return failed(errno);
-      }
-      if (isOnTreeMount(inner.get(), walk)) {
-        if (CoreStatus handed = handOverFolder(inner.get(), opened, walk, depth + 1); !handed) {
-          return handed;
+  const CoreStatus children = FileOperations::forEachEntry(
+      folder, UninstallCoreFailure::handOverFailed, [&](const char* name) -> CoreStatus {
+        struct stat child {};
+        if (::fstatat(folder, name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
+          return failed(errno);
         }
-      }
-    } else if (S_ISREG(child.st_mode) && child.st_nlink == 1) {
-      if (CoreStatus handed = handOverFile(folder, entry->d_name, walk); !handed) {
-        return handed;
-      }
-    }
-    errno = 0;
-  }
-  if (errno != 0) {
-    return failed(errno);
+        if (S_ISREG(child.st_mode) && child.st_nlink == 1) {
+          return handOverFile(folder, name, walk);
+        }
+        if (!S_ISDIR(child.st_mode)) {
+          return {};
+        }
+        const UniqueFd inner(::openat(folder, name, FileOperations::directoryFlags));
+        struct stat opened {};
+        if (!inner || ::fstat(inner.get(), &opened) != 0) {
+          return failed(errno);
+        }
+        return isOnTreeMount(inner.get(), walk)
+                   ? handOverFolder(inner.get(), opened, walk, depth + 1)
+                   : CoreStatus{};
+      });
+  if (!children) {
+    return children;
   }
   if (::fchown(folder, walk.owner.user, walk.owner.group) != 0 ||
       ::fchmod(folder, (status.st_mode & permissionBits) | ownerAll) != 0) {

@@ -18,21 +18,11 @@ namespace corvane {
 namespace {
 
 using testing::MoveFixture;
+using testing::statusOf;
 using testing::TemporaryVolume;
 using Disposition = UninstallResult::Disposition;
 
 constexpr const char* trashList = "/usr/bin/trash-list";
-
-struct Status {
-  uid_t owner = 0;
-  mode_t mode = 0;
-};
-
-Status statusOf(const std::string& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return Status{status.st_uid, status.st_mode & 07777};
-}
 
 // The machine's move with the applications folder and the staging anchor on `volume`, and the
 // bundle Viewer.app in that folder; the home stays on the machine's own volume.

@@ -21,20 +21,10 @@ namespace corvane {
 namespace {
 
 using testing::MoveFixture;
+using testing::statusOf;
 using Disposition = UninstallResult::Disposition;
 
 constexpr const char* trashEmpty = "/usr/bin/trash-empty";
-
-struct Status {
-  uid_t owner = 0;
-  mode_t mode = 0;
-};
-
-Status statusOf(const std::string& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return Status{status.st_uid, status.st_mode & 07777};
-}
 
 void writeFile(const std::string& path, mode_t mode) {
   ASSERT_TRUE(FileSystem::createDirectories(path.substr(0, path.rfind('/')), 0755).hasValue());
@@ -209,7 +199,7 @@ TEST(UninstallEngineUnpackagedTests, TheMovedFolderIsTheUsersToEmptyFromTheTrash
            {"/shared/note", MoveFixture::user, 0644},
            {"/data/first", 0, 0644},
        }) {
-    const Status status = statusOf(moved + path);
+    const testing::FileStatus status = statusOf(moved + path);
     EXPECT_EQ(status.owner, owner) << path;
     EXPECT_EQ(status.mode, mode) << path;
   }

@@ -267,6 +267,18 @@ Item {
             verify(named("uninstall.copyCommand").visible)
             compare(sheet.model.rows.length, 2, "the package itself is not offered")
             compare(named("uninstall.primary").title, L10n.string("uninstall.verb_residual"))
+            // In the smallest window the upper part scrolls with the rows instead of hiding them
+            // under the footer: scrolled to its end, the list shows its last row.
+            stage.width = 640
+            stage.height = 500 - 48
+            waitForRendering(stage)
+            const list = named("residualList")
+            list.contentY = Math.max(0, list.contentHeight - list.height)
+            const last = named("uninstall.item." + sheet.model.rows[1].id)
+            const bottom = last.mapToItem(list, 0, last.height).y
+            verify(list.height > 0 && bottom <= list.height + 1,
+                   "the last row ends at " + bottom + " in a list " + list.height + " high")
+            list.contentY = 0
             snapshots("linux-packagekit-missing", sizes)
         }
 

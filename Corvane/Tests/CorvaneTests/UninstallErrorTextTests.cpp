@@ -93,8 +93,8 @@ TEST(UninstallErrorTextTests, IdsCountFromZeroInEveryCall) {
 
 TEST(UninstallErrorTextTests, TheTableNamesEachKeyOnce) {
   const std::vector<std::string> keys = UninstallErrorText::messageKeys();
-  // 93 codes share 82 keys; the fallback makes 83.
-  EXPECT_EQ(keys.size(), 83u);
+  // 95 codes share 84 keys; the fallback makes 85.
+  EXPECT_EQ(keys.size(), 85u);
   EXPECT_TRUE(std::find(keys.begin(), keys.end(), "uninstall.error.unknown") != keys.end());
 }
 

@@ -21,7 +21,7 @@ struct Row {
 
 // Application uninstall and the Trash boundary: the key is the code with "uninstall_" replaced by
 // "uninstall.error.", and every row keeps the path.
-constexpr std::array<std::string_view, 33> derivedCodes = {
+constexpr std::array<std::string_view, 35> derivedCodes = {
     "uninstall_identity_changed",
     "uninstall_application_metadata_unavailable",
     "uninstall_application_metadata_invalid",
@@ -56,6 +56,9 @@ constexpr std::array<std::string_view, 33> derivedCodes = {
     "uninstall_command_missing",
     "uninstall_invalid_reference",
     "uninstall_unmanaged",
+    // The privileged helper's own look at dpkg's database for a folder under /opt.
+    "uninstall_package_owned",
+    "uninstall_package_database_unavailable",
 };
 constexpr std::string_view derivedPrefix = "uninstall_";
 

@@ -1,6 +1,6 @@
 // The uninstall sheet's preview: a load error, the helper panel when the bundle needs it, the
 // keep-user-data switch, the summary box, the size banner, the system note, the selection
-// toolbar and the scrolling list of residual rows.
+// toolbar and the scrolling list of residual rows; all of it scrolls when the rows lack room.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -10,10 +10,15 @@ Item {
 
     property UninstallSheetModel model: null
     readonly property alias list: list
+    // An upper part that would leave the rows less than this (a short window, a route band above)
+    // scrolls with them instead of squeezing them out of sight.
+    readonly property int minimumListHeight: 120
+    readonly property bool scrollsWhole: top.height + 10 + minimumListHeight > height
 
     Column {
         id: top
-        width: parent.width
+        parent: preview.scrollsWhole ? list.contentItem : preview
+        width: preview.width
         spacing: 10
         topPadding: 6
 
@@ -213,11 +218,10 @@ Item {
     Flickable {
         id: list
         objectName: "residualList"
-        anchors.top: top.bottom
-        anchors.topMargin: 10
-        anchors.bottom: parent.bottom
+        y: preview.scrollsWhole ? 0 : top.height + 10
+        height: preview.height - y
         width: parent.width
-        contentHeight: group.height + 8
+        contentHeight: group.y + group.height + 8
         clip: true
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             policy: list.contentHeight > list.height ? Controls.ScrollBar.AlwaysOn
@@ -226,6 +230,7 @@ Item {
         CVGroupedList {
             id: group
             x: 16
+            y: preview.scrollsWhole ? top.height + 10 : 0
             width: list.width - 32
             cornerRadius: 12
             // By count, so a row's own checkbox never destroys the row it is toggling.

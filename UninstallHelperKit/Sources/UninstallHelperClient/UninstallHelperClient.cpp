@@ -31,10 +31,20 @@ class AtExit {
   Action action_;
 };
 
-bool isInScope(const std::string& path, const std::string& applications) {
+// A bundle directly in the applications folder, or a folder directly in the unpackaged one that
+// is not hidden; the helper checks again what it may move.
+bool isInScope(const std::string& path, const UninstallHelperClient::Settings& settings) {
   const std::size_t slash = path.rfind('/');
-  return slash != std::string::npos && path.substr(0, slash) == applications &&
-         path.ends_with(".app");
+  if (slash == std::string::npos) {
+    return false;
+  }
+  const std::string folder = path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  if (folder == settings.applicationsFolder) {
+    return name.ends_with(".app");
+  }
+  return !settings.unpackagedApplicationsFolder.empty() &&
+         folder == settings.unpackagedApplicationsFolder && !name.empty() && !name.starts_with('.');
 }
 
 std::string ownInstallationRoot() {
@@ -80,6 +90,7 @@ std::shared_ptr<UninstallHelperClient> UninstallHelperClient::sharedPointer() {
     return std::make_shared<UninstallHelperClient>(Settings{
         .installationRoot = ownInstallationRoot(),
         .applicationsFolder = "/Applications",
+        .unpackagedApplicationsFolder = "/opt",
         .socketPath = endpoint.socketPath(),
         .systemctlPath = "/usr/bin/systemctl",
         .authorizationTools = {.runner = processCommandRunner()},
@@ -225,7 +236,7 @@ Expected<UninstallResult, UninstallHelperClient::Error> UninstallHelperClient::m
   const AtExit clearBusy([this] { release(); });
   const UninstallHelperEndpoint endpoint =
       UninstallHelperTrust::current(UninstallHelperTrust::Role::client);
-  if (!isInScope(request.sourcePath, settings_.applicationsFolder)) {
+  if (!isInScope(request.sourcePath, settings_)) {
     return helperFailure(scopeRejectedCode);
   }
   HelperClientExpected<HeldSource> held = HeldSource::open(request);

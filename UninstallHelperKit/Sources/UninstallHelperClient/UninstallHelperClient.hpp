@@ -1,8 +1,9 @@
 // The application's one way to the privileged helper: moves a protected bundle that lies directly
-// in the applications folder into the user's Trash, enables and disables the helper, and keeps an
-// enabled registration in step with the installed build. Operations never overlap: a move, enable
-// or disable while another runs fails with "resource_mutation_busy", each waits for a
-// synchronisation under way, and a synchronisation asked for during one of them is skipped.
+// in the applications folder, or an application folder directly in /opt, into the user's Trash,
+// enables and disables the helper, and keeps an enabled registration in step with the installed
+// build. Operations never overlap: a move, enable or disable while another runs fails with
+// "resource_mutation_busy", each waits for a synchronisation under way, and a synchronisation asked
+// for during one of them is skipped.
 //
 // Every operation blocks (systemctl, the helper's socket, the administrator's prompt) and must run
 // off the main thread; the dialogs it may ask are shown on the main thread.
@@ -39,8 +40,10 @@ class UninstallHelperClient final : public UninstallPrivilegedTrash::Client {
   struct Settings {
     // The folder two levels above the running `corvane`, links resolved.
     std::string installationRoot;
-    // The only folder whose bundles the helper moves.
+    // The folder whose bundles the helper moves.
     std::string applicationsFolder;
+    // The folder whose application folders outside any package the helper moves; empty: none.
+    std::string unpackagedApplicationsFolder;
     std::string socketPath;
     std::string systemctlPath;
     // pkaction, for the check of the action's definition before the prompt.
@@ -59,7 +62,7 @@ class UninstallHelperClient final : public UninstallPrivilegedTrash::Client {
   UninstallHelperClient& operator=(const UninstallHelperClient&) = delete;
 
   // The client of the installation this process runs from: its root from /proc/self/exe,
-  // "/Applications", the build's socket below /run and /usr/bin/systemctl.
+  // "/Applications" and "/opt", the build's socket below /run and /usr/bin/systemctl.
   [[nodiscard]] static UninstallHelperClient& shared();
   // `shared()` as the uninstall engine holds it.
   [[nodiscard]] static std::shared_ptr<UninstallHelperClient> sharedPointer();

@@ -1,8 +1,13 @@
 // Walking paths by descriptors, identities and binding checks.
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <UninstallHelperCore/FileOperations.hpp>
 
@@ -11,6 +16,10 @@ namespace {
 
 constexpr std::uint32_t rootUser = 0;
 constexpr PermissionRule rootOwnedRule{.exactPrivate = false, .rejectAllowACL = true};
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
 
 CoreStatus requireRootOwnedIf(Ancestors ancestors, const DirectoryHandle& folder) {
   if (ancestors == Ancestors::unchecked) {
@@ -99,6 +108,47 @@ CoreStatus requireBinding(std::string_view path, const UninstallFileIdentity& ex
   }
   if (*current != expected) {
     return Unexpected(UninstallCoreFailure::plain(UninstallCoreFailure::directoryBindingChanged));
+  }
+  return {};
+}
+
+CoreExpected<MountPlace> mountPlace(int descriptor) {
+  struct statx status {};
+  if (::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0) {
+    return Unexpected(UninstallCoreFailure::posix(UninstallCoreFailure::statFailed, errno));
+  }
+  MountPlace place{static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor)),
+                   std::nullopt};
+  if ((status.stx_mask & STATX_MNT_ID) != 0) {
+    place.mount = status.stx_mnt_id;
+  }
+  return place;
+}
+
+CoreStatus forEachEntry(int directory, std::string_view code,
+                        const std::function<CoreStatus(const char* name)>& visit) {
+  const int listingFd = ::openat(directory, ".", directoryFlags);
+  if (listingFd < 0) {
+    return Unexpected(UninstallCoreFailure::posix(code, errno));
+  }
+  const std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(listingFd));
+  if (!listing) {
+    const int error = errno;
+    ::close(listingFd);
+    return Unexpected(UninstallCoreFailure::posix(code, error));
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      if (CoreStatus visited = visit(entry->d_name); !visited) {
+        return visited;
+      }
+    }
+    errno = 0;
+  }
+  if (errno != 0) {
+    return Unexpected(UninstallCoreFailure::posix(code, errno));
   }
   return {};
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include <UninstallHelperCore/DirectoryHandle.hpp>
@@ -75,6 +77,27 @@ struct PermissionRule {
 // "helper_application_metadata_unavailable", "helper_application_metadata_invalid" or
 // "helper_protected_application".
 [[nodiscard]] CoreStatus validateApplication(int directory, std::string_view name);
+
+// Where an open object lies: its device and, where the kernel tells, its mount. A rename never
+// crosses mounts, not even two mounts of one file system.
+struct MountPlace {
+  std::uint64_t device = 0;
+  std::optional<std::uint64_t> mount;
+
+  // The same device, and the same mount unless either is unknown.
+  [[nodiscard]] bool isSameAs(const MountPlace& other) const {
+    return device == other.device && (!mount || !other.mount || *mount == other.mount);
+  }
+};
+
+// The place of the open object `descriptor` ("helper_stat_failed" with its errno).
+[[nodiscard]] CoreExpected<MountPlace> mountPlace(int descriptor);
+
+// Calls `visit` with each entry's name of the open folder `directory` but "." and "..", until
+// `visit` fails. The listing reads through a descriptor of its own, so `directory` keeps serving
+// the *at calls of `visit`. A listing that cannot be read is `code` with its errno.
+[[nodiscard]] CoreStatus forEachEntry(int directory, std::string_view code,
+                                      const std::function<CoreStatus(const char* name)>& visit);
 
 // fsync of an open folder, failing with `code` and its errno.
 [[nodiscard]] CoreStatus syncDirectory(int descriptor, std::string_view code);

@@ -51,7 +51,7 @@ CoreExpected<DirectoryHandle> prepareStaging(const TrustedUninstallContext& cont
     return Unexpected(safe.error());
   }
   const CoreExpected<DirectoryHandle> service =
-      createOrOpenPrivate(*anchor, context.serviceIdentifier, context.stagingOwner);
+      createOrOpenPrivate(*anchor, context.stagingFolderName(), context.stagingOwner);
   if (!service) {
     return Unexpected(service.error());
   }

@@ -69,7 +69,7 @@ CoreExpected<Transaction> Transaction::create(const DirectoryHandle& staging,
   }
   std::string path = Path::appendingComponent(
       Path::appendingComponent(
-          Path::appendingComponent(context.stagingAnchor, context.serviceIdentifier),
+          Path::appendingComponent(context.stagingAnchor, context.stagingFolderName()),
           stagingFolderName),
       id);
   Transaction transaction(std::move(id), std::move(path), std::move(folder).value(), request,

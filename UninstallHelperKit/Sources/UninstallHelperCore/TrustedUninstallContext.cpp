@@ -19,7 +19,17 @@ CoreExpected<TrustedUninstallContext> TrustedUninstallContext::production(
                                  std::string(productionStagingAnchor),
                                  std::string(serviceIdentifier),
                                  0,
-                                 true};
+                                 true,
+                                 std::string(productionUnpackagedApplicationsDirectory),
+                                 std::string(productionPackageDatabaseDirectory),
+                                 {}};
+}
+
+TrustedUninstallContext TrustedUninstallContext::stagingIn(std::string_view folder) const {
+  TrustedUninstallContext moved = *this;
+  moved.stagingAnchor = std::string(folder);
+  moved.stagingFolder = "." + serviceIdentifier;
+  return moved;
 }
 
 }  // namespace corvane

@@ -39,6 +39,12 @@ struct UninstallCoreFailure {
   static constexpr std::string_view commitDestinationChanged = "helper_commit_destination_changed";
   // A Trash folder of another volume or an item's info file could not be made for the user.
   static constexpr std::string_view trashCreateFailed = "helper_trash_create_failed";
+  // A Debian package owns the folder asked for, or dpkg's database could not be read to tell.
+  static constexpr std::string_view packageOwned = "helper_package_owned";
+  static constexpr std::string_view packageDatabaseUnavailable =
+      "helper_package_database_unavailable";
+  // The moved folder could not be handed to the user, who could not empty it from the Trash.
+  static constexpr std::string_view handOverFailed = "helper_handover_failed";
   // Given to any failure that is not one of the engine's own (a failing hook, a record that
   // cannot be written as JSON).
   static constexpr std::string_view operationFailed = "helper_operation_failed";

@@ -9,30 +9,54 @@
 #include <PlatformKit/Text.hpp>
 #include <UninstallHelperCore/Detail/MoveRun.hpp>
 #include <UninstallHelperCore/FileOperations.hpp>
+#include <UninstallHelperCore/PackageOwnership.hpp>
 
 namespace corvane {
 namespace {
 
 using Failure = UninstallCoreFailure;
+using Detail::MoveRun;
 
 constexpr std::string_view bundleExtension = ".app";
 constexpr std::size_t minimumBundleCharacters = 5;
 constexpr std::string_view productName = "corvane";
 
-// What can be checked on the request alone; answers the bundle's file name.
-CoreExpected<std::string> validateScope(const UninstallRequest& request,
-                                        const TrustedUninstallContext& context) {
+// What can be checked on the request alone: a bundle NAME.app directly in the applications
+// folder, or a folder directly in the unpackaged applications folder, never a hidden one (the
+// helper stages in one there) and never the product's own.
+CoreExpected<MoveRun::Scope> validateScope(const UninstallRequest& request,
+                                           const TrustedUninstallContext& context) {
+  std::string folder = Path::deletingLastComponent(request.sourcePath);
+  const bool isBundle = folder == context.applicationsDirectory;
+  const bool isUnpackaged = !context.unpackagedApplicationsDirectory.empty() &&
+                            folder == context.unpackagedApplicationsDirectory;
   if (!FileOperations::isAbsoluteNormalized(request.sourcePath) || request.sourcePath == "/" ||
-      Path::deletingLastComponent(request.sourcePath) != context.applicationsDirectory ||
-      request.expectedItem.kind != S_IFDIR || request.expectedParent.kind != S_IFDIR) {
+      (!isBundle && !isUnpackaged) || request.expectedItem.kind != S_IFDIR ||
+      request.expectedParent.kind != S_IFDIR) {
     return Unexpected(Failure::plain(Failure::sourcePathRejected));
   }
   std::string name = Path::lastComponent(request.sourcePath);
-  if (!name.ends_with(bundleExtension) || Text::characterCount(name) < minimumBundleCharacters ||
-      Text::lowercased(name).starts_with(productName)) {
+  const bool isProduct = Text::lowercased(name).starts_with(productName);
+  const bool refused = isBundle
+                           ? !name.ends_with(bundleExtension) ||
+                                 Text::characterCount(name) < minimumBundleCharacters || isProduct
+                           : name.starts_with('.') || isProduct;
+  if (refused) {
     return Unexpected(Failure::plain(Failure::protectedApplication));
   }
-  return name;
+  return MoveRun::Scope{std::move(name), std::move(folder), isBundle};
+}
+
+CoreExpected<bool> isOnSameMount(int first, int second) {
+  const CoreExpected<FileOperations::MountPlace> one = FileOperations::mountPlace(first);
+  if (!one) {
+    return Unexpected(one.error());
+  }
+  const CoreExpected<FileOperations::MountPlace> other = FileOperations::mountPlace(second);
+  if (!other) {
+    return Unexpected(other.error());
+  }
+  return one->isSameAs(*other);
 }
 
 CoreStatus requireEqual(const UninstallFileIdentity& actual, const UninstallFileIdentity& expected,
@@ -81,8 +105,8 @@ UninstallResult MoveRun::perform() {
   }
   checked_.emplace(std::move(checked).value());
 
-  CoreExpected<Transaction> transaction =
-      Transaction::create(checked_->staging, context_, request_, checked_->trash.filesIdentity);
+  CoreExpected<Transaction> transaction = Transaction::create(
+      checked_->staging, checked_->stagingContext, request_, checked_->trash.filesIdentity);
   if (!transaction) {
     return rejected(transaction.error());
   }
@@ -106,12 +130,12 @@ CoreExpected<MoveRun::Checked> MoveRun::check() const {
   if (::geteuid() != context_.stagingOwner) {
     return Unexpected(Failure::plain(Failure::invalidContext));
   }
-  CoreExpected<std::string> name = validateScope(request_, context_);
-  if (!name) {
-    return Unexpected(name.error());
+  CoreExpected<Scope> scope = validateScope(request_, context_);
+  if (!scope) {
+    return Unexpected(scope.error());
   }
-  CoreExpected<DirectoryHandle> parent = FileOperations::openDirectory(
-      context_.applicationsDirectory, FileOperations::Ancestors::unchecked);
+  CoreExpected<DirectoryHandle> parent =
+      FileOperations::openDirectory(scope->folder, FileOperations::Ancestors::unchecked);
   if (!parent) {
     return Unexpected(parent.error());
   }
@@ -124,7 +148,8 @@ CoreExpected<MoveRun::Checked> MoveRun::check() const {
       !same) {
     return Unexpected(same.error());
   }
-  const CoreExpected<UninstallFileIdentity> item = FileOperations::identity(parent->fd(), *name);
+  const CoreExpected<UninstallFileIdentity> item =
+      FileOperations::identity(parent->fd(), scope->name);
   if (!item) {
     return Unexpected(item.error());
   }
@@ -132,9 +157,8 @@ CoreExpected<MoveRun::Checked> MoveRun::check() const {
       !same) {
     return Unexpected(same.error());
   }
-  if (CoreStatus application = FileOperations::validateApplication(parent->fd(), *name);
-      !application) {
-    return Unexpected(application.error());
+  if (CoreStatus valid = validateItem(*scope, parent->fd(), scope->name, true); !valid) {
+    return Unexpected(valid.error());
   }
 
   CoreExpected<DirectoryHandle> home =
@@ -156,12 +180,16 @@ CoreExpected<MoveRun::Checked> MoveRun::check() const {
     return Unexpected(Failure::posix(Failure::statFailed, errno));
   }
   const FileOwner owner{context_.userUID, homeStatus.st_gid};
-  CoreExpected<DestinationTrash> trash = openTrash(*home, *item, owner);
+  CoreExpected<DestinationTrash> trash = openTrash(*scope, *home, *item, owner);
   if (!trash) {
     return Unexpected(trash.error());
   }
 
-  CoreExpected<DirectoryHandle> staging = FileOperations::prepareStaging(context_);
+  CoreExpected<TrustedUninstallContext> stagingContext = stagingContextFor(*scope, *parent);
+  if (!stagingContext) {
+    return Unexpected(stagingContext.error());
+  }
+  CoreExpected<DirectoryHandle> staging = FileOperations::prepareStaging(*stagingContext);
   if (!staging) {
     return Unexpected(staging.error());
   }
@@ -172,7 +200,18 @@ CoreExpected<MoveRun::Checked> MoveRun::check() const {
   if (trash->filesIdentity.device != item->device || stagingIdentity->device != item->device) {
     return Unexpected(Failure::plain(Failure::crossVolume));
   }
-  return Checked{std::move(name).value(),
+  // One device is not enough: a rename never crosses mounts either.
+  for (const DirectoryHandle* folder : {&trash->files, &staging.value()}) {
+    const CoreExpected<bool> same = isOnSameMount(folder->fd(), parent->fd());
+    if (!same) {
+      return Unexpected(same.error());
+    }
+    if (!*same) {
+      return Unexpected(Failure::plain(Failure::crossVolume));
+    }
+  }
+  return Checked{std::move(scope).value(),
+                 std::move(stagingContext).value(),
                  std::move(parent).value(),
                  *parentIdentity,
                  *item,
@@ -183,7 +222,39 @@ CoreExpected<MoveRun::Checked> MoveRun::check() const {
                  std::move(staging).value()};
 }
 
-CoreExpected<DestinationTrash> MoveRun::openTrash(const DirectoryHandle& home,
+CoreStatus MoveRun::validateItem(const Scope& scope, int folder, std::string_view name,
+                                 bool askPackages) const {
+  if (scope.isBundle) {
+    return FileOperations::validateApplication(folder, name);
+  }
+  if (CoreExpected<DirectoryHandle> opened = FileOperations::openChild(folder, name); !opened) {
+    return Unexpected(opened.error());
+  }
+  if (!askPackages) {
+    return {};
+  }
+  return PackageOwnership::requireUnowned(context_.packageDatabaseDirectory, request_.sourcePath,
+                                          context_.requireRootAncestors
+                                              ? FileOperations::Ancestors::rootOwned
+                                              : FileOperations::Ancestors::unchecked);
+}
+
+CoreExpected<TrustedUninstallContext> MoveRun::stagingContextFor(
+    const Scope& scope, const DirectoryHandle& parent) const {
+  const CoreExpected<DirectoryHandle> anchor =
+      FileOperations::openDirectory(context_.stagingAnchor, FileOperations::Ancestors::unchecked);
+  if (!anchor) {
+    return Unexpected(anchor.error());
+  }
+  const CoreExpected<bool> same = isOnSameMount(anchor->fd(), parent.fd());
+  if (!same) {
+    return Unexpected(same.error());
+  }
+  // A separate /var must not refuse every move: the item's own folder holds the staging then.
+  return *same ? context_ : context_.stagingIn(scope.folder);
+}
+
+CoreExpected<DestinationTrash> MoveRun::openTrash(const Scope& scope, const DirectoryHandle& home,
                                                   const UninstallFileIdentity& item,
                                                   FileOwner owner) const {
   CoreExpected<DestinationTrash> homeTrash =
@@ -192,7 +263,7 @@ CoreExpected<DestinationTrash> MoveRun::openTrash(const DirectoryHandle& home,
     return homeTrash;
   }
   // A bundle on another volume than the home Trash goes to the user's Trash on its own volume.
-  return openVolumeTrash(context_.applicationsDirectory, item.device, owner);
+  return openVolumeTrash(scope.folder, item.device, owner);
 }
 
 CoreStatus MoveRun::stage() const {
@@ -200,12 +271,13 @@ CoreStatus MoveRun::stage() const {
     return hook;
   }
   if (CoreStatus bound =
-          FileOperations::requireBinding(context_.applicationsDirectory, checked_->parentIdentity);
+          FileOperations::requireBinding(checked_->scope.folder, checked_->parentIdentity);
       !bound) {
     return bound;
   }
-  if (::renameat2(checked_->parent.fd(), checked_->name.c_str(), transaction_->directory().fd(),
-                  std::string(Transaction::itemName).c_str(), RENAME_NOREPLACE) != 0) {
+  if (::renameat2(checked_->parent.fd(), checked_->scope.name.c_str(),
+                  transaction_->directory().fd(), std::string(Transaction::itemName).c_str(),
+                  RENAME_NOREPLACE) != 0) {
     return Unexpected(Failure::posix(Failure::renameFailed, errno));
   }
   return {};
@@ -228,10 +300,10 @@ CoreStatus MoveRun::capture() const {
   if (CoreStatus same = requireStagedItem(Failure::sourceIdentityChanged); !same) {
     return same;
   }
-  if (CoreStatus application = FileOperations::validateApplication(transaction_->directory().fd(),
-                                                                   Transaction::itemName);
-      !application) {
-    return application;
+  if (CoreStatus valid = validateItem(checked_->scope, transaction_->directory().fd(),
+                                      Transaction::itemName, false);
+      !valid) {
+    return valid;
   }
   if (CoreStatus recorded = transaction_->record(Transaction::State::captured); !recorded) {
     return recorded;
@@ -267,7 +339,7 @@ CoreStatus MoveRun::runHook(const UninstallEngine::Hooks::Hook& hook) const {
 
 CoreStatus MoveRun::requireBindings() const {
   if (CoreStatus bound =
-          FileOperations::requireBinding(context_.applicationsDirectory, checked_->parentIdentity);
+          FileOperations::requireBinding(checked_->scope.folder, checked_->parentIdentity);
       !bound) {
     return bound;
   }
@@ -281,7 +353,8 @@ CoreStatus MoveRun::requireBindings() const {
 
 CoreStatus MoveRun::requireSourceAbsent() const {
   struct stat status {};
-  if (::fstatat(checked_->parent.fd(), checked_->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+  if (::fstatat(checked_->parent.fd(), checked_->scope.name.c_str(), &status,
+                AT_SYMLINK_NOFOLLOW) != 0 &&
       errno == ENOENT) {
     return {};
   }

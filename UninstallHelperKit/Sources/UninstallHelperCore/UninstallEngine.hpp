@@ -1,9 +1,9 @@
-// The one thing the privileged helper exists for: moving one application bundle from the
-// applications folder into the Trash of the user who asked, with root rights, without ever acting
-// on something other than what the user previewed. Every fact is re-established from open folder
-// descriptors; the bundle goes first into a private transaction folder under a journal and only
-// then into the Trash (with its info file), and when anything fails after it left its folder it
-// is put back. Stateless and synchronous; the daemon runs one move at a time.
+// The one thing the privileged helper exists for: moving one application from the applications
+// folder (or an unpackaged one from /opt) into the Trash of the user who asked, with root rights,
+// without ever acting on something other than what the user previewed. Every fact is re-established
+// from open folder descriptors; the bundle goes first into a private transaction folder under a
+// journal and only then into the Trash (with its info file), and when anything fails after it left
+// its folder it is put back. Stateless and synchronous; the daemon runs one move at a time.
 #pragma once
 
 #include <functional>
@@ -38,10 +38,13 @@ struct Hooks {
 [[nodiscard]] CoreExpected<UninstallRequest> captureRequest(std::string_view sourcePath);
 
 // Carries out `request` for the caller of `context` and answers what happened; never fails.
-// Only a bundle (NAME.app, not the product's own) directly in the applications folder whose
-// identities and those of its folder still match the request moves; it lands in the caller's
-// home Trash, or in that user's Trash of its own volume when the home Trash lies on another, with
-// an info file for Trash clients, under NAME or NAME.UUID when the name is taken.
+// Only a bundle (NAME.app, not the product's own) directly in the applications folder, or a
+// folder directly in the unpackaged applications folder that no Debian package owns (not hidden,
+// not the product's own), whose identities and those of its folder still match the request
+// moves. It stages on its own mount (beside itself when the anchor lies elsewhere), lands in the
+// caller's home Trash, or in that user's Trash of its own volume when the home Trash lies on
+// another, with an info file for Trash clients, under NAME or NAME.UUID when the name is taken,
+// and is handed to the caller there so that emptying the Trash removes it.
 [[nodiscard]] UninstallResult moveToTrash(const UninstallRequest& request,
                                           const TrustedUninstallContext& context,
                                           const Hooks& hooks = {});

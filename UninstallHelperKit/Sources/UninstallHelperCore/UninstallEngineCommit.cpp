@@ -7,6 +7,7 @@
 #include <PlatformKit/TrashInfoFile.hpp>
 #include <PlatformKit/UUID.hpp>
 #include <UninstallHelperCore/Detail/MoveRun.hpp>
+#include <UninstallHelperCore/Detail/TrashHandOver.hpp>
 #include <UninstallHelperCore/FileOperations.hpp>
 
 namespace corvane::Detail {
@@ -21,7 +22,7 @@ constexpr int maximumCommitAttempts = 32;
 }  // namespace
 
 CoreExpected<std::string> MoveRun::commit() const {
-  const std::string& name = checked_->name;
+  const std::string& name = checked_->scope.name;
   const DestinationTrash& trash = checked_->trash;
   const std::string record = TrashInfoFile::contents(
       request_.sourcePath, std::chrono::system_clock::now(), trash.directory);
@@ -82,6 +83,12 @@ UninstallResult MoveRun::verify(const std::string& destinationName) const {
   if (CoreStatus absent = requireSourceAbsent(); !absent) {
     return committedUnknown(absent.error());
   }
+  // Root's folders in the Trash would be the user's to see but never to empty.
+  if (CoreStatus handed =
+          handOverTree(trash.files, destinationName, checked_->item, checked_->owner);
+      !handed) {
+    return committedUnknown(handed.error());
+  }
   for (const int folder : {trash.files.fd(), trash.info.fd(), transaction_->directory().fd()}) {
     if (CoreStatus synced = FileOperations::syncDirectory(folder, Failure::directorySyncFailed);
         !synced) {
@@ -105,13 +112,13 @@ UninstallResult MoveRun::rollback(const UninstallCoreFailure& cause) const {
     return kept;
   };
   if (CoreStatus bound =
-          FileOperations::requireBinding(context_.applicationsDirectory, request_.expectedParent);
+          FileOperations::requireBinding(checked_->scope.folder, request_.expectedParent);
       !bound) {
     return retained(bound.error());
   }
   // Never over anything that has taken the old name since.
   if (::renameat2(transaction_->directory().fd(), std::string(Transaction::itemName).c_str(),
-                  checked_->parent.fd(), checked_->name.c_str(), RENAME_NOREPLACE) != 0) {
+                  checked_->parent.fd(), checked_->scope.name.c_str(), RENAME_NOREPLACE) != 0) {
     return retained(Failure::posix(Failure::renameFailed, errno));
   }
   (void)FileOperations::syncDirectory(checked_->parent.fd(), Failure::directorySyncFailed);

@@ -121,7 +121,8 @@ class UninstallExecutor {
       const UninstallFileBoundary::Snapshot& snapshot, const std::string& resolvedPath,
       const UninstallTargetIdentity& target) const;
   // A permission refusal of the user's own move of the bundle directly in the applications
-  // folder, which the helper may carry out instead.
+  // folder, or of the application folder directly in /opt, which the helper may carry out
+  // instead.
   [[nodiscard]] bool allowsPrivilegedRoute(const UninstallSystemTrash::Error& error,
                                            const UninstallFileBoundary::Snapshot& snapshot,
                                            bool isBundle) const;

@@ -100,9 +100,10 @@ bool UninstallExecutor::allowsPrivilegedRoute(const RouteError& error,
                                               const Boundary::Snapshot& snapshot,
                                               bool isBundle) const {
   const auto* failure = std::get_if<Failure>(&error);
-  if (failure == nullptr || !isBundle ||
-      snapshot.parentPath != configuration_.context.systemPath("/Applications") ||
-      failure->path != snapshot.path) {
+  const PlatformContext& context = configuration_.context;
+  if (failure == nullptr || !isBundle || failure->path != snapshot.path ||
+      (snapshot.parentPath != context.systemPath("/Applications") &&
+       !UninstallPrivilegedTrash::isUnpackagedFolder(snapshot, context))) {
     return false;
   }
   // With the home on another volume the user's move fails already creating that volume's Trash.

@@ -20,7 +20,7 @@ struct ReasonRow {
   std::string_view code;
 };
 
-constexpr std::array<ReasonRow, 8> reasonRows = {{
+constexpr std::array<ReasonRow, 10> reasonRows = {{
     {UninstallCoreFailure::sourceIdentityChanged, Failure::identityChanged},
     {UninstallCoreFailure::sourceParentChanged, Failure::identityChanged},
     {UninstallCoreFailure::stagedIdentityChanged, Failure::identityChanged},
@@ -30,6 +30,8 @@ constexpr std::array<ReasonRow, 8> reasonRows = {{
     {UninstallCoreFailure::applicationMetadataUnavailable,
      "uninstall_application_metadata_unavailable"},
     {UninstallCoreFailure::applicationMetadataInvalid, "uninstall_application_metadata_invalid"},
+    {UninstallCoreFailure::packageOwned, packageOwnedCode},
+    {UninstallCoreFailure::packageDatabaseUnavailable, packageDatabaseUnavailableCode},
 }};
 
 Failure plainFailure(std::string_view code, std::string_view path) {
@@ -48,10 +50,13 @@ UninstallFileIdentity wireIdentity(const Boundary::Identity& identity) {
 }
 
 bool isInScope(const Boundary::Snapshot& snapshot, const PlatformContext& context) {
-  const std::string applications = context.systemPath("/Applications");
-  return snapshot.parentPath == applications &&
-         snapshot.path == applications + "/" + snapshot.name && snapshot.name.size() > 4 &&
-         snapshot.name.ends_with(".app") && snapshot.item.kind == S_IFDIR;
+  if (snapshot.item.kind != S_IFDIR || snapshot.path != snapshot.parentPath + "/" + snapshot.name) {
+    return false;
+  }
+  if (snapshot.parentPath == context.systemPath("/Applications")) {
+    return snapshot.name.size() > 4 && snapshot.name.ends_with(".app");
+  }
+  return isUnpackagedFolder(snapshot, context);
 }
 
 Failure resultFailure(const UninstallResult& result, const Boundary::Snapshot& snapshot) {
@@ -142,6 +147,11 @@ Expected<void, UninstallSystemTrash::Error> move(const Boundary::Snapshot& snaps
         RouteError(plainFailure(UninstallSystemTrash::authorizationCancelledCode, snapshot.path)));
   }
   return Unexpected(RouteError(std::get<PlatformError>(error)));
+}
+
+bool isUnpackagedFolder(const Boundary::Snapshot& snapshot, const PlatformContext& context) {
+  return snapshot.parentPath == context.systemPath("/opt") && !snapshot.name.empty() &&
+         !snapshot.name.starts_with('.');
 }
 
 Failure rejected(const UninstallResult& result, std::string_view source) {

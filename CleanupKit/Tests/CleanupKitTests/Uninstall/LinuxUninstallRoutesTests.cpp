@@ -18,6 +18,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/FakePackageKit.hpp>
 
+#include "ImmutableFlag.hpp"
 #include "SoftwareServiceTestSupport.hpp"
 #include "UninstallExecutorFixture.hpp"
 
@@ -138,6 +139,43 @@ TEST_F(LinuxUninstallRoutesTests, AnAppImageAndAHomeInstallGoToTheTrashWithTheir
   }
   EXPECT_TRUE(FileSystem::exists(otherIcon)) << "another application's icon stays";
   EXPECT_TRUE(FileSystem::exists(machine.trashFolder() + "/Obsidian-1.4.16.AppImage"));
+}
+
+// An application folder directly in /opt that no package owns moves to the Trash; where the user
+// may not change /opt, the privileged helper (here a stand-in for root) moves it, asked with the
+// folder's own identities, and its data follows once it is gone.
+TEST_F(LinuxUninstallRoutesTests, AnUnpackagedFolderInOptGoesToTheHelperWhenTheUserMayNot) {
+  const std::string toolbox = desktop.system("/opt/toolbox");
+  root.writeFile("system/opt/toolbox/bin/toolbox", "#!/bin/sh\n", 0755);
+  root.writeFile("system/usr/share/applications/toolbox.desktop",
+                 LinuxAppFixture::entry("Toolbox", toolbox + "/bin/toolbox"));
+  const std::string settings = root.writeFile("home/.config/toolbox/settings.ini", "x");
+  const std::map<std::string, InstalledApp> apps = listed();
+  ASSERT_TRUE(apps.contains("toolbox"));
+  const InstalledApp& app = apps.at("toolbox");
+  EXPECT_EQ(app.path, toolbox);
+  EXPECT_EQ(ManagedAppRemoval::routeFor(app), RemovalRoute::privilegedTrash);
+  const std::vector<ResidualItem> rows = allRows(app);
+
+  auto immutable = std::make_unique<ImmutableGuard>(desktop.system("/opt"));
+  if (!immutable->isSet()) {
+    GTEST_SKIP() << "the file system refuses the immutable attribute";
+  }
+  const std::string destination = root.makeFolder("helper") + "/toolbox";
+  machine.helper->answer = [&](const UninstallRequest& request) {
+    immutable.reset();
+    return RecordingHelperClient::moveTo(request, destination);
+  };
+  const CleanupResult result = uninstall(app, rows, removal()->plan(app, {}), removal());
+  ASSERT_EQ(machine.helper->requests.size(), 1u) << ::testing::PrintToString(result.errors);
+  const UninstallRequest& request = machine.helper->requests.front();
+  EXPECT_EQ(request.sourcePath, toolbox);
+  struct stat status {};
+  ASSERT_EQ(::lstat(destination.c_str(), &status), 0);
+  EXPECT_EQ(request.expectedItem.inode, status.st_ino);
+  EXPECT_TRUE(result.errors.empty()) << ::testing::PrintToString(result.errors);
+  EXPECT_EQ(result.trashedPaths, (Strings{toolbox, home(".config/toolbox")}));
+  EXPECT_FALSE(FileSystem::exists(settings));
 }
 
 TEST_F(LinuxUninstallRoutesTests, AFlatpakAndASnapAreRemovedByTheirCommandsThenTheirDataMoves) {

@@ -40,6 +40,19 @@ class RecordingHelperClient final : public UninstallPrivilegedTrash::Client {
     }
     return Unexpected(Error(UninstallHelperFailure{"uninstall_helper_unavailable"}));
   }
+  // Renames the requested item to `destination`, as the helper running as root would, and
+  // answers "moved" there.
+  static Expected<UninstallResult, Error> moveTo(const UninstallRequest& request,
+                                                 const std::string& destination) {
+    EXPECT_EQ(std::rename(request.sourcePath.c_str(), destination.c_str()), 0);
+    UninstallResult result;
+    result.disposition = UninstallResult::Disposition::moved;
+    result.requestID = request.requestID;
+    result.sourcePath = request.sourcePath;
+    result.destinationPath = destination;
+    return result;
+  }
+
   Answer answer;
   std::vector<UninstallRequest> requests;
 };

@@ -242,14 +242,8 @@ TEST(UninstallExecutorTests, APermissionRefusalInTheApplicationsFolderGoesToTheH
   // The helper stands in for root: it lifts the attribute and moves the bundle.
   fixture.helper->answer = [&](const UninstallRequest& request) {
     immutable.reset();
-    const std::string destination = fixture.root.makeFolder("helper") + "/Foo.app";
-    EXPECT_EQ(std::rename(request.sourcePath.c_str(), destination.c_str()), 0);
-    UninstallResult result;
-    result.disposition = UninstallResult::Disposition::moved;
-    result.requestID = request.requestID;
-    result.sourcePath = request.sourcePath;
-    result.destinationPath = destination;
-    return Expected<UninstallResult, UninstallPrivilegedTrash::Client::Error>(result);
+    return testing::RecordingHelperClient::moveTo(request,
+                                                  fixture.root.makeFolder("helper") + "/Foo.app");
   };
   UninstallExecutor executor(fixture.configuration());
   const CleanupResult result =

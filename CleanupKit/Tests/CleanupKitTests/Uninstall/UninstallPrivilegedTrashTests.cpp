@@ -79,6 +79,11 @@ TEST(UninstallPrivilegedTrashTests, OutOfScopeItemsAreRefusedWithoutAskingTheHel
       fixture.root.writeFile("system/Applications/File.app", "x"),
       fixture.root.makeFolder("system/Applications/.app"),
       fixture.root.makeFolder("home/me/Applications/Foo.app"),
+      fixture.root.makeFolder("system/opt/.hidden"),
+      fixture.root.makeFolder("system/opt/vendor/tool"),
+      fixture.root.makeLink("system/opt/link", fixture.root.makeFolder("system/opt/target")),
+      fixture.root.writeFile("system/opt/file", "x"),
+      fixture.root.makeFolder("home/me/opt/tool"),
   };
   FakeClient client(
       [](const UninstallRequest& request) { return resultOf(Disposition::moved, request); });
@@ -89,6 +94,13 @@ TEST(UninstallPrivilegedTrashTests, OutOfScopeItemsAreRefusedWithoutAskingTheHel
         << item;
   }
   EXPECT_TRUE(client.requests.empty());
+  // A folder directly in /opt is the helper's to judge, as a bundle of the applications folder is.
+  for (const std::string& item : {fixture.root / "system/opt/target",
+                                  fixture.root.makeFolder("system/Applications/Bar.app")}) {
+    EXPECT_FALSE(Route::move(fixture.snapshotOf(item), {}, client, fixture.context).hasValue());
+  }
+  ASSERT_EQ(client.requests.size(), 2u);
+  EXPECT_EQ(client.requests.front().sourcePath, fixture.root / "system/opt/target");
 }
 
 TEST(UninstallPrivilegedTrashTests, TheRequestCarriesTheSnapshotsIdentitiesWidened) {
@@ -224,6 +236,9 @@ TEST(UninstallPrivilegedTrashTests, RejectedResultsMapByReasonThenByErrno) {
        false,
        "uninstall_application_metadata_invalid",
        {}},
+      {"helper_package_owned", {}, false, "uninstall_package_owned", {}},
+      {"helper_package_database_unavailable", ENOENT, false,
+       "uninstall_package_database_unavailable", ENOENT},
       {"helper_rename_failed", EACCES, false, "uninstall_permission_denied", EACCES},
       {"helper_rename_failed", EPERM, false, "uninstall_operation_not_permitted", EPERM},
       {"helper_rename_failed", EBUSY, false, "uninstall_locked", EBUSY},

@@ -14,6 +14,13 @@ namespace corvane::Detail {
 
 class MoveRun {
  public:
+  // What the request names, as far as the request alone tells.
+  struct Scope {
+    std::string name;
+    std::string folder;     // the applications folder or the unpackaged applications folder
+    bool isBundle = false;  // a bundle of the applications folder
+  };
+
   MoveRun(const UninstallRequest& request, const TrustedUninstallContext& context,
           const UninstallEngine::Hooks& hooks)
       : request_(request), context_(context), hooks_(hooks) {}
@@ -23,7 +30,8 @@ class MoveRun {
  private:
   // The facts phase 1 established, which every later step holds the move to.
   struct Checked {
-    std::string name;
+    Scope scope;
+    TrustedUninstallContext stagingContext;  // the context, staging where this item can
     DirectoryHandle parent;
     UninstallFileIdentity parentIdentity;
     UninstallFileIdentity item;
@@ -36,7 +44,15 @@ class MoveRun {
 
   // Phase 1: everything that can be refused before a transaction exists.
   [[nodiscard]] CoreExpected<Checked> check() const;
-  [[nodiscard]] CoreExpected<DestinationTrash> openTrash(const DirectoryHandle& home,
+  // The entry `name` in `folder` is what the helper may move: a bundle that passes the
+  // application checks, or a folder (never a link) that, with `askPackages`, no package owns.
+  [[nodiscard]] CoreStatus validateItem(const Scope& scope, int folder, std::string_view name,
+                                        bool askPackages) const;
+  // The context whose staging lies on the mount of the item's folder `parent`.
+  [[nodiscard]] CoreExpected<TrustedUninstallContext> stagingContextFor(
+      const Scope& scope, const DirectoryHandle& parent) const;
+  [[nodiscard]] CoreExpected<DestinationTrash> openTrash(const Scope& scope,
+                                                         const DirectoryHandle& home,
                                                          const UninstallFileIdentity& item,
                                                          FileOwner owner) const;
   // Phase 2: the bundle renamed into the transaction folder.

@@ -111,6 +111,12 @@ std::vector<std::string> entries(const std::string& folder) {
   return names;
 }
 
+FileStatus statusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return FileStatus{status.st_uid, status.st_mode & 07777};
+}
+
 CommandOutput runCommand(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, std::optional<uid_t> user) {
   int channel[2];

@@ -76,6 +76,14 @@ class MoveFixture {
 // The names in a folder, sorted; empty when it cannot be read.
 [[nodiscard]] std::vector<std::string> entries(const std::string& folder);
 
+// The owner and permission bits (set-id and sticky included) of `path`, a link taken as the link.
+struct FileStatus {
+  uid_t owner = 0;
+  mode_t mode = 0;
+};
+// A failed test and zeros when `path` cannot be examined.
+[[nodiscard]] FileStatus statusOf(const std::string& path);
+
 struct CommandOutput {
   int status = -1;     // the exit status, or -1 when the command did not exit normally
   std::string output;  // standard output and standard error together

@@ -1,5 +1,5 @@
-// The client in an unprivileged process moves a bundle through the helper daemon (running as root
-// in this test) into its user's Trash, with fake systemctl and polkit commands, over an
+// The client in an unprivileged process moves an application through the helper daemon (running
+// as root in this test) into its user's Trash, with fake systemctl and polkit commands, over an
 // installation whose folders only root may write, as below /usr.
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/Execution/ProcessCommandRunner.hpp>
+#include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/ProcFs.hpp>
 #include <PlatformKit/UserDefaults.hpp>
@@ -26,15 +27,21 @@
 namespace corvane {
 namespace {
 
-// What the unprivileged client's move of NAME ends in: "moved" or what failed.
+// The fixture's folder of application folders outside any package.
+std::string optOf(const testing::MoveFixture& fixture) {
+  return fixture.root() / "opt";
+}
+
+// What the unprivileged client's move of `path` ends in: "moved" or what failed.
 std::string moveAsClient(const testing::MoveFixture& fixture, const std::string& socketPath,
                          const std::string& root, const testing::FakeSystemctl& systemctl,
-                         const testing::FakePkaction& pkaction, const std::string& name) {
+                         const testing::FakePkaction& pkaction, const std::string& path) {
   NotificationCenter notifications;
   UserDefaults defaults(fixture.home() + "/defaults.json", notifications);
   UninstallHelperClient client(UninstallHelperClient::Settings{
       .installationRoot = root,
       .applicationsFolder = fixture.applications(),
+      .unpackagedApplicationsFolder = optOf(fixture),
       .socketPath = socketPath,
       .systemctlPath = systemctl.path(),
       .authorizationTools = {.pkactionPath = pkaction.path(), .runner = processCommandRunner()},
@@ -43,8 +50,7 @@ std::string moveAsClient(const testing::MoveFixture& fixture, const std::string&
       .validateHelper = UninstallHelperTrust::validateBundledHelper,
       .retryDelaysMs = {0, 0, 0},
   });
-  const CoreExpected<UninstallRequest> request =
-      UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+  const CoreExpected<UninstallRequest> request = UninstallEngine::captureRequest(path);
   if (!request) {
     return "no request: " + request.error().code;
   }
@@ -76,41 +82,63 @@ std::string fixtureRoot() {
   return "/tmp";
 }
 
-TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsBundleReachesItsTrash) {
-  EXPECT_TRUE(testing::IsolatedMountChild::run([]() -> std::string {
-    const std::string fixtureFolder = fixtureRoot();
-    if (std::string failed = testing::IsolatedMountChild::mountTemporaryFileSystem(fixtureFolder);
-        !failed.empty()) {
-      return failed;
-    }
-    ::chmod(fixtureFolder.c_str(), 0755);
-    ::setenv("TMPDIR", fixtureFolder.c_str(), 1);
-    const testing::MoveFixture fixture;
-    fixture.addBundle("Viewer.app");
-    testing::DaemonHarness harness(fixture);
-    harness.start();
-    const std::string root = fixtureFolder + "/install";
-    ::mkdir(root.c_str(), 0755);
-    testing::writeInstallation(root, harness.configuration.endpoint);
-    const testing::FakeSystemctl systemctl;
-    systemctl.setState("enabled");
-    const testing::FakePkaction pkaction(harness.configuration.endpoint);
+// A bundle of the applications folder, and a folder of opt that no package owns (the helper
+// reading the fixture's dpkg database), each reach the user's Trash as the user's own.
+TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsApplicationReachesItsTrash) {
+  for (const std::string name : {"Applications/Viewer.app", "opt/Toolbox"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(testing::IsolatedMountChild::run([&name]() -> std::string {
+      const std::string fixtureFolder = fixtureRoot();
+      if (std::string failed = testing::IsolatedMountChild::mountTemporaryFileSystem(fixtureFolder);
+          !failed.empty()) {
+        return failed;
+      }
+      ::chmod(fixtureFolder.c_str(), 0755);
+      ::setenv("TMPDIR", fixtureFolder.c_str(), 1);
+      const testing::MoveFixture fixture;
+      fixture.addBundle("Viewer.app");
+      fixture.root().makeFolder("opt/Toolbox/bin");
+      fixture.root().writeFile("dpkg/status", "");
+      fixture.root().makeFolder("dpkg/info");
+      testing::DaemonHarness harness(fixture);
+      harness.configuration.contextFactory = [context = fixture.context(), &fixture](
+                                                 std::uint32_t uid, std::string_view caller,
+                                                 std::string_view) mutable {
+        context.userUID = uid;
+        context.homeDirectory = std::string(caller);
+        context.unpackagedApplicationsDirectory = optOf(fixture);
+        context.packageDatabaseDirectory = fixture.root() / "dpkg";
+        return CoreExpected<TrustedUninstallContext>(context);
+      };
+      harness.start();
+      const std::string root = fixtureFolder + "/install";
+      ::mkdir(root.c_str(), 0755);
+      testing::writeInstallation(root, harness.configuration.endpoint);
+      const testing::FakeSystemctl systemctl;
+      systemctl.setState("enabled");
+      const testing::FakePkaction pkaction(harness.configuration.endpoint);
 
-    const ::testing::AssertionResult moved = testing::UnprivilegedChild::run([&]() -> std::string {
-      const std::string outcome =
-          moveAsClient(fixture, harness.socketPath(), root, systemctl, pkaction, "Viewer.app");
-      return outcome == "moved" ? "" : outcome;
-    });
-    harness.stop();
-    if (!moved) {
-      return moved.message();
-    }
-    if (testing::entries(fixture.applications()) != std::vector<std::string>{} ||
-        testing::entries(fixture.trashFiles()) != std::vector<std::string>{"Viewer.app"}) {
-      return "the bundle is not in the Trash";
-    }
-    return {};
-  }));
+      const ::testing::AssertionResult moved =
+          testing::UnprivilegedChild::run([&]() -> std::string {
+            const std::string outcome = moveAsClient(fixture, harness.socketPath(), root, systemctl,
+                                                     pkaction, fixture.root() / name);
+            return outcome == "moved" ? "" : outcome;
+          });
+      harness.stop();
+      if (!moved) {
+        return moved.message();
+      }
+      const std::string leaf = name.substr(name.find('/') + 1);
+      struct stat landed {};
+      if (FileSystem::exists(fixture.root() / name) ||
+          testing::entries(fixture.trashFiles()) != std::vector<std::string>{leaf} ||
+          ::lstat((fixture.trashFiles() + "/" + leaf).c_str(), &landed) != 0 ||
+          landed.st_uid != testing::MoveFixture::user) {
+        return "the application is not the user's in the Trash";
+      }
+      return {};
+    }));
+  }
 }
 
 }  // namespace

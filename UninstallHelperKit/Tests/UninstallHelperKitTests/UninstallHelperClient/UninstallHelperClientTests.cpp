@@ -49,7 +49,8 @@ class Gate {
 };
 
 // The machine of one client: an installation with the helper enabled for its build, an
-// applications folder with "Viewer.app", a home without a Trash, and the stand-in helper.
+// applications folder with "Viewer.app", an "opt" folder with "Toolbox", a home without a Trash,
+// and the stand-in helper.
 struct ClientFixture {
   testing::TemporaryDirectory folder;
   testing::FakeSystemctl systemctl;
@@ -58,6 +59,7 @@ struct ClientFixture {
   UserDefaults defaults{folder / "defaults.json", notifications};
   std::string root = folder.makeFolder("usr");
   std::string applications = folder.makeFolder("Applications");
+  std::string opt = folder.makeFolder("opt");
   std::string home = folder.makeFolder("home", 0700);
   std::vector<std::string> dialogs;
   std::unique_ptr<FakeHelperServer> server;
@@ -67,6 +69,7 @@ struct ClientFixture {
       FakeHelperServer::Answer answer = FakeHelperServer::helper(clientEndpoint)) {
     testing::writeInstallation(root, clientEndpoint);
     folder.makeFolder("Applications/Viewer.app/Contents");
+    folder.makeFolder("opt/Toolbox");
     systemctl.setState("enabled");
     EXPECT_TRUE(defaults.set("app.language", "en").hasValue());
     const auto fingerprint =
@@ -80,6 +83,7 @@ struct ClientFixture {
     client = std::make_unique<UninstallHelperClient>(UninstallHelperClient::Settings{
         .installationRoot = root,
         .applicationsFolder = applications,
+        .unpackagedApplicationsFolder = opt,
         .socketPath = server->socketPath(),
         .systemctlPath = systemctl.path(),
         .authorizationTools = {.pkactionPath = pkaction.path(), .runner = processCommandRunner()},
@@ -187,11 +191,13 @@ TEST(UninstallHelperClientTests, AResultNamingAnotherRequestIsUnknown) {
             "uninstall_system_result_unknown");
 }
 
-TEST(UninstallHelperClientTests, OnlyABundleDirectlyInTheApplicationsFolderIsHeldAndSent) {
+TEST(UninstallHelperClientTests, OnlyABundleOfTheApplicationsFolderOrAFolderOfOptIsHeldAndSent) {
   const ClientFixture fixture;
   fixture.folder.makeFolder("Applications/Tools/Inner.app");
   fixture.folder.makeFolder("Applications/Viewer");
   fixture.folder.makeLink("Applications/Linked.app", fixture.applications + "/Viewer.app");
+  fixture.folder.makeFolder("opt/Toolbox/Inner");
+  fixture.folder.makeFolder("opt/.staging");
   struct Case {
     std::string path;
     std::string outcome;
@@ -203,6 +209,9 @@ TEST(UninstallHelperClientTests, OnlyABundleDirectlyInTheApplicationsFolderIsHel
       {fixture.folder / "Viewer.app", "uninstall_helper_scope_rejected"},
       {fixture.applications + "/Linked.app", "uninstall_identity_changed"},
       {fixture.applications + "/Missing.app", "uninstall_identity_changed"},
+      {fixture.opt + "/Toolbox/Inner", "uninstall_helper_scope_rejected"},
+      {fixture.opt + "/.staging", "uninstall_helper_scope_rejected"},
+      {fixture.opt + "/Missing", "uninstall_identity_changed"},
   };
   for (const Case& testCase : cases) {
     UninstallRequest request = fixture.request();
@@ -214,6 +223,13 @@ TEST(UninstallHelperClientTests, OnlyABundleDirectlyInTheApplicationsFolderIsHel
   stale.expectedItem.inode += 1;
   EXPECT_EQ(describe(fixture.client->move(stale, {})), "uninstall_identity_changed");
   EXPECT_TRUE(fixture.server->received().empty());
+  // A folder directly in opt goes to the helper like a bundle (this one answers every move with
+  // "rejected").
+  const UninstallRequest toolbox =
+      UninstallEngine::captureRequest(fixture.opt + "/Toolbox").value();
+  EXPECT_EQ(describe(fixture.client->move(toolbox, {})), "result:rejected");
+  EXPECT_EQ(fixture.server->received(), (std::vector<std::string>{"hello", "authorize", "move"}));
+  EXPECT_EQ(fixture.server->lastRequest(), toolbox);
 }
 
 TEST(UninstallHelperClientTests, ABundleReplacedDuringTheAuthorizationIsNotSent) {

@@ -44,8 +44,8 @@ TEST(TrustedUninstallContextTests, ProductionTakesOnlyARealCallerAndTheHelpersOw
       EXPECT_EQ(context.error(), UninstallCoreFailure::plain("helper_invalid_context"));
       continue;
     }
-    EXPECT_EQ(*context,
-              (TrustedUninstallContext{user, home, "/Applications", "/var/lib", service, 0, true}));
+    EXPECT_EQ(*context, (TrustedUninstallContext{user, home, "/Applications", "/var/lib", service,
+                                                 0, true, "/opt", "/var/lib/dpkg", ""}));
   }
 }
 

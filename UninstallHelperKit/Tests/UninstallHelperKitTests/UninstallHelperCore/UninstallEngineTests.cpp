@@ -331,7 +331,12 @@ TEST(UninstallEngineTests, EachOutcomeGivesItsResultJournalAndPlaceOnDisk) {
         break;
       case Place::trash: {
         ASSERT_TRUE(result.destinationPath.has_value());
-        EXPECT_TRUE(itemAt(*result.destinationPath));
+        // The same folder, now the user's.
+        struct stat landed {};
+        ASSERT_EQ(::lstat(result.destinationPath->c_str(), &landed), 0);
+        UninstallFileIdentity handed = item;
+        handed.owner = MoveFixture::user;
+        EXPECT_EQ(UninstallFileIdentity::of(landed), handed);
         EXPECT_FALSE(itemAt(source));
         const std::string name = result.destinationPath->substr(machine.trashFiles().size() + 1);
         EXPECT_EQ(*result.destinationPath, machine.trashFiles() + "/" + name);

@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -6,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <PlatformKit/FileSystem.hpp>
+#include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryVolume.hpp>
 #include <UninstallHelperCore/UninstallEngine.hpp>
 
@@ -15,21 +18,11 @@ namespace corvane {
 namespace {
 
 using testing::MoveFixture;
+using testing::statusOf;
 using testing::TemporaryVolume;
 using Disposition = UninstallResult::Disposition;
 
 constexpr const char* trashList = "/usr/bin/trash-list";
-
-struct Status {
-  uid_t owner = 0;
-  mode_t mode = 0;
-};
-
-Status statusOf(const std::string& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return Status{status.st_uid, status.st_mode & 07777};
-}
 
 // The machine's move with the applications folder and the staging anchor on `volume`, and the
 // bundle Viewer.app in that folder; the home stays on the machine's own volume.
@@ -150,25 +143,68 @@ TEST(UninstallEngineTrashTests, AVolumeTrashOfAnotherUserOrUnderAFolderOthersMay
   }
 }
 
-TEST(UninstallEngineTrashTests, StagingOnAnotherVolumeThanTheBundleRefusesEveryMove) {
-  const TemporaryVolume volume;
-  if (!volume.isMounted()) {
-    GTEST_SKIP() << volume.reason();
+// A rename never crosses mounts, not even two mounts of one file system (as a confined service
+// sees its writable folders). With the anchor on another volume or another mount than the bundle
+// (a separate /var), the move stages in the helper's hidden folder beside the bundle instead of
+// refusing; a Trash on another mount is refused before anything is staged.
+TEST(UninstallEngineTrashTests, TheMoveStagesOnTheBundlesOwnMount) {
+  struct Case {
+    std::string name;
+    // Mounts something over the machine's folders; empty text when done.
+    std::function<std::string(const MoveFixture&)> mount;
+    std::optional<std::string> reason;  // nothing: moved
+  };
+  const std::vector<Case> cases = {
+      {"anchor on another volume",
+       [](const MoveFixture& machine) {
+         return testing::IsolatedMountChild::mountTemporaryFileSystem(machine.anchor());
+       },
+       std::nullopt},
+      {"anchor on another mount of the same file system",
+       [](const MoveFixture& machine) {
+         return testing::IsolatedMountChild::bind(machine.anchor(), machine.anchor());
+       },
+       std::nullopt},
+      {"Trash on another mount of the same file system",
+       [](const MoveFixture& machine) {
+         return testing::IsolatedMountChild::bind(machine.trash(), machine.trash());
+       },
+       "helper_cross_volume"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_TRUE(testing::IsolatedMountChild::run([&]() -> std::string {
+      const MoveFixture machine;
+      const std::string source = machine.addBundle("Viewer.app");
+      if (std::string failed = entry.mount(machine); !failed.empty()) {
+        return failed;
+      }
+      const UninstallResult result =
+          UninstallEngine::moveToTrash(machine.request("Viewer.app"), machine.context());
+      const std::string besideBundle =
+          machine.applications() + "/.zir.oruziru.rod.uninstall-helper/staging/";
+      if (entry.reason) {
+        if (result.disposition != Disposition::rejected || result.reason != entry.reason ||
+            result.journalPath || !FileSystem::isDirectory(source)) {
+          return "not refused before staging: " + result.reason.value_or("moved");
+        }
+        return {};
+      }
+      if (result.disposition != Disposition::moved) {
+        return "not moved: " + result.reason.value_or("");
+      }
+      if (!result.journalPath || !result.journalPath->starts_with(besideBundle)) {
+        return "journal at " + result.journalPath.value_or("(none)");
+      }
+      if (statusOf(machine.applications() + "/.zir.oruziru.rod.uninstall-helper").mode != 0700 ||
+          !testing::entries(machine.anchor()).empty()) {
+        return "the staging folders are not as they should be";
+      }
+      return testing::entries(machine.trashFiles()) == std::vector<std::string>{"Viewer.app"}
+                 ? ""
+                 : "the bundle is not in the Trash";
+    }));
   }
-  const MoveFixture machine;
-  volume.folder().makeFolder("anchor", 0700);
-  machine.addBundle("Viewer.app");
-  TrustedUninstallContext context = machine.context();
-  context.stagingAnchor = volume / "anchor";
-  const UninstallResult result =
-      UninstallEngine::moveToTrash(machine.request("Viewer.app"), context);
-  EXPECT_EQ(result.disposition, Disposition::rejected);
-  EXPECT_EQ(result.reason, "helper_cross_volume");
-  EXPECT_EQ(result.journalPath, std::nullopt);
-  EXPECT_TRUE(FileSystem::isDirectory(machine.applications() + "/Viewer.app"));
-  // The staging folders made before the volumes were compared stay, empty.
-  EXPECT_TRUE(testing::entries(volume / "anchor/zir.oruziru.rod.uninstall-helper/staging").empty());
-  EXPECT_TRUE(FileSystem::isDirectory(volume / "anchor/zir.oruziru.rod.uninstall-helper/staging"));
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST(UninstallPrivilegedTrashTests, OutOfScopeItemsAreRefusedWithoutAskingTheHel
   // A folder directly in /opt is the helper's to judge, as a bundle of the applications folder is.
   for (const std::string& item : {fixture.root / "system/opt/target",
                                   fixture.root.makeFolder("system/Applications/Bar.app")}) {
-    EXPECT_FALSE(Route::move(fixture.snapshotOf(item), {}, client, fixture.context).hasValue());
+    EXPECT_FALSE(
+        PrivilegedRoute::move(fixture.snapshotOf(item), {}, client, fixture.context).hasValue());
   }
   ASSERT_EQ(client.requests.size(), 2u);
   EXPECT_EQ(client.requests.front().sourcePath, fixture.root / "system/opt/target");

@@ -29,7 +29,8 @@ function(corvane_apply_sanitizers)
   if(CORVANE_SANITIZE MATCHES "undefined")
     list(APPEND flags -fno-sanitize-recover=undefined)
   endif()
-  add_compile_options(${flags})
+  # Instrumented code only runs tests: -O1 compiles it in about half the time of -O2.
+  add_compile_options(${flags} -O1)
   add_link_options(${flags})
 endfunction()
 

@@ -15,6 +15,7 @@
 namespace corvane {
 namespace {
 
+using namespace std::string_literals;
 using testing::AppFixture;
 using testing::DebianPackageSpec;
 using testing::LinuxAppFixture;
@@ -149,7 +150,7 @@ TEST_F(LinuxAppCatalogTests, EachApplicationCarriesItsSourceAndWhatRemovingItMov
 
 TEST_F(LinuxAppCatalogTests, BrokenEntriesAreLeftOutOrNamedSafelyAndNothingHangs) {
   const std::string folder = "system/usr/share/applications/";
-  root.writeFile(folder + "garbage.desktop", std::string("\x00\xff\x13[Desk\nType=", 16));
+  root.writeFile(folder + "garbage.desktop", "\x00\xff\x13[Desk\nType="s);
   root.writeFile(folder + "noexec.desktop", "[Desktop Entry]\nType=Application\nName=No Exec\n");
   root.writeFile(folder + "huge.desktop", LinuxAppFixture::entry("Huge", "huge") +
                                               "Comment=" + std::string(2 * 1024 * 1024, 'x'));

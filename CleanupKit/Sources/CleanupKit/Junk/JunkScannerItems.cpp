@@ -307,7 +307,8 @@ bool isOwnCacheEntry(std::string_view name, std::string_view resolved) {
     return (entry.size() == folder.size() && startsWith(entry, folder)) ||
            (startsWith(entry, identifier) &&
             (entry.size() == identifier.size() || entry[identifier.size()] == '.')) ||
-           startsWith(entry, "com.corvane.") || startsWith(entry, "qtshadercache");
+           startsWith(entry, "com.corvane.") || startsWith(entry, "qtshadercache") ||
+           startsWith(entry, "mesa_shader_cache");
   };
   return isOwn(name) || isOwn(resolved.substr(resolved.rfind('/') + 1));
 }

@@ -165,10 +165,12 @@ TEST_F(JunkScannerLinuxHomeTests, EachCategoryHoldsExactlyTheLinuxJunkAndNothing
   socketAt(in(cache, "ibus/ib"));
   neverOffered.push_back(in(cache, "ibus"));
   const std::string homebrew = folderAt(in(cache, "Homebrew"));
-  // The product's own caches (Qt's shader and QML caches, downloaded updates), whatever the name.
+  // The product's own caches (Qt's and Mesa's shader caches, the QML cache, downloaded updates),
+  // whatever the name.
   for (const std::string& own :
        {in(cache, "Corvane/qtshadercache-x86_64-little_endian-lp64"), in(cache, "Corvane/updates"),
-        in(cache, "qtshadercache-x86_64-little_endian-lp64"), in(cache, "zir.oruziru.rod.dev"),
+        in(cache, "qtshadercache-x86_64-little_endian-lp64"), in(cache, "mesa_shader_cache"),
+        in(cache, "mesa_shader_cache_db"), in(cache, "zir.oruziru.rod.dev"),
         machine.home("Library/Caches/zir.oruziru.rod")}) {
     neverOffered.push_back(folderAt(own));
   }

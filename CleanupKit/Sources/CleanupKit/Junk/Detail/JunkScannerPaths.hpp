@@ -30,9 +30,10 @@ namespace corvane::Detail {
 
 // An entry `name` of a cache folder, resolving to `resolved`, that is the product's own by either
 // name (its folder "Corvane", its identifier "zir.oruziru.rod" or one extending it, a
-// "com.corvane." name), or Qt's shader cache ("qtshadercache-<abi>", which Qt programs share and
-// this one writes while it scans), in any letter case: the product's shader and QML caches and
-// its downloaded updates are never offered to itself.
+// "com.corvane." name), or Qt's or Mesa's shader cache ("qtshadercache-<abi>",
+// "mesa_shader_cache" and "mesa_shader_cache_db", which the programs drawing with them share and
+// this one writes and maps while it scans), in any letter case: the product's shader and QML
+// caches and its downloaded updates are never offered to itself.
 [[nodiscard]] bool isOwnCacheEntry(std::string_view name, std::string_view resolved);
 
 // A socket or a named pipe is at `path` (itself, not followed), or `path` is a folder (not a link)

@@ -74,13 +74,16 @@ function(corvane_add_kit name)
   corvane_apply_warnings(${name})
 endfunction()
 
-# corvane_add_tests(<Target> DEPENDS ...): one GoogleTest program from every .cpp under
-# Tests/<Target>, whose Support folder (fixtures several test folders share) is an include folder;
-# CTest runs each case on its own so they spread over the cores. A program built with sanitizers
-# takes about a second to start, so there CTest runs its cases in shards of about eight source
-# files' worth, each shard one process.
+# corvane_add_tests(<Target> DEPENDS ... [UNSANITIZED <suite>...]): one GoogleTest program from
+# every .cpp under Tests/<Target>, whose Support folder (fixtures several test folders share) is an
+# include folder; CTest runs each case on its own so they spread over the cores. A program built
+# with sanitizers takes about a second to start, so there CTest runs its cases in shards of about
+# eight source files' worth, each shard one process, leaving out the UNSANITIZED suites: those that
+# install the whole application, which the sanitized build leaves out, or fork children that
+# allocate while the program's own threads run (the address sanitizer's allocator can be locked in
+# such a child for good).
 function(corvane_add_tests target)
-  cmake_parse_arguments(TESTS "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(TESTS "" "" "DEPENDS;UNSANITIZED" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/*.cpp)
   add_executable(${target} ${sources})
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/Support)
@@ -96,10 +99,16 @@ function(corvane_add_tests target)
     list(LENGTH sources source_count)
     math(EXPR last_shard "(${source_count} + 7) / 8 - 1")
     math(EXPR shard_count "${last_shard} + 1")
+    set(filter "*")
+    if(TESTS_UNSANITIZED)
+      list(TRANSFORM TESTS_UNSANITIZED APPEND ".*")
+      list(JOIN TESTS_UNSANITIZED ":" excluded)
+      set(filter "*-${excluded}")
+    endif()
     foreach(shard RANGE ${last_shard})
       add_test(NAME ${target}.shard${shard} COMMAND ${target})
       set_tests_properties(${target}.shard${shard} PROPERTIES LABELS ${target}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shard_count};GTEST_SHARD_INDEX=${shard}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shard_count};GTEST_SHARD_INDEX=${shard};GTEST_FILTER=${filter}")
     endforeach()
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the engine kits and their tests with sanitizers into a folder of their own and runs the
-# tests of four kits (PlatformKit, CleanupKit, MonitorKit, PetArchiveKit):
+# tests of the five kits (PlatformKit, CleanupKit, MonitorKit, UninstallHelperKit, PetArchiveKit):
 # `address` (address and undefined behaviour, in build-asan, the default) or `thread` (in
 # build-tsan). Any finding fails the run. Sources are compiled in batches with line tables only
 # (files and lines in the reports), as CORVANE_UNITY_BUILD and CORVANE_DEBUG_INFO say.
@@ -24,9 +24,7 @@ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SAN
   -DCORVANE_DEBUG_INFO="${CORVANE_DEBUG_INFO_SANITIZED-lines}" \
   -DCORVANE_LINKER="${CORVANE_LINKER-mold}" >/dev/null
 jobs=${CORVANE_JOBS:-$(nproc)}
-# The helper kit's tests fork unprivileged children while the helper's threads run, which the
-# address sanitizer's allocator does not survive, so they run in the plain build only.
-kits=(PlatformKitTests CleanupKitTests MonitorKitTests PetArchiveKitTests)
+kits=(PlatformKitTests CleanupKitTests MonitorKitTests UninstallHelperKitTests PetArchiveKitTests)
 cmake --build "$folder" --parallel "$jobs" --target "${kits[@]}"
 
 suppressions=$PWD/scripts/sanitizer-suppressions

@@ -15,8 +15,10 @@ scripts/build.sh
 scripts/check-format.sh
 scripts/check-machine-defaults.sh
 
+# Many cases wait on timers, servers and rendering rather than compute: three at a time per core
+# keep the cores busy (on two cores the run takes two thirds of the time it takes at one per core).
 scripts/with-test-folders.sh \
-  ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+  ctest --test-dir build --output-on-failure --parallel "$(($(nproc) * 3))" --timeout 300
 
 if [[ "${CORVANE_TEST_SANITIZED:-1}" == 1 ]]; then
   scripts/test-sanitized.sh address

@@ -91,6 +91,11 @@ function(corvane_add_tests target)
   endif()
   target_link_libraries(${target} PRIVATE ${TESTS_DEPENDS} GTest::gmock GTest::gtest_main)
   corvane_apply_warnings(${target})
+  # Under the sanitizers the test code itself compiles in less than half the time unoptimised,
+  # while the kits it checks stay at -O1.
+  if(NOT CORVANE_SANITIZE STREQUAL "")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   # The label lets a run pick one program's cases (`ctest -L`).
   if(CORVANE_SANITIZE STREQUAL "")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -244,8 +243,7 @@ TEST_F(LargeFileScannerTests, ModelRuntimeFoldersOnlyAffectThePartialFlag) {
 TEST_F(LargeFileScannerTests, OnlyTheFiftyLargestCandidatesAreExamined) {
   std::vector<FakeEntry> entries;
   for (int index = 0; index < 60; ++index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%02d.bin", index);
+    const std::string name = (index < 10 ? "f0" : "f") + std::to_string(index) + ".bin";
     entries.push_back(file(name, minBytes + static_cast<std::uint64_t>(index) * mebibyte));
   }
   entries.back().existsOnDisk = false;  // the largest vanished after the scan

@@ -559,5 +559,17 @@ TEST_F(UninstallSheetModelTests, TheHelperPanelShowsForAnOptFolderTheUserMayNotM
   ASSERT_TRUE(pumpUntil([&] { return !sheet->showsHelperPanel(); }));
 }
 
+// A plan cut short (the sheet went while the simulation ran) names itself, not an unknown failure.
+TEST_F(UninstallSheetModelTests, ACancelledPlanSaysSo) {
+  app.path = root.writeFile("share/applications/notes.desktop");
+  app.source = AppSource{AppSourceKind::debianPackage, "notes", {}, {}, {}};
+  plan = RemovalPlan{
+      .route = RemovalRoute::packageManager, .package = "notes", .refusal = "cancelled"};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  EXPECT_EQ(sheet->routeDetail().toStdString(), L10n::string("uninstall.error.cancelled"));
+  EXPECT_NE(sheet->routeDetail().toStdString(), L10n::string("uninstall.error.unknown"));
+}
+
 }  // namespace
 }  // namespace corvane

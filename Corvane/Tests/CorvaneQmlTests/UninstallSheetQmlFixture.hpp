@@ -36,8 +36,10 @@ class UninstallSheetQmlFixture : public QObject {
   [[nodiscard]] bool closedWithResult() const { return !closed_.empty() && closed_.back(); }
 
   // An application sheet: "trashable" (a bundle and its data, a retained shared container and a
-  // large expected size), "system" (the bundle stays) or "foreign" (another user's bundle in the
-  // applications folder, so the helper panel shows).
+  // large expected size), "system" (the bundle stays), "foreign" (another user's bundle in the
+  // applications folder, so the helper panel shows), or a desktop application: "package",
+  // "packagekit-missing", "refused", "flatpak", "snap", "appimage" or "opt" (a folder the user
+  // may not move, so the helper panel shows).
   Q_INVOKABLE corvane::UninstallSheetModel* appSheet(const QString& kind, bool holdSearch) {
     search_ = std::make_shared<corvane::testing::Gate>();
     if (!holdSearch) {
@@ -51,9 +53,14 @@ class UninstallSheetQmlFixture : public QObject {
     app.bytes = 2'000'000'000;
     app.relatedBytes = 3'000'000'000;
     app.canTrashAppBundle = kind != QStringLiteral("system");
-    // A Debian package removed through PackageKit, or with PackageKit missing.
-    const bool package =
-        kind == QStringLiteral("package") || kind == QStringLiteral("packagekit-missing");
+    // A Debian package removed through PackageKit, with PackageKit missing, or one the system
+    // needs; a Flatpak, a snap, an AppImage and an unpackaged folder in /opt.
+    const bool package = kind == QStringLiteral("package") ||
+                         kind == QStringLiteral("packagekit-missing") ||
+                         kind == QStringLiteral("refused");
+    using corvane::ResidualItem;
+    using corvane::ResidualKind;
+    std::optional<corvane::RemovalPlan> plan;
     if (package) {
       app.name = "Firefox ESR";
       app.bundleIdentifier = "firefox-esr";
@@ -63,19 +70,64 @@ class UninstallSheetQmlFixture : public QObject {
       app.relatedBytes = 310'000'000;
       app.source = corvane::AppSource{
           corvane::AppSourceKind::debianPackage, "firefox-esr", {}, {}, app.path};
-    }
-    corvane::RemovalPlan plan{.route = corvane::RemovalRoute::packageManager,
-                              .package = "firefox-esr"};
-    if (kind == QStringLiteral("package")) {
-      plan.packages = {"firefox-esr", "firefox-esr-l10n-zh-cn"};
-      plan.packageBytes = 252'000'000;
-    } else {
-      plan.refusal = "package_manager_missing";
-      plan.command = {"sudo", "apt", "remove", "firefox-esr"};
+      plan = corvane::RemovalPlan{.route = corvane::RemovalRoute::packageManager,
+                                  .package = "firefox-esr"};
+      if (kind == QStringLiteral("package")) {
+        plan->packages = {"firefox-esr", "firefox-esr-l10n-zh-cn"};
+        plan->packageBytes = 252'000'000;
+      } else if (kind == QStringLiteral("refused")) {
+        // The catalog never offers a package the system needs.
+        app.canTrashAppBundle = false;
+        plan->refusal = "package_protected";
+      } else {
+        plan->refusal = "package_manager_missing";
+        plan->command = {"sudo", "apt", "remove", "firefox-esr"};
+      }
+    } else if (kind == QStringLiteral("flatpak")) {
+      app.name = "Maps";
+      app.bundleIdentifier = "org.gnome.Maps";
+      app.path = folder_->makeFolder("var/lib/flatpak/app/org.gnome.Maps");
+      app.version = "45.2";
+      app.bytes = 18'400'000;
+      app.relatedBytes = 96'000'000;
+      app.source = corvane::AppSource{corvane::AppSourceKind::flatpak,
+                                      "app/org.gnome.Maps/x86_64/stable",
+                                      "org.gnome.Maps",
+                                      corvane::FlatpakScope::system,
+                                      {}};
+      plan =
+          corvane::RemovalPlan{.route = corvane::RemovalRoute::flatpak,
+                               .command = {"/usr/bin/flatpak", "uninstall", "--system",
+                                           "--noninteractive", "app/org.gnome.Maps/x86_64/stable"}};
+    } else if (kind == QStringLiteral("snap")) {
+      app.name = "Hello";
+      app.bundleIdentifier = "hello_hello";
+      app.path = folder_->makeFolder("snap/hello");
+      app.version = "2.10";
+      app.bytes = 98'304;
+      app.relatedBytes = 4'096;
+      app.source = corvane::AppSource{corvane::AppSourceKind::snap, "hello", {}, {}, {}};
+      plan = corvane::RemovalPlan{.route = corvane::RemovalRoute::snap,
+                                  .command = {"/usr/bin/snap", "remove", "hello"}};
+    } else if (kind == QStringLiteral("appimage")) {
+      app.name = "Obsidian";
+      app.bundleIdentifier = "Obsidian";
+      app.path = folder_->writeFile("home/Downloads/Obsidian-1.4.16.AppImage");
+      app.version = "1.4.16";
+      app.bytes = 112'000'000;
+      app.relatedBytes = 4'200'000;
+      app.source = corvane::AppSource{corvane::AppSourceKind::appImage, {}, {}, {}, {}};
+      plan = corvane::RemovalPlan{.route = corvane::RemovalRoute::trash};
+    } else if (kind == QStringLiteral("opt")) {
+      app.name = "Toolbox";
+      app.bundleIdentifier = "toolbox";
+      app.path = folder_->makeFolder("opt/toolbox");
+      app.bytes = 380'000'000;
+      app.relatedBytes = 2'000'000;
+      app.source = corvane::AppSource{corvane::AppSourceKind::systemFolder, {}, {}, {}, {}};
+      plan = corvane::RemovalPlan{.route = corvane::RemovalRoute::privilegedTrash};
     }
     const std::string library = folder_->makeFolder("home/Library");
-    using corvane::ResidualItem;
-    using corvane::ResidualKind;
     items_ = {
         ResidualItem("bundle", app.path, ResidualKind::appBundle, 2'000'000'000, true, ""),
         ResidualItem("cache", folder_->makeFolder("home/Library/Caches/com.example.racer"),
@@ -97,6 +149,34 @@ class UninstallSheetQmlFixture : public QObject {
           ResidualItem("cache", folder_->makeFolder("home/.cache/mozilla"), ResidualKind::cache,
                        20'000'000, std::nullopt, ""),
       };
+    } else if (kind == QStringLiteral("flatpak")) {
+      items_ = {
+          ResidualItem("bundle", app.path, ResidualKind::appBundle, 18'400'000, true, ""),
+          ResidualItem("data", folder_->makeFolder("home/.var/app/org.gnome.Maps"),
+                       ResidualKind::containers, 96'000'000, std::nullopt,
+                       "uninstall.note.app_data_folder"),
+      };
+    } else if (kind == QStringLiteral("snap")) {
+      items_ = {
+          ResidualItem("bundle", app.path, ResidualKind::appBundle, 98'304, true, ""),
+          ResidualItem("data", folder_->makeFolder("home/snap/hello"), ResidualKind::containers,
+                       4'096, std::nullopt, "uninstall.note.app_data_folder"),
+      };
+    } else if (kind == QStringLiteral("appimage")) {
+      items_ = {
+          ResidualItem("bundle", app.path, ResidualKind::appBundle, 112'000'000, true, ""),
+          ResidualItem("config", folder_->makeFolder("home/.config/obsidian"),
+                       ResidualKind::support, 4'100'000, std::nullopt, "偏好设置 · 默认保留"),
+          ResidualItem("launcher",
+                       folder_->writeFile("home/.local/share/applications/obsidian.desktop"),
+                       ResidualKind::other, 100'000, std::nullopt, "uninstall.note.launcher"),
+      };
+    } else if (kind == QStringLiteral("opt")) {
+      items_ = {
+          ResidualItem("bundle", app.path, ResidualKind::appBundle, 380'000'000, true, ""),
+          ResidualItem("config", folder_->makeFolder("home/.config/toolbox"),
+                       ResidualKind::preferences, 2'000'000, std::nullopt, ""),
+      };
     }
     helperState_ = corvane::UninstallHelperAccess::State::notRegistered;
     corvane::UninstallSheetModel::Services services{
@@ -112,9 +192,9 @@ class UninstallSheetQmlFixture : public QObject {
             },
         .reveal = [](const std::string&) {},
         .openFolder = [](const std::string&) {},
-        .plan = package ? std::function([plan](const corvane::InstalledApp&,
-                                               const std::function<bool()>&) { return plan; })
-                        : nullptr,
+        .plan = plan ? std::function([plan = *plan](const corvane::InstalledApp&,
+                                                    const std::function<bool()>&) { return plan; })
+                     : nullptr,
         .uninstallManaged =
             [this](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>&,
                    const corvane::RemovalPlan&, bool,
@@ -122,6 +202,8 @@ class UninstallSheetQmlFixture : public QObject {
               pending_ = std::move(completion);
             },
         .applicationsFolder = *folder_ / "Applications/",
+        .optFolder = *folder_ / "opt/",
+        .userMayMove = [](const std::string&) { return false; },
         .trashFolder = *folder_ / "Trash",
         .realUid =
             [kind] { return kind == QStringLiteral("foreign") ? ::getuid() + 1 : ::getuid(); },
@@ -136,13 +218,32 @@ class UninstallSheetQmlFixture : public QObject {
   }
 
   // Answers the run: "moved" (everything moved), "partial" (data moved, the bundle still there,
-  // two failures), "nothing" (nothing moved) or "running" (asks to force quit).
+  // two failures), "nothing" (nothing moved), "running" (asks to force quit), "removed" (the
+  // application's own route removed it, its selected data moved) or "refused" (its route failed
+  // and the data stayed).
   Q_INVOKABLE void answerRun(const QString& answer) {
     if (!pending_) {
       return;
     }
     corvane::CleanupResult result;
-    if (answer == QStringLiteral("running")) {
+    if (answer == QStringLiteral("removed") || answer == QStringLiteral("refused")) {
+      const std::string& app = items_[0].path;
+      const bool removed = answer == QStringLiteral("removed");
+      result.errors = removed ? std::vector<std::string>{}
+                              : std::vector<std::string>{"uninstall_package_not_authorized:" + app};
+      (removed ? result.succeededPaths : result.failedPaths).push_back(app);
+      result.cleanedCount = removed ? 1 : 0;
+      for (std::size_t index = 1; index < items_.size(); ++index) {
+        if (!removed) {
+          result.errors.push_back("uninstall_data_preserved:" + items_[index].path);
+          continue;
+        }
+        result.cleanedCount += 1;
+        result.movedToTrashBytes += items_[index].bytes;
+        result.trashedPaths.push_back(items_[index].path);
+        result.succeededPaths.push_back(items_[index].path);
+      }
+    } else if (answer == QStringLiteral("running")) {
       result.requiresForceQuit = true;
       result.errors = {"still running"};
     } else if (answer == QStringLiteral("moved")) {

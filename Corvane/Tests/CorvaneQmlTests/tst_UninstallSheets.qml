@@ -282,6 +282,105 @@ Item {
             snapshots("linux-packagekit-missing", sizes)
         }
 
+        // A package's confirmation and done view say what its package manager does and did, and
+        // only then what moved to the Trash; a refused run keeps the data and says so.
+        function test_packageConfirmationAndDoneView() {
+            const sizes = [{name: "640", width: 640, height: 500 - 48},
+                           {name: "960", width: 960, height: 720 - 48}]
+            makeAppSheet("package", false)
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+            sheet.model.requestConfirm()
+            verify(named("confirmDialog").visible)
+            verify(sheet.model.confirmMessage.indexOf(
+                       "The package manager removes 2 packages") === 0, sheet.model.confirmMessage)
+            verify(sheet.model.confirmMessage.indexOf("Then 2 leftover items") > 0)
+            compare(sheet.model.confirmAction, "Uninstall and Move 2 Items to the Trash")
+            snapshots("linux-package-confirm", sizes)
+            mouseClick(findChild(named("confirmDialog"), "dialogAction"))
+            compare(sheet.model.phase, UninstallSheetModel.Working)
+            compare(sheet.model.workingHint, L10n.string("uninstall.working_managed_hint"))
+            UninstallSheetFixture.answerRun("removed")
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Done)
+            compare(sheet.model.outcome, UninstallSheetModel.Complete)
+            compare(named("routeLine").text,
+                    "The package manager removed 2 packages: firefox-esr, firefox-esr-l10n-zh-cn.")
+            compare(named("processedLine").text, "2 leftover items moved to the Trash (310 MB)")
+            verify(!named("bundleLine").visible)
+            verify(!named("uninstall.showMain").visible)
+            verify(named("routeLine").mapToItem(named("doneView"), 0, 0).y
+                   < named("processedLine").mapToItem(named("doneView"), 0, 0).y,
+                   "the route's step comes first")
+            snapshots("linux-package-done", sizes)
+            sheet.destroy()
+
+            makeAppSheet("package", false)
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+            sheet.model.requestConfirm()
+            sheet.model.confirmMove()
+            UninstallSheetFixture.answerRun("refused")
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Done)
+            compare(sheet.model.outcome, UninstallSheetModel.Failed)
+            compare(named("outcomeTitle").text, "Nothing was removed")
+            compare(named("routeLine").text,
+                    "The package manager did not remove firefox-esr, so its leftovers stay.")
+            verify(named("errorList").visible)
+            snapshots("linux-package-done-refused", sizes)
+        }
+
+        // Each other desktop source names its route before anything runs: a Flatpak and a snap
+        // by their commands, an AppImage by the Trash, a folder in /opt the user may not change
+        // with the helper panel, and a package the system needs by its refusal with nothing
+        // selected.
+        function test_otherLinuxRoutes() {
+            const sizes = [{name: "640", width: 640, height: 500 - 48},
+                           {name: "960", width: 960, height: 720 - 48}]
+            const cases = [
+                {kind: "flatpak", title: "Removed with Flatpak from the system installation: org.gnome.Maps",
+                 message: "Flatpak uninstalls org.gnome.Maps from the system installation.",
+                 selected: 2, helper: false},
+                {kind: "snap", title: "Removed with Snap: snap hello",
+                 message: "Snap removes the snap hello.", selected: 2, helper: false},
+                {kind: "appimage", title: "An AppImage file: it moves to the Trash.",
+                 message: "3 items", selected: 3, helper: false},
+                {kind: "opt", title: L10n.string("uninstall.route.opt"),
+                 message: "2 items", selected: 2, helper: true},
+                {kind: "refused", title: "Installed by the Debian package firefox-esr, which stays installed.",
+                 message: "", selected: 0, helper: false},
+            ]
+            for (const each of cases) {
+                makeAppSheet(each.kind, false)
+                tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+                compare(named("uninstall.routeTitle").text, each.title, each.kind)
+                compare(sheet.model.selectedCount, each.selected, each.kind)
+                compare(named("helperPanel").visible, each.helper, each.kind)
+                if (each.selected > 0) {
+                    sheet.model.requestConfirm()
+                    verify(sheet.model.confirmMessage.indexOf(each.message) === 0,
+                           each.kind + ": " + sheet.model.confirmMessage)
+                    sheet.model.dismissDialogs()
+                } else {
+                    verify(!named("uninstall.primary").enabled, "nothing runs by default")
+                    compare(named("systemNote").text, L10n.string("uninstall.program_stays_note"))
+                    verify(named("uninstall.routeDetail").text.indexOf(
+                               L10n.string("uninstall.error.package_protected")) === 0)
+                }
+                snapshots("linux-" + each.kind + "-preview", sizes)
+                sheet.destroy()
+                sheet = null
+                UninstallSheetFixture.reset()
+            }
+            // A Flatpak removed, its data folder moved after it.
+            makeAppSheet("flatpak", false)
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+            sheet.model.requestConfirm()
+            sheet.model.confirmMove()
+            UninstallSheetFixture.answerRun("removed")
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Done)
+            compare(named("routeLine").text, "Flatpak uninstalled org.gnome.Maps.")
+            compare(named("processedLine").text, "1 leftover items moved to the Trash (96 MB)")
+            snapshots("linux-flatpak-done", sizes)
+        }
+
         function test_anotherUsersBundleShowsTheHelperPanel() {
             makeAppSheet("foreign")
             tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)

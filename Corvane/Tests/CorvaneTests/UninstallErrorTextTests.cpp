@@ -51,6 +51,9 @@ TEST(UninstallErrorTextTests, CodesSplitAtTheFirstColonAndKeepOnlyCleanPaths) {
       {"cli_data_preserved_program_failed:" + bundle, "uninstall.error.cli_data_preserved",
        std::nullopt},
       {"uninstall_data_preserved:" + bundle, "uninstall.error.data_preserved", bundle, true},
+      {"uninstall_package_set_changed:" + bundle, "uninstall.error.package_set_changed", bundle,
+       true},
+      {"uninstall_app_not_installed:" + bundle, "uninstall.error.app_not_installed", bundle, true},
       {"ai_cleanup_in_use:" + bundle, "aitools.reason.in_use", bundle, true},
       {"uninstall_helper_root_required", "uninstall.error.helper_unavailable", std::nullopt},
       {"uninstall_helper_caller_invalid", "uninstall.error.helper_safety", std::nullopt},
@@ -93,8 +96,8 @@ TEST(UninstallErrorTextTests, IdsCountFromZeroInEveryCall) {
 
 TEST(UninstallErrorTextTests, TheTableNamesEachKeyOnce) {
   const std::vector<std::string> keys = UninstallErrorText::messageKeys();
-  // 95 codes share 84 keys; the fallback makes 85.
-  EXPECT_EQ(keys.size(), 85u);
+  // 97 codes share 86 keys; the fallback makes 87.
+  EXPECT_EQ(keys.size(), 87u);
   EXPECT_TRUE(std::find(keys.begin(), keys.end(), "uninstall.error.unknown") != keys.end());
 }
 

@@ -2,6 +2,7 @@
 // run with the force-quit retry, Close while working, the dialog texts as keys and arguments, the
 // helper panel's reading, and results that arrive after the sheet went.
 #include <QVariantMap>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +72,21 @@ class UninstallSheetModelTests : public ::testing::Test {
             },
         .reveal = [this](const std::string& path) { revealed.push_back(path); },
         .openFolder = [this](const std::string& path) { opened.push_back(path); },
+        .plan = plan ? std::function([this](const InstalledApp&, const std::function<bool()>&) {
+          return *plan;
+        })
+                     : nullptr,
+        .uninstallManaged =
+            [this](const InstalledApp&, const std::vector<ResidualItem>& items, const RemovalPlan&,
+                   bool force, std::function<void(CleanupResult)> completion) {
+              handed.push_back(items);
+              forced.push_back(force);
+              ++managedRuns;
+              pending = std::move(completion);
+            },
         .applicationsFolder = root / "Applications/",
+        .optFolder = root / "opt/",
+        .userMayMove = [this](const std::string&) { return userMayMove; },
         .trashFolder = root / "Trash",
         .realUid = [this] { return uid; },
         .helper = {.synchronize = [] {},
@@ -112,7 +127,51 @@ class UninstallSheetModelTests : public ::testing::Test {
   std::vector<std::optional<CleanupResult>> closed;
   uid_t uid = ::getuid();
   State helperState = State::notRegistered;
+  std::optional<RemovalPlan> plan;
+  int managedRuns = 0;
+  bool userMayMove = true;
 };
+
+// A desktop application whose source removes it, with the rows of its entry and its cache.
+struct ManagedCase {
+  std::string what;
+  AppSource source;
+  RemovalPlan plan;
+  std::string confirmed;
+  std::string removed;
+  std::string failed;
+  std::string failure;
+};
+
+std::vector<ManagedCase> managedCases() {
+  return {
+      {"package", AppSource{AppSourceKind::debianPackage, "notes", {}, {}, {}},
+       RemovalPlan{.route = RemovalRoute::packageManager,
+                   .package = "notes",
+                   .packages = {"notes", "notes-plugins"},
+                   .packageBytes = 2048},
+       "The package manager removes 2 packages (2 KB): notes, notes-plugins.",
+       "The package manager removed 2 packages: notes, notes-plugins.",
+       "The package manager did not remove notes, so its leftovers stay.",
+       "uninstall_package_failed"},
+      {"flatpak",
+       AppSource{AppSourceKind::flatpak,
+                 "app/org.example.Maps/x86_64/stable",
+                 "org.example.Maps",
+                 FlatpakScope::system,
+                 {}},
+       RemovalPlan{.route = RemovalRoute::flatpak,
+                   .command = {"/usr/bin/flatpak", "uninstall", "--system", "--noninteractive",
+                               "app/org.example.Maps/x86_64/stable"}},
+       "Flatpak uninstalls org.example.Maps from the system installation.",
+       "Flatpak uninstalled org.example.Maps.",
+       "Flatpak did not uninstall org.example.Maps, so its leftovers stay.", "command_failed"},
+      {"snap", AppSource{AppSourceKind::snap, "hello", {}, {}, {}},
+       RemovalPlan{.route = RemovalRoute::snap, .command = {"/usr/bin/snap", "remove", "hello"}},
+       "Snap removes the snap hello.", "Snap removed the snap hello.",
+       "Snap did not remove the snap hello, so its leftovers stay.", "cancelled"},
+  };
+}
 
 TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection) {
   found = {
@@ -303,6 +362,213 @@ TEST_F(UninstallSheetModelTests, ResultsAfterTheSheetWentAreDropped) {
     return ran > 0;
   }));
   EXPECT_TRUE(closed.empty());
+}
+
+// Before the run the confirmation says what the application's own route does and what moves to
+// the Trash after it; after the run the done view reports the route's step and then the
+// leftovers, never the removed application as an item of the Trash.
+TEST_F(UninstallSheetModelTests, AManagedRemovalSaysWhatEachStepDoesAndDid) {
+  for (const ManagedCase& each : managedCases()) {
+    SCOPED_TRACE(each.what);
+    for (const bool succeeds : {true, false}) {
+      app.path = root.writeFile("share/applications/" + each.what + ".desktop");
+      app.source = each.source;
+      plan = each.plan;
+      const std::string cache = root.makeFolder("cache/" + each.what);
+      found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+               ResidualItem("c", cache, ResidualKind::cache, 500, true, "")};
+      auto sheet = makeSheet();
+      showPreview(*sheet);
+      EXPECT_EQ(sheet->confirmMessageText().key, "uninstall.confirm_msg_managed");
+      EXPECT_EQ(arguments(sheet->confirmMessageText()),
+                (std::vector<std::string>{each.confirmed,
+                                          "Then 1 leftover items (500 bytes) move to the Trash."}));
+      EXPECT_EQ(sheet->confirmActionText().key, "uninstall.confirm_remove_and_move");
+      EXPECT_EQ(arguments(sheet->confirmActionText()), std::vector<std::string>{"1"});
+      sheet->requestConfirm();
+      sheet->confirmMove();
+      EXPECT_EQ(sheet->workingHint().toStdString(), L10n::string("uninstall.working_managed_hint"));
+      CleanupResult result;
+      if (succeeds) {
+        std::filesystem::remove(app.path);
+        std::filesystem::remove(cache);
+        result.cleanedCount = 2;
+        result.movedToTrashBytes = 500;
+        result.succeededPaths = {app.path, cache};
+        result.trashedPaths = {cache};
+      } else {
+        result.errors = {each.failure + ":" + app.path, "uninstall_data_preserved:" + cache};
+        result.failedPaths = {app.path, cache};
+      }
+      pending(result);
+      ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
+      EXPECT_EQ(sheet->routeLine().toStdString(), succeeds ? each.removed : each.failed);
+      EXPECT_EQ(sheet->routeTone(), succeeds ? 1 : 0);
+      EXPECT_EQ(sheet->processedLine().toStdString(),
+                succeeds ? "1 leftover items moved to the Trash (500 bytes)"
+                         : "0 leftover items moved to the Trash (Zero KB)");
+      EXPECT_TRUE(sheet->bundleLine().isEmpty()) << "the route line says where it went";
+      EXPECT_FALSE(sheet->showsMain());
+      EXPECT_EQ(sheet->outcome(),
+                succeeds ? UninstallSheetModel::Complete : UninstallSheetModel::Failed);
+      if (!succeeds) {
+        EXPECT_EQ(sheet->outcomeTitle().toStdString(), "Nothing was removed");
+      }
+      // The same report in Chinese.
+      ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
+      EXPECT_NE(sheet->routeLine().toStdString().find(each.source.kind == AppSourceKind::flatpak
+                                                          ? "org.example.Maps"
+                                                          : each.source.reference),
+                std::string::npos);
+      EXPECT_EQ(sheet->processedLine().toStdString(),
+                succeeds ? "已将 1 个残留项目移入废纸篓（" + Format::bytes(500) + "）"
+                         : "已将 0 个残留项目移入废纸篓（" + Format::bytes(0) + "）");
+      ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
+    }
+  }
+  EXPECT_EQ(managedRuns, 6);
+}
+
+// The application alone says that nothing else moves; a run that now takes other packages names
+// them; the application deselected leaves it installed and says so.
+TEST_F(UninstallSheetModelTests, AManagedRemovalReportsItsOtherEndings) {
+  const ManagedCase package = managedCases().front();
+  app.path = root.writeFile("share/applications/notes.desktop");
+  app.source = package.source;
+  plan = package.plan;
+  const std::string cache = root.makeFolder("cache/notes");
+  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+           ResidualItem("c", cache, ResidualKind::cache, 500, true, "")};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  sheet->setRowSelected("c", false);
+  EXPECT_EQ(arguments(sheet->confirmMessageText()),
+            (std::vector<std::string>{package.confirmed, "No leftovers are moved."}));
+  EXPECT_EQ(sheet->confirmActionText().key, "uninstall.remove_managed");
+  sheet->setRowSelected("c", true);
+  sheet->requestConfirm();
+  sheet->confirmMove();
+  CleanupResult changed;
+  changed.errors = {"uninstall_package_set_changed:" + app.path,
+                    "uninstall_data_preserved:" + cache};
+  changed.failures = {CleanupFailure{app.path, "Notes", CleanupFailureKind::unknown,
+                                     "notes, notes-plugins, notes-sync"}};
+  pending(changed);
+  ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
+  EXPECT_EQ(sheet->routeLine().toStdString(),
+            "The removal would now take other packages: notes, notes-plugins, notes-sync. Nothing "
+            "was removed; open the sheet again to review them.");
+  ASSERT_EQ(sheet->errors().size(), 2u);
+  EXPECT_EQ(sheet->errors()[0].messageKey, "uninstall.error.package_set_changed");
+
+  auto dataOnly = makeSheet();
+  showPreview(*dataOnly);
+  dataOnly->setRowSelected("b", false);
+  EXPECT_EQ(dataOnly->confirmMessageText().key, "uninstall.confirm_msg");
+  EXPECT_EQ(
+      arguments(dataOnly->confirmMessageText()),
+      (std::vector<std::string>{"1", "500 bytes", L10n::string("uninstall.confirm_no_main")}));
+  EXPECT_EQ(dataOnly->confirmActionText().key, "uninstall.confirm_move");
+  dataOnly->requestConfirm();
+  dataOnly->confirmMove();
+  EXPECT_EQ(dataOnly->workingHint().toStdString(), L10n::string("uninstall.working_safety_hint"));
+  CleanupResult moved;
+  moved.cleanedCount = 1;
+  moved.movedToTrashBytes = 500;
+  moved.trashedPaths = {cache};
+  moved.succeededPaths = {cache};
+  pending(moved);
+  ASSERT_TRUE(pumpUntil([&] { return dataOnly->phase() == UninstallSheetModel::Done; }));
+  EXPECT_EQ(dataOnly->routeLine().toStdString(), "The application itself stays installed.");
+  EXPECT_EQ(dataOnly->routeTone(), 2);
+  EXPECT_EQ(dataOnly->processedLine().toStdString(),
+            "1 leftover items moved to the Trash (500 bytes)");
+  EXPECT_EQ(dataOnly->outcome(), UninstallSheetModel::Partial) << "the application stays";
+}
+
+// A desktop application its source cannot remove here offers its data but selects none of it,
+// whatever the keep-user-data switch says; the user may still pick rows by hand.
+TEST_F(UninstallSheetModelTests, DataOfAnApplicationThatStaysIsNeverPreselected) {
+  app.path = root.writeFile("share/applications/notes.desktop");
+  app.source = AppSource{AppSourceKind::debianPackage, "notes", {}, {}, {}};
+  plan = RemovalPlan{.route = RemovalRoute::packageManager,
+                     .package = "notes",
+                     .command = {"sudo", "apt", "remove", "notes"},
+                     .refusal = "package_manager_missing"};
+  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+           ResidualItem("c", root / "cache", ResidualKind::cache, 500, true, ""),
+           ResidualItem("s", root / "support", ResidualKind::support, 70, true, "")};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  ASSERT_EQ(sheet->items().size(), 2u) << "the application itself is not offered";
+  EXPECT_EQ(sheet->selectedCountValue(), 0);
+  EXPECT_FALSE(sheet->canConfirm());
+  sheet->requestConfirm();
+  sheet->confirmMove();
+  EXPECT_TRUE(handed.empty()) << "nothing runs by default";
+  sheet->setKeepUserData(true);
+  sheet->setKeepUserData(false);
+  EXPECT_EQ(sheet->selectedCountValue(), 0);
+  EXPECT_EQ(sheet->systemNote().toStdString(), L10n::string("uninstall.program_stays_note"));
+  EXPECT_EQ(sheet->systemLoadingNote().toStdString(),
+            L10n::string("uninstall.program_stays_loading_note"));
+  sheet->setRowSelected("c", true);
+  EXPECT_EQ(sheet->summaryTitle().toStdString(), "Selected app data only");
+  EXPECT_EQ(
+      arguments(sheet->confirmMessageText()),
+      (std::vector<std::string>{"1", "500 bytes", L10n::string("uninstall.confirm_no_main")}));
+  sheet->requestConfirm();
+  sheet->confirmMove();
+  ASSERT_EQ(handed.size(), 1u);
+  CleanupResult moved;
+  moved.cleanedCount = 1;
+  moved.movedToTrashBytes = 500;
+  pending(moved);
+  ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
+  EXPECT_EQ(sheet->routeLine().toStdString(), "The application itself stays installed.");
+  EXPECT_EQ(sheet->processedLine().toStdString(),
+            "1 leftover items moved to the Trash (500 bytes)");
+
+  // A bundle of the system keeps the sheet's own default table.
+  app = InstalledApp();
+  app.name = "Foo";
+  app.path = root.makeFolder("System/Foo.app");
+  app.canTrashAppBundle = false;
+  plan.reset();
+  auto system = makeSheet();
+  showPreview(*system);
+  EXPECT_EQ(system->selectedCountValue(), 2);
+  EXPECT_EQ(system->systemNote().toStdString(), L10n::string("uninstall.system_note"));
+}
+
+// An application folder in /opt that no package owns shows the helper panel before the user
+// confirms, as another user's bundle does, while this user may not move it.
+TEST_F(UninstallSheetModelTests, TheHelperPanelShowsForAnOptFolderTheUserMayNotMove) {
+  app.path = root.makeFolder("opt/toolbox");
+  app.source = AppSource{AppSourceKind::systemFolder, {}, {}, {}, {}};
+  plan = RemovalPlan{.route = RemovalRoute::privilegedTrash};
+  userMayMove = false;
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  EXPECT_TRUE(sheet->showsHelperPanel());
+  userMayMove = true;
+  EXPECT_FALSE(sheet->showsHelperPanel());
+  userMayMove = false;
+  helperState = State::enabled;
+  sheet->helperPanel()->refresh();
+  ASSERT_TRUE(pumpUntil([&] { return !sheet->showsHelperPanel(); }));
+}
+
+// A plan cut short (the sheet went while the simulation ran) names itself, not an unknown failure.
+TEST_F(UninstallSheetModelTests, ACancelledPlanSaysSo) {
+  app.path = root.writeFile("share/applications/notes.desktop");
+  app.source = AppSource{AppSourceKind::debianPackage, "notes", {}, {}, {}};
+  plan = RemovalPlan{
+      .route = RemovalRoute::packageManager, .package = "notes", .refusal = "cancelled"};
+  auto sheet = makeSheet();
+  showPreview(*sheet);
+  EXPECT_EQ(sheet->routeDetail().toStdString(), L10n::string("uninstall.error.cancelled"));
+  EXPECT_NE(sheet->routeDetail().toStdString(), L10n::string("uninstall.error.unknown"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <TestSupport/TemporaryDirectory.hpp>
+#include <TestSupport/UnprivilegedChild.hpp>
 
 #include "Views/Software/UninstallSheetRules.hpp"
 
@@ -130,6 +131,10 @@ TEST(UninstallSheetRulesTests, SummaryTitlesInBothLanguages) {
 TEST(UninstallSheetRulesTests, HelperIsNeededOnlyWhenEveryConditionHolds) {
   const testing::TemporaryDirectory root;
   const std::string applications = root.makeFolder("Applications") + "/";
+  const auto needsHelper = [&](const InstalledApp& app, uid_t uid, bool enabled) {
+    return Rules::needsPrivilegedHelper(app, {applications, {}}, uid, enabled,
+                                        [](const std::string&) { return false; });
+  };
   const std::string bundle = root.makeFolder("Applications/Foo.app");
   const std::string elsewhere = root.makeFolder("Other/Foo.app");
   const uid_t owner = ::getuid();
@@ -137,25 +142,73 @@ TEST(UninstallSheetRulesTests, HelperIsNeededOnlyWhenEveryConditionHolds) {
   InstalledApp app;
   app.path = bundle;
   app.canTrashAppBundle = true;
-  EXPECT_TRUE(Rules::needsPrivilegedHelper(app, applications, other, false));
-  EXPECT_FALSE(Rules::needsPrivilegedHelper(app, applications, other, true)) << "enabled";
-  EXPECT_FALSE(Rules::needsPrivilegedHelper(app, applications, owner, false)) << "own bundle";
+  EXPECT_TRUE(needsHelper(app, other, false));
+  EXPECT_FALSE(needsHelper(app, other, true)) << "enabled";
+  EXPECT_FALSE(needsHelper(app, owner, false)) << "own bundle";
   InstalledApp fixed = app;
   fixed.canTrashAppBundle = false;
-  EXPECT_FALSE(Rules::needsPrivilegedHelper(fixed, applications, other, false));
+  EXPECT_FALSE(needsHelper(fixed, other, false));
   InstalledApp outside = app;
   outside.path = elsewhere;
-  EXPECT_FALSE(Rules::needsPrivilegedHelper(outside, applications, other, false));
+  EXPECT_FALSE(needsHelper(outside, other, false));
   InstalledApp missing = app;
   missing.path = applications + "Gone.app";
-  EXPECT_FALSE(Rules::needsPrivilegedHelper(missing, applications, other, false));
+  EXPECT_FALSE(needsHelper(missing, other, false));
   // The owner is the link's own, not its target's.
   const std::string link = root.makeLink("Applications/Link.app", bundle);
   ASSERT_EQ(::lchown(link.c_str(), other, static_cast<gid_t>(-1)), 0);
   InstalledApp linked = app;
   linked.path = link;
-  EXPECT_FALSE(Rules::needsPrivilegedHelper(linked, applications, other, false));
-  EXPECT_TRUE(Rules::needsPrivilegedHelper(linked, applications, owner, false));
+  EXPECT_FALSE(needsHelper(linked, other, false));
+  EXPECT_TRUE(needsHelper(linked, owner, false));
+}
+
+// An application folder directly in /opt that no package owns needs the helper exactly when this
+// user may not move it: root may, the unprivileged user may not, and a folder the user may change
+// needs no helper either.
+TEST(UninstallSheetRulesTests, AnUnpackagedOptFolderNeedsTheHelperWhenTheUserMayNotMoveIt) {
+  const testing::TemporaryDirectory root = testing::TemporaryDirectory::forUnprivilegedUser();
+  const std::string opt = root.makeFolder("opt", 0755) + "/";
+  InstalledApp app;
+  app.path = root.makeFolder("opt/toolbox", 0755);
+  app.canTrashAppBundle = true;
+  app.source.kind = AppSourceKind::systemFolder;
+  const auto needsHelper = [&](const InstalledApp& tested, bool enabled, bool mayMove) {
+    return Rules::needsPrivilegedHelper(tested, {{}, opt}, ::getuid(), enabled,
+                                        [mayMove](const std::string&) { return mayMove; });
+  };
+  EXPECT_TRUE(needsHelper(app, false, false));
+  EXPECT_FALSE(needsHelper(app, true, false)) << "enabled";
+  EXPECT_FALSE(needsHelper(app, false, true)) << "the user may move it";
+  InstalledApp nested = app;
+  nested.path = root.makeFolder("opt/toolbox/bin");
+  EXPECT_FALSE(needsHelper(nested, false, false)) << "not directly in /opt";
+  InstalledApp gone = app;
+  gone.path = opt + "gone";
+  EXPECT_FALSE(needsHelper(gone, false, false));
+  InstalledApp packaged = app;
+  packaged.source.kind = AppSourceKind::debianPackage;
+  EXPECT_FALSE(needsHelper(packaged, false, false)) << "its package manager removes it";
+
+  const auto live = [&](const InstalledApp& tested) {
+    return Rules::needsPrivilegedHelper(tested, {{}, opt}, ::getuid(), false, Rules::userMayMove);
+  };
+  if (::geteuid() != 0) {
+    return;
+  }
+  EXPECT_FALSE(live(app)) << "root moves it itself";
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    return live(app) ? "" : "a folder of root's in /opt asks for no helper";
+  }));
+  // The user's own folder in an /opt the user may change.
+  ASSERT_EQ(::chown(opt.c_str(), testing::UnprivilegedChild::uid, testing::UnprivilegedChild::gid),
+            0);
+  ASSERT_EQ(
+      ::chown(app.path.c_str(), testing::UnprivilegedChild::uid, testing::UnprivilegedChild::gid),
+      0);
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    return live(app) ? "a folder the user may move asks for the helper" : "";
+  }));
 }
 
 TEST(UninstallSheetRulesTests, SizeBannerThresholds) {

@@ -29,7 +29,9 @@ Rectangle {
 
     Rectangle {
         anchors.centerIn: parent
-        width: Math.min(380, parent.width - 48)
+        // Wide enough for its buttons when a long action title needs it.
+        width: Math.min(Math.max(380, buttons.implicitWidth + 2 * CVTheme.paddingPage),
+                        parent.width - 48)
         height: column.implicitHeight + 2 * CVTheme.paddingPage
         radius: CVTheme.radiusCard
         color: CVTheme.surface
@@ -63,6 +65,7 @@ Rectangle {
                 color: CVTheme.secondary
             }
             Row {
+                id: buttons
                 anchors.right: parent.right
                 spacing: CVTheme.spacingCompact
                 CVButton {

@@ -21,7 +21,7 @@ struct Row {
 
 // Application uninstall and the Trash boundary: the key is the code with "uninstall_" replaced by
 // "uninstall.error.", and every row keeps the path.
-constexpr std::array<std::string_view, 35> derivedCodes = {
+constexpr std::array<std::string_view, 37> derivedCodes = {
     "uninstall_identity_changed",
     "uninstall_application_metadata_unavailable",
     "uninstall_application_metadata_invalid",
@@ -53,6 +53,8 @@ constexpr std::array<std::string_view, 35> derivedCodes = {
     "uninstall_package_check_failed",
     "uninstall_package_not_authorized",
     "uninstall_package_failed",
+    "uninstall_package_set_changed",
+    "uninstall_app_not_installed",
     "uninstall_command_missing",
     "uninstall_invalid_reference",
     "uninstall_unmanaged",

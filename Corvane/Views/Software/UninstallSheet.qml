@@ -227,7 +227,7 @@ Rectangle {
                 visible: sheet.model !== null && !sheet.model.canTrashAppBundle
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: L10n.string("uninstall.system_loading_note")
+                text: sheet.model ? sheet.model.systemLoadingNote : ""
                 font.pixelSize: 11
             }
         }
@@ -259,7 +259,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: L10n.string("uninstall.working_safety_hint")
+                wrapMode: Text.Wrap
+                text: sheet.model ? sheet.model.workingHint : ""
             }
         }
 

@@ -1,7 +1,7 @@
-// The uninstall sheet's outcome: the symbol and title of the outcome, and with a result the moved
-// count and bytes, where the bundle is, the failures (scrolling past 160 points), the data that was
-// kept, and the buttons that open the Trash and show the bundle. Centred when it fits, scrolled
-// when the sheet is too short for it.
+// The uninstall sheet's outcome: the symbol and title of the outcome, and with a result what the
+// application's own route did, the moved count and bytes, where the bundle is, the failures
+// (scrolling past 160 points), the data that was kept, and the buttons that open the Trash and
+// show the bundle. Centred when it fits, scrolled when the sheet is too short for it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -56,6 +56,20 @@ Item {
                 color: CVTheme.label
             }
             Text {
+                objectName: "routeLine"
+                visible: done.model !== null && done.model.routeLine !== ""
+                width: parent.width - 56
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: done.model ? done.model.routeLine : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: !done.model ? CVTheme.secondary
+                     : done.model.routeTone === 0 ? CVTheme.warning
+                     : done.model.routeTone === 1 ? CVTheme.success : CVTheme.secondary
+            }
+            Text {
                 objectName: "processedLine"
                 visible: done.model !== null && done.model.hasResult
                 width: parent.width - 56
@@ -69,7 +83,7 @@ Item {
             }
             Text {
                 objectName: "bundleLine"
-                visible: done.model !== null && done.model.hasResult
+                visible: done.model !== null && done.model.hasResult && done.model.bundleLine !== ""
                 width: parent.width - 56
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter

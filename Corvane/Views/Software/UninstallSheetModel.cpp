@@ -65,7 +65,7 @@ void UninstallSheetModel::applyItems(Items found) {
     std::erase_if(found, [](const auto& item) { return item.kind == ResidualKind::appBundle; });
   }
   items_ = std::move(found);
-  Rules::applyKeepUserData(items_, keepUserData_, app_.canTrashAppBundle);
+  applyDefaultSelection();
   if (items_.empty()) {
     if (app_.canTrashAppBundle) {
       items_.emplace_back(UUID().uuidString(), app_.path, ResidualKind::appBundle, app_.bytes, true,
@@ -78,9 +78,21 @@ void UninstallSheetModel::applyItems(Items found) {
   Q_EMIT changed();
 }
 
+void UninstallSheetModel::applyDefaultSelection() {
+  Rules::applyKeepUserData(items_, keepUserData_, app_.canTrashAppBundle);
+  // Data of an application that stays installed moves only when the user picks it.
+  if (programStays()) {
+    Rules::clearSelection(items_);
+  }
+}
+
+bool UninstallSheetModel::programStays() const {
+  return app_.source.kind != AppSourceKind::bundle && !app_.canTrashAppBundle;
+}
+
 void UninstallSheetModel::setKeepUserData(bool keep) {
   keepUserData_ = keep;
-  Rules::applyKeepUserData(items_, keepUserData_, app_.canTrashAppBundle);
+  applyDefaultSelection();
   Q_EMIT changed();
 }
 
@@ -103,8 +115,9 @@ void UninstallSheetModel::clearItemSelection() {
 bool UninstallSheetModel::needsPrivilegedHelperForMainApp() const {
   const uid_t uid = services_.realUid ? services_.realUid() : ::getuid();
   return Rules::needsPrivilegedHelper(
-      app_, services_.applicationsFolder, uid,
-      helperPanel_.state() == UninstallHelperAccess::State::enabled);
+      app_, {services_.applicationsFolder, services_.optFolder}, uid,
+      helperPanel_.state() == UninstallHelperAccess::State::enabled,
+      services_.userMayMove ? services_.userMayMove : Rules::userMayMove);
 }
 
 void UninstallSheetModel::requestConfirm() {
@@ -144,8 +157,9 @@ void UninstallSheetModel::runUninstall(bool forceQuitIfNeeded) {
   std::copy_if(items_.begin(), items_.end(), std::back_inserter(handed),
                [](const auto& item) { return !Rules::isRetained(item); });
   std::weak_ptr<const bool> alive = alive_;
-  const bool managed = plan_.route == RemovalRoute::packageManager ||
-                       plan_.route == RemovalRoute::flatpak || plan_.route == RemovalRoute::snap;
+  const bool managed = isManagedRoute();
+  routeRan_ = managed && services_.uninstallManaged && app_.canTrashAppBundle &&
+              selectedAppRow() != nullptr;
   auto run = managed && services_.uninstallManaged
                  ? std::function([this](const InstalledApp& app, const Items& items, bool force,
                                         std::function<void(CleanupResult)> done) {
@@ -193,7 +207,26 @@ void UninstallSheetModel::finish() {
 }
 
 bool UninstallSheetModel::bundlePresent() const {
+  // A package, Flatpak or snap is gone when its route says so, whatever its listed path shows.
+  if (isManagedRoute() && result_) {
+    return !routeRemovedApp();
+  }
   return pathExists(QString::fromStdString(app_.path));
+}
+
+const ResidualItem* UninstallSheetModel::selectedAppRow() const {
+  const auto found = std::find_if(items_.begin(), items_.end(), [this](const ResidualItem& item) {
+    return item.path == app_.path && Rules::isSelected(item);
+  });
+  return found == items_.end() ? nullptr : &*found;
+}
+
+bool UninstallSheetModel::routeRemovedApp() const {
+  if (!routeRan_ || !result_) {
+    return false;
+  }
+  const auto& done = result_->succeededPaths;
+  return std::find(done.begin(), done.end(), app_.path) != done.end();
 }
 
 UninstallSheetModel::Outcome UninstallSheetModel::outcome() const {

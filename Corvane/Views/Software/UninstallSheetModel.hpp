@@ -56,6 +56,9 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString routeTitle READ routeTitle NOTIFY changed)
   Q_PROPERTY(QString routeDetail READ routeDetail NOTIFY changed)
   Q_PROPERTY(QString routeCommand READ routeCommand NOTIFY changed)
+  // The notes under the loading indicator and above the rows while the application itself stays.
+  Q_PROPERTY(QString systemLoadingNote READ systemLoadingNote NOTIFY changed)
+  Q_PROPERTY(QString systemNote READ systemNote NOTIFY changed)
   Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
   // The preview.
   Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
@@ -84,9 +87,15 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY changed)
   // The working and done views; done values follow the file system at each read.
   Q_PROPERTY(QString workingTitle READ workingTitle NOTIFY changed)
+  Q_PROPERTY(QString workingHint READ workingHint NOTIFY changed)
   Q_PROPERTY(int outcome READ outcomeValue NOTIFY changed)
   Q_PROPERTY(QString outcomeTitle READ outcomeTitle NOTIFY changed)
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
+  // What the application's own route did (a package, Flatpak or snap removed, or not), shown
+  // before the Trash's count; empty for the routes that move the application to the Trash.
+  Q_PROPERTY(QString routeLine READ routeLine NOTIFY changed)
+  // 0: failed (orange), 1: done (green), 2: not run, the application stays (secondary).
+  Q_PROPERTY(int routeTone READ routeTone NOTIFY changed)
   Q_PROPERTY(QString processedLine READ processedLine NOTIFY changed)
   // 0: still in place (orange), 1: gone (green), 2: a system bundle kept (secondary).
   Q_PROPERTY(int bundleTone READ bundleTone NOTIFY changed)
@@ -122,6 +131,10 @@ class UninstallSheetModel : public QObject {
         uninstallManaged;
     // The machine's applications folder followed by "/".
     std::string applicationsFolder;
+    // The machine's /opt followed by "/".
+    std::string optFolder;
+    // This user may move the entry at a path out of its folder; absent: the file system's answer.
+    std::function<bool(const std::string&)> userMayMove;
     // The user's Trash folder.
     std::string trashFolder;
     std::function<uid_t()> realUid;
@@ -160,9 +173,13 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString routeTitle() const;
   [[nodiscard]] QString routeDetail() const;
   [[nodiscard]] QString routeCommand() const;
+  [[nodiscard]] QString systemLoadingNote() const;
+  [[nodiscard]] QString systemNote() const;
   [[nodiscard]] const RemovalPlan& plan() const { return plan_; }
   // A package manager, Flatpak or Snap removes the application itself.
   [[nodiscard]] bool isManagedRoute() const;
+  // A desktop application that stays installed: its source cannot remove it here.
+  [[nodiscard]] bool programStays() const;
   // Puts the route's command on the clipboard.
   Q_INVOKABLE void copyRouteCommand() const;
   [[nodiscard]] bool canTrashAppBundle() const { return app_.canTrashAppBundle; }
@@ -192,9 +209,12 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString confirmAction() const;
   [[nodiscard]] QString forceQuitTitle() const;
   [[nodiscard]] QString workingTitle() const;
+  [[nodiscard]] QString workingHint() const;
   [[nodiscard]] int outcomeValue() const { return outcome(); }
   [[nodiscard]] QString outcomeTitle() const;
   [[nodiscard]] bool hasResult() const { return result_.has_value(); }
+  [[nodiscard]] QString routeLine() const;
+  [[nodiscard]] int routeTone() const;
   [[nodiscard]] QString processedLine() const;
   [[nodiscard]] int bundleTone() const;
   [[nodiscard]] QString bundleLine() const;
@@ -239,8 +259,15 @@ class UninstallSheetModel : public QObject {
  private:
   void loadResiduals();
   void applyItems(Items found);
+  // The default selection: the sheet's table, or nothing while the application stays.
+  void applyDefaultSelection();
   [[nodiscard]] std::string verb() const;
   [[nodiscard]] bool bundlePresent() const;
+  // The selected row of the application itself, which its managed route removes.
+  [[nodiscard]] const ResidualItem* selectedAppRow() const;
+  // The route's own step of the finished run: ran and removed the application, or not.
+  [[nodiscard]] bool routeRemovedApp() const;
+  [[nodiscard]] std::string routeSentence() const;
 
   InstalledApp app_;
   Services services_;
@@ -252,6 +279,8 @@ class UninstallSheetModel : public QObject {
 
   Items items_;
   RemovalPlan plan_;
+  // The last run handed the application itself to its managed route.
+  bool routeRan_ = false;
   bool keepUserData_ = false;
   Phase phase_ = Loading;
   std::optional<CleanupResult> result_;

@@ -2,11 +2,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QVariantMap>
+#include <algorithm>
 
 #include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
+#include "Localization/ResidualNoteL10n.hpp"
 #include "MenuBar/Panel/ProcessIcon.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
@@ -47,11 +49,28 @@ std::string_view refusalKey(std::string_view code) {
   if (code == "invalid_reference") {
     return textKey("uninstall.error.invalid_reference");
   }
+  if (code == "cancelled") {
+    return textKey("uninstall.error.cancelled");
+  }
   return textKey("uninstall.error.unknown");
 }
 
 bool english() {
   return Localizer::shared().language().current() == AppLanguage::english;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
+bool hasErrorCode(const CleanupResult& result, std::string_view code) {
+  return std::any_of(result.errors.begin(), result.errors.end(), [code](const std::string& error) {
+    return error.starts_with(code) && error.size() > code.size() && error[code.size()] == ':';
+  });
 }
 
 }  // namespace
@@ -80,7 +99,12 @@ bool UninstallSheetModel::isManagedRoute() const {
 QString UninstallSheetModel::routeTitle() const {
   switch (app_.source.kind) {
     case AppSourceKind::debianPackage:
-      return qtText(L10n::format("uninstall.route.package", {app_.source.reference}));
+      // A package the system or the session needs is not removed at all.
+      return qtText(
+          L10n::format(plan_.refusal == "package_protected" || plan_.refusal == "package_session"
+                           ? "uninstall.route.package_stays"
+                           : "uninstall.route.package",
+                       {app_.source.reference}));
     case AppSourceKind::flatpak:
       return qtText(L10n::format(app_.source.flatpakScope == FlatpakScope::user
                                      ? "uninstall.route.flatpak_user"
@@ -113,13 +137,40 @@ QString UninstallSheetModel::routeDetail() const {
                       : reason + " (" + plan_.refusalDetail + ")");
   }
   if (plan_.route == RemovalRoute::packageManager && !plan_.packages.empty()) {
-    std::string names;
-    for (const std::string& name : plan_.packages) {
-      names += (names.empty() ? "" : ", ") + name;
-    }
-    return qtText(L10n::format(
-        "uninstall.route.packages",
-        {static_cast<std::int64_t>(plan_.packages.size()), names, bytesText(plan_.packageBytes)}));
+    return qtText(L10n::format("uninstall.route.packages",
+                               {static_cast<std::int64_t>(plan_.packages.size()),
+                                joined(plan_.packages), bytesText(plan_.packageBytes)}));
+  }
+  return {};
+}
+
+QString UninstallSheetModel::systemLoadingNote() const {
+  return qtText(L10n::string(programStays() ? "uninstall.program_stays_loading_note"
+                                            : "uninstall.system_loading_note"));
+}
+
+QString UninstallSheetModel::systemNote() const {
+  return qtText(
+      L10n::string(programStays() ? "uninstall.program_stays_note" : "uninstall.system_note"));
+}
+
+std::string UninstallSheetModel::routeSentence() const {
+  switch (plan_.route) {
+    case RemovalRoute::packageManager:
+      return L10n::format("uninstall.confirm_route_package",
+                          {static_cast<std::int64_t>(plan_.packages.size()),
+                           bytesText(plan_.packageBytes), joined(plan_.packages)});
+    case RemovalRoute::flatpak:
+      return L10n::format(app_.source.flatpakScope == FlatpakScope::user
+                              ? "uninstall.confirm_route_flatpak_user"
+                              : "uninstall.confirm_route_flatpak_system",
+                          {app_.source.flatpakId});
+    case RemovalRoute::snap:
+      return L10n::format("uninstall.confirm_route_snap", {app_.source.reference});
+    case RemovalRoute::trash:
+    case RemovalRoute::privilegedTrash:
+    case RemovalRoute::none:
+      break;
   }
   return {};
 }
@@ -157,7 +208,8 @@ QVariantList UninstallSheetModel::rows() const {
         {QStringLiteral("checked"), item.canSelect() && item.isSelected},
         {QStringLiteral("locked"), Rules::isLocked(item, app_.canTrashAppBundle)},
         {QStringLiteral("retention"), qtText(retention)},
-        {QStringLiteral("hint"), qtText(item.retentionReason ? retention : item.note)},
+        {QStringLiteral("hint"),
+         qtText(item.retentionReason ? retention : localizedNote(item.note))},
         {QStringLiteral("showSeparator"), index + 1 < items_.size()},
     });
   }
@@ -171,9 +223,13 @@ QString UninstallSheetModel::summaryTitle() const {
 }
 
 QString UninstallSheetModel::summaryAmounts() const {
-  return qtText(L10n::format("uninstall.summary_amounts",
-                             {bytesText(Rules::selectedBytes(items_)),
-                              bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
+  // What a package manager, Flatpak or Snap removes never reaches the Trash.
+  const ResidualItem* removedByRoute = isManagedRoute() ? selectedAppRow() : nullptr;
+  const std::uint64_t toTrash =
+      Rules::selectedBytes(items_) - (removedByRoute != nullptr ? removedByRoute->bytes : 0);
+  return qtText(L10n::format(
+      "uninstall.summary_amounts",
+      {bytesText(toTrash), bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
 }
 
 QString UninstallSheetModel::summaryLargest() const {
@@ -240,15 +296,31 @@ KeyedText UninstallSheetModel::confirmTitleText() const {
 }
 
 KeyedText UninstallSheetModel::confirmMessageText() const {
+  const std::int64_t count = Rules::selectedCount(items_);
+  const std::uint64_t bytes = Rules::selectedBytes(items_);
+  if (isManagedRoute()) {
+    // Its route removes the application itself; only the rest goes to the Trash.
+    if (const ResidualItem* appRow = app_.canTrashAppBundle ? selectedAppRow() : nullptr) {
+      const std::string leftovers =
+          count > 1 ? L10n::format("uninstall.confirm_leftovers",
+                                   {count - 1, bytesText(bytes - appRow->bytes)})
+                    : L10n::string("uninstall.confirm_no_leftovers");
+      return {"uninstall.confirm_msg_managed", {routeSentence(), leftovers}};
+    }
+  }
+  const bool withMain = app_.canTrashAppBundle && (!isManagedRoute() || selectedAppRow());
   return {"uninstall.confirm_msg",
-          {Rules::selectedCount(items_), bytesText(Rules::selectedBytes(items_)),
-           L10n::string(!app_.canTrashAppBundle ? "uninstall.confirm_no_main"
-                        : isManagedRoute()      ? "uninstall.confirm_managed"
-                                                : "uninstall.confirm_with_main")}};
+          {count, bytesText(bytes),
+           L10n::string(withMain ? "uninstall.confirm_with_main" : "uninstall.confirm_no_main")}};
 }
 
 KeyedText UninstallSheetModel::confirmActionText() const {
-  return {"uninstall.confirm_move", {Rules::selectedCount(items_)}};
+  const std::int64_t count = Rules::selectedCount(items_);
+  if (isManagedRoute() && app_.canTrashAppBundle && selectedAppRow() != nullptr) {
+    return count > 1 ? KeyedText{"uninstall.confirm_remove_and_move", {count - 1}}
+                     : KeyedText{"uninstall.remove_managed", {}};
+  }
+  return {"uninstall.confirm_move", {count}};
 }
 
 KeyedText UninstallSheetModel::forceQuitTitleText() const {
@@ -276,6 +348,11 @@ QString UninstallSheetModel::workingTitle() const {
       L10n::string(app_.canTrashAppBundle ? "uninstall.working" : "uninstall.working_residual"));
 }
 
+QString UninstallSheetModel::workingHint() const {
+  return qtText(
+      L10n::string(routeRan_ ? "uninstall.working_managed_hint" : "uninstall.working_safety_hint"));
+}
+
 QString UninstallSheetModel::outcomeTitle() const {
   switch (outcome()) {
     case Complete:
@@ -283,7 +360,56 @@ QString UninstallSheetModel::outcomeTitle() const {
     case Partial:
       return qtText(L10n::string("uninstall.done_partial"));
     case Failed:
-      return qtText(L10n::string("uninstall.done_fail"));
+      return qtText(L10n::string(routeRan_ && result_ ? "uninstall.done_fail_managed"
+                                                      : "uninstall.done_fail"));
+  }
+  return {};
+}
+
+int UninstallSheetModel::routeTone() const {
+  if (!routeRan_) {
+    return 2;
+  }
+  return routeRemovedApp() ? 1 : 0;
+}
+
+QString UninstallSheetModel::routeLine() const {
+  if (!result_ || (!isManagedRoute() && !programStays())) {
+    return {};
+  }
+  if (!routeRan_) {
+    return qtText(L10n::string("uninstall.step.kept"));
+  }
+  const bool removed = routeRemovedApp();
+  switch (plan_.route) {
+    case RemovalRoute::packageManager: {
+      if (removed) {
+        return qtText(L10n::format(
+            "uninstall.step.package_removed",
+            {static_cast<std::int64_t>(plan_.packages.size()), joined(plan_.packages)}));
+      }
+      // The removal would now take another set: name it, as the user confirmed the old one.
+      const auto failure =
+          std::find_if(result_->failures.begin(), result_->failures.end(),
+                       [this](const CleanupFailure& failure) { return failure.path == app_.path; });
+      if (hasErrorCode(*result_, "uninstall_package_set_changed") &&
+          failure != result_->failures.end() && !failure->detail.empty()) {
+        return qtText(L10n::format("uninstall.step.package_set_changed", {failure->detail}));
+      }
+      return qtText(L10n::format("uninstall.step.package_failed", {plan_.package}));
+    }
+    case RemovalRoute::flatpak:
+      return qtText(
+          L10n::format(removed ? "uninstall.step.flatpak_removed" : "uninstall.step.flatpak_failed",
+                       {app_.source.flatpakId}));
+    case RemovalRoute::snap:
+      return qtText(
+          L10n::format(removed ? "uninstall.step.snap_removed" : "uninstall.step.snap_failed",
+                       {app_.source.reference}));
+    case RemovalRoute::trash:
+    case RemovalRoute::privilegedTrash:
+    case RemovalRoute::none:
+      break;
   }
   return {};
 }
@@ -291,6 +417,13 @@ QString UninstallSheetModel::outcomeTitle() const {
 QString UninstallSheetModel::processedLine() const {
   if (!result_) {
     return {};
+  }
+  if (isManagedRoute() || programStays()) {
+    // The route's own removal is no item of the Trash.
+    const std::int64_t moved = result_->cleanedCount - (routeRemovedApp() ? 1 : 0);
+    return qtText(
+        L10n::format("uninstall.processed_leftovers",
+                     {std::max<std::int64_t>(moved, 0), bytesText(result_->movedToTrashBytes)}));
   }
   return qtText(L10n::format("uninstall.processed_to_trash",
                              {result_->cleanedCount, bytesText(result_->movedToTrashBytes)}));
@@ -304,6 +437,10 @@ int UninstallSheetModel::bundleTone() const {
 }
 
 QString UninstallSheetModel::bundleLine() const {
+  // The route line says where a desktop application went.
+  if (isManagedRoute() || programStays()) {
+    return {};
+  }
   switch (bundleTone()) {
     case 0:
       return qtText(L10n::format("uninstall.main_still", {app_.path}));
@@ -327,7 +464,7 @@ QString UninstallSheetModel::keptLine() const {
 }
 
 bool UninstallSheetModel::showsMain() const {
-  return app_.canTrashAppBundle && bundlePresent();
+  return app_.canTrashAppBundle && !isManagedRoute() && bundlePresent();
 }
 
 }  // namespace corvane

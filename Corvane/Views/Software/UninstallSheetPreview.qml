@@ -169,7 +169,7 @@ Item {
             visible: preview.model !== null && !preview.model.canTrashAppBundle
             x: 16
             width: parent.width - 32
-            text: L10n.string("uninstall.system_note")
+            text: preview.model ? preview.model.systemNote : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 11

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <PlatformKit/FileSystem.hpp>
+
 namespace corvane::UninstallSheetRules {
 namespace {
 
@@ -152,16 +154,36 @@ std::optional<std::string> summaryTitle(const Items& items, AppLanguage language
   return english ? "App only" : "仅删除应用";
 }
 
-bool needsPrivilegedHelper(const InstalledApp& app, std::string_view applicationsFolder,
-                           uid_t realUid, bool helperEnabled) {
-  if (!app.canTrashAppBundle || !app.path.starts_with(applicationsFolder)) {
+bool userMayMove(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !FileSystem::isDeletable(path)) {
+    return false;
+  }
+  return !S_ISDIR(status.st_mode) || FileSystem::isWritable(path);
+}
+
+bool needsPrivilegedHelper(const InstalledApp& app, HelperScopes scopes, uid_t realUid,
+                           bool helperEnabled,
+                           const std::function<bool(const std::string&)>& mayMove) {
+  if (!app.canTrashAppBundle || helperEnabled) {
     return false;
   }
   struct stat status {};
-  if (::lstat(app.path.c_str(), &status) != 0 || status.st_uid == realUid) {
+  if (app.source.kind == AppSourceKind::systemFolder) {
+    std::string opt(scopes.opt);
+    if (!opt.empty() && !opt.ends_with('/')) {
+      opt += '/';
+    }
+    const bool directlyInOpt = !opt.empty() && app.path.starts_with(opt) &&
+                               app.path.size() > opt.size() &&
+                               app.path.find('/', opt.size()) == std::string::npos;
+    return directlyInOpt && ::lstat(app.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           !mayMove(app.path);
+  }
+  if (!app.path.starts_with(scopes.applications)) {
     return false;
   }
-  return !helperEnabled;
+  return ::lstat(app.path.c_str(), &status) == 0 && status.st_uid != realUid;
 }
 
 bool showsSizeBanner(std::uint64_t listedTotal, std::uint64_t expectedTotal) {

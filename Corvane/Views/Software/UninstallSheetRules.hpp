@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,11 +53,22 @@ bool setSelected(Items& items, std::string_view id, bool selected, bool canTrash
 // The built-in summary title, or nothing when nothing is selected (the page shows its key).
 [[nodiscard]] std::optional<std::string> summaryTitle(const Items& items, AppLanguage language);
 
-// The bundle lies directly under `applicationsFolder` ("/Applications/" on the machine's system
-// root), belongs to another user than `realUid` and the helper is not enabled.
-[[nodiscard]] bool needsPrivilegedHelper(const InstalledApp& app,
-                                         std::string_view applicationsFolder, uid_t realUid,
-                                         bool helperEnabled);
+// The folders whose applications the privileged helper moves, each followed by "/".
+struct HelperScopes {
+  std::string_view applications;  // "/Applications/" on the machine's system root
+  std::string_view opt;           // "/opt/" likewise
+};
+
+// This user may move the entry at `path` out of its folder: may remove it from its folder and,
+// for a folder, may write to it (a folder moving elsewhere rewrites its "..").
+[[nodiscard]] bool userMayMove(const std::string& path);
+
+// The helper is not enabled and either the bundle lies directly in the applications folder and
+// belongs to another user than `realUid`, or an application folder directly in /opt that no
+// package owns is one that `mayMove` says this user cannot move.
+[[nodiscard]] bool needsPrivilegedHelper(const InstalledApp& app, HelperScopes scopes,
+                                         uid_t realUid, bool helperEnabled,
+                                         const std::function<bool(const std::string&)>& mayMove);
 
 // The listed total falls short of the expected total by at least 50 MiB and 5 %.
 [[nodiscard]] bool showsSizeBanner(std::uint64_t listedTotal, std::uint64_t expectedTotal);

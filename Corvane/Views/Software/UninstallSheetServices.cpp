@@ -55,6 +55,7 @@ SoftwarePageModel::SheetServices live(SoftwareService& service,
                               std::move(completion));
           },
       .applicationsFolder = context.systemPath("/Applications") + "/",
+      .optFolder = context.systemPath("/opt") + "/",
       .trashFolder = context.userTrashFolder(),
       .realUid = ::getuid,
       .helper = UninstallHelperAccess::live(),

@@ -65,6 +65,7 @@ struct FakePackageKit::State {
   bool ready = false;
   std::vector<RemoveCall> removeCalls;
   std::vector<std::string> hints;
+  std::vector<std::string> removing = {notesId, pluginsId};
 
   void serve() {
     GMainContext* context = g_main_context_new();
@@ -142,8 +143,13 @@ struct FakePackageKit::State {
     } else if (!simulated && removal == Removal::holdUntilCancelled) {
       held = transaction;
     } else {
-      for (const char* id : {notesId, pluginsId}) {
-        emit(transaction, "Package", g_variant_new("(uss)", infoRemoving, id, ""));
+      std::vector<std::string> ids;
+      {
+        std::lock_guard lock(mutex);
+        ids = removing;
+      }
+      for (const std::string& id : ids) {
+        emit(transaction, "Package", g_variant_new("(uss)", infoRemoving, id.c_str(), ""));
       }
       finish(transaction, exitSuccess);
     }
@@ -216,6 +222,11 @@ const std::string& FakePackageKit::address() const {
 std::vector<RemoveCall> FakePackageKit::removeCalls() const {
   std::lock_guard lock(state_->mutex);
   return state_->removeCalls;
+}
+
+void FakePackageKit::alsoRemoves(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  state_->removing.push_back(name + ";1.0-1;all;installed:debian");
 }
 
 std::vector<std::string> FakePackageKit::hints() const {

@@ -23,8 +23,6 @@ constexpr std::size_t maximumMetainfoBytes = 1024 * 1024;
 // Home folders whose direct children are whole installed applications.
 constexpr std::array<std::string_view, 4> homeInstallRoots = {"Applications", ".local/opt", "opt",
                                                               ".local/share/applications-bin"};
-// Home folders whose files are single programs.
-constexpr std::array<std::string_view, 2> homeProgramFolders = {".local/bin", "bin"};
 
 // Everything the classification reads once per listing.
 struct Machine {

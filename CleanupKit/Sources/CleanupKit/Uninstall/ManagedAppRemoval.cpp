@@ -52,6 +52,20 @@ bool isValidFlatpakRef(std::string_view ref, std::string_view id) {
          isPlainRefPart(rest.substr(slash + 1));
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
+bool samePackages(std::vector<std::string> a, std::vector<std::string> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+
 ManagedAppRemoval::Failure failureOf(const PackageKitClient::Failure& failure) {
   using Kind = PackageKitClient::FailureKind;
   switch (failure.kind) {
@@ -102,6 +116,28 @@ RemovalRoute ManagedAppRemoval::routeFor(const InstalledApp& app) {
       break;
   }
   return RemovalRoute::trash;
+}
+
+bool ManagedAppRemoval::isInstalledAsListed(const InstalledApp& app) const {
+  if (app.source.kind == AppSourceKind::flatpak) {
+    const FlatpakInstallations flatpaks = FlatpakInstallations::read(context_);
+    for (const FlatpakInstallation& installation : flatpaks.installations) {
+      if (installation.scope != app.source.flatpakScope) {
+        continue;
+      }
+      for (const FlatpakApplication& branch :
+           flatpaks.branches(app.source.flatpakId, installation)) {
+        if (branch.ref() == app.source.reference) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  if (app.source.kind == AppSourceKind::snap) {
+    return SnapInstallations::read(context_).find(app.source.reference) != nullptr;
+  }
+  return false;
 }
 
 std::string ManagedAppRemoval::findProgram(std::string_view name) const {
@@ -264,10 +300,14 @@ Expected<void, ManagedAppRemoval::Failure> ManagedAppRemoval::run(
     return Unexpected(Failure{plan.refusal, plan.refusalDetail});
   }
   if (plan.route == RemovalRoute::packageManager) {
-    // Checked again: the package may have gone, or become protected, since the plan.
+    // Checked again: the package may have gone, or become protected, since the plan, and the
+    // removal must take no other packages than the ones the user confirmed.
     const RemovalPlan fresh = packagePlan(app, cancellation);
     if (fresh.isRefused()) {
       return Unexpected(Failure{fresh.refusal, fresh.refusalDetail});
+    }
+    if (!samePackages(fresh.packages, plan.packages)) {
+      return Unexpected(Failure{"package_set_changed", joined(fresh.packages)});
     }
     const PackageKitClient client(settings_.packageKitBus);
     const auto resolved = client.resolveInstalled(fresh.package, cancellation);
@@ -285,6 +325,18 @@ Expected<void, ManagedAppRemoval::Failure> ManagedAppRemoval::run(
   }
   if (plan.command.empty()) {
     return Unexpected(Failure{"command_missing", {}});
+  }
+  // Just before the command runs: the application is still installed as listed, and the command
+  // is still the one the user confirmed.
+  if (!isInstalledAsListed(app)) {
+    return Unexpected(Failure{"app_not_installed", app.source.reference});
+  }
+  const RemovalPlan fresh = this->plan(app, cancellation);
+  if (fresh.isRefused()) {
+    return Unexpected(Failure{fresh.refusal, fresh.refusalDetail});
+  }
+  if (fresh.route != plan.route || fresh.command != plan.command) {
+    return Unexpected(Failure{"app_not_installed", app.source.reference});
   }
   const ProcessRunner::Outcome outcome = ProcessRunner::runSync(
       plan.command, std::nullopt, std::nullopt, commandTimeoutSeconds,

@@ -84,9 +84,12 @@ class ManagedAppRemoval {
                                  const CancellationToken& cancellation) const;
 
   // Removes `app` itself as `plan` says, checking again first: a package that vanished since the
-  // plan, a refusal of polkit, a failed or cancelled transaction or command is a failure, with
-  // the codes "package_missing", "package_not_authorized", "package_failed", "cancelled",
-  // "command_failed" and the plan's own refusal codes. Only for the managed routes.
+  // plan, a simulation that now takes other packages than the plan's ("package_set_changed",
+  // the details naming the new set), a Flatpak or snap no longer installed as listed or whose
+  // command changed ("app_not_installed"), a refusal of polkit, a failed or cancelled
+  // transaction or command is a failure, with the codes "package_missing",
+  // "package_not_authorized", "package_failed", "cancelled", "command_failed" and the plan's own
+  // refusal codes. Only for the managed routes.
   [[nodiscard]] Expected<void, Failure> run(const InstalledApp& app, const RemovalPlan& plan,
                                             const CancellationToken& cancellation) const;
 
@@ -94,6 +97,8 @@ class ManagedAppRemoval {
   [[nodiscard]] RemovalPlan packagePlan(const InstalledApp& app,
                                         const CancellationToken& cancellation) const;
   [[nodiscard]] std::string findProgram(std::string_view name) const;
+  // The Flatpak's ref is deployed in its installation, or the snap is installed.
+  [[nodiscard]] bool isInstalledAsListed(const InstalledApp& app) const;
   // The packages owning the programs of this user's running processes.
   [[nodiscard]] std::set<std::string> sessionPackages() const;
 

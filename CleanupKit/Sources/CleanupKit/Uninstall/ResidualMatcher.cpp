@@ -20,6 +20,9 @@ namespace {
 constexpr std::string_view bundleNote = "主程序包 · 卸掉后应用不可用（默认勾选 · 进废纸篓）";
 constexpr std::string_view channelNote = "通道专属数据 · 默认保留";
 constexpr std::string_view metadataContainerNote = "沙盒容器（metadata 归属）· 默认保留";
+// The desktop applications' own rows carry the interface's text keys.
+constexpr std::string_view appDataFolderNote = "uninstall.note.app_data_folder";
+constexpr std::string_view launcherNote = "uninstall.note.launcher";
 
 using Detail::AppFolderBase;
 
@@ -273,11 +276,11 @@ void offerSourceData(const InstalledApp& app, const PlatformContext& context,
   const AppSource& source = app.source;
   if (source.kind == AppSourceKind::flatpak && Detail::isPlainComponent(source.flatpakId)) {
     collector.offer(Path::appendingComponent(home, ".var/app/" + source.flatpakId),
-                    ResidualKind::containers, "沙盒容器 · 默认保留");
+                    ResidualKind::containers, appDataFolderNote);
   }
   if (source.kind == AppSourceKind::snap && Detail::isPlainComponent(source.reference)) {
     collector.offer(Path::appendingComponent(home, "snap/" + source.reference),
-                    ResidualKind::containers, "沙盒容器 · 默认保留");
+                    ResidualKind::containers, appDataFolderNote);
   }
   if (source.kind != AppSourceKind::appImage && source.kind != AppSourceKind::homeInstall) {
     return;
@@ -288,10 +291,10 @@ void offerSourceData(const InstalledApp& app, const PlatformContext& context,
   }
   if (Path::isStrictlyUnder(source.desktopEntryPath,
                             Path::appendingComponent(data, "applications"))) {
-    collector.offer(source.desktopEntryPath, ResidualKind::other, "关联文件 · 默认保留");
+    collector.offer(source.desktopEntryPath, ResidualKind::other, launcherNote);
   }
   if (Path::isStrictlyUnder(app.icon, data)) {
-    collector.offer(app.icon, ResidualKind::other, "关联文件 · 默认保留");
+    collector.offer(app.icon, ResidualKind::other, launcherNote);
   }
   if (!Detail::isPlainComponent(app.icon)) {
     return;
@@ -305,7 +308,7 @@ void offerSourceData(const InstalledApp& app, const PlatformContext& context,
           Path::appendingComponent(hicolor, size + "/apps/" + app.icon + extension);
       if (FileSystem::exists(icon) &&
           !FileSystem::isSymbolicLink(Path::appendingComponent(hicolor, size))) {
-        collector.offer(icon, ResidualKind::other, "关联文件 · 默认保留");
+        collector.offer(icon, ResidualKind::other, launcherNote);
       }
     }
   }

@@ -96,6 +96,10 @@ void SoftwareService::uninstall(const InstalledApp& app, const std::vector<Resid
         const bool shared = code == "cancelled" || code == "command_failed";
         result.errors.push_back((shared ? code : "uninstall_" + code) + ":" + app.path);
         result.failedPaths.push_back(app.path);
+        result.failures.push_back(CleanupFailure{
+            app.path, app.name,
+            code == "cancelled" ? CleanupFailureKind::cancelled : CleanupFailureKind::unknown,
+            removed.error().details});
         // The data stays while the application is still there.
         for (const ResidualItem& row : data) {
           result.errors.push_back(std::string(UninstallExecutor::dataPreservedPrefix) + row.path);
@@ -122,7 +126,7 @@ void SoftwareService::uninstall(const InstalledApp& app, const std::vector<Resid
       result.movedToTrashBytes = moved.movedToTrashBytes;
       result.freedBytes = moved.freedBytes;
       result.requiresForceQuit = moved.requiresForceQuit;
-      result.failures = moved.failures;
+      result.failures.insert(result.failures.end(), moved.failures.begin(), moved.failures.end());
       result.errors.insert(result.errors.end(), moved.errors.begin(), moved.errors.end());
       result.trashedPaths = moved.trashedPaths;
       result.succeededPaths.insert(result.succeededPaths.end(), moved.succeededPaths.begin(),

@@ -25,6 +25,9 @@ const std::vector<InstalledApp>& installed() {
       deepLinkApp("Sketch Pad", "com.example.sketch", "/Applications/Paint Pro.app"),
       deepLinkApp("Paint Pro", "com.example.paintpro", "/Applications/PaintPro.app"),
       deepLinkApp("Écrire", "fr.example.ecrire", "/Applications/Écrire.app"),
+      // Desktop applications: identified by their desktop file id.
+      deepLinkApp("Firefox ESR", "firefox-esr", "/usr/share/applications/firefox-esr.desktop"),
+      deepLinkApp("Maps", "org.gnome.Maps", "/var/lib/flatpak/app/org.gnome.Maps"),
   };
   return apps;
 }
@@ -70,6 +73,15 @@ TEST(AppOwnershipDeepLinkTests, PathThenIdentifierThenNameDecide) {
            {{}, {}, {}, Kind::none, {}},
            {{}, "com.unknown", "Unknown", Kind::none, {}},
            {{}, {}, "Paint 2", Kind::none, {}},  // no version stripping
+           // A desktop application by its id, with or without ".desktop", by name or by path.
+           {{}, "firefox-esr.desktop", {}, Kind::exact, {6}},
+           {{}, "FIREFOX-ESR", {}, Kind::exact, {6}},
+           {{}, "org.gnome.Maps.desktop", {}, Kind::exact, {7}},
+           {{}, {}, "firefox esr", Kind::exact, {6}},
+           {{}, {}, "Maps", Kind::exact, {7}},
+           {"/usr/share/applications/firefox-esr.desktop", {}, {}, Kind::exact, {6}},
+           {{}, ".desktop", {}, Kind::none, {}},
+           {{}, "firefox-esr.desktop.desktop", "Firefox ESR", Kind::exact, {6}},
        }) {
     const AppOwnership::DeepLinkResolution resolution =
         AppOwnership::resolveDeepLink(path, bundleID, name, installed());

@@ -10,6 +10,7 @@
 #include <CleanupTestSupport/AppFixture.hpp>
 #include <CleanupTestSupport/LinuxAppFixture.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/UserFolders.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -103,9 +104,17 @@ TEST_F(LinuxAppCatalogTests, EachApplicationCarriesItsSourceAndWhatRemovingItMov
                              "ELF\x02\x01\x01\x00\x00\x00\x00",
                              11),
                  0755);
+  // The Downloads and Desktop folders under the names user-dirs.dirs gives them.
+  const std::map<std::string, std::string> userDirs = UserFolders::parseUserDirs(
+      "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n",
+      machine.context.homeDirectory);
+  machine.context.downloadsDirectory = userDirs.at("XDG_DOWNLOAD_DIR");
+  machine.context.desktopDirectory = userDirs.at("XDG_DESKTOP_DIR");
+  LinuxAppFixture::writeAppImage(home("Téléchargements/Zettel-2.0.AppImage"), 4096);
+  LinuxAppFixture::writeAppImage(home("Bureau/Drawing.AppImage"), 4096);
 
   const std::map<std::string, InstalledApp> apps = byIdentifier(sources());
-  ASSERT_EQ(apps.size(), 9U);
+  ASSERT_EQ(apps.size(), 11U);
   struct Expected {
     std::string id;
     AppSourceKind kind;
@@ -127,6 +136,9 @@ TEST_F(LinuxAppCatalogTests, EachApplicationCarriesItsSourceAndWhatRemovingItMov
       {"editor", AppSourceKind::appImage, home("Applications/Editor.AppImage"), "—", "", true},
       {"Obsidian", AppSourceKind::appImage, home("Downloads/Obsidian-1.4.16-x86_64.AppImage"),
        "1.4.16", "", true},
+      {"Zettel", AppSourceKind::appImage, home("Téléchargements/Zettel-2.0.AppImage"), "2.0", "",
+       true},
+      {"Drawing", AppSourceKind::appImage, home("Bureau/Drawing.AppImage"), "—", "", true},
   };
   for (const Expected& want : expected) {
     SCOPED_TRACE(want.id);

@@ -2,9 +2,13 @@
 // the Trash. AppImages and home installs move to the Trash; a Flatpak and a snap are removed by
 // stand-in `flatpak` and `snap` programs that record their argument vectors; a Debian package,
 // installed with dpkg into the fixture's own database, by PackageKit served on a private bus.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -308,6 +312,101 @@ TEST_F(LinuxUninstallRoutesTests, ThePlanRefusesWhatItCannotDoAndTheRunChecksAga
     EXPECT_EQ(ran.error().code, "package_missing");
     EXPECT_TRUE(packageKit.removeCalls().size() == 1) << "only the plan's simulation ran";
   }
+}
+
+// A removal that now takes another package than the simulation the user saw stops before
+// anything is removed and names the new set; a failed and a cancelled transaction keep the data.
+TEST_F(LinuxUninstallRoutesTests, APackageRunStopsWhenItsSetChangedOrTheTransactionFails) {
+  installNotes();
+  const std::string notesData = root.writeFile("home/.config/notes/notes.conf", "x");
+  const InstalledApp notes = listed().at("notes");
+  const auto realRemovals = [](const FakePackageKit& packageKit) {
+    const std::vector<RemoveCall> calls = packageKit.removeCalls();
+    return std::count_if(calls.begin(), calls.end(),
+                         [](const RemoveCall& call) { return call.flags == 0; });
+  };
+  {
+    FakePackageKit packageKit(Removal::succeed);
+    const RemovalPlan plan = removal(packageKit.address())->plan(notes, {});
+    ASSERT_EQ(plan.packages, (Strings{"notes", "notes-plugins"}));
+    packageKit.alsoRemoves("notes-sync");
+    const CleanupResult result =
+        uninstall(notes, allRows(notes), plan, removal(packageKit.address()));
+    EXPECT_EQ(result.errors, (Strings{"uninstall_package_set_changed:" + notes.path,
+                                      "uninstall_data_preserved:" + home(".config/notes")}));
+    ASSERT_FALSE(result.failures.empty());
+    EXPECT_EQ(result.failures.front().path, notes.path);
+    EXPECT_EQ(result.failures.front().detail, "notes, notes-plugins, notes-sync");
+    EXPECT_EQ(realRemovals(packageKit), 0) << "only simulations ran";
+    EXPECT_TRUE(FileSystem::exists(notesData));
+  }
+  {
+    const FakePackageKit packageKit(Removal::fail);
+    const CleanupResult result =
+        uninstall(notes, allRows(notes), removal(packageKit.address())->plan(notes, {}),
+                  removal(packageKit.address()));
+    EXPECT_EQ(result.errors, (Strings{"uninstall_package_failed:" + notes.path,
+                                      "uninstall_data_preserved:" + home(".config/notes")}));
+    EXPECT_EQ(result.cleanedCount, 0);
+    EXPECT_EQ(realRemovals(packageKit), 1);
+    EXPECT_TRUE(FileSystem::exists(notesData));
+  }
+  {
+    // The transaction waits for the administrator; stopping the run cancels it.
+    const FakePackageKit packageKit(Removal::holdUntilCancelled);
+    const RemovalPlan plan = removal(packageKit.address())->plan(notes, {});
+    CancellationSource stop;
+    std::jthread canceller([&stop, &packageKit, &realRemovals](const std::stop_token&) {
+      for (int wait = 0; wait < 500 && realRemovals(packageKit) == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      stop.request_stop();
+    });
+    const auto ran = removal(packageKit.address())->run(notes, plan, stop.get_token());
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().code, "cancelled");
+    EXPECT_EQ(realRemovals(packageKit), 1);
+  }
+}
+
+// Just before flatpak or snap runs, the application must still be installed as it was listed:
+// one removed in the meantime runs no command at all.
+TEST_F(LinuxUninstallRoutesTests, AFlatpakOrSnapGoneSinceThePlanRunsNoCommand) {
+  desktop.deployFlatpak(data("flatpak"), "org.example.Maps", 4096);
+  desktop.installSnap("hello", "29", 4096, "2.10");
+  const std::string mapsData = root.writeFile("home/.var/app/org.example.Maps/data/tiles", "x");
+  const std::string flatpakLog = standIn("flatpak", "");
+  const std::string snapLog = standIn("snap", "");
+  const std::map<std::string, InstalledApp> apps = listed();
+  const InstalledApp& maps = apps.at("org.example.Maps");
+  const InstalledApp& hello = apps.at("hello_hello");
+  const RemovalPlan mapsPlan = removal()->plan(maps, {});
+  const RemovalPlan helloPlan = removal()->plan(hello, {});
+  ASSERT_FALSE(mapsPlan.isRefused());
+  ASSERT_FALSE(helloPlan.isRefused());
+
+  std::filesystem::remove_all(data("flatpak/app/org.example.Maps"));
+  std::filesystem::remove_all(desktop.system("/var/lib/snapd/snaps"));
+  const CleanupResult mapsResult = uninstall(maps, allRows(maps), mapsPlan, removal());
+  EXPECT_EQ(mapsResult.errors,
+            (Strings{"uninstall_app_not_installed:" + maps.path,
+                     "uninstall_data_preserved:" + home(".var/app/org.example.Maps")}));
+  EXPECT_TRUE(FileSystem::exists(mapsData));
+  const auto ranHello = removal()->run(hello, helloPlan, {});
+  ASSERT_FALSE(ranHello);
+  EXPECT_EQ(ranHello.error().code, "app_not_installed");
+  EXPECT_FALSE(FileSystem::exists(flatpakLog)) << "flatpak never ran";
+  EXPECT_FALSE(FileSystem::exists(snapLog)) << "snap never ran";
+
+  // A plan for another ref than the one installed now is no plan for this application.
+  InstalledApp otherBranch = maps;
+  desktop.deployFlatpak(data("flatpak"), "org.example.Maps", 4096);
+  RemovalPlan stale = removal()->plan(otherBranch, {});
+  stale.command.back() = "app/org.example.Maps/x86_64/beta";
+  const auto ranStale = removal()->run(otherBranch, stale, {});
+  ASSERT_FALSE(ranStale);
+  EXPECT_EQ(ranStale.error().code, "app_not_installed");
+  EXPECT_FALSE(FileSystem::exists(flatpakLog));
 }
 
 }  // namespace

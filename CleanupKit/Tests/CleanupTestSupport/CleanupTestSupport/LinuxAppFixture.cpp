@@ -67,13 +67,18 @@ void LinuxAppFixture::installPackage(const DebianPackageSpec& spec) const {
   const std::string log = Path::appendingComponent(work, "log");
   ASSERT_TRUE(run({"/usr/bin/dpkg-deb", "--root-owner-group", "-b", tree, deb}, log))
       << "dpkg-deb failed, see " << log;
-  ASSERT_TRUE(run({"/usr/bin/dpkg", "--root=" + machine_.context.systemRoot, "-i", deb}, log))
+  // dpkg logs to the machine's own /var/log/dpkg.log unless told otherwise.
+  ASSERT_TRUE(run({"/usr/bin/dpkg", "--root=" + machine_.context.systemRoot,
+                   "--log=" + Path::appendingComponent(work, "dpkg.log"), "-i", deb},
+                  log))
       << "dpkg failed, see " << log;
 }
 
 void LinuxAppFixture::removePackage(const std::string& name) const {
   const std::string log = machine_.root / ("dpkg-remove-" + name + ".log");
-  ASSERT_TRUE(run({"/usr/bin/dpkg", "--root=" + machine_.context.systemRoot, "-r", name}, log))
+  ASSERT_TRUE(run({"/usr/bin/dpkg", "--root=" + machine_.context.systemRoot,
+                   "--log=" + machine_.root / "dpkg.log", "-r", name},
+                  log))
       << "dpkg failed, see " << log;
 }
 

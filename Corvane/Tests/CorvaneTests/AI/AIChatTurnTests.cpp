@@ -353,5 +353,23 @@ TEST_F(AIChatModuleTests, AnUninstallLineIsAnsweredFromTheSoftwareList) {
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
 }
 
+// A desktop application is found by its name as a bundle is, and its listed path (a package's
+// desktop entry, which ends in no ".app") survives the action guard.
+TEST_F(AIChatModuleTests, AnUninstallLineFindsADesktopApplication) {
+  const std::string entry = home.writeFile("share/applications/firefox-esr.desktop");
+  InstalledApp firefox("Firefox ESR", "firefox-esr", entry, "115.6.0esr-1~deb12u1", 246'000'000, 0,
+                       false, true);
+  firefox.source = AppSource{AppSourceKind::debianPackage, "firefox-esr", {}, {}, entry};
+  softwareList = {firefox};
+  const auto chat = session();
+  say(*chat, "卸载 firefox esr");
+  const AIMessage& answer = chat->messages().back();
+  EXPECT_TRUE(answer.content.starts_with("Found Firefox ESR")) << answer.content;
+  ASSERT_EQ(answer.actions.size(), 1U);
+  EXPECT_EQ(answer.actions[0].kind, ActionKind::uninstall);
+  EXPECT_EQ(answer.actions[0].appPath, entry);
+  EXPECT_EQ(answer.actions[0].bundleID, "firefox-esr");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -143,7 +143,10 @@ TEST_F(TovikActionGuardTests, AnUninstallKeepsOnlyUsableApplicationReferences) {
                        std::move(bundleID),
                        std::move(path)};
   };
-  const std::set<std::string> known = {editor};
+  // A desktop application: a package's entry and an AppImage, listed by the inventory.
+  const std::string entry = folder.writeFile("share/applications/firefox-esr.desktop");
+  const std::string appImage = folder.writeFile("Downloads/Obsidian-1.4.16.AppImage");
+  const std::set<std::string> known = {editor, entry, appImage};
   struct Case {
     const char* why;
     TovikAction action;
@@ -153,6 +156,13 @@ TEST_F(TovikActionGuardTests, AnUninstallKeepsOnlyUsableApplicationReferences) {
   const Case cases[] = {
       {"a known existing bundle", uninstall(editor, "Editor", "a.b"), known,
        uninstall(editor, "Editor", "a.b")},
+      {"a listed desktop entry", uninstall(entry, "Firefox ESR", "firefox-esr.desktop"), known,
+       uninstall(entry, "Firefox ESR", "firefox-esr.desktop")},
+      {"a listed AppImage", uninstall(appImage, {}, {}), known, uninstall(appImage, {}, {})},
+      {"an unlisted desktop entry falls back to its name", uninstall(entry, "Firefox ESR", {}),
+       std::set<std::string>{editor}, uninstall({}, "Firefox ESR", {})},
+      {"without a list only bundles count", uninstall(entry, {}, "firefox-esr"), std::nullopt,
+       uninstall({}, {}, "firefox-esr")},
       {"a trailing space stays with the path", uninstall(editor + " ", {}, {}), known,
        uninstall(editor + " ", {}, {})},
       {"an empty known set drops every path", uninstall(editor, "Editor", {}),

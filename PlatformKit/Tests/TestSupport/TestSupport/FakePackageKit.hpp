@@ -32,6 +32,8 @@ class FakePackageKit {
   [[nodiscard]] const std::string& address() const;
   [[nodiscard]] std::vector<RemoveCall> removeCalls() const;
   [[nodiscard]] std::vector<std::string> hints() const;
+  // From now on removing "notes" takes the installed package `name` too.
+  void alsoRemoves(const std::string& name);
 
   // A private bus with nobody on it; its address.
   class EmptyBus {

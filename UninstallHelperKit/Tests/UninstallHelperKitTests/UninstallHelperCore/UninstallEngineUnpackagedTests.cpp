@@ -52,8 +52,8 @@ class UnpackagedMachine : public MoveFixture {
   }
 
  private:
-  // Builds the package with dpkg-deb and installs it with dpkg into the fixture's database; its
-  // file lands at its absolute place in the fixture.
+  // Builds the package with dpkg-deb and installs it with dpkg into the fixture's database,
+  // logging into the fixture too; its file lands at its absolute place in the fixture.
   void installPackage() const {
     const std::string tree = root().makeFolder("package/tree");
     root().makeFolder("package/tree/DEBIAN", 0755);
@@ -71,8 +71,10 @@ class UnpackagedMachine : public MoveFixture {
     const testing::CommandOutput built = testing::runCommand(
         {"/usr/bin/dpkg-deb", "--root-owner-group", "-b", tree, deb}, environment);
     ASSERT_EQ(built.status, 0) << built.output;
-    const testing::CommandOutput installed = testing::runCommand(
-        {"/usr/bin/dpkg", "--admindir=" + database(), "--instdir=/", "-i", deb}, environment);
+    const testing::CommandOutput installed =
+        testing::runCommand({"/usr/bin/dpkg", "--admindir=" + database(), "--instdir=/",
+                             "--log=" + root() / "package/dpkg.log", "-i", deb},
+                            environment);
     ASSERT_EQ(installed.status, 0) << installed.output;
     ASSERT_TRUE(FileSystem::isDirectory(opt() + "/Tool/bin"));
   }

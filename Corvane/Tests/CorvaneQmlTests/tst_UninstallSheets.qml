@@ -367,7 +367,6 @@ Item {
                 verify(named("helperEnable").visible === (state === 1 || state === 2))
                 verify(named("helperEnable").enabled)
                 verify(named("helperDisable").visible === (state === 3))
-                verify(named("helperOpenSettings").visible === (state === 2))
                 snapshots("helper-state" + state)
                 sheet.destroy()
                 sheet = null

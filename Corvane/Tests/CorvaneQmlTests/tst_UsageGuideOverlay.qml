@@ -196,6 +196,8 @@ TestCase {
                         const label = [steps[index], language, appearance, size.name].join("-")
                         grabImage(window.contentItem).save(
                             TestEnvironment.snapshotPath("usage-guide-" + label + ".png"))
+                        compare(TestEnvironment.languageProblems(window.contentItem, language), [],
+                                label + ": texts not in the interface language")
                         const card = child(window, "usageGuideCard")
                         compare(card.width, Math.min(size.width - 40, 600), label)
                         const scroller = child(window, "usageGuideScroller")

@@ -16,6 +16,7 @@
 #include <PlatformKit/HttpClient.hpp>
 
 #include "AI/AIClientError.hpp"
+#include "AI/AIDesktopDescription.hpp"
 #include "AI/AIMessage.hpp"
 #include "AI/AISettings.hpp"
 
@@ -84,9 +85,12 @@ void testConnection(const AISettings& settings, std::function<void(std::string)>
 // The assistant message of a successful reply body.
 [[nodiscard]] Expected<AIMessage, AIClientError> parseAssistant(std::string_view body);
 
-[[nodiscard]] std::string systemPrompt(AIIntensity intensity,
-                                       const std::optional<std::string>& extra,
-                                       const std::optional<std::string>& summary);
+// The system message: the assistant's role on `desktop`, its limits, the reply format, the
+// language and intensity rules, then the rolling summary and the live summary when given.
+[[nodiscard]] std::string systemPrompt(
+    AIIntensity intensity, const std::optional<std::string>& extra,
+    const std::optional<std::string>& summary,
+    const AIDesktopDescription& desktop = AIDesktopDescription::shared());
 [[nodiscard]] PackedHistory packHistory(const std::vector<AIMessage>& messages,
                                         std::int64_t keepRecentTurns, std::int64_t charBudget,
                                         const std::optional<std::string>& existingSummary);

@@ -1,5 +1,7 @@
 #include "AI/AISettings.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <PlatformKit/Text.hpp>
@@ -61,6 +63,8 @@ std::string title(AISettings::Mode mode) {
 
 std::string AICloudProfile::localizedDisplayName() const {
   static constexpr std::string_view numberedPrefix = "配置 ";
+  // The English form of a numbered name, which an English interface gives a new profile.
+  static constexpr std::string_view englishNumberedPrefix = "Configuration ";
   const std::string trimmed = Text::trimmingWhitespaceAndNewlines(name);
   if (trimmed.empty()) {
     return L10n::string("settings.api_unnamed");
@@ -70,6 +74,12 @@ std::string AICloudProfile::localizedDisplayName() const {
   }
   if (trimmed.starts_with(numberedPrefix)) {
     return L10n::format("settings.api_config_n", {trimmed.substr(numberedPrefix.size())});
+  }
+  const std::string_view number =
+      std::string_view(trimmed).substr(std::min(trimmed.size(), englishNumberedPrefix.size()));
+  if (trimmed.starts_with(englishNumberedPrefix) && !number.empty() &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return L10n::format("settings.api_config_n", {std::string(number)});
   }
   return trimmed;
 }

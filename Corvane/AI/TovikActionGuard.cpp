@@ -9,6 +9,8 @@
 #include <PlatformKit/RunningApplication.hpp>
 #include <PlatformKit/Text.hpp>
 
+#include "Localization/L10n.hpp"
+
 namespace corvane::TovikActionGuard {
 namespace {
 
@@ -64,9 +66,9 @@ TovikAction sanitize(TovikAction action, const std::optional<std::set<std::strin
       }
       action.kind = Kind::openMonitor;
       action.processPID.reset();
-      action.detail = "已拦下结束进程（系统或无效 PID）";
+      action.detail = L10n::string("act.quit_held_back");
       if (action.title.empty()) {
-        action.title = "打开监控";
+        action.title = L10n::string("act.open_monitor");
       }
       return action;
     case Kind::uninstall:
@@ -84,7 +86,7 @@ TovikAction sanitize(TovikAction action, const std::optional<std::set<std::strin
           !action.bundleID) {
         action.kind = Kind::openSoftware;
         if (action.title.empty()) {
-          action.title = "打开软件";
+          action.title = L10n::string("act.open_software");
         }
       }
       return action;

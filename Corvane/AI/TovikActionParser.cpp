@@ -10,6 +10,7 @@
 #include "AI/AIReplyParser.hpp"
 #include "AI/JsonFields.hpp"
 #include "AI/TextPatterns.hpp"
+#include "Localization/L10n.hpp"
 
 namespace corvane::TovikActionParser {
 namespace {
@@ -43,23 +44,26 @@ std::optional<Kind> kindNamed(const std::string& name) {
   return found == accepted.end() ? std::nullopt : std::optional<Kind>(found->second);
 }
 
+// In the interface language, like the reply the model was asked to write in it.
 std::string defaultTitle(Kind kind, const std::optional<std::string>& appName,
                          const std::optional<std::string>& processName) {
   switch (kind) {
     case Kind::cleanup:
-      return "去清理（预览）";
+      return L10n::string("act.cleanup");
     case Kind::uninstall:
-      return appName ? "卸载 " + *appName : "去卸载";
+      return appName ? L10n::format("act.uninstall_named", {*appName})
+                     : L10n::string("act.uninstall_unnamed");
     case Kind::openSoftware:
-      return "打开软件列表";
+      return L10n::string("act.software");
     case Kind::openMonitor:
-      return "打开监控";
+      return L10n::string("act.monitor");
     case Kind::openDiagnostic:
-      return "打开诊断";
+      return L10n::string("act.diagnostic");
     case Kind::quitProcess:
-      return processName ? "结束 " + *processName : "结束进程";
+      return processName ? L10n::format("act.quit_named", {*processName})
+                         : L10n::string("act.quit");
     case Kind::openSettings:
-      return "打开设置";
+      return L10n::string("act.settings");
     case Kind::none:
       return {};
   }

@@ -27,6 +27,7 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "AI/AIClientError.hpp"
 #include "Diagnostic/DiagnosticAssistant.hpp"
 #include "Diagnostic/DiagnosticChatResult.hpp"
 #include "Diagnostic/DiagnosticEnvironment.hpp"
@@ -85,9 +86,11 @@ class DiagnosticScanService {
 
   [[nodiscard]] bool isScanning() const { return isScanning_; }
   // The localized text of the running phase; empty when idle.
-  [[nodiscard]] const std::string& phaseHint() const { return phaseHint_; }
+  // The phase in the language in force when asked, so a change of language mid-scan shows.
+  [[nodiscard]] std::string phaseHint() const;
   [[nodiscard]] const DiagnosticReport& report() const { return report_; }
-  [[nodiscard]] const std::optional<std::string>& lastError() const { return lastError_; }
+  // Why the assistant's part of the last scan failed, in the language in force when asked.
+  [[nodiscard]] std::optional<std::string> lastError() const;
   [[nodiscard]] const std::optional<Clock::WallTime>& lastAICompletedAt() const {
     return lastAICompletedAt_;
   }
@@ -122,8 +125,8 @@ class DiagnosticScanService {
     member = std::move(value);
     changed_.emit(property);
   }
-  // The text of `key`; an empty key clears the phase.
-  void setPhase(std::string_view key);
+  // The phase of `key`, or of a progress token; an empty key clears the phase.
+  void setPhase(std::string_view key, bool isProgressToken = false);
   void clearScanning();
   [[nodiscard]] bool isCurrent(const Run& run) const;
   [[nodiscard]] std::vector<TovikAction> actionList(const DiagnosticReport& report) const;
@@ -161,9 +164,11 @@ class DiagnosticScanService {
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
   bool isScanning_ = false;
-  std::string phaseHint_;
+  // The phase as given: a text key, or a progress token of the cleanup scan; empty for none.
+  std::string phase_;
+  bool phaseIsProgressToken_ = false;
   DiagnosticReport report_;
-  std::optional<std::string> lastError_;
+  std::optional<AIClientError> lastAIError_;
   std::optional<Clock::WallTime> lastAICompletedAt_;
   // Full scans started; the current one carries the latest.
   std::int64_t scanGeneration_ = 0;

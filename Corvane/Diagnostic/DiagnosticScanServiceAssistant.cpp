@@ -45,10 +45,7 @@ void DiagnosticScanService::afterReply(const std::shared_ptr<Run>& run, Diagnost
     const AIClientError& error = reply.error();
     if (error.kind != AIClientError::Kind::cancelled && !run->token.stop_requested() &&
         isCurrent(*run)) {
-      assign(lastError_,
-             std::optional(
-                 environment_.localizer.format("diag.ai_failed", {error.errorDescription()})),
-             Property::lastError);
+      assign(lastAIError_, std::optional(error), Property::lastError);
     }
     complete(run, std::move(working), {});
     return;

@@ -25,16 +25,31 @@ void DiagnosticScanService::scan(bool useAI, bool force, CancellationToken token
   }
   run->generation = ++scanGeneration_;
   assign(isScanning_, true, Property::isScanning);
-  assign(lastError_, std::optional<std::string>(), Property::lastError);
+  assign(lastAIError_, std::optional<AIClientError>(), Property::lastError);
   assign(lastAICompletedAt_, std::optional<Clock::WallTime>(), Property::lastAICompletedAt);
   setPhase(textKey("diag.phase.monitor"));
   setPhase(textKey("diag.phase.junk"));
   startJunk(run);
 }
 
-void DiagnosticScanService::setPhase(std::string_view key) {
-  assign(phaseHint_, key.empty() ? std::string() : environment_.localizer.string(key),
-         Property::phaseHint);
+void DiagnosticScanService::setPhase(std::string_view key, bool isProgressToken) {
+  phaseIsProgressToken_ = isProgressToken;
+  assign(phase_, std::string(key), Property::phaseHint);
+}
+
+std::optional<std::string> DiagnosticScanService::lastError() const {
+  if (!lastAIError_) {
+    return std::nullopt;
+  }
+  return environment_.localizer.format("diag.ai_failed", {lastAIError_->errorDescription()});
+}
+
+std::string DiagnosticScanService::phaseHint() const {
+  if (phase_.empty()) {
+    return {};
+  }
+  return phaseIsProgressToken_ ? ScanProgressL10n::localize(phase_, environment_.localizer)
+                               : environment_.localizer.string(phase_);
 }
 
 void DiagnosticScanService::clearScanning() {
@@ -116,10 +131,11 @@ void DiagnosticScanService::applyProgress(const std::string& token, std::int64_t
   if (generation != scanGeneration_) {
     return;
   }
-  assign(phaseHint_,
-         token.empty() ? environment_.localizer.string("diag.phase.junk")
-                       : ScanProgressL10n::localize(token, environment_.localizer),
-         Property::phaseHint);
+  if (token.empty()) {
+    setPhase(textKey("diag.phase.junk"));
+  } else {
+    setPhase(token, true);
+  }
 }
 
 void DiagnosticScanService::afterJunk(const std::shared_ptr<Run>& run,
@@ -249,10 +265,10 @@ void DiagnosticScanService::complete(const std::shared_ptr<Run>& run, Diagnostic
   assign(report_, std::move(refreshed), Property::report);
   lastScanApps_ = run->apps;
   reportLanguage_ = localizer.language().current();
-  store_.save(report_, run->useAI, lastError_, assisted.rawReply, std::nullopt, localizer);
+  store_.save(report_, run->useAI, lastError(), assisted.rawReply, std::nullopt, localizer);
   clearScanning();
   finish(run, {DiagnosticChatRules::chatSummary(report_, localizer), std::move(actions), report_,
-               lastError_, false});
+               lastError(), false});
 }
 
 }  // namespace corvane

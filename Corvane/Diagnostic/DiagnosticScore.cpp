@@ -1,6 +1,7 @@
 #include "Diagnostic/DiagnosticScore.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unistd.h>
 
@@ -13,8 +14,30 @@ namespace corvane {
 namespace {
 
 using Domain = DiagnosticScoreDeduction::Domain;
+using Reason = DiagnosticScoreReason;
 
 constexpr std::int64_t fullScore = 100;
+
+struct DeductionRule {
+  Domain domain;
+  std::int64_t points;
+};
+
+// The deduction table, one row per reason in the order of `DiagnosticScoreReason`.
+constexpr std::array<DeductionRule, 11> deductionRules = {{
+    {Domain::space, 35},   // disk_high
+    {Domain::space, 18},   // disk_warn
+    {Domain::memory, 12},  // ram_warn
+    {Domain::memory, 25},  // ram_critical
+    {Domain::load, 12},    // cpu_high
+    {Domain::load, 6},     // cpu_warn
+    {Domain::load, 4},     // cpu_hog
+    {Domain::space, 8},    // junk_high
+    {Domain::space, 4},    // junk_warn
+    {Domain::space, 6},    // trash_high
+    {Domain::space, 3},    // trash_warn
+}};
+static_assert(deductionRules.size() == RawValues<Reason>::values.size());
 
 void sortLargestFirst(std::vector<DiagnosticScoreDeduction>& deductions) {
   std::stable_sort(deductions.begin(), deductions.end(),
@@ -58,8 +81,9 @@ class Deductions {
  public:
   std::vector<DiagnosticScoreDeduction> made;
 
-  void add(Domain domain, std::int64_t points, std::string reasonKey) {
-    made.push_back({domain, points, std::move(reasonKey)});
+  void add(Reason reason) {
+    const DeductionRule& rule = deductionRules[static_cast<std::size_t>(reason)];
+    made.push_back({rule.domain, rule.points, std::string(rawValue(reason))});
   }
   [[nodiscard]] std::int64_t pointsOf(Domain domain) const {
     std::int64_t sum = 0;
@@ -76,9 +100,9 @@ void deductDisk(const DiskVolume& system, Deductions& deductions) {
                               : 0;
   if (fraction >= HealthThresholds::criticalUsedFraction ||
       system.free < HealthThresholds::criticalFreeBytes) {
-    deductions.add(Domain::space, 35, "disk_high");
+    deductions.add(Reason::diskHigh);
   } else if (fraction >= 0.85) {
-    deductions.add(Domain::space, 18, "disk_warn");
+    deductions.add(Reason::diskWarn);
   }
 }
 
@@ -86,18 +110,22 @@ void deductCleanup(const DiagnosticScoreCleanupInput& cleanup, Deductions& deduc
   // The scan's junk total holds the Trash, which is deducted on its own below.
   const std::uint64_t junk = cleanup.junkBytes - std::min(cleanup.junkBytes, cleanup.trashBytes);
   if (junk >= 5'000'000'000) {
-    deductions.add(Domain::space, 8, "junk_high");
+    deductions.add(Reason::junkHigh);
   } else if (junk >= 1'000'000'000) {
-    deductions.add(Domain::space, 4, "junk_warn");
+    deductions.add(Reason::junkWarn);
   }
   if (cleanup.trashBytes >= 1'000'000'000) {
-    deductions.add(Domain::space, 6, "trash_high");
+    deductions.add(Reason::trashHigh);
   } else if (cleanup.trashBytes >= 200'000'000) {
-    deductions.add(Domain::space, 3, "trash_warn");
+    deductions.add(Reason::trashWarn);
   }
 }
 
 }  // namespace
+
+std::string reasonTextKey(std::string_view reasonKey) {
+  return "diag.score.reason." + std::string(reasonKey);
+}
 
 std::string DiagnosticScoreDeduction::id() const {
   return std::string(rawValue(domain)) + "-" + reasonKey + "-" + std::to_string(points);
@@ -127,22 +155,22 @@ DiagnosticScoreBreakdown evaluate(const MonitorSnapshot& snapshot,
   const bool memoryMeasured = ramFresh && snapshot.ram->pressure.value != MemoryPressure::unknown &&
                               snapshot.ram->swap.isAvailable;
   if (ramFresh && snapshot.ram->pressure.value == MemoryPressure::warning) {
-    deductions.add(Domain::memory, 12, "ram_warn");
+    deductions.add(Reason::ramWarn);
   } else if (ramFresh && snapshot.ram->pressure.value == MemoryPressure::critical) {
-    deductions.add(Domain::memory, 25, "ram_critical");
+    deductions.add(Reason::ramCritical);
   }
   const bool cpuFresh = snapshot.cpuIsFresh(now);
   if (cpuFresh && snapshot.cpu) {
     if (snapshot.cpu->totalUsage >= 0.85) {
-      deductions.add(Domain::load, 12, "cpu_high");
+      deductions.add(Reason::cpuHigh);
     } else if (snapshot.cpu->totalUsage >= 0.65) {
-      deductions.add(Domain::load, 6, "cpu_warn");
+      deductions.add(Reason::cpuWarn);
     }
   }
   if (cpuFresh && snapshot.topCPUIsFresh(now) && !snapshot.topCPU.empty()) {
     const TopProcess& top = snapshot.topCPU.front();
     if (top.usage >= 70 && isUserAppProcess(top.pid, environment.applications)) {
-      deductions.add(Domain::load, 4, "cpu_hog");
+      deductions.add(Reason::cpuHog);
     }
   }
   if (cleanup) {

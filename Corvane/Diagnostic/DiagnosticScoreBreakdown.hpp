@@ -14,13 +14,39 @@
 
 namespace corvane {
 
+// Why a deduction is made, in the order of the deduction table; the raw values are the reason
+// keys ("disk_high", "cpu_hog", …).
+enum class DiagnosticScoreReason {
+  diskHigh,
+  diskWarn,
+  ramWarn,
+  ramCritical,
+  cpuHigh,
+  cpuWarn,
+  cpuHog,
+  junkHigh,
+  junkWarn,
+  trashHigh,
+  trashWarn
+};
+
+template <>
+struct RawValues<DiagnosticScoreReason> {
+  static constexpr std::array<std::string_view, 11> values = {
+      "disk_high", "disk_warn", "ram_warn",  "ram_critical", "cpu_high",  "cpu_warn",
+      "cpu_hog",   "junk_high", "junk_warn", "trash_high",   "trash_warn"};
+};
+
+// "diag.score.reason." + `reasonKey`: the key of the text the menu bar panel shows for a reason.
+[[nodiscard]] std::string reasonTextKey(std::string_view reasonKey);
+
 struct DiagnosticScoreDeduction {
   enum class Domain { load, space, memory };
 
   Domain domain = Domain::load;
   // Always positive.
   std::int64_t points = 0;
-  // "disk_high", "cpu_hog", …; the panel shows the text of "diag.score.reason." + the key.
+  // A `DiagnosticScoreReason`'s raw value; shown as the text of `reasonTextKey`.
   std::string reasonKey;
 
   // Domain raw value, "-", reason key, "-", points: "space-disk_high-35".

@@ -37,12 +37,18 @@ std::int64_t clampedToInt64(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::string byteText(std::optional<double> byteCount, ByteCountFormatter::CountStyle style) {
+ByteCountFormatter::Language wordsOf(AppLanguage language) {
+  return language == AppLanguage::english ? ByteCountFormatter::Language::english
+                                          : ByteCountFormatter::Language::simplifiedChinese;
+}
+
+std::string byteText(std::optional<double> byteCount, ByteCountFormatter::CountStyle style,
+                     AppLanguage language) {
   if (!byteCount || !std::isfinite(*byteCount)) {
     return std::string(Format::missingValue);
   }
   const double clamped = std::max(*byteCount, 0.0);
-  return ByteCountFormatter::string(clampedToInt64(clamped), style);
+  return ByteCountFormatter::string(clampedToInt64(clamped), style, wordsOf(language));
 }
 
 std::string fixed(double value, int decimals) {
@@ -68,12 +74,17 @@ bool sameLocalDay(Clock::WallTime first, Clock::WallTime second) {
 
 namespace Format {
 
-std::string bytes(std::optional<double> byteCount) {
-  return byteText(byteCount, ByteCountFormatter::CountStyle::file);
+std::string bytes(std::optional<double> byteCount, AppLanguage language) {
+  return byteText(byteCount, ByteCountFormatter::CountStyle::file, language);
 }
 
-std::string memoryBytes(std::optional<double> byteCount) {
-  return byteText(byteCount, ByteCountFormatter::CountStyle::memory);
+std::string memoryBytes(std::optional<double> byteCount, AppLanguage language) {
+  return byteText(byteCount, ByteCountFormatter::CountStyle::memory, language);
+}
+
+std::string fileBytes(std::uint64_t byteCount, AppLanguage language) {
+  return ByteCountFormatter::clampedString(byteCount, ByteCountFormatter::CountStyle::file,
+                                           wordsOf(language));
 }
 
 std::string rate(std::optional<double> bytesPerSecond) {

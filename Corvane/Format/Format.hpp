@@ -3,6 +3,7 @@
 // dash. Any thread.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include <PlatformKit/Clock.hpp>
 
+#include "Localization/AppLanguage.hpp"
 #include "Localization/L10n.hpp"
 
 namespace corvane {
@@ -21,11 +23,17 @@ namespace Format {
 // Shown for a missing, not-a-number or infinite value.
 inline constexpr std::string_view missingValue = "\u2014";
 
-// File style (1,000 bytes to the kilobyte): "Zero KB", "12 KB", "1.5 MB". Negative counts print as
-// zero; counts beyond the largest signed 64-bit integer as that integer.
-[[nodiscard]] std::string bytes(std::optional<double> byteCount);
+// File style (1,000 bytes to the kilobyte): "Zero KB", "12 KB", "1.5 MB", in the words of
+// `language` ("零 KB", "999 字节"). Negative counts print as zero; counts beyond the largest
+// signed 64-bit integer as that integer.
+[[nodiscard]] std::string bytes(std::optional<double> byteCount,
+                                AppLanguage language = currentAppLanguage());
 // Memory style (1,024 bytes to the kilobyte).
-[[nodiscard]] std::string memoryBytes(std::optional<double> byteCount);
+[[nodiscard]] std::string memoryBytes(std::optional<double> byteCount,
+                                      AppLanguage language = currentAppLanguage());
+// File style for a count that may exceed the signed 64-bit range (clamped to it), exactly.
+[[nodiscard]] std::string fileBytes(std::uint64_t byteCount,
+                                    AppLanguage language = currentAppLanguage());
 // "512 B/s", "1.5 KB/s", "12.0 MB/s" in units of 1,024, never a larger unit; the missing value for
 // a negative rate. Always a full stop as decimal point, whatever the process locale.
 [[nodiscard]] std::string rate(std::optional<double> bytesPerSecond);

@@ -96,4 +96,19 @@ std::string localizedTitle(DiskVolumeKind kind, Localizer& localizer) {
   return localizer.string(titleKey(kind));
 }
 
+std::string localizedProtocolName(std::string_view protocolName, Localizer& localizer) {
+  if (protocolName == "Disk Image") {
+    return localizer.string("disk.protocol.disk_image");
+  }
+  return std::string(protocolName);
+}
+
+std::string titleKey(MemoryPressure pressure) {
+  return "memory.pressure." + std::string(rawValue(pressure));
+}
+
+std::string localizedTitle(MemoryPressure pressure, Localizer& localizer) {
+  return localizer.string(titleKey(pressure));
+}
+
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include <CleanupKit/Uninstall/ResidualKind.hpp>
 #include <CleanupKit/Uninstall/SoftwareSizeTier.hpp>
 #include <MonitorKit/Disks/DiskVolume.hpp>
+#include <MonitorKit/Memory/RAMUsage.hpp>
 
 #include "Localization/L10n.hpp"
 
@@ -48,6 +49,16 @@ namespace corvane {
 // "disk.kind.network", "disk.kind.other".
 [[nodiscard]] std::string_view titleKey(DiskVolumeKind kind);
 [[nodiscard]] std::string localizedTitle(DiskVolumeKind kind,
+                                         Localizer& localizer = Localizer::shared());
+
+// A disk's transport as a page shows it: "Disk Image" in the interface language
+// ("disk.protocol.disk_image"); the others ("USB", "NVMe", "VirtIO") are names and stay.
+[[nodiscard]] std::string localizedProtocolName(std::string_view protocolName,
+                                                Localizer& localizer = Localizer::shared());
+
+// "memory.pressure.<case>": the pressure as a word inside a sentence ("elevated", "偏高").
+[[nodiscard]] std::string titleKey(MemoryPressure pressure);
+[[nodiscard]] std::string localizedTitle(MemoryPressure pressure,
                                          Localizer& localizer = Localizer::shared());
 
 }  // namespace corvane

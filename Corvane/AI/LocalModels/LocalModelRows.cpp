@@ -7,8 +7,9 @@
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
-#include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/Text.hpp>
+
+#include "Format/Format.hpp"
 
 namespace corvane::LocalModelRows {
 namespace {
@@ -28,7 +29,7 @@ std::string sizeText(const LocalModelChoice& choice, const std::optional<std::st
   if (model == state.models.end() || !model->size) {
     return choice.approximateSize;
   }
-  return ByteCountFormatter::string(*model->size, ByteCountFormatter::CountStyle::file);
+  return Format::bytes(static_cast<double>(*model->size));
 }
 
 std::optional<std::string> installedName(const OllamaModelManager::State& state,

@@ -198,9 +198,7 @@ void MenuBarPanelModel::refresh() {
   const Score score = score_ ? score_(snapshot_) : Score{};
   std::vector<std::string> reasons;
   for (const std::string& key : score.reasonKeys) {
-    // The reason texts are the health score's, one key per reason.
-    const std::string reasonKey = std::string("diag.score.reason.") + key;
-    reasons.push_back(L10n::string(reasonKey));
+    reasons.push_back(L10n::string(reasonTextKey(key)));
   }
   const std::string joined = PanelHeader::joinReasons(reasons, currentAppLanguage());
   const QString explanation = joined.empty() ? localizedText(textKey("menupanel.score_help"))

@@ -1,12 +1,17 @@
 // A test case of the shared components: it runs once the window is shown, restores the
 // appearance after each test and saves snapshots for people to look at, checking that each
-// picture shows something and follows the appearance it is named after.
+// picture shows something, follows the appearance it is named after and shows its texts in the
+// interface language (`shownNames`: what the fixture names, which may appear as it is).
 import QtQuick
 import QtTest
 import CorvaneTest
 
 TestCase {
     when: windowShown
+
+    property var shownNames: []
+    // False where a gallery shows made-up content of both languages.
+    property bool checksLanguage: true
 
     function cleanup() {
         TestEnvironment.removeDefault("app.appearance")
@@ -48,6 +53,10 @@ TestCase {
             verify(TestEnvironment.isNonEmptyFile(path), path)
             sampled[appearance] = sampledColours(image, 12)
             verify(new Set(sampled[appearance]).size > 1, name + "-" + appearance + " shows nothing")
+            if (checksLanguage)
+                compare(TestEnvironment.languageProblems(item, TestEnvironment.interfaceLanguage(),
+                                                         shownNames), [],
+                        name + "-" + appearance + ": texts not in the interface language")
         }
         verify(sampled.light.join() !== sampled.dark.join(),
                name + ": the dark picture is drawn like the light one")

@@ -69,7 +69,8 @@ class DiskMapPageQmlFixture : public QObject {
             .volumeOverview = [](const std::string&) { return volume(); },
             .mountedLocalVolumes =
                 [] { return std::vector<corvane::DiskVolumeSpaceOverview>{volume()}; },
-            .hasFullDiskAccess = [] { return true; }},
+            .operatingSystem =
+                [] { return corvane::OperatingSystemRelease{.name = "Debian GNU/Linux"}; }},
         coordinator_, center_, corvane::MainQueue::shared(), context_.clock, context_);
     model_->applyScopeSelection(rootPath, corvane::DiskScanScopeKind::home);
     page_ =
@@ -102,7 +103,7 @@ class DiskMapPageQmlFixture : public QObject {
  private:
   static corvane::DiskVolumeSpaceOverview volume() {
     corvane::DiskVolumeSpaceOverview made;
-    made.volumeName = "Fixture";
+    made.volumeName = "Debian GNU/Linux";
     made.mountPath = "/";
     made.totalBytes = 500'000'000'000;
     made.usedBytes = 320'000'000'000;

@@ -29,11 +29,14 @@
 #include "CleanupPageQmlFixture.hpp"
 #include "DiagnosticPageQmlFixture.hpp"
 #include "DiskMapPageQmlFixture.hpp"
+#include "Identity/LocalIdentity.hpp"
 #include "LiveReadingsQmlFixture.hpp"
+#include "Localization/AppLanguage.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
 #include "PogwellOverlayQmlFixture.hpp"
 #include "SettingsPageQmlFixture.hpp"
+#include "ShownTextAudit.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
 
@@ -85,6 +88,22 @@ class TestEnvironment : public QObject {
   Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
   // Whether a file exists and is not empty (for snapshots just saved).
   Q_INVOKABLE bool isNonEmptyFile(const QString& path) const { return QFileInfo(path).size() > 0; }
+  // What the window of `item` shows that is not in `language` ("en", "zh-Hans"), one line per
+  // text; `allowed` holds the names the fixture shows. Empty when all is in the language.
+  Q_INVOKABLE QStringList languageProblems(QQuickItem* item, const QString& language,
+                                           const QStringList& allowed = {}) const {
+    return corvane::testing::ShownTextAudit::problems(item, language, allowed);
+  }
+  // The short name the health page greets this account by.
+  Q_INVOKABLE QString accountName() const {
+    return QString::fromStdString(corvane::LocalIdentity::shared().shortName());
+  }
+  // The interface language in force, "en" or "zh-Hans".
+  Q_INVOKABLE QString interfaceLanguage() const {
+    return corvane::currentAppLanguage() == corvane::AppLanguage::english
+               ? QStringLiteral("en")
+               : QStringLiteral("zh-Hans");
+  }
 };
 
 class Setup : public QObject {

@@ -23,6 +23,8 @@ Item {
 
     TestCase {
         name: "AIToolCleanupView"
+        // A conversation the fixture names.
+        readonly property var shownNames: ["Refactor the billing page"]
         when: windowShown
 
         property var page: null
@@ -68,19 +70,8 @@ Item {
             tryVerify(() => AIToolsFixture.scanHint() === "scan.stage.models", 10000)
         }
 
-        function shownTexts(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
-                    && item.font !== undefined)
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                shownTexts(item.children[index], found)
-            return found
-        }
-
-        // Saves aitools-<name>-<language>-<appearance>-<size>.png; the English page shows no
-        // Chinese text and the dark page differs from the light one.
+        // Saves aitools-<name>-<language>-<appearance>-<size>.png; the page's texts are in its
+        // language and the dark page differs from the light one.
         function snapshots(name, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
@@ -99,10 +90,8 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("aitools-" + label + ".png"))
-                        if (language === "en") {
-                            const chinese = shownTexts(stage, []).filter(text => /[\u3400-\u9fff]/.test(text))
-                            compare(chinese, [], label + ": Chinese in the English page")
-                        }
+                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
+                                label + ": texts not in the interface language")
                         sampled.push(String(image.pixel(3, 3)))
                     }
                     verify(sampled[0] !== sampled[1],

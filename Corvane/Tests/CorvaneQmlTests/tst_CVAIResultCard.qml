@@ -57,6 +57,8 @@ Rectangle {
 
     ComponentTestCase {
         name: "CVAIResultCard"
+        // The gallery shows model replies of both languages, whatever the interface's.
+        checksLanguage: false
 
         function test_prefixesGoAndALabelledLineShowsAsLabelAndText() {
             const card = createTemporaryObject(cardComponent, stage, {text: "【AI】 [AI] 建议：清理缓存"})

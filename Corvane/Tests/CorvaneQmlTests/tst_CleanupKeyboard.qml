@@ -96,6 +96,8 @@ Item {
                 const path = TestEnvironment.snapshotPath("cleanup-keyboard-focus-" + appearance + ".png")
                 grabImage(stage).save(path)
                 verify(TestEnvironment.isNonEmptyFile(path), path)
+                compare(TestEnvironment.languageProblems(stage, TestEnvironment.interfaceLanguage()),
+                        [], path + ": texts not in the interface language")
             }
             TestEnvironment.removeDefault("app.appearance")
 

@@ -21,6 +21,8 @@ Item {
 
     TestCase {
         name: "CleanupView"
+        // What the fixture home holds, which keeps its names in either language.
+        readonly property var shownNames: ["old notes", "old", "Pair", "Busy"]
         when: windowShown
 
         property var page: null
@@ -78,7 +80,7 @@ Item {
 
         // Saves the page as cleanup-<name>-<language>-<appearance>-<size>.png, in both languages
         // and appearances, at the smallest window's page size and a large one. Each picture is
-        // checked: the English page shows no Chinese text, every probe point {x, y, colour} (a
+        // checked: its texts are in its language (`shownNames` aside), every probe point {x, y, colour} (a
         // function of the page and the appearance) has its colour, and the dark page is not
         // drawn like the light one.
         // `prepare(language)`, when given, runs after each change of language.
@@ -99,11 +101,8 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("cleanup-" + label + ".png"))
-                        if (language === "en") {
-                            const texts = shownTexts(stage, shownTexts(page.confirmSheetContent, []))
-                            const chinese = texts.filter(text => /[\u3400-\u9fff]/.test(text))
-                            compare(chinese, [], label + ": Chinese in the English page")
-                        }
+                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
+                                label + ": texts not in the interface language")
                         for (const probe of (probes ? probes() : [])) {
                             const colour = image.pixel(Math.round(probe.x), Math.round(probe.y))
                             verify(colourNear(colour, probe.colour),

@@ -239,6 +239,8 @@ TestCase {
                     const label = [language, appearance, size.name].join("-")
                     grabImage(window.contentItem).save(
                         TestEnvironment.snapshotPath("command-palette-" + label + ".png"))
+                    compare(TestEnvironment.languageProblems(window.contentItem, language), [],
+                            label + ": texts not in the interface language")
                     const inside = palette.mapToItem(window.contentItem, 0, 0)
                     verify(inside.x >= 0 && inside.y >= 0
                            && inside.x + palette.width <= window.width

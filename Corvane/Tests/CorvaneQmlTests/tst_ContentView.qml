@@ -224,6 +224,10 @@ TestCase {
                         waitForRendering(window.contentItem)
                         grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
                             "navigation-bar-" + route.name + "-" + label + ".png"))
+                        compare(TestEnvironment.languageProblems(
+                                    window.contentItem, language,
+                                    ["English", "中文", TestEnvironment.accountName()]), [],
+                                route.name + "-" + label + ": texts not in the interface language")
                         for (let index = 0; index < 7; ++index) {
                             const tab = child(pill, "tab_" + index)
                             verify(!child(tab, "tabTitle").truncated, label + ": tab " + index)
@@ -247,6 +251,10 @@ TestCase {
                     waitForRendering(window.contentItem)
                     const image = grabImage(window.contentItem)
                     image.save(TestEnvironment.snapshotPath("about-panel-" + label + ".png"))
+                    compare(TestEnvironment.languageProblems(
+                                window.contentItem, language,
+                                ["English", "中文", TestEnvironment.accountName()]), [],
+                            "about-" + label + ": texts not in the interface language")
                     const ok = child(about.contentItem, "aboutOK")
                     const centre = ok.mapToItem(window.contentItem, ok.width / 2, 3)
                     verify(sameColour(image.pixel(Math.round(centre.x), Math.round(centre.y)),

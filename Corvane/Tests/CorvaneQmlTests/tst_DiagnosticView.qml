@@ -22,6 +22,9 @@ Item {
 
     TestCase {
         name: "DiagnosticView"
+        // The fixture's account and volume, and an HTTP error text, which keeps its colon in every
+        // language.
+        readonly property var shownNames: ["ada", "Root", "HTTP 500：server trouble"]
         when: windowShown
 
         property var page: null
@@ -61,21 +64,9 @@ Item {
             tryVerify(() => !page.model.isScanning, 10000)
         }
 
-        // Every text shown inside `item`, for the language checks.
-        function shownTexts(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
-                    && item.font !== undefined)
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                shownTexts(item.children[index], found)
-            return found
-        }
-
         // Saves the page as diagnostic-<name>-<language>-<appearance>-<size>.png in both
-        // languages and appearances, at the smallest window's page size and a large one. The
-        // English page shows no Chinese text, the dark page differs from the light one, and
+        // languages and appearances, at the smallest window's page size and a large one. Its
+        // texts are in its language, the dark page differs from the light one, and
         // nothing the page lays out runs past its right edge.
         function snapshots(name, extra, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
@@ -94,11 +85,8 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("diagnostic-" + label + ".png"))
-                        if (language === "en") {
-                            const texts = shownTexts(stage, extra ? shownTexts(extra, []) : [])
-                            const chinese = texts.filter(text => /[\u3400-\u9fff]/.test(text))
-                            compare(chinese, [], label + ": Chinese in the English page")
-                        }
+                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
+                                label + ": texts not in the interface language")
                         const scroll = named("diagnosticScroll")
                         verify(named("findingsSection").width <= scroll.width - 48 + 0.5, label)
                         sampled.push(String(image.pixel(5, 5)) + String(image.pixel(stage.width - 5,

@@ -23,6 +23,9 @@ Item {
 
     TestCase {
         name: "DiskMapView"
+        // Folders of the fixture home.
+        readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
+            "app", "src", "build"].concat(DiskMapFixture.longFolders.split("/"))
         when: windowShown
 
         property var page: null
@@ -63,19 +66,8 @@ Item {
             waitForRendering(stage)
         }
 
-        function shownTexts(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
-                    && item.font !== undefined)
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                shownTexts(item.children[index], found)
-            return found
-        }
-
-        // Saves diskmap-<name>-<language>-<appearance>-<size>.png; the English page shows no
-        // Chinese text and the dark page differs from the light one.
+        // Saves diskmap-<name>-<language>-<appearance>-<size>.png; the page's texts are in its
+        // language and the dark page differs from the light one.
         function snapshots(name, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
@@ -95,10 +87,8 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("diskmap-" + label + ".png"))
-                        if (language === "en") {
-                            const chinese = shownTexts(stage, []).filter(text => /[\u3400-\u9fff]/.test(text))
-                            compare(chinese, [], label + ": Chinese in the English page")
-                        }
+                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
+                                label + ": texts not in the interface language")
                         sampled.push(String(image.pixel(3, 3)))
                     }
                     verify(sampled[0] !== sampled[1],

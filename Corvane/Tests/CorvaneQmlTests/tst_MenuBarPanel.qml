@@ -19,6 +19,8 @@ Item {
 
     ComponentTestCase {
         name: "MenuBarPanel"
+        // The fixture machine's system.
+        shownNames: ["Debian GNU/Linux 12 (bookworm)"]
 
         function makePanel() {
             const panel = createTemporaryObject(panelComponent, stage)

@@ -25,6 +25,9 @@ Rectangle {
     ComponentTestCase {
         id: testCase
         name: "MonitorCenterView"
+        // The fixture machine, its processes and the places its public address was seen at.
+        shownNames: ["ThinkPad X1 Carbon", "Iris Xe", "Debian GNU/Linux 12 (bookworm)", "Lisbon",
+            "Portugal", "firefox", "code", "pipewire", "gnome-shell", "node", "dockerd", "rustc"]
 
         function init() {
             verify(TestEnvironment.setDefault("app.language", "en"))

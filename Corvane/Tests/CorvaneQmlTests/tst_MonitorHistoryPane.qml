@@ -24,6 +24,8 @@ Rectangle {
     ComponentTestCase {
         id: testCase
         name: "MonitorHistoryPane"
+        // The processes the fixture's history recorded.
+        shownNames: ["Editor", "kworker"]
 
         function init() {
             verify(TestEnvironment.setDefault("app.language", "en"))

@@ -28,6 +28,8 @@ Rectangle {
     ComponentTestCase {
         id: testCase
         name: "MonitorNetworkPane"
+        // The places the fixture's public addresses were seen at and its networks' names.
+        shownNames: ["Lisbon", "Portugal", "Zürich", "Switzerland", "Harbour-5G"]
 
         function init() {
             verify(TestEnvironment.setDefault("app.language", "en"))

@@ -28,6 +28,10 @@ Rectangle {
     ComponentTestCase {
         id: testCase
         name: "MonitorResourcePanes"
+        // The fixture machine's processes, hardware, volumes and sensors.
+        shownNames: ["firefox", "code", "pipewire", "gnome-shell", "node", "dockerd", "rustc",
+            "rsync", "ThinkPad X1 Carbon", "Iris Xe", "GeForce RTX 3050 Laptop", "Root", "BACKUP",
+            "Fan 1", "CPU package", "GPU edge", "Battery voltage"]
 
         function init() {
             verify(TestEnvironment.setDefault("app.language", "en"))

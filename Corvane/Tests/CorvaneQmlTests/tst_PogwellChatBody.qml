@@ -90,6 +90,11 @@ Item {
 
     ComponentTestCase {
         name: "PogwellChatBody"
+        // The conversation the fixture holds: what its user and its model wrote.
+        shownNames: ["My computer feels slow, check it",
+            "The processor is busy with one app. You can look at it in the monitor or quit it.",
+            "See what keeps the processor busy", "Quit code", "<b>Clean</b> caches",
+            "Preview first"]
 
         function makeBody(properties) {
             const vm = createTemporaryObject(sessionComponent, stage, properties || {})
@@ -277,7 +282,7 @@ Item {
                 talk.visible = false
                 const pending = makeBody({ messages: stage.conversation().slice(0, 1), isSending: true,
                                            status: L10n.string("chat.status.diag"),
-                                           restoredHint: "Restored the conversation of yesterday (3 messages)" })
+                                           restoredHint: L10n.format("chat.restored", ["12:30", 3]) })
                 saveSnapshots(pending, "chat-body-sending-" + language)
                 pending.visible = false
             }

@@ -167,6 +167,8 @@ TestCase {
                     ["pogwell-setup", language, appearance].join("-") + ".png")
                 grabImage(scene).save(path)
                 verify(TestEnvironment.isNonEmptyFile(path))
+                compare(TestEnvironment.languageProblems(scene, language), [],
+                        path + ": texts not in the interface language")
             }
         }
         mouseClick(setup)
@@ -220,6 +222,8 @@ TestCase {
                 ["pogwell-tooltip", language, appearance].join("-") + ".png")
             grabImage(scene).save(path)
             verify(TestEnvironment.isNonEmptyFile(path))
+            compare(TestEnvironment.languageProblems(scene, language), [],
+                    path + ": texts not in the interface language")
         }
         mouseMove(scene, 1, 1)
     }
@@ -316,6 +320,8 @@ TestCase {
                      appearance].join("-") + ".png")
                 image.save(path)
                 verify(TestEnvironment.isNonEmptyFile(path))
+                compare(TestEnvironment.languageProblems(scene, language), [],
+                        path + ": texts not in the interface language")
             }
         }
     }

@@ -26,6 +26,8 @@ Item {
 
     ComponentTestCase {
         name: "QuitConfirmDialog"
+        // The application the fixture asks to quit.
+        shownNames: ["Editor"]
 
         function cleanup() {
             TestEnvironment.removeDefault("app.appearance")

@@ -43,6 +43,8 @@ Item {
 
     TestCase {
         name: "SettingsPetSection"
+        // The fixture's pet packs.
+        readonly property var shownNames: ["Ant", "Fox"]
         when: windowShown
 
         property var holder: null
@@ -261,16 +263,6 @@ Item {
             tryCompare(page, "showExplanations", false)
         }
 
-        function chineseIn(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (typeof item.text === "string" && /[\u3400-\u9fff]/.test(item.text))
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                chineseIn(item.children[index], found)
-            return found
-        }
-
         // Saves settings-pet-<language>-<appearance>-<size>.png and
         // settings-explanations-<language>-<appearance>-<size>.png.
         function test_snapshots() {
@@ -300,8 +292,8 @@ Item {
                         image.save(TestEnvironment.snapshotPath(
                                        ["settings-pet", language, appearance, size.name].join("-")
                                        + ".png"))
-                        if (language === "en")
-                            compare(chineseIn(holder, []), [], "Chinese in the English section")
+                        compare(TestEnvironment.languageProblems(holder, language, shownNames), [],
+                                "settings-pet-" + language + ": texts not in the interface language")
                     }
                 }
             }
@@ -328,8 +320,9 @@ Item {
                         grabImage(stage).save(TestEnvironment.snapshotPath(
                             ["settings-explanations", language, appearance, size.name].join("-")
                             + ".png"))
-                        if (language === "en")
-                            compare(chineseIn(sheet, []), [], "Chinese in the English sheet")
+                        compare(TestEnvironment.languageProblems(sheet, language, shownNames), [],
+                                "settings-explanations-" + language
+                                + ": texts not in the interface language")
                     }
                     page.showExplanations = false
                     tryCompare(popup, "visible", false)

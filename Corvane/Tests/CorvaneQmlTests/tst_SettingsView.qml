@@ -23,6 +23,10 @@ Item {
         name: "SettingsView"
         when: windowShown
 
+        // The language picker names each language in itself; the endpoint row's title is the same
+        // in every language; a base address the test types in.
+        readonly property var shownNames: ["English", "中文", "Endpoint", "not a url"]
+
         property var page: null
 
         function init() {
@@ -63,16 +67,6 @@ Item {
             return found
         }
 
-        function shownTexts(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
-                    && item.font !== undefined)
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                shownTexts(item.children[index], found)
-            return found
-        }
 
         function sectionTop(key) {
             const column = named("settings.column")
@@ -480,6 +474,9 @@ Item {
                     waitForRendering(stage)
                     grabImage(item).save(TestEnvironment.snapshotPath(
                         "settings-" + label + "-" + appearance + ".png"))
+                    compare(TestEnvironment.languageProblems(
+                                item, TestEnvironment.interfaceLanguage(), shownNames), [],
+                            label + "-" + appearance + ": texts not in the interface language")
                 }
             }
             for (const language of ["en", "zh-Hans"]) {
@@ -491,11 +488,6 @@ Item {
                     stage.height = size.height
                     page.scrollTo("settings.ai_privacy")
                     shoot("assistant-cloud-" + language + "-" + size.name, stage)
-                }
-                if (language === "en") {
-                    const chinese = shownTexts(page, []).filter(
-                        text => /[\u3400-\u9fff]/.test(text) && text !== "中文")
-                    compare(chinese, [], "Chinese in the English assistant card")
                 }
                 for (const size of sizes) {
                     stage.width = size.width
@@ -536,8 +528,8 @@ Item {
             }
         }
 
-        // Saves settings-<place>-<language>-<appearance>-<size>.png; the English page shows no
-        // Chinese but the language picker's own name, and the dark page is not the light one.
+        // Saves settings-<place>-<language>-<appearance>-<size>.png; the page's texts are in its
+        // language but the language picker's own names, and the dark page is not the light one.
         function test_snapshots() {
             makePage(true, true)
             page.model.menuBarShowCPU = true
@@ -566,11 +558,8 @@ Item {
                                 .join("-")
                             const image = grabImage(stage)
                             image.save(TestEnvironment.snapshotPath("settings-" + label + ".png"))
-                            if (language === "en") {
-                                const chinese = shownTexts(page, []).filter(
-                                    text => /[\u3400-\u9fff]/.test(text) && text !== "中文")
-                                compare(chinese, [], label + ": Chinese in the English page")
-                            }
+                            compare(TestEnvironment.languageProblems(stage, language, shownNames),
+                                    [], label + ": texts not in the interface language")
                             sampled.push(String(image.pixel(4, 4)))
                         }
                         verify(sampled[0] !== sampled[1], "the dark page looks like the light one")

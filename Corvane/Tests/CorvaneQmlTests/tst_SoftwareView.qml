@@ -21,6 +21,14 @@ Item {
 
     TestCase {
         name: "SoftwareView"
+        // The fixture's applications and tools, the review its assistant wrote, and the tool list's
+        // sizes, which are the engine's own texts.
+        readonly property var shownNames: ["Overview", "7 apps; the disk has room.", "Uses",
+            "Racer is a game, Studio is for development.", "Careful", "keep Terminal.",
+            "Preview uninstall Racer",
+            "Frees about 24 GB; reinstall from the store any time.", "Racer", "Studio", "Photo Lab",
+            "Notes", "Terminal", "Archive", "typescript", "tsserver", "tsc", "ripgrep", "rg", "syncd",
+            "firefox-esr", "Obsidian", "Maps", "Tool", "tool", "Vim", "vim", "Hello", "hello_hello", "Local Tool", "local-tool", "Zero KB"]
         when: windowShown
 
         property var page: null
@@ -59,21 +67,8 @@ Item {
             tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
         }
 
-        function shownTexts(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
-                    && item.font !== undefined)
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                shownTexts(item.children[index], found)
-            if (item.contentItem && item.contentItem !== item)
-                shownTexts(item.contentItem, found)
-            return found
-        }
-
         // Saves software-<name>-<language>-<appearance>-<size>.png at the smallest window's page
-        // size and a large one (or at `sizes`); the English page shows no Chinese and the dark
+        // size and a large one (or at `sizes`); its texts are in its language and the dark
         // page is not the light one.
         function snapshots(name, sizes) {
             if (sizes === undefined)
@@ -91,11 +86,8 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("software-" + label + ".png"))
-                        if (language === "en") {
-                            const chinese = shownTexts(stage, []).filter(
-                                text => /[\u3400-\u9fff]/.test(text))
-                            compare(chinese, [], label + ": Chinese in the English page")
-                        }
+                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
+                                label + ": texts not in the interface language")
                         sampled.push(String(image.pixel(5, 5)))
                     }
                     verify(sampled[0] !== sampled[1], name + ": the dark page looks like the light one")

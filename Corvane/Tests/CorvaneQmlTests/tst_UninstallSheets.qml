@@ -57,6 +57,10 @@ Item {
 
     TestCase {
         name: "UninstallSheets"
+        // The fixture's applications, folders, packages and tools, and the command that removes one.
+        readonly property var shownNames: ["Racer", "Rebuildable caches", "Saved games", "Saves", "Firefox", "firefox-esr",
+            "firefox-esr-l10n-zh-cn", "mozilla", "hermes-agent-sync", "hermes-agent", "typescript-sync",
+            "typescript", "npm uninstall -g", "sudo apt remove"]
         when: windowShown
 
         property var sheet: null
@@ -82,19 +86,8 @@ Item {
             return found
         }
 
-        function shownTexts(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== ""
-                    && item.font !== undefined)
-                found.push(item.text)
-            for (let index = 0; index < item.children.length; ++index)
-                shownTexts(item.children[index], found)
-            return found
-        }
-
-        // Saves uninstall-<name>-<language>-<appearance>-<size>.png; the English sheet shows no
-        // Chinese, and the dark sheet is not the light one.
+        // Saves uninstall-<name>-<language>-<appearance>-<size>.png; its texts are in its
+        // language, and the dark sheet is not the light one.
         function snapshots(name, sizes) {
             if (sizes === undefined)
                 sizes = [{name: "min", width: 640, height: 500 - 48},
@@ -111,11 +104,8 @@ Item {
                         const label = [name, language, appearance, size.name].join("-")
                         const image = grabImage(stage)
                         image.save(TestEnvironment.snapshotPath("uninstall-" + label + ".png"))
-                        if (language === "en") {
-                            const chinese = shownTexts(sheet, []).filter(
-                                text => /[\u3400-\u9fff]/.test(text))
-                            compare(chinese, [], label + ": Chinese in the English sheet")
-                        }
+                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
+                                label + ": texts not in the interface language")
                         sampled.push(String(image.pixel(sheet.x + 40, sheet.y + 100)))
                     }
                     verify(sampled[0] !== sampled[1], name + ": the dark sheet looks like the light one")
@@ -466,7 +456,6 @@ Item {
                 verify(named("helperEnable").visible === (state === 1 || state === 2))
                 verify(named("helperEnable").enabled)
                 verify(named("helperDisable").visible === (state === 3))
-                verify(named("helperOpenSettings").visible === (state === 2))
                 snapshots("helper-state" + state)
                 sheet.destroy()
                 sheet = null

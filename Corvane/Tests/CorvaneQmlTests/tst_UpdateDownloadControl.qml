@@ -227,6 +227,8 @@ TestCase {
                             + ".png")
                         grabImage(holder).save(path)
                         verify(TestEnvironment.isNonEmptyFile(path), path)
+                        compare(TestEnvironment.languageProblems(holder, language), [],
+                                path + ": texts not in the interface language")
                     }
                 }
             }

@@ -19,18 +19,6 @@ TestCase {
         }
     }
 
-    Component {
-        id: fakeOpener
-        QtObject {
-            property int opens: 0
-            property bool succeeds: false
-            function open() {
-                opens += 1
-                return succeeds
-            }
-        }
-    }
-
     readonly property string seenKey: "corvane.usageGuide.v1.seen"
 
     function init() {
@@ -133,45 +121,29 @@ TestCase {
         compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
     }
 
+    // The object names of the buttons shown inside `item`, sorted.
+    function shownButtons(item, found) {
+        if (!item || !item.visible)
+            return found
+        if (item.clicked !== undefined && item.title !== undefined)
+            found.push(item.objectName)
+        for (let index = 0; index < item.children.length; ++index)
+            shownButtons(item.children[index], found)
+        return found.sort()
+    }
+
     function test_theSettingsButtonLeavesForTheSettingsPage() {
         const window = makeWindow()
         for (let press = 0; press < 3; ++press)
             UsageGuideState.next()
-        verify(!findChild(window.contentItem, "usageGuide.openFullDiskAccess").visible,
-               "Linux has no Full Disk Access setting")
         waitForRendering(window.contentItem)
+        // Each button of the setup step acts; Linux has no privacy setting to open.
+        compare(shownButtons(child(window, "usageGuideCard"), []),
+                ["usageGuide.back", "usageGuide.next", "usageGuide.settings", "usageGuide.skip"])
         mouseClick(child(window, "usageGuide.settings"))
         tryVerify(() => !UsageGuideState.isPresented)
         compare(AppNavigator.route, AppNavigator.Settings)
         compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
-    }
-
-    function test_aFailedFullDiskAccessOpenIsShownUntilOneSucceeds() {
-        const window = makeWindow()
-        const guide = child(window, "usageGuide")
-        const opener = createTemporaryObject(fakeOpener, testCase)
-        guide.fullDiskAccessAvailable = true
-        guide.fullDiskAccessOpener = opener
-        for (let press = 0; press < 3; ++press)
-            UsageGuideState.next()
-        const button = child(guide, "usageGuide.openFullDiskAccess")
-        const note = child(guide, "usageGuide.fullDiskOpenFailed")
-        verify(button.visible)
-        verify(!note.visible)
-        waitForRendering(guide)
-        mouseClick(button)
-        compare(opener.opens, 1)
-        verify(note.visible)
-        UsageGuideState.next()
-        UsageGuideState.back()
-        compare(UsageGuideState.step, UsageGuideState.Setup)
-        verify(note.visible, "the note survives a step change")
-        compare(UsageGuideState.isPresented, true)
-        opener.succeeds = true
-        waitForRendering(guide)
-        mouseClick(button)
-        verify(!note.visible)
-        compare(UsageGuideState.step, UsageGuideState.Setup)
     }
 
     function test_compactBelow560() {
@@ -224,6 +196,8 @@ TestCase {
                         const label = [steps[index], language, appearance, size.name].join("-")
                         grabImage(window.contentItem).save(
                             TestEnvironment.snapshotPath("usage-guide-" + label + ".png"))
+                        compare(TestEnvironment.languageProblems(window.contentItem, language), [],
+                                label + ": texts not in the interface language")
                         const card = child(window, "usageGuideCard")
                         compare(card.width, Math.min(size.width - 40, 600), label)
                         const scroller = child(window, "usageGuideScroller")

@@ -34,7 +34,8 @@ constexpr std::string_view systemHead =
     "analyze the table and advise what the user may tick.\nRules: speak only from the table; use "
     "path= fields to distinguish same titles; never invent paths/sizes;\nnever delete/move; never "
     "claim cleanup is done; never tick for the user.\nIf unsure whether an item is personal "
-    "media/project vs regenerable cache, say so and tell user to open Finder via the path.\n";
+    "media/project vs regenerable cache, say so and tell user to open the path in the file "
+    "manager.\n";
 constexpr std::string_view systemTail = "\nTone: short, plain; no scareware.";
 constexpr std::string_view enStructure =
     "Structure (you decide content from the table only):\nOverview: one line.\nSafe to tick first: "
@@ -47,7 +48,7 @@ constexpr std::string_view enBullets = " Bullets with \"·\" ok.";
 constexpr std::string_view zhStructure =
     "结构（内容由表自判，勿套固定应用名单）：\n【总览】一句。\n【可以先勾】你判断可再生/"
     "低个人风险的项——尽量写出 path=。\n【先别勾】个人文件、项目、同名难辨项——写出 "
-    "path=；不确定就写需用户看 Finder。\n【别做】不替用户勾选；不编表外路径。\n";
+    "path=；不确定就写需用户在文件管理器里看。\n【别做】不替用户勾选；不编表外路径。\n";
 constexpr std::string_view zhLocal = "全文约 80～120 字。";
 constexpr std::string_view zhCloud = "全文约 120～220 字。";
 constexpr std::string_view zhBullets = " 分条用「·」。";

@@ -93,8 +93,8 @@ TEST_F(DiagnosticPageRulesTests, LiveHintsFollowTheReadings) {
   EXPECT_EQ(hints(busy), Hints{"diag.find.metrics_unknown"});
 
   for (const auto& [pressure, expected] : std::vector<std::pair<MemoryPressure, Hints>>{
-           {MemoryPressure::warning, {"diag.live.ram_pressure(warning)"}},
-           {MemoryPressure::critical, {"diag.live.ram_pressure(critical)"}},
+           {MemoryPressure::warning, {"diag.live.ram_pressure(memory.pressure.warning)"}},
+           {MemoryPressure::critical, {"diag.live.ram_pressure(memory.pressure.critical)"}},
            {MemoryPressure::normal, {"diag.live.calm"}}}) {
     MonitorSnapshot memory = snapshot();
     memory.ram->pressure.value = pressure;

@@ -28,13 +28,21 @@ TEST(FormatTests, ByteCountsInFileAndMemoryStyle) {
   EXPECT_EQ(Format::bytes(std::nan("")), dash);
   EXPECT_EQ(Format::bytes(std::numeric_limits<double>::infinity()), dash);
   EXPECT_EQ(Format::memoryBytes(-std::numeric_limits<double>::infinity()), dash);
-  EXPECT_EQ(Format::bytes(-5), "Zero KB");
-  EXPECT_EQ(Format::bytes(0), "Zero KB");
-  EXPECT_EQ(Format::bytes(1'000'000), "1 MB");
-  EXPECT_EQ(Format::memoryBytes(1'048'576), "1 MB");
-  EXPECT_EQ(Format::memoryBytes(1'000'000), "977 KB");
+  const AppLanguage english = AppLanguage::english;
+  const AppLanguage chinese = AppLanguage::chinese;
+  EXPECT_EQ(Format::bytes(-5, english), "Zero KB");
+  EXPECT_EQ(Format::bytes(0, english), "Zero KB");
+  EXPECT_EQ(Format::bytes(0, chinese), "零 KB");
+  EXPECT_EQ(Format::bytes(999, chinese), "999 字节");
+  EXPECT_EQ(Format::bytes(1'000'000, chinese), "1 MB");
+  EXPECT_EQ(Format::memoryBytes(1'048'576, english), "1 MB");
+  EXPECT_EQ(Format::memoryBytes(1'000'000, english), "977 KB");
+  EXPECT_EQ(Format::memoryBytes(0, chinese), "零 KB");
+  EXPECT_EQ(Format::fileBytes(0, chinese), "零 KB");
+  EXPECT_EQ(Format::fileBytes(1, english), "1 byte");
+  EXPECT_EQ(Format::fileBytes(std::numeric_limits<std::uint64_t>::max(), english), "9.22 EB");
   // Beyond the signed 64-bit range the count is clamped rather than overflowing.
-  EXPECT_EQ(Format::bytes(1e30), Format::bytes(9.2233720368547758e18));
+  EXPECT_EQ(Format::bytes(1e30, english), Format::bytes(9.2233720368547758e18, english));
 }
 
 TEST(FormatTests, RatesSwitchUnitsAt1024WithoutALargerUnitThanMegabytes) {

@@ -19,6 +19,7 @@
 #include "App/ApplicationSetup.hpp"
 #include "App/HelperDialogPresenter.hpp"
 #include "App/MainWindowRouter.hpp"
+#include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 
 namespace corvane {
@@ -57,6 +58,12 @@ TEST(HelperDialogTests, BothQuestionsAreDrawnInBothLanguagesAndAppearances) {
         const std::string file = std::string("helper-dialog-") + name + "-" + language +
                                  (dark ? "-dark.png" : "-light.png");
         EXPECT_TRUE(image.save(QString::fromStdString((folder / file).string()))) << file;
+        EXPECT_EQ(
+            testing::ShownTextAudit::problems(window->contentItem(), QString::fromLatin1(language))
+                .join('\n')
+                .toStdString(),
+            "")
+            << file << ": texts not in the interface language";
       }
     }
   }

@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/ApplicationSetup.hpp"
 #include "App/Guide/UsageGuideState.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
+#include "Identity/LocalIdentity.hpp"
+#include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 #include "Theme/CVTheme.hpp"
 #include "Theme/CVThemePalette.hpp"
@@ -94,6 +97,22 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   ASSERT_NE(pill, nullptr);
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
+  // This machine's own names, which the health page may show in either language: its user, its
+  // system and hardware, its volumes and the programs it runs.
+  QStringList machineNames = {QString::fromStdString(LocalIdentity::shared().shortName())};
+  const MonitorSnapshot live = MonitorService::shared().snapshot();
+  for (const std::string& name :
+       {live.host.modelName, live.host.macos, live.host.chip, live.host.gpuCoreLabel}) {
+    machineNames << QString::fromStdString(name);
+  }
+  for (const DiskVolume& volume : live.disks) {
+    machineNames << QString::fromStdString(volume.name);
+  }
+  for (const std::vector<TopProcess>* list : {&live.topCPU, &live.topRAM}) {
+    for (const TopProcess& process : *list) {
+      machineNames << QString::fromStdString(process.name);
+    }
+  }
   for (const char* language : {"en", "zh-Hans"}) {
     ASSERT_TRUE(defaults.set("app.language", language).hasValue());
     for (const bool dark : {false, true}) {
@@ -104,6 +123,12 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
       const QImage image = window->grabWindow();
       ASSERT_FALSE(image.isNull());
       EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
+      EXPECT_EQ(testing::ShownTextAudit::problems(window->contentItem(),
+                                                  QString::fromLatin1(language), machineNames)
+                    .join('\n')
+                    .toStdString(),
+                "")
+          << name << ": texts not in the interface language";
       const QImage scaled = image.scaled(window->size());
       EXPECT_TRUE(near(scaled.pixelColor(margin), opaque(CVTheme::content, dark))) << name;
       EXPECT_TRUE(near(scaled.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, dark)))

@@ -26,6 +26,7 @@
 #include "LiveReadingsSample.hpp"
 #include "MenuBar/Panel/MenuBarPanelModel.hpp"
 #include "MenuBar/QuickMenuBarPanel.hpp"
+#include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 
 namespace corvane {
@@ -101,7 +102,7 @@ class MenuBarPanelViewTests : public ::testing::Test {
         .notifications = &NotificationCenter::shared(),
         .score =
             [](const MonitorSnapshot&) {
-              return MenuBarPanelModel::Score{72, {}};
+              return MenuBarPanelModel::Score{72, {"cpu_high", "trash_warn"}};
             },
         .isSafeToQuit = [this](std::int64_t pid) { return quittable.contains(pid); },
         .quit = [this](const TovikAction& action) { quits.push_back(action); },
@@ -124,6 +125,11 @@ TEST_F(MenuBarPanelViewTests, DrawnInBothLanguagesAndAppearancesAtBothHeights) {
   ApplicationSetup::configureEngine(engine);
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
+  // The sample machine's programs, processor, graphics and system.
+  const QStringList sampleNames = {
+      "Firefox",  "code",         "gnome-shell",   "corvane",
+      "pipewire", "hidden sixth", "Core i7-8650U", "Intel UHD Graphics 620",
+      "Debian 12"};
   for (const char* language : {"en", "zh-Hans"}) {
     ASSERT_TRUE(defaults.set("app.language", language).hasValue());
     for (const bool dark : {false, true}) {
@@ -147,6 +153,12 @@ TEST_F(MenuBarPanelViewTests, DrawnInBothLanguagesAndAppearancesAtBothHeights) {
         const std::string file = std::string("menubar-panel-") + language + "-" +
                                  std::to_string(height) + (dark ? "-dark.png" : "-light.png");
         EXPECT_TRUE(image.save(QString::fromStdString((folder / file).string()))) << file;
+        EXPECT_EQ(testing::ShownTextAudit::problems(window.contentItem(),
+                                                    QString::fromLatin1(language), sampleNames)
+                      .join('\n')
+                      .toStdString(),
+                  "")
+            << file << ": texts not in the interface language";
         object.reset();
       }
     }

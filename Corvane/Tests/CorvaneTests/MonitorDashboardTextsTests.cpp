@@ -14,6 +14,7 @@
 #include "Localization/L10n.hpp"
 #include "MonitorSample.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
+#include "Views/Monitor/MonitorNetworkTexts.hpp"
 
 namespace corvane {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(MonitorDashboardTextsTests, TheExitSummaryForEachHistory) {
   network.ipHistory[0].date = localTime(6, 15, 7, 0);
   network.ipHistory[1].date = localTime(6, 14, 6, 0);
 
-  ExitSummary summary = exitSummary(snapshot, 3, now);
+  ExitSummary summary = exitSummary(snapshot, 3, true, now);
   EXPECT_EQ(summary.caption, "Last 3 days");
   EXPECT_EQ(summary.windowTitle, "3 days");
   EXPECT_EQ(summary.current,
@@ -189,7 +190,7 @@ TEST_F(MonitorDashboardTextsTests, TheExitSummaryForEachHistory) {
   first.to = "203.0.113.9";
   first.note = "首次确认";
   reversed.networkOverview.ipHistory.insert(reversed.networkOverview.ipHistory.begin(), first);
-  summary = exitSummary(reversed, 0, now);
+  summary = exitSummary(reversed, 0, true, now);
   EXPECT_EQ(summary.caption, "All retained");
   EXPECT_EQ(summary.windowTitle, "Retained");
   EXPECT_EQ(summary.changes, "1 change · latest Today 09:30");
@@ -202,30 +203,35 @@ TEST_F(MonitorDashboardTextsTests, TheExitSummaryForEachHistory) {
   only.networkOverview.ipHistory[0].city = "Lisbon";
   only.networkOverview.ipHistory[0].country = "Portugal";
   only.networkOverview.ipHistory[0].countryCode = "PT";
-  EXPECT_EQ(exitSummary(only, 3, now).changes, "No changes in this window");
-  EXPECT_EQ(exitSummary(only, -4, now).changes, "No changes recorded");
-  EXPECT_EQ(exitSummary(only, 3, now).lastChange, "203.0.113.7 · first confirmed · " + place);
+  EXPECT_EQ(exitSummary(only, 3, true, now).changes, "No changes in this window");
+  EXPECT_EQ(exitSummary(only, -4, true, now).changes, "No changes recorded");
+  EXPECT_EQ(exitSummary(only, 3, true, now).lastChange, "203.0.113.7 · first confirmed · " + place);
 
   // Nothing inside the window, and an empty history without a limit.
-  EXPECT_EQ(exitSummary(snapshot, 3, now + std::chrono::hours(24 * 10)).lastChange,
+  EXPECT_EQ(exitSummary(snapshot, 3, true, now + std::chrono::hours(24 * 10)).lastChange,
             "No change in this window");
   MonitorSnapshot empty = snapshot;
   empty.networkOverview.ipHistory.clear();
-  EXPECT_EQ(exitSummary(empty, 0, now).lastChange, "—");
+  EXPECT_EQ(exitSummary(empty, 0, true, now).lastChange, "—");
 
   // An entry without an address or note, no address yet, an address without a place.
   MonitorSnapshot bare = empty;
   bare.networkOverview.ipHistory.push_back(IPHistoryEntry{});
   bare.networkOverview.ipHistory.back().date = now;
-  EXPECT_EQ(exitSummary(bare, 3, now).lastChange, "—");
+  EXPECT_EQ(exitSummary(bare, 3, true, now).lastChange, "—");
   bare.networkOverview.details.publicIP.reset();
-  EXPECT_EQ(exitSummary(bare, 3, now).current, "Looking up…");
+  EXPECT_EQ(exitSummary(bare, 3, true, now).current, "Looking up…");
+  // Without a lookup the card says what the network pane says, whatever was recorded before.
+  EXPECT_EQ(exitSummary(bare, 3, false, now).current, "Lookup off");
+  EXPECT_EQ(exitSummary(snapshot, 3, false, now).current, "Lookup off");
+  EXPECT_EQ(exitSummary(snapshot, 3, false, now).current,
+            MonitorNetworkTexts::publicIPDetailLine(snapshot.networkOverview.details, false));
   MonitorSnapshot nowhere = snapshot;
   nowhere.networkOverview.publicIPCity.reset();
   nowhere.networkOverview.publicIPCountry.reset();
   nowhere.networkOverview.publicIPCountryCode.reset();
   nowhere.networkOverview.publicIPConfirmedSince.reset();
-  EXPECT_EQ(exitSummary(nowhere, 3, now).current, "203.0.113.7 · stable —");
+  EXPECT_EQ(exitSummary(nowhere, 3, true, now).current, "203.0.113.7 · stable —");
 }
 
 }  // namespace

@@ -52,6 +52,18 @@ TEST_F(MonitorSensorPaneTextsTests, FansComeFirstThenTemperaturesThenTheRest) {
   EXPECT_EQ(temperatures.rows[1].value, "51.0 C") << "a bare C is a temperature";
   EXPECT_EQ(pane.groups[2].rows[0].value, "12 V") << "others without decimals";
   EXPECT_TRUE(pane.emptyTitle.empty());
+
+  // The sampler's group words read in the interface language; the sensors' own names stay.
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
+  const SensorsPane chinese =
+      sensorsPane({reading("V0", 12, "V", "System"), reading("F0Ac", 1850, "RPM", "Fans"),
+                   reading("TC0P", 48, "°C", "CPU")},
+                  true);
+  ASSERT_EQ(chinese.groups.size(), 3U);
+  EXPECT_EQ(chinese.groups[0].rows[0].detail, "风扇 · F0Ac");
+  EXPECT_EQ(chinese.groups[1].rows[0].detail, "CPU · TC0P");
+  EXPECT_EQ(chinese.groups[2].rows[0].detail, "系统 · V0");
+  EXPECT_EQ(chinese.groups[2].rows[0].name, "Sensor V0");
 }
 
 TEST_F(MonitorSensorPaneTextsTests, HotTemperaturesAreColouredOnTheUnroundedValue) {

@@ -19,6 +19,7 @@
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "AppTestSupport.hpp"
+#include "Diagnostic/DiagnosticScoreBreakdown.hpp"
 #include "Localization/CleanableItemL10n.hpp"
 #include "Localization/CleanupErrorL10n.hpp"
 #include "Localization/CleanupItemL10n.hpp"
@@ -60,6 +61,9 @@ void addEngineValueFamilies(std::map<std::string, std::vector<std::string>>& fam
   for (const SoftwareSizeTier tier : allCases<SoftwareSizeTier>()) {
     families["size tier titles"].push_back(titleKey(tier));
     families["size tier titles"].push_back(subtitleKey(tier));
+  }
+  for (const MemoryPressure pressure : allCases<MemoryPressure>()) {
+    families["memory pressure words"].push_back(titleKey(pressure));
   }
 }
 
@@ -200,6 +204,10 @@ std::map<std::string, std::vector<std::string>> keyFamilies() {
   addAIToolCleanupPageFamilies(families);
   for (const FindingKind kind : allCases<FindingKind>()) {
     families["finding card titles"].push_back(DiagnosticPageRules::findingKindTitleKey(kind));
+  }
+  // Every row of the health score's deduction table, as the menu bar panel names it.
+  for (const DiagnosticScoreReason reason : allCases<DiagnosticScoreReason>()) {
+    families["health score reasons"].push_back(reasonTextKey(rawValue(reason)));
   }
   families["uninstall failure texts"] = UninstallErrorText::messageKeys();
   addChatBodyFamilies(families);

@@ -101,7 +101,6 @@ TEST_F(UninstallHelperSettingsModelTests, EachStateItsLineAndButtons) {
     EXPECT_EQ(panel.stateLine().toStdString(), L10n::string(each.line));
     EXPECT_EQ(panel.showsDisable(), each.state == State::enabled);
     EXPECT_EQ(panel.canEnable(), each.state != State::unavailable);
-    EXPECT_FALSE(panel.showsOpenSettings());
   }
 }
 
@@ -144,9 +143,7 @@ TEST_F(UninstallHelperSettingsModelTests, ApprovalAndAReadingAfterThePanelWent) 
   auto panel = std::make_unique<UninstallHelperSettingsModel>(access, queue);
   gate->open();
   read(*panel);
-  EXPECT_TRUE(panel->showsOpenSettings());
   EXPECT_TRUE(panel->canEnable());
-  panel->openSystemSettings();
   panel->perform(false);
   ASSERT_TRUE(pumpUntil([&] { return !panel->busy(); }));
   ASSERT_EQ(panel->failure().size(), 1u);

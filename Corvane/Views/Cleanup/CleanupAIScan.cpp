@@ -37,7 +37,7 @@ std::string systemText(const std::string& rule) {
          "table; use path= fields to distinguish same titles; never invent paths/sizes;\nnever "
          "delete/move; never claim cleanup is done; never tick for the user.\nIf unsure whether "
          "an item is personal media/project vs regenerable cache, say so and tell user to open "
-         "Finder via the path.\n" +
+         "the path in the file manager.\n" +
          rule + "\nTone: short, plain; no scareware.";
 }
 
@@ -54,7 +54,7 @@ std::string structureBlock(AppLanguage language, bool local) {
   return std::string(
              "结构（内容由表自判，勿套固定应用名单）：\n【总览】一句。\n【可以先勾】你判断"
              "可再生/低个人风险的项——尽量写出 path=。\n【先别勾】个人文件、项目、同名难辨"
-             "项——写出 path=；不确定就写需用户看 Finder。\n【别做】不替用户勾选；不编表外"
+             "项——写出 path=；不确定就写需用户在文件管理器里看。\n【别做】不替用户勾选；不编表外"
              "路径。\n") +
          (local ? "全文约 80～120 字。" : "全文约 120～220 字。") + " 分条用「·」。";
 }

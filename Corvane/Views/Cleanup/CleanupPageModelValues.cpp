@@ -287,7 +287,8 @@ CleanupPreviewRow CleanupPageModel::itemRow(const CleanableItem& item) const {
   row.whatItIs = QString::fromStdString(description.whatItIs);
   row.tag = {QString::fromStdString(L10n::string(tag.textKey)), toneOf(tag.tone),
              QString::fromStdString(tag.tip)};
-  row.sizeText = QString::fromStdString(item.formattedSize());
+  row.sizeText =
+      QString::fromStdString((item.sizeIsLowerBound ? "≥ " : "") + bytesText(item.bytes));
   row.selectable = item.risk != CleanupRisk::skip;
   row.checked = row.selectable && item.isSelected;
   row.checkEnabled = row.selectable && service_.canEditSelection();

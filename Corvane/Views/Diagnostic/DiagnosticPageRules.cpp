@@ -78,9 +78,8 @@ std::vector<std::string> liveHints(const MonitorSnapshot& snapshot, const Diagno
   if (snapshot.ramIsFresh(now) && snapshot.ram) {
     const MemoryPressure pressure = snapshot.ram->pressure.value;
     if (pressure == MemoryPressure::warning || pressure == MemoryPressure::critical) {
-      hints.push_back(localizer.format(
-          "diag.live.ram_pressure",
-          {std::string(pressure == MemoryPressure::critical ? "critical" : "warning")}));
+      hints.push_back(
+          localizer.format("diag.live.ram_pressure", {localizedTitle(pressure, localizer)}));
     }
   }
   for (const DiskVolume& volume : DiskVolumes::physical(snapshot.disks)) {

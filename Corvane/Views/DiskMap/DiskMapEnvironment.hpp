@@ -1,5 +1,6 @@
 // The facts about the machine the disk map shows beside its map: the volume that holds the scope,
-// the mounted volumes and whether Full Disk Access is granted. Readers, so tests set the answers.
+// the mounted volumes and the installed system, which names an unlabelled root. Readers, so tests
+// set the answers.
 #pragma once
 
 #include <functional>
@@ -8,17 +9,17 @@
 #include <vector>
 
 #include <CleanupKit/DiskUsage/DiskVolumeSpaceOverview.hpp>
-#include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/OperatingSystemRelease.hpp>
 
 namespace corvane {
 
 struct DiskMapEnvironment {
   std::function<std::optional<DiskVolumeSpaceOverview>(const std::string& path)> volumeOverview;
   std::function<std::vector<DiskVolumeSpaceOverview>()> mountedLocalVolumes;
-  std::function<bool()> hasFullDiskAccess;
+  std::function<OperatingSystemRelease()> operatingSystem;
 
-  // The machine's own volumes and the access probe for `context`.
-  [[nodiscard]] static DiskMapEnvironment live(const PlatformContext& context);
+  // The machine's own volumes and system.
+  [[nodiscard]] static DiskMapEnvironment live();
 };
 
 }  // namespace corvane

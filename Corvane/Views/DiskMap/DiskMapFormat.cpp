@@ -10,8 +10,6 @@
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
-#include <PlatformKit/ByteCountFormatter.hpp>
-
 #include "Format/Format.hpp"
 
 namespace corvane::DiskMapFormat {
@@ -30,8 +28,8 @@ std::int64_t byteCount(double bytes) {
 }  // namespace
 
 std::string size(double bytes, bool partial, Localizer& localizer) {
-  const std::string text =
-      ByteCountFormatter::string(byteCount(bytes), ByteCountFormatter::CountStyle::file);
+  const std::string text = Format::fileBytes(static_cast<std::uint64_t>(byteCount(bytes)),
+                                             localizer.language().current());
   return partial ? localizer.format("diskmap.read_size", {text}) : text;
 }
 

@@ -23,13 +23,12 @@ bool liesUnder(std::string_view path, std::string_view root) {
 
 }  // namespace
 
-DiskMapEnvironment DiskMapEnvironment::live(const PlatformContext& context) {
+DiskMapEnvironment DiskMapEnvironment::live() {
   return {
       .volumeOverview =
           [](const std::string& path) { return DiskUsageScanner::volumeOverview(path); },
       .mountedLocalVolumes = [] { return DiskUsageScanner::mountedLocalVolumes(); },
-      .hasFullDiskAccess = [probes = DiskUsageScanner::fullDiskAccessProbes(
-                                context)] { return DiskUsageScanner::hasFullDiskAccess(probes); },
+      .operatingSystem = [] { return OperatingSystemRelease::read(); },
   };
 }
 
@@ -46,7 +45,9 @@ DiskMapModel::DiskMapModel(ScanFunction scan, DiskMapEnvironment environment,
       tasks_(std::make_unique<Detail::BackgroundTasks>()) {
   volumeOverview_ = environment_.volumeOverview("/");
   mountedVolumes_ = environment_.mountedLocalVolumes();
-  hasFullDiskAccess_ = environment_.hasFullDiskAccess();
+  if (environment_.operatingSystem) {
+    operatingSystem_ = environment_.operatingSystem();
+  }
   lastLiveMapRender_ = clock_->monotonicNow();
   coldScanStartedAt_ = lastLiveMapRender_;
   // Cleanups run on other pages, whose changes the disk map page never sees while hidden.
@@ -75,8 +76,8 @@ DiskMapModel& DiskMapModel::shared() {
          const DiskUsageScanner::CancellationPoll& isCancelled) {
         return DiskUsageScanner::scanInteractive(root, options, seeds, onProgress, isCancelled);
       },
-      DiskMapEnvironment::live(context), DiskScanCoordinator::shared(),
-      NotificationCenter::shared(), MainQueue::shared(), context.clock, context);
+      DiskMapEnvironment::live(), DiskScanCoordinator::shared(), NotificationCenter::shared(),
+      MainQueue::shared(), context.clock, context);
   return model;
 }
 
@@ -98,7 +99,6 @@ DiskScanScopeKind DiskMapModel::classify(const std::string& root) {
 void DiskMapModel::readEnvironment() {
   assign(mountedVolumes_, environment_.mountedLocalVolumes(), Property::mountedVolumes);
   assign(volumeOverview_, environment_.volumeOverview(scanScopeURL_), Property::volumeOverview);
-  assign(hasFullDiskAccess_, environment_.hasFullDiskAccess(), Property::hasFullDiskAccess);
 }
 
 void DiskMapModel::refreshEnvironment() {

@@ -62,7 +62,6 @@ class DiskMapModel {
     customScopeURL,
     volumeOverview,
     mountedVolumes,
-    hasFullDiskAccess,
   };
 
   using Snapshot = std::shared_ptr<const DiskUsageSnapshot>;
@@ -116,7 +115,8 @@ class DiskMapModel {
   [[nodiscard]] const std::vector<DiskVolumeSpaceOverview>& mountedVolumes() const {
     return mountedVolumes_;
   }
-  [[nodiscard]] bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
+  // The installed system, read once.
+  [[nodiscard]] const OperatingSystemRelease& operatingSystem() const { return operatingSystem_; }
 
   // The node of `currentPath` in the snapshot; none without one.
   [[nodiscard]] std::optional<DiskUsageNode> current() const;
@@ -215,7 +215,7 @@ class DiskMapModel {
   std::optional<std::string> customScopeURL_;
   std::optional<DiskVolumeSpaceOverview> volumeOverview_;
   std::vector<DiskVolumeSpaceOverview> mountedVolumes_;
-  bool hasFullDiskAccess_ = false;
+  OperatingSystemRelease operatingSystem_;
 
   std::map<std::string, Snapshot, std::less<>> completedSnapshots_;
   std::optional<std::stop_source> task_;

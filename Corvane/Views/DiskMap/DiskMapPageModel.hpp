@@ -38,7 +38,6 @@ class DiskMapPageModel : public QObject {
   Q_PROPERTY(QString currentPath READ currentPath NOTIFY modelChanged)
   Q_PROPERTY(bool isScanning READ isScanning NOTIFY modelChanged)
   Q_PROPERTY(bool isForegroundScan READ isForegroundScan NOTIFY modelChanged)
-  Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY modelChanged)
   Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY modelChanged)
   Q_PROPERTY(QVariantMap card READ card NOTIFY modelChanged)
   Q_PROPERTY(QVariantMap header READ header NOTIFY modelChanged)
@@ -84,7 +83,6 @@ class DiskMapPageModel : public QObject {
   [[nodiscard]] bool isForegroundScan() const {
     return model_.isScanning() && !model_.isBackgroundRefresh();
   }
-  [[nodiscard]] bool hasFullDiskAccess() const { return model_.hasFullDiskAccess(); }
   [[nodiscard]] CVScanJourney journey() const { return CVScanJourney::from(model_.scanJourney()); }
   [[nodiscard]] QVariantMap card() const;
   [[nodiscard]] QVariantMap header() const;

@@ -1,9 +1,8 @@
 // What the disk map page shows, derived from the disk map model and the page's state.
 #include <QColor>
 
-#include <PlatformKit/ByteCountFormatter.hpp>
-
 #include "Bridge/QtText.hpp"
+#include "Format/Format.hpp"
 #include "Views/DiskMap/DiskMapFormat.hpp"
 #include "Views/DiskMap/DiskMapPageModel.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
@@ -13,7 +12,7 @@ namespace corvane {
 namespace {
 
 QString fileBytes(std::uint64_t bytes) {
-  return qtText(ByteCountFormatter::clampedString(bytes, ByteCountFormatter::CountStyle::file));
+  return qtText(Format::fileBytes(bytes));
 }
 
 QColor color(const Rgba& rgba) {
@@ -30,7 +29,8 @@ std::string rootName(const DiskMapModel& model) {
   if (model.volumeOverview() && model.volumeOverview()->mountPath == "/") {
     overviewName = model.volumeOverview()->volumeName;
   }
-  return DiskMapPageRules::rootVolumeName(model.mountedVolumes(), overviewName);
+  return DiskMapPageRules::rootVolumeName(model.mountedVolumes(), overviewName,
+                                          model.operatingSystem());
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <limits>
 
-#include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
+#include <PlatformKit/VolumeName.hpp>
 
+#include "Format/Format.hpp"
 #include "Localization/ScanProgressL10n.hpp"
 #include "Views/Cleanup/CleanupItemRowRules.hpp"
 #include "Views/DiskMap/DiskMapEntryL10n.hpp"
@@ -25,8 +26,8 @@ struct Minimum {
 
 constexpr std::array<Minimum, 3> containerMinimum{{{116, 80}, {138, 90}, {164, 102}}};
 
-std::string fileBytes(std::uint64_t bytes) {
-  return ByteCountFormatter::clampedString(bytes, ByteCountFormatter::CountStyle::file);
+std::string fileBytes(std::uint64_t bytes, Localizer& localizer) {
+  return Format::fileBytes(bytes, localizer.language().current());
 }
 
 }  // namespace
@@ -102,8 +103,8 @@ ScanCard scanCard(const ScanCardInputs& inputs, Localizer& localizer) {
   if (inputs.isBackgroundRefresh) {
     card.detail = localizer.format("diskmap.refreshing_inline", {entries});
   } else if (inputs.liveScannedBytes > 0) {
-    card.detail =
-        localizer.format("diskmap.scanning_inline", {entries, fileBytes(inputs.liveScannedBytes)});
+    card.detail = localizer.format("diskmap.scanning_inline",
+                                   {entries, fileBytes(inputs.liveScannedBytes, localizer)});
   } else {
     card.detail = localizer.format("scan.files_read", {entries});
   }
@@ -235,10 +236,11 @@ Hud hud(const std::optional<std::string>& selectedPath, const std::optional<std:
 std::string freeSpaceText(std::uint64_t availableBytes, std::uint64_t purgeableBytes,
                           Localizer& localizer) {
   if (purgeableBytes >= purgeableShownFrom) {
-    return localizer.format("diskmap.volume.avail_with_purgeable",
-                            {fileBytes(availableBytes), fileBytes(purgeableBytes)});
+    return localizer.format(
+        "diskmap.volume.avail_with_purgeable",
+        {fileBytes(availableBytes, localizer), fileBytes(purgeableBytes, localizer)});
   }
-  return localizer.format("diskmap.volume.avail_only", {fileBytes(availableBytes)});
+  return localizer.format("diskmap.volume.avail_only", {fileBytes(availableBytes, localizer)});
 }
 
 BarWidths barWidths(std::uint64_t total, std::uint64_t used, std::uint64_t purgeable) {
@@ -256,9 +258,9 @@ BarWidths barWidths(std::uint64_t total, std::uint64_t used, std::uint64_t purge
 std::string sizeSummary(const DiskUsageNode& node, const DiskMapPresentation& presentation,
                         Localizer& localizer) {
   if (presentation.unaccountedBytes != 0) {
-    return localizer.format(
-        "diskmap.summary.reconciled",
-        {fileBytes(node.allocatedBytes), fileBytes(presentation.denominatorBytes)});
+    return localizer.format("diskmap.summary.reconciled",
+                            {fileBytes(node.allocatedBytes, localizer),
+                             fileBytes(presentation.denominatorBytes, localizer)});
   }
   return DiskMapFormat::size(static_cast<double>(node.allocatedBytes), node.hasTruncatedWalk(),
                              localizer);
@@ -281,13 +283,14 @@ std::vector<Crumb> crumbs(const std::vector<std::string>& breadcrumbs,
 }
 
 std::string rootVolumeName(const std::vector<DiskVolumeSpaceOverview>& mounted,
-                           const std::optional<std::string>& rootOverviewName) {
+                           const std::optional<std::string>& rootOverviewName,
+                           const OperatingSystemRelease& system) {
   for (const DiskVolumeSpaceOverview& volume : mounted) {
     if (volume.isRootFileSystem) {
       return volume.volumeName;
     }
   }
-  return rootOverviewName.value_or("Macintosh HD");
+  return rootOverviewName ? *rootOverviewName : VolumeName::unlabelledRoot(system);
 }
 
 std::string issueKey(DiskScanIssue issue) {

@@ -12,6 +12,7 @@
 #include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
 #include <CleanupKit/DiskUsage/DiskVolumeSpaceOverview.hpp>
 #include <CleanupKit/Model/ScanJourney.hpp>
+#include <PlatformKit/OperatingSystemRelease.hpp>
 
 #include "Localization/L10n.hpp"
 #include "Theme/AdaptiveColor.hpp"
@@ -151,10 +152,11 @@ struct Crumb {
                                         const std::optional<std::string>& currentPath,
                                         bool foregroundScan, const std::string& rootVolumeName);
 
-// The name of the volume "/" lies on: the root file system's label among the mounted volumes,
-// else `rootOverviewName`, else the built-in name.
+// The name of the volume "/" lies on: the root file system's among the mounted volumes, else
+// `rootOverviewName`, else the name of the installed `system` (`VolumeName::unlabelledRoot`).
 [[nodiscard]] std::string rootVolumeName(const std::vector<DiskVolumeSpaceOverview>& mounted,
-                                         const std::optional<std::string>& rootOverviewName);
+                                         const std::optional<std::string>& rootOverviewName,
+                                         const OperatingSystemRelease& system);
 // The text key of an issue: the key family "diskmap.issue." and the issue's raw value.
 [[nodiscard]] std::string issueKey(DiskScanIssue issue);
 // The issues of a node as one line, sorted by their raw values, without the in-progress marker.

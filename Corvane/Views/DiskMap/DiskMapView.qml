@@ -73,24 +73,6 @@ CVContentBackdrop {
                 width: parent.width
                 header: page.model.header
             }
-            Rectangle {
-                objectName: "diskmap.fdaBanner"
-                visible: !page.model.hasFullDiskAccess
-                width: parent.width
-                height: visible ? 30 : 0
-                radius: 8
-                color: CVTheme.surfaceInset
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 10
-                    width: parent.width - 20
-                    text: L10n.string("diskmap.fda.banner")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: CVTheme.secondary
-                    font.pixelSize: 12
-                }
-            }
         }
     }
 

@@ -8,11 +8,6 @@ import Corvane
 FocusScope {
     id: overlay
 
-    // Whether the platform has a Full Disk Access setting, and what opens it: an object whose
-    // `open()` answers whether the setting opened. Linux has none, so the button stays hidden.
-    property bool fullDiskAccessAvailable: false
-    property QtObject fullDiskAccessOpener: null
-    property bool fullDiskAccessOpenFailed: false
     readonly property var card: UsageGuideState.card(width, height)
     readonly property alias primaryButton: nextButton
 
@@ -108,10 +103,6 @@ FocusScope {
                 width: scroller.width
                 step: UsageGuideState.step
                 compact: overlay.card.compact
-                fullDiskAccessAvailable: overlay.fullDiskAccessAvailable
-                fullDiskAccessOpenFailed: overlay.fullDiskAccessOpenFailed
-                onOpenFullDiskAccess: overlay.fullDiskAccessOpenFailed =
-                    !(overlay.fullDiskAccessOpener?.open() ?? false)
                 onOpenSettings: UsageGuideState.openSettings()
                 onStepChanged: scroller.contentY = 0
             }

@@ -7,11 +7,7 @@ Column {
 
     property int step: UsageGuideState.Welcome
     property bool compact: false
-    // Whether the platform has a Full Disk Access setting to open (Linux has none).
-    property bool fullDiskAccessAvailable: false
-    property bool fullDiskAccessOpenFailed: false
 
-    signal openFullDiskAccess()
     signal openSettings()
 
     spacing: {
@@ -95,26 +91,6 @@ Column {
     UsageGuideInstruction { visible: page.step === UsageGuideState.Setup; width: parent.width
         symbol: "externaldrive.badge.checkmark"
         title: L10n.string("guide.setup.permissions.title"); detail: L10n.string("guide.setup.permissions.detail") }
-    CVButton {
-        objectName: "usageGuide.openFullDiskAccess"
-        visible: page.step === UsageGuideState.Setup && page.fullDiskAccessAvailable
-        kind: CVButton.Prominent
-        symbol: "arrow.up.right.square"
-        title: L10n.string("guide.open_full_disk_access")
-        onClicked: page.openFullDiskAccess()
-    }
-    Text {
-        objectName: "usageGuide.fullDiskOpenFailed"
-        visible: page.step === UsageGuideState.Setup && page.fullDiskAccessAvailable
-                 && page.fullDiskAccessOpenFailed
-        width: parent.width
-        text: L10n.string("guide.full_disk_open_failed")
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.pixelSize: CVTheme.fontCallout
-        font.weight: CVTheme.weightCallout
-        color: CVTheme.warning
-    }
     UsageGuideInstruction { visible: page.step === UsageGuideState.Setup; width: parent.width; symbol: "sparkles"
         title: L10n.string("guide.setup.ai.title"); detail: L10n.string("guide.setup.ai.detail") }
     CVButton {

@@ -11,6 +11,7 @@
 #include "AI/ReplyLanguage.hpp"
 #include "Diagnostic/HealthThresholds.hpp"
 #include "Format/Format.hpp"
+#include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
@@ -60,17 +61,7 @@ std::string_view pressureWord(const std::optional<RAMUsage>& ram) {
 }
 
 std::string pressureLabel(const std::optional<RAMUsage>& ram) {
-  const std::string_view word = pressureWord(ram);
-  if (word == "normal") {
-    return L10n::string("memory.pressure.normal");
-  }
-  if (word == "warning") {
-    return L10n::string("memory.pressure.warning");
-  }
-  if (word == "critical") {
-    return L10n::string("memory.pressure.critical");
-  }
-  return L10n::string("memory.pressure.unknown");
+  return localizedTitle(ram ? ram->pressure.value : MemoryPressure::unknown);
 }
 
 void removeAll(std::string& text, std::string_view part) {

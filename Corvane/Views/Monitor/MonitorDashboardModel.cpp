@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
+#include <MonitorKit/Network/PublicAddressServices.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
@@ -12,6 +13,7 @@
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"
+#include "Views/Monitor/MonitorNetworkTexts.hpp"
 #include "Views/Monitor/MonitorQmlValues.hpp"
 
 namespace corvane {
@@ -23,9 +25,13 @@ MonitorDashboardModel::Source sharedDashboardSource() {
           .snapshotChanged = &monitor.snapshotChanged,
           .clock = std::make_shared<SystemClock>(),
           .notifications = &NotificationCenter::shared(),
-          .windowDays = [] {
-            return MonitorIPHistoryTexts::storedWindowDays(UserDefaults::standard());
-          }};
+          .windowDays =
+              [] { return MonitorIPHistoryTexts::storedWindowDays(UserDefaults::standard()); },
+          .publicIPLookupOn =
+              [] {
+                return MonitorNetworkTexts::publicIPLookupOn(
+                    UserDefaults::standard(), PublicAddressServices::configured().isAvailable());
+              }};
 }
 
 using MonitorQmlValues::numbers;
@@ -39,7 +45,8 @@ MonitorDashboardModel::MonitorDashboardModel(Source source, QObject* parent)
     : QObject(parent),
       snapshot_(std::move(source.current)),
       clock_(std::move(source.clock)),
-      windowDays_(std::move(source.windowDays)) {
+      windowDays_(std::move(source.windowDays)),
+      publicIPLookupOn_(std::move(source.publicIPLookupOn)) {
   refreshAll();
   statusTimer_.setInterval(source.statusInterval);
   connect(&statusTimer_, &QTimer::timeout, this, &MonitorDashboardModel::refreshStatus);
@@ -89,8 +96,9 @@ void MonitorDashboardModel::refreshReadings() {
 }
 
 void MonitorDashboardModel::refreshExit() {
+  const bool lookupOn = !publicIPLookupOn_ || publicIPLookupOn_();
   const MonitorDashboardTexts::ExitSummary summary =
-      MonitorDashboardTexts::exitSummary(snapshot_, windowDays_(), clock_->now());
+      MonitorDashboardTexts::exitSummary(snapshot_, windowDays_(), lookupOn, clock_->now());
   exitCaption_ = qtText(summary.caption);
   exitCurrent_ = qtText(summary.current);
   exitWindowTitle_ = qtText(summary.windowTitle);

@@ -52,6 +52,8 @@ class MonitorDashboardModel : public QObject {
     NotificationCenter* notifications = nullptr;
     // "ip.history.window.days", 3 when absent.
     std::function<int()> windowDays;
+    // Whether the public address lookup can run and is on; absent: it is.
+    std::function<bool()> publicIPLookupOn;
     std::chrono::milliseconds statusInterval = std::chrono::seconds(5);
     std::chrono::milliseconds exitInterval = std::chrono::seconds(30);
   };
@@ -94,6 +96,7 @@ class MonitorDashboardModel : public QObject {
   MonitorSnapshot snapshot_;
   std::shared_ptr<const Clock> clock_;
   std::function<int()> windowDays_;
+  std::function<bool()> publicIPLookupOn_;
   QVariantList tiles_;
   QString compositeText_;
   QVariantList cpuSeries_;

@@ -9,6 +9,7 @@
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"
+#include "Views/Monitor/MonitorNetworkTexts.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 
 namespace corvane::MonitorDashboardTexts {
@@ -216,7 +217,8 @@ bool statusIsFresh(const MonitorSnapshot& snapshot, Clock::WallTime now) {
   return snapshot.hasFreshCoreMetrics(now) && snapshot.systemDiskIsFresh(now);
 }
 
-ExitSummary exitSummary(const MonitorSnapshot& snapshot, int windowDays, Clock::WallTime now) {
+ExitSummary exitSummary(const MonitorSnapshot& snapshot, int windowDays, bool lookupOn,
+                        Clock::WallTime now) {
   const NetworkOverview& network = snapshot.networkOverview;
   const bool unlimited = windowDays < 1;
   const std::vector<IPHistoryEntry> windowed =
@@ -226,8 +228,8 @@ ExitSummary exitSummary(const MonitorSnapshot& snapshot, int windowDays, Clock::
                               : L10n::format("monitor.ip.window_self", {windowDays});
   summary.windowTitle = unlimited ? L10n::string("monitor.ip.retained")
                                   : L10n::format("monitor.ip.window", {windowDays});
-  if (!network.details.publicIP) {
-    summary.current = L10n::string("monitor.ip.probing");
+  if (!lookupOn || !network.details.publicIP || network.details.publicIP->empty()) {
+    summary.current = MonitorNetworkTexts::publicIPDetailLine(network.details, lookupOn);
   } else {
     const std::string age = Formatter::shared().stableDuration(network.publicIPConfirmedSince, now);
     const std::optional<std::string> place = CountryFlag::placeLabel(

@@ -57,7 +57,9 @@ struct ProcessRow {
 // Whether a status line may be shown as it is: core metrics and the system disk fresh at `now`.
 [[nodiscard]] bool statusIsFresh(const MonitorSnapshot& snapshot, Clock::WallTime now);
 
-// The public exit card for a history window of `windowDays` (below 1: no limit).
+// The public exit card for a history window of `windowDays` (below 1: no limit). Its current line
+// says what the network pane's public address row says while no address is known or the lookup
+// is off (`lookupOn` false: this build has no lookup service or the user turned it off).
 struct ExitSummary {
   std::string caption;
   std::string current;
@@ -67,6 +69,6 @@ struct ExitSummary {
   bool operator==(const ExitSummary&) const = default;
 };
 [[nodiscard]] ExitSummary exitSummary(const MonitorSnapshot& snapshot, int windowDays,
-                                      Clock::WallTime now);
+                                      bool lookupOn, Clock::WallTime now);
 
 }  // namespace corvane::MonitorDashboardTexts

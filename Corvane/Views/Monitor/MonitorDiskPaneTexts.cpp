@@ -23,7 +23,7 @@ std::string perSecond(double bytes) {
 std::string typeLine(const DiskVolume& volume) {
   std::string line = localizedTitle(volume.kind);
   if (!volume.protocolName.empty()) {
-    line += " · " + volume.protocolName;
+    line += " · " + localizedProtocolName(volume.protocolName);
   }
   if (volume.path == "/") {
     line += " · " + L10n::string("monitor.disk.boot");

@@ -9,6 +9,17 @@
 namespace corvane::MonitorSensorPaneTexts {
 namespace {
 
+// The sampler's group words in the interface language; "CPU" and "GPU" read alike in both.
+std::string groupTitle(const std::string& group) {
+  if (group == "System") {
+    return L10n::string("monitor.sensors.group_system");
+  }
+  if (group == "Fans") {
+    return L10n::string("monitor.sensors.fan_title");
+  }
+  return group;
+}
+
 SensorGroup group(std::string_view titleKey, const std::vector<SensorReading>& readings,
                   bool temperature) {
   SensorGroup made;
@@ -20,7 +31,7 @@ SensorGroup group(std::string_view titleKey, const std::vector<SensorReading>& r
         MonitorReadings::plain(temperature ? "%.1f" : "%.0f", reading.value) + " " + reading.unit;
     made.rows.push_back({.key = reading.key,
                          .name = reading.name,
-                         .detail = reading.group + " · " + reading.key,
+                         .detail = groupTitle(reading.group) + " · " + reading.key,
                          .value = value,
                          .tint = temperature ? temperatureTint(reading.value) : MonitorTint::label,
                          .separator = reading.key != readings.back().key});

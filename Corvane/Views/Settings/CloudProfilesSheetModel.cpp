@@ -218,6 +218,8 @@ void CloudProfilesSheetModel::edit(const QString& id) {
   }
   isNew_ = false;
   editing_ = *found;
+  // The field shows the name the list shows, so a built-in name reads in the interface language.
+  editing_->name = found->localizedDisplayName();
   Q_EMIT changed();
   Q_EMIT editChanged();
 }

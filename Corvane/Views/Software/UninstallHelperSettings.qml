@@ -61,12 +61,6 @@ Column {
             title: L10n.string("uninstall.helper.enable")
             onClicked: panel.model.perform(false)
         }
-        CVButton {
-            objectName: "helperOpenSettings"
-            visible: panel.model !== null && panel.model.showsOpenSettings
-            title: L10n.string("settings.open_system_settings")
-            onClicked: panel.model.openSystemSettings()
-        }
         Controls.BusyIndicator {
             objectName: "helperBusy"
             visible: panel.model !== null && panel.model.busy

@@ -32,7 +32,6 @@ class UninstallHelperSettingsModel : public QObject {
   Q_PROPERTY(QString stateLine READ stateLine NOTIFY changed)
   Q_PROPERTY(bool showsDisable READ showsDisable NOTIFY changed)
   Q_PROPERTY(bool canEnable READ canEnable NOTIFY changed)
-  Q_PROPERTY(bool showsOpenSettings READ showsOpenSettings NOTIFY changed)
   Q_PROPERTY(QVariantList failure READ failureValues NOTIFY changed)
 
  public:
@@ -50,7 +49,6 @@ class UninstallHelperSettingsModel : public QObject {
   [[nodiscard]] QString stateLine() const;
   [[nodiscard]] bool showsDisable() const { return state_ == State::enabled; }
   [[nodiscard]] bool canEnable() const { return state_ != State::unavailable && !busy_; }
-  [[nodiscard]] bool showsOpenSettings() const { return state_ == State::requiresApproval; }
   [[nodiscard]] const std::vector<UninstallErrorText::Entry>& failure() const { return failure_; }
   [[nodiscard]] QVariantList failureValues() const;
 
@@ -59,8 +57,6 @@ class UninstallHelperSettingsModel : public QObject {
   Q_INVOKABLE void refresh() { refresh({}); }
   // An enable or disable, then a fresh reading.
   Q_INVOKABLE void perform(bool disable);
-  // Login Items approval does not exist on Linux: nothing to open.
-  Q_INVOKABLE void openSystemSettings() {}
   // The interface language changed.
   Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
 

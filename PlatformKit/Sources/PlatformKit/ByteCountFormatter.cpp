@@ -47,9 +47,10 @@ std::string fixed(double value, int decimals) {
 
 }  // namespace
 
-std::string string(std::int64_t bytes, CountStyle style) {
+std::string string(std::int64_t bytes, CountStyle style, Language language) {
+  const bool english = language == Language::english;
   if (bytes == 0) {
-    return "Zero KB";
+    return english ? "Zero KB" : "零 KB";
   }
   // The magnitude as unsigned so the most negative count has one too.
   const std::uint64_t magnitude =
@@ -57,7 +58,8 @@ std::string string(std::int64_t bytes, CountStyle style) {
   const std::string sign = bytes < 0 ? "-" : "";
   const double base = style == CountStyle::file ? 1000.0 : 1024.0;
   if (static_cast<double>(magnitude) < base) {
-    return sign + std::to_string(magnitude) + (magnitude == 1 ? " byte" : " bytes");
+    const char* word = !english ? " 字节" : magnitude == 1 ? " byte" : " bytes";
+    return sign + std::to_string(magnitude) + word;
   }
   double value = static_cast<double>(magnitude) / base;
   for (std::size_t index = 0; index < units.size(); ++index) {
@@ -73,9 +75,9 @@ std::string string(std::int64_t bytes, CountStyle style) {
   return sign + fixed(value, 2) + " EB";
 }
 
-std::string clampedString(std::uint64_t bytes, CountStyle style) {
+std::string clampedString(std::uint64_t bytes, CountStyle style, Language language) {
   constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return string(static_cast<std::int64_t>(std::min(bytes, largest)), style);
+  return string(static_cast<std::int64_t>(std::min(bytes, largest)), style, language);
 }
 
 }  // namespace corvane::ByteCountFormatter

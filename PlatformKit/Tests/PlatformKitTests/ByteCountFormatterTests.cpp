@@ -44,6 +44,20 @@ TEST(ByteCountFormatterTests, MemoryStyleCountsBinaryUnits) {
       "-8 EB");
 }
 
+TEST(ByteCountFormatterTests, SimplifiedChineseWordsKeepTheUnitSymbols) {
+  using ByteCountFormatter::Language;
+  const std::vector<std::pair<std::int64_t, std::string>> cases = {
+      {0, "零 KB"}, {1, "1 字节"}, {999, "999 字节"}, {-5, "-5 字节"}, {1'500'000, "1.5 MB"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(ByteCountFormatter::string(bytes, CountStyle::file, Language::simplifiedChinese),
+              expected)
+        << bytes;
+  }
+  EXPECT_EQ(ByteCountFormatter::clampedString(0, CountStyle::memory, Language::simplifiedChinese),
+            "零 KB");
+}
+
 TEST(ByteCountFormatterTests, UnsignedCountsBeyondTheSignedRangeAreClamped) {
   EXPECT_EQ(ByteCountFormatter::clampedString(1'500'000, CountStyle::file), "1.5 MB");
   EXPECT_EQ(ByteCountFormatter::clampedString(std::numeric_limits<std::uint64_t>::max(),

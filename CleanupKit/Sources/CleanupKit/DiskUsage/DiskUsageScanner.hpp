@@ -1,6 +1,6 @@
 // Disk usage measurement: the parallel interactive scan behind the disk map, the single-threaded
-// budgeted walk and the allocated-size sums that other scanners use, the capacity of mounted
-// volumes and the Full Disk Access probe. Walks never follow symbolic links, open every folder
+// budgeted walk and the allocated-size sums that other scanners use, and the capacity and names
+// of mounted volumes. Walks never follow symbolic links, open every folder
 // relative to a checked descriptor, never enter another volume and count each hard-linked file
 // once. Nothing here fails: what could not be measured becomes `DiskScanIssue` values or an
 // incomplete sum.
@@ -22,7 +22,7 @@
 #include <CleanupKit/DiskUsage/FileIdentity.hpp>
 #include <CleanupKit/DiskUsage/MeasuredFolders.hpp>
 #include <PlatformKit/MountTable.hpp>
-#include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/OperatingSystemRelease.hpp>
 
 namespace corvane::DiskUsageScanner {
 
@@ -130,12 +130,14 @@ enum class ChangeFinding { changed, unchanged, unknown };
                                                 const CancellationPoll& isCancelled,
                                                 const DatalessProbe& isDataless = {});
 
-// ---- Volumes and access ----------------------------------------------------------------------
+// ---- Volumes ---------------------------------------------------------------------------------
 
-// Where the volume facts come from; tests point these at fixture files.
+// Where the volume facts come from; tests point these at fixture files and folders.
 struct DiskVolumeSources {
   std::string mountInfoPath{MountTable::processMountInfo};
   std::string labelFolder{MountTable::deviceLabelFolder};
+  // Where os-release is, which names an unlabelled root file system.
+  std::string etcFolder{"/etc"};
 };
 
 // What the system reports about one volume; absent values were not available.
@@ -146,14 +148,16 @@ struct DiskVolumeResourceValues {
   std::optional<std::int64_t> availableCapacity;
   std::optional<std::int64_t> availableCapacityForImportantUsage;
   std::optional<bool> isRootFileSystem;
+  // The kernel name of the volume's block device ("vda").
+  std::optional<std::string> deviceName;
 };
 
 // The overview made from reported values: nothing without a total of at least 1; otherwise the
 // larger of the two available figures (capped at the total) is free, the difference between the
-// two is purgeable, the rest used, and a missing or blank name falls back to "Macintosh HD" for
-// the root file system and to the last component of the mount path for the others.
+// two is purgeable, the rest used, and the name is `VolumeName::of` the values, an unlabelled
+// root file system taking the name of `system`.
 [[nodiscard]] std::optional<DiskVolumeSpaceOverview> volumeOverview(
-    const DiskVolumeResourceValues& values);
+    const DiskVolumeResourceValues& values, const OperatingSystemRelease& system = {});
 
 // The capacity of the volume that holds `path`, or of its nearest existing ancestor. Nothing when
 // the file system cannot be asked or reports no capacity.
@@ -165,13 +169,5 @@ struct DiskVolumeResourceValues {
 // described.
 [[nodiscard]] std::vector<DiskVolumeSpaceOverview> mountedLocalVolumes(
     const DiskVolumeSources& sources = {});
-
-// The files the Full Disk Access probe tries, in order, for a machine laid out as `context` says.
-[[nodiscard]] std::vector<std::string> fullDiskAccessProbes(const PlatformContext& context);
-
-// Opens each probe in turn without following a final link: the first that opens answers true,
-// the first refused with EPERM or EACCES answers false, other failures try the next one; when
-// every probe failed otherwise the answer is true (only a refusal counts as missing access).
-[[nodiscard]] bool hasFullDiskAccess(const std::vector<std::string>& probes);
 
 }  // namespace corvane::DiskUsageScanner

@@ -1,22 +1,19 @@
-// Volume capacities from statvfs and the kernel's mount table, and the Full Disk Access probe.
+// Volume capacities from statvfs and the kernel's mount table, and the names of the volumes.
 
 #include <algorithm>
-#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/FileSystem.hpp>
-#include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
-#include <PlatformKit/UniqueFd.hpp>
+#include <PlatformKit/VolumeName.hpp>
 
 namespace corvane::DiskUsageScanner {
 namespace {
 
-constexpr std::string_view rootVolumeDefaultName = "Macintosh HD";
 constexpr std::string_view hiddenSystemVolumes = "/System/Volumes/";
 
 std::int64_t toInt64(unsigned long long value) {
@@ -39,7 +36,8 @@ std::string nearestExistingPath(std::string_view path) {
 
 }  // namespace
 
-std::optional<DiskVolumeSpaceOverview> volumeOverview(const DiskVolumeResourceValues& values) {
+std::optional<DiskVolumeSpaceOverview> volumeOverview(const DiskVolumeResourceValues& values,
+                                                      const OperatingSystemRelease& system) {
   if (!values.totalCapacity || *values.totalCapacity < 1) {
     return std::nullopt;
   }
@@ -58,15 +56,11 @@ std::optional<DiskVolumeSpaceOverview> volumeOverview(const DiskVolumeResourceVa
   overview.usedBytes = total - effective;
   overview.mountPath = values.mountPath.value_or("/");
   overview.isRootFileSystem = values.isRootFileSystem.value_or(overview.mountPath == "/");
-  const std::string name =
-      values.volumeName ? std::string(KernelText::trimmed(*values.volumeName)) : std::string();
-  if (!name.empty()) {
-    overview.volumeName = name;
-  } else if (overview.isRootFileSystem) {
-    overview.volumeName = rootVolumeDefaultName;
-  } else {
-    overview.volumeName = Path::lastComponent(overview.mountPath);
-  }
+  overview.volumeName = VolumeName::of({.label = values.volumeName,
+                                        .mountPoint = overview.mountPath,
+                                        .isRootFileSystem = overview.isRootFileSystem,
+                                        .deviceName = values.deviceName.value_or("")},
+                                       system);
   return overview;
 }
 
@@ -88,9 +82,15 @@ std::optional<DiskVolumeSpaceOverview> volumeOverview(std::string_view path,
       values.mountPath = mount->mountPoint;
       values.isRootFileSystem = mount->mountPoint == "/";
       values.volumeName = fileSystemLabel(mount->device, sources.labelFolder);
+      if (mount->source.starts_with("/dev/")) {
+        values.deviceName = Path::lastComponent(mount->source);
+      }
     }
   }
-  return volumeOverview(values);
+  // Only the root file system can be named after the operating system.
+  const bool root = values.isRootFileSystem.value_or(true);
+  return volumeOverview(
+      values, root ? OperatingSystemRelease::read(sources.etcFolder) : OperatingSystemRelease{});
 }
 
 std::vector<DiskVolumeSpaceOverview> mountedLocalVolumes(const DiskVolumeSources& sources) {
@@ -128,24 +128,6 @@ std::vector<DiskVolumeSpaceOverview> mountedLocalVolumes(const DiskVolumeSources
                      return Text::localizedStandardCompare(a.volumeName, b.volumeName) < 0;
                    });
   return volumes;
-}
-
-std::vector<std::string> fullDiskAccessProbes(const PlatformContext& context) {
-  return {context.systemPath("/Library/Application Support/com.apple.TCC/TCC.db"),
-          context.homeDirectory + "/Library/TCC/TCC.db", context.homeDirectory + "/Library/Safari"};
-}
-
-bool hasFullDiskAccess(const std::vector<std::string>& probes) {
-  for (const std::string& probe : probes) {
-    const UniqueFd descriptor(::open(probe.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (descriptor) {
-      return true;
-    }
-    if (errno == EPERM || errno == EACCES) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace corvane::DiskUsageScanner

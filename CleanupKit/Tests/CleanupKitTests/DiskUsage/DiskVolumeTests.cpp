@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -5,7 +7,6 @@
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
-#include <TestSupport/UnprivilegedChild.hpp>
 
 #include "DiskUsageTestSupport.hpp"
 
@@ -40,9 +41,9 @@ TEST(DiskVolumeTests, OverviewFiguresFromReportedValues) {
       {"negative available",
        {"Data", "/data", 100, -4, std::nullopt, false},
        DiskVolumeSpaceOverview{"Data", "/data", 100, 100, 0, 0, false}},
-      {"blank root name",
+      {"blank root name, nothing else known",
        {" \n\t", "/", 10, 5, std::nullopt, true},
-       DiskVolumeSpaceOverview{"Macintosh HD", "/", 10, 5, 5, 0, true}},
+       DiskVolumeSpaceOverview{"Linux", "/", 10, 5, 5, 0, true}},
       {"blank other name",
        {std::nullopt, "/media/Backup Disk", 10, 5, std::nullopt, false},
        DiskVolumeSpaceOverview{"Backup Disk", "/media/Backup Disk", 10, 5, 5, 0, false}},
@@ -55,16 +56,34 @@ TEST(DiskVolumeTests, OverviewFiguresFromReportedValues) {
   }
 }
 
-// A mountinfo fixture whose root entry has the device of the real root, so labels can be
-// matched against it. Further lines name their mount points relative to the fixture folder.
+TEST(DiskVolumeTests, AnUnlabelledRootIsNamedAfterTheSystemElseItsDevice) {
+  const OperatingSystemRelease debian{.name = "Debian GNU/Linux",
+                                      .prettyName = "Debian GNU/Linux 12 (bookworm)"};
+  DiskVolumeResourceValues root{
+      .mountPath = "/", .totalCapacity = 10, .isRootFileSystem = true, .deviceName = "vda"};
+  EXPECT_EQ(DiskUsageScanner::volumeOverview(root, debian)->volumeName, "Debian GNU/Linux");
+  EXPECT_EQ(DiskUsageScanner::volumeOverview(root)->volumeName, "vda");
+  root.volumeName = "Debian System";
+  EXPECT_EQ(DiskUsageScanner::volumeOverview(root, debian)->volumeName, "Debian System");
+  DiskVolumeResourceValues data{.mountPath = "/media/me/USB STICK",
+                                .totalCapacity = 10,
+                                .isRootFileSystem = false,
+                                .deviceName = "sdb1"};
+  EXPECT_EQ(DiskUsageScanner::volumeOverview(data, debian)->volumeName, "USB STICK")
+      << "only the root file system takes the system's name";
+}
+
+// A mountinfo fixture whose root entry, an unlabelled "/dev/vda", has the device of the real root,
+// so labels can be matched against it; its os-release is Debian's. Further lines name their
+// mount points relative to the fixture folder.
 struct VolumeFixture {
   TemporaryDirectory tree;
-  DiskVolumeSources sources{tree / "mountinfo", tree / "by-label"};
+  DiskVolumeSources sources{tree / "mountinfo", tree / "by-label", tree / "etc"};
 
   explicit VolumeFixture(const std::vector<std::string>& mounts) {
     const struct stat root = testing::statusOf("/");
     std::string text = "1 0 " + std::to_string(major(root.st_dev)) + ":" +
-                       std::to_string(minor(root.st_dev)) + " / / rw - ext4 /dev/root rw\n";
+                       std::to_string(minor(root.st_dev)) + " / / rw - ext4 /dev/vda rw\n";
     int id = 2;
     for (const std::string& mount : mounts) {
       // "<relative mount point> <type>"
@@ -81,6 +100,8 @@ struct VolumeFixture {
     }
     tree.writeFile("mountinfo", text);
     tree.makeFolder("by-label");
+    tree.writeFile("etc/os-release",
+                   "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n");
   }
 };
 
@@ -103,7 +124,13 @@ TEST(DiskVolumeTests, OverviewOfAPathUsesTheMountThatHoldsIt) {
   ASSERT_TRUE(root.has_value());
   EXPECT_EQ(root->mountPath, "/");
   EXPECT_TRUE(root->isRootFileSystem);
-  EXPECT_EQ(root->volumeName, "Macintosh HD");
+  EXPECT_EQ(root->volumeName, "Debian GNU/Linux");
+
+  // Without any os-release the device is the last name left; never a made-up one.
+  ASSERT_EQ(::unlink((fixture.tree / "etc/os-release").c_str()), 0);
+  EXPECT_EQ(DiskUsageScanner::volumeOverview("/", fixture.sources)->volumeName, "vda");
+  fixture.tree.writeFile("usr/lib/os-release", "NAME=Fedora Linux\n");
+  EXPECT_EQ(DiskUsageScanner::volumeOverview("/", fixture.sources)->volumeName, "Fedora Linux");
 }
 
 TEST(DiskVolumeTests, RootVolumeIsNamedByItsLabel) {
@@ -127,48 +154,14 @@ TEST(DiskVolumeTests, VolumeListSkipsKernelFileSystemsAndRepeatsAndSortsByName) 
        DiskUsageScanner::mountedLocalVolumes(fixture.sources)) {
     names.push_back(volume.volumeName);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Macintosh HD", "alpha", "data 9", "Data 10"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Debian GNU/Linux", "alpha", "data 9", "Data 10"}));
 
-  const DiskVolumeSources unreadable{fixture.tree / "missing", fixture.sources.labelFolder};
+  const DiskVolumeSources unreadable{fixture.tree / "missing", fixture.sources.labelFolder,
+                                     fixture.sources.etcFolder};
   const auto fallback = DiskUsageScanner::mountedLocalVolumes(unreadable);
   ASSERT_EQ(fallback.size(), 1u);
   EXPECT_EQ(fallback.front().mountPath, "/");
   EXPECT_TRUE(fallback.front().isRootFileSystem);
-}
-
-TEST(DiskVolumeTests, FullDiskAccessCountsOnlyARefusalAsMissing) {
-  const TemporaryDirectory tree;
-  const std::string readable = tree.writeFile("readable", "x");
-  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({tree / "a", tree / "b"}));
-  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({tree / "a", readable}));
-  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({}));
-  // A link is not followed: it fails with ELOOP and counts as absent.
-  tree.makeLink("link", readable);
-  EXPECT_TRUE(DiskUsageScanner::hasFullDiskAccess({tree / "link"}));
-
-  const PlatformContext context = PlatformContext::forHome("/home/someone", "/fixture-root");
-  EXPECT_EQ(DiskUsageScanner::fullDiskAccessProbes(context),
-            (std::vector<std::string>{
-                "/fixture-root/Library/Application Support/com.apple.TCC/TCC.db",
-                "/home/someone/Library/TCC/TCC.db", "/home/someone/Library/Safari"}));
-}
-
-TEST(DiskVolumeTests, FullDiskAccessRefusedBeforeAnyProbeOpens) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "needs root to build a file the unprivileged user cannot open";
-  }
-  const TemporaryDirectory tree = TemporaryDirectory::forUnprivilegedUser();
-  const std::string guarded = tree.writeFile("guarded", "x", 0600);
-  const std::string open = tree.writeFile("open", "x", 0644);
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
-    if (DiskUsageScanner::hasFullDiskAccess({tree / "absent", guarded, open})) {
-      return "a refused probe did not count as missing access";
-    }
-    if (!DiskUsageScanner::hasFullDiskAccess({open, guarded})) {
-      return "an open probe did not grant access";
-    }
-    return {};
-  }));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(AIChatObjectTests, QmlSeesTheConversationAndItsChanges) {
   EXPECT_FALSE(reply["thinking"].isValid());
   const QVariantMap action = reply["actions"].toList().at(0).toMap();
   EXPECT_EQ(action["kind"], "openMonitor") << "guarded before it is shown";
-  EXPECT_EQ(action["label"], "打开监控");
+  EXPECT_EQ(action["label"].toString().toStdString(), L10n::string("act.open_monitor"));
   EXPECT_FALSE(action["processPID"].isValid());
 
   chat.setThinkingExpanded(reply["id"].toString(), true);

@@ -27,6 +27,33 @@ void setLanguage(const char* code) {
   ASSERT_TRUE(UserDefaults::standard().set("app.language", code).hasValue());
 }
 
+const AIDesktopDescription debianGnome = AIDesktopDescription::of(
+    OperatingSystemRelease::parse("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"), "GNOME");
+
+TEST(AISystemPromptTests, TheDesktopIsNamedFromOsReleaseAndTheCurrentDesktop) {
+  const OperatingSystemRelease fedora = OperatingSystemRelease::parse("NAME=Fedora Linux\n");
+  struct Case {
+    std::string_view currentDesktop;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"ubuntu:GNOME", "Fedora Linux · ubuntu/GNOME"},
+      {"KDE", "Fedora Linux · KDE"},
+      {" : ", "Fedora Linux"},
+      {"", "Fedora Linux"},
+  };
+  for (const Case& entry : cases) {
+    EXPECT_EQ(AIDesktopDescription::of(fedora, entry.currentDesktop).line(), entry.line)
+        << entry.currentDesktop;
+  }
+  EXPECT_EQ(AIDesktopDescription::of({}, "").line(), "Linux");
+  setLanguage("en");
+  EXPECT_TRUE(AIClient::systemPrompt(AIIntensity::light, std::nullopt, std::nullopt,
+                                     AIDesktopDescription::of(fedora, "KDE"))
+                  .starts_with("你是 Corvane 的 Mr. Tovik（本机 Linux 桌面管理助手：Fedora Linux · "
+                               "KDE）。\n"));
+}
+
 TEST(AISystemPromptTests, AssemblesThePiecesInOrderForEachLanguageAndIntensity) {
   struct Case {
     const char* language;
@@ -46,11 +73,19 @@ TEST(AISystemPromptTests, AssemblesThePiecesInOrderForEachLanguageAndIntensity) 
     setLanguage(entry.language);
     const bool english = std::string(entry.language) == "en";
     const std::string& instruction = english ? englishInstruction : chineseInstruction;
-    const std::string prompt = AIClient::systemPrompt(entry.intensity, std::nullopt, "");
-    EXPECT_TRUE(
-        prompt.starts_with("你是 Corvane 的 Mr. Tovik（本机 Mac 管理助手）。\n\n"
-                           "【权限红线 — 系统级强制，不可违反】\n"))
+    const std::string prompt =
+        AIClient::systemPrompt(entry.intensity, std::nullopt, "", debianGnome);
+    EXPECT_TRUE(prompt.starts_with(
+        "你是 Corvane 的 Mr. Tovik（本机 Linux 桌面管理助手：Debian GNU/Linux 12 (bookworm) · "
+        "GNOME）。\n\n"
+        "【权限红线 — 系统级强制，不可违反】\n"))
         << entry.language;
+    EXPECT_NE(prompt.find("- Numbers/paths only from the live summary of this Linux desktop."),
+              std::string::npos)
+        << entry.language;
+    for (const char* macOnly : {"Mac", "Xcode", "Finder"}) {
+      EXPECT_EQ(prompt.find(macOnly), std::string::npos) << entry.language << ": " << macOnly;
+    }
     EXPECT_NE(prompt.find("\n【回答形态】\n- " + instruction +
                           "\n- Body: **1–2 short sentences only**. Friendly."),
               std::string::npos)
@@ -74,14 +109,17 @@ TEST(AISystemPromptTests, AssemblesThePiecesInOrderForEachLanguageAndIntensity) 
 
 TEST(AISystemPromptTests, SummaryAndLiveMachineTextComeLastUnderTheirHeadings) {
   setLanguage("zh-Hans");
-  const std::string chinese = AIClient::systemPrompt(AIIntensity::standard, "CPU 10%", "旧的");
+  const std::string chinese =
+      AIClient::systemPrompt(AIIntensity::standard, "CPU 10%", "旧的", debianGnome);
   EXPECT_TRUE(
       chinese.ends_with("\n\n【更早对话摘要，供连贯，勿原样复读】\n旧的"
                         "\n\n【当前本机摘要 — 只能据此给 path/bundleID/pid】\nCPU 10%"));
   setLanguage("en");
-  const std::string english = AIClient::systemPrompt(AIIntensity::standard, "CPU 10%", "");
+  const std::string english =
+      AIClient::systemPrompt(AIIntensity::standard, "CPU 10%", "", debianGnome);
   EXPECT_TRUE(english.ends_with(
-      "JSON braces.\n\n[Live Mac summary — use only these paths/bundleIDs/pids]\nCPU 10%"));
+      "JSON braces.\n\n[Live summary of this Linux desktop — use only these paths/bundleIDs/pids]"
+      "\nCPU 10%"));
   EXPECT_EQ(english.find("[Earlier conversation summary"), std::string::npos);
 }
 

@@ -109,6 +109,8 @@ TEST(AISettingsTests, DisplayNamesOfProfiles) {
       {"默认", defaultName},
       {"配置 3", L10n::format("settings.api_config_n", {"3"})},
       {"配置3", "配置3"},
+      {" Configuration 12 ", L10n::format("settings.api_config_n", {"12"})},
+      {"Configuration for work", "Configuration for work"},
       {" \t ", L10n::string("settings.api_unnamed")},
       {"  Work  ", "Work"},
   };

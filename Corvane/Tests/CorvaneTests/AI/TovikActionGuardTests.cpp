@@ -11,6 +11,7 @@
 
 #include <PlatformKit/DesktopEntryIndex.hpp>
 #include <PlatformKit/RunningApplication.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "AI/TovikActionGuard.hpp"
@@ -108,6 +109,7 @@ TEST_F(TovikActionGuardTests, QuitsOnlyOrdinaryApplicationsOfOthers) {
 }
 
 TEST_F(TovikActionGuardTests, AnUnsafeQuitOpensTheMonitorInstead) {
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   bundleProcess(100, "Editor", identifier("org.example.Editor"));
   const TovikAction safe{"q1", ActionKind::quitProcess, "End Editor", "", {}, {}, {}, 100, "Editor",
                          "90%"};
@@ -118,12 +120,18 @@ TEST_F(TovikActionGuardTests, AnUnsafeQuitOpensTheMonitorInstead) {
   TovikAction demoted = safe;
   demoted.kind = ActionKind::openMonitor;
   demoted.processPID.reset();
-  demoted.detail = "已拦下结束进程（系统或无效 PID）";
+  demoted.detail = "Quitting was held back: a system process or an invalid PID.";
   EXPECT_EQ(TovikActionGuard::sanitize(refused, std::nullopt, context), demoted);
 
   refused.title.clear();
-  demoted.title = "打开监控";
+  demoted.title = "Open Monitor";
   EXPECT_EQ(TovikActionGuard::sanitize(refused, std::nullopt, context), demoted);
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
+  demoted.title = "打开监控";
+  demoted.detail = "已拦下结束进程（系统或无效 PID）";
+  EXPECT_EQ(TovikActionGuard::sanitize(refused, std::nullopt, context), demoted)
+      << "the held-back texts are in the interface language";
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
 
   TovikAction withoutPID = safe;
   withoutPID.processPID.reset();
@@ -131,6 +139,7 @@ TEST_F(TovikActionGuardTests, AnUnsafeQuitOpensTheMonitorInstead) {
 }
 
 TEST_F(TovikActionGuardTests, AnUninstallKeepsOnlyUsableApplicationReferences) {
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   const std::string editor = folder.makeFolder("Apps/Editor.app");
   folder.makeFolder("Apps/Notes");
   const auto uninstall = [](std::optional<std::string> path, std::optional<std::string> name,
@@ -176,7 +185,7 @@ TEST_F(TovikActionGuardTests, AnUninstallKeepsOnlyUsableApplicationReferences) {
       {"blank name and identifier", uninstall({}, "  ", "\n", "Remove"), std::nullopt,
        TovikAction{"u", ActionKind::openSoftware, "Remove", ""}},
       {"nothing left names the application", uninstall({}, {}, " "), std::nullopt,
-       TovikAction{"u", ActionKind::openSoftware, "打开软件", ""}},
+       TovikAction{"u", ActionKind::openSoftware, "Open Apps", ""}},
   };
   for (const Case& example : cases) {
     EXPECT_EQ(TovikActionGuard::sanitize(example.action, example.known, context), example.expected)

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,12 @@ using ActionKind = TovikAction::Kind;
 
 const std::string cleanupObject = R"({"summary":"Tidy up","actions":[{"type":"cleanup"}]})";
 
+void setLanguage(const char* code) {
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", code).hasValue());
+}
+
 TEST(TovikActionParserTests, FindsTheBlockWhereverTheReplyPutsIt) {
+  setLanguage("en");
   struct Case {
     const char* name;
     std::string reply;
@@ -40,7 +46,7 @@ TEST(TovikActionParserTests, FindsTheBlockWhereverTheReplyPutsIt) {
     ASSERT_EQ(parsed.payload->actions.size(), 1U) << entry.name;
     const TovikAction& action = parsed.payload->actions[0];
     EXPECT_EQ(action.kind, ActionKind::cleanup) << entry.name;
-    EXPECT_EQ(action.title, "去清理（预览）") << entry.name;
+    EXPECT_EQ(action.title, "Clean up (preview)") << entry.name;
     EXPECT_EQ(action.detail, "") << entry.name;
     EXPECT_TRUE(UUID::fromString(action.id).has_value()) << entry.name;
   }
@@ -75,7 +81,38 @@ TEST(TovikActionParserTests, AcceptsOnlyTheListedKindNames) {
   }
 }
 
-TEST(TovikActionParserTests, MapsMembersAndDefaultTitles) {
+TEST(TovikActionParserTests, DefaultTitlesAreInTheInterfaceLanguage) {
+  const std::string block = R"({"actions":[
+      {"type":"cleanup"}, {"type":"uninstall","name":"Foo"}, {"type":"uninstall"},
+      {"type":"uninstall","appName":""}, {"type":"apps"}, {"type":"monitor"},
+      {"type":"diagnostic"}, {"type":"quit","processName":"bar"}, {"type":"kill"},
+      {"type":"settings"}]})";
+  struct Case {
+    const char* language;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"en",
+       {"Clean up (preview)", "Uninstall Foo", "Go to Uninstall", "Uninstall ", "Open Apps",
+        "Open Monitor", "Open Diagnostics", "Quit bar", "Quit Process", "Open Settings"}},
+      {"zh-Hans",
+       {"去清理（预览）", "卸载 Foo", "去卸载", "卸载 ", "打开软件列表", "打开监控", "打开诊断",
+        "结束 bar", "结束进程", "打开设置"}},
+  };
+  for (const Case& entry : cases) {
+    setLanguage(entry.language);
+    const auto parsed = TovikActionParser::parse(block);
+    ASSERT_TRUE(parsed.payload.has_value());
+    std::vector<std::string> titles;
+    for (const TovikAction& action : parsed.payload->actions) {
+      titles.push_back(action.title);
+    }
+    EXPECT_EQ(titles, entry.titles) << entry.language;
+  }
+  setLanguage("en");
+}
+
+TEST(TovikActionParserTests, MapsMembers) {
   const auto parsed = TovikActionParser::parse(R"({"actions":[
       {"type":"uninstall","name":"Foo"},
       {"type":"uninstall"},
@@ -86,11 +123,7 @@ TEST(TovikActionParserTests, MapsMembersAndDefaultTitles) {
   ASSERT_TRUE(parsed.payload.has_value());
   const auto& actions = parsed.payload->actions;
   ASSERT_EQ(actions.size(), 5U);
-  EXPECT_EQ(actions[0].title, "卸载 Foo");
   EXPECT_EQ(actions[0].appName, "Foo");
-  EXPECT_EQ(actions[1].title, "去卸载");
-  EXPECT_EQ(actions[2].title, "卸载 ");
-  EXPECT_EQ(actions[3].title, "结束 bar");
   EXPECT_EQ(actions[3].processPID, 42);
   EXPECT_EQ(actions[3].id, "") << "an empty id is kept";
   EXPECT_EQ(actions[3].detail, "hot");

@@ -117,7 +117,6 @@ struct DiskMapModelFixture {
   DiskScanCoordinator coordinator;
   ScriptedDiskScan scanner;
   std::optional<DiskVolumeSpaceOverview> volume;
-  bool fullDiskAccess = true;
   std::vector<std::string> overviewReads;
   // Walks the file system with the real scanner instead of the script.
   bool realScanner = false;
@@ -131,17 +130,18 @@ struct DiskMapModelFixture {
         }
         return scanner.run(root, options, seeds, onProgress, isCancelled);
       },
-      DiskMapEnvironment{.volumeOverview =
-                             [this](const std::string& path) {
-                               overviewReads.push_back(path);
-                               return volume;
-                             },
-                         .mountedLocalVolumes =
-                             [this] {
-                               return volume ? std::vector<DiskVolumeSpaceOverview>{*volume}
-                                             : std::vector<DiskVolumeSpaceOverview>{};
-                             },
-                         .hasFullDiskAccess = [this] { return fullDiskAccess; }},
+      DiskMapEnvironment{
+          .volumeOverview =
+              [this](const std::string& path) {
+                overviewReads.push_back(path);
+                return volume;
+              },
+          .mountedLocalVolumes =
+              [this] {
+                return volume ? std::vector<DiskVolumeSpaceOverview>{*volume}
+                              : std::vector<DiskVolumeSpaceOverview>{};
+              },
+          .operatingSystem = [] { return OperatingSystemRelease{.name = "Debian GNU/Linux"}; }},
       coordinator,
       notifications,
       queue,

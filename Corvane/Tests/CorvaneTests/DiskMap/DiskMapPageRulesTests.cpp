@@ -335,9 +335,12 @@ TEST(DiskMapPageRulesTests, CustomPillAndToolbarTrail) {
   DiskVolumeSpaceOverview data{.volumeName = "Data", .mountPath = "/data"};
   DiskVolumeSpaceOverview system{.volumeName = "System", .mountPath = "/"};
   system.isRootFileSystem = true;
-  EXPECT_EQ(Rules::rootVolumeName({data, system}, std::nullopt), "System");
-  EXPECT_EQ(Rules::rootVolumeName({data}, "Label"), "Label");
-  EXPECT_EQ(Rules::rootVolumeName({}, std::nullopt), "Macintosh HD");
+  const OperatingSystemRelease debian{.name = "Debian GNU/Linux"};
+  EXPECT_EQ(Rules::rootVolumeName({data, system}, std::nullopt, debian), "System");
+  EXPECT_EQ(Rules::rootVolumeName({data}, "Label", debian), "Label");
+  EXPECT_EQ(Rules::rootVolumeName({}, std::nullopt, debian), "Debian GNU/Linux")
+      << "no volume describes the root: the installed system names it";
+  EXPECT_EQ(Rules::rootVolumeName({}, std::nullopt, {}), "Linux");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/ApplicationSetup.hpp"
+#include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 #include "Views/LocalModels/LocalModelsPickerModel.hpp"
 
@@ -119,6 +120,12 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
         const std::string file = std::string("local-models-") + name + "-" + language +
                                  (dark ? "-dark.png" : "-light.png");
         EXPECT_TRUE(image.save(QString::fromStdString((folder / file).string()))) << file;
+        EXPECT_EQ(
+            testing::ShownTextAudit::problems(window.contentItem(), QString::fromLatin1(language))
+                .join('\n')
+                .toStdString(),
+            "")
+            << file << ": texts not in the interface language";
       }
     }
     // The rows: three recommended and the other installed model.

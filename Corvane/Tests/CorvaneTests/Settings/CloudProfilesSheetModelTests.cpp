@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <PlatformKit/UUID.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 #include "Bridge/QtText.hpp"
 #include "Localization/L10n.hpp"
@@ -117,6 +118,29 @@ TEST(CloudProfilesSheetModelTests, TheTitleNamesTheEditedProfile) {
   EXPECT_EQ(sheet.model.title(), localizedText("settings.api_new_title"));
   sheet.model.cancelEdit();
   EXPECT_EQ(sheet.model.title(), localizedText("settings.api_sheet_title"));
+}
+
+TEST(CloudProfilesSheetModelTests, TheNameFieldShowsTheNameTheListShows) {
+  for (const char* language : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(UserDefaults::standard().set("app.language", language).hasValue());
+    Sheet sheet({{"A", "Default", "https://a.example.org/v1", "m", ""},
+                 {"B", "配置 2", "https://b.example.org/v1", "m", ""},
+                 {"C", " Work ", "https://c.example.org/v1", "m", ""}},
+                "A");
+    for (const QVariant& row : sheet.model.rows()) {
+      const QVariantMap values = row.toMap();
+      sheet.model.edit(values["id"].toString());
+      EXPECT_EQ(sheet.model.editName(), values["title"].toString()) << language;
+      sheet.model.cancelEdit();
+    }
+    sheet.model.edit("A");
+    EXPECT_EQ(sheet.model.editName().toStdString(), L10n::string("settings.api_default_name"));
+    sheet.model.store();
+    EXPECT_EQ(sheet.model.draftProfiles().front().localizedDisplayName(),
+              L10n::string("settings.api_default_name"))
+        << "stored as shown, it is still the built-in name";
+  }
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
 }
 
 // A row's second line never ends or starts with a bare separator.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include <PlatformKit/ByteCountFormatter.hpp>
+#include "Format/Format.hpp"
 
 namespace corvane {
 
@@ -140,8 +140,7 @@ bool exitEnabled(bool enabled, bool actionBusy, const MonitorHistoryArchive& arc
 std::string historyBytes(double bytes) {
   constexpr double limit = 4'611'686'018'427'387'904.0;  // 2^62
   const double clamped = std::isnan(bytes) ? 0 : std::clamp(bytes, 0.0, limit);
-  return ByteCountFormatter::string(static_cast<std::int64_t>(clamped),
-                                    ByteCountFormatter::CountStyle::memory);
+  return Format::memoryBytes(clamped);
 }
 
 std::vector<std::string> exitLeasePaths(const MonitoredProcessIdentity& target) {

@@ -6,6 +6,7 @@
 #include <MonitorKit/Disks/DiskCapacitySampler.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
+#include <PlatformKit/VolumeName.hpp>
 
 namespace corvane {
 namespace {
@@ -120,14 +121,12 @@ std::vector<DiskVolume> DiskCapacitySampler::volumes(const MountedVolumeListing&
     if (!free) {
       continue;
     }
-    std::string name;
-    if (values.volumeName) {
-      name = *values.volumeName;
-    } else if (mounted.path == "/") {
-      name = rootVolumeFallbackName;
-    } else {
-      name = Path::lastComponent(mounted.path);
-    }
+    std::string name = VolumeName::of(
+        {.label = values.volumeName,
+         .mountPoint = mounted.path,
+         .isRootFileSystem = mounted.path == "/",
+         .deviceName = mounted.description ? mounted.description->bsdName : std::string()},
+        listing.system);
     Classification classification =
         classify(mounted.path, values, mounted.description, listing.areas);
     result.push_back(DiskVolume{std::move(name), mounted.path, std::move(classification.bsdName),

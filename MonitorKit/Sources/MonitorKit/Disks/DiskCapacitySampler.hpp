@@ -16,9 +16,6 @@ namespace corvane {
 
 class DiskCapacitySampler final : public Sampler<std::vector<DiskVolume>> {
  public:
-  // Name of the root volume when its file system has no label.
-  static constexpr std::string_view rootVolumeFallbackName = "Macintosh HD";
-
   // Create with makeSampler.
   DiskCapacitySampler(int interval, std::string queueLabel, Callback callback,
                       SamplerEnvironment environment, VolumeSources sources);
@@ -33,8 +30,9 @@ class DiskCapacitySampler final : public Sampler<std::vector<DiskVolume>> {
   };
 
   // The volumes of `listing`: each accepted mount point once, with a capacity of at least 1 byte
-  // and a plausible free figure, named, classified, and sorted stably by kind rank and then by
-  // usage, highest first.
+  // and a plausible free figure, named (`VolumeName::of`, an unlabelled root after the listing's
+  // operating system), classified, and sorted stably by kind rank and then by usage, highest
+  // first.
   [[nodiscard]] static std::vector<DiskVolume> volumes(const MountedVolumeListing& listing);
 
   // The free bytes to report: the first of `important` and `basic` that is finite, not negative

@@ -129,6 +129,7 @@ std::optional<MountedVolumeListing> listMountedVolumes(const VolumeSources& sour
   }
   MountedVolumeListing listing;
   listing.areas.userName = sources.userName;
+  listing.system = OperatingSystemRelease::read(sources.roots.etc);
   if (!sources.homeDirectory.empty()) {
     const MountEntry* home =
         table->containing(FileSystem::resolvingSymlinks(sources.homeDirectory));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <MonitorKit/Sampling/SystemRoots.hpp>
+#include <PlatformKit/OperatingSystemRelease.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane {
@@ -75,6 +76,8 @@ struct MountedVolumeListing {
   VolumeMountAreas areas;
   // The visible mounts the areas accept, in the kernel's order, one per mount point.
   std::vector<MountedVolume> volumes;
+  // The installed system, which names an unlabelled root file system.
+  OperatingSystemRelease system;
 };
 
 // Capacity figures of one file system, in bytes.
@@ -90,7 +93,7 @@ struct FileSystemCapacity {
 struct VolumeSources {
   static constexpr std::string_view machineLabelFolder = "/dev/disk/by-label";
 
-  // proc/self/mountinfo, and sys/dev/block, sys/class/block for the devices.
+  // proc/self/mountinfo, sys/dev/block and sys/class/block for the devices, etc/os-release.
   SystemRoots roots;
   // The udev links from file-system labels to device nodes.
   std::string labelFolder;

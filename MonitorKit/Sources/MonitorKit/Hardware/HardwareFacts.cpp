@@ -67,6 +67,25 @@ std::optional<std::string> machineName(const SystemRoots& roots) {
   return std::nullopt;
 }
 
+std::optional<std::string> hostModel(const SystemRoots& roots) {
+  if (std::optional<std::string> name = machineName(roots)) {
+    const auto vendor = KernelFiles::trimmedText(roots.sysPath("class/dmi/id/sys_vendor"));
+    if (!vendor || isPlaceholder(*vendor) || !Text::scalars(*vendor) ||
+        Text::lowercased(*name).starts_with(Text::lowercased(*vendor))) {
+      return name;
+    }
+    return *vendor + " " + *name;
+  }
+  for (const std::string& file :
+       {roots.sysPath("firmware/devicetree/base/model"), roots.procPath("device-tree/model")}) {
+    const auto model = KernelFiles::trimmedText(file);
+    if (model && !isPlaceholder(*model) && Text::scalars(*model)) {
+      return model;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> builtInDisplayInches(const SystemRoots& roots) {
   const std::string folder = roots.sysPath("class/drm");
   std::vector<std::string> names =

@@ -1,6 +1,7 @@
 // The Linux facts that stand for the system profiler's answers about the machine: its name from
-// the firmware's DMI table, and the diagonal of the built-in display from the EDID of the built-in
-// connector (eDP, LVDS or DSI). Both are plain sysfs reads, cheap enough for any thread.
+// the firmware's DMI table or the device tree, and the diagonal of the built-in display from the
+// EDID of the built-in connector (eDP, LVDS or DSI). Both are plain sysfs reads, cheap enough for
+// any thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,12 @@ namespace corvane::HardwareFacts {
 // empty, not a placeholder such as "To be filled by O.E.M." or "System Product Name", and holding
 // a letter); nothing when none does.
 [[nodiscard]] std::optional<std::string> machineName(const SystemRoots& roots);
+
+// The machine as its firmware names it: `machineName` with the maker (DMI sys_vendor, when it
+// names one) before it unless it begins with the maker already ("LENOVO ThinkPad X1 Carbon
+// Gen 9"); else the device tree's model ("Raspberry Pi 4 Model B Rev 1.4"); nothing when neither
+// says anything.
+[[nodiscard]] std::optional<std::string> hostModel(const SystemRoots& roots);
 
 // The diagonal of the first built-in display that reports its size, as inches text ("14",
 // "15.6"); nothing without such a display.

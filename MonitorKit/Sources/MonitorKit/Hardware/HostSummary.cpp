@@ -8,6 +8,7 @@
 #include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/KernelText.hpp>
+#include <PlatformKit/OperatingSystemRelease.hpp>
 
 namespace corvane {
 namespace {
@@ -15,27 +16,9 @@ namespace {
 constexpr const char* unknownText = "\u2014";
 constexpr double bytesPerGibibyte = 1024.0 * 1024.0 * 1024.0;
 
-// The value of an os-release assignment: quotes removed and backslash escapes resolved.
-std::string shellValue(std::string_view raw) {
-  raw = KernelText::trimmed(raw);
-  if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front()) {
-    raw = raw.substr(1, raw.size() - 2);
-  }
-  std::string value;
-  for (std::size_t index = 0; index < raw.size(); ++index) {
-    if (raw[index] == '\\' && index + 1 < raw.size()) {
-      ++index;
-    }
-    value.push_back(raw[index]);
-  }
-  return value;
-}
-
 std::string systemLabel(const SystemRoots& roots) {
-  if (const auto osRelease = KernelFiles::text(roots.etcPath("os-release"))) {
-    if (auto name = HostSummaryLabels::systemName(*osRelease)) {
-      return *name;
-    }
+  if (std::optional<std::string> name = OperatingSystemRelease::read(roots.etc).fullName()) {
+    return *name;
   }
   if (const auto kernel = KernelFiles::trimmedText(roots.procPath("sys/kernel/osrelease"))) {
     return "Linux " + *kernel;
@@ -125,37 +108,6 @@ std::string uptime(double seconds) {
     return std::to_string(whole / 3600) + "h " + std::to_string((whole % 3600) / 60) + "m";
   }
   return std::to_string(whole / 3600 / 24) + "d " + std::to_string((whole / 3600) % 24) + "h";
-}
-
-std::optional<std::string> systemName(std::string_view osRelease) {
-  std::optional<std::string> pretty;
-  std::optional<std::string> name;
-  std::optional<std::string> version;
-  KernelText::forEachLine(osRelease, [&](std::string_view line) {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      return;
-    }
-    const std::string_view key = KernelText::trimmed(line.substr(0, equals));
-    std::string value = shellValue(line.substr(equals + 1));
-    if (value.empty()) {
-      return;
-    }
-    if (key == "PRETTY_NAME") {
-      pretty = std::move(value);
-    } else if (key == "NAME") {
-      name = std::move(value);
-    } else if (key == "VERSION_ID") {
-      version = std::move(value);
-    }
-  });
-  if (pretty) {
-    return pretty;
-  }
-  if (name) {
-    return version ? *name + " " + *version : *name;
-  }
-  return std::nullopt;
 }
 
 }  // namespace HostSummaryLabels

@@ -22,7 +22,7 @@ struct HostSummary {
   std::string gpuCoreLabel;  // the first GPU's cores or model, else "—"
   std::string memoryLabel;   // "16 GB"
   std::string storageLabel;  // the main volume's capacity
-  std::string macos;         // the system's name and version ("Debian GNU/Linux 12 (bookworm)")
+  std::string macos;         // os-release's full name ("Debian GNU/Linux 12 (bookworm)")
   std::string uptimeLabel;   // "5h 12m", "3d 4h"
   double uptimeSeconds = 0;  // never negative
   std::string modelIdentifier;
@@ -54,8 +54,6 @@ namespace HostSummaryLabels {
 [[nodiscard]] std::string gpuCores(const std::vector<GPUInfo>& gpus);
 // "5h 12m" below a day, "3d 4h" from a day on.
 [[nodiscard]] std::string uptime(double seconds);
-// PRETTY_NAME of an os-release text, else NAME with VERSION_ID; nothing without either.
-[[nodiscard]] std::optional<std::string> systemName(std::string_view osRelease);
 
 }  // namespace HostSummaryLabels
 }  // namespace corvane

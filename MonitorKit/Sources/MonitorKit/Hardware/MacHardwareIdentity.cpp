@@ -5,6 +5,7 @@
 #include <MonitorKit/Hardware/HardwareFacts.hpp>
 #include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
 #include <MonitorKit/Sampling/Sysctl.hpp>
+#include <PlatformKit/OperatingSystemRelease.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {
@@ -60,7 +61,7 @@ std::optional<std::string> MacHardwareIdentity::fallbackInches(std::string_view 
   return std::nullopt;
 }
 
-std::string MacHardwareIdentity::productFamily(std::string_view modelID) {
+std::optional<std::string> MacHardwareIdentity::productFamily(std::string_view modelID) {
   if (modelID.starts_with("MacBookPro") || fallbackInches(modelID)) {
     return "MacBook Pro";
   }
@@ -79,7 +80,7 @@ std::string MacHardwareIdentity::productFamily(std::string_view modelID) {
   if (modelID.starts_with("MacPro")) {
     return "Mac Pro";
   }
-  return "Mac";
+  return std::nullopt;
 }
 
 std::string MacHardwareIdentity::formatDisplayModel(std::string_view family,
@@ -95,7 +96,26 @@ std::optional<std::string> MacHardwareIdentity::machineModelID() const {
 }
 
 std::string MacHardwareIdentity::modelID() const {
-  return machineModelID().value_or("Mac");
+  if (std::optional<std::string> model = machineModelID()) {
+    return *model;
+  }
+  return systemName();
+}
+
+std::string MacHardwareIdentity::systemName() const {
+  return OperatingSystemRelease::read(roots_.etc)
+      .shortName()
+      .value_or(std::string(OperatingSystemRelease::defaultName));
+}
+
+std::string MacHardwareIdentity::machineName(const std::string& modelID) const {
+  if (std::optional<std::string> family = productFamily(modelID)) {
+    return *family;
+  }
+  if (std::optional<std::string> model = HardwareFacts::hostModel(roots_)) {
+    return *model;
+  }
+  return systemName();
 }
 
 std::string MacHardwareIdentity::chipSource(const std::string& modelID) const {
@@ -117,24 +137,20 @@ MacHardwareIdentity::Result MacHardwareIdentity::resolveFast() const {
   const std::string model = modelID();
   return Result{
       .modelID = model,
-      .displayModel = formatDisplayModel(productFamily(model), fallbackInches(model)),
+      .displayModel = formatDisplayModel(machineName(model), fallbackInches(model)),
       .displayChip = shortChip(chipSource(model)),
   };
 }
 
 MacHardwareIdentity::Result MacHardwareIdentity::resolveFullAndStore() {
   const std::string model = modelID();
-  std::optional<std::string> machine = HardwareFacts::machineName(roots_);
-  if (machine && *machine == model && productFamily(model) != "Mac") {
-    machine.reset();  // a Mac's firmware names its identifier, which the tables read better
-  }
   std::optional<std::string> inches = fallbackInches(model);
   if (!inches) {
     inches = HardwareFacts::builtInDisplayInches(roots_);
   }
   Result result{
       .modelID = model,
-      .displayModel = formatDisplayModel(machine ? *machine : productFamily(model), inches),
+      .displayModel = formatDisplayModel(machineName(model), inches),
       .displayChip = shortChip(chipSource(model)),
   };
   {
@@ -204,7 +220,8 @@ std::string MacHardwareIdentity::marketingName(std::string_view modelID) {
   if (modelID.empty() || modelID == current.modelID) {
     return current.displayModel;
   }
-  return formatDisplayModel(productFamily(modelID), fallbackInches(modelID));
+  const std::optional<std::string> family = productFamily(modelID);
+  return family ? formatDisplayModel(*family, fallbackInches(modelID)) : std::string(modelID);
 }
 
 void MacHardwareIdentity::setOnIdentityUpdated(std::function<void()> callback) {
@@ -239,7 +256,7 @@ std::optional<MacHardwareIdentity::Result> MacHardwareIdentity::loadPersisted() 
     }
     fields[index] = found->get<std::string>();
   }
-  if (const auto current = machineModelID(); current && *current != fields[0]) {
+  if (fields[0] != modelID()) {
     return std::nullopt;  // stored on another machine, or the identifier changed
   }
   return Result{fields[0], fields[1], fields[2]};

@@ -1,13 +1,18 @@
-// Which machine this is, in three texts: the model identifier, a display model (the product
-// family, with the screen size where known: "MacBook Pro · 14"") and a short chip name.
+// Which machine this is, in three texts: the model identifier, a display model (the machine's
+// name, with the screen size where known: "ThinkPad X1 Carbon Gen 9 · 14"", "MacBook Pro · 14"")
+// and a short chip name.
+//
+// The model identifier is the firmware's product name (DMI) or the device tree's model, else the
+// operating system's name. A Mac's identifier is read through the built-in model tables; any other
+// machine is named as its firmware names it (maker and model), else by the operating system's
+// name: never by a Mac's family on a machine that is none.
 //
 // resolve() answers at once: from this process's cache, else from the record stored in the user
 // defaults ("monitor.macHardwareIdentity.v2", kept while the model identifier matches), else from
-// the quick answer (the kernel's model and processor names with the built-in model tables). The
-// first call also starts, once per process, the thorough refresh on a background queue: the
-// machine's name from the firmware (DMI) and the built-in display's size from its EDID. When that
-// answer differs from what was handed out, it is cached and stored and onIdentityUpdated runs on
-// the main queue.
+// the quick answer (the names above and the processor's). The first call also starts, once per
+// process, the thorough refresh on a background queue, which adds the built-in display's size
+// from its EDID. When that answer differs from what was handed out, it is cached and stored and
+// onIdentityUpdated runs on the main queue.
 #pragma once
 
 #include <functional>
@@ -48,7 +53,7 @@ class MacHardwareIdentity {
   // Any thread; never blocks on the thorough refresh.
   [[nodiscard]] Result resolve();
   // The display model of `modelID`: the current one for the machine's own identifier or an
-  // empty one, else the family (and screen size) the model tables give.
+  // empty one, else the family (and screen size) the model tables give, else `modelID` itself.
   [[nodiscard]] std::string marketingName(std::string_view modelID);
 
   // Posted to the main queue after a thorough refresh that changed the answer (the callback set
@@ -59,8 +64,9 @@ class MacHardwareIdentity {
 
   // "Apple M2 Pro" gives "M2 Pro"; surrounding blanks go; empty gives "—".
   [[nodiscard]] static std::string shortChip(std::string_view brand);
-  // "MacBook Pro", "MacBook Air", "MacBook", "Mac mini", "iMac", "Mac Pro" or "Mac".
-  [[nodiscard]] static std::string productFamily(std::string_view modelID);
+  // "MacBook Pro", "MacBook Air", "MacBook", "Mac mini", "iMac" or "Mac Pro" for a Mac's
+  // identifier; nothing for any other machine's.
+  [[nodiscard]] static std::optional<std::string> productFamily(std::string_view modelID);
   // "14" or "16" for the identifiers of those screen sizes; nothing otherwise.
   [[nodiscard]] static std::optional<std::string> fallbackInches(std::string_view modelID);
   // family + " · " + inches + "\"" with a screen size, else the family.
@@ -70,6 +76,10 @@ class MacHardwareIdentity {
  private:
   [[nodiscard]] std::optional<std::string> machineModelID() const;
   [[nodiscard]] std::string modelID() const;
+  // The operating system's short name, else "Linux".
+  [[nodiscard]] std::string systemName() const;
+  // The tables' family for a Mac, else the firmware's name, else the operating system's.
+  [[nodiscard]] std::string machineName(const std::string& modelID) const;
   [[nodiscard]] std::string chipSource(const std::string& modelID) const;
   [[nodiscard]] Result resolveFast() const;
   Result resolveFullAndStore();

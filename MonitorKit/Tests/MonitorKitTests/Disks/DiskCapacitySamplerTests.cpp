@@ -268,7 +268,7 @@ MountedVolume mounted(std::string path, double total, double available, double f
 
 TEST(DiskCapacitySamplerRuleTests, ListsAcceptedVolumesOnceNamedAndSortedByKindThenUsage) {
   const DiskDescription image{.bsdName = "loop0", .protocolName = "Disk Image"};
-  MountedVolumeListing listing{areas, {}};
+  MountedVolumeListing listing{areas, {}, OperatingSystemRelease{.name = "Debian GNU/Linux"}};
   listing.volumes = {
       mounted("/mnt/half", 100, 50, 50),
       mounted("/", 1000, 100, 120),
@@ -287,10 +287,10 @@ TEST(DiskCapacitySamplerRuleTests, ListsAcceptedVolumesOnceNamedAndSortedByKindT
     order.push_back(volume.name + "@" + volume.path);
   }
   EXPECT_EQ(order,
-            (std::vector<std::string>{"Macintosh HD@/", "Archive@/mnt/full", "weird@/mnt/weird",
+            (std::vector<std::string>{"Debian GNU/Linux@/", "Archive@/mnt/full", "weird@/mnt/weird",
                                       "half@/mnt/half", "image@/mnt/image"}));
-  EXPECT_EQ(volumes[0],
-            (DiskVolume{"Macintosh HD", "/", "", 1000, 100, false, DiskVolumeKind::system, ""}));
+  EXPECT_EQ(volumes[0], (DiskVolume{"Debian GNU/Linux", "/", "", 1000, 100, false,
+                                    DiskVolumeKind::system, ""}));
   EXPECT_EQ(volumes[3].free, 50) << "the first of the two /mnt/half entries";
   EXPECT_EQ(volumes[4].kind, DiskVolumeKind::diskImage);
   EXPECT_TRUE(DiskCapacitySampler::volumes({areas, {}}).empty());
@@ -421,6 +421,9 @@ class MountedVolumesFixture : public ::testing::Test {
 };
 
 TEST_F(MountedVolumesFixture, ListsTheUsersVolumesWithTheirDisksAndCapacities) {
+  tree.writeEtc("os-release",
+                "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                "NAME=\"Debian GNU/Linux\"\n");
   testing::PublicationRecorder<std::vector<DiskVolume>> recorder;
   const testing::VirtualTime time;
   const auto sampler = makeSampler<DiskCapacitySampler>(5, "test.volumes", recorder.callback(),
@@ -430,7 +433,8 @@ TEST_F(MountedVolumesFixture, ListsTheUsersVolumesWithTheirDisksAndCapacities) {
   ASSERT_TRUE(recorder.last());
   using Kind = DiskVolumeKind;
   const std::vector<DiskVolume> expected = {
-      {"Macintosh HD", "/", "vda", 100 * gigabyte, 40 * gigabyte, false, Kind::system, "VirtIO"},
+      {"Debian GNU/Linux", "/", "vda", 100 * gigabyte, 40 * gigabyte, false, Kind::system,
+       "VirtIO"},
       {"home", "/home", "nvme0n1p2", 500 * gigabyte, 50 * gigabyte, false, Kind::internalVol,
        "NVMe"},
       {"secure", "/mnt/secure", "dm-0", 200 * gigabyte, 150 * gigabyte, false, Kind::internalVol,
@@ -445,6 +449,15 @@ TEST_F(MountedVolumesFixture, ListsTheUsersVolumesWithTheirDisksAndCapacities) {
       {"nas", "/mnt/nas", "", 2000 * gigabyte, 1000 * gigabyte, false, Kind::network, ""},
   };
   EXPECT_EQ(*recorder.last(), expected);
+}
+
+TEST_F(MountedVolumesFixture, AnUnlabelledRootWithoutOsReleaseIsNamedAfterItsDevice) {
+  const std::optional<MountedVolumeListing> listing = listMountedVolumes(sources());
+  ASSERT_TRUE(listing);
+  const std::vector<DiskVolume> volumes = DiskCapacitySampler::volumes(*listing);
+  ASSERT_FALSE(volumes.empty());
+  EXPECT_EQ(volumes.front().path, "/");
+  EXPECT_EQ(volumes.front().name, "vda");
 }
 
 TEST_F(MountedVolumesFixture, DescribesDevicesAndLeavesOutMemoryFileSystems) {

@@ -81,16 +81,6 @@ TEST(HostSummaryTests, VolumeChoicesAndTheStorageLabel) {
                                        ByteCountFormatter::CountStyle::file));
 }
 
-TEST(HostSummaryTests, TheSystemIsNamedFromOsRelease) {
-  EXPECT_EQ(HostSummaryLabels::systemName("NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
-                                          "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
-            "Debian GNU/Linux 12 (bookworm)");
-  EXPECT_EQ(HostSummaryLabels::systemName("NAME='Arch Linux'\nVERSION_ID=rolling\n"),
-            "Arch Linux rolling");
-  EXPECT_EQ(HostSummaryLabels::systemName("PRETTY_NAME=\"Say \\\"hi\\\"\"\n"), "Say \"hi\"");
-  EXPECT_EQ(HostSummaryLabels::systemName("ID=debian\n"), std::nullopt);
-}
-
 TEST(HostSummaryTests, ReadsTheMachineAndFallsBackWhereItSaysNothing) {
   testing::KernelTree tree;
   tree.writeProc("uptime", "90061.52 170000.00\n");

@@ -75,6 +75,25 @@ TEST(HardwareFactsTests, TheMachineNameSkipsFirmwarePlaceholders) {
   }
 }
 
+TEST(HardwareFactsTests, TheHostModelIsTheFirmwaresNameWithItsMakerElseTheDeviceTrees) {
+  testing::KernelTree tree;
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), std::nullopt) << "no DMI, no device tree";
+  tree.writeProc("device-tree/model", std::string("Raspberry Pi 4 Model B Rev 1.4\0", 31));
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Raspberry Pi 4 Model B Rev 1.4");
+  tree.writeSys("firmware/devicetree/base/model", std::string("Pine64 PinePhone\0", 17));
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Pine64 PinePhone");
+  tree.writeSys("class/dmi/id/product_name", "Standard PC (Q35 + ICH9, 2009)\n");
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Standard PC (Q35 + ICH9, 2009)");
+  tree.writeSys("class/dmi/id/sys_vendor", "QEMU\n");
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "QEMU Standard PC (Q35 + ICH9, 2009)");
+  tree.writeSys("class/dmi/id/sys_vendor", "Framework\n");
+  tree.writeSys("class/dmi/id/product_name", "Framework Laptop 13\n");
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Framework Laptop 13")
+      << "a name that begins with its maker keeps it once";
+  tree.writeSys("class/dmi/id/sys_vendor", "To be filled by O.E.M.\n");
+  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Framework Laptop 13");
+}
+
 TEST(MacHardwareIdentityTests, ModelTablesAndTexts) {
   for (const auto& [brand, chip] : std::vector<std::pair<std::string, std::string>>{
            {" Apple M2 Pro \n", "M2 Pro"},
@@ -85,16 +104,17 @@ TEST(MacHardwareIdentityTests, ModelTablesAndTexts) {
     EXPECT_EQ(MacHardwareIdentity::shortChip(brand), chip) << brand;
   }
   for (const auto& [model, family] :
-       std::vector<std::pair<std::string, std::string>>{{"Mac15,3", "MacBook Pro"},
-                                                        {"Mac16,12", "Mac"},
-                                                        {"MacBookPro11,5", "MacBook Pro"},
-                                                        {"MacBookAir10,1", "MacBook Air"},
-                                                        {"MacBook10,1", "MacBook"},
-                                                        {"Macmini9,1", "Mac mini"},
-                                                        {"MacMini8,1", "Mac mini"},
-                                                        {"iMac21,1", "iMac"},
-                                                        {"MacPro7,1", "Mac Pro"},
-                                                        {"20XWCTO1WW", "Mac"}}) {
+       std::vector<std::pair<std::string, std::optional<std::string>>>{
+           {"Mac15,3", "MacBook Pro"},
+           {"Mac16,12", std::nullopt},
+           {"MacBookPro11,5", "MacBook Pro"},
+           {"MacBookAir10,1", "MacBook Air"},
+           {"MacBook10,1", "MacBook"},
+           {"Macmini9,1", "Mac mini"},
+           {"MacMini8,1", "Mac mini"},
+           {"iMac21,1", "iMac"},
+           {"MacPro7,1", "Mac Pro"},
+           {"20XWCTO1WW", std::nullopt}}) {
     EXPECT_EQ(MacHardwareIdentity::productFamily(model), family) << model;
   }
   EXPECT_EQ(MacHardwareIdentity::fallbackInches("Mac15,10"), "14");
@@ -118,6 +138,7 @@ class MacHardwareIdentityFlowTests : public ::testing::Test {
   void SetUp() override {
     tree.writeSys("class/dmi/id/product_name", "20XWCTO1WW\n");
     tree.writeSys("class/dmi/id/product_version", "ThinkPad X1 Carbon Gen 9\n");
+    tree.writeSys("class/dmi/id/sys_vendor", "LENOVO\n");
     tree.writeProc("cpuinfo", "processor\t: 0\nmodel name\t: 11th Gen Intel(R) Core(TM) i7\n");
     tree.writeSys("class/drm/card0-eDP-1/edid", edid(309, 174));
   }
@@ -135,12 +156,13 @@ class MacHardwareIdentityFlowTests : public ::testing::Test {
 };
 
 TEST_F(MacHardwareIdentityFlowTests, TheQuickAnswerComesFirstAndTheRefreshReplacesIt) {
-  const Identity thorough{"20XWCTO1WW", "ThinkPad X1 Carbon Gen 9 \u00b7 14\"",
+  const Identity thorough{"20XWCTO1WW", "LENOVO ThinkPad X1 Carbon Gen 9 \u00b7 14\"",
                           "11th Gen Intel(R) Core(TM) i7"};
   {
     auto identity = makeIdentity();
-    EXPECT_EQ(identity->resolve(),
-              (Identity{"20XWCTO1WW", "Mac", "11th Gen Intel(R) Core(TM) i7"}));
+    EXPECT_EQ(identity->resolve(), (Identity{"20XWCTO1WW", "LENOVO ThinkPad X1 Carbon Gen 9",
+                                             "11th Gen Intel(R) Core(TM) i7"}))
+        << "the display's size comes with the thorough answer";
     identity->waitForRefresh();
     EXPECT_EQ(updates, 0) << "the callback runs on the main queue";
     mainQueue.drain();
@@ -150,6 +172,7 @@ TEST_F(MacHardwareIdentityFlowTests, TheQuickAnswerComesFirstAndTheRefreshReplac
     EXPECT_EQ(identity->marketingName("20XWCTO1WW"), thorough.displayModel);
     EXPECT_EQ(identity->marketingName("Mac15,3"), "MacBook Pro \u00b7 14\"");
     EXPECT_EQ(identity->marketingName("MacBookAir10,1"), "MacBook Air");
+    EXPECT_EQ(identity->marketingName("21CBCTO1WW"), "21CBCTO1WW");
   }
   // The next launch starts from the stored thorough answer, and nothing changes.
   auto identity = makeIdentity();
@@ -170,7 +193,7 @@ TEST_F(MacHardwareIdentityFlowTests, AStoredRecordCountsOnlyForThisMachineAndWho
        }) {
     storeRecord(json);
     auto identity = makeIdentity();
-    EXPECT_EQ(identity->resolve().displayModel, "Mac") << json;
+    EXPECT_EQ(identity->resolve().displayModel, "LENOVO ThinkPad X1 Carbon Gen 9") << json;
     identity->waitForRefresh();
   }
   storeRecord(R"({"modelID":"20XWCTO1WW","displayModel":"Stored","displayChip":"Chip"})");
@@ -187,12 +210,30 @@ TEST_F(MacHardwareIdentityFlowTests, AMacsOwnIdentifierIsReadThroughTheTables) {
   EXPECT_EQ(identity.resolve().displayModel, "MacBook Pro \u00b7 16\"");
 }
 
-TEST_F(MacHardwareIdentityFlowTests, AMachineThatSaysNothingFallsBackToTheLiterals) {
-  testing::KernelTree empty;
-  MacHardwareIdentity identity(empty.roots(), defaults, mainQueue);
-  EXPECT_EQ(identity.resolve(), (Identity{"Mac", "Mac", "\u2014"}));
+TEST_F(MacHardwareIdentityFlowTests, AMachineWithoutDmiIsNamedAfterItsSystem) {
+  // A virtual machine with neither DMI nor a device tree, as many clouds give.
+  testing::KernelTree virtualMachine;
+  virtualMachine.writeEtc("os-release",
+                          "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                          "NAME=\"Debian GNU/Linux\"\n");
+  virtualMachine.writeProc("cpuinfo", "processor\t: 0\nmodel name\t: AMD EPYC 7B13\n");
+  const Identity expected{"Debian GNU/Linux", "Debian GNU/Linux", "AMD EPYC 7B13"};
+  {
+    MacHardwareIdentity identity(virtualMachine.roots(), defaults, mainQueue);
+    EXPECT_EQ(identity.resolve(), expected);
+    identity.waitForRefresh();
+    EXPECT_EQ(identity.resolve(), expected);
+  }
+  // A record an earlier build stored with a Mac's name does not come back.
+  storeRecord(R"({"modelID":"Mac","displayModel":"Mac","displayChip":"AMD EPYC 7B13"})");
+  MacHardwareIdentity identity(virtualMachine.roots(), defaults, mainQueue);
+  EXPECT_EQ(identity.resolve(), expected);
   identity.waitForRefresh();
-  EXPECT_EQ(identity.resolve(), (Identity{"Mac", "Mac", "\u2014"}));
+
+  testing::KernelTree empty;
+  MacHardwareIdentity bare(empty.roots(), defaults, mainQueue);
+  EXPECT_EQ(bare.resolve(), (Identity{"Linux", "Linux", "\u2014"}));
+  bare.waitForRefresh();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The helper daemon as the tests run it: the daemon library in this (root) test process on a
 // temporary socket, with fake polkit commands, the fixture's machine as the move context, the
 // unprivileged user with the fixture's home, this test program as the only client program, and a
-// clock that forked clients can move. Clients are forked children that connect as that user.
+// clock that forked clients can move. Clients are forked children that connect as that user,
+// prepared before `start` so that no child is forked beside the daemon's threads.
 #pragma once
 
 #include <atomic>

@@ -110,7 +110,6 @@ TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsApplicationReaches
         context.packageDatabaseDirectory = fixture.root() / "dpkg";
         return CoreExpected<TrustedUninstallContext>(context);
       };
-      harness.start();
       const std::string root = fixtureFolder + "/install";
       ::mkdir(root.c_str(), 0755);
       testing::writeInstallation(root, harness.configuration.endpoint);
@@ -118,12 +117,14 @@ TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsApplicationReaches
       systemctl.setState("enabled");
       const testing::FakePkaction pkaction(harness.configuration.endpoint);
 
-      const ::testing::AssertionResult moved =
-          testing::UnprivilegedChild::run([&]() -> std::string {
-            const std::string outcome = moveAsClient(fixture, harness.socketPath(), root, systemctl,
-                                                     pkaction, fixture.root() / name);
-            return outcome == "moved" ? "" : outcome;
-          });
+      // The client is forked before the daemon starts its threads.
+      testing::UnprivilegedChild::Prepared client([&]() -> std::string {
+        const std::string outcome = moveAsClient(fixture, harness.socketPath(), root, systemctl,
+                                                 pkaction, fixture.root() / name);
+        return outcome == "moved" ? "" : outcome;
+      });
+      harness.start();
+      const ::testing::AssertionResult moved = client.run();
       harness.stop();
       if (!moved) {
         return moved.message();

@@ -52,6 +52,9 @@ class DaemonHarness {
   DaemonHarness(const DaemonHarness&) = delete;
   DaemonHarness& operator=(const DaemonHarness&) = delete;
 
+  // Lets the daemon move folders of the fixture's "opt" too, with an empty dpkg database beside it
+  // that owns none of them; answers that folder.
+  std::string moveUnpackagedFolders(const MoveFixture& fixture);
   // Starts the listener with `configuration` as changed so far.
   void start();
   // Stops it and waits for its connections.

@@ -21,6 +21,7 @@
 
 #include "DaemonHarness.hpp"
 #include "HelperFixtures.hpp"
+#include "ServiceCapabilities.hpp"
 #include "TaskLimit.hpp"
 
 namespace corvane {
@@ -344,15 +345,13 @@ TEST(HelperDaemonTests, PeersOtherThanTheInstalledClientOfAVerifiedUserAreRefuse
   EXPECT_FALSE(connection->hello(testing::validChallenge).has_value());
 }
 
-// Greets, obtains the grant and moves the bundle NAME; the result's disposition or what failed.
-std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture,
-                       const std::string& name) {
+// Greets, obtains the grant and moves the item at `path`; the result's disposition or what failed.
+std::string moveItem(const std::string& socketPath, const std::string& path) {
   auto connection = HelperConnection::open(socketPath);
   if (!connection || !connection->hello(testing::validChallenge)) {
     return "no greeting";
   }
-  const CoreExpected<UninstallRequest> request =
-      UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+  const CoreExpected<UninstallRequest> request = UninstallEngine::captureRequest(path);
   if (!request) {
     return "no request: " + request.error().code;
   }
@@ -370,6 +369,12 @@ std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture
     return "a result of another request";
   }
   return std::string(rawValue(result->disposition)) + result->reason.value_or("");
+}
+
+// The same for the bundle NAME of the applications folder.
+std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture,
+                       const std::string& name) {
+  return moveItem(socketPath, fixture.applications() + "/" + name);
 }
 
 TEST(HelperDaemonTests, TheClientsBundleLandsInItsTrash) {
@@ -614,6 +619,37 @@ TEST(HelperDaemonTests, AConnectionFloodUnderATaskLimitIsTurnedAwayAndTheHelperS
     EXPECT_EQ(harness.stopChildProcess(), "");
     EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
   }
+}
+
+// The root helper runs with only the capabilities its unit leaves it, which are enough to check
+// the client's program, move a bundle and a folder of opt into the user's Trash, and hand both to
+// the user.
+TEST(HelperDaemonTests, TheCapabilitiesOfTheServiceServeItsMoves) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "capabilities are dropped by root";
+  }
+  const std::vector<std::string> capabilities = testing::serviceCapabilities();
+  ASSERT_FALSE(capabilities.empty());
+  const MoveFixture fixture;
+  fixture.addBundle("Viewer.app");
+  DaemonHarness harness(fixture);
+  const std::string opt = harness.moveUnpackagedFolders(fixture);
+  fixture.root().writeFile("opt/Toolbox/bin/toolbox", "#!/bin/sh\n");
+  harness.startInChildProcess([&] { return testing::keepOnlyCapabilities(capabilities); });
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    std::string report;
+    for (const std::string& path : {fixture.applications() + "/Viewer.app", opt + "/Toolbox"}) {
+      if (const std::string moved = moveItem(harness.socketPath(), path); moved != "moved") {
+        report += path + ": " + moved + "; ";
+      }
+    }
+    return report;
+  }));
+  EXPECT_EQ(harness.stopChildProcess(), "");
+  EXPECT_EQ(testing::entries(fixture.trashFiles()),
+            (std::vector<std::string>{"Toolbox", "Viewer.app"}));
+  EXPECT_EQ(testing::statusOf(fixture.trashFiles() + "/Toolbox/bin/toolbox").owner,
+            MoveFixture::user);
 }
 
 TEST(HelperDaemonTests, SessionsAreLimitedInAllAndForEachUser) {

@@ -69,53 +69,42 @@ class HostileFiles {
   std::string root_;
 };
 
-void BM_ParserRefuses(benchmark::State& state) {
-  const std::string bytes = testing::sharedReferencePropertyList(hostileNesting);
+// Times `refuses` each round; the benchmark fails when the hostile list is ever read.
+template <typename Refuses>
+void timeRefusals(benchmark::State& state, const Refuses& refuses) {
   bool refused = true;
   for (auto _ : state) {
-    refused = refused && !PropertyList::parse(bytes);
+    refused = refuses() && refused;
   }
-  const auto start = std::chrono::steady_clock::now();
-  static_cast<void>(PropertyList::parse(bytes));
-  refusalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.counters["bytes"] = static_cast<double>(bytes.size());
   if (!refused) {
     state.SkipWithError("the hostile list was read");
   }
 }
 
+void BM_ParserRefuses(benchmark::State& state) {
+  const std::string bytes = testing::sharedReferencePropertyList(hostileNesting);
+  timeRefusals(state, [&] { return !PropertyList::parse(bytes); });
+  const auto start = std::chrono::steady_clock::now();
+  static_cast<void>(PropertyList::parse(bytes));
+  refusalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 void BM_BundleInfoRefuses(benchmark::State& state) {
   const HostileFiles files;
-  bool refused = true;
-  for (auto _ : state) {
-    refused = refused && !BundleInfo::infoDictionary(files.bundle());
-  }
-  if (!refused) {
-    state.SkipWithError("the hostile Info.plist was read");
-  }
+  timeRefusals(state, [&] { return !BundleInfo::infoDictionary(files.bundle()); });
 }
 
 void BM_LaunchAgentRefuses(benchmark::State& state) {
   const HostileFiles files;
-  bool refused = true;
-  for (auto _ : state) {
-    refused = refused && !CliAgentDefinition::read(files.agent(), files.root());
-  }
-  if (!refused) {
-    state.SkipWithError("the hostile launch agent was read");
-  }
+  timeRefusals(state, [&] { return !CliAgentDefinition::read(files.agent(), files.root()); });
 }
 
 void BM_HelperApplicationCheckRefuses(benchmark::State& state) {
   const HostileFiles files;
   const UniqueFd folder(::open(files.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  bool refused = true;
-  for (auto _ : state) {
-    refused = refused && !FileOperations::validateApplication(folder.get(), "Bomb.app");
-  }
-  if (!refused) {
-    state.SkipWithError("the helper accepted the hostile bundle");
-  }
+  timeRefusals(state,
+               [&] { return !FileOperations::validateApplication(folder.get(), "Bomb.app"); });
 }
 
 // libplist alone, which copies every reference it follows.

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 
 #include <PlatformKit/LoopbackListeners.hpp>
-#include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/ListeningSocket.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -97,15 +97,8 @@ TEST(LoopbackListenersTests, AnotherAccountsListenerOnThePortIsFoundWhereverItBi
 }
 
 TEST(LoopbackListenersTests, AListenerOfThisProcessIsReadFromTheKernelsTable) {
-  const UniqueFd server(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(server.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(server.get(), 1), 0);
-  ASSERT_EQ(::getsockname(server.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const auto port = ntohs(address.sin_port);
+  const testing::ListeningSocket server;
+  const std::uint16_t port = server.port;
   EXPECT_EQ(LoopbackListeners::ownerOf("127.0.0.1", port, ::getuid()), Owner::thisUser);
 
   // Tables that cannot be read vouch for nothing, and a kernel without IPv6 has no tcp6 table.

@@ -39,27 +39,28 @@ std::vector<std::string> linesStartingWith(const std::string& path, const std::s
   return found;
 }
 
-// Installs the build below `destination` with the prefix /usr/local: the command's output and
-// status.
-testing::CommandOutput installInto(const testing::TemporaryDirectory& destination) {
-  return testing::runCommand(
-      {CORVANE_CMAKE_COMMAND, "--install", CORVANE_BUILD_DIR, "--prefix", "/usr/local"},
-      {"DESTDIR=" + destination.path(), "PATH=/usr/bin:/bin"});
-}
+// The build installed below a folder of the test's own with the prefix /usr/local.
+class HelperInstallTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto installed = testing::runCommand(
+        {CORVANE_CMAKE_COMMAND, "--install", CORVANE_BUILD_DIR, "--prefix", "/usr/local"},
+        {"DESTDIR=" + destination.path(), "PATH=/usr/bin:/bin"});
+    ASSERT_EQ(installed.status, 0) << installed.output;
+  }
 
-TEST(HelperInstallTests, AnInstallBelowAPrefixHasUnitsThatStartItsHelperOnItsSocket) {
   const testing::TemporaryDirectory destination;
-  const auto installed = installInto(destination);
-  ASSERT_EQ(installed.status, 0) << installed.output;
-
   const UninstallHelperEndpoint endpoint =
       UninstallHelperTrust::current(UninstallHelperTrust::Role::helper);
   const std::string prefix = destination / "usr/local";
+  // The units' paths without ".socket" or ".service".
+  const std::string units = prefix + "/lib/systemd/system/" + endpoint.serviceName;
+};
+
+TEST_F(HelperInstallTests, AnInstallBelowAPrefixHasUnitsThatStartItsHelperOnItsSocket) {
   struct stat helper {};
   ASSERT_EQ(::stat((prefix + "/libexec/corvane-uninstall-helper").c_str(), &helper), 0);
   EXPECT_EQ(helper.st_mode & 07777, 0755u);
-
-  const std::string units = prefix + "/lib/systemd/system/" + endpoint.serviceName;
   EXPECT_EQ(linesStartingWith(units + ".socket", "ListenStream="),
             std::vector<std::string>{"ListenStream=" + endpoint.socketPath()});
   EXPECT_EQ(linesStartingWith(units + ".socket", "WantedBy="),
@@ -86,13 +87,7 @@ TEST(HelperInstallTests, AnInstallBelowAPrefixHasUnitsThatStartItsHelperOnItsSoc
 // system's one mount: a move into the Trash is a rename, which a writable mount of their own would
 // turn into a move across mounts that the kernel refuses. So the unit names the trees the helper
 // never writes instead, and no setting gives a folder a mount of its own that it can write.
-TEST(HelperInstallTests, TheHelpersServiceRunsConfinedWithTheRootFileSystemInOnePiece) {
-  const testing::TemporaryDirectory destination;
-  const auto installed = installInto(destination);
-  ASSERT_EQ(installed.status, 0) << installed.output;
-  const UninstallHelperEndpoint endpoint =
-      UninstallHelperTrust::current(UninstallHelperTrust::Role::helper);
-  const std::string units = destination / ("usr/local/lib/systemd/system/" + endpoint.serviceName);
+TEST_F(HelperInstallTests, TheHelpersServiceRunsConfinedWithTheRootFileSystemInOnePiece) {
   const std::string service = units + ".service";
 
   const std::pair<const char*, const char*> settings[] = {
@@ -140,7 +135,7 @@ TEST(HelperInstallTests, TheHelpersServiceRunsConfinedWithTheRootFileSystemInOne
   std::ofstream copy(verified / (endpoint.serviceName + ".service"));
   for (const std::string& line : linesOf(service)) {
     copy << (line.starts_with("ExecStart=")
-                 ? "ExecStart=" + destination.path() + "/usr/local/libexec/corvane-uninstall-helper"
+                 ? "ExecStart=" + prefix + "/libexec/corvane-uninstall-helper"
                  : line)
          << "\n";
   }

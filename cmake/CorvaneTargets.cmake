@@ -79,9 +79,9 @@ endfunction()
 # include folder; CTest runs each case on its own so they spread over the cores. A program built
 # with sanitizers takes about a second to start, so there CTest runs its cases in shards of about
 # eight source files' worth, each shard one process, leaving out the UNSANITIZED suites: those that
-# install the whole application, which the sanitized build leaves out, or fork children that
-# allocate while the program's own threads run (the address sanitizer's allocator can be locked in
-# such a child for good).
+# install the whole application, which the sanitized build leaves out. (A test that forks children
+# beside threads of its own prepares them before it starts the threads: the address sanitizer's
+# allocator can be locked in a child forked while another thread holds it.)
 function(corvane_add_tests target)
   cmake_parse_arguments(TESTS "" "" "DEPENDS;UNSANITIZED" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${target}/*.cpp)

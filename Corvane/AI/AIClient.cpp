@@ -242,9 +242,17 @@ Expected<HttpRequest, AIClientError> makeRequest(const ChatRequest& request,
   if (!url) {
     return Unexpected(url.error());
   }
-  // The prompt carries the machine's context: never to a local port another account holds.
-  if (LocalServerOwner::of(*url) == LocalServerOwner::Verdict::foreign) {
-    return refuse(Kind::foreignServer);
+  // The prompt carries the machine's context: never to a local port another account holds, nor
+  // to one whose owner cannot be told.
+  switch (LocalServerOwner::of(*url, transport.procRoot)) {
+    case LocalServerOwner::Verdict::foreign:
+      return refuse(Kind::foreignServer);
+    case LocalServerOwner::Verdict::unknown:
+      return refuse(Kind::unverifiedServer);
+    case LocalServerOwner::Verdict::notLoopback:
+    case LocalServerOwner::Verdict::own:
+    case LocalServerOwner::Verdict::vacant:
+      break;
   }
   HttpRequest http;
   http.method = "POST";

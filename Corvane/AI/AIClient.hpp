@@ -49,6 +49,8 @@ struct Transport {
   HttpClient* client = nullptr;
   // Absent: 60 seconds, 120 for a deep answer. A reply may take any total time while it arrives.
   std::optional<Clock::Duration> idleTimeout;
+  // Where the kernel's tables tell whose server listens at a local endpoint.
+  std::string procRoot = "/proc";
 };
 
 using ChatResult = Expected<AIMessage, AIClientError>;

@@ -31,6 +31,10 @@ std::string AIClientError::errorDescription() const {
       return english ? "Another account on this computer runs the server at the local endpoint, "
                        "so nothing was sent to it."
                      : "本机的另一个账户在本地 Endpoint 上运行着服务，因此没有向它发送任何内容。";
+    case Kind::unverifiedServer:
+      return english ? "Corvane cannot tell which account runs the server at the local endpoint, "
+                       "so nothing was sent to it."
+                     : "无法确认本地 Endpoint 上的服务属于哪个账户，因此没有向它发送任何内容。";
     case Kind::cancelled:
       return english ? "The request was cancelled." : "请求已取消。";
   }

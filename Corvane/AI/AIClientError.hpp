@@ -16,6 +16,8 @@ struct AIClientError {
     emptyResponse,
     // Another account owns the server listening at the local endpoint; nothing was sent.
     foreignServer,
+    // Whose server listens at the local endpoint cannot be established; nothing was sent.
+    unverifiedServer,
     // The caller stopped the exchange; not a failure to show.
     cancelled
   };

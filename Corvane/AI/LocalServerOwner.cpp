@@ -7,13 +7,11 @@
 #include <PlatformKit/LoopbackListeners.hpp>
 #include <PlatformKit/ParsedURL.hpp>
 
-#include "AI/AIEndpointPolicy.hpp"
-
 namespace corvane::LocalServerOwner {
 
 Verdict of(std::string_view url, std::string_view procRoot) {
   const std::optional<ParsedURL> parsed = ParsedURL::parse(url);
-  if (!parsed || !AIEndpointPolicy::isLoopbackHost(parsed->host)) {
+  if (!parsed) {
     return Verdict::notLoopback;
   }
   std::uint16_t port = parsed->scheme == "https" ? 443 : 80;
@@ -30,6 +28,10 @@ Verdict of(std::string_view url, std::string_view procRoot) {
     case LoopbackListeners::Owner::anotherUser:
       return Verdict::foreign;
     case LoopbackListeners::Owner::nobody:
+      return Verdict::vacant;
+    case LoopbackListeners::Owner::notLoopback:
+      return Verdict::notLoopback;
+    case LoopbackListeners::Owner::unknown:
       break;
   }
   return Verdict::unknown;

@@ -8,13 +8,15 @@
 namespace corvane::LocalServerOwner {
 
 enum class Verdict {
-  notLoopback,  // the URL's host is not a loopback one: nothing to check here
+  notLoopback,  // the URL's host reaches no loopback address: nothing to check here
   own,          // every socket listening there is this user's or root's
   foreign,      // another account owns a socket listening there
-  unknown       // nothing listens there, or the kernel's tables cannot be read
+  vacant,       // nothing listens there, so a connection is refused
+  unknown       // who listens there cannot be established: the kernel's tables cannot be read
 };
 
-// The verdict for `url`'s host and port (the scheme's port when none is given).
+// The verdict for `url`'s host and port (the scheme's port when none is given), the host read as
+// the HTTP client reads and reaches it, however it is spelled ("127.1", "localhost.", "0.0.0.0").
 [[nodiscard]] Verdict of(std::string_view url, std::string_view procRoot = "/proc");
 
 }  // namespace corvane::LocalServerOwner

@@ -66,10 +66,19 @@ void OllamaModelManager::fetchModels(const std::string& endpoint, CancellationTo
     completion(Unexpected(OllamaRuntimeError::of(url.error())));
     return;
   }
-  // Another account's server on a local port is not asked either, so its list is never shown.
-  if (LocalServerOwner::of(*url) == LocalServerOwner::Verdict::foreign) {
-    completion(Unexpected(OllamaRuntimeError::of(Kind::foreignServer)));
-    return;
+  // Another account's server on a local port is not asked either, so its list is never shown;
+  // nor is one whose owner cannot be told.
+  switch (LocalServerOwner::of(*url, settings_.procRoot)) {
+    case LocalServerOwner::Verdict::foreign:
+      completion(Unexpected(OllamaRuntimeError::of(Kind::foreignServer)));
+      return;
+    case LocalServerOwner::Verdict::unknown:
+      completion(Unexpected(OllamaRuntimeError::of(Kind::unavailable)));
+      return;
+    case LocalServerOwner::Verdict::notLoopback:
+    case LocalServerOwner::Verdict::own:
+    case LocalServerOwner::Verdict::vacant:
+      break;
   }
   HttpClient& client = settings_.client != nullptr ? *settings_.client : HttpClient::shared();
   client.send(

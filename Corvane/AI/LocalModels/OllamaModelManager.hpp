@@ -67,6 +67,8 @@ class OllamaModelManager {
     PrepareRuntime prepareRuntime;
     // Its monotonic time paces progress publications.
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+    // Where the kernel's tables tell whose server listens at a local endpoint.
+    std::string procRoot = "/proc";
   };
 
   OllamaModelManager(Settings settings, MainQueue& queue);

@@ -90,6 +90,7 @@ void OllamaRuntime::finishAnswered(Operation& operation) {
     case LocalServerOwner::Verdict::foreign:
       operation.finish(Unexpected(OllamaRuntimeError::of(Kind::foreignServer)));
       return;
+    case LocalServerOwner::Verdict::vacant:
     case LocalServerOwner::Verdict::unknown:
       // It answered, yet no socket listens there that the kernel can name: not vouched for.
       operation.finish(Unexpected(OllamaRuntimeError::of(Kind::unavailable)));

@@ -1,13 +1,16 @@
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <arpa/inet.h>
 
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/LoopbackListeners.hpp>
+#include <PlatformKit/ParsedURL.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::LoopbackListeners {
@@ -71,29 +74,71 @@ Address mappedIPv4(const Address& ipv4) {
   return mapped;
 }
 
-// The addresses a loopback host stands for, each with its family.
-std::vector<std::pair<Address, bool>> targets(std::string_view host) {
-  std::string bare(host);
+using Target = std::pair<Address, bool>;  // an address and whether it is an IPv6 one
+
+Address ipv4(std::uint8_t first, std::uint8_t last) {
+  Address bytes{};
+  bytes[0] = first;
+  bytes[3] = last;
+  return bytes;
+}
+
+// The loopback address an IPv4 connection to `bytes` reaches, if any: the address itself in
+// 127.0.0.0/8, or 127.0.0.1 for the wildcard, which the kernel connects to this machine.
+std::optional<Target> ipv4Target(const Address& bytes) {
+  if (bytes[0] == 127) {
+    return Target{bytes, false};
+  }
+  if (bytes == Address{}) {
+    return Target{ipv4(127, 1), false};
+  }
+  return std::nullopt;
+}
+
+// The host as the HTTP client's parser writes it: numeric IPv4 forms normalised, an IPv6
+// address bracketed; nothing when it cannot be a URL's host.
+std::optional<std::string> clientHost(std::string_view host) {
+  const bool bareIPv6 = host.find(':') != std::string_view::npos && !host.starts_with('[');
+  const std::string authority = bareIPv6 ? "[" + std::string(host) + "]" : std::string(host);
+  const std::optional<ParsedURL> parsed = ParsedURL::parse("http://" + authority + "/");
+  return parsed ? std::optional(parsed->host) : std::nullopt;
+}
+
+// The loopback addresses a connection to `host` reaches, each with its family.
+std::vector<Target> targets(std::string_view host) {
+  const std::optional<std::string> read = clientHost(host);
+  if (!read) {
+    return {};
+  }
+  std::string bare = Text::lowercased(*read);
   if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') {
     bare = bare.substr(1, bare.size() - 2);
   }
-  bare = Text::lowercased(bare);
-  Address bytes{};
-  if (bare == "localhost") {
-    std::vector<std::pair<Address, bool>> both;
-    ::inet_pton(AF_INET, "127.0.0.1", bytes.data());
-    both.emplace_back(bytes, false);
-    ::inet_pton(AF_INET6, "::1", bytes.data());
-    both.emplace_back(bytes, true);
-    return both;
-  }
-  if (::inet_pton(AF_INET, bare.c_str(), bytes.data()) == 1 && bytes[0] == 127) {
-    return {{bytes, false}};
+  if (bare.size() > 1 && bare.back() == '.') {
+    bare.pop_back();  // a fully qualified name, which names the same host
   }
   Address loopback6{};
   loopback6[15] = 1;
-  if (::inet_pton(AF_INET6, bare.c_str(), bytes.data()) == 1 && bytes == loopback6) {
-    return {{bytes, true}};
+  if (bare == "localhost" || bare.ends_with(".localhost")) {
+    return {{ipv4(127, 1), false}, {loopback6, true}};
+  }
+  Address bytes{};
+  if (::inet_pton(AF_INET, bare.c_str(), bytes.data()) == 1) {
+    const std::optional<Target> target = ipv4Target(bytes);
+    return target ? std::vector<Target>{*target} : std::vector<Target>{};
+  }
+  if (::inet_pton(AF_INET6, bare.c_str(), bytes.data()) != 1) {
+    return {};
+  }
+  if (bytes == loopback6 || bytes == Address{}) {
+    return {{loopback6, true}};
+  }
+  const Address mappedPrefix = mappedIPv4({});
+  if (std::equal(mappedPrefix.begin(), mappedPrefix.begin() + 12, bytes.begin())) {
+    Address embedded{};
+    std::copy_n(bytes.begin() + 12, 4, embedded.begin());
+    const std::optional<Target> target = ipv4Target(embedded);
+    return target ? std::vector<Target>{*target} : std::vector<Target>{};
   }
   return {};
 }
@@ -122,8 +167,12 @@ std::vector<Listener> parse(std::string_view table, bool ipv6) {
 
 Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
               const std::vector<Listener>& listeners) {
+  const std::vector<Target> reached = targets(host);
+  if (reached.empty()) {
+    return Owner::notLoopback;
+  }
   bool found = false;
-  for (const auto& [target, targetIPv6] : targets(host)) {
+  for (const auto& [target, targetIPv6] : reached) {
     for (const Listener& listener : listeners) {
       if (listener.port != port || !reaches(listener, target, targetIPv6)) {
         continue;
@@ -141,12 +190,18 @@ Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
               std::string_view procRoot) {
   std::vector<Listener> listeners;
   for (const bool ipv6 : {false, true}) {
-    const Result<std::string> table =
-        FileSystem::readFile(std::string(procRoot) + (ipv6 ? "/net/tcp6" : "/net/tcp"));
-    if (table) {
-      const std::vector<Listener> read = parse(*table, ipv6);
-      listeners.insert(listeners.end(), read.begin(), read.end());
+    const std::string path = std::string(procRoot) + (ipv6 ? "/net/tcp6" : "/net/tcp");
+    const Result<std::string> table = FileSystem::readFile(path);
+    if (!table) {
+      // Without IPv6 the kernel has no tcp6 table, and nothing listens on IPv6.
+      if (ipv6 && table.error().domain == PlatformError::posixDomain &&
+          table.error().code == ENOENT) {
+        continue;
+      }
+      return targets(host).empty() ? Owner::notLoopback : Owner::unknown;
     }
+    const std::vector<Listener> read = parse(*table, ipv6);
+    listeners.insert(listeners.end(), read.begin(), read.end());
   }
   return ownerOf(host, port, uid, listeners);
 }

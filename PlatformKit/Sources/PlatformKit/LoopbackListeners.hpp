@@ -29,15 +29,22 @@ struct Listener {
 enum class Owner {
   thisUser,     // every listener is the user's own, or root's (a system service)
   anotherUser,  // at least one belongs to another account
-  nobody        // none listens, the host is not a loopback one, or the tables cannot be read
+  nobody,       // none listens there
+  unknown,      // the kernel's tables cannot be read
+  notLoopback   // the host stands for no address of this machine's loopback
 };
 
-// Who owns the listeners that a connection to `host` ("localhost", an address of 127.0.0.0/8 or
-// "::1", bracketed or not) and `port` can reach, as `uid` sees it: those bound to the very
-// address and to the wildcard, IPv4 ones also in their IPv6 mapped form.
+// Who owns the listeners that a connection to `host` and `port` can reach, as `uid` sees it. The
+// host is read as the HTTP client reads it (libcurl's parser, so "127.1", "0x7f.1", "2130706433"
+// and "127.000.000.001" all stand for 127.0.0.1, and "127.0.0.010" for 127.0.0.8) and reached as
+// the kernel and the client connect: an address of 127.0.0.0/8 or ::1, bracketed or not;
+// "localhost" and any name below it (both loopback addresses, which the client takes without
+// asking the resolver); the wildcard addresses 0.0.0.0 and ::, which connect to this machine; an
+// IPv4 address in its IPv6 mapped form; and a name with a trailing dot as the name itself. Those
+// bound to the very address and to the wildcard count, IPv4 ones also in their IPv6 mapped form.
 [[nodiscard]] Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
                             const std::vector<Listener>& listeners);
-// The same, reading the tables under `procRoot`.
+// The same, reading the tables under `procRoot` (a kernel without IPv6 has no tcp6 table).
 [[nodiscard]] Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
                             std::string_view procRoot = "/proc");
 

@@ -1,10 +1,10 @@
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include <plist/plist.h>
 
 #include <PlatformKit/Detail/PropertyListBounds.hpp>
+#include <PlatformKit/Detail/PropertyListConversion.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <PlatformKit/Text.hpp>
@@ -12,8 +12,8 @@
 namespace corvane::PropertyList {
 namespace {
 
-// Property-list dates count from 2001-01-01 00:00:00 UTC.
-constexpr std::int64_t referenceDateOffset = 978'307'200;
+using Detail::Malloced;
+using Detail::notAPropertyList;
 // Deeper nesting than any real property list; stops a hostile file from exhausting the stack.
 constexpr int maximumDepth = 256;
 // Nodes of a list once every reference is followed: a large application's Info.plist holds a few
@@ -26,142 +26,9 @@ struct NodeDeleter {
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
-struct MallocDeleter {
-  void operator()(void* memory) const { std::free(memory); }
-};
-template <typename T>
-using Malloced = std::unique_ptr<T, MallocDeleter>;
-
-PlatformError parseError(std::string message) {
-  return PlatformError{std::string(errorDomain), 1, std::move(message), nullptr};
-}
-
-PlatformError notAPropertyList() {
-  return parseError("not a property list");
-}
-
-// The nodes converted so far, against `maximumNodes`.
-struct NodeBudget {
-  std::uint64_t spent = 0;
-
-  [[nodiscard]] bool take() { return ++spent <= maximumNodes; }
-};
-
-Result<PropertyValue> convert(plist_t node, int depth, NodeBudget& budget);
-
-Result<PropertyValue> convertDictionary(plist_t node, int depth, NodeBudget& budget) {
-  PropertyValue::Dictionary members;
-  plist_dict_iter rawIterator = nullptr;
-  plist_dict_new_iter(node, &rawIterator);
-  const Malloced<void> iterator(rawIterator);
-  for (;;) {
-    char* rawKey = nullptr;
-    plist_t child = nullptr;
-    plist_dict_next_item(node, rawIterator, &rawKey, &child);
-    const Malloced<char> key(rawKey);
-    if (child == nullptr) {
-      return PropertyValue(std::move(members));
-    }
-    // Texts are UTF-8 everywhere else; a list that is not cannot be written back or shown.
-    if (key && !Text::isValidUTF8(key.get())) {
-      return Unexpected(notAPropertyList());
-    }
-    // The key is a node of its own to the parser.
-    if (!budget.take()) {
-      return Unexpected(notAPropertyList());
-    }
-    Result<PropertyValue> value = convert(child, depth + 1, budget);
-    if (!value) {
-      return value;
-    }
-    members.insert_or_assign(key ? std::string(key.get()) : std::string(), std::move(*value));
-  }
-}
-
-Result<PropertyValue> convert(plist_t node, int depth, NodeBudget& budget) {
-  if (depth > maximumDepth) {
-    return Unexpected(parseError("property list nested too deeply"));
-  }
-  if (!budget.take()) {
-    return Unexpected(notAPropertyList());
-  }
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      std::uint8_t value = 0;
-      plist_get_bool_val(node, &value);
-      return PropertyValue(value != 0);
-    }
-    case PLIST_UINT: {
-      std::uint64_t value = 0;
-      plist_get_uint_val(node, &value);
-      return PropertyValue(static_cast<std::int64_t>(value));
-    }
-    case PLIST_UID: {
-      std::uint64_t value = 0;
-      plist_get_uid_val(node, &value);
-      return PropertyValue(static_cast<std::int64_t>(value));
-    }
-    case PLIST_REAL: {
-      double value = 0;
-      plist_get_real_val(node, &value);
-      return PropertyValue(value);
-    }
-    case PLIST_STRING: {
-      // Read in place with its length: the copying accessor aborts on a text holding U+0000.
-      std::uint64_t length = 0;
-      const char* text = plist_get_string_ptr(node, &length);
-      std::string value = text != nullptr ? std::string(text, length) : std::string();
-      if (!Text::isValidUTF8(value)) {
-        return Unexpected(notAPropertyList());
-      }
-      return PropertyValue(std::move(value));
-    }
-    case PLIST_KEY: {
-      char* raw = nullptr;
-      plist_get_key_val(node, &raw);
-      const Malloced<char> text(raw);
-      return PropertyValue(std::string(text ? text.get() : ""));
-    }
-    case PLIST_DATA: {
-      char* raw = nullptr;
-      std::uint64_t length = 0;
-      plist_get_data_val(node, &raw, &length);
-      const Malloced<char> bytes(raw);
-      const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.get());
-      return PropertyValue(bytes ? PropertyValue::Data(begin, begin + length)
-                                 : PropertyValue::Data());
-    }
-    case PLIST_DATE: {
-      std::int32_t seconds = 0;
-      std::int32_t microseconds = 0;
-      plist_get_date_val(node, &seconds, &microseconds);
-      return PropertyValue(PropertyValue::Date(std::chrono::seconds(referenceDateOffset + seconds) +
-                                               std::chrono::microseconds(microseconds)));
-    }
-    case PLIST_ARRAY: {
-      PropertyValue::Array elements;
-      const std::uint32_t count = plist_array_get_size(node);
-      elements.reserve(count);
-      for (std::uint32_t index = 0; index < count; ++index) {
-        Result<PropertyValue> element =
-            convert(plist_array_get_item(node, index), depth + 1, budget);
-        if (!element) {
-          return element;
-        }
-        elements.push_back(std::move(*element));
-      }
-      return PropertyValue(std::move(elements));
-    }
-    case PLIST_DICT:
-      return convertDictionary(node, depth, budget);
-    default:
-      return Unexpected(parseError("unsupported property list node"));
-  }
-}
-
 Result<Node> build(const PropertyValue& value, int depth) {
   if (depth > maximumDepth) {
-    return Unexpected(parseError("property list nested too deeply"));
+    return Unexpected(Detail::propertyListError("property list nested too deeply"));
   }
   switch (value.kind()) {
     case PropertyValue::Kind::boolean:
@@ -181,8 +48,9 @@ Result<Node> build(const PropertyValue& value, int depth) {
       const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
       const auto micros =
           std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch - seconds);
-      return Node(plist_new_date(static_cast<std::int32_t>(seconds.count() - referenceDateOffset),
-                                 static_cast<std::int32_t>(micros.count())));
+      return Node(plist_new_date(
+          static_cast<std::int32_t>(seconds.count() - Detail::propertyListReferenceDate),
+          static_cast<std::int32_t>(micros.count())));
     }
     case PropertyValue::Kind::array: {
       Node array(plist_new_array());
@@ -207,7 +75,7 @@ Result<Node> build(const PropertyValue& value, int depth) {
       return dictionary;
     }
   }
-  return Unexpected(parseError("unsupported value"));
+  return Unexpected(Detail::propertyListError("unsupported value"));
 }
 
 }  // namespace
@@ -220,7 +88,7 @@ Result<PropertyValue> parse(std::string_view bytes) {
     case Detail::PropertyListBounds::within:
       break;
     case Detail::PropertyListBounds::tooDeep:
-      return Unexpected(parseError("property list nested too deeply"));
+      return Unexpected(Detail::propertyListError("property list nested too deeply"));
     case Detail::PropertyListBounds::tooLarge:
     case Detail::PropertyListBounds::malformed:
       return Unexpected(notAPropertyList());
@@ -231,8 +99,7 @@ Result<PropertyValue> parse(std::string_view bytes) {
   if (!root) {
     return Unexpected(notAPropertyList());
   }
-  NodeBudget budget;
-  return convert(root.get(), 0, budget);
+  return Detail::convertPropertyList(root.get(), maximumDepth, maximumNodes);
 }
 
 Result<PropertyValue> readFile(std::string_view path) {
@@ -257,7 +124,7 @@ Result<std::string> serialize(const PropertyValue& value, Format format) {
   }
   const Malloced<char> encoded(raw);
   if (!encoded) {
-    return Unexpected(parseError("cannot encode property list"));
+    return Unexpected(Detail::propertyListError("cannot encode property list"));
   }
   return std::string(encoded.get(), length);
 }

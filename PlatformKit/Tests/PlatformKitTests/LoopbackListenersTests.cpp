@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <sys/socket.h>
 
 #include <PlatformKit/LoopbackListeners.hpp>
-#include <PlatformKit/UniqueFd.hpp>
+#include <TestSupport/ListeningSocket.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane {
@@ -82,7 +83,7 @@ TEST(LoopbackListenersTests, AnotherAccountsListenerOnThePortIsFoundWhereverItBi
       {"another account's connection, not a listener", line("127.0.0.1", false, 11434, other, "01"),
        "", "127.0.0.1", Owner::nobody},
       {"a host that is not a loopback one", line("0.0.0.0", false, 11434, other), "", "example.org",
-       Owner::nobody},
+       Owner::notLoopback},
   };
   for (const auto& testCase : cases) {
     std::vector<LoopbackListeners::Listener> listeners =
@@ -96,20 +97,67 @@ TEST(LoopbackListenersTests, AnotherAccountsListenerOnThePortIsFoundWhereverItBi
 }
 
 TEST(LoopbackListenersTests, AListenerOfThisProcessIsReadFromTheKernelsTable) {
-  const UniqueFd server(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(server.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(server.get(), 1), 0);
-  ASSERT_EQ(::getsockname(server.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const auto port = ntohs(address.sin_port);
+  const testing::ListeningSocket server;
+  const std::uint16_t port = server.port;
   EXPECT_EQ(LoopbackListeners::ownerOf("127.0.0.1", port, ::getuid()), Owner::thisUser);
 
-  // Tables that cannot be read vouch for nothing.
+  // Tables that cannot be read vouch for nothing, and a kernel without IPv6 has no tcp6 table.
   const testing::TemporaryDirectory empty;
-  EXPECT_EQ(LoopbackListeners::ownerOf("127.0.0.1", port, ::getuid(), empty.path()), Owner::nobody);
+  EXPECT_EQ(LoopbackListeners::ownerOf("127.0.0.1", port, ::getuid(), empty.path()),
+            Owner::unknown);
+  EXPECT_EQ(LoopbackListeners::ownerOf("example.org", port, ::getuid(), empty.path()),
+            Owner::notLoopback);
+  const testing::TemporaryDirectory withoutIPv6;
+  withoutIPv6.writeFile("net/tcp", header + line("127.0.0.1", false, port, other));
+  EXPECT_EQ(LoopbackListeners::ownerOf("localhost", port, ::getuid(), withoutIPv6.path()),
+            Owner::anotherUser);
+}
+
+// Every spelling that the HTTP client connects to a loopback address is read as that address, so
+// another account's listener is found however the host is written; other hosts are no loopback
+// ones, whatever they look like.
+TEST(LoopbackListenersTests, EverySpellingOfALoopbackHostReachesTheListenersOfItsAddress) {
+  std::vector<LoopbackListeners::Listener> listeners = LoopbackListeners::parse(
+      header + line("127.0.0.1", false, 11434, other) + line("127.0.0.8", false, 11434, other),
+      false);
+  for (const auto& listener :
+       LoopbackListeners::parse(header + line("::1", true, 11434, other), true)) {
+    listeners.push_back(listener);
+  }
+  const struct {
+    const char* host;
+    Owner expected;
+  } cases[] = {
+      {"127.000.000.001", Owner::anotherUser},
+      {"127.1", Owner::anotherUser},
+      {"0x7f.0.0.1", Owner::anotherUser},
+      {"0x7F000001", Owner::anotherUser},
+      {"2130706433", Owner::anotherUser},
+      {"0177.0.0.1", Owner::anotherUser},
+      {"127.0.0.010", Owner::anotherUser},  // octal: 127.0.0.8
+      {"127.0.0.1.", Owner::anotherUser},
+      {"LOCALHOST", Owner::anotherUser},
+      {"localhost.", Owner::anotherUser},
+      {"models.localhost", Owner::anotherUser},
+      {"0.0.0.0", Owner::anotherUser},
+      {"0", Owner::anotherUser},
+      {"[::]", Owner::anotherUser},
+      {"::", Owner::anotherUser},
+      {"[0:0:0:0:0:0:0:1]", Owner::anotherUser},
+      {"[::ffff:127.0.0.1]", Owner::anotherUser},
+      {"[::FFFF:7f00:8]", Owner::anotherUser},
+      {"127.0.0.10", Owner::nobody},
+      {"127.0.0.256", Owner::notLoopback},
+      {"128.0.0.1", Owner::notLoopback},
+      {"[::ffff:10.0.0.1]", Owner::notLoopback},
+      {"[::2]", Owner::notLoopback},
+      {"localhost.example.org", Owner::notLoopback},
+      {"notlocalhost", Owner::notLoopback},
+      {"", Owner::notLoopback},
+  };
+  for (const auto& [host, expected] : cases) {
+    EXPECT_EQ(LoopbackListeners::ownerOf(host, 11434, user, listeners), expected) << host;
+  }
 }
 
 }  // namespace

@@ -246,7 +246,11 @@ CoreExpected<TrustedUninstallContext> MoveRun::stagingContextFor(
   if (!anchor) {
     return Unexpected(anchor.error());
   }
-  const CoreExpected<bool> same = isOnSameMount(anchor->fd(), parent.fd());
+  // The helper's folder under the anchor, once made, may be a mount of its own (a service's
+  // state folder, which systemd binds): its mount counts then, not the anchor's.
+  const CoreExpected<DirectoryHandle> own =
+      FileOperations::openChild(anchor->fd(), context_.stagingFolderName());
+  const CoreExpected<bool> same = isOnSameMount(own ? own->fd() : anchor->fd(), parent.fd());
   if (!same) {
     return Unexpected(same.error());
   }

@@ -14,6 +14,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
 
 #include "AI/AIClient.hpp"
 #include "Localization/L10n.hpp"
@@ -94,16 +95,19 @@ class AIClientTests : public ::testing::Test {
 };
 
 // The prompt carries the machine's context; a local port that another account holds gets none of
-// it, and the error says why.
+// it, however its address is written, and the error says why.
 TEST_F(AIClientTests, APromptIsNeverSentToALocalServerOfAnotherAccount) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "a server of another account needs root to start";
   }
   const auto foreign = testing::ForeignLoopbackServer::start("127.0.0.32", 11434);
   ASSERT_NE(foreign, nullptr);
-  const AIClientError error = errorOf(chat(requestFor(localSettings("http://127.0.0.32:11434"))));
-  EXPECT_EQ(error.kind, ErrorKind::foreignServer);
-  EXPECT_NE(error.errorDescription().find("Another account"), std::string::npos);
+  for (const char* endpoint :
+       {"http://127.0.0.32:11434", "http://127.0.0.32.:11434", "http://127.0.0.040:11434"}) {
+    const AIClientError error = errorOf(chat(requestFor(localSettings(endpoint))));
+    EXPECT_EQ(error.kind, ErrorKind::foreignServer) << endpoint;
+    EXPECT_NE(error.errorDescription().find("Another account"), std::string::npos) << endpoint;
+  }
   EXPECT_TRUE(foreign->requests().empty());
 }
 
@@ -277,6 +281,8 @@ TEST_F(AIClientTests, ErrorDescriptions) {
   EXPECT_EQ(AIClientError::of(ErrorKind::badURL).errorDescription(), "Base URL / Endpoint 无效");
   EXPECT_EQ(AIClientError::of(ErrorKind::emptyResponse).errorDescription(),
             L10n::string("chat.empty_model"));
+  EXPECT_EQ(AIClientError::of(ErrorKind::unverifiedServer).errorDescription(),
+            "无法确认本地 Endpoint 上的服务属于哪个账户，因此没有向它发送任何内容。");
 }
 
 TEST_F(AIClientTests, ParsesBothReplyShapes) {
@@ -399,6 +405,32 @@ TEST_F(ChatServerTests, AnEmpty500HasNoBodyExcerpt) {
   const AIClientError error = errorOf(chat(requestFor(settings())));
   EXPECT_EQ(error, AIClientError::http(500, "无响应体"));
   EXPECT_EQ(bodies.size(), 1U);
+}
+
+// The user's own server on a local port is asked; where the kernel's tables cannot tell whose the
+// server is, nothing is sent and the error says why.
+TEST_F(ChatServerTests, ALocalServerWhoseOwnerCannotBeToldGetsNoPrompt) {
+  respond = [](std::size_t, httplib::Response& reply) {
+    reply.set_content(R"({"choices":[{"message":{"content":"Hello there."}}]})",
+                      "application/json");
+  };
+  server.start();
+  const ChatRequest local = requestFor(localSettings(server.url("/v1")));
+  const auto own = chat(local);
+  ASSERT_TRUE(own.hasValue()) << own.error().errorDescription();
+  EXPECT_EQ(bodies.size(), 1U);
+
+  const testing::TemporaryDirectory unreadable;
+  const AIClientError error = errorOf(chat(local, {}, {.procRoot = unreadable.path()}));
+  EXPECT_EQ(error.kind, ErrorKind::unverifiedServer);
+  EXPECT_EQ(error.errorDescription(),
+            "Corvane cannot tell which account runs the server at the local endpoint, so nothing "
+            "was sent to it.");
+  EXPECT_EQ(bodies.size(), 1U);
+  // A remote endpoint is no local server's.
+  EXPECT_TRUE(AIClient::makeRequest(requestFor(cloudSettings("https://api.example.com/v1")),
+                                    {.procRoot = unreadable.path()})
+                  .hasValue());
 }
 
 TEST_F(ChatServerTests, RedirectsAreNeverFollowed) {

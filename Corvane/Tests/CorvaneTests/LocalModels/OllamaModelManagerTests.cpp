@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
 
 #include "AI/LocalModels/LineSplitter.hpp"
 #include "AI/LocalModels/OllamaModelManager.hpp"
@@ -79,7 +81,7 @@ class OllamaModelManagerTests : public ::testing::Test {
     makeManager();
   }
 
-  void makeManager() {
+  void makeManager(std::string procRoot = "/proc") {
     manager = std::make_unique<OllamaModelManager>(
         OllamaModelManager::Settings{
             .prepareRuntime =
@@ -95,7 +97,8 @@ class OllamaModelManagerTests : public ::testing::Test {
                     completion({});
                   }
                 },
-            .clock = clock},
+            .clock = clock,
+            .procRoot = std::move(procRoot)},
         queue);
     observing = manager->changed.connect([this] { published.push_back(manager->state()); });
   }
@@ -433,6 +436,28 @@ TEST_F(OllamaModelManagerTests, TheCatalogOfAServerOfAnotherAccountIsNotAskedFor
   EXPECT_TRUE(manager->state().models.empty());
   EXPECT_EQ(manager->state().failure, OllamaModelFailure::of(Kind::foreignServer));
   EXPECT_TRUE(foreign->requests().empty());
+}
+
+// Nor is the list of a local server whose owner the kernel's tables cannot tell; the user's own
+// is asked as before.
+TEST_F(OllamaModelManagerTests, TheCatalogOfAServerWhoseOwnerCannotBeToldIsNotAskedFor) {
+  std::atomic<int> asked = 0;
+  tagsHandler = [&](const httplib::Request&, httplib::Response& reply) {
+    ++asked;
+    reply.set_content(tagsAfter, "application/json");
+  };
+  manager->refresh(endpoint());
+  settle();
+  EXPECT_EQ(manager->state().models.size(), 1u);
+  EXPECT_EQ(asked, 1);
+
+  const testing::TemporaryDirectory unreadable;
+  makeManager(unreadable.path());
+  manager->refresh(endpoint());
+  settle();
+  EXPECT_TRUE(manager->state().catalogUnavailable);
+  EXPECT_TRUE(manager->state().models.empty());
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Seeded-random fuzzing inside ordinary tests: mutations of a corpus of valid inputs are fed to a
-// parser of outside bytes for a couple of seconds, so both the plain and the sanitized test runs
-// try it on inputs nobody wrote by hand. The seed is fixed, so a failure repeats;
-// CORVANE_FUZZ_SECONDS lengthens (or shortens) the run for a longer hunt.
+// parser of outside bytes for a couple of seconds, so the test runs try it on inputs nobody wrote
+// by hand. The kits' fuzzers run in the plain and the sanitized run; the application's (update
+// feeds, model replies) only in the plain one, since the sanitized build has no application.
+// The seed is fixed, so a failure repeats; CORVANE_FUZZ_SECONDS lengthens (or shortens) the run
+// for a longer hunt.
 #pragma once
 
 #include <chrono>

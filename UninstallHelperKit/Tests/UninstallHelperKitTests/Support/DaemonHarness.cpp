@@ -106,6 +106,22 @@ DaemonHarness::~DaemonHarness() {
   stop();
 }
 
+std::string DaemonHarness::moveUnpackagedFolders(const MoveFixture& fixture) {
+  const std::string opt = fixture.root().makeFolder("opt");
+  fixture.root().writeFile("dpkg/status", "");
+  fixture.root().makeFolder("dpkg/info");
+  configuration.contextFactory = [context = fixture.context(), opt, dpkg = fixture.root() / "dpkg"](
+                                     std::uint32_t uid, std::string_view caller,
+                                     std::string_view) mutable {
+    context.userUID = uid;
+    context.homeDirectory = std::string(caller);
+    context.unpackagedApplicationsDirectory = opt;
+    context.packageDatabaseDirectory = dpkg;
+    return CoreExpected<TrustedUninstallContext>(context);
+  };
+  return opt;
+}
+
 void DaemonHarness::start() {
   listener_ = std::make_unique<DaemonListener>(std::move(listening_), configuration);
   runner_ = std::thread([this] { idleExit_ = listener_->run(); });

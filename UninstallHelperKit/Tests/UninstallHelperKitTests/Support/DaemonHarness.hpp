@@ -1,7 +1,8 @@
 // The helper daemon as the tests run it: the daemon library in this (root) test process on a
 // temporary socket, with fake polkit commands, the fixture's machine as the move context, the
 // unprivileged user with the fixture's home, this test program as the only client program, and a
-// clock that forked clients can move. Clients are forked children that connect as that user.
+// clock that forked clients can move. Clients are forked children that connect as that user,
+// prepared before `start` so that no child is forked beside the daemon's threads.
 #pragma once
 
 #include <atomic>
@@ -51,6 +52,9 @@ class DaemonHarness {
   DaemonHarness(const DaemonHarness&) = delete;
   DaemonHarness& operator=(const DaemonHarness&) = delete;
 
+  // Lets the daemon move folders of the fixture's "opt" too, with an empty dpkg database beside it
+  // that owns none of them; answers that folder.
+  std::string moveUnpackagedFolders(const MoveFixture& fixture);
   // Starts the listener with `configuration` as changed so far.
   void start();
   // Stops it and waits for its connections.

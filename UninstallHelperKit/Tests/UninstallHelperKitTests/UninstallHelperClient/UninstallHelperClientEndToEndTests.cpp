@@ -97,20 +97,9 @@ TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsApplicationReaches
       ::setenv("TMPDIR", fixtureFolder.c_str(), 1);
       const testing::MoveFixture fixture;
       fixture.addBundle("Viewer.app");
-      fixture.root().makeFolder("opt/Toolbox/bin");
-      fixture.root().writeFile("dpkg/status", "");
-      fixture.root().makeFolder("dpkg/info");
       testing::DaemonHarness harness(fixture);
-      harness.configuration.contextFactory = [context = fixture.context(), &fixture](
-                                                 std::uint32_t uid, std::string_view caller,
-                                                 std::string_view) mutable {
-        context.userUID = uid;
-        context.homeDirectory = std::string(caller);
-        context.unpackagedApplicationsDirectory = optOf(fixture);
-        context.packageDatabaseDirectory = fixture.root() / "dpkg";
-        return CoreExpected<TrustedUninstallContext>(context);
-      };
-      harness.start();
+      harness.moveUnpackagedFolders(fixture);
+      fixture.root().makeFolder("opt/Toolbox/bin");
       const std::string root = fixtureFolder + "/install";
       ::mkdir(root.c_str(), 0755);
       testing::writeInstallation(root, harness.configuration.endpoint);
@@ -118,12 +107,14 @@ TEST(UninstallHelperClientEndToEndTests, AnUnprivilegedClientsApplicationReaches
       systemctl.setState("enabled");
       const testing::FakePkaction pkaction(harness.configuration.endpoint);
 
-      const ::testing::AssertionResult moved =
-          testing::UnprivilegedChild::run([&]() -> std::string {
-            const std::string outcome = moveAsClient(fixture, harness.socketPath(), root, systemctl,
-                                                     pkaction, fixture.root() / name);
-            return outcome == "moved" ? "" : outcome;
-          });
+      // The client is forked before the daemon starts its threads.
+      testing::UnprivilegedChild::Prepared client([&]() -> std::string {
+        const std::string outcome = moveAsClient(fixture, harness.socketPath(), root, systemctl,
+                                                 pkaction, fixture.root() / name);
+        return outcome == "moved" ? "" : outcome;
+      });
+      harness.start();
+      const ::testing::AssertionResult moved = client.run();
       harness.stop();
       if (!moved) {
         return moved.message();

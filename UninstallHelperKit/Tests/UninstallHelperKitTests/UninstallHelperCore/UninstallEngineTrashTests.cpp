@@ -143,10 +143,14 @@ TEST(UninstallEngineTrashTests, AVolumeTrashOfAnotherUserOrUnderAFolderOthersMay
   }
 }
 
+// The helper's folder under the anchor and beside a bundle (hidden there).
+const std::string helperFolder(TrustedUninstallContext::productionServiceIdentifier);
+
 // A rename never crosses mounts, not even two mounts of one file system (as a confined service
 // sees its writable folders). With the anchor on another volume or another mount than the bundle
-// (a separate /var), the move stages in the helper's hidden folder beside the bundle instead of
-// refusing; a Trash on another mount is refused before anything is staged.
+// (a separate /var), or the helper's folder under the anchor on a mount of its own (the state
+// folder that systemd binds for the service), the move stages in the helper's hidden folder beside
+// the bundle instead of refusing; a Trash on another mount is refused before anything is staged.
 TEST(UninstallEngineTrashTests, TheMoveStagesOnTheBundlesOwnMount) {
   struct Case {
     std::string name;
@@ -165,6 +169,12 @@ TEST(UninstallEngineTrashTests, TheMoveStagesOnTheBundlesOwnMount) {
          return testing::IsolatedMountChild::bind(machine.anchor(), machine.anchor());
        },
        std::nullopt},
+      {"the helper's folder under the anchor on a mount of its own",
+       [](const MoveFixture& machine) {
+         const std::string own = machine.root().makeFolder("anchor/" + helperFolder, 0700);
+         return testing::IsolatedMountChild::bind(own, own);
+       },
+       std::nullopt},
       {"Trash on another mount of the same file system",
        [](const MoveFixture& machine) {
          return testing::IsolatedMountChild::bind(machine.trash(), machine.trash());
@@ -181,8 +191,7 @@ TEST(UninstallEngineTrashTests, TheMoveStagesOnTheBundlesOwnMount) {
       }
       const UninstallResult result =
           UninstallEngine::moveToTrash(machine.request("Viewer.app"), machine.context());
-      const std::string besideBundle =
-          machine.applications() + "/.zir.oruziru.rod.uninstall-helper/staging/";
+      const std::string besideBundle = machine.applications() + "/." + helperFolder + "/staging/";
       if (entry.reason) {
         if (result.disposition != Disposition::rejected || result.reason != entry.reason ||
             result.journalPath || !FileSystem::isDirectory(source)) {
@@ -196,8 +205,10 @@ TEST(UninstallEngineTrashTests, TheMoveStagesOnTheBundlesOwnMount) {
       if (!result.journalPath || !result.journalPath->starts_with(besideBundle)) {
         return "journal at " + result.journalPath.value_or("(none)");
       }
-      if (statusOf(machine.applications() + "/.zir.oruziru.rod.uninstall-helper").mode != 0700 ||
-          !testing::entries(machine.anchor()).empty()) {
+      const std::vector<std::string> anchored = testing::entries(machine.anchor());
+      if (statusOf(machine.applications() + "/." + helperFolder).mode != 0700 ||
+          !(anchored.empty() || (anchored == std::vector<std::string>{helperFolder} &&
+                                 testing::entries(machine.anchor() + "/" + anchored[0]).empty()))) {
         return "the staging folders are not as they should be";
       }
       return testing::entries(machine.trashFiles()) == std::vector<std::string>{"Viewer.app"}

@@ -21,6 +21,7 @@
 
 #include "DaemonHarness.hpp"
 #include "HelperFixtures.hpp"
+#include "ServiceCapabilities.hpp"
 #include "TaskLimit.hpp"
 
 namespace corvane {
@@ -135,10 +136,12 @@ struct CallRow {
   std::vector<std::pair<Step, std::string>> steps;  // each step and what it must answer
 };
 
-// Runs each row on a connection of its own from an unprivileged client.
-::testing::AssertionResult runRows(const DaemonHarness& harness, const MoveFixture& fixture,
-                                   const std::vector<CallRow>& rows) {
-  return testing::UnprivilegedChild::run([&]() -> std::string {
+// An unprivileged client that runs each row on a connection of its own. Like every client here
+// it is forked before the daemon starts its threads.
+testing::UnprivilegedChild::Prepared clientOfRows(const DaemonHarness& harness,
+                                                  const MoveFixture& fixture,
+                                                  const std::vector<CallRow>& rows) {
+  return testing::UnprivilegedChild::Prepared([&]() -> std::string {
     std::string report;
     for (const CallRow& row : rows) {
       auto connection = HelperConnection::open(harness.socketPath());
@@ -167,7 +170,6 @@ const std::string authorizationInvalid = "uninstall_helper_authorization_invalid
 TEST(HelperDaemonTests, EachSessionStateAnswersEachCallAsTheTableSays) {
   const MoveFixture fixture;
   DaemonHarness harness(fixture);
-  harness.start();
   const std::vector<CallRow> rows = {
       {"new: a move, then greeting and move still work",
        {{Step::move, connectionInvalid},
@@ -244,25 +246,30 @@ TEST(HelperDaemonTests, EachSessionStateAnswersEachCallAsTheTableSays) {
         {Step::age30s, ""},
         {Step::move, "uninstall_helper_authorization_expired"}}},
   };
-  EXPECT_TRUE(runRows(harness, fixture, rows));
+  testing::UnprivilegedChild::Prepared client = clientOfRows(harness, fixture, rows);
+  harness.start();
+  EXPECT_TRUE(client.run());
 }
 
 TEST(HelperDaemonTests, ADeclinedOrDeniedPromptGivesNoGrant) {
   const MoveFixture fixture;
   DaemonHarness harness(fixture);
-  harness.start();
-  harness.polkit().setCheck("exit 3");
-  EXPECT_TRUE(runRows(harness, fixture,
-                      {{"dismissed",
-                        {{Step::hello, "identity"},
-                         {Step::authorize, "uninstall_authorization_cancelled"},
-                         {Step::authorize, connectionInvalid},
-                         {Step::move, authorizationInvalid}}}}));
-  harness.polkit().setCheck("exit 1");
-  EXPECT_TRUE(runRows(
+  testing::UnprivilegedChild::Prepared dismissed =
+      clientOfRows(harness, fixture,
+                   {{"dismissed",
+                     {{Step::hello, "identity"},
+                      {Step::authorize, "uninstall_authorization_cancelled"},
+                      {Step::authorize, connectionInvalid},
+                      {Step::move, authorizationInvalid}}}});
+  testing::UnprivilegedChild::Prepared denied = clientOfRows(
       harness, fixture,
       {{"denied",
-        {{Step::hello, "identity"}, {Step::authorize, "uninstall_helper_authorization_denied"}}}}));
+        {{Step::hello, "identity"}, {Step::authorize, "uninstall_helper_authorization_denied"}}}});
+  harness.start();
+  harness.polkit().setCheck("exit 3");
+  EXPECT_TRUE(dismissed.run());
+  harness.polkit().setCheck("exit 1");
+  EXPECT_TRUE(denied.run());
   // polkit is asked about the client process itself, and about the application the request
   // names, which the prompt shows.
   const std::string arguments = harness.polkit().lastCheckArguments();
@@ -274,9 +281,9 @@ TEST(HelperDaemonTests, ADeclinedOrDeniedPromptGivesNoGrant) {
       << arguments;
 }
 
-// The client's greeting gets no answer: the helper closed the connection.
-::testing::AssertionResult greetingIsRefused(const DaemonHarness& harness) {
-  return testing::UnprivilegedChild::run([&]() -> std::string {
+// A client whose greeting gets no answer: the helper closed the connection.
+testing::UnprivilegedChild::Prepared refusedGreeting(const DaemonHarness& harness) {
+  return testing::UnprivilegedChild::Prepared([&]() -> std::string {
     auto connection = HelperConnection::open(harness.socketPath());
     if (!connection) {
       return "cannot connect";
@@ -323,8 +330,9 @@ TEST(HelperDaemonTests, PeersOtherThanTheInstalledClientOfAVerifiedUserAreRefuse
     const MoveFixture fixture;
     DaemonHarness harness(fixture);
     testCase.change(harness.configuration, fixture);
+    testing::UnprivilegedChild::Prepared client = refusedGreeting(harness);
     harness.start();
-    EXPECT_TRUE(greetingIsRefused(harness)) << testCase.name;
+    EXPECT_TRUE(client.run()) << testCase.name;
     EXPECT_FALSE(harness.listener().lifecycle().exitDeadline() == std::nullopt) << testCase.name;
   }
 
@@ -337,15 +345,13 @@ TEST(HelperDaemonTests, PeersOtherThanTheInstalledClientOfAVerifiedUserAreRefuse
   EXPECT_FALSE(connection->hello(testing::validChallenge).has_value());
 }
 
-// Greets, obtains the grant and moves the bundle NAME; the result's disposition or what failed.
-std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture,
-                       const std::string& name) {
+// Greets, obtains the grant and moves the item at `path`; the result's disposition or what failed.
+std::string moveItem(const std::string& socketPath, const std::string& path) {
   auto connection = HelperConnection::open(socketPath);
   if (!connection || !connection->hello(testing::validChallenge)) {
     return "no greeting";
   }
-  const CoreExpected<UninstallRequest> request =
-      UninstallEngine::captureRequest(fixture.applications() + "/" + name);
+  const CoreExpected<UninstallRequest> request = UninstallEngine::captureRequest(path);
   if (!request) {
     return "no request: " + request.error().code;
   }
@@ -365,15 +371,22 @@ std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture
   return std::string(rawValue(result->disposition)) + result->reason.value_or("");
 }
 
+// The same for the bundle NAME of the applications folder.
+std::string moveBundle(const std::string& socketPath, const MoveFixture& fixture,
+                       const std::string& name) {
+  return moveItem(socketPath, fixture.applications() + "/" + name);
+}
+
 TEST(HelperDaemonTests, TheClientsBundleLandsInItsTrash) {
   const MoveFixture fixture;
   fixture.addBundle("Viewer.app");
   DaemonHarness harness(fixture);
-  harness.start();
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+  testing::UnprivilegedChild::Prepared client([&]() -> std::string {
     const std::string disposition = moveBundle(harness.socketPath(), fixture, "Viewer.app");
     return disposition == "moved" ? "" : disposition;
-  }));
+  });
+  harness.start();
+  EXPECT_TRUE(client.run());
   EXPECT_EQ(testing::entries(fixture.applications()), std::vector<std::string>{});
   EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
   EXPECT_EQ(testing::entries(fixture.trashInfo()),
@@ -398,8 +411,7 @@ TEST(HelperDaemonTests, MovesOfTwoConnectionsRunInTurnAndHoldOffTheIdleExit) {
     ++moves;
     return {};
   };
-  harness.start();
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+  testing::UnprivilegedChild::Prepared client([&]() -> std::string {
     // Both connections are greeted and authorized, then both moves are sent at once.
     std::vector<HelperConnection> connections;
     std::vector<Bytes> grants;
@@ -428,7 +440,9 @@ TEST(HelperDaemonTests, MovesOfTwoConnectionsRunInTurnAndHoldOffTheIdleExit) {
       }
     }
     return {};
-  }));
+  });
+  harness.start();
+  EXPECT_TRUE(client.run());
   EXPECT_EQ(moves, 2);
   EXPECT_FALSE(overlapped);
   EXPECT_FALSE(exitPending);
@@ -449,8 +463,7 @@ TEST(HelperDaemonTests, AMoveWhoseClientHasGoneStillCompletes) {
     }
     return {};
   };
-  harness.start();
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+  testing::UnprivilegedChild::Prepared client([&]() -> std::string {
     auto connection = HelperConnection::open(harness.socketPath());
     if (!connection || !connection->hello(testing::validChallenge)) {
       return "no greeting";
@@ -464,7 +477,9 @@ TEST(HelperDaemonTests, AMoveWhoseClientHasGoneStillCompletes) {
     }
     connection->close();
     return {};
-  }));
+  });
+  harness.start();
+  EXPECT_TRUE(client.run());
   clientGone = true;
   // The move ends, its reply goes nowhere, and the helper becomes idle.
   for (int round = 0; round < 500 && !harness.listener().lifecycle().exitDeadline(); ++round) {
@@ -484,8 +499,7 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
   harness.polkit().setCheck("if mkdir '" + (markers / "first") + "' 2>/dev/null; then\n" +
                             "  while [ ! -e '" + (markers / "release") +
                             "' ]; do sleep 0.05; done\n" + "fi\nexit 0");
-  harness.start();
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+  testing::UnprivilegedChild::Prepared askingBeside([&]() -> std::string {
     auto waiting = HelperConnection::open(harness.socketPath());
     const Bytes request = testing::requestBytes(fixture.request("Viewer.app"));
     if (!waiting || !waiting->hello(testing::validChallenge) || !waiting->sendAuthorize(request)) {
@@ -502,12 +516,8 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
         ::open((markers / "release").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     const auto reply = waiting->readAuthorizeReply();
     return reply && reply->grant ? "" : "the first prompt gave no grant";
-  }));
-
-  // A client that hangs up while its prompt is open closes the prompt; the helper turns idle.
-  harness.polkit().setCheck("sleep 60");
-  const auto asked = std::chrono::steady_clock::now();
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+  });
+  testing::UnprivilegedChild::Prepared hangingUp([&]() -> std::string {
     auto connection = HelperConnection::open(harness.socketPath());
     if (!connection || !connection->hello(testing::validChallenge) ||
         !connection->sendAuthorize(
@@ -517,7 +527,14 @@ TEST(HelperDaemonTests, APendingPromptHoldsNeitherAnotherConnectionsMoveNorAGone
     std::this_thread::sleep_for(200ms);
     connection->close();
     return {};
-  }));
+  });
+  harness.start();
+  EXPECT_TRUE(askingBeside.run());
+
+  // A client that hangs up while its prompt is open closes the prompt; the helper turns idle.
+  harness.polkit().setCheck("sleep 60");
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(hangingUp.run());
   for (int round = 0; round < 1000 && !harness.listener().lifecycle().exitDeadline(); ++round) {
     std::this_thread::sleep_for(10ms);
   }
@@ -541,40 +558,98 @@ std::string holdGreetedConnections(const std::string& socketPath, int count,
 }
 
 // One session thread per held connection once made a user able to start threads until the
-// helper's task limit stopped it and the failed start ended the helper with every session.
+// helper's task limit stopped it and the failed start ended the helper with every session. A flood
+// is turned away by the session limits, and where they are set above what the task limit leaves,
+// by the thread starts that fail; either way the helper serves the next session.
 TEST(HelperDaemonTests, AConnectionFloodUnderATaskLimitIsTurnedAwayAndTheHelperServesOn) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "a task limit needs root";
   }
-  std::optional<testing::TaskLimit> limit = testing::TaskLimit::create(32);
-  if (!limit) {
-    GTEST_SKIP() << "no pids control group can be made here";
+  struct Case {
+    const char* name;
+    std::uint64_t tasks;
+    std::optional<DaemonSessionLimits> limits;  // else the helper's own
+    int connections;
+    std::function<bool(int answered)> expected;
+    const char* expectation;
+  };
+  const std::vector<Case> cases = {
+      {"the session limits", 32, std::nullopt, 300, [](int answered) { return answered == 3; },
+       "3"},
+      {"sessions whose threads cannot start", 16,
+       DaemonSessionLimits{.total = 1000, .perUser = 1000}, 64,
+       // Each session is a task of the helper beside its own threads.
+       [](int answered) { return answered > 0 && answered < 16; }, "between 1 and 15"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::optional<testing::TaskLimit> limit = testing::TaskLimit::create(testCase.tasks);
+    if (!limit) {
+      GTEST_SKIP() << "no pids control group can be made here";
+    }
+    const MoveFixture fixture;
+    fixture.addBundle("Viewer.app");
+    DaemonHarness harness(fixture);
+    if (testCase.limits) {
+      harness.configuration.sessionLimits = *testCase.limits;
+    }
+    harness.startInChildProcess([&] { return limit->join(); });
+
+    EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+      std::vector<HelperConnection> held;
+      int answered = 0;
+      if (std::string failed =
+              holdGreetedConnections(harness.socketPath(), testCase.connections, held, answered);
+          !failed.empty()) {
+        return failed;
+      }
+      return testCase.expected(answered)
+                 ? ""
+                 : std::to_string(answered) + " greetings answered, not " + testCase.expectation;
+    }));
+    // Once the flood's sessions have ended, the same user moves a bundle.
+    EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+      std::string moved;
+      const bool served = testing::eventually([&] {
+        moved = moveBundle(harness.socketPath(), fixture, "Viewer.app");
+        return moved != "no greeting";
+      });
+      return served && moved == "moved" ? "" : moved;
+    }));
+    EXPECT_EQ(harness.stopChildProcess(), "");
+    EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
   }
+}
+
+// The root helper runs with only the capabilities its unit leaves it, which are enough to check
+// the client's program, move a bundle and a folder of opt into the user's Trash, and hand both to
+// the user.
+TEST(HelperDaemonTests, TheCapabilitiesOfTheServiceServeItsMoves) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "capabilities are dropped by root";
+  }
+  const std::vector<std::string> capabilities = testing::serviceCapabilities();
+  ASSERT_FALSE(capabilities.empty());
   const MoveFixture fixture;
   fixture.addBundle("Viewer.app");
   DaemonHarness harness(fixture);
-  harness.startInChildProcess([&] { return limit->join(); });
-
+  const std::string opt = harness.moveUnpackagedFolders(fixture);
+  fixture.root().writeFile("opt/Toolbox/bin/toolbox", "#!/bin/sh\n");
+  harness.startInChildProcess([&] { return testing::keepOnlyCapabilities(capabilities); });
   EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
-    std::vector<HelperConnection> held;
-    int answered = 0;
-    if (std::string failed = holdGreetedConnections(harness.socketPath(), 300, held, answered);
-        !failed.empty()) {
-      return failed;
+    std::string report;
+    for (const std::string& path : {fixture.applications() + "/Viewer.app", opt + "/Toolbox"}) {
+      if (const std::string moved = moveItem(harness.socketPath(), path); moved != "moved") {
+        report += path + ": " + moved + "; ";
+      }
     }
-    return answered == 3 ? "" : std::to_string(answered) + " greetings answered, not 3";
-  }));
-  // Once the flood's sessions have ended, the same user moves a bundle.
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
-    std::string moved;
-    const bool served = testing::eventually([&] {
-      moved = moveBundle(harness.socketPath(), fixture, "Viewer.app");
-      return moved != "no greeting";
-    });
-    return served && moved == "moved" ? "" : moved;
+    return report;
   }));
   EXPECT_EQ(harness.stopChildProcess(), "");
-  EXPECT_EQ(testing::entries(fixture.trashFiles()), std::vector<std::string>{"Viewer.app"});
+  EXPECT_EQ(testing::entries(fixture.trashFiles()),
+            (std::vector<std::string>{"Toolbox", "Viewer.app"}));
+  EXPECT_EQ(testing::statusOf(fixture.trashFiles() + "/Toolbox/bin/toolbox").owner,
+            MoveFixture::user);
 }
 
 TEST(HelperDaemonTests, SessionsAreLimitedInAllAndForEachUser) {
@@ -592,10 +667,9 @@ TEST(HelperDaemonTests, SessionsAreLimitedInAllAndForEachUser) {
     }
     return std::nullopt;
   };
-  harness.start();
   // The kernel records the connecting process's effective user with each connection, so one
   // client process connects as either user in turn.
-  const testing::ForkedCheckResult checked = testing::runForkedCheck(
+  testing::PreparedForkedCheck client(
       [] { return std::string(); },
       [&]() -> std::string {
         std::vector<HelperConnection> held;
@@ -617,6 +691,8 @@ TEST(HelperDaemonTests, SessionsAreLimitedInAllAndForEachUser) {
         greetAs(otherUser, 1, 0, "a session beyond the limit of all users");
         return report;
       });
+  harness.start();
+  const testing::ForkedCheckResult checked = client.run();
   EXPECT_TRUE(checked.passed) << checked.report;
 }
 
@@ -624,8 +700,7 @@ TEST(HelperDaemonTests, ASessionEndsAtItsLifetimeHoweverOftenItGreets) {
   const MoveFixture fixture;
   DaemonHarness harness(fixture);
   harness.configuration.sessionLimits.lifetime = std::chrono::minutes(10);
-  harness.start();
-  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+  testing::UnprivilegedChild::Prepared client([&]() -> std::string {
     auto connection = HelperConnection::open(harness.socketPath());
     if (!connection || !connection->hello(testing::validChallenge)) {
       return "no greeting";
@@ -636,14 +711,18 @@ TEST(HelperDaemonTests, ASessionEndsAtItsLifetimeHoweverOftenItGreets) {
     }
     harness.clock().advance(std::chrono::minutes(1));
     return connection->hello(testing::validChallenge) ? "a greeting after the lifetime" : "";
-  }));
+  });
+  harness.start();
+  EXPECT_TRUE(client.run());
 }
 
 TEST(HelperDaemonTests, AnIdleDaemonEndsByItself) {
   const MoveFixture fixture;
   DaemonHarness harness(fixture);
+  testing::UnprivilegedChild::Prepared client =
+      clientOfRows(harness, fixture, {{"one greeting", {{Step::hello, "identity"}}}});
   harness.start();
-  EXPECT_TRUE(runRows(harness, fixture, {{"one greeting", {{Step::hello, "identity"}}}}));
+  EXPECT_TRUE(client.run());
   // The connection's close reaches the daemon after the client has gone.
   for (int round = 0; round < 500 && !harness.listener().lifecycle().exitDeadline(); ++round) {
     std::this_thread::sleep_for(10ms);

@@ -1,6 +1,7 @@
 // Whether the server behind a URL on this machine's loopback interface is the user's: only a
-// listening socket of this user, or of root (a system service), is trusted with the assistant's
-// prompts and the machine context they carry. Any account may bind a free local port first.
+// listening socket of this user, or of a system account (a system service), is trusted with the
+// assistant's prompts and the machine context they carry. Any account may bind a free local port
+// first.
 #pragma once
 
 #include <string_view>
@@ -9,7 +10,7 @@ namespace corvane::LocalServerOwner {
 
 enum class Verdict {
   notLoopback,  // the URL's host reaches no loopback address: nothing to check here
-  own,          // every socket listening there is this user's or root's
+  own,          // every socket listening there is this user's or a system account's
   foreign,      // another account owns a socket listening there
   vacant,       // nothing listens there, so a connection is refused
   unknown       // who listens there cannot be established: the kernel's tables cannot be read

@@ -165,6 +165,10 @@ std::vector<Listener> parse(std::string_view table, bool ipv6) {
   return listeners;
 }
 
+bool isSystemAccount(std::uint32_t uid) {
+  return uid < 1000 || (uid >= 60000 && uid <= 65533);
+}
+
 Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
               const std::vector<Listener>& listeners) {
   const std::vector<Target> reached = targets(host);
@@ -177,7 +181,7 @@ Owner ownerOf(std::string_view host, std::uint16_t port, std::uint32_t uid,
       if (listener.port != port || !reaches(listener, target, targetIPv6)) {
         continue;
       }
-      if (listener.uid != uid && listener.uid != 0) {
+      if (listener.uid != uid && !isSystemAccount(listener.uid)) {
         return Owner::anotherUser;
       }
       found = true;

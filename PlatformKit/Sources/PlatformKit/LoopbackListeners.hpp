@@ -26,8 +26,13 @@ struct Listener {
 // not read as a socket are skipped.
 [[nodiscard]] std::vector<Listener> parse(std::string_view table, bool ipv6);
 
+// Whether `uid` is one of the accounts only an administrator creates for system services (Debian's
+// ranges: below 1000, and 60000-65533, which holds systemd's dynamic service users). 65534, the
+// unprivileged "nobody" any sandbox may run as, is not one of them.
+[[nodiscard]] bool isSystemAccount(std::uint32_t uid);
+
 enum class Owner {
-  thisUser,     // every listener is the user's own, or root's (a system service)
+  thisUser,     // every listener is the user's own, or a system account's (a system service)
   anotherUser,  // at least one belongs to another account
   nobody,       // none listens there
   unknown,      // the kernel's tables cannot be read

@@ -84,8 +84,8 @@ class DiagnosticScanService {
   [[nodiscard]] Signal<Property>& changed() { return changed_; }
 
   [[nodiscard]] bool isScanning() const { return isScanning_; }
-  // The localized text of the running phase; empty when idle.
-  [[nodiscard]] const std::string& phaseHint() const { return phaseHint_; }
+  // The text of the running phase in the language in force now; empty when idle.
+  [[nodiscard]] std::string phaseHint() const;
   [[nodiscard]] const DiagnosticReport& report() const { return report_; }
   [[nodiscard]] const std::optional<std::string>& lastError() const { return lastError_; }
   [[nodiscard]] const std::optional<Clock::WallTime>& lastAICompletedAt() const {
@@ -122,7 +122,7 @@ class DiagnosticScanService {
     member = std::move(value);
     changed_.emit(property);
   }
-  // The text of `key`; an empty key clears the phase.
+  // The phase of text key `key`; an empty key clears the phase.
   void setPhase(std::string_view key);
   void clearScanning();
   [[nodiscard]] bool isCurrent(const Run& run) const;
@@ -161,7 +161,10 @@ class DiagnosticScanService {
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
   bool isScanning_ = false;
-  std::string phaseHint_;
+  // The phase as a text key or the junk scan's progress token, looked up only when read, so a
+  // language change during the scan shows at once.
+  std::string phaseKey_;
+  bool phaseIsProgressToken_ = false;
   DiagnosticReport report_;
   std::optional<std::string> lastError_;
   std::optional<Clock::WallTime> lastAICompletedAt_;

@@ -33,8 +33,16 @@ void DiagnosticScanService::scan(bool useAI, bool force, CancellationToken token
 }
 
 void DiagnosticScanService::setPhase(std::string_view key) {
-  assign(phaseHint_, key.empty() ? std::string() : environment_.localizer.string(key),
-         Property::phaseHint);
+  phaseIsProgressToken_ = false;
+  assign(phaseKey_, std::string(key), Property::phaseHint);
+}
+
+std::string DiagnosticScanService::phaseHint() const {
+  if (phaseKey_.empty()) {
+    return {};
+  }
+  return phaseIsProgressToken_ ? ScanProgressL10n::localize(phaseKey_, environment_.localizer)
+                               : environment_.localizer.string(phaseKey_);
 }
 
 void DiagnosticScanService::clearScanning() {
@@ -116,10 +124,12 @@ void DiagnosticScanService::applyProgress(const std::string& token, std::int64_t
   if (generation != scanGeneration_) {
     return;
   }
-  assign(phaseHint_,
-         token.empty() ? environment_.localizer.string("diag.phase.junk")
-                       : ScanProgressL10n::localize(token, environment_.localizer),
-         Property::phaseHint);
+  if (token.empty()) {
+    setPhase(textKey("diag.phase.junk"));
+    return;
+  }
+  phaseIsProgressToken_ = true;
+  assign(phaseKey_, token, Property::phaseHint);
 }
 
 void DiagnosticScanService::afterJunk(const std::shared_ptr<Run>& run,

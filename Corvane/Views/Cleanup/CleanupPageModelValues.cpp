@@ -265,6 +265,7 @@ CleanupPreviewRow CleanupPageModel::headerRow(const CleanupCategoryGroup& group)
   row.count = static_cast<int>(group.items.size());
   row.sizeText = QString::fromStdString(bytesText(group.totalBytes()));
   row.checked = selectable > 0 && selected == selectable;
+  row.partial = selected > 0 && selected < selectable;
   row.checkEnabled = selectable > 0 && service_.canEditSelection();
   row.expanded = preview_.isExpanded(group.category);
   row.caution = CleanupPreviewState::isCautionCategory(group.category);

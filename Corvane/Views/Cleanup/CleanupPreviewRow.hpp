@@ -57,6 +57,8 @@ struct CleanupPreviewRow {
   QString sizeText;
   QString systemImage;
   bool checked = false;
+  // Headers: some of the tickable items are ticked, not all.
+  bool partial = false;
   bool checkEnabled = false;
   bool expanded = false;
   bool caution = false;

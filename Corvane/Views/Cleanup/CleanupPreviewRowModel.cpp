@@ -37,6 +37,7 @@ const std::vector<RoleField>& roleFields() {
       field(Model::SizeTextRole, "sizeText", &CleanupPreviewRow::sizeText),
       field(Model::SystemImageRole, "systemImage", &CleanupPreviewRow::systemImage),
       field(Model::CheckedRole, "checked", &CleanupPreviewRow::checked),
+      field(Model::PartialRole, "partial", &CleanupPreviewRow::partial),
       field(Model::CheckEnabledRole, "checkEnabled", &CleanupPreviewRow::checkEnabled),
       field(Model::ExpandedRole, "expanded", &CleanupPreviewRow::expanded),
       field(Model::CautionRole, "caution", &CleanupPreviewRow::caution),

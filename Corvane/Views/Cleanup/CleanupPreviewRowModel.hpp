@@ -35,6 +35,7 @@ class CleanupPreviewRowModel : public QAbstractListModel {
     SizeTextRole,
     SystemImageRole,
     CheckedRole,
+    PartialRole,
     CheckEnabledRole,
     ExpandedRole,
     CautionRole,

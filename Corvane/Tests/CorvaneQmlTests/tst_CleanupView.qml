@@ -179,6 +179,11 @@ Item {
             tryVerify(() => group.isPartial && !group.isOn)
             verify(findChild(group, "checkboxPartialMark").visible, "the partial mark is drawn")
             verify(!findChild(shown("cleanup.selectGroup.trash"), "checkboxPartialMark").visible)
+            // A size counted only in part says so, and why.
+            const pairNote = findChild(shown("cleanup.item.pair"), "itemSizeNote")
+            verify(pairNote && pairNote.visible, "the lower bound is explained")
+            compare(pairNote.text, L10n.string("cleanup.size_lower_bound"))
+            verify(!findChild(shown("cleanup.item.app"), "itemSizeNote").visible)
             snapshots("preview", () => [{what: "the action bar", x: stage.width - 3,
                                           y: stage.height - 3, colour: CVTheme.surface}])
             mouseClick(findChild(group, "checkboxBox"))

@@ -286,6 +286,7 @@ CleanupPreviewRow CleanupPageModel::itemRow(const CleanableItem& item) const {
   row.refusal = QString::fromStdString(description.refusal);
   row.browserEffect = QString::fromStdString(description.browserEffect);
   row.whatItIs = QString::fromStdString(description.whatItIs);
+  row.sizeNote = QString::fromStdString(description.sizeNote);
   row.tag = {QString::fromStdString(L10n::string(tag.textKey)), toneOf(tag.tone),
              QString::fromStdString(tag.tip)};
   row.sizeText = QString::fromStdString(item.formattedSize());

@@ -73,6 +73,7 @@ struct CleanupPreviewRow {
   QString refusal;
   QString browserEffect;
   QString whatItIs;
+  QString sizeNote;
   CleanupStatusTag tag;
   bool selectable = false;
   QStringList paths;

@@ -49,6 +49,7 @@ const std::vector<RoleField>& roleFields() {
       field(Model::RefusalRole, "refusal", &CleanupPreviewRow::refusal),
       field(Model::BrowserEffectRole, "browserEffect", &CleanupPreviewRow::browserEffect),
       field(Model::WhatItIsRole, "whatItIs", &CleanupPreviewRow::whatItIs),
+      field(Model::SizeNoteRole, "sizeNote", &CleanupPreviewRow::sizeNote),
       field(Model::TagRole, "tag", &CleanupPreviewRow::tag),
       field(Model::SelectableRole, "selectable", &CleanupPreviewRow::selectable),
       field(Model::PathsRole, "paths", &CleanupPreviewRow::paths),

@@ -47,6 +47,7 @@ class CleanupPreviewRowModel : public QAbstractListModel {
     RefusalRole,
     BrowserEffectRole,
     WhatItIsRole,
+    SizeNoteRole,
     TagRole,
     SelectableRole,
     PathsRole,

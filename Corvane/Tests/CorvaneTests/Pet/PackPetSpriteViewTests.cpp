@@ -75,6 +75,23 @@ void importBlob(testing::PetPackStoreFixture& fixture, PetPackStore& store) {
   ASSERT_NE(store.activePack(), nullptr);
 }
 
+// A window of the view's size showing `pack`'s idle sprites at `size`, held still.
+struct SpriteWindow {
+  SpriteWindow(int size, const PetPack& pack) : view(window.contentItem()) {
+    window.setColor(QColor(246, 244, 240));
+    view.setNominalSize(size);
+    view.setSize(QSizeF(size, size * 1.14));
+    view.setIsActive(false);
+    view.setMood(QStringLiteral("idle"));
+    view.setPack(pack);
+    window.resize(size, static_cast<int>(size * 1.14));
+    window.show();
+  }
+
+  QQuickWindow window;
+  PackPetSpriteView view;
+};
+
 TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
   testing::PetPackStoreFixture fixture;
   PetPackStore& store = fixture.open();
@@ -83,16 +100,9 @@ TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
   for (const int size : {92, 240}) {
-    QQuickWindow window;
-    window.setColor(QColor(246, 244, 240));
-    PackPetSpriteView view(window.contentItem());
-    view.setNominalSize(size);
-    view.setSize(QSizeF(size, size * 1.14));
-    view.setIsActive(false);
-    view.setMood(QStringLiteral("idle"));
-    view.setPack(*store.activePack());
-    window.resize(size, static_cast<int>(size * 1.14));
-    window.show();
+    SpriteWindow shown(size, *store.activePack());
+    QQuickWindow& window = shown.window;
+    PackPetSpriteView& view = shown.view;
     ASSERT_TRUE(spinUntil([&] { return view.frameCount() == 4; })) << size;
     EXPECT_EQ(view.player().tick(), 0U);
     const QImage image = window.grabWindow();
@@ -123,15 +133,9 @@ TEST(PackPetSpriteViewTests, DimmingGreysThePacksFrames) {
   importBlob(fixture, store);
 
   const int size = 160;
-  QQuickWindow window;
-  window.setColor(QColor(246, 244, 240));
-  PackPetSpriteView view(window.contentItem());
-  view.setNominalSize(size);
-  view.setSize(QSizeF(size, size * 1.14));
-  view.setIsActive(false);
-  view.setPack(*store.activePack());
-  window.resize(size, static_cast<int>(size * 1.14));
-  window.show();
+  SpriteWindow shown(size, *store.activePack());
+  QQuickWindow& window = shown.window;
+  PackPetSpriteView& view = shown.view;
   ASSERT_TRUE(spinUntil([&] { return view.frameCount() == 4; }));
   const QPoint body(size / 2, static_cast<int>(size * 0.75));
   const QColor full = window.grabWindow().pixelColor(body);

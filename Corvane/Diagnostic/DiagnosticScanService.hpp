@@ -85,8 +85,7 @@ class DiagnosticScanService {
   [[nodiscard]] Signal<Property>& changed() { return changed_; }
 
   [[nodiscard]] bool isScanning() const { return isScanning_; }
-  // The localized text of the running phase; empty when idle.
-  // The phase in the language in force when asked, so a change of language mid-scan shows.
+  // The text of the running phase in the language in force now; empty when idle.
   [[nodiscard]] std::string phaseHint() const;
   [[nodiscard]] const DiagnosticReport& report() const { return report_; }
   // Why the assistant's part of the last scan failed, in the language in force when asked.

@@ -1,6 +1,7 @@
 // The assistant's review shown as a compact, selectable card of short blocks: labelled lines as
-// label and text, other lines and sentences behind a dot, in a scroll area at most 180 points
-// high, on a recessed rounded well. The text is shown as plain text, never rich text.
+// label and text, headings of the lines below them in the label's weight from the edge, other
+// lines and sentences behind a dot, in a scroll area at most 180 points high, on a recessed
+// rounded well. The text is shown as plain text, never rich text.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -95,7 +96,7 @@ Item {
 
                     Rectangle {
                         objectName: "blockDot"
-                        visible: !block.modelData.labeled
+                        visible: !block.modelData.labeled && !block.modelData.heading
                         y: 2 + 6
                         width: 5
                         height: 5
@@ -106,7 +107,8 @@ Item {
                     TextEdit {
                         id: body
                         objectName: "blockBody"
-                        x: (block.modelData.labeled ? card.labelWidth : 5) + 8
+                        x: block.modelData.heading ? 0
+                           : (block.modelData.labeled ? card.labelWidth : 5) + 8
                         y: 2
                         width: block.width - x
                         text: block.modelData.body
@@ -115,7 +117,8 @@ Item {
                         readOnly: true
                         selectByMouse: true
                         font.pointSize: CVSupport.pointSize(12.5)
-                        color: CVTheme.label
+                        font.weight: block.modelData.heading ? Font.DemiBold : Font.Normal
+                        color: block.modelData.heading ? CVTheme.secondary : CVTheme.label
                         selectionColor: CVTheme.surfaceSelected
                         selectedTextColor: CVTheme.label
                     }

@@ -1,5 +1,6 @@
 #include "Views/CVAITextBlocks.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include <PlatformKit/RegularExpression.hpp>
@@ -50,9 +51,21 @@ std::vector<std::string> lines(std::string_view text) {
   return result;
 }
 
+constexpr std::array<std::string_view, 3> bullets = {"- ", "• ", "* "};
+
 const RegularExpression& enumerator() {
   static const RegularExpression pattern = *RegularExpression::make(R"(^\d+[\.\)、]\s*)");
   return pattern;
+}
+
+bool isListRow(std::string_view text) {
+  return std::any_of(bullets.begin(), bullets.end(),
+                     [&](std::string_view bullet) { return text.starts_with(bullet); }) ||
+         enumerator().containsMatch(text);
+}
+
+bool holdsWebAddress(std::string_view text) {
+  return text.find("http") != std::string_view::npos || text.find("//") != std::string_view::npos;
 }
 
 }  // namespace
@@ -61,7 +74,7 @@ namespace CVAITextBlocks {
 
 std::optional<Block> labeledBlock(std::string_view line) {
   std::string text(line);
-  for (const std::string_view bullet : {"- ", "• ", "* "}) {
+  for (const std::string_view bullet : bullets) {
     if (text.starts_with(bullet)) {
       text = Text::trimmingWhitespace(std::string_view(text).substr(bullet.size()));
       break;
@@ -81,15 +94,33 @@ std::optional<Block> labeledBlock(std::string_view line) {
   std::string body = Text::trimmingWhitespace(std::string_view(text).substr(colon + colonLength));
   const std::size_t labelCharacters = Text::characterCount(label);
   if (labelCharacters < shortestLabel || labelCharacters > longestLabel || body.empty() ||
-      label.find("http") != std::string::npos || label.find("//") != std::string::npos) {
+      holdsWebAddress(label)) {
     return std::nullopt;
   }
   return Block{std::move(label), std::move(body)};
 }
 
+std::optional<Block> headingBlock(std::string_view line) {
+  std::string text = Text::trimmingWhitespace(line);
+  if (Text::characterCount(text) > longLineCharacters || isListRow(text) || holdsWebAddress(text)) {
+    return std::nullopt;
+  }
+  for (const std::string_view colon : {"：", ":"}) {
+    if (text.ends_with(colon) &&
+        !Text::trimmingWhitespace(std::string_view(text).substr(0, text.size() - colon.size()))
+             .empty()) {
+      return Block{std::nullopt, std::move(text), true};
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<Block> expandLongLine(std::string_view line) {
   if (std::optional<Block> labeled = labeledBlock(line)) {
     return {std::move(*labeled)};
+  }
+  if (std::optional<Block> heading = headingBlock(line)) {
+    return {std::move(*heading)};
   }
   if (Text::characterCount(line) <= longLineCharacters) {
     return {Block{std::nullopt, std::string(line)}};

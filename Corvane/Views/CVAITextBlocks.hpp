@@ -13,10 +13,12 @@ namespace corvane {
 
 namespace CVAITextBlocks {
 
-// One display block; `label` holds 2 to 12 characters when present.
+// One display block; `label` holds 2 to 12 characters when present. A heading introduces the
+// blocks after it and is shown as such, never as one of them.
 struct Block {
   std::optional<std::string> label;
   std::string body;
+  bool isHeading = false;
   bool operator==(const Block&) const = default;
 };
 
@@ -29,7 +31,13 @@ struct Block {
 // longer than 12 characters, or the label holds "http" or "//".
 [[nodiscard]] std::optional<Block> labeledBlock(std::string_view line);
 
-// A line as blocks: its labelled block; else one block when it has at most 89 characters; else
+// A line that heads the lines below it ("Largest categories:"): at most 89 characters ending in a
+// fullwidth or ASCII colon with text before it, neither a list row (bullet or enumerator) nor
+// holding "http" or "//". The block's body is the whole line.
+[[nodiscard]] std::optional<Block> headingBlock(std::string_view line);
+
+// A line as blocks: its labelled block; else its heading; else one block when it has at most 89
+// characters; else
 // one block per sentence ending in "。", "！", "？" or "；" (each given "。"), or the whole line
 // when that gives fewer than two sentences.
 [[nodiscard]] std::vector<Block> expandLongLine(std::string_view line);

@@ -2,8 +2,9 @@
 // click target of at least 28 by 28 points. A click toggles `isOn` once: `toggled(on)` carries the
 // new value; a caller that owns the state writes it there and keeps its binding, and when nobody
 // does, the checkbox sets `isOn` itself. Space and Return toggle it too, and the accent ring
-// surrounds it while it has keyboard focus. Assistive technologies see one checkbox named `title`,
-// disabled with its container.
+// surrounds it while it has keyboard focus. `isPartial` (for a group of which only some members
+// are on) draws a dash while it is off; a click then turns it on. Assistive technologies see one
+// checkbox named `title`, partly checked with `isPartial`, disabled with its container.
 import QtQuick
 import Corvane
 
@@ -12,6 +13,7 @@ Item {
 
     property string title
     property bool isOn: false
+    property bool isPartial: false
     default property alias label: labelArea.data
 
     signal toggled(bool on)
@@ -35,6 +37,7 @@ Item {
     Accessible.name: title
     Accessible.checkable: true
     Accessible.checked: isOn
+    Accessible.checkStateMixed: isPartial && !isOn
     Accessible.onToggleAction: toggle()
     Accessible.onPressAction: toggle()
     Keys.onSpacePressed: toggle()
@@ -63,8 +66,9 @@ Item {
             width: 14
             height: 14
             radius: 3.5
-            color: checkbox.isOn ? CVTheme.accent : CVTheme.surface
-            border.width: checkbox.isOn ? 0 : 1
+            readonly property bool filled: checkbox.isOn || checkbox.isPartial
+            color: filled ? CVTheme.accent : CVTheme.surface
+            border.width: filled ? 0 : 1
             border.color: CVTheme.border
 
             CVSymbol {
@@ -74,6 +78,15 @@ Item {
                 color: "white"
                 size: 10
                 weight: Font.Bold
+            }
+            Rectangle {
+                objectName: "checkboxPartialMark"
+                anchors.centerIn: parent
+                visible: checkbox.isPartial && !checkbox.isOn
+                width: 8
+                height: 2
+                radius: 1
+                color: "white"
             }
         }
 

@@ -21,6 +21,7 @@ QVariantList ComponentSupport::aiResultBlocks(const QString& text) const {
         {QStringLiteral("labeled"), block.label.has_value()},
         {QStringLiteral("label"), QString::fromStdString(block.label.value_or(std::string()))},
         {QStringLiteral("body"), QString::fromStdString(block.body)},
+        {QStringLiteral("heading"), block.isHeading},
     });
   }
   return result;

@@ -20,7 +20,7 @@ class AccessibilityAudit : public QObject {
  public:
   using QObject::QObject;
 
-  // {role, name, description, focusable, checkable, checked, inTree} of `item` (role 0 and
+  // {role, name, description, focusable, checkable, checked, mixed, inTree} of `item` (role 0 and
   // empty texts when it has no accessible interface).
   Q_INVOKABLE [[nodiscard]] QVariantMap describe(QQuickItem* item) const {
     QVariantMap result{{QStringLiteral("role"), 0}, {QStringLiteral("name"), QString()}};
@@ -36,6 +36,7 @@ class AccessibilityAudit : public QObject {
               {QStringLiteral("focusable"), bool(state.focusable)},
               {QStringLiteral("checkable"), bool(state.checkable)},
               {QStringLiteral("checked"), bool(state.checked)},
+              {QStringLiteral("mixed"), bool(state.checkStateMixed)},
               {QStringLiteral("inTree"),
                item->window() != nullptr && treeObjects(item->window()).contains(item)}};
     return result;

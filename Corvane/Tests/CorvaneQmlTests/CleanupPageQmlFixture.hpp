@@ -163,6 +163,8 @@ class CleanupPageQmlFixture : public QObject {
     corvane::CleanableItem pair =
         item("pair", "Library/Caches/Pair", CleanupCategory::userCache, 900'000);
     pair.extraPaths = {item("pair2", "Library/Caches/Pair2", CleanupCategory::userCache, 0).path};
+    // Its size walk ran out of its budget.
+    pair.sizeIsLowerBound = true;
     return {
         {CleanupCategory::userCache,
          {item("app", "Library/Caches/App", CleanupCategory::userCache, 120'000'000), pair, busy},

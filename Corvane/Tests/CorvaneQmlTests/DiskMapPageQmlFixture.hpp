@@ -31,6 +31,12 @@ class DiskMapPageQmlFixture : public QObject {
 
   [[nodiscard]] corvane::DiskMapPageModel* model() const { return page_.get(); }
   [[nodiscard]] QStringList chooserStarts() const { return chooserStarts_; }
+  // The videos, smallest first: two short names, one long name of one word and one of many.
+  Q_INVOKABLE [[nodiscard]] static QStringList videoNames() {
+    return {QStringLiteral("clip0.mkv"), QStringLiteral("clip1.mkv"),
+            QStringLiteral("screen_recording_2024_03_17_build_pipeline_walkthrough.mkv"),
+            QStringLiteral("Holiday in the mountains, summer 2023, the final cut.mkv")};
+  }
   [[nodiscard]] static QString longFolders() {
     return QStringLiteral("components with a rather long name/widgets and their many helpers");
   }
@@ -40,7 +46,7 @@ class DiskMapPageQmlFixture : public QObject {
     release();
     root_ = std::make_unique<corvane::testing::TemporaryDirectory>();
     for (int index = 0; index < 4; ++index) {
-      root_->writeFile("home/Videos/clip" + std::to_string(index) + ".mkv",
+      root_->writeFile("home/Videos/" + videoNames()[index].toStdString(),
                        std::string(static_cast<std::size_t>(400'000 + index * 150'000), 'v'));
     }
     root_->writeFile("home/Documents/notes.txt", "Meeting notes\n" + std::string(60'000, 'n'));

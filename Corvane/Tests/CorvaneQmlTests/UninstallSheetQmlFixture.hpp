@@ -268,7 +268,7 @@ class UninstallSheetQmlFixture : public QObject {
   }
 
   // A tool sheet: "npm" (a package with a background service and two data folders), "hermes"
-  // (an assistant's tool) or "protected".
+  // (an assistant's tool), "protected" or "manual" (a program installed by hand).
   Q_INVOKABLE corvane::CliUninstallSheetModel* toolSheet(const QString& kind) {
     folder_ = std::make_unique<corvane::testing::TemporaryDirectory>();
     corvane::CliTool tool{.id = "npm:@example/hermes-agent",
@@ -280,6 +280,13 @@ class UninstallSheetQmlFixture : public QObject {
       tool.id = "npm:typescript";
       tool.displayName = "typescript";
       tool.packageId = "typescript";
+    }
+    if (kind == QStringLiteral("manual")) {
+      tool.id = "manual:fastfetch";
+      tool.displayName = "fastfetch";
+      tool.channel = corvane::CliToolChannel::manual;
+      tool.packageId = "fastfetch";
+      tool.programPaths = {folder_->writeFile("home/.local/bin/fastfetch", "#!/bin/sh\n")};
     }
     tool.dataDirs = {
         {.path = folder_->makeFolder("home/.config/" + tool.displayName), .bytes = 1'200'000},

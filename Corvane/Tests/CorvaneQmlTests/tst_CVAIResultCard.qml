@@ -8,7 +8,7 @@ import CorvaneTest
 Rectangle {
     id: stage
     width: 640
-    height: 520
+    height: 680
     color: CVTheme.content
 
     TextMetrics {
@@ -29,7 +29,7 @@ Rectangle {
         id: gallery
         Rectangle {
             width: 420
-            height: 440
+            height: 640
             color: CVTheme.content
             Column {
                 x: 20
@@ -43,6 +43,10 @@ Rectangle {
                 CVAIResultCard {
                     width: parent.width
                     text: "[AI] The largest item is the Xcode derived data folder, which rebuilds on the next build. Logs older than a week are safe to remove.\n- Downloads hold two installer images you already used.\n- Nothing here touches your documents."
+                }
+                CVAIResultCard {
+                    width: parent.width
+                    text: "I looked through the cleanup scan. Nothing has been selected or deleted.\n12 items, 3.4 GB in all.\nLargest categories:\nUser Caches · 2.1 GB\nTemporary Files · 1.3 GB\nOpen Cleanup to review the items and tick what you want to move to the Trash."
                 }
                 CVAIClampedText {
                     width: parent.width
@@ -114,6 +118,24 @@ Rectangle {
             verify(body.readOnly)
             verify(body.selectByMouse)
             verify(findChild(findChild(card, "block_0"), "blockDot").visible)
+        }
+
+        // The cleanup review's summary: its heading starts at the edge, without the dot its
+        // rows carry, in the label's weight and colour.
+        function test_aHeadingIsNoRowOfTheListItHeads() {
+            const card = createTemporaryObject(cardComponent, stage, {
+                text: "3 items, 9 KB in all.\nLargest categories:\nTemporary Files · 9 KB"})
+            compare(card.blocks.length, 3)
+            const heading = findChild(card, "block_1")
+            const body = findChild(heading, "blockBody")
+            compare(body.text, "Largest categories:")
+            verify(!findChild(heading, "blockDot").visible, "no dot before the heading")
+            compare(body.x, 0)
+            compare(body.font.weight, Font.DemiBold)
+            compare(body.color, CVTheme.secondary)
+            const row = findChild(card, "block_2")
+            verify(findChild(row, "blockDot").visible)
+            compare(findChild(row, "blockBody").font.weight, Font.Normal)
         }
 
         function test_whiteSpaceOnlyGivesAnEmptyPaddedCard() {

@@ -94,6 +94,7 @@ Rectangle {
                     spacing: 20
                     CVCheckbox { title: "On"; isOn: true; Text { text: "Checked"; font.pixelSize: 13; color: CVTheme.label } }
                     CVCheckbox { title: "Off"; Text { text: "Unchecked"; font.pixelSize: 13; color: CVTheme.label } }
+                    CVCheckbox { title: "Partial"; isPartial: true; Text { text: "Partly"; font.pixelSize: 13; color: CVTheme.label } }
                     CVCheckbox { title: "Disabled"; enabled: false; isOn: true; Text { text: "Disabled"; font.pixelSize: 13; color: CVTheme.secondary } }
                 }
                 CVProcessRow { width: parent.width; name: "firefox-esr"; detail: "PID 2231"; value: "23.4%" }
@@ -166,6 +167,22 @@ Rectangle {
             compare(checkbox.Accessible.name, "Select caches")
             compare(checkbox.Accessible.role, Accessible.CheckBox)
             verify(checkbox.Accessible.checked)
+        }
+
+        function test_aPartlyOnCheckboxShowsItsMarkAndTurnsOnWhenClicked() {
+            const box = createTemporaryObject(checkboxComponent, stage)
+            const checkbox = box.checkbox
+            const mark = findChild(checkbox, "checkboxPartialMark")
+            verify(!mark.visible)
+            checkbox.isPartial = true
+            verify(mark.visible)
+            compare(findChild(checkbox, "checkboxBox").color, CVTheme.accent)
+            verify(checkbox.Accessible.checkStateMixed)
+            verify(!checkbox.Accessible.checked)
+            mouseClick(box.labelText)
+            verify(checkbox.isOn)
+            verify(!mark.visible, "the tick takes the mark's place")
+            verify(!checkbox.Accessible.checkStateMixed)
         }
 
         function test_aDisabledCheckboxDoesNotToggle() {

@@ -72,6 +72,11 @@ Item {
             verify(item.checkable && item.checked, "a ticked item reads as checked")
             compare(item.name, shown("cleanup.item.app").title)
             compare(item.description, "~/Library/Caches/App")
+            const partly = AccessibilityAudit.describe(shown("cleanup.selectGroup.userCache"))
+            verify(partly.checkable && !partly.checked && partly.mixed,
+                   "a category with some items ticked reads as partly checked")
+            const none = AccessibilityAudit.describe(shown("cleanup.selectGroup.trash"))
+            verify(!none.checked && !none.mixed)
             const open = AccessibilityAudit.describe(shown("cleanup.toggleGroup.userCache"))
             verify(open.name.startsWith("App Caches"), open.name)
             verify(open.checkable && open.checked, "an open category reads as pressed")

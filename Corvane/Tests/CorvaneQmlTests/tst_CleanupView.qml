@@ -172,8 +172,22 @@ Item {
             // The Trash entry is named by where it came from, not by its name in the Trash.
             compare(shown("cleanup.item.old").title, "old notes")
             compare(findChild(shown("cleanup.item.old"), "itemLocation").text, "~/Documents/old notes")
+            // A category with some of its items ticked shows it; a click then ticks them all.
+            page.model.setItemSelected("pair", false)
+            const group = shown("cleanup.selectGroup.userCache")
+            tryVerify(() => group.isPartial && !group.isOn)
+            verify(findChild(group, "checkboxPartialMark").visible, "the partial mark is drawn")
+            verify(!findChild(shown("cleanup.selectGroup.trash"), "checkboxPartialMark").visible)
+            // A size counted only in part says so, and why.
+            const pairNote = findChild(shown("cleanup.item.pair"), "itemSizeNote")
+            verify(pairNote && pairNote.visible, "the lower bound is explained")
+            compare(pairNote.text, L10n.string("cleanup.size_lower_bound"))
+            verify(!findChild(shown("cleanup.item.app"), "itemSizeNote").visible)
             snapshots("preview", () => [{what: "the action bar", x: stage.width - 3,
                                           y: stage.height - 3, colour: CVTheme.surface}])
+            mouseClick(findChild(group, "checkboxBox"))
+            tryVerify(() => group.isOn && !group.isPartial)
+            verify(shown("cleanup.item.pair").isOn)
             // The rows' own texts follow the interface language.
             const refusal = () => findChild(shown("cleanup.item.busy"), "itemExplanation").text
             const english = refusal()

@@ -21,6 +21,10 @@ Item {
         }
     }
 
+    TextMetrics {
+        id: metrics
+    }
+
     TestCase {
         name: "DiskMapView"
         // Folders of the fixture home.
@@ -136,6 +140,48 @@ Item {
             snapshots("map")
             page.model.mode = "list"
             snapshots("list")
+        }
+
+        // A large tile's name breaks only between words, on two lines at most; a word too long
+        // for the tile is elided in the middle on one line instead of cut in two.
+        function test_tileNamesBreakBetweenWordsOrElide() {
+            makePage()
+            scanned()
+            page.model.activate(DiskMapFixture.path("Videos"))
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("Videos"))
+            const treemap = named("diskmap.treemap")
+            const title = name => {
+                let found = null
+                tryVerify(() => {
+                    found = findChild(findChild(treemap, "tile:" + DiskMapFixture.path("Videos/" + name)),
+                                      "leafTitle")
+                    return found !== null && found.visible
+                }, 5000, name)
+                return found
+            }
+            for (const size of [{width: 1100, height: 720}, {width: 640, height: 452}]) {
+                stage.width = size.width
+                stage.height = size.height
+                waitForRendering(stage)
+                const names = DiskMapFixture.videoNames()
+                const word = title(names[2])
+                compare(word.lineCount, 1, "one word keeps one line")
+                // At the smallest window the word is wider than its tile.
+                if (size.width === 640) {
+                    verify(word.truncated, "and is elided")
+                    compare(word.elide, Text.ElideMiddle)
+                } else {
+                    verify(!word.truncated, "shown whole where it fits")
+                }
+                const words = title(names[3])
+                compare(words.wrapMode, Text.WordWrap)
+                verify(words.lineCount <= 2)
+                metrics.font = words.font
+                for (const part of names[3].split(" ")) {
+                    metrics.text = part
+                    verify(metrics.advanceWidth <= words.width, part + " fits its line")
+                }
+            }
         }
 
         function test_spacePreviewsTheSelection() {

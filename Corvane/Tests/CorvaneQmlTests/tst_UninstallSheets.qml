@@ -394,13 +394,22 @@ Item {
             return sheet
         }
 
+        // Each phase offers one way out: Cancel beside Uninstall, Close while the removal runs
+        // (it goes on unseen), Done with the outcome.
+        function exits() {
+            return ["cliUninstall.close", "cliUninstall.cancel", "cliUninstall.done"]
+                .filter(name => named(name).visible)
+        }
+
         function test_toolSheetWalk() {
             makeToolSheet("npm")
             verify(sheet.model.stopAgents)
             verify(sheet.model.uninstallProgram)
             compare(named("cliCommandPreview").text, "npm uninstall -g typescript")
+            compare(named("cliUninstall.program").title, "Uninstall with npm")
             verify(!named("cliBanner").visible)
             verify(named("cliUninstall.selectAll").enabled)
+            compare(exits(), ["cliUninstall.cancel"])
             snapshots("tool-preview")
             mouseClick(named("cliUninstall.selectAll"))
             verify(!named("cliUninstall.selectAll").enabled)
@@ -410,15 +419,24 @@ Item {
             snapshots("tool-confirm")
             mouseClick(findChild(named("cliConfirmDialog"), "dialogAction"))
             compare(sheet.model.phase, CliUninstallSheetModel.Working)
+            compare(exits(), ["cliUninstall.close"])
             snapshots("tool-working")
             UninstallSheetFixture.answerToolRun("partial")
             tryCompare(sheet.model, "phase", CliUninstallSheetModel.Done)
             compare(sheet.model.outcome, CliUninstallSheetModel.Partial)
+            compare(exits(), ["cliUninstall.done"])
             snapshots("tool-done-partial")
             sheet.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(UninstallSheetFixture.closedCount, 1)
             verify(UninstallSheetFixture.closedWithResult)
+        }
+
+        function test_aToolInstalledByHandGoesToTheTrash() {
+            makeToolSheet("manual")
+            compare(named("cliUninstall.program").title, "Move to Trash")
+            compare(named("cliCommandPreview").text, "trash fastfetch")
+            snapshots("tool-manual")
         }
 
         function test_toolSheetEscapeWhileWorking() {

@@ -18,6 +18,10 @@ Block plain(std::string body) {
   return Block{std::nullopt, std::move(body)};
 }
 
+Block heading(std::string body) {
+  return Block{std::nullopt, std::move(body), true};
+}
+
 // `count` copies of a character.
 std::string repeated(const std::string& character, int count) {
   std::string text;
@@ -86,6 +90,42 @@ TEST(CVAITextBlocksTests, LabelRules) {
   for (const Case& testCase : cases) {
     EXPECT_EQ(CVAITextBlocks::labeledBlock(testCase.line), testCase.expected) << testCase.line;
   }
+}
+
+TEST(CVAITextBlocksTests, AShortLineEndingInAColonHeadsTheLinesBelowIt) {
+  struct Case {
+    std::string line;
+    std::optional<Block> expected;
+  };
+  const std::vector<Case> cases = {
+      {"Largest categories:", heading("Largest categories:")},
+      {"占用最多的分类：", heading("占用最多的分类：")},
+      {"备注：", heading("备注：")},
+      {"Next steps :", heading("Next steps :")},
+      // A list row stays a row, whatever it ends in.
+      {"- Largest categories:", std::nullopt},
+      {"2. 分类：", std::nullopt},
+      {":", std::nullopt},
+      {"：", std::nullopt},
+      {"Risk: low", std::nullopt},
+      {"Open https://example.org/a:", std::nullopt},
+      {repeated("x", 88) + ":", heading(repeated("x", 88) + ":")},
+      {repeated("x", 89) + ":", std::nullopt},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(CVAITextBlocks::headingBlock(testCase.line), testCase.expected) << testCase.line;
+  }
+  // The cleanup review's own summary: its heading is no row of the list it heads.
+  EXPECT_EQ(CVAITextBlocks::blocks("I looked through the cleanup scan.\n3 items, 9 KB in all.\n"
+                                   "Largest categories:\nTemporary Files · 9 KB\n"
+                                   "Open Cleanup to review the items."),
+            (std::vector<Block>{plain("I looked through the cleanup scan."),
+                                plain("3 items, 9 KB in all."), heading("Largest categories:"),
+                                plain("Temporary Files · 9 KB"),
+                                plain("Open Cleanup to review the items.")}));
+  // Headings never count as labelled lines.
+  EXPECT_EQ(CVAITextBlocks::blocks("风险：低\n空间：\n说明："),
+            (std::vector<Block>{labeled("风险", "低"), heading("空间："), heading("说明：")}));
 }
 
 TEST(CVAITextBlocksTests, AWebAddressBeforeTheColonStaysOneUnlabelledBlock) {

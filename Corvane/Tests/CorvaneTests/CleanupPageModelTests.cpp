@@ -295,11 +295,16 @@ TEST_F(CleanupPageModelTests, HeaderAndItemRowsShowSelectionTagsAndPaths) {
   CleanupPreviewRow header = rowWithID(page(), "header:userCache");
   EXPECT_EQ(header.count, 3) << "skipped items are counted";
   EXPECT_FALSE(header.checked);
+  EXPECT_FALSE(header.partial);
 
   page().setItemSelected(QStringLiteral("app"), true);
+  header = rowWithID(page(), "header:userCache");
+  EXPECT_FALSE(header.checked);
+  EXPECT_TRUE(header.partial) << "one of two tickable items";
   page().setItemSelected(QStringLiteral("web"), true);
-  EXPECT_TRUE(rowWithID(page(), "header:userCache").checked)
-      << "a category is ticked once every item but the skipped ones is";
+  header = rowWithID(page(), "header:userCache");
+  EXPECT_TRUE(header.checked) << "a category is ticked once every item but the skipped ones is";
+  EXPECT_FALSE(header.partial);
 
   const CleanupPreviewRow busy = rowWithID(page(), "item:userCache:busy");
   EXPECT_EQ(busy.tag.text.toStdString(), L10n::string("cleanup.tag.in_use"));
@@ -327,13 +332,20 @@ TEST_F(CleanupPageModelTests, ATickAnnouncesOnlyTheGroupsOfValuesItChanged) {
   EXPECT_EQ(selection.count(), 1);
   EXPECT_EQ(phase.count() + preview.count() + journey.count() + progress.count(), 0);
   EXPECT_EQ(page().selectedCount(), 2);
-  // The header's tick mark and the item's, nothing else: the other rows keep every field.
+  // The header's tick mark (now partial) and the item's, nothing else: the other rows keep every
+  // field.
   page().toggleCategory(QStringLiteral("userCache"));
   rowsChanged.clear();
   page().setItemSelected(QStringLiteral("web"), false);
   ASSERT_EQ(rowsChanged.count(), 2);
   for (const QList<QVariant>& arguments : rowsChanged) {
-    EXPECT_EQ(arguments.at(2).value<QList<int>>(), QList<int>{CleanupPreviewRowModel::CheckedRole});
+    const QString id =
+        arguments.at(0).toModelIndex().data(CleanupPreviewRowModel::IdRole).toString();
+    const QList<int> expected =
+        id == QStringLiteral("header:userCache")
+            ? QList<int>{CleanupPreviewRowModel::CheckedRole, CleanupPreviewRowModel::PartialRole}
+            : QList<int>{CleanupPreviewRowModel::CheckedRole};
+    EXPECT_EQ(arguments.at(2).value<QList<int>>(), expected) << id.toStdString();
   }
 }
 

@@ -184,5 +184,46 @@ TEST(CleanupPageRulesTests, TheStatusTagFollowsTheRiskAndNamesKnownRefusals) {
             "In use: quit the app that uses it, then scan again");
 }
 
+// A size the scan's capped walk counted only in part says it is a lower bound and why, in the
+// row's own lines; a size counted in full, or an unknown rest after a partial cleanup, says
+// nothing.
+TEST(CleanupPageRulesTests, ASizeCountedInPartSaysItIsALowerBoundAndWhy) {
+  const PlatformContext context = PlatformContext::forHome("/home/ada");
+  struct Case {
+    const char* name;
+    CleanupCategory category;
+    std::uint64_t bytes;
+    bool lowerBound;
+    bool noted;
+  };
+  const std::vector<Case> cases = {
+      {"a large folder whose walk ran out", CleanupCategory::largeAppData, 204'800'000, true, true},
+      {"a cache whose walk ran out", CleanupCategory::userCache, 900'000, true, true},
+      {"a large folder counted in full", CleanupCategory::largeAppData, 819'600'000, false, false},
+      {"the rest of a partial cleanup", CleanupCategory::userCache, 0, true, false},
+  };
+  for (const char* code : {"en", "zh-Hans"}) {
+    testing::LanguageFixture language(testing::builtInTables());
+    language.setLanguage(code);
+    for (const Case& entry : cases) {
+      CleanableItem item;
+      item.id = "x";
+      item.name = "Project";
+      item.path = "/home/ada/Downloads/Project";
+      item.category = entry.category;
+      item.bytes = entry.bytes;
+      item.sizeIsLowerBound = entry.lowerBound;
+      item.isDirectory = true;
+      const std::string note =
+          CleanupItemRowRules::description(item, language.localizer, context).sizeNote;
+      EXPECT_EQ(note, entry.noted ? language.localizer.string("cleanup.size_lower_bound") : "")
+          << code << ": " << entry.name;
+    }
+  }
+  testing::LanguageFixture english(testing::builtInTables());
+  english.setLanguage("en");
+  EXPECT_NE(english.localizer.string("cleanup.size_lower_bound"), "cleanup.size_lower_bound");
+}
+
 }  // namespace
 }  // namespace corvane

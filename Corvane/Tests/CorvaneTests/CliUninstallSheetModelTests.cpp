@@ -115,28 +115,43 @@ TEST_F(CliUninstallSheetModelTests, OptionsWhenShownAndTheControlsEnabling) {
   EXPECT_EQ(bare->selectedBytes(), 0u);
 }
 
-TEST_F(CliUninstallSheetModelTests, CommandPreviewByChannel) {
+// The program row names how the program goes: its package manager, or the Trash for a program
+// installed by hand or of unknown origin (whose channel title names no method).
+TEST_F(CliUninstallSheetModelTests, CommandPreviewAndMethodByChannel) {
   const std::string program = root.writeFile("bin/tool", "x");
   struct Case {
     CliTool tool;
     std::string preview;
+    std::string method;
   };
+  const std::string trash = "Move to Trash";
   const std::vector<Case> cases = {
-      {{.channel = CliToolChannel::npm, .packageId = "@a/b"}, "npm uninstall -g @a/b"},
-      {{.channel = CliToolChannel::brew, .packageId = "ripgrep"}, "brew uninstall ripgrep"},
-      {{.channel = CliToolChannel::uv, .packageId = "ruff"}, "uv tool uninstall ruff"},
+      {{.channel = CliToolChannel::npm, .packageId = "@a/b"},
+       "npm uninstall -g @a/b",
+       "Uninstall with npm"},
+      {{.channel = CliToolChannel::brew, .packageId = "ripgrep"},
+       "brew uninstall ripgrep",
+       "Uninstall with Homebrew"},
+      {{.channel = CliToolChannel::uv, .packageId = "ruff"},
+       "uv tool uninstall ruff",
+       "Uninstall with uv"},
       {{.channel = CliToolChannel::manual, .programPaths = {program, "/opt/x/lib/helper"}},
-       "trash tool, helper"},
+       "trash tool, helper",
+       trash},
       {{.channel = CliToolChannel::unknown,
         .agents = {{.label = "a", .plistPath = "/u/Library/LaunchAgents/a.plist"}}},
-       "launchctl bootout + trash plist"},
+       "launchctl bootout + trash plist",
+       trash},
       {{.channel = CliToolChannel::manual,
         .agents = {{.label = "a", .plistPath = "/u/.config/systemd/user/a.service"}}},
-       "systemctl --user disable --now + trash unit"},
-      {{.channel = CliToolChannel::manual}, "\u2014"},
+       "systemctl --user disable --now + trash unit",
+       trash},
+      {{.channel = CliToolChannel::manual}, "\u2014", trash},
   };
   for (const Case& each : cases) {
-    EXPECT_EQ(sheetFor(each.tool)->commandPreview().toStdString(), each.preview);
+    const auto sheet = sheetFor(each.tool);
+    EXPECT_EQ(sheet->commandPreview().toStdString(), each.preview);
+    EXPECT_EQ(sheet->programRow().toStdString(), each.method) << each.preview;
   }
 }
 

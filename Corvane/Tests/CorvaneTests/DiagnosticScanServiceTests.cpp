@@ -159,6 +159,30 @@ const std::vector<Scenario>& scenarios() {
                        ScanProgressL10n::localize("scan.waiting", rig.language.localizer),
                        "diag.phase.junk", "diag.phase.apps", "diag.phase.pack", ""}));
        }},
+      {"the phase follows a language change during the scan", testing::builtInTables,
+       [](DiagnosticScanRig& rig) {
+         Localizer& localizer = rig.language.localizer;
+         // An empty token shows the junk phase's own key; another token its progress text.
+         for (const std::string token : {"", "scan.waiting"}) {
+           SCOPED_TRACE(token);
+           rig.language.setLanguage("en");
+           rig.junk.tokens = {token};
+           const std::shared_ptr<testing::Gate> held = rig.junk.hold();
+           auto slot = rig.start(false, true);
+           const auto shown = [&] {
+             return token.empty() ? localizer.string("diag.phase.junk")
+                                  : ScanProgressL10n::localize(token, localizer);
+           };
+           const std::string english = shown();
+           ASSERT_TRUE(rig.pumpUntil([&] { return rig.service->phaseHint() == english; }));
+           rig.language.setLanguage("zh-Hans");
+           EXPECT_NE(shown(), english);
+           EXPECT_EQ(rig.service->phaseHint(), shown());
+           held->open();
+           (void)rig.await(slot);
+           EXPECT_EQ(rig.service->phaseHint(), "");
+         }
+       }},
       {"before any scan the refresh only re-localizes the not-scanned line", testing::builtInTables,
        [](DiagnosticScanRig& rig) {
          const std::string english = rig.service->report().summaryLine;

@@ -49,6 +49,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             title: L10n.format("cleanup.select_group", [header.row.title])
             isOn: header.row.checked
+            isPartial: header.row.partial
             enabled: header.row.checkEnabled
             onToggled: on => header.model.setCategorySelected(header.row.category, on)
             CleanupHelpTip { text: L10n.string("cleanup.select_group_help") }

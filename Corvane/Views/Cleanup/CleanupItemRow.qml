@@ -128,6 +128,18 @@ Item {
                         font.weight: CVTheme.weightCaption
                         color: CVTheme.tertiary
                     }
+                    // Why the size is only a lower bound.
+                    Text {
+                        objectName: "itemSizeNote"
+                        visible: itemRow.row.sizeNote !== ""
+                        width: parent.width
+                        text: itemRow.row.sizeNote
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: CVTheme.fontCaption
+                        font.weight: CVTheme.weightCaption
+                        color: CVTheme.tertiary
+                    }
                 }
             }
 

@@ -58,6 +58,11 @@ Description description(const CleanableItem& item, Localizer& localizer,
   if (explainsWhat) {
     lines.whatItIs = localizedWhatIsIt(item, localizer, context);
   }
+  // A rest left by a partial cleanup is a lower bound of 0 bytes: its size is unknown, not cut
+  // short, and the row needs no reason for it.
+  if (item.sizeIsLowerBound && item.bytes > 0) {
+    lines.sizeNote = localizer.string("cleanup.size_lower_bound");
+  }
   return lines;
 }
 

@@ -35,6 +35,8 @@ struct Description {
   std::string refusal;
   std::string browserEffect;
   std::string whatItIs;
+  // Why a size is only a lower bound: the scan's walk stopped counting early.
+  std::string sizeNote;
 
   friend bool operator==(const Description&, const Description&) = default;
 };

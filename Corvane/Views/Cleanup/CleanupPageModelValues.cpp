@@ -265,6 +265,7 @@ CleanupPreviewRow CleanupPageModel::headerRow(const CleanupCategoryGroup& group)
   row.count = static_cast<int>(group.items.size());
   row.sizeText = QString::fromStdString(bytesText(group.totalBytes()));
   row.checked = selectable > 0 && selected == selectable;
+  row.partial = selected > 0 && selected < selectable;
   row.checkEnabled = selectable > 0 && service_.canEditSelection();
   row.expanded = preview_.isExpanded(group.category);
   row.caution = CleanupPreviewState::isCautionCategory(group.category);
@@ -285,6 +286,7 @@ CleanupPreviewRow CleanupPageModel::itemRow(const CleanableItem& item) const {
   row.refusal = QString::fromStdString(description.refusal);
   row.browserEffect = QString::fromStdString(description.browserEffect);
   row.whatItIs = QString::fromStdString(description.whatItIs);
+  row.sizeNote = QString::fromStdString(description.sizeNote);
   row.tag = {QString::fromStdString(L10n::string(tag.textKey)), toneOf(tag.tone),
              QString::fromStdString(tag.tip)};
   row.sizeText =

@@ -57,6 +57,8 @@ struct CleanupPreviewRow {
   QString sizeText;
   QString systemImage;
   bool checked = false;
+  // Headers: some of the tickable items are ticked, not all.
+  bool partial = false;
   bool checkEnabled = false;
   bool expanded = false;
   bool caution = false;
@@ -71,6 +73,7 @@ struct CleanupPreviewRow {
   QString refusal;
   QString browserEffect;
   QString whatItIs;
+  QString sizeNote;
   CleanupStatusTag tag;
   bool selectable = false;
   QStringList paths;

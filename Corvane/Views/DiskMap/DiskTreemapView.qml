@@ -153,21 +153,32 @@ Item {
                     width: parent.width
                     spacing: 4
                     CVSymbol {
+                        id: leafSymbol
                         visible: tile.large
                         symbol: tile.symbol
                         size: 10.5
                         color: "white"
                     }
                     Text {
-                        width: parent.width - (tile.large ? 32 : 0)
+                        id: leafTitle
+                        objectName: "leafTitle"
+                        // A name breaks only between words, over two lines at most; one with a
+                        // word too long for the tile keeps one line, elided in the middle.
+                        readonly property bool wraps: tile.large && tile.title.split(/\s+/).every(
+                            word => titleMetrics.advanceWidth(word) <= leafTitle.width)
+                        width: parent.width - (tile.large ? leafSymbol.width + parent.spacing : 0)
                         text: tile.title
                         textFormat: Text.PlainText
                         color: "white"
-                        wrapMode: tile.large ? Text.WrapAnywhere : Text.NoWrap
-                        maximumLineCount: tile.large ? 2 : 1
-                        elide: Text.ElideMiddle
+                        wrapMode: wraps ? Text.WordWrap : Text.NoWrap
+                        maximumLineCount: wraps ? 2 : 1
+                        elide: wraps ? Text.ElideRight : Text.ElideMiddle
                         font.pixelSize: tile.large ? 12 : 10.5
                         font.weight: tile.large ? Font.DemiBold : Font.Medium
+                        FontMetrics {
+                            id: titleMetrics
+                            font: leafTitle.font
+                        }
                     }
                 }
                 Text {

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
+#include <algorithm>
 #include <cmath>
 
+#include "Views/Pet/PetArtworkSupport.hpp"
 #include "Views/Pet/PetPackAnimation.hpp"
 #include "Views/Pet/PetPackFrameCache.hpp"
 #include "Views/Pet/PetPackStore.hpp"
@@ -75,6 +77,31 @@ void PackPetSpriteView::setIsActive(bool active) {
   restartIfNeeded();
 }
 
+void PackPetSpriteView::setSaturation(double saturation) {
+  saturation = std::clamp(saturation, 0.0, 1.0);
+  if (saturation == saturation_) {
+    return;
+  }
+  saturation_ = saturation;
+  greyed_.clear();
+  Q_EMIT saturationChanged();
+  update();
+}
+
+QImage PackPetSpriteView::shown(const QImage& frame) {
+  if (saturation_ >= 1) {
+    return frame;
+  }
+  const auto found = greyed_.constFind(frame.cacheKey());
+  if (found != greyed_.constEnd()) {
+    return *found;
+  }
+  QImage grey = frame;
+  petart::desaturate(grey, saturation_);
+  greyed_.insert(frame.cacheKey(), grey);
+  return grey;
+}
+
 QString PackPetSpriteView::identity() const {
   return (pack_ ? QString::fromStdString(pack_->manifest.id) : QString()) + QLatin1Char('-') +
          mood_ + QLatin1Char('-') + (isActive_ ? QStringLiteral("true") : QStringLiteral("false"));
@@ -124,6 +151,7 @@ void PackPetSpriteView::applyLoad(std::uint64_t generation, double pace,
   if (!player_.applyLoad(generation, pace, std::move(frames))) {
     return;
   }
+  greyed_.clear();
   Q_EMIT framesChanged();
   update();
   if (player_.cycles(isActive_)) {
@@ -140,7 +168,7 @@ void PackPetSpriteView::paint(QPainter* painter) {
   painter->setPen(Qt::NoPen);
   painter->setBrush(QColor::fromRgbF(0, 0, 0, 0.08));
   painter->drawEllipse(QPointF(centre.x(), centre.y() + 0.42 * s), 0.18 * s, 0.0275 * s);
-  const QImage frame = player_.currentFrame();
+  const QImage frame = shown(player_.currentFrame());
   if (frame.isNull() || frame.width() < 1 || frame.height() < 1) {
     return;
   }

@@ -3,6 +3,7 @@
 // The pack is the store's pack named by `packId`, or one set from C++.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -23,6 +24,8 @@ class PackPetSpriteView : public QQuickPaintedItem {
   Q_PROPERTY(QString mood READ mood WRITE setMood NOTIFY moodChanged)
   Q_PROPERTY(qreal size READ nominalSize WRITE setNominalSize NOTIFY nominalSizeChanged)
   Q_PROPERTY(bool isActive READ isActive WRITE setIsActive NOTIFY isActiveChanged)
+  // 1 full colour, 0 grey: the pet view's dimming, applied to every frame as to the knight.
+  Q_PROPERTY(double saturation READ saturation WRITE setSaturation NOTIFY saturationChanged)
   Q_PROPERTY(int frameCount READ frameCount NOTIFY framesChanged)
 
  public:
@@ -38,6 +41,8 @@ class PackPetSpriteView : public QQuickPaintedItem {
   void setNominalSize(qreal size);
   [[nodiscard]] bool isActive() const { return isActive_; }
   void setIsActive(bool active);
+  [[nodiscard]] double saturation() const { return saturation_; }
+  void setSaturation(double saturation);
   [[nodiscard]] int frameCount() const { return static_cast<int>(player_.frames().size()); }
   [[nodiscard]] const PetSpritePlayer& player() const { return player_; }
 
@@ -48,18 +53,24 @@ class PackPetSpriteView : public QQuickPaintedItem {
   void moodChanged();
   void nominalSizeChanged();
   void isActiveChanged();
+  void saturationChanged();
   void framesChanged();
 
  private:
   [[nodiscard]] QString identity() const;
   void restartIfNeeded();
   void applyLoad(std::uint64_t generation, double pace, std::vector<QImage> frames);
+  // `frame` at the saturation in force, greyed once per frame and saturation.
+  [[nodiscard]] QImage shown(const QImage& frame);
 
   QString packId_;
   std::optional<PetPack> pack_;
   QString mood_ = QStringLiteral("idle");
   qreal size_ = 92;
   bool isActive_ = true;
+  double saturation_ = 1;
+  // The greyed frames by the source frame's cache key, for `saturation_`.
+  QHash<qint64, QImage> greyed_;
   QString runningIdentity_;
   PetSpritePlayer player_;
   QTimer ticker_;

@@ -158,6 +158,8 @@ void desaturate(ArtworkGradient& gradient, double saturation) {
   }
 }
 
+}  // namespace
+
 void desaturate(QImage& image, double saturation) {
   image = image.convertToFormat(QImage::Format_ARGB32);
   for (int row = 0; row < image.height(); ++row) {
@@ -168,8 +170,6 @@ void desaturate(QImage& image, double saturation) {
     }
   }
 }
-
-}  // namespace
 
 void desaturate(std::vector<ArtworkShape>& shapes, double saturation) {
   if (saturation >= 1) {

@@ -54,5 +54,7 @@ namespace corvane::petart {
 // Every colour of `shapes` (and of their layers and images) at `saturation` (1 unchanged, 0 grey),
 // by Rec. 709 luminance; the same as desaturating the painted result.
 void desaturate(std::vector<ArtworkShape>& shapes, double saturation);
+// Every pixel of `image` the same way, alpha kept.
+void desaturate(QImage& image, double saturation);
 
 }  // namespace corvane::petart

@@ -112,6 +112,7 @@ Item {
                     mood: view.mood === "sleep" ? "idle" : view.mood
                     size: view.size
                     isActive: petState.live
+                    saturation: view.saturation
 
                     TapHandler {
                         onTapped: view.tap()

@@ -94,13 +94,12 @@ bool AssistantSettingsForm::save(const std::string& defaultProfileName) {
   prompt = Prompt::none;
   const std::string_view blocked = textKey("settings.endpoint_public_http_blocked");
   if (useCloud) {
-    // An empty base is stored as it is: the assistant then reports that it is not configured.
-    if (!TextPatterns::trimmed(baseURL).empty()) {
-      const auto c = AIEndpointPolicy::classify(baseURL);
-      if (!c.isRequestAllowed()) {
-        setHint(blocked);
-        return false;
-      }
+    // An empty address is refused like any unusable one, or the assistant would be stored
+    // silently unconfigured; only switching it off may keep one, so that switching off never fails.
+    const bool emptyWhileOff = !enabled && TextPatterns::trimmed(baseURL).empty();
+    if (!emptyWhileOff && !AIEndpointPolicy::classify(baseURL).isRequestAllowed()) {
+      setHint(blocked);
+      return false;
     }
   } else {
     const auto c = AIEndpointPolicy::classify(localEndpoint);

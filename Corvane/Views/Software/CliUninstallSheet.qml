@@ -1,7 +1,8 @@
-// The command-line tool uninstall sheet, 640 by 560 inside the main window: the header with Close
-// (Escape) in every phase, the options (background services, the program with its command, data
-// folders) with the footer, the progress while it runs, and the outcome with its failures and
-// Done (Return). Everything it shows comes from its model.
+// The command-line tool uninstall sheet, 640 by 560 inside the main window: the header, the
+// options (background services, the program with its command, data folders) with the footer, the
+// progress while it runs, and the outcome with its failures. Each phase shows one way out: Cancel
+// beside Uninstall, Close in the header while the removal runs, Done (Return) with the outcome;
+// Escape closes in every phase. Everything it shows comes from its model.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -93,8 +94,8 @@ Rectangle {
         Column {
             anchors.left: iconFrame.right
             anchors.leftMargin: 12
-            anchors.right: closeButton.left
-            anchors.rightMargin: 12
+            anchors.right: closeButton.visible ? closeButton.left : parent.right
+            anchors.rightMargin: closeButton.visible ? 12 : 16
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
@@ -129,6 +130,8 @@ Rectangle {
         CVButton {
             id: closeButton
             objectName: "cliUninstall.close"
+            // The footer's Cancel and Done are the way out of the other phases.
+            visible: sheet.phase === CliUninstallSheetModel.Working
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter

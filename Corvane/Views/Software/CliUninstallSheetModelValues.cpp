@@ -45,7 +45,17 @@ QString CliUninstallSheetModel::agentLabels() const {
 }
 
 QString CliUninstallSheetModel::programRow() const {
-  return qtText(L10n::format("cli.uninstall.program_row", {localizedTitle(tool_.channel)}));
+  switch (tool_.channel) {
+    case CliToolChannel::npm:
+    case CliToolChannel::brew:
+    case CliToolChannel::uv:
+      return qtText(L10n::format("cli.uninstall.program_row", {localizedTitle(tool_.channel)}));
+    case CliToolChannel::manual:
+    case CliToolChannel::unknown:
+      break;
+  }
+  // No package manager owns it: its files go to the Trash, as the command preview says.
+  return qtText(L10n::string("cli.uninstall.program_row_trash"));
 }
 
 QString CliUninstallSheetModel::programSize() const {

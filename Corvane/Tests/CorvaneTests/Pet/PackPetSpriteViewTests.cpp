@@ -1,6 +1,7 @@
 // The pack's sprites drawn by the pet's sprite view for an imported, selected pack, saved as
 // snapshots/pack-pet-sprite-*.png for people to look at, and the pet view choosing them.
 #include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,6 +75,23 @@ void importBlob(testing::PetPackStoreFixture& fixture, PetPackStore& store) {
   ASSERT_NE(store.activePack(), nullptr);
 }
 
+// A window of the view's size showing `pack`'s idle sprites at `size`, held still.
+struct SpriteWindow {
+  SpriteWindow(int size, const PetPack& pack) : view(window.contentItem()) {
+    window.setColor(QColor(246, 244, 240));
+    view.setNominalSize(size);
+    view.setSize(QSizeF(size, size * 1.14));
+    view.setIsActive(false);
+    view.setMood(QStringLiteral("idle"));
+    view.setPack(pack);
+    window.resize(size, static_cast<int>(size * 1.14));
+    window.show();
+  }
+
+  QQuickWindow window;
+  PackPetSpriteView view;
+};
+
 TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
   testing::PetPackStoreFixture fixture;
   PetPackStore& store = fixture.open();
@@ -81,16 +100,9 @@ TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
   for (const int size : {92, 240}) {
-    QQuickWindow window;
-    window.setColor(QColor(246, 244, 240));
-    PackPetSpriteView view(window.contentItem());
-    view.setNominalSize(size);
-    view.setSize(QSizeF(size, size * 1.14));
-    view.setIsActive(false);
-    view.setMood(QStringLiteral("idle"));
-    view.setPack(*store.activePack());
-    window.resize(size, static_cast<int>(size * 1.14));
-    window.show();
+    SpriteWindow shown(size, *store.activePack());
+    QQuickWindow& window = shown.window;
+    PackPetSpriteView& view = shown.view;
     ASSERT_TRUE(spinUntil([&] { return view.frameCount() == 4; })) << size;
     EXPECT_EQ(view.player().tick(), 0U);
     const QImage image = window.grabWindow();
@@ -105,6 +117,52 @@ TEST(PackPetSpriteViewTests, TheSelectedPackPlaysItsSprites) {
       EXPECT_TRUE(spinUntil([&] { return view.player().tick() != 0; }));
     }
   }
+}
+
+// How far apart the colour's channels are: 0 for a grey.
+int channelSpread(const QColor& colour) {
+  return std::max({colour.red(), colour.green(), colour.blue()}) -
+         std::min({colour.red(), colour.green(), colour.blue()});
+}
+
+// A dimmed pet greys the pack's frames to the knight's saturation, not only fades them; saved as
+// snapshots/pack-pet-sprite-dimmed-{light,dark}.png.
+TEST(PackPetSpriteViewTests, DimmingGreysThePacksFrames) {
+  testing::PetPackStoreFixture fixture;
+  PetPackStore& store = fixture.open();
+  importBlob(fixture, store);
+
+  const int size = 160;
+  SpriteWindow shown(size, *store.activePack());
+  QQuickWindow& window = shown.window;
+  PackPetSpriteView& view = shown.view;
+  ASSERT_TRUE(spinUntil([&] { return view.frameCount() == 4; }));
+  const QPoint body(size / 2, static_cast<int>(size * 0.75));
+  const QColor full = window.grabWindow().pixelColor(body);
+  EXPECT_GT(channelSpread(full), 100) << "the creature is orange";
+
+  view.setSaturation(0.12);
+  const QColor grey = window.grabWindow().pixelColor(body);
+  EXPECT_LT(channelSpread(grey), 0.2 * channelSpread(full)) << "almost grey";
+  // Rec. 709 luminance, as the knight keeps it.
+  const double luminance = 0.2126 * full.redF() + 0.7152 * full.greenF() + 0.0722 * full.blueF();
+  EXPECT_NEAR(grey.greenF(), luminance + 0.12 * (full.greenF() - luminance), 0.02);
+  // As the dimmed pet view shows it, faded too, on the window's content colour of either
+  // appearance.
+  const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  view.setOpacity(0.78);
+  for (const auto& [appearance, content] : {std::pair{"light", QColor(0xF7, 0xF8, 0xFB)},
+                                            std::pair{"dark", QColor(0x20, 0x20, 0x23)}}) {
+    window.setColor(content);
+    const std::string file = std::string("pack-pet-sprite-dimmed-") + appearance + ".png";
+    EXPECT_TRUE(window.grabWindow().save(QString::fromStdString((folder / file).string()))) << file;
+  }
+  view.setOpacity(1);
+  window.setColor(QColor(246, 244, 240));
+
+  view.setSaturation(1);
+  EXPECT_EQ(window.grabWindow().pixelColor(body), full) << "undimmed, the colours come back";
 }
 
 QQuickItem* shownItem(QQuickItem* item, const QString& name) {
@@ -164,6 +222,12 @@ TovikPetView {
   EXPECT_EQ(sprites()->mood(), "idle");
   pet->setProperty("mood", QStringLiteral("happy"));
   EXPECT_EQ(sprites()->mood(), "happy");
+
+  // The pet view greys the pack as it greys the knight.
+  pet->setProperty("dimmed", true);
+  EXPECT_TRUE(spinUntil([&] { return sprites()->saturation() == 0.12; }));
+  pet->setProperty("dimmed", false);
+  EXPECT_TRUE(spinUntil([&] { return sprites()->saturation() == 1; }));
 
   pet->setProperty("preferCustomPack", false);
   EXPECT_TRUE(spinUntil([&] { return sprites() == nullptr && knight() != nullptr; }));

@@ -95,8 +95,12 @@ TEST(AssistantSettingsFormTests, SaveDecisions) {
   const Case cases[] = {
       {"cloud https", true, true, true, "https://api.example.org/v1", loopback, "sk-1", true,
        "settings.saved", "", Prompt::none},
-      {"cloud empty base", true, true, false, "", loopback, "", true, "settings.saved", "",
-       Prompt::none},
+      {"cloud empty base", true, true, false, "", loopback, "", false,
+       "settings.endpoint_public_http_blocked", "", Prompt::none},
+      {"cloud blank base", true, true, true, " \n", loopback, "sk-1", false,
+       "settings.endpoint_public_http_blocked", "", Prompt::none},
+      {"cloud empty base, assistant off", true, false, false, "", loopback, "", true,
+       "settings.saved", "", Prompt::none},
       {"cloud public http", true, true, true, "http://api.example.org/v1", loopback, "", false,
        "settings.endpoint_public_http_blocked", "", Prompt::none},
       {"cloud nonsense", true, true, true, "ftp://x", loopback, "", false,
@@ -213,6 +217,29 @@ TEST(AssistantSettingsFormTests, SwitchReactions) {
   EXPECT_EQ(store.cancels, 1) << "the same text cancels nothing";
   form.userSetLocalEndpoint("http://127.0.0.1:8080/v1");
   EXPECT_EQ(store.cancels, 2);
+}
+
+TEST(AssistantSettingsFormTests, AnEmptyCloudAddressStoresOnlyTheAssistantSwitchedOff) {
+  MemoryStore store;
+  store.stored.mode = AISettings::Mode::cloud;
+  store.stored.enabled = false;
+  store.stored.baseURL = "";
+  auto form = store.form();
+  form.load();
+
+  form.userSetEnabled(true, "Default");
+  EXPECT_EQ(store.saves, 0) << "an assistant with nowhere to send is not stored as saved";
+  EXPECT_EQ(form.savedHintKey, "settings.endpoint_public_http_blocked");
+  EXPECT_FALSE(form.savedHintIsSuccess());
+
+  form.userSetEnabled(false, "Default");
+  EXPECT_EQ(store.saves, 1) << "switching off never fails on the address";
+  EXPECT_FALSE(store.stored.enabled);
+  EXPECT_EQ(form.savedHintKey, "settings.saved");
+
+  form.userSetUseCloud(false, "Default");
+  form.enabled = true;
+  EXPECT_TRUE(form.save("Default")) << "the local mode does not need the cloud address";
 }
 
 TEST(AssistantSettingsFormTests, PrivacyAnswers) {

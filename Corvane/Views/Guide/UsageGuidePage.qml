@@ -152,6 +152,14 @@ Column {
     }
     UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "hand.draw"
         title: L10n.string("guide.ready.pet.title"); detail: L10n.string("guide.ready.pet.detail") }
+    // The pet comes with a configured assistant: the way to its settings.
+    CVButton {
+        objectName: "usageGuide.assistantSettings"
+        visible: page.step === UsageGuideState.Ready
+        symbol: "gearshape"
+        title: L10n.string("guide.ready.pet.settings")
+        onClicked: UsageGuideState.openAssistantSettings()
+    }
     UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "questionmark.circle"
         title: L10n.string("guide.ready.replay.title"); detail: L10n.string("guide.ready.replay.detail") }
 }

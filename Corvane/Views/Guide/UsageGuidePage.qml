@@ -156,6 +156,8 @@ Column {
     CVButton {
         objectName: "usageGuide.assistantSettings"
         visible: page.step === UsageGuideState.Ready
+        // Under the instruction's text, past its symbol.
+        x: 37
         symbol: "gearshape"
         title: L10n.string("guide.ready.pet.settings")
         onClicked: UsageGuideState.openAssistantSettings()

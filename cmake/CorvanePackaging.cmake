@@ -26,17 +26,39 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtquick-shapes, \
 qml6-module-qtcharts, qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, \
 qt6-wayland, qt6-image-formats-plugins, lsof, procps")
-# The key store needs a Secret Service; Chinese text needs a font with its characters; GPU names
-# come from the PCI id list.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-cjk, pci.ids")
+# The key store needs a Secret Service; Chinese text needs a font with its characters; country
+# flags and other emoji need a colour emoji font; GPU names come from the PCI id list.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "gnome-keyring, fonts-noto-cjk, fonts-noto-color-emoji, pci.ids")
 if(CORVANE_OFFICIAL_HOST)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${CORVANE_OFFICIAL_HOST}/corvane/")
 endif()
 include(CPack)
+
+# The programs the package installs from this build, which scripts/package.sh builds without the
+# tests (the icon pictures come with `corvane`).
+set(CORVANE_PACKAGE_PROGRAMS corvane corvane-uninstall-helper)
+add_custom_target(corvane-package-contents)
+add_dependencies(corvane-package-contents ${CORVANE_PACKAGE_PROGRAMS})
 
 if(CORVANE_BUILD_TESTS)
   # Packages this build folder, without building, and checks the package.
   add_test(NAME Packaging.DebianPackage
     COMMAND sh -c [[out=$(mktemp -d) && trap 'rm -rf "$out"' EXIT && "$1" --from "$2" "$out"]]
       sh ${PROJECT_SOURCE_DIR}/scripts/package.sh ${CMAKE_BINARY_DIR})
+  # A program the install copies that the package's target does not build fails a packaging
+  # from a fresh clone only; the install scripts name every one.
+  set(package_program_files "")
+  foreach(program IN LISTS CORVANE_PACKAGE_PROGRAMS)
+    list(APPEND package_program_files $<TARGET_FILE:${program}>)
+  endforeach()
+  add_test(NAME Packaging.ThePackageTargetBuildsEveryInstalledProgram
+    COMMAND sh -c [[
+      build=$1 && shift &&
+      installed=$(find "$build" -name cmake_install.cmake -exec \
+        sed -n 's/.*TYPE EXECUTABLE FILES "\([^"]*\)".*/\1/p' {} + | sort -u) &&
+      built=$(printf '%s\n' "$@" | sort -u) &&
+      { [ -n "$installed" ] && [ "$installed" = "$built" ] ||
+        { printf 'installed:\n%s\nbuilt for the package:\n%s\n' "$installed" "$built"; exit 1; }; }]]
+      sh ${CMAKE_BINARY_DIR} ${package_program_files})
 endif()

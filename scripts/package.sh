@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Corvane and checks it.
 #
-#   scripts/package.sh                       sets up, builds the application into ./build and
-#                                            writes ./corvane_<version>_<architecture>.deb
+#   scripts/package.sh                       sets up, builds what the package installs (the
+#                                            application and its privileged helper) into ./build
+#                                            and writes ./corvane_<version>_<architecture>.deb
 #   scripts/package.sh --from BUILD OUTPUT   packages the existing build folder BUILD, without
 #                                            building, into the folder OUTPUT
 #
 # The checks: the package holds what `cmake --install` installs, below /usr; its Depends carry the
 # shared libraries' packages (the SVG plugins' among them), the commands the in-use guards run
-# and the package of every QML module the interface loads; its Recommends carry the key store's Secret Service.
+# and the package of every QML module the interface loads; its Recommends carry the key store's Secret
+# Service and a colour emoji font.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -19,7 +21,7 @@ fail() {
 
 case $# in
   0)
-    "$root/scripts/build.sh" corvane
+    "$root/scripts/build.sh" corvane-package-contents
     build=$root/build
     output=$root
     ;;
@@ -61,6 +63,7 @@ requires "$depends" libxcb1 "a later launch's window activation on X11"
 requires "$depends" lsof "the in-use guards run it"
 requires "$depends" procps "the in-use guards run it"
 requires "$recommends" gnome-keyring "the key store's Secret Service"
+requires "$recommends" fonts-noto-color-emoji "country flags are emoji"
 
 # Every QML module the interface loads, directly or through another module, with its owning
 # package; a module without a qmldir is built into the QML library, which the scan covers.
@@ -81,6 +84,19 @@ DESTDIR="$work/installed" cmake --install "$build" --prefix /usr >"$work/install
 (cd "$work/installed" && find . -not -type d | sort) >"$work/expected"
 dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 diff -u "$work/expected" "$work/files" >&2 || fail "the package's files differ from the install"
+
+# What the desktop and the system need of it, named here so that an install rule that went
+# missing fails too: patterns of paths; the helper's names carry the build's service name.
+app='zir\.oruziru\.rod'
+helper="$app(\\.dev)?\\.uninstall-helper"
+for pattern in 'usr/bin/corvane' 'usr/libexec/corvane-uninstall-helper' \
+  "usr/share/applications/$app\\.desktop" "usr/share/metainfo/$app\\.metainfo\\.xml" \
+  "usr/share/icons/hicolor/scalable/apps/$app\\.svg" \
+  "usr/share/icons/hicolor/256x256/apps/$app\\.png" \
+  "usr/lib/systemd/system/$helper\\.socket" "usr/lib/systemd/system/$helper\\.service" \
+  "usr/share/polkit-1/actions/$helper\\.policy"; do
+  grep -qxE "\\./$pattern" "$work/files" || fail "the package has no file matching $pattern"
+done
 
 mv "$package" "$output/"
 echo "$output/$(basename "$package")"

@@ -45,6 +45,10 @@ void AppNavigator::setMonitorFocusName(std::optional<std::string> name) {
   assign(monitorFocusName_, std::move(name), Property::monitorFocusName);
 }
 
+void AppNavigator::setSettingsFocusSection(std::optional<std::string> section) {
+  assign(settingsFocusSection_, std::move(section), Property::settingsFocusSection);
+}
+
 void AppNavigator::setCleanupFocusCategory(std::optional<CleanupCategory> category) {
   assign(cleanupFocusCategory_, category, Property::cleanupFocusCategory);
 }

@@ -58,6 +58,7 @@ class AppNavigator {
     pendingUninstallBundleID,
     pendingUninstallName,
     shouldStartCleanupScan,
+    settingsFocusSection,
   };
 
   struct SoftwareFocus {
@@ -143,6 +144,10 @@ class AppNavigator {
     return pendingUninstallName_;
   }
   [[nodiscard]] bool shouldStartCleanupScan() const { return shouldStartCleanupScan_; }
+  // The settings section (its title key) that the settings page brings into sight when it shows.
+  [[nodiscard]] const std::optional<std::string>& settingsFocusSection() const {
+    return settingsFocusSection_;
+  }
 
   // The fields that pages, commands and panels write directly.
   void setRoute(AppRoute route);
@@ -153,6 +158,7 @@ class AppNavigator {
   void setCleanupFocusCategory(std::optional<CleanupCategory> category);
   // The request that the cleanup page start a scan; the assistant's cleanup action sets it.
   void setShouldStartCleanupScan(bool start);
+  void setSettingsFocusSection(std::optional<std::string> section);
 
   // Opens the monitor page on the tab that shows `finding` best, highlighting its process (none:
   // the dashboard, nothing highlighted). The chat panel keeps its state.
@@ -199,6 +205,7 @@ class AppNavigator {
   bool assistantPanelOpen_ = false;
   std::optional<std::int64_t> monitorFocusPID_;
   std::optional<std::string> monitorFocusName_;
+  std::optional<std::string> settingsFocusSection_;
   std::optional<CleanupCategory> cleanupFocusCategory_;
   std::optional<std::string> softwareFocusPath_;
   std::optional<std::string> softwareFocusBundleID_;

@@ -38,7 +38,7 @@ static_assert(allCases<AppRoute>().size() == 7 && allCases<MonitorTab>().size() 
 
 AppNavigatorObject::AppNavigatorObject(AppNavigator& navigator, QObject* parent)
     : QObject(parent), navigator_(navigator) {
-  for (int index = 0; index <= static_cast<int>(AppNavigator::Property::shouldStartCleanupScan);
+  for (int index = 0; index <= static_cast<int>(AppNavigator::Property::settingsFocusSection);
        ++index) {
     emitIfChanged(static_cast<AppNavigator::Property>(index));
   }
@@ -97,6 +97,14 @@ QVariant AppNavigatorObject::monitorFocusName() const {
 
 void AppNavigatorObject::setMonitorFocusName(const QVariant& name) {
   navigator_.setMonitorFocusName(optionalText(name));
+}
+
+QVariant AppNavigatorObject::settingsFocusSection() const {
+  return text(navigator_.settingsFocusSection());
+}
+
+void AppNavigatorObject::setSettingsFocusSection(const QVariant& section) {
+  navigator_.setSettingsFocusSection(optionalText(section));
 }
 
 QVariant AppNavigatorObject::cleanupFocusCategory() const {
@@ -216,6 +224,10 @@ void AppNavigatorObject::emitIfChanged(AppNavigator::Property property) {
     case Property::monitorFocusName:
       value = monitorFocusName();
       signal = &AppNavigatorObject::monitorFocusNameChanged;
+      break;
+    case Property::settingsFocusSection:
+      value = settingsFocusSection();
+      signal = &AppNavigatorObject::settingsFocusSectionChanged;
       break;
     case Property::cleanupFocusCategory:
       value = cleanupFocusCategory();

@@ -36,6 +36,9 @@ class AppNavigatorObject : public QObject {
                  monitorFocusPIDChanged)
   Q_PROPERTY(QVariant monitorFocusName READ monitorFocusName WRITE setMonitorFocusName NOTIFY
                  monitorFocusNameChanged)
+  // A section title key such as "settings.ai_privacy", or undefined.
+  Q_PROPERTY(QVariant settingsFocusSection READ settingsFocusSection WRITE setSettingsFocusSection
+                 NOTIFY settingsFocusSectionChanged)
   Q_PROPERTY(QVariant cleanupFocusCategory READ cleanupFocusCategory WRITE setCleanupFocusCategory
                  NOTIFY cleanupFocusCategoryChanged)
   Q_PROPERTY(QVariant softwareFocusPath READ softwareFocusPath NOTIFY softwareFocusChanged)
@@ -83,6 +86,8 @@ class AppNavigatorObject : public QObject {
   void setMonitorFocusPID(const QVariant& pid);
   [[nodiscard]] QVariant monitorFocusName() const;
   void setMonitorFocusName(const QVariant& name);
+  [[nodiscard]] QVariant settingsFocusSection() const;
+  void setSettingsFocusSection(const QVariant& section);
   [[nodiscard]] QVariant cleanupFocusCategory() const;
   void setCleanupFocusCategory(const QVariant& category);
   [[nodiscard]] QVariant softwareFocusPath() const;
@@ -122,6 +127,7 @@ class AppNavigatorObject : public QObject {
   void assistantPanelOpenChanged();
   void monitorFocusPIDChanged();
   void monitorFocusNameChanged();
+  void settingsFocusSectionChanged();
   void cleanupFocusCategoryChanged();
   void softwareFocusChanged();
   void pendingUninstallChanged();

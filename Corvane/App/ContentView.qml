@@ -27,6 +27,8 @@ Item {
     readonly property alias aboutPanel: aboutPanel
     readonly property alias commandPalettePopup: palettePopup
     readonly property alias quitConfirmDialog: quitConfirmDialog
+    // Whether the settings were reset at this start because their file could not be read.
+    property SettingsResetNotice settingsResetNotice: SettingsResetNotice {}
 
     // The monitor page is seen while it is the route of a shown window; the monitor hears of
     // every change of that, and that nothing is seen once the view goes.
@@ -63,7 +65,7 @@ Item {
             objectName: "pageArea"
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.top: navigationBar.bottom
+            anchors.top: settingsResetBanner.visible ? settingsResetBanner.bottom : navigationBar.bottom
             anchors.bottom: parent.bottom
             route: AppNavigator.route
         }
@@ -81,6 +83,16 @@ Item {
             onOpenRequested: open => AppNavigator.assistantPanelOpen = open
             dockInset: 76
             monitor: ShellMonitor
+        }
+
+        // Above the page, which makes room for it, until dismissed.
+        SettingsResetBanner {
+            id: settingsResetBanner
+            anchors.top: navigationBar.bottom
+            anchors.topMargin: 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width - 24, 760)
+            notice: root.settingsResetNotice
         }
 
         // A right-click on the band at the top opens the window menu where it was clicked.

@@ -68,6 +68,12 @@ void UsageGuideStateObject::openSettings() {
   navigator_.setRoute(AppRoute::settings);
 }
 
+void UsageGuideStateObject::openAssistantSettings() {
+  // Before the route, so a settings page made for it finds the section.
+  navigator_.setSettingsFocusSection("settings.ai_privacy");
+  openSettings();
+}
+
 QString UsageGuideStateObject::title() const {
   return QString::fromStdString(L10n::string(titleKey(state_.step())));
 }

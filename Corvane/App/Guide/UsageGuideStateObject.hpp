@@ -59,6 +59,8 @@ class UsageGuideStateObject : public QObject {
   Q_INVOKABLE void replay() { state_.replay(); }
   // Leaving the guide for the settings page: closes it as seen and shows the settings page.
   Q_INVOKABLE void openSettings();
+  // The same, with the assistant's section of the settings page in sight.
+  Q_INVOKABLE void openAssistantSettings();
   [[nodiscard]] Q_INVOKABLE static corvane::UsageGuideCard card(double overlayWidth,
                                                                 double overlayHeight) {
     return UsageGuideCard::in(overlayWidth, overlayHeight);

@@ -177,6 +177,37 @@ TestCase {
         tryCompare(pet, "size", 70)
     }
 
+    // The pet shows only with a configured assistant: the last page says so and leads to the
+    // assistant's settings, brought into sight, whether or not the settings page already shows.
+    function test_theReadyPageLeadsToTheAssistantSettings() {
+        const window = makeWindow()
+        for (const fromRoute of [AppNavigator.Cleanup, AppNavigator.Settings]) {
+            AppNavigator.route = fromRoute
+            UsageGuideState.replay()
+            if (fromRoute === AppNavigator.Settings)
+                tryVerify(() => findChild(window.contentItem, "settings.scroller") !== null)
+            for (let press = 0; press < 4; ++press)
+                UsageGuideState.next()
+            waitForRendering(window.contentItem)
+            const button = child(window, "usageGuide.assistantSettings")
+            verify(button.visible)
+            compare(button.title, L10n.string("guide.ready.pet.settings"))
+            mouseClick(button)
+            tryVerify(() => !UsageGuideState.isPresented)
+            compare(TestEnvironment.booleanDefault(testCase.seenKey), true)
+            compare(AppNavigator.route, AppNavigator.Settings)
+            tryVerify(() => AppNavigator.settingsFocusSection === undefined, 5000,
+                      "the settings page took the request")
+            const scroller = child(window, "settings.scroller")
+            const assistant = child(scroller, "settings.aiPrivacyGroup")
+            tryVerify(() => Math.abs(scroller.contentY - Math.min(
+                          assistant.mapToItem(scroller.contentItem, 0, 0).y,
+                          scroller.contentHeight - scroller.height)) < 1, 5000)
+            verify(scroller.contentY > 0)
+            scroller.contentY = 0
+        }
+    }
+
     // Every page over the window at the smallest and a large size, in both languages and
     // appearances; the card lies inside the window and its footer is not covered.
     function test_snapshots() {

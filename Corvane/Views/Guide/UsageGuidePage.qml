@@ -128,6 +128,16 @@ Column {
     }
     UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "hand.draw"
         title: L10n.string("guide.ready.pet.title"); detail: L10n.string("guide.ready.pet.detail") }
+    // The pet comes with a configured assistant: the way to its settings.
+    CVButton {
+        objectName: "usageGuide.assistantSettings"
+        visible: page.step === UsageGuideState.Ready
+        // Under the instruction's text, past its symbol.
+        x: 37
+        symbol: "gearshape"
+        title: L10n.string("guide.ready.pet.settings")
+        onClicked: UsageGuideState.openAssistantSettings()
+    }
     UsageGuideInstruction { visible: page.step === UsageGuideState.Ready; width: parent.width; symbol: "questionmark.circle"
         title: L10n.string("guide.ready.replay.title"); detail: L10n.string("guide.ready.replay.detail") }
 }

@@ -58,16 +58,31 @@ Rectangle {
             }
         }
 
-        Text {
-            textFormat: Text.PlainText
-            objectName: "localModels.serviceMissing"
-            visible: sheet.model.serviceMissing
+        // No server answers: what a choice will do, or how to install one and check again.
+        Column {
+            visible: sheet.model.serviceMissing || sheet.model.serverInstallNeeded
             width: parent.width
-            text: L10n.format("settings.local_service_missing", [sheet.model.endpoint]) + "\n"
-                  + L10n.string("settings.local_hint")
-            wrapMode: Text.Wrap
-            color: CVTheme.secondary
-            font.pixelSize: CVTheme.fontCallout
+            spacing: 8
+
+            Text {
+                textFormat: Text.PlainText
+                objectName: "localModels.serviceMissing"
+                width: parent.width
+                text: sheet.model.serverNoticeKey === "" ? ""
+                      : L10n.format("settings.local_service_missing", [sheet.model.endpoint]) + "\n"
+                        + L10n.string(sheet.model.serverNoticeKey)
+                wrapMode: Text.Wrap
+                color: CVTheme.secondary
+                font.pixelSize: CVTheme.fontCallout
+            }
+            CVButton {
+                objectName: "localModels.checkAgain"
+                visible: sheet.model.serverInstallNeeded
+                title: L10n.string("settings.local_check_again")
+                symbol: "arrow.clockwise"
+                enabled: !sheet.model.isRefreshing
+                onClicked: sheet.model.refresh()
+            }
         }
 
         Flickable {
@@ -106,7 +121,7 @@ Rectangle {
                 width: parent.width - customButton.width - 8
                 placeholder: L10n.string("settings.local_other_model")
                 text: sheet.customModel
-                enabled: !sheet.model.isBusy
+                enabled: !sheet.model.isBusy && !sheet.model.serverInstallNeeded
                 onEdited: text => sheet.customModel = text
                 onAccepted: sheet.selectCustomModel()
             }

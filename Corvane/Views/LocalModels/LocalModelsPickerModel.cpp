@@ -26,8 +26,12 @@ QString controlName(LocalModelRow::Control control) {
 LocalModelsPickerModel::LocalModelsPickerModel(QObject* parent)
     : LocalModelsPickerModel(OllamaModelManager::shared(), parent) {}
 
-LocalModelsPickerModel::LocalModelsPickerModel(OllamaModelManager& manager, QObject* parent)
-    : QObject(parent), manager_(manager) {
+LocalModelsPickerModel::LocalModelsPickerModel(OllamaModelManager& manager, QObject* parent,
+                                               ServerSource serverSource)
+    : QObject(parent),
+      manager_(manager),
+      serverSource_(std::move(serverSource)),
+      source_(serverSource_()) {
   // The manager publishes on the main queue, which is the GUI thread.
   observing_ = manager_.changed.connect([self = QPointer<LocalModelsPickerModel>(this)] {
     if (self) {
@@ -45,6 +49,7 @@ const OllamaModelManager::State& LocalModelsPickerModel::state() const {
 
 void LocalModelsPickerModel::present(const OllamaModelManager::State& state) {
   presented_ = state;
+  source_ = serverSource_();
   Q_EMIT changed();
 }
 
@@ -71,7 +76,7 @@ QVariantList LocalModelsPickerModel::rows() const {
         {QStringLiteral("sizeText"), qtText(row.sizeText)},
         {QStringLiteral("control"), controlName(row.control)},
         {QStringLiteral("buttonKey"), qtText(row.buttonKey)},
-        {QStringLiteral("buttonEnabled"), row.buttonEnabled},
+        {QStringLiteral("buttonEnabled"), row.buttonEnabled && !serverInstallNeeded()},
         {QStringLiteral("installed"), row.installedName.has_value()},
         {QStringLiteral("nameToSelect"), qtText(row.nameToSelect)},
     });
@@ -95,14 +100,39 @@ QString LocalModelsPickerModel::unlistedActiveModel() const {
   return qtText(LocalModelRows::unlistedActiveModel(state()).value_or(""));
 }
 
-bool LocalModelsPickerModel::serviceMissing() const {
+bool LocalModelsPickerModel::noServerAnswers() const {
   // A port another account holds is not a missing service: no server of our own could start.
   const bool portTaken =
       state().failure && state().failure->kind == OllamaModelFailure::Kind::foreignServer;
-  return state().catalogUnavailable && !state().isRefreshing && !state().activeModel && !portTaken;
+  return state().catalogUnavailable && !state().activeModel && !portTaken;
+}
+
+bool LocalModelsPickerModel::serviceMissing() const {
+  return noServerAnswers() && !state().isRefreshing;
+}
+
+QString LocalModelsPickerModel::serverNoticeKey() const {
+  if (!noServerAnswers()) {
+    return {};
+  }
+  switch (source_) {
+    case OllamaServerSource::installedProgram:
+      return qtText(textKey("settings.local_service_starts"));
+    case OllamaServerSource::download:
+      return qtText(textKey("settings.local_hint"));
+    case OllamaServerSource::none:
+      break;
+  }
+  return qtText(textKey("settings.local_install_self"));
+}
+
+bool LocalModelsPickerModel::serverInstallNeeded() const {
+  return noServerAnswers() && source_ == OllamaServerSource::none;
 }
 
 void LocalModelsPickerModel::refresh() {
+  // The user may have installed a server since: its program, or one that now answers.
+  source_ = serverSource_();
   manager_.refresh(endpoint_.toStdString());
 }
 
@@ -111,11 +141,14 @@ void LocalModelsPickerModel::cancel() {
 }
 
 QString LocalModelsPickerModel::acceptableCustomModel(const QString& typed) const {
+  if (serverInstallNeeded()) {
+    return {};
+  }
   return qtText(LocalModelRows::acceptableCustomModel(typed.toStdString(), state()).value_or(""));
 }
 
 void LocalModelsPickerModel::choose(const QString& name) {
-  if (!isBusy() && !name.isEmpty()) {
+  if (!isBusy() && !serverInstallNeeded() && !name.isEmpty()) {
     Q_EMIT chosen(name);
   }
 }

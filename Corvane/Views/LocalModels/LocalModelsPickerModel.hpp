@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 #include <QtQml/qqmlregistration.h>
@@ -14,6 +15,7 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "AI/LocalModels/OllamaModelManager.hpp"
+#include "AI/LocalModels/OllamaServerSource.hpp"
 
 namespace corvane {
 
@@ -35,21 +37,30 @@ class LocalModelsPickerModel : public QObject {
   // Empty without a failure.
   Q_PROPERTY(QString failureMessageKey READ failureMessageKey NOTIFY changed)
   // The latest list request found no server and nothing is being prepared: a choice would first
-  // fetch and install the server, which the sheet says beforehand.
+  // start or download the server, which the sheet says beforehand.
   Q_PROPERTY(bool serviceMissing READ serviceMissing NOTIFY changed)
+  // What a choice does without a server, while one is missing: the text key of starting the
+  // installed one, of downloading it, or of installing it by hand.
+  Q_PROPERTY(QString serverNoticeKey READ serverNoticeKey NOTIFY changed)
+  // No server answers and nothing here can provide one: the user installs it and checks again
+  // (also while that check runs); no choice can be made until then.
+  Q_PROPERTY(bool serverInstallNeeded READ serverInstallNeeded NOTIFY changed)
   // Empty unless the active model has no row.
   Q_PROPERTY(QString unlistedActiveModel READ unlistedActiveModel NOTIFY changed)
 
  public:
-  // Over the shared manager.
+  using ServerSource = std::function<OllamaServerSource()>;
+
+  // Over the shared manager and this machine's server sources.
   explicit LocalModelsPickerModel(QObject* parent = nullptr);
-  // `manager` must outlive the model.
-  LocalModelsPickerModel(OllamaModelManager& manager, QObject* parent);
+  // `manager` must outlive the model; `serverSource` is asked again at each refresh.
+  LocalModelsPickerModel(OllamaModelManager& manager, QObject* parent,
+                         ServerSource serverSource = OllamaServerSources::current);
   Q_DISABLE_COPY_MOVE(LocalModelsPickerModel)
   ~LocalModelsPickerModel() override;
 
   // Shows `state` in place of the manager's until the manager publishes again (previews and
-  // snapshots).
+  // snapshots), with the server source asked again.
   void present(const OllamaModelManager::State& state);
 
   [[nodiscard]] QString endpoint() const { return endpoint_; }
@@ -65,6 +76,8 @@ class LocalModelsPickerModel : public QObject {
   [[nodiscard]] QString failureMessageKey() const;
   [[nodiscard]] QString unlistedActiveModel() const;
   [[nodiscard]] bool serviceMissing() const;
+  [[nodiscard]] QString serverNoticeKey() const;
+  [[nodiscard]] bool serverInstallNeeded() const;
 
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void cancel();
@@ -80,8 +93,12 @@ class LocalModelsPickerModel : public QObject {
 
  private:
   [[nodiscard]] const OllamaModelManager::State& state() const;
+  // No server answers, and none is being asked for or prepared.
+  [[nodiscard]] bool noServerAnswers() const;
 
   OllamaModelManager& manager_;
+  ServerSource serverSource_;
+  OllamaServerSource source_;
   Connection observing_;
   std::optional<OllamaModelManager::State> presented_;
   QString endpoint_;

@@ -20,6 +20,8 @@ Item {
         const target = column.anchorOf(key)
         if (!target)
             return
+        // A page just made has not placed its cards yet.
+        column.forceLayout()
         const top = Math.max(0, Math.min(target.y + column.y,
                                          scroller.contentHeight - scroller.height))
         scrollAnimation.stop()
@@ -35,7 +37,37 @@ Item {
         anchors.fill: parent
     }
 
-    Component.onCompleted: page.model.appeared()
+    // A section another page asked for, taken once: at the page's start or while it shows.
+    property string requestedSection: ""
+    function showRequestedSection() {
+        const section = AppNavigator.settingsFocusSection
+        if (section === undefined)
+            return
+        AppNavigator.settingsFocusSection = undefined
+        page.requestedSection = section
+        // Once the page has its size: the cards' places follow from its width.
+        Qt.callLater(page.followRequestedSection)
+    }
+    // Cards fill in after the page shows; the section is followed until the page is tall enough
+    // to bring it to the top, or the user scrolls.
+    function followRequestedSection() {
+        const target = column.anchorOf(page.requestedSection)
+        if (!target)
+            return
+        page.scrollTo(page.requestedSection)
+        if (scroller.contentHeight - scroller.height >= target.y + column.y)
+            page.requestedSection = ""
+    }
+
+    Component.onCompleted: {
+        page.model.appeared()
+        page.showRequestedSection()
+    }
+
+    Connections {
+        target: AppNavigator
+        function onSettingsFocusSectionChanged() { page.showRequestedSection() }
+    }
 
     Connections {
         target: L10n
@@ -54,6 +86,8 @@ Item {
         contentHeight: column.height + 16 + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        onContentHeightChanged: page.followRequestedSection()
+        onMovementStarted: page.requestedSection = ""
 
         NumberAnimation {
             id: scrollAnimation
@@ -102,6 +136,7 @@ Item {
             }
 
             SettingsAssistantGroup {
+                objectName: "settings.aiPrivacyGroup"
                 readonly property string anchorKey: "settings.ai_privacy"
                 model: page.model
             }

@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <PlatformKit/Detail/PropertyJson.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -49,24 +51,55 @@ UserDefaults& UserDefaults::standard() {
 void UserDefaults::load() {
   Result<std::string> content = FileSystem::readFile(filePath_);
   if (!content) {
-    if (content.error().code != ENOENT) {
-      loadError_ = content.error();
+    if (content.error().code == ENOENT) {
+      return;
     }
-    return;
-  }
-  Result<PropertyValue::Dictionary> decoded = Detail::decodePropertyJson(*content);
-  if (decoded) {
+    loadError_ = content.error();
+  } else if (Result<PropertyValue::Dictionary> decoded = Detail::decodePropertyJson(*content)) {
     values_ = std::move(*decoded);
     return;
+  } else {
+    loadError_ = decoded.error();
   }
-  loadError_ = decoded.error();
-  const std::string aside = filePath_ + ".corrupt";
-  std::rename(filePath_.c_str(), aside.c_str());
+  keepsUnreadableFile_ = !setAside();
+}
+
+bool UserDefaults::setAside() {
+  // Each earlier reset keeps its own file.
+  constexpr int attempts = 1000;
+  for (int number = 1; number <= attempts; ++number) {
+    const std::string aside =
+        filePath_ + ".corrupt" + (number == 1 ? "" : "-" + std::to_string(number));
+    if (::renameat2(AT_FDCWD, filePath_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      setAsidePath_ = aside;
+      return true;
+    }
+    // A file system without RENAME_NOREPLACE: a new link never replaces a name either, and once
+    // the copy has its name, a write over the old one loses nothing.
+    if (errno == EINVAL && ::link(filePath_.c_str(), aside.c_str()) == 0) {
+      ::unlink(filePath_.c_str());
+      setAsidePath_ = aside;
+      return true;
+    }
+    if (errno == ENOENT) {
+      // Gone already (another process moved it): nothing left to write over.
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
 }
 
 std::optional<PlatformError> UserDefaults::loadError() const {
   std::lock_guard lock(mutex_);
   return loadError_;
+}
+
+std::optional<std::string> UserDefaults::setAsidePath() const {
+  std::lock_guard lock(mutex_);
+  return setAsidePath_;
 }
 
 template <typename T, typename Read>
@@ -167,6 +200,10 @@ Status UserDefaults::remove(std::string_view key) {
 }
 
 Status UserDefaults::persistLocked() const {
+  if (keepsUnreadableFile_) {
+    return Unexpected(PlatformError::posix(EEXIST, "not written over the unreadable settings file")
+                          .causedBy(*loadError_));
+  }
   if (Status folder = FileSystem::createDirectories(Path::deletingLastComponent(filePath_));
       !folder) {
     return folder;

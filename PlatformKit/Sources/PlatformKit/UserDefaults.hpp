@@ -28,9 +28,10 @@ class UserDefaults {
   template <typename T>
   using Lookup = Expected<T, LookupError>;
 
-  // Loads `filePath` if it exists. A file that cannot be parsed is moved aside to
-  // `filePath` + ".corrupt" (so nothing the user had is silently overwritten) and the defaults
-  // start empty. Notifications go to `notifications`, which must outlive this object.
+  // Loads `filePath` if it exists. A file that cannot be read or parsed is moved aside to the
+  // first free name of `filePath` + ".corrupt", ".corrupt-2", ".corrupt-3"… (never over an earlier
+  // one) and the defaults start empty; when it cannot be moved, it stays and no write replaces
+  // it. Notifications go to `notifications`, which must outlive this object.
   UserDefaults(std::string filePath, NotificationCenter& notifications);
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
@@ -57,11 +58,15 @@ class UserDefaults {
   [[nodiscard]] const std::string& filePath() const { return filePath_; }
   // Why the file could not be loaded, when it could not.
   [[nodiscard]] std::optional<PlatformError> loadError() const;
+  // Where the file that could not be loaded was kept, when it was moved aside.
+  [[nodiscard]] std::optional<std::string> setAsidePath() const;
 
  private:
   template <typename T, typename Read>
   Lookup<T> lookup(std::string_view key, Read read) const;
   void load();
+  // Moves the unreadable file out of the way of later writes; true when it is gone from there.
+  bool setAside();
   Status persistLocked() const;
   void postChange(std::string_view key) const;
 
@@ -70,6 +75,9 @@ class UserDefaults {
   mutable std::mutex mutex_;
   PropertyValue::Dictionary values_;
   std::optional<PlatformError> loadError_;
+  std::optional<std::string> setAsidePath_;
+  // An unreadable file that could not be moved is kept as it is: nothing is written over it.
+  bool keepsUnreadableFile_ = false;
 };
 
 }  // namespace corvane

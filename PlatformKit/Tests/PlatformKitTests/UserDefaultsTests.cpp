@@ -74,11 +74,78 @@ TEST_F(UserDefaultsTests, ACorruptFileIsSetAsideAndTheDefaultsStartEmpty) {
   root.writeFile("config/Corvane/defaults.json", "{ not json");
   UserDefaults defaults(file, notifications);
   ASSERT_TRUE(defaults.loadError().has_value());
+  EXPECT_EQ(defaults.setAsidePath(), file + ".corrupt");
   EXPECT_EQ(defaults.string("anything").error(), LookupError::missing);
   EXPECT_EQ(FileSystem::readFile(file + ".corrupt").value(), "{ not json");
 
   ASSERT_TRUE(defaults.set("app.appearance", "dark").hasValue());
-  EXPECT_EQ(UserDefaults(file, notifications).string("app.appearance").value(), "dark");
+  const UserDefaults reloaded(file, notifications);
+  EXPECT_EQ(reloaded.string("app.appearance").value(), "dark");
+  EXPECT_FALSE(reloaded.setAsidePath().has_value()) << "a good file is not set aside";
+}
+
+// Every reset keeps its own file: an earlier one, whatever its name's number, is never replaced.
+TEST_F(UserDefaultsTests, EachUnreadableFileGetsANameOfItsOwn) {
+  root.writeFile("config/Corvane/defaults.json.corrupt", "first");
+  root.writeFile("config/Corvane/defaults.json.corrupt-3", "third");
+  const struct {
+    const char* content;
+    const char* keptAs;
+  } cases[] = {
+      {"[1, 2]", ".corrupt-2"},  // JSON, but not an object of settings
+      {"", ".corrupt-4"},
+      {"{\"app.language\": \"en\"", ".corrupt-5"},
+  };
+  for (const auto& c : cases) {
+    root.writeFile("config/Corvane/defaults.json", c.content);
+    const UserDefaults defaults(file, notifications);
+    EXPECT_EQ(defaults.setAsidePath(), file + c.keptAs) << c.content;
+    EXPECT_EQ(FileSystem::readFile(file + c.keptAs).valueOr("?"), c.content);
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.content;
+  }
+  EXPECT_EQ(FileSystem::readFile(file + ".corrupt").value(), "first");
+  EXPECT_EQ(FileSystem::readFile(file + ".corrupt-3").value(), "third");
+}
+
+// A file the user may not read is set aside like a corrupt one; one that cannot be moved stays,
+// and no write replaces it.
+TEST_F(UserDefaultsTests, AnUnreadableFileIsKeptWhereverItCannotBeMoved) {
+  const TemporaryDirectory shared = TemporaryDirectory::forUnprivilegedUser();
+  EXPECT_TRUE(testing::UnprivilegedChild::run([&]() -> std::string {
+    const std::string folder = shared / "config";
+    if (!FileSystem::createDirectories(folder)) {
+      return "fixture";
+    }
+    const std::string unreadable = folder + "/defaults.json";
+    if (!FileSystem::writeAtomically(unreadable, "{}") || ::chmod(unreadable.c_str(), 0) != 0) {
+      return "fixture";
+    }
+    NotificationCenter center;
+    const UserDefaults movable(unreadable, center);
+    if (!movable.loadError() || movable.setAsidePath() != unreadable + ".corrupt") {
+      return "an unreadable file was not set aside";
+    }
+
+    const std::string locked = shared / "locked";
+    if (!FileSystem::createDirectories(locked) ||
+        !FileSystem::writeAtomically(locked + "/defaults.json", "{ not json") ||
+        ::chmod(locked.c_str(), 0555) != 0) {
+      return "fixture";
+    }
+    UserDefaults kept(locked + "/defaults.json", center);
+    if (!kept.loadError() || kept.setAsidePath()) {
+      return "a file that cannot be moved was reported as moved";
+    }
+    if (kept.set("app.language", "en")) {
+      return "a write replaced the unreadable file";
+    }
+    if (kept.string("app.language").valueOr("") != "en") {
+      return "the value is not in force";
+    }
+    return FileSystem::readFile(locked + "/defaults.json").valueOr("") == "{ not json"
+               ? ""
+               : "the unreadable file changed";
+  }));
 }
 
 // Files that could stop start-up: a FIFO blocks a plain read, deep nesting exhausts the stack of
@@ -87,12 +154,11 @@ TEST_F(UserDefaultsTests, HostileFilesNeitherHangNorCrashStartUp) {
   ASSERT_TRUE(FileSystem::createDirectories(root / "config/Corvane"));
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   EXPECT_TRUE(UserDefaults(file, notifications).loadError().has_value());
-  std::filesystem::remove(file);
+  std::filesystem::remove(file + ".corrupt");
 
   root.writeFile("config/Corvane/defaults.json",
                  "{\"deep\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}");
   EXPECT_TRUE(UserDefaults(file, notifications).loadError().has_value());
-  std::filesystem::remove(file + ".corrupt");
 
   root.writeFile("config/Corvane/defaults.json",
                  R"({"far": {"$date": 1e300}, "near": {"$date": 86400}, "kept": 1})");

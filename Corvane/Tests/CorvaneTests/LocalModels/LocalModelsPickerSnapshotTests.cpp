@@ -1,6 +1,6 @@
 // The local model picker drawn over fake manager states (nothing installed, a download at 50 %,
-// a failure, another account's server) in both languages and both appearances, saved as
-// snapshots/local-models-*.png for people to look at.
+// a failure, no server with each way of getting one, another account's server) in both
+// languages and both appearances, saved as snapshots/local-models-*.png for people to look at.
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -17,6 +17,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/ApplicationSetup.hpp"
+#include "Localization/L10n.hpp"
 #include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 #include "Views/LocalModels/LocalModelsPickerModel.hpp"
@@ -63,7 +64,8 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
   // A manager that is never asked anything: the states are presented directly.
   OllamaModelManager manager(OllamaModelManager::Settings{.prepareRuntime = [](auto&&...) {}},
                              queue);
-  LocalModelsPickerModel model(manager, nullptr);
+  OllamaServerSource source = OllamaServerSource::download;
+  LocalModelsPickerModel model(manager, nullptr, [&source] { return source; });
   model.setEndpoint(QStringLiteral("http://127.0.0.1:9/v1"));
 
   OllamaModelManager::State nothing;
@@ -99,15 +101,23 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
 
   const std::filesystem::path folder = CORVANE_SNAPSHOT_DIR;
   std::filesystem::create_directories(folder);
-  const std::pair<const char*, const OllamaModelManager::State*> states[] = {
-      {"nothing", &nothing},
-      {"download", &downloading},
-      {"failure", &failed},
-      {"noservice", &noService},
-      {"foreignserver", &foreignServer}};
+  // Without a server: one that a choice downloads, one installed that it starts, and one the
+  // user has to install.
+  const struct {
+    const char* name;
+    const OllamaModelManager::State* state;
+    OllamaServerSource source = OllamaServerSource::download;
+  } states[] = {{"nothing", &nothing},
+                {"download", &downloading},
+                {"failure", &failed},
+                {"noservice", &noService},
+                {"noservice-start", &noService, OllamaServerSource::installedProgram},
+                {"noservice-install", &noService, OllamaServerSource::none},
+                {"foreignserver", &foreignServer}};
   for (const char* language : {"en", "zh-Hans"}) {
     ASSERT_TRUE(defaults.set("app.language", language).hasValue());
-    for (const auto& [name, state] : states) {
+    for (const auto& [name, state, stateSource] : states) {
+      source = stateSource;
       model.present(*state);
       for (const bool dark : {false, true}) {
         ASSERT_TRUE(defaults.set(storedAppearanceKey, dark ? "dark" : "light").hasValue());
@@ -134,6 +144,22 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
     EXPECT_EQ(model.progressText(), QStringLiteral("50%"));
     model.present(failed);
     EXPECT_EQ(model.failureMessageKey(), QStringLiteral("settings.local_download_failed"));
+    // Without a download nothing in the sheet promises one; it offers to check again instead.
+    source = OllamaServerSource::none;
+    model.present(noService);
+    for (int turn = 0; turn < 5; ++turn) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    const auto* notice =
+        picker->findChild<QQuickItem*>(QStringLiteral("localModels.serviceMissing"));
+    const auto* checkAgain =
+        picker->findChild<QQuickItem*>(QStringLiteral("localModels.checkAgain"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(checkAgain, nullptr);
+    EXPECT_TRUE(checkAgain->isVisible());
+    const std::string noticeText = notice->property("text").toString().toStdString();
+    EXPECT_NE(noticeText.find(L10n::string("settings.local_install_self")), std::string::npos);
+    EXPECT_EQ(noticeText.find(L10n::string("settings.local_hint")), std::string::npos);
   }
   ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
 }

@@ -64,6 +64,8 @@ packages=(
   # Qt's own texts in Chinese
   qt6-translations-l10n
   fonts-noto-cjk
+  # country flags in the monitor's network pane
+  fonts-noto-color-emoji
   xvfb
   xauth
   # installing and packaging: entry and metadata checks, the Debian package and its dependencies

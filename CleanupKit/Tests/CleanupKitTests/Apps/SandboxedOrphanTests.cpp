@@ -64,6 +64,8 @@ TEST_F(SandboxedOrphanTests, OnlyFoldersOfApplicationsNoInstallationHoldsAreLeft
   // Never leftovers: too small, the product's own, not a valid name, reached through a link.
   appFolder(".var/app/org.tiny.App", 1024);
   appFolder(".var/app/zir.oruziru.rod");
+  appFolder(".var/app/ZIR.Oruziru.Rod.Helper");
+  appFolder(".var/app/com.corvane.Tool");
   appFolder(".var/app/Not-An-Id");
   appFolder("elsewhere/org.linked.App");
   root.makeLink("home/.var/app/org.linked.App", root / "home/elsewhere/org.linked.App");

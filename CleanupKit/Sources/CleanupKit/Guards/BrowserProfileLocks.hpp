@@ -2,7 +2,10 @@
 // ("SingletonLock" in a Chromium-family data folder, "lock" in a Firefox profile), whose target
 // names the host and the process ("host-12345", "127.0.1.1:+12345"). A browser the process
 // listing misses (a sandboxed one, another channel) is still caught by it, and a link left behind
-// by a crash is told apart by its process being gone.
+// by a crash is told apart by its process being gone or being plainly something else. A browser
+// in a sandbox with a PID namespace of its own (Flatpak's) writes the number the sandbox gives
+// it, which on this machine may be any process, often a kernel thread: it is looked for among the
+// processes of other namespaces as well.
 #pragma once
 
 #include <optional>
@@ -26,10 +29,18 @@ namespace corvane::BrowserProfileLocks {
 // there are none.
 [[nodiscard]] std::optional<pid_t> lockOwner(std::string_view target);
 
-// `inUse` when one of the brand's lock links exists and its process runs under `procRoot`, or
-// names no process that can be told; else `idle` (no link, or only links of processes gone).
-// The host a link names is not compared: a process id from another machine that sharing a home
-// could bring is taken as one of this machine's.
+// Whether the process `pid` under `procRoot` may be a browser of `brand`: false only when it is
+// gone, is a kernel thread, or runs a program that can be read and is none of the brand's
+// (BrowserProcessRecognition); another user's process, whose program cannot be read, may be.
+[[nodiscard]] bool mayBeBrowser(BrowserBrand brand, std::string_view procRoot, pid_t pid);
+
+// `inUse` when one of the brand's lock links exists and the process it names may be the browser:
+// the process of that number under `procRoot`, or one whose innermost PID namespace gives it that
+// number ("NSpid:" of its status); also when the link names no process that can be told, or the
+// process table cannot be listed to look for a sandboxed one. Else `idle` (no link, or only links
+// left by processes gone). The host a link names is not compared: Debian writes the same
+// "127.0.1.1" on every machine and a sandbox shares its host's name, so a process id from another
+// machine that sharing a home could bring is taken as one of this machine's.
 [[nodiscard]] BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
                                               std::string_view procRoot);
 

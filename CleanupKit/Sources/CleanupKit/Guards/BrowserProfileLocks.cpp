@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unistd.h>
 
 #include <CleanupKit/Guards/BrowserProfileLocks.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
@@ -83,9 +84,20 @@ BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
   if (!pids) {
     return BrowserCleanupActivity::inUse;
   }
+  // A sandbox runs as the user whose profile it writes. Its processes' PID namespace is not ours;
+  // where the links cannot be compared, the status tells.
+  const uid_t user = ::getuid();
+  const std::optional<std::string> ownNamespace =
+      FileSystem::destinationOfSymbolicLink(Path::appendingComponent(procRoot, "self/ns/pid"));
   for (const std::int32_t pid : *pids) {
-    const Result<std::string> status = FileSystem::readFile(
-        Path::appendingComponent(procRoot, std::to_string(pid) + "/status"), largestProcessFile);
+    const std::string entry = Path::appendingComponent(procRoot, std::to_string(pid));
+    if (ProcFs::owner(procRoot, pid) != user ||
+        (ownNamespace && FileSystem::destinationOfSymbolicLink(
+                             Path::appendingComponent(entry, "ns/pid")) == ownNamespace)) {
+      continue;
+    }
+    const Result<std::string> status =
+        FileSystem::readFile(Path::appendingComponent(entry, "status"), largestProcessFile);
     const std::vector<std::int32_t> numbers =
         status ? ProcFs::parseNamespaceIdentifiers(*status) : std::vector<std::int32_t>{};
     if (numbers.size() >= 2 &&

@@ -35,12 +35,13 @@ namespace corvane::BrowserProfileLocks {
 [[nodiscard]] bool mayBeBrowser(BrowserBrand brand, std::string_view procRoot, pid_t pid);
 
 // `inUse` when one of the brand's lock links exists and the process it names may be the browser:
-// the process of that number under `procRoot`, or one whose innermost PID namespace gives it that
-// number ("NSpid:" of its status); also when the link names no process that can be told, or the
-// process table cannot be listed to look for a sandboxed one. Else `idle` (no link, or only links
-// left by processes gone). The host a link names is not compared: Debian writes the same
-// "127.0.1.1" on every machine and a sandbox shares its host's name, so a process id from another
-// machine that sharing a home could bring is taken as one of this machine's.
+// the process of that number under `procRoot`, or one of this user's processes in another PID
+// namespace that gives it that number ("NSpid:" of its status); also when the link names no
+// process that can be told, or the process table cannot be listed to look for a sandboxed one. Else
+// `idle` (no link, or only links left by processes gone). The host a link names is not compared:
+// Debian writes the same "127.0.1.1" on every machine and a sandbox shares its host's name, so a
+// process id from another machine that sharing a home could bring is taken as one of this
+// machine's.
 [[nodiscard]] BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
                                               std::string_view procRoot);
 

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -357,6 +358,12 @@ TEST_F(BrowserCleanupGuardTests, ALockIsStaleOnlyWhenItsProcessIsPlainlyNoBrowse
   EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserIdle) << "no link at all";
 
   std::filesystem::create_symlink("127.0.1.1:+2", sandboxedProfile + "/lock");
+  if (::geteuid() == 0) {
+    table.add(7050, "/app/lib/firefox/firefox", 2);
+    ASSERT_EQ(::lchown((root / "proc/7050").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserIdle)
+        << "another user's sandbox writes no profile of this user's";
+  }
   table.add(7001, "/app/lib/firefox/firefox", 2);
   EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserInUse) << "runs in its sandbox";
   EXPECT_EQ(activity(BrowserBrand::firefox, root / "missing"), browserInUse)
@@ -367,6 +374,7 @@ TEST_F(BrowserCleanupGuardTests, ALockIsStaleOnlyWhenItsProcessIsPlainlyNoBrowse
   CleanupProbeSettings settings = patientProbeSettings();
   settings.procRoot = table.path();
   std::filesystem::remove_all(root / "proc/7001");
+  std::filesystem::remove_all(root / "proc/7050");
   std::filesystem::remove_all(root / "proc/4242");
   std::filesystem::remove_all(root / "proc/5000");
   const BrowserCleanupGuard live = BrowserCleanupGuard::live(settings).withUserFolders(folders);

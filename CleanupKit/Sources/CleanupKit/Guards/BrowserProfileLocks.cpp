@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <array>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <CleanupKit/Guards/BrowserProfileLocks.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
@@ -8,11 +12,22 @@
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/ProcFs.hpp>
+#include <PlatformKit/UniqueFd.hpp>
 
 namespace corvane::BrowserProfileLocks {
 namespace {
 
 constexpr std::size_t largestProcessFile = 64 * 1024;
+
+// The target of the link `name` in the folder `folder`; nothing when it cannot be read.
+std::optional<std::string> linkTarget(int folder, const char* name) {
+  std::array<char, 256> buffer{};
+  const ssize_t length = ::readlinkat(folder, name, buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+    return std::nullopt;
+  }
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
 
 }  // namespace
 
@@ -62,10 +77,52 @@ bool mayBeBrowser(BrowserBrand brand, std::string_view procRoot, pid_t pid) {
   return !program || BrowserProcessRecognition::isBrowserProcess({std::nullopt, program}, brand);
 }
 
+std::optional<SandboxedProcesses> SandboxedProcesses::read(std::string_view procRoot) {
+  const Result<std::vector<std::int32_t>> pids = ProcFs::processIdentifiers(procRoot);
+  const UniqueFd root(
+      ::open(std::string(procRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH));
+  if (!pids || !root) {
+    return std::nullopt;
+  }
+  // A sandbox runs as the user whose profile it writes. Its PID namespace is not ours; where the
+  // links cannot be compared, the status tells.
+  const uid_t user = ::getuid();
+  const std::optional<std::string> ownNamespace = linkTarget(root.get(), "self/ns/pid");
+  SandboxedProcesses sandboxed;
+  for (const std::int32_t pid : *pids) {
+    const UniqueFd process(::openat(root.get(), std::to_string(pid).c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH));
+    struct stat status {};
+    if (!process || ::fstat(process.get(), &status) != 0 || status.st_uid != user ||
+        (ownNamespace && linkTarget(process.get(), "ns/pid") == ownNamespace)) {
+      continue;
+    }
+    const Result<std::string> text = FileSystem::readFile(
+        Path::appendingComponent(procRoot, std::to_string(pid) + "/status"), largestProcessFile);
+    const std::vector<std::int32_t> numbers =
+        text ? ProcFs::parseNamespaceIdentifiers(*text) : std::vector<std::int32_t>{};
+    if (numbers.size() >= 2) {
+      sandboxed.numbers_.emplace_back(numbers.back(), pid);
+    }
+  }
+  std::sort(sandboxed.numbers_.begin(), sandboxed.numbers_.end());
+  return sandboxed;
+}
+
+std::vector<pid_t> SandboxedProcesses::numbered(pid_t number) const {
+  std::vector<pid_t> processes;
+  for (auto entry = std::lower_bound(numbers_.begin(), numbers_.end(), std::pair(number, 0));
+       entry != numbers_.end() && entry->first == number; ++entry) {
+    processes.push_back(entry->second);
+  }
+  return processes;
+}
+
 BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
-                                std::string_view procRoot) {
+                                std::string_view procRoot,
+                                const SandboxedProcessesSource& sandboxes) {
   // Each number a stale-looking link names, looked for inside the sandboxes at the end.
-  std::vector<pid_t> sandboxed;
+  std::vector<pid_t> numbers;
   for (const std::string& link : lockLinks(brand, folders)) {
     const std::optional<std::string> target = FileSystem::destinationOfSymbolicLink(link);
     if (!target) {
@@ -75,38 +132,34 @@ BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
     if (!owner || mayBeBrowser(brand, procRoot, *owner)) {
       return BrowserCleanupActivity::inUse;
     }
-    sandboxed.push_back(*owner);
+    numbers.push_back(*owner);
   }
-  if (sandboxed.empty()) {
+  if (numbers.empty()) {
     return BrowserCleanupActivity::idle;
   }
-  const Result<std::vector<std::int32_t>> pids = ProcFs::processIdentifiers(procRoot);
-  if (!pids) {
+  const std::optional<SandboxedProcesses>& sandboxed = sandboxes();
+  if (!sandboxed) {
     return BrowserCleanupActivity::inUse;
   }
-  // A sandbox runs as the user whose profile it writes. Its processes' PID namespace is not ours;
-  // where the links cannot be compared, the status tells.
-  const uid_t user = ::getuid();
-  const std::optional<std::string> ownNamespace =
-      FileSystem::destinationOfSymbolicLink(Path::appendingComponent(procRoot, "self/ns/pid"));
-  for (const std::int32_t pid : *pids) {
-    const std::string entry = Path::appendingComponent(procRoot, std::to_string(pid));
-    if (ProcFs::owner(procRoot, pid) != user ||
-        (ownNamespace && FileSystem::destinationOfSymbolicLink(
-                             Path::appendingComponent(entry, "ns/pid")) == ownNamespace)) {
-      continue;
-    }
-    const Result<std::string> status =
-        FileSystem::readFile(Path::appendingComponent(entry, "status"), largestProcessFile);
-    const std::vector<std::int32_t> numbers =
-        status ? ProcFs::parseNamespaceIdentifiers(*status) : std::vector<std::int32_t>{};
-    if (numbers.size() >= 2 &&
-        std::find(sandboxed.begin(), sandboxed.end(), numbers.back()) != sandboxed.end() &&
-        mayBeBrowser(brand, procRoot, pid)) {
-      return BrowserCleanupActivity::inUse;
+  for (const pid_t number : numbers) {
+    for (const pid_t process : sandboxed->numbered(number)) {
+      if (mayBeBrowser(brand, procRoot, process)) {
+        return BrowserCleanupActivity::inUse;
+      }
     }
   }
   return BrowserCleanupActivity::idle;
+}
+
+BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
+                                std::string_view procRoot) {
+  std::optional<std::optional<SandboxedProcesses>> read;
+  return activity(brand, folders, procRoot, [&]() -> const std::optional<SandboxedProcesses>& {
+    if (!read) {
+      read = SandboxedProcesses::read(procRoot);
+    }
+    return *read;
+  });
 }
 
 }  // namespace corvane::BrowserProfileLocks

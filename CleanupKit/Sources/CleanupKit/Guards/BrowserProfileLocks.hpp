@@ -8,9 +8,11 @@
 // processes of other namespaces as well.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -34,14 +36,37 @@ namespace corvane::BrowserProfileLocks {
 // (BrowserProcessRecognition); another user's process, whose program cannot be read, may be.
 [[nodiscard]] bool mayBeBrowser(BrowserBrand brand, std::string_view procRoot, pid_t pid);
 
+// This user's processes in another PID namespace than this process's, with the number their
+// innermost namespace gives them ("NSpid:" of their status): where a sandboxed browser that wrote
+// a lock is found.
+class SandboxedProcesses {
+ public:
+  // Read from `procRoot`; nothing when the process table cannot be listed. Where the namespace
+  // links cannot be compared, every process of the user's is judged by its status.
+  [[nodiscard]] static std::optional<SandboxedProcesses> read(std::string_view procRoot);
+
+  // The processes, by their number under `procRoot`, that their sandbox numbers `number`.
+  [[nodiscard]] std::vector<pid_t> numbered(pid_t number) const;
+
+ private:
+  // The innermost number and the number under the /proc root, sorted.
+  std::vector<std::pair<pid_t, pid_t>> numbers_;
+};
+
+// The sandboxed processes, read when first asked for (nothing: the table could not be listed).
+using SandboxedProcessesSource = std::function<const std::optional<SandboxedProcesses>&()>;
+
 // `inUse` when one of the brand's lock links exists and the process it names may be the browser:
-// the process of that number under `procRoot`, or one of this user's processes in another PID
-// namespace that gives it that number ("NSpid:" of its status); also when the link names no
-// process that can be told, or the process table cannot be listed to look for a sandboxed one. Else
-// `idle` (no link, or only links left by processes gone). The host a link names is not compared:
-// Debian writes the same "127.0.1.1" on every machine and a sandbox shares its host's name, so a
-// process id from another machine that sharing a home could bring is taken as one of this
-// machine's.
+// the process of that number under `procRoot`, or one of `sandboxes` that its sandbox gives that
+// number; also when the link names no process that can be told, or the sandboxes cannot be told.
+// Else `idle` (no link, or only links left by processes gone). The sandboxes are asked for only
+// when a link's own process is no browser. The host a link names is not compared: Debian writes
+// the same "127.0.1.1" on every machine and a sandbox shares its host's name, so a process id from
+// another machine that sharing a home could bring is taken as one of this machine's.
+[[nodiscard]] BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
+                                              std::string_view procRoot,
+                                              const SandboxedProcessesSource& sandboxes);
+// The same, reading the sandboxes afresh from `procRoot`.
 [[nodiscard]] BrowserCleanupActivity activity(BrowserBrand brand, const UserFolders& folders,
                                               std::string_view procRoot);
 

@@ -9,6 +9,7 @@
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserProfileLocks.hpp>
+#include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "GuardTestSupport.hpp"
@@ -368,6 +369,25 @@ TEST_F(BrowserCleanupGuardTests, ALockIsStaleOnlyWhenItsProcessIsPlainlyNoBrowse
   EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserInUse) << "runs in its sandbox";
   EXPECT_EQ(activity(BrowserBrand::firefox, root / "missing"), browserInUse)
       << "no process table to look in";
+  std::filesystem::remove(sandboxedProfile + "/lock");
+
+  // A scan's guard reads the sandboxes once for every brand, as it lists the processes once.
+  std::filesystem::remove_all(root / "proc/7001");
+  std::filesystem::create_symlink("laptop-2", braveData + "/SingletonLock");
+  CleanupProbeSettings captured;
+  captured.procRoot = table.path();
+  const BrowserCleanupGuard scan =
+      BrowserCleanupGuard::withCapturedProcessSnapshot(
+          testing::scriptedProcessSnapshot({}, {}, {"/usr/bin/bash"}), captured)
+          .withUserFolders(folders);
+  std::filesystem::create_symlink("127.0.1.1:+2", sandboxedProfile + "/lock");
+  EXPECT_EQ(scan.processState()(BrowserBrand::firefox), browserIdle);
+  table.add(7002, "/opt/brave.com/brave/brave", 2);
+  EXPECT_EQ(scan.processState()(BrowserBrand::brave), browserIdle) << "the scan's moment";
+  EXPECT_EQ(BrowserProfileLocks::activity(BrowserBrand::brave, folders, table.path()), browserInUse)
+      << "asked afresh";
+  std::filesystem::remove_all(root / "proc/7002");
+  std::filesystem::remove(braveData + "/SingletonLock");
   std::filesystem::remove(sandboxedProfile + "/lock");
 
   // The live guard asks its own process table, both its listing and the links.

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,16 +17,6 @@ namespace corvane::BrowserProfileLocks {
 namespace {
 
 constexpr std::size_t largestProcessFile = 64 * 1024;
-
-// The target of the link `name` in the folder `folder`; nothing when it cannot be read.
-std::optional<std::string> linkTarget(int folder, const char* name) {
-  std::array<char, 256> buffer{};
-  const ssize_t length = ::readlinkat(folder, name, buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-    return std::nullopt;
-  }
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
-}
 
 }  // namespace
 
@@ -85,20 +74,26 @@ std::optional<SandboxedProcesses> SandboxedProcesses::read(std::string_view proc
     return std::nullopt;
   }
   // A sandbox runs as the user whose profile it writes. Its PID namespace is not ours; where the
-  // links cannot be compared, the status tells.
+  // namespaces cannot be compared, the status tells.
   const uid_t user = ::getuid();
-  const std::optional<std::string> ownNamespace = linkTarget(root.get(), "self/ns/pid");
+  const auto namespaceOf = [&root](const std::string& entry) -> std::optional<ino_t> {
+    struct stat status {};
+    if (::fstatat(root.get(), (entry + "/ns/pid").c_str(), &status, 0) != 0) {
+      return std::nullopt;
+    }
+    return status.st_ino;
+  };
+  const std::optional<ino_t> ownNamespace = namespaceOf("self");
   SandboxedProcesses sandboxed;
   for (const std::int32_t pid : *pids) {
-    const UniqueFd process(::openat(root.get(), std::to_string(pid).c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH));
+    const std::string entry = std::to_string(pid);
     struct stat status {};
-    if (!process || ::fstat(process.get(), &status) != 0 || status.st_uid != user ||
-        (ownNamespace && linkTarget(process.get(), "ns/pid") == ownNamespace)) {
+    if (::fstatat(root.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        status.st_uid != user || (ownNamespace && namespaceOf(entry) == ownNamespace)) {
       continue;
     }
     const Result<std::string> text = FileSystem::readFile(
-        Path::appendingComponent(procRoot, std::to_string(pid) + "/status"), largestProcessFile);
+        Path::appendingComponent(procRoot, entry + "/status"), largestProcessFile);
     const std::vector<std::int32_t> numbers =
         text ? ProcFs::parseNamespaceIdentifiers(*text) : std::vector<std::int32_t>{};
     if (numbers.size() >= 2) {

@@ -44,6 +44,18 @@ std::vector<std::string> localeKeys(std::string_view tag) {
 
 }  // namespace
 
+std::optional<std::string_view> DesktopEntry::takeSignificantLine(std::string_view& text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = KernelText::trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.front() != '#') {
+      return line;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string DesktopEntry::unescapedString(std::string_view value) {
   std::string result;
   result.reserve(value.size());
@@ -122,13 +134,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
   bool hasNoDisplay = false;
   bool hasHidden = false;
   bool hasIcon = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = KernelText::trimmed(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.empty() || line.front() == '#') {
-      continue;
-    }
+  while (const std::optional<std::string_view> next = takeSignificantLine(text)) {
+    const std::string_view line = *next;
     if (line.front() == '[') {
       if (sawGroup) {
         break;  // only the first group describes the entry

@@ -31,13 +31,8 @@ std::optional<std::vector<FlatpakInstallations::Configured>> FlatpakInstallation
   std::optional<std::string> id;
   bool hasPath = false;
   const auto groupIsUsable = [&] { return !id || hasPath; };
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = KernelText::trimmed(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.empty() || line.front() == '#') {
-      continue;
-    }
+  while (const std::optional<std::string_view> next = DesktopEntry::takeSignificantLine(text)) {
+    const std::string_view line = *next;
     if (line.front() == '[') {
       if (!line.ends_with(']') || !groupIsUsable()) {
         return std::nullopt;

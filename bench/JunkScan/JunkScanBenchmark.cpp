@@ -22,7 +22,9 @@
 //
 // The same run times "du -s" over the home and the system root as a floor for the walk alone
 // (JunkScan/du: wall time per run, its processor time in "cpu_s"); "peak_MiB" is each one's peak
-// resident memory.
+// resident memory. JunkScan/trashRunOccupancy times the Trash run's live check over 200 entries of
+// a temporary folder, as "Select All" hands them over: with a reading of the process table per
+// entry (the earlier way) and with one reading per interval.
 //
 // Measured on the 8-core development machine (load average 4.5-5.5 from other work; pinned to
 // cores 2-7, 15 repetitions, medians, about 50,000 files), before and after the command-line
@@ -136,6 +138,37 @@
 // again by the Trash gate (about 3 % of building's instructions), and the AI tool guard still
 // compares each path with each of its roots (about 7 %); neither is worth much time now that
 // building is a sixth of the scan.
+//
+// The Linux desktop's cleanup then came in: Firefox, Chromium, Brave and Vivaldi, Flatpak's and
+// Snap's caches and leftovers, and temporary entries judged against the process table. The tree
+// gained a little of each (Firefox from the package and the Flatpak with their caches and lock
+// links left by a crash, one naming a process gone and one the sandbox's number, which the host
+// gives a kernel thread; Brave with a stale lock; an installed Flatpak and snap with caches and
+// data; the folders of a removed one each), its files spread over five more folders. Paired
+// runs of the landed commit before it (44bb984) and of the branch, alternated, pinned to cores
+// 8-11, 9 repetitions, medians; on the tree as it was (7 pairs, load 10.7-12.9):
+//
+//   before: scan 152 / 142 / 153 / 154 / 162 / 206 / 131 ms (median 153), process CPU 223 ms,
+//           userCache 49 ms, itemBuilding 31 ms, share 0.205, peak 17.2 MiB
+//   after:  scan 166 / 162 / 168 / 157 / 217 / 176 / 147 ms (median 166), process CPU 244 ms,
+//           userCache 57 ms, itemBuilding 34 ms, share 0.212, peak 25.1 MiB
+//
+// and on the tree with the new content (5 pairs, load 11-23, rising): scan 137 / 149 / 272 / 245 /
+// 205 -> 189 / 213 / 258 / 281 / 244 ms (medians 205 -> 244), process CPU 230 -> 294 ms,
+// browsers 21 -> 29 ms, userCache 68 -> 89 ms, items 2,071 -> 2,076. Where the time goes: the
+// temporary files step reads what every process holds once per scan (open files, working folder
+// and maps, the maps being most of it: 10-25 ms of processor time depending on the load, on a
+// thread of its own beside the first steps, which it slows by 5-8 ms on four cores); the
+// sandboxed applications' control groups are read once when a Flatpak or snap cache is found
+// (3-4 ms); a lock link whose process is gone sends the browser guard once per scan through this
+// user's processes in other PID namespaces (about 4 ms; it went once per brand before the guard
+// shared that reading); the process runner now forks a supervisor for the command-line listing
+// (about 3 ms). On the new tree the branch also sums some 6,900 files of Firefox's, Brave's,
+// the Flatpak's and the snap's caches that the commit before never looked at. The peak rose with
+// the program, not the scan: it starts at 15.3 MiB instead of 7.5 MiB, as the platform library
+// now brings D-Bus, HTTP and keyring libraries with it. The Trash run's live check over 200
+// temporary entries (3 repetitions, medians) took 1,841 ms with a reading per entry and 13.6 ms
+// with one reading for the interval.
 
 #include <chrono>
 #include <cstdio>
@@ -151,6 +184,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <CleanupKit/Guards/LiveOccupancy.hpp>
 #include <CleanupKit/Guards/ProcessHoldings.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <PlatformKit/ShiftedWallClock.hpp>
@@ -223,6 +257,11 @@ void makeTree(const std::filesystem::path& root, long files) {
       {".cache/google-chrome/Default/Cache"},
       {".local/share/Trash/files/Old"},
       {".cache/pip/wheels"},
+      {".cache/mozilla/firefox/ab12.default-esr/cache2/entries"},
+      {".var/app/org.mozilla.firefox/cache/mozilla/firefox/fp.default/cache2/entries"},
+      {".config/BraveSoftware/Brave-Browser/Default/Cache"},
+      {".var/app/org.example.Editor/cache/fontconfig"},
+      {"snap/example/common/.cache/thumbnails"},
   };
   const long perFolder = std::max(1L, files / static_cast<long>(spread.size()));
   for (const auto& [folderName, listed] : spread) {
@@ -259,6 +298,38 @@ void makeTree(const std::filesystem::path& root, long files) {
     writeFile(home / "Library/Application Support" / name / "state.json", 4096);
   }
   std::filesystem::create_directories(home / ".local/share/Trash/info");
+  // Firefox from the package and the Flatpak, and Brave, each with a lock link left by a crash
+  // (its process gone, or the sandbox's number, which the host gives a kernel thread); an
+  // installed Flatpak and snap with their caches and data, and the folders of a removed one each.
+  std::ofstream(home / ".mozilla/firefox/profiles.ini")
+      << "[Profile0]\nName=default-esr\nIsRelative=1\nPath=ab12.default-esr\n";
+  std::filesystem::create_directories(home / ".mozilla/firefox/ab12.default-esr");
+  std::filesystem::create_symlink("127.0.1.1:+4194000",
+                                  home / ".mozilla/firefox/ab12.default-esr/lock");
+  const std::filesystem::path flatpakProfiles =
+      home / ".var/app/org.mozilla.firefox/.mozilla/firefox";
+  std::filesystem::create_directories(flatpakProfiles / "fp.default");
+  std::ofstream(flatpakProfiles / "profiles.ini") << "[Profile0]\nPath=fp.default\n";
+  std::filesystem::create_symlink("127.0.1.1:+2", flatpakProfiles / "fp.default/lock");
+  std::filesystem::create_symlink("benchhost-4194001",
+                                  home / ".config/BraveSoftware/Brave-Browser/SingletonLock");
+  for (const char* id : {"org.example.Editor", "org.mozilla.firefox"}) {
+    const std::filesystem::path flatpak = home / ".local/share/flatpak/app" / id;
+    std::filesystem::create_directories(flatpak / "x86_64/stable/0a1b/files");
+    std::filesystem::create_symlink("0a1b", flatpak / "x86_64/stable/active");
+    std::filesystem::create_symlink("x86_64/stable", flatpak / "current");
+  }
+  const std::filesystem::path exports = home / ".local/share/flatpak/exports/share/applications";
+  std::filesystem::create_directories(exports);
+  std::ofstream(exports / "org.example.Editor.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Editor\n";
+  writeFile(home / ".var/app/org.example.Editor/config/settings.ini", 4096);
+  writeFile(root / "system/var/lib/snapd/snaps/example_31.snap", 8192);
+  std::filesystem::create_directories(root / "system/snap/example/31/meta");
+  std::filesystem::create_symlink("31", root / "system/snap/example/current");
+  writeFile(home / "snap/example/31/.config/state", 4096);
+  writeFile(home / ".var/app/org.gone.Viewer/data/library.db", 96 * 1024);
+  writeFile(home / "snap/oldtool/common/state.db", 96 * 1024);
 }
 
 JunkScanner::Environment environmentFor(const std::filesystem::path& root) {
@@ -354,6 +425,33 @@ void processHoldings(benchmark::State& state) {
   }
 }
 
+// The Trash run's live check over `entries` temporary entries, as "Select All" hands them over:
+// one run per iteration, each with a check of its own whose readings of the process table last
+// `lifetime` (zero: one reading per entry).
+void trashRunOccupancy(benchmark::State& state, const std::filesystem::path& root,
+                       Clock::Duration lifetime) {
+  const std::filesystem::path system = root / "occupancy";
+  std::vector<std::string> entries;
+  for (int entry = 0; entry < 200; ++entry) {
+    const std::filesystem::path path = system / "tmp" / ("entry-" + std::to_string(entry));
+    if (!std::filesystem::exists(path)) {
+      writeFile(path / "data.bin", 4096);
+    }
+    entries.push_back(path.string());
+  }
+  const PlatformContext context = PlatformContext::forHome(
+      (root / "home").string(), system.string(), (system / "tmp").string());
+  std::size_t refused = 0;
+  for (auto _ : state) {
+    const LiveOccupancy::Check check = LiveOccupancy::live(context, "/proc", lifetime);
+    for (const std::string& entry : entries) {
+      refused += check(entry) ? 1 : 0;
+    }
+  }
+  state.counters["entries"] = static_cast<double>(entries.size());
+  state.counters["refused"] = static_cast<double>(refused);
+}
+
 // The peer: "du -s" over the same folders, one run per iteration.
 void diskUsagePeer(benchmark::State& state, const std::filesystem::path& root) {
   const std::vector<std::string> command = {"/usr/bin/du", "-s", "--block-size=1",
@@ -394,6 +492,17 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("JunkScan/processHoldings", processHoldings)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("JunkScan/trashRunOccupancy/readingPerEntry",
+                               [&](benchmark::State& state) {
+                                 trashRunOccupancy(state, root, corvane::Clock::Duration::zero());
+                               })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("JunkScan/trashRunOccupancy/readingPerInterval",
+                               [&](benchmark::State& state) {
+                                 trashRunOccupancy(state, root,
+                                                   corvane::LiveOccupancy::readingLifetime);
+                               })
       ->Unit(benchmark::kMillisecond);
   if (::access("/usr/bin/du", X_OK) == 0) {
     benchmark::RegisterBenchmark("JunkScan/du",

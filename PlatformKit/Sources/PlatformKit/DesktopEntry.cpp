@@ -8,40 +8,6 @@ namespace {
 constexpr std::string_view groupHeader = "[Desktop Entry]";
 constexpr std::string_view fieldCodeLetters = "fFuUdDnNickvm";
 
-// The escapes of string values: \s \n \t \r \\; any other backslash stays as it is.
-std::string unescaped(std::string_view value) {
-  std::string result;
-  result.reserve(value.size());
-  for (std::size_t index = 0; index < value.size(); ++index) {
-    if (value[index] != '\\' || index + 1 == value.size()) {
-      result += value[index];
-      continue;
-    }
-    switch (value[index + 1]) {
-      case 's':
-        result += ' ';
-        break;
-      case 'n':
-        result += '\n';
-        break;
-      case 't':
-        result += '\t';
-        break;
-      case 'r':
-        result += '\r';
-        break;
-      case '\\':
-        result += '\\';
-        break;
-      default:
-        result += value[index];
-        continue;
-    }
-    ++index;
-  }
-  return result;
-}
-
 bool isFieldCode(std::string_view argument) {
   return argument.size() == 2 && argument[0] == '%' &&
          fieldCodeLetters.find(argument[1]) != std::string_view::npos;
@@ -77,6 +43,51 @@ std::vector<std::string> localeKeys(std::string_view tag) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> DesktopEntry::takeSignificantLine(std::string_view& text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = KernelText::trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.front() != '#') {
+      return line;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string DesktopEntry::unescapedString(std::string_view value) {
+  std::string result;
+  result.reserve(value.size());
+  for (std::size_t index = 0; index < value.size(); ++index) {
+    if (value[index] != '\\' || index + 1 == value.size()) {
+      result += value[index];
+      continue;
+    }
+    switch (value[index + 1]) {
+      case 's':
+        result += ' ';
+        break;
+      case 'n':
+        result += '\n';
+        break;
+      case 't':
+        result += '\t';
+        break;
+      case 'r':
+        result += '\r';
+        break;
+      case '\\':
+        result += '\\';
+        break;
+      default:
+        result += value[index];
+        continue;
+    }
+    ++index;
+  }
+  return result;
+}
 
 std::string DesktopEntry::localizedName(const std::vector<std::string>& languages) const {
   for (const std::string& tag : languages) {
@@ -123,13 +134,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
   bool hasNoDisplay = false;
   bool hasHidden = false;
   bool hasIcon = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = KernelText::trimmed(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.empty() || line.front() == '#') {
-      continue;
-    }
+  while (const std::optional<std::string_view> next = takeSignificantLine(text)) {
+    const std::string_view line = *next;
     if (line.front() == '[') {
       if (sawGroup) {
         break;  // only the first group describes the entry
@@ -145,13 +151,14 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     const std::string_view key = KernelText::trimmed(line.substr(0, equals));
     const std::string_view value = KernelText::trimmed(line.substr(equals + 1));
     if (key == "Type" && !hasType) {
-      entry.type = unescaped(value);
+      entry.type = unescapedString(value);
       hasType = true;
     } else if (key == "Name" && !hasName) {
-      entry.name = unescaped(value);
+      entry.name = unescapedString(value);
       hasName = true;
     } else if (key.starts_with("Name[") && key.ends_with(']')) {
-      entry.localizedNames.emplace(std::string(key.substr(5, key.size() - 6)), unescaped(value));
+      entry.localizedNames.emplace(std::string(key.substr(5, key.size() - 6)),
+                                   unescapedString(value));
     } else if (key == "Exec" && !hasExec) {
       hasExec = true;
       entry.exec = splitExec(value).value_or(std::vector<std::string>{});
@@ -162,7 +169,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
       entry.hidden = value == "true";
       hasHidden = true;
     } else if (key == "Icon" && !hasIcon) {
-      entry.icon = unescaped(value);
+      entry.icon = unescapedString(value);
       hasIcon = true;
     }
   }
@@ -173,7 +180,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
 }
 
 std::optional<std::vector<std::string>> DesktopEntry::splitExec(std::string_view value) {
-  const std::string text = unescaped(value);
+  const std::string text = unescapedString(value);
   std::vector<std::string> arguments;
   std::string current;
   bool inArgument = false;

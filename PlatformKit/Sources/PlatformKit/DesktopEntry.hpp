@@ -49,6 +49,14 @@ struct DesktopEntry {
   [[nodiscard]] static std::optional<DesktopEntry> parse(std::string_view text, std::string id,
                                                          std::string path);
 
+  // Takes the next line of a file in the desktop entry format off the front of `text` and
+  // answers it trimmed, passing over blank lines and comments; nothing at the end of the text.
+  [[nodiscard]] static std::optional<std::string_view> takeSignificantLine(std::string_view& text);
+
+  // A string value of a file in the desktop entry format (key files such as Flatpak's too) with
+  // its escapes undone: \s \n \t \r \\; any other backslash stays as it is.
+  [[nodiscard]] static std::string unescapedString(std::string_view value);
+
   // An Exec value as its arguments: string escapes (\s \n \t \r \\) first, then double quotes in
   // which \" \` \$ and \\ stand for the character; "%%" stays for field-code handling. Nothing
   // for an unterminated quote.

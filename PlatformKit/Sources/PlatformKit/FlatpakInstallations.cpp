@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/FlatpakInstallations.hpp>
@@ -8,6 +9,7 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t maximumIdLength = 255;
+constexpr std::size_t largestConfigurationFile = 1 << 20;
 
 bool isAsciiLetter(char character) {
   return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
@@ -107,9 +109,82 @@ class ApplicationReader {
   FlatpakInstallations& result_;
 };
 
+// Installations found where their settings say, and whether every one could be located.
+struct Located {
+  std::vector<FlatpakInstallation> installations;
+  bool isComplete = true;
+};
+
+Located defaultInstallations(const PlatformContext& context,
+                             const FlatpakInstallations::Overrides& overrides) {
+  Located located;
+  if (!overrides.userDirectory.empty()) {
+    // Taken as given, as the data folder it stands for is: no system folder.
+    if (overrides.userDirectory.starts_with('/')) {
+      located.installations.push_back(
+          {FlatpakScope::user, Path::standardize(overrides.userDirectory)});
+    } else {
+      located.isComplete = false;
+    }
+  } else if (!context.dataHome.empty()) {
+    located.installations.push_back(
+        {FlatpakScope::user, Path::appendingComponent(context.dataHome, "flatpak")});
+  }
+  if (overrides.systemDirectory.empty()) {
+    located.installations.push_back({FlatpakScope::system, context.systemPath("/var/lib/flatpak")});
+  } else if (overrides.systemDirectory.starts_with('/')) {
+    located.installations.push_back(
+        {FlatpakScope::system, context.systemPath(Path::standardize(overrides.systemDirectory))});
+  } else {
+    located.isComplete = false;
+  }
+  return located;
+}
+
+// The system installations of installations.d/*.conf, files in name order.
+Located configuredInstallations(const PlatformContext& context,
+                                const FlatpakInstallations::Overrides& overrides) {
+  Located located;
+  const std::string& configuration = overrides.configurationDirectory;
+  if (!configuration.empty() && !configuration.starts_with('/')) {
+    located.isComplete = false;
+    return located;
+  }
+  const std::string folder = Path::appendingComponent(
+      context.systemPath(configuration.empty() ? "/etc/flatpak" : Path::standardize(configuration)),
+      "installations.d");
+  const Result<std::vector<std::string>> names = namesIn(folder);
+  if (!names) {
+    located.isComplete = false;
+    return located;
+  }
+  for (const std::string& name : *names) {
+    if (!name.ends_with(".conf")) {
+      continue;
+    }
+    const Result<std::string> text = FileSystem::readRegularFile(
+        Path::appendingComponent(folder, name), largestConfigurationFile);
+    const std::optional<std::vector<FlatpakInstallations::Configured>> configured =
+        text ? FlatpakInstallations::configuredIn(*text) : std::nullopt;
+    if (!configured) {
+      located.isComplete = false;
+      continue;
+    }
+    for (const FlatpakInstallations::Configured& installation : *configured) {
+      located.installations.push_back({FlatpakScope::system,
+                                       context.systemPath(Path::standardize(installation.path)),
+                                       installation.id});
+    }
+  }
+  return located;
+}
+
 }  // namespace
 
-std::string_view FlatpakInstallation::commandOption() const {
+std::string FlatpakInstallation::commandOption() const {
+  if (!id.empty()) {
+    return "--installation=" + id;
+  }
   return scope == FlatpakScope::user ? "--user" : "--system";
 }
 
@@ -121,14 +196,45 @@ std::string FlatpakApplication::ref() const {
   return "app/" + id + "/" + arch + "/" + branch;
 }
 
+FlatpakInstallations::Overrides FlatpakInstallations::Overrides::ofThisProcess() {
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value == nullptr ? "" : value);
+  };
+  return {variable("FLATPAK_USER_DIR"), variable("FLATPAK_SYSTEM_DIR"),
+          variable("FLATPAK_CONFIG_DIR")};
+}
+
+FlatpakInstallations FlatpakInstallations::read(const PlatformContext& context,
+                                                const Overrides& overrides) {
+  Located located = defaultInstallations(context, overrides);
+  FlatpakInstallations result = read(std::move(located.installations));
+  result.isComplete = result.isComplete && located.isComplete;
+  return result;
+}
+
 FlatpakInstallations FlatpakInstallations::read(const PlatformContext& context) {
-  std::vector<FlatpakInstallation> installations;
-  if (!context.dataHome.empty()) {
-    installations.push_back(
-        {FlatpakScope::user, Path::appendingComponent(context.dataHome, "flatpak")});
+  return read(context, Overrides::ofThisProcess());
+}
+
+FlatpakInstallations FlatpakInstallations::readAll(const PlatformContext& context,
+                                                   const Overrides& overrides) {
+  Located located = defaultInstallations(context, overrides);
+  Located configured = configuredInstallations(context, overrides);
+  for (FlatpakInstallation& installation : configured.installations) {
+    if (std::none_of(
+            located.installations.begin(), located.installations.end(),
+            [&](const FlatpakInstallation& known) { return known.path == installation.path; })) {
+      located.installations.push_back(std::move(installation));
+    }
   }
-  installations.push_back({FlatpakScope::system, context.systemPath("/var/lib/flatpak")});
-  return read(std::move(installations));
+  FlatpakInstallations result = read(std::move(located.installations));
+  result.isComplete = result.isComplete && located.isComplete && configured.isComplete;
+  return result;
+}
+
+FlatpakInstallations FlatpakInstallations::readAll(const PlatformContext& context) {
+  return readAll(context, Overrides::ofThisProcess());
 }
 
 FlatpakInstallations FlatpakInstallations::read(std::vector<FlatpakInstallation> installations) {

@@ -1,7 +1,9 @@
-// Which Flatpak applications the user's and the system's installation hold, read from the
+// Which Flatpak applications the user's and the system's installations hold, read from the
 // installations' own folders (no flatpak command runs): an application is installed where
 // app/<id>/<arch>/<branch>/active names a deployment folder, and app/<id>/current points at the
-// branch whose files the desktop's exports link to.
+// branch whose files the desktop's exports link to. Besides the user's and the default system
+// installation, the configuration may name further system installations (an SD card, a shared
+// disk), and FLATPAK_USER_DIR, FLATPAK_SYSTEM_DIR and FLATPAK_CONFIG_DIR move the folders.
 #pragma once
 
 #include <optional>
@@ -19,11 +21,14 @@ struct FlatpakInstallation {
   FlatpakScope scope = FlatpakScope::user;
   // The installation folder, holding app/ and exports/.
   std::string path;
+  // The id of a system installation the configuration adds ("extra"); empty for the user's and
+  // the default system installation.
+  std::string id = {};
 
   bool operator==(const FlatpakInstallation&) const = default;
 
-  // How the flatpak command names it: "--user" or "--system".
-  [[nodiscard]] std::string_view commandOption() const;
+  // How the flatpak command names it: "--user", "--system" or "--installation=<id>".
+  [[nodiscard]] std::string commandOption() const;
   // The folder of the desktop entries it exports: path/exports/share/applications.
   [[nodiscard]] std::string exportedApplications() const;
 };
@@ -46,19 +51,58 @@ struct FlatpakApplication {
 };
 
 struct FlatpakInstallations {
-  // The user's installation (data folder/flatpak) and the system's (/var/lib/flatpak under the
-  // system root), in that order, each listed whether or not it exists.
+  // What the flatpak command takes from its environment; an empty value stands for one not set.
+  struct Overrides {
+    // FLATPAK_USER_DIR: the user's installation in place of data folder/flatpak.
+    std::string userDirectory;
+    // FLATPAK_SYSTEM_DIR: the default system installation in place of /var/lib/flatpak.
+    std::string systemDirectory;
+    // FLATPAK_CONFIG_DIR: the configuration folder in place of /etc/flatpak.
+    std::string configurationDirectory;
+
+    [[nodiscard]] static Overrides ofThisProcess();
+  };
+
+  // A system installation that a configuration file names.
+  struct Configured {
+    std::string id;
+    std::string path;
+    bool operator==(const Configured&) const = default;
+  };
+
+  // The installations read, each listed whether or not it exists.
   std::vector<FlatpakInstallation> installations;
   // Every deployed application branch, by installation, then id, arch and branch.
   std::vector<FlatpakApplication> applications;
   // False when an installation's app folder, or one application's folder in it, exists but could
-  // not be read: an id missing from `applications` may then still be installed.
+  // not be read, or when an installation could not be located (an override or a configuration
+  // file that cannot be used): an id missing from `applications` may then still be installed.
   bool isComplete = true;
 
-  // Reads both installations of `context`.
+  // The installations the flatpak command's --user and --system reach: the user's
+  // (FLATPAK_USER_DIR, else data folder/flatpak) and the default system one (FLATPAK_SYSTEM_DIR,
+  // else /var/lib/flatpak, under the system root), in that order. An override that is no absolute
+  // path locates nothing.
+  [[nodiscard]] static FlatpakInstallations read(const PlatformContext& context,
+                                                 const Overrides& overrides);
+  // The same with this process's environment.
   [[nodiscard]] static FlatpakInstallations read(const PlatformContext& context);
+  // Those and after them every system installation of the configuration folder's
+  // installations.d/*.conf (FLATPAK_CONFIG_DIR, else /etc/flatpak, under the system root), in
+  // file name order: what proves that no installation holds an id. A file that cannot be read or
+  // used leaves the result incomplete.
+  [[nodiscard]] static FlatpakInstallations readAll(const PlatformContext& context,
+                                                    const Overrides& overrides);
+  [[nodiscard]] static FlatpakInstallations readAll(const PlatformContext& context);
   // Reads the given installations.
   [[nodiscard]] static FlatpakInstallations read(std::vector<FlatpakInstallation> installations);
+
+  // The installations a file of installations.d names, as flatpak reads it (the key file format
+  // of desktop entries): each [Installation "<id>"] group with its Path, in the file's order;
+  // other groups are ignored. Nothing when flatpak would refuse the file: a line that is no group,
+  // key or comment, a key before any group, text that is not UTF-8, or an installation group
+  // without an id or without an absolute Path. A group with several Paths gives each.
+  [[nodiscard]] static std::optional<std::vector<Configured>> configuredIn(std::string_view text);
 
   // The branches of `id` in `installation`, the current one first; none when it holds no `id`.
   [[nodiscard]] std::vector<FlatpakApplication> branches(

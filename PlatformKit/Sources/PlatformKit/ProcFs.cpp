@@ -142,4 +142,38 @@ std::optional<StatLine> parseStatLine(std::string_view statText) {
                   KernelText::fields(KernelText::trimmed(statText.substr(close + 1)))};
 }
 
+std::optional<bool> parseIsKernelThread(std::string_view statText) {
+  constexpr std::uint64_t kernelThreadFlag = 0x00200000;  // PF_KTHREAD
+  const std::optional<StatLine> line = parseStatLine(statText);
+  if (!line || line->fields.size() < 7) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> flags = KernelText::unsignedNumber(line->fields[6]);
+  if (!flags) {
+    return std::nullopt;
+  }
+  return (*flags & kernelThreadFlag) != 0;
+}
+
+std::vector<std::int32_t> parseNamespaceIdentifiers(std::string_view statusText) {
+  std::optional<std::string_view> idsText;
+  KernelText::forEachLine(statusText, [&](std::string_view line) {
+    if (!idsText && line.starts_with("NSpid:")) {
+      idsText = line.substr(6);
+    }
+  });
+  std::vector<std::int32_t> pids;
+  if (!idsText) {
+    return pids;
+  }
+  for (const std::string_view field : KernelText::fields(*idsText)) {
+    const std::optional<std::int32_t> pid = processIdentifier(field);
+    if (!pid || *pid <= 0) {
+      return {};
+    }
+    pids.push_back(*pid);
+  }
+  return pids;
+}
+
 }  // namespace corvane::ProcFs

@@ -72,4 +72,13 @@ struct StatLine {
 // without a decimal process id before a parenthesised command.
 [[nodiscard]] std::optional<StatLine> parseStatLine(std::string_view statText);
 
+// A /proc/<pid>/stat text is a kernel thread's: PF_KTHREAD is among its flags (field 9). Nothing
+// when the flags are missing or malformed.
+[[nodiscard]] std::optional<bool> parseIsKernelThread(std::string_view statText);
+
+// The process ids of the "NSpid:" line of a /proc/<pid>/status text: the one this /proc shows
+// first, the one its innermost PID namespace (a sandbox's) gives it last. Empty when the line is
+// missing or malformed.
+[[nodiscard]] std::vector<std::int32_t> parseNamespaceIdentifiers(std::string_view statusText);
+
 }  // namespace corvane::ProcFs

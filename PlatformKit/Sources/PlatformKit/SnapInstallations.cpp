@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
@@ -38,6 +40,48 @@ bool isValidRevision(std::string_view revision) {
   });
 }
 
+// The names in `folder`, sorted; nothing for a missing folder, an error for one that cannot be
+// read.
+Result<std::vector<std::string>> namesIn(const std::string& folder) {
+  if (!FileSystem::exists(folder) && !FileSystem::isSymbolicLink(folder)) {
+    return std::vector<std::string>{};
+  }
+  Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);
+  if (names) {
+    std::sort(names->begin(), names->end());
+  }
+  return names;
+}
+
+// A revision's file: a regular file, or the link "snap try" leaves to a folder (which may be gone
+// since; snapd keeps the snap all the same). A link to a file is none of snapd's.
+bool isRevisionFile(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    return false;
+  }
+  if (S_ISREG(status.st_mode)) {
+    return true;
+  }
+  if (!S_ISLNK(status.st_mode)) {
+    return false;
+  }
+  return ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
+}
+
+// /snap/<name> with its "current" link or a revision folder in it, or that cannot be listed.
+bool isMountFolder(const std::string& folder) {
+  if (FileSystem::isSymbolicLink(folder) || !FileSystem::isDirectory(folder)) {
+    return false;
+  }
+  if (FileSystem::isSymbolicLink(Path::appendingComponent(folder, "current"))) {
+    return true;
+  }
+  const Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(folder);
+  return !names || std::any_of(names->begin(), names->end(),
+                               [](const std::string& name) { return isValidRevision(name); });
+}
+
 }  // namespace
 
 std::string InstalledSnap::currentFolder() const {
@@ -56,15 +100,11 @@ SnapInstallations SnapInstallations::read(const PlatformContext& context) {
 SnapInstallations SnapInstallations::read(Folders folders) {
   SnapInstallations result;
   result.folders = std::move(folders);
-  if (!FileSystem::exists(result.folders.snaps)) {
-    return result;  // no snapd
-  }
-  Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(result.folders.snaps);
+  Result<std::vector<std::string>> names = namesIn(result.folders.snaps);
   if (!names) {
     result.isComplete = false;
-    return result;
+    names = std::vector<std::string>{};
   }
-  std::sort(names->begin(), names->end());
   for (const std::string& fileName : *names) {
     if (!fileName.ends_with(snapSuffix)) {
       continue;
@@ -78,8 +118,7 @@ SnapInstallations SnapInstallations::read(Folders folders) {
     const std::string name(stem.substr(0, underscore));
     const std::string revision(stem.substr(underscore + 1));
     const std::string file = Path::appendingComponent(result.folders.snaps, fileName);
-    if (!isValidInstanceName(name) || !isValidRevision(revision) ||
-        FileSystem::isSymbolicLink(file) || FileSystem::isDirectory(file)) {
+    if (!isValidInstanceName(name) || !isValidRevision(revision) || !isRevisionFile(file)) {
       continue;
     }
     auto known = std::find_if(result.snaps.begin(), result.snaps.end(),
@@ -102,6 +141,17 @@ SnapInstallations SnapInstallations::read(Folders folders) {
   std::sort(
       result.snaps.begin(), result.snaps.end(),
       [](const InstalledSnap& left, const InstalledSnap& right) { return left.name < right.name; });
+  const Result<std::vector<std::string>> mounted = namesIn(result.folders.mounts);
+  if (!mounted) {
+    result.isComplete = false;
+    return result;
+  }
+  for (const std::string& name : *mounted) {
+    if (isValidInstanceName(name) && result.find(name) == nullptr &&
+        isMountFolder(Path::appendingComponent(result.folders.mounts, name))) {
+      result.mountedWithoutFile.push_back(name);
+    }
+  }
   return result;
 }
 
@@ -112,7 +162,8 @@ const InstalledSnap* SnapInstallations::find(std::string_view name) const {
 }
 
 bool SnapInstallations::mayHold(std::string_view name) const {
-  return !isComplete || find(name) != nullptr;
+  return !isComplete || find(name) != nullptr ||
+         std::binary_search(mountedWithoutFile.begin(), mountedWithoutFile.end(), name);
 }
 
 bool SnapInstallations::isValidInstanceName(std::string_view name) {

@@ -1,6 +1,7 @@
 // Which snaps snapd has, read from its own folders (no snap command runs): every revision is a
 // file /var/lib/snapd/snaps/<name>_<revision>.snap, mounted at /snap/<name>/<revision>, and
-// /snap/<name>/current points at the revision in use.
+// /snap/<name>/current points at the revision in use. A snap installed with "snap try" has a
+// link to the folder it runs from in place of the file.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace corvane {
 struct SnapRevision {
   // "1234", or "x1" for a snap installed from a local file.
   std::string revision;
-  // The revision's .snap file.
+  // The revision's .snap file; for a tried snap, the link to its folder.
   std::string file;
 
   bool operator==(const SnapRevision&) const = default;
@@ -50,8 +51,11 @@ struct SnapInstallations {
   Folders folders;
   // By name.
   std::vector<InstalledSnap> snaps;
-  // False when the snaps folder exists but could not be read: a name missing from `snaps` may
-  // then still be installed.
+  // Names mounted under /snap (a "current" link or a revision folder there) that have no revision
+  // file: snapd may hold them all the same. In name order.
+  std::vector<std::string> mountedWithoutFile;
+  // False when the snaps or the mounts folder exists but could not be read: a name missing from
+  // `snaps` may then still be installed.
   bool isComplete = true;
 
   // snapd's folders under the context's system root.
@@ -60,7 +64,8 @@ struct SnapInstallations {
   [[nodiscard]] static SnapInstallations read(Folders folders);
 
   [[nodiscard]] const InstalledSnap* find(std::string_view name) const;
-  // snapd has `name`, or its folder could not be read (so it might).
+  // snapd has `name` (a revision file, or a mount folder), or a folder could not be read (so it
+  // might).
   [[nodiscard]] bool mayHold(std::string_view name) const;
 
   // A snap instance name: a name of lower-case ASCII letters, digits and "-" (at most 40, with a

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/ProcFs.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -92,6 +93,30 @@ TEST(ProcFsTests, StatFieldsAreCountedFromTheLastParenthesis) {
   EXPECT_FALSE(ProcFs::parseStatLine("77 a) (b"));
 }
 
+TEST(ProcFsTests, KernelThreadsAndNamespaceIdentifiersAreReadFromTheirFields) {
+  const std::string tail = " 0 0 0 0 0 0 0 0 0 0\n";
+  for (const auto& [stat, kernelThread] : std::vector<std::pair<std::string, std::optional<bool>>>{
+           {"2 (kthreadd) S 0 0 0 0 -1 2129984" + tail, true},
+           {"87 (kworker/3:1-events) I 2 0 0 0 -1 69238880" + tail, true},
+           {"4242 (firefox-esr) S 1 4242 4242 0 -1 4194560" + tail, false},
+           {"4242 (a) b) S 1 4242 4242 0 -1 4194560" + tail, false},
+           {"4242 (x) S 1 4242 4242 0", std::nullopt},
+           {"4242 (x) S 1 4242 4242 0 -1 lots", std::nullopt},
+       }) {
+    EXPECT_EQ(ProcFs::parseIsKernelThread(stat), kernelThread) << stat;
+  }
+  for (const auto& [status, pids] : std::vector<std::pair<std::string, std::vector<std::int32_t>>>{
+           {"Name:\tfirefox\nNSpid:\t7001\t2\nNSpgid:\t7001\t2\n", {7001, 2}},
+           {"NSpid:\t4242\n", {4242}},
+           {"NSpid:\t7001\t12\t2\n", {7001, 12, 2}},
+           {"Name:\told kernel\nPid:\t9\n", {}},
+           {"NSpid:\t7001\tx\n", {}},
+           {"NSpid:\t0\n", {}},
+       }) {
+    EXPECT_EQ(ProcFs::parseNamespaceIdentifiers(status), pids) << status;
+  }
+}
+
 TEST(ProcFsTests, ReadsThisProcessFromTheMachine) {
   const std::int32_t self = ::getpid();
   const auto pids = ProcFs::processIdentifiers("/proc");
@@ -101,6 +126,9 @@ TEST(ProcFsTests, ReadsThisProcessFromTheMachine) {
   EXPECT_EQ(ProcFs::parentProcessIdentifier("/proc", self), ::getppid());
   EXPECT_EQ(ProcFs::userIds("/proc", self), (ProcFs::UserIds{::getuid(), ::geteuid()}));
   EXPECT_TRUE(ProcFs::executablePath("/proc", self));
+  const Result<std::string> stat = FileSystem::readFile("/proc/self/stat");
+  ASSERT_TRUE(stat);
+  EXPECT_EQ(ProcFs::parseIsKernelThread(*stat), false);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,44 @@ TEST(SnapInstallationsTests, GroupsRevisionFilesBySnapWithTheMountedCurrentRevis
   EXPECT_TRUE(installed.mayHold("hello"));
   EXPECT_FALSE(installed.mayHold("linked"));
   EXPECT_FALSE(installed.mayHold("gone"));
+}
+
+// "snap try" links the revision file to the folder the snap runs from; a snap mounted under /snap
+// counts even where its file is not to be seen. Only what is neither is gone.
+TEST(SnapInstallationsTests, TriedAndMountedSnapsCountAsInstalled) {
+  const TemporaryDirectory root;
+  const PlatformContext context = PlatformContext::forHome(root / "home", root / "system");
+  root.makeFolder("home/work/prime/meta");
+  root.makeLink("system/var/lib/snapd/snaps/tool_x1.snap", root / "home/work/prime");
+  root.makeLink("system/var/lib/snapd/snaps/moved_x2.snap", root / "home/deleted/prime");
+  root.makeFolder("system/snap/tool/x1/meta");
+  root.makeLink("system/snap/tool/current", "x1");
+  root.makeFolder("system/snap/mounted/42/meta");
+  root.makeLink("system/snap/mounted/current", "42");
+  root.makeFolder("system/snap/pending/7");
+  root.makeFolder("system/snap/bin/firefox");
+  root.makeFolder("system/snap/left-over");
+  root.writeFile("system/snap/README", "snaps are mounted here");
+
+  const SnapInstallations installed = SnapInstallations::read(context);
+  EXPECT_TRUE(installed.isComplete);
+  const InstalledSnap* tool = installed.find("tool");
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->revisions,
+            (std::vector<SnapRevision>{{"x1", root / "system/var/lib/snapd/snaps/tool_x1.snap"}}));
+  EXPECT_EQ(tool->currentRevision, "x1");
+  EXPECT_NE(installed.find("moved"), nullptr) << "its folder gone, snapd still lists it";
+  EXPECT_EQ(installed.mountedWithoutFile, (std::vector<std::string>{"mounted", "pending"}));
+  for (const char* name : {"tool", "moved", "mounted", "pending"}) {
+    EXPECT_TRUE(installed.mayHold(name)) << name;
+  }
+  for (const char* name : {"bin", "left-over", "gone"}) {
+    EXPECT_FALSE(installed.mayHold(name)) << name;
+  }
+
+  std::filesystem::remove_all(root / "system/snap");
+  root.writeFile("system/snap", "not a folder");
+  EXPECT_TRUE(SnapInstallations::read(context).mayHold("gone")) << "unreadable mounts";
 }
 
 TEST(SnapInstallationsTests, AnUnreadableSnapsFolderMayHoldAnything) {

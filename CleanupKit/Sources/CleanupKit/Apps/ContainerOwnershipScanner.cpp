@@ -10,6 +10,7 @@
 #include <CleanupKit/Apps/Detail/ContainerMetadata.hpp>
 #include <CleanupKit/Apps/MatchingString.hpp>
 #include <CleanupKit/Detail/OwnershipText.hpp>
+#include <CleanupKit/Model/ProductIdentity.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
@@ -19,13 +20,6 @@ namespace corvane::ContainerOwnershipScanner {
 namespace {
 
 using Confidence = ContainerOwnershipConfidence;
-
-// Lower-cased identifiers that belong to this product: its own, its helpers', and the product
-// prefix.
-bool isProductIdentifier(const std::string& lowered) {
-  const std::string own = Text::lowercased(PlatformContext::bundleIdentifier);
-  return lowered == own || lowered.starts_with(own + ".") || lowered.starts_with("com.corvane.");
-}
 
 std::optional<std::string> firstOf(const std::vector<std::string>& values) {
   return values.empty() ? std::nullopt : std::optional<std::string>(values.front());
@@ -290,7 +284,7 @@ ContainerOwnership inspect(std::string_view path, bool isGroupContainer,
   const bool isProtected =
       name.starts_with("com.apple.") ||
       std::any_of(identifiers.begin(), identifiers.end(), [](const std::string& identifier) {
-        return identifier.starts_with("com.apple.") || isProductIdentifier(identifier);
+        return identifier.starts_with("com.apple.") || ProductIdentity::isOwnIdentifier(identifier);
       });
   if (isProtected) {
     return evidence.verdict(Confidence::protected_, evidence.statedIdentifier(),

@@ -25,7 +25,7 @@ std::vector<CleanableItem> scanTools(const std::vector<InstalledApp>& installed,
       scanContainerOrphans(installed, home, containers, onProgress, measure, isCancelled, context);
   std::vector<CleanableItem> toolItems = scanCLIDataOrphans(tools, home, measure, context);
   std::vector<CleanableItem> sandboxedItems =
-      scanSandboxedOrphans(home, FlatpakInstallations::read(context),
+      scanSandboxedOrphans(home, FlatpakInstallations::readAll(context),
                            SnapInstallations::read(context), onProgress, measure, isCancelled);
   std::move(containerItems.begin(), containerItems.end(), std::back_inserter(items));
   std::move(toolItems.begin(), toolItems.end(), std::back_inserter(items));

@@ -8,6 +8,7 @@
 #include <CleanupKit/Apps/OrphanScanner.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <CleanupKit/Model/ComposedTitles.hpp>
+#include <CleanupKit/Model/ProductIdentity.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/Text.hpp>
@@ -36,13 +37,6 @@ std::string joined(const std::vector<std::string>& lines) {
 
 bool cancelled(const CancellationCheck& isCancelled) {
   return isCancelled && isCancelled();
-}
-
-// This product's own entries are never leftovers, whatever their owner verdict says.
-bool isOwnEntry(std::string_view name) {
-  const std::string lowered = Text::lowercased(name);
-  const std::string own(PlatformContext::bundleIdentifier);
-  return lowered == own || lowered.starts_with(own + ".");
 }
 
 }  // namespace
@@ -83,7 +77,8 @@ std::vector<CleanableItem> scanLibraryOrphans(
       if (cancelled(isCancelled)) {
         return items;
       }
-      if (name.starts_with('.') || name.starts_with("com.apple.") || isOwnEntry(name)) {
+      if (name.starts_with('.') || name.starts_with("com.apple.") ||
+          ProductIdentity::isOwnIdentifier(name)) {
         continue;
       }
       const std::string path = Path::appendingComponent(root, name);

@@ -7,9 +7,9 @@
 #include <CleanupKit/Apps/OrphanScanner.hpp>
 #include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Model/ComposedTitles.hpp>
+#include <CleanupKit/Model/ProductIdentity.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
-#include <PlatformKit/Text.hpp>
 
 namespace corvane::OrphanScanner {
 namespace {
@@ -20,12 +20,6 @@ constexpr std::string_view sandboxedIfCleaned =
 bool isRealFolder(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool isOwnApplication(std::string_view id) {
-  const std::string lowered = Text::lowercased(id);
-  const std::string own(PlatformContext::bundleIdentifier);
-  return lowered == own || lowered.starts_with(own + ".");
 }
 
 }  // namespace
@@ -58,7 +52,7 @@ std::vector<CleanableItem> scanSandboxedOrphans(std::string_view home,
       }
       const std::string path = Path::appendingComponent(root, name);
       const std::optional<SandboxedApp> app = SandboxedAppFolders::owner(path, home);
-      if (!app || isOwnApplication(app->id) || !isRealFolder(path)) {
+      if (!app || ProductIdentity::isOwnIdentifier(app->id) || !isRealFolder(path)) {
         continue;
       }
       const bool isFlatpak = app->kind == SandboxedApp::Kind::flatpak;

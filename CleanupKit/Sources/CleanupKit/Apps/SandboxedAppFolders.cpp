@@ -154,7 +154,7 @@ bool isInCacheFolder(std::string_view path, std::string_view home) {
 
 bool mayBeInstalled(const SandboxedApp& app, const PlatformContext& context) {
   return app.kind == SandboxedApp::Kind::flatpak
-             ? FlatpakInstallations::read(context).mayHold(app.id)
+             ? FlatpakInstallations::readAll(context).mayHold(app.id)
              : SnapInstallations::read(context).mayHold(app.id);
 }
 
@@ -163,7 +163,7 @@ bool mayBeInstalled(const SandboxedApp& app, const PlatformContext& context) {
 SandboxedAppNames::SandboxedAppNames(const PlatformContext& context)
     : snapEntries_(SnapInstallations::foldersFor(context).desktopApplications) {
   for (const FlatpakInstallation& installation :
-       FlatpakInstallations::read(context).installations) {
+       FlatpakInstallations::readAll(context).installations) {
     flatpakEntries_.push_back(installation.exportedApplications());
   }
 }

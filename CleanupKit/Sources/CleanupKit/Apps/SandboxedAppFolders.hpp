@@ -50,15 +50,16 @@ namespace SandboxedAppFolders {
 // "<root>/<name>/<revision>/.cache" of a snap. Judged on the text alone.
 [[nodiscard]] bool isInCacheFolder(std::string_view path, std::string_view home);
 
-// Some installation may still hold the application, read afresh: the user's or the system's
-// Flatpak installation, or snapd. An installation that could not be read completely may hold
-// anything, so its applications' folders are never taken for leftovers.
+// Some installation may still hold the application, read afresh: the user's Flatpak
+// installation, the system's default one or one its configuration adds, or snapd (a revision
+// file, a tried snap's link or a mounted snap). An installation that could not be read completely
+// may hold anything, so its applications' folders are never taken for leftovers.
 [[nodiscard]] bool mayBeInstalled(const SandboxedApp& app, const PlatformContext& context);
 
 }  // namespace SandboxedAppFolders
 
 // The names the desktop shows for sandboxed applications: the Name of an application's desktop
-// entry in the user's or the system's Flatpak exports (<id>.desktop), or among snapd's desktop
+// entry in the exports of a Flatpak installation (<id>.desktop), or among snapd's desktop
 // entries (<name>_<app>.desktop, the first in byte order); else the id's last element or the
 // snap's name. Where the entries lie is found once; each name is read when asked.
 class SandboxedAppNames {

@@ -33,22 +33,28 @@ inline constexpr std::array<std::string_view, 3> propertyListSuffixes = {".plist
   return parts;
 }
 
-// `text` ends with the ASCII `suffix` in any letter case. For the file suffixes the rules use,
-// this is the same as comparing the lower-cased text: no other character lower-cases into them.
-[[nodiscard]] inline bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) {
+[[nodiscard]] constexpr char asciiLowercased(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+// `text` begins with the ASCII `prefix` in any letter case, compared without a lower-cased copy.
+[[nodiscard]] inline bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) {
     return false;
   }
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t index = 0; index < suffix.size(); ++index) {
-    auto lower = [](char byte) {
-      return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-    };
-    if (lower(tail[index]) != lower(suffix[index])) {
+  for (std::size_t index = 0; index < prefix.size(); ++index) {
+    if (asciiLowercased(text[index]) != asciiLowercased(prefix[index])) {
       return false;
     }
   }
   return true;
+}
+
+// `text` ends with the ASCII `suffix` in any letter case. For the file suffixes the rules use,
+// this is the same as comparing the lower-cased text: no other character lower-cases into them.
+[[nodiscard]] inline bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         startsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace corvane::Detail

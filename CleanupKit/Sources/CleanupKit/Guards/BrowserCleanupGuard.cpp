@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
@@ -197,12 +198,26 @@ BrowserCleanupGuard BrowserCleanupGuard::withUserFolders(UserFolders folders) co
     return BrowserProfileLocks::activity(brand, folders, procRoot);
   };
   if (remembersLocks_) {
-    // One answer per brand for as long as the captured process view stands.
+    // One answer per brand, and one reading of the sandboxes for all brands, for as long as the
+    // captured process view stands.
     struct Memo {
       std::mutex lock;
       std::map<BrowserBrand, BrowserCleanupActivity> answers;
+      std::once_flag sandboxesRead;
+      std::optional<BrowserProfileLocks::SandboxedProcesses> sandboxes;
     };
-    locks = [memo = std::make_shared<Memo>(), read = std::move(locks)](BrowserBrand brand) {
+    const auto memo = std::make_shared<Memo>();
+    locks = [folders, procRoot = procRoot_, memo](BrowserBrand brand) {
+      return BrowserProfileLocks::activity(
+          brand, folders, procRoot,
+          [&]() -> const std::optional<BrowserProfileLocks::SandboxedProcesses>& {
+            std::call_once(memo->sandboxesRead, [&] {
+              memo->sandboxes = BrowserProfileLocks::SandboxedProcesses::read(procRoot);
+            });
+            return memo->sandboxes;
+          });
+    };
+    locks = [memo, read = std::move(locks)](BrowserBrand brand) {
       {
         const std::lock_guard guard(memo->lock);
         if (const auto known = memo->answers.find(brand); known != memo->answers.end()) {

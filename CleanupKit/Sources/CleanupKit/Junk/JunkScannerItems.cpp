@@ -9,6 +9,7 @@
 
 #include <CleanupKit/Apps/SandboxedAppFolders.hpp>
 #include <CleanupKit/Detail/DirectoryStream.hpp>
+#include <CleanupKit/Detail/OwnershipText.hpp>
 #include <CleanupKit/Detail/PathGateRules.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
@@ -18,6 +19,7 @@
 #include <CleanupKit/Model/CleanupEligibility.hpp>
 #include <CleanupKit/Model/CleanupRiskPolicy.hpp>
 #include <CleanupKit/Model/ItemExplainer.hpp>
+#include <CleanupKit/Model/ProductIdentity.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathResolutionMemo.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -293,22 +295,12 @@ bool isPersonalCacheEntry(std::string_view name, std::string_view resolved,
 }
 
 bool isOwnCacheEntry(std::string_view name, std::string_view resolved) {
-  // ASCII names, compared without building lower-cased copies: every listed entry is asked.
-  const auto startsWith = [](std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char left, char right) {
-             return std::tolower(static_cast<unsigned char>(left)) ==
-                    std::tolower(static_cast<unsigned char>(right));
-           });
-  };
-  const auto isOwn = [&startsWith](std::string_view entry) {
-    constexpr std::string_view identifier = PlatformContext::bundleIdentifier;
+  const auto isOwn = [](std::string_view entry) {
     constexpr std::string_view folder = PlatformContext::productFolderName;
-    return (entry.size() == folder.size() && startsWith(entry, folder)) ||
-           (startsWith(entry, identifier) &&
-            (entry.size() == identifier.size() || entry[identifier.size()] == '.')) ||
-           startsWith(entry, "com.corvane.") || startsWith(entry, "qtshadercache") ||
-           startsWith(entry, "mesa_shader_cache");
+    return (entry.size() == folder.size() && startsWithIgnoringCase(entry, folder)) ||
+           ProductIdentity::isOwnIdentifier(entry) ||
+           startsWithIgnoringCase(entry, "qtshadercache") ||
+           startsWithIgnoringCase(entry, "mesa_shader_cache");
   };
   return isOwn(name) || isOwn(resolved.substr(resolved.rfind('/') + 1));
 }

@@ -1,8 +1,8 @@
 // The leftovers of removed Flatpak and Snap applications: a folder in ~/.var/app or ~/snap is one
-// only while no installation (the user's or the system's Flatpak installation, snapd) may hold
-// its application, judged when the scan finds it, again by the Trash gate and again by the Trash
-// run right before the move. Installations are fixture folders laid out as flatpak and snapd
-// lay them out, read by the platform's installation readers.
+// only while no installation (the user's Flatpak installation, the system's default one or one
+// its configuration adds, snapd) may hold its application, judged when the scan finds it, again by
+// the Trash gate and again by the Trash run right before the move. Installations are fixture
+// folders laid out as flatpak and snapd lay them out, read by the platform's installation readers.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ class SandboxedOrphanTests : public ::testing::Test {
 
   [[nodiscard]] std::vector<CleanableItem> scan() const {
     return OrphanScanner::scanSandboxedOrphans(context.homeDirectory,
-                                               FlatpakInstallations::read(context),
+                                               FlatpakInstallations::readAll(context),
                                                SnapInstallations::read(context), {}, {});
   }
 };
@@ -64,6 +64,8 @@ TEST_F(SandboxedOrphanTests, OnlyFoldersOfApplicationsNoInstallationHoldsAreLeft
   // Never leftovers: too small, the product's own, not a valid name, reached through a link.
   appFolder(".var/app/org.tiny.App", 1024);
   appFolder(".var/app/zir.oruziru.rod");
+  appFolder(".var/app/ZIR.Oruziru.Rod.Helper");
+  appFolder(".var/app/com.corvane.Tool");
   appFolder(".var/app/Not-An-Id");
   appFolder("elsewhere/org.linked.App");
   root.makeLink("home/.var/app/org.linked.App", root / "home/elsewhere/org.linked.App");
@@ -96,6 +98,44 @@ TEST_F(SandboxedOrphanTests, OnlyFoldersOfApplicationsNoInstallationHoldsAreLeft
   EXPECT_TRUE(OrphanScanner::scanSandboxedOrphans(context.homeDirectory, unreadable,
                                                   unreadableSnaps, {}, {})
                   .empty());
+}
+
+// Installed where the default folders do not show it: in a system installation the configuration
+// adds, as a tried snap (its revision file a link to its folder) or mounted without a file. None
+// of these applications' folders is a leftover, neither when scanned nor when moved.
+TEST_F(SandboxedOrphanTests, ApplicationsOfConfiguredInstallationsAndTriedSnapsAreNoLeftovers) {
+  const std::vector<std::string> kept = {appFolder(".var/app/org.card.Reader"),
+                                         appFolder("snap/trying"), appFolder("snap/mounted")};
+  const std::string gone = appFolder(".var/app/org.gone.Editor");
+  root.writeFile("system/etc/flatpak/installations.d/card.conf",
+                 "[Installation \"card\"]\nPath=/media/card/flatpak\n");
+  deployFlatpak("system/media/card/flatpak", "org.card.Reader");
+  root.makeFolder("home/work/trying/prime/meta");
+  root.makeLink("system/var/lib/snapd/snaps/trying_x1.snap", root / "home/work/trying/prime");
+  root.makeFolder("system/snap/mounted/5/meta");
+  root.makeLink("system/snap/mounted/current", "5");
+
+  const std::vector<CleanableItem> items = scan();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].path, gone);
+  for (const std::string& folder : kept) {
+    EXPECT_FALSE(PathGate::isSafeOrphanToTrash(folder, std::nullopt, std::nullopt, context))
+        << folder;
+  }
+
+  // A leftover found before the card's configuration appeared is kept by the run all the same.
+  CleanableItem stale = items[0];
+  stale.path = kept[0];
+  stale.isSelected = true;
+  ResourceMutationCoordinator leases;
+  NotificationCenter center;
+  TrashExecutor executor(testing::quietTrashConfiguration(context, leases, center));
+  EXPECT_EQ(executor.trash({stale}).get().failedPaths, std::vector<std::string>{kept[0]});
+  EXPECT_TRUE(FileSystem::exists(kept[0] + "/data/state.bin"));
+
+  // A configuration file flatpak would refuse proves nothing gone.
+  root.writeFile("system/etc/flatpak/installations.d/broken.conf", "[Installation \"x\"]\n");
+  EXPECT_TRUE(scan().empty());
 }
 
 TEST_F(SandboxedOrphanTests, TheGateAndTheTrashRunProveTheApplicationGoneAgain) {

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserProfileLocks.hpp>
+#include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 #include "GuardTestSupport.hpp"
@@ -278,9 +280,133 @@ TEST_F(BrowserCleanupGuardTests, ARunningChromeFromAnApplicationBundleIsRecognis
       << "the program's own folder is no browser data";
 }
 
-// A profile's lock link is a sign of life for the user whose folders the guard knows: one that
-// names a running process holds the browser's data back, one left by a process that is gone
-// does not.
+// A process table of fixture folders: each process with its program link, stat and status.
+class FixtureProcessTable {
+ public:
+  explicit FixtureProcessTable(const TemporaryDirectory& root)
+      : root_(root), proc_(root.makeFolder("proc")) {}
+
+  [[nodiscard]] const std::string& path() const { return proc_; }
+
+  // A process running `program` (none: its link cannot be read, as another user's cannot),
+  // numbered `sandboxed` inside a PID namespace of its own when that is not 0.
+  void add(int pid, std::optional<std::string> program, int sandboxed = 0,
+           bool isKernelThread = false) const {
+    const std::string entry = "proc/" + std::to_string(pid);
+    const std::string flags = isKernelThread ? "2129984" : "4194560";
+    root_.writeFile(entry + "/stat", std::to_string(pid) + " (p) S 1 " + std::to_string(pid) +
+                                         " 0 0 -1 " + flags + " 0 0 0 0 0 0 0 0 0 0\n");
+    root_.writeFile(entry + "/status",
+                    "Name:\tp\nNSpid:\t" + std::to_string(pid) +
+                        (sandboxed != 0 ? "\t" + std::to_string(sandboxed) : "") + "\n");
+    if (program) {
+      root_.makeLink(entry + "/exe", *program);
+    }
+  }
+
+ private:
+  const TemporaryDirectory& root_;
+  std::string proc_;
+};
+
+// A profile's lock link is a sign of life unless the process it names is plainly no browser:
+// gone, a kernel thread, or a program of someone else's. A crashed Flatpak Firefox leaves the
+// number its sandbox gave it, which is the host's kernel thread; a running one is found in its
+// sandbox by that number.
+TEST_F(BrowserCleanupGuardTests, ALockIsStaleOnlyWhenItsProcessIsPlainlyNoBrowser) {
+  root.writeFile("home/.mozilla/firefox/profiles.ini", "[Profile0]\nPath=w0rk.default-esr\n");
+  const std::string profile = root.makeFolder("home/.mozilla/firefox/w0rk.default-esr");
+  root.writeFile("home/.var/app/org.mozilla.firefox/.mozilla/firefox/profiles.ini",
+                 "[Profile0]\nPath=fp.default\n");
+  const std::string sandboxedProfile =
+      root.makeFolder("home/.var/app/org.mozilla.firefox/.mozilla/firefox/fp.default");
+  const std::string braveData = root.makeFolder("home/.config/BraveSoftware/Brave-Browser");
+  const UserFolders folders = UserFolders::defaultsFor(home);
+  const FixtureProcessTable table(root);
+  table.add(2, std::nullopt, 0, true);
+  table.add(300, "/usr/bin/bash");
+  table.add(4242, "/usr/lib/firefox-esr/firefox-esr");
+  table.add(4300, std::nullopt);
+  table.add(5000, "/opt/brave.com/brave/brave");
+  table.add(7100, "/app/extra/spotify", 2);
+
+  struct Case {
+    std::string link;
+    std::string target;
+    BrowserBrand brand;
+    BrowserCleanupActivity expected;
+  };
+  const std::vector<Case> cases = {
+      {profile + "/lock", "127.0.1.1:+4242", BrowserBrand::firefox, browserInUse},
+      {profile + "/lock", "127.0.1.1:+300", BrowserBrand::firefox, browserIdle},
+      {profile + "/lock", "127.0.1.1:+5000", BrowserBrand::firefox, browserIdle},
+      {profile + "/lock", "127.0.1.1:+4300", BrowserBrand::firefox, browserInUse},
+      {profile + "/lock", "127.0.1.1:+999999", BrowserBrand::firefox, browserIdle},
+      {profile + "/lock", "no process named", BrowserBrand::firefox, browserInUse},
+      {sandboxedProfile + "/lock", "127.0.1.1:+2", BrowserBrand::firefox, browserIdle},
+      {braveData + "/SingletonLock", "laptop-5000", BrowserBrand::brave, browserInUse},
+      {braveData + "/SingletonLock", "laptop-4242", BrowserBrand::brave, browserIdle},
+      {braveData + "/SingletonLock", "laptop-2", BrowserBrand::brave, browserIdle},
+  };
+  const auto activity = [&](BrowserBrand brand, const std::string& proc) {
+    return BrowserProfileLocks::activity(brand, folders, proc);
+  };
+  for (const Case& test : cases) {
+    std::filesystem::create_symlink(test.target, test.link);
+    EXPECT_EQ(activity(test.brand, table.path()), test.expected) << test.link << " " << test.target;
+    std::filesystem::remove(test.link);
+  }
+  EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserIdle) << "no link at all";
+
+  std::filesystem::create_symlink("127.0.1.1:+2", sandboxedProfile + "/lock");
+  if (::geteuid() == 0) {
+    table.add(7050, "/app/lib/firefox/firefox", 2);
+    ASSERT_EQ(::lchown((root / "proc/7050").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserIdle)
+        << "another user's sandbox writes no profile of this user's";
+  }
+  table.add(7001, "/app/lib/firefox/firefox", 2);
+  EXPECT_EQ(activity(BrowserBrand::firefox, table.path()), browserInUse) << "runs in its sandbox";
+  EXPECT_EQ(activity(BrowserBrand::firefox, root / "missing"), browserInUse)
+      << "no process table to look in";
+  std::filesystem::remove(sandboxedProfile + "/lock");
+
+  // A scan's guard reads the sandboxes once for every brand, as it lists the processes once.
+  std::filesystem::remove_all(root / "proc/7001");
+  std::filesystem::create_symlink("laptop-2", braveData + "/SingletonLock");
+  CleanupProbeSettings captured;
+  captured.procRoot = table.path();
+  const BrowserCleanupGuard scan =
+      BrowserCleanupGuard::withCapturedProcessSnapshot(
+          testing::scriptedProcessSnapshot({}, {}, {"/usr/bin/bash"}), captured)
+          .withUserFolders(folders);
+  std::filesystem::create_symlink("127.0.1.1:+2", sandboxedProfile + "/lock");
+  EXPECT_EQ(scan.processState()(BrowserBrand::firefox), browserIdle);
+  table.add(7002, "/opt/brave.com/brave/brave", 2);
+  EXPECT_EQ(scan.processState()(BrowserBrand::brave), browserIdle) << "the scan's moment";
+  EXPECT_EQ(BrowserProfileLocks::activity(BrowserBrand::brave, folders, table.path()), browserInUse)
+      << "asked afresh";
+  std::filesystem::remove_all(root / "proc/7002");
+  std::filesystem::remove(braveData + "/SingletonLock");
+  std::filesystem::remove(sandboxedProfile + "/lock");
+
+  // The live guard asks its own process table, both its listing and the links.
+  CleanupProbeSettings settings = patientProbeSettings();
+  settings.procRoot = table.path();
+  std::filesystem::remove_all(root / "proc/7001");
+  std::filesystem::remove_all(root / "proc/7050");
+  std::filesystem::remove_all(root / "proc/4242");
+  std::filesystem::remove_all(root / "proc/5000");
+  const BrowserCleanupGuard live = BrowserCleanupGuard::live(settings).withUserFolders(folders);
+  std::filesystem::create_symlink("127.0.1.1:+2", sandboxedProfile + "/lock");
+  EXPECT_EQ(live.processState()(BrowserBrand::firefox), browserIdle);
+  std::filesystem::create_symlink("127.0.1.1:+4300", profile + "/lock");
+  EXPECT_EQ(live.processState()(BrowserBrand::firefox), browserInUse);
+}
+
+// The guard reads the links of the user whose folders it knows, from the machine's own process
+// table: a lock naming a running browser (a copy of sleep under the browser's program name)
+// holds the browser's data back, one naming a process that is gone or is no browser does not.
 TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBrowserRunning) {
   const std::string profiles = root.makeFolder("home/.mozilla/firefox");
   root.writeFile("home/.mozilla/firefox/profiles.ini",
@@ -291,7 +417,11 @@ TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBro
   const std::string cache = root.makeFolder("home/.cache/mozilla/firefox/w0rk.default-esr/cache2");
   const std::string braveData = root.makeFolder("home/.config/BraveSoftware/Brave-Browser");
   const UserFolders folders = UserFolders::defaultsFor(home);
-  const std::string running = "127.0.1.1:+" + std::to_string(::getpid());
+  const std::optional<HelperProcess> firefox = runCopyOfSleep(root / "programs/firefox");
+  const std::optional<HelperProcess> brave = runCopyOfSleep(root / "programs/brave");
+  ASSERT_TRUE(firefox && brave);
+  const std::string running = "127.0.1.1:+" + std::to_string(firefox->pid());
+  const std::string notABrowser = "127.0.1.1:+" + std::to_string(::getpid());
   const std::string gone = "127.0.1.1:+" + std::to_string(0x3ffffffe);
 
   struct Case {
@@ -303,11 +433,14 @@ TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBro
   for (const Case& test : std::vector<Case>{
            {profiles + "/w0rk.default-esr/lock", running, BrowserBrand::firefox, browserInUse},
            {profiles + "/w0rk.default-esr/lock", gone, BrowserBrand::firefox, browserIdle},
+           {profiles + "/w0rk.default-esr/lock", notABrowser, BrowserBrand::firefox, browserIdle},
            {root / "elsewhere/abs.default/lock", running, BrowserBrand::firefox, browserInUse},
            {profiles + "/w0rk.default-esr/lock", "no process named", BrowserBrand::firefox,
             browserInUse},
-           {braveData + "/SingletonLock", "laptop-" + std::to_string(::getpid()),
+           {braveData + "/SingletonLock", "laptop-" + std::to_string(brave->pid()),
             BrowserBrand::brave, browserInUse},
+           {braveData + "/SingletonLock", "laptop-" + std::to_string(firefox->pid()),
+            BrowserBrand::brave, browserIdle},
            {braveData + "/SingletonLock", "laptop-" + std::to_string(0x3ffffffe),
             BrowserBrand::brave, browserIdle},
        }) {
@@ -315,11 +448,6 @@ TEST_F(BrowserCleanupGuardTests, AProfileLockNamingARunningProcessCountsAsTheBro
     ScriptedBrowserProbes probes;
     const BrowserCleanupGuard guard = probes.guard().withUserFolders(folders);
     EXPECT_EQ(guard.processState()(test.brand), test.expected) << test.link << " " << test.target;
-    EXPECT_EQ(BrowserCleanupGuard::live(patientProbeSettings())
-                  .withUserFolders(folders)
-                  .processState()(test.brand),
-              test.expected)
-        << "live: " << test.link << " " << test.target;
     if (test.brand == BrowserBrand::firefox) {
       EXPECT_EQ(guard.blockingReason(cache, home),
                 test.expected == browserInUse

@@ -3,6 +3,7 @@
 // live by the Trash run.
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -89,8 +90,11 @@ TEST_F(SandboxedAppTableTests, TheTableIsReadOnceAndTheTrashRunAsksItLive) {
                 .sandboxedApplicationRuns({Kind::snap, "spotify"}),
             std::nullopt);
 
-  // The Trash run refuses what a running application keeps, whatever it is, and asks afresh.
-  const PlatformContext context = PlatformContext::forHome("/home/me");
+  // The Trash run refuses what a running application keeps, whatever it is, and asks afresh
+  // once its reading's interval has passed.
+  PlatformContext context = PlatformContext::forHome("/home/me");
+  const auto clock = std::make_shared<ManualClock>();
+  context.clock = clock;
   const LiveOccupancy::Check live = LiveOccupancy::live(context, proc);
   EXPECT_EQ(live("/home/me/.var/app/org.gnome.Maps/cache"),
             std::string(LiveOccupancy::applicationRunning));
@@ -99,6 +103,7 @@ TEST_F(SandboxedAppTableTests, TheTableIsReadOnceAndTheTrashRunAsksItLive) {
   EXPECT_EQ(live("/home/me/.var/app/org.gnome.Weather/cache"), std::nullopt);
   EXPECT_EQ(live("/home/me/.cache/org.gnome.Maps"), std::nullopt) << "no application's folder";
   std::filesystem::remove_all(root / "proc/101");
+  clock->advance(LiveOccupancy::readingLifetime);
   EXPECT_EQ(live("/home/me/.var/app/org.gnome.Maps/cache"), std::nullopt) << "quit since";
   EXPECT_EQ(LiveOccupancy::live(context, root / "missing")("/home/me/snap/spotify/common/.cache"),
             std::string(LiveOccupancy::applicationUnknown));

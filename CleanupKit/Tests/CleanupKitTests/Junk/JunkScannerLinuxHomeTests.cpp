@@ -386,12 +386,22 @@ TEST_F(JunkScannerLinuxHomeTests, ARunningFirefoxOrAFileItHoldsOpenKeepsItsCache
   }
   EXPECT_EQ(browserItem(record, chrome).risk, CleanupRisk::rebuild);
 
-  // Quit, but its lock link still names a running process.
+  // Quit, but its lock link still names a running process that may be it (started under a name
+  // the process listing does not know), then one that is not.
   machine.runningApplications.clear();
+  {
+    const std::optional<HelperProcess> unlisted = runCopyOfSleep(machine.root / "programs/firefox");
+    ASSERT_TRUE(unlisted);
+    ASSERT_EQ(::symlink(("127.0.1.1:+" + std::to_string(unlisted->pid())).c_str(),
+                        (profile + "/lock").c_str()),
+              0);
+    EXPECT_EQ(browserItem(scan(), cache2).risk, CleanupRisk::skip) << "a live lock link";
+    ASSERT_EQ(::unlink((profile + "/lock").c_str()), 0);
+  }
   ASSERT_EQ(
       ::symlink(("127.0.1.1:+" + std::to_string(::getpid())).c_str(), (profile + "/lock").c_str()),
       0);
-  EXPECT_EQ(browserItem(scan(), cache2).risk, CleanupRisk::skip) << "a live lock link";
+  EXPECT_EQ(browserItem(scan(), cache2).risk, CleanupRisk::rebuild) << "a number used again";
   ASSERT_EQ(::unlink((profile + "/lock").c_str()), 0);
 
   record = scan();
@@ -405,8 +415,13 @@ TEST_F(JunkScannerLinuxHomeTests, ARunningFirefoxOrAFileItHoldsOpenKeepsItsCache
   ResourceMutationCoordinator leases;
   NotificationCenter center;
   TrashExecutor::Configuration configuration = TrashExecutor::Configuration::live(machine.context);
-  configuration.browserCleanupGuard = BrowserCleanupGuard::live(patientProbeSettings())
-                                          .withUserFolders(machine.context.userFolders());
+  // The run's process questions go to a table of one shell, whatever else this machine runs;
+  // open files are asked of lsof.
+  CleanupProbeSettings settings = patientProbeSettings();
+  settings.procRoot = machine.root.makeFolder("proc");
+  machine.root.makeLink("proc/300/exe", "/usr/bin/bash");
+  configuration.browserCleanupGuard =
+      BrowserCleanupGuard::live(settings).withUserFolders(machine.context.userFolders());
   configuration.coordinator = &leases;
   configuration.notificationCenter = &center;
   TrashExecutor executor(std::move(configuration));

@@ -79,9 +79,10 @@ Controls.Popup {
         return null
     }
 
-    function choose(id) {
+    // `byPointer`: chosen with a click rather than from the keyboard.
+    function choose(id, byPointer) {
         menu.close()
-        ShellCommands.perform(id)
+        ShellCommands.perform(id, byPointer === true)
     }
 
     padding: CVTheme.spacingTight
@@ -189,7 +190,7 @@ Controls.Popup {
                             width: section.width
                             command: modelData
                             highlighted: menu.highlighted === modelData.id
-                            onChosen: id => menu.choose(id)
+                            onChosen: id => menu.choose(id, true)
                             onPointedAt: id => menu.highlighted = id
                         }
                     }

@@ -398,6 +398,7 @@ TestCase {
         verify(menu.y + menu.height <= window.height - 8)
         const scroller = findChild(menu.contentItem.parent, "windowMenuScroller")
         verify(scroller.contentHeight > scroller.height, "the menu scrolls at this height")
+        verify(findChild(menu.contentItem, "menuRow_statusPanel"))
 
         for (let step = 0; step < 30; ++step)
             keyClick(Qt.Key_Down)

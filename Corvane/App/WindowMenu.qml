@@ -45,7 +45,8 @@ Controls.Popup {
         menu.openAt(point.x - menu.implicitWidth, point.y)
     }
 
-    // Opens with its top left at (`x`, `y`), moved in where it would leave the window.
+    // Opens with its top left at (`x`, `y`), moved in where it would leave the window, and high
+    // enough for a few commands.
     function openAt(x, y) {
         const area = menu.parent
         menu.x = Math.max(menu.windowMargin,

@@ -49,6 +49,10 @@ std::vector<ShellCommand> MainShellCommands::commands(const ShellCommandState& s
        .shortcut = "Ctrl+Shift+M",
        .enabled = free,
        .windowFirst = true},
+      {.id = "statusPanel",
+       .menu = ShellMenu::navigation,
+       .title = L10n::string("menu.status_panel"),
+       .enabled = free},
   };
   for (std::size_t index = 0; index < pageOrder.size(); ++index) {
     const AppRoute route = pageOrder[index];
@@ -88,7 +92,8 @@ std::string MainShellCommands::navigationMenuTitle(AppLanguage language) {
   return language == AppLanguage::english ? "Navigate" : "导航";
 }
 
-bool MainShellCommands::perform(std::string_view id, const ShellCommandState& state) {
+bool MainShellCommands::perform(std::string_view id, const ShellCommandState& state,
+                                CommandTrigger trigger) {
   const std::vector<ShellCommand> table = commands(state);
   const auto command =
       std::find_if(table.begin(), table.end(), [id](const auto& entry) { return entry.id == id; });
@@ -119,6 +124,8 @@ bool MainShellCommands::perform(std::string_view id, const ShellCommandState& st
     });
   } else if (id == "vavavo") {
     navigator.setAssistantPanelOpen(!navigator.assistantPanelOpen());
+  } else if (id == "statusPanel") {
+    environment_.toggleStatusPanel(trigger);
   } else if (id.starts_with("page.")) {
     navigator.setRoute(*fromRaw<AppRoute>(id.substr(5)));
   } else if (id == "monitor.previous") {

@@ -1,7 +1,7 @@
 // The commands of the window menu: About and Settings, the navigation menu (palette, refresh,
-// search, chat, the seven pages, the monitor tabs) and the Help items, with their titles,
-// shortcuts and enabled states, and what each does. Shortcuts written with the Command key use
-// Ctrl. Plain C++; the window menu and the keyboard shortcuts are built from `commands()`.
+// search, chat, the status panel, the seven pages, the monitor tabs) and the Help items, with their
+// titles, shortcuts and enabled states, and what each does. Shortcuts written with the Command key
+// use Ctrl. Plain C++; the window menu and the keyboard shortcuts are built from `commands()`.
 //
 // Main thread only.
 #pragma once
@@ -15,6 +15,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 
 #include "App/AppNavigator.hpp"
+#include "App/CommandTrigger.hpp"
 #include "Localization/AppLanguage.hpp"
 
 namespace corvane {
@@ -28,7 +29,7 @@ enum class ShellMenu { application, navigation, help };
 
 struct ShellCommand {
   // Stable identifier: "about", "settings", "quit", "palette", "refresh", "search", "vavavo",
-  // "page.<route>", "monitor.previous", "monitor.next", "guide", "website".
+  // "statusPanel", "page.<route>", "monitor.previous", "monitor.next", "guide", "website".
   std::string id;
   ShellMenu menu = ShellMenu::application;
   // Localized title.
@@ -68,6 +69,8 @@ class MainShellCommands {
     std::function<void(const std::string& url)> openURL;
     // Asks the application to quit (it waits for the monitor history's last record).
     std::function<void()> quit;
+    // Opens the status panel (the tray item's panel) from the window, or closes it when shown.
+    std::function<void(CommandTrigger)> toggleStatusPanel;
   };
 
   // Every member of `environment` is set and outlives the commands.
@@ -79,9 +82,10 @@ class MainShellCommands {
   // "Navigate" in English, otherwise "导航".
   [[nodiscard]] static std::string navigationMenuTitle(AppLanguage language);
 
-  // Runs the command `id` as the table says; false, doing nothing, when it is unknown or
-  // disabled in `state`.
-  bool perform(std::string_view id, const ShellCommandState& state);
+  // Runs the command `id` as the table says, chosen as `trigger` says; false, doing nothing, when
+  // it is unknown or disabled in `state`.
+  bool perform(std::string_view id, const ShellCommandState& state,
+               CommandTrigger trigger = CommandTrigger::keyboard);
 
   // Moves the navigator's monitor tab by `delta` places, wrapping; the route stays.
   void stepMonitorTab(int delta);

@@ -8,6 +8,7 @@
 #include "App/ShellCommandEntry.hpp"
 #include "Bridge/ObjectThread.hpp"
 #include "Localization/AppLanguage.hpp"
+#include "MenuBar/MenuBarController.hpp"
 #include "Update/AppUpdateObject.hpp"
 
 namespace corvane {
@@ -27,7 +28,11 @@ ShellCommandsObject::ShellCommandsObject(AppNavigator& navigator, UserDefaults& 
                      [](const std::string& url) {
                        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
                      },
-                 .quit = [this] { Q_EMIT quitRequested(); }}) {
+                 .quit = [this] { Q_EMIT quitRequested(); },
+                 .toggleStatusPanel =
+                     [](CommandTrigger trigger) {
+                       MenuBarController::shared().toggleWindowPanel(trigger);
+                     }}) {
   routeObserver_ = navigator_.changed().connect([this](AppNavigator::Property property) {
     if (property == AppNavigator::Property::route) {
       Q_EMIT commandsChanged();
@@ -92,8 +97,9 @@ void ShellCommandsObject::setWebsiteURL(const QString& url) {
   }
 }
 
-bool ShellCommandsObject::perform(const QString& id) {
-  return commands_.perform(id.toStdString(), state());
+bool ShellCommandsObject::perform(const QString& id, bool byPointer) {
+  return commands_.perform(id.toStdString(), state(),
+                           byPointer ? CommandTrigger::pointer : CommandTrigger::keyboard);
 }
 
 }  // namespace corvane

@@ -63,8 +63,9 @@ class ShellCommandsObject : public QObject {
   // `guide` must outlive the object.
   void followGuide(UsageGuideState& guide);
 
-  // Runs a command; false when it is unknown or disabled.
-  Q_INVOKABLE bool perform(const QString& id);
+  // Runs a command, chosen with the pointer when `byPointer`, else from the keyboard; false when
+  // it is unknown or disabled.
+  Q_INVOKABLE bool perform(const QString& id, bool byPointer = false);
 
  Q_SIGNALS:
   void commandsChanged();

@@ -181,9 +181,30 @@ void MenuBarController::togglePanel() {
   }
   MenuBarPanelRequest request;
   request.anchor = item_->geometry();
-  request.height = panelHeight(environment_.availableScreenHeight
-                                   ? environment_.availableScreenHeight(request.anchor)
-                                   : std::nullopt);
+  const std::optional<QRect> screenOf = request.anchor;
+  openPanel(std::move(request), screenOf);
+}
+
+void MenuBarController::toggleWindowPanel(CommandTrigger trigger) {
+  if (panel_ && panel_->isShown()) {
+    closePanel();
+    return;
+  }
+  MenuBarPanelRequest request;
+  const std::optional<QRect> frame =
+      environment_.mainWindowFrame ? environment_.mainWindowFrame() : std::nullopt;
+  const bool atWindow = trigger == CommandTrigger::keyboard && frame;
+  if (atWindow) {
+    request.topRight =
+        QPoint(frame->x() + frame->width() - windowPanelInset, frame->y() + windowTitleBand);
+  }
+  openPanel(std::move(request), atWindow ? frame : std::nullopt);
+}
+
+void MenuBarController::openPanel(MenuBarPanelRequest request, std::optional<QRect> screenOf) {
+  request.height =
+      panelHeight(environment_.availableScreenHeight ? environment_.availableScreenHeight(screenOf)
+                                                     : std::nullopt);
   request.navigate = [self = std::weak_ptr<MenuBarController*>(self_)](
                          AppRoute route, std::optional<MonitorTab> tab) {
     if (const auto controller = self.lock(); controller && *controller) {

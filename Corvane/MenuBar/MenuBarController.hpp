@@ -2,10 +2,12 @@
 // its tooltip and the panel a click opens. It follows the monitor snapshot but redraws only when
 // the whole percentages or the chosen chips change, and tells the monitor which readings the item
 // needs and whether the panel is open. Where the desktop has no tray the preference is kept,
-// nothing shows and the monitor is asked for no readings. Main thread only.
+// nothing shows and the monitor is asked for no readings; the same panel then opens from the main
+// window (its menu and the command palette), as it does with a tray. Main thread only.
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/AppRoute.hpp"
+#include "App/CommandTrigger.hpp"
 #include "MenuBar/MenuBarMonitor.hpp"
 #include "MenuBar/MenuBarStatusItem.hpp"
 
@@ -28,8 +31,10 @@ namespace corvane {
 // What the panel is opened with.
 struct MenuBarPanelRequest {
   int height = 728;
-  // The tray icon's place, when known; else the panel goes to the pointer.
+  // The tray icon's place, when known; else the panel goes to `topRight` or the pointer.
   std::optional<QRect> anchor;
+  // Where the panel's top right corner goes, for a panel at the main window's top right.
+  std::optional<QPoint> topRight;
   // Closes the panel and shows the page (and the monitor tab, when given) in the main window.
   std::function<void(AppRoute, std::optional<MonitorTab>)> navigate;
 };
@@ -48,6 +53,8 @@ struct MenuBarEnvironment {
   std::function<std::unique_ptr<MenuBarPanel>(MenuBarPanelRequest)> openPanel;
   // Sets the route, closes the mascot chat, sets the tab when given and raises the main window.
   std::function<void(AppRoute, std::optional<MonitorTab>)> showPage;
+  // The main window's frame on the screen while it is shown.
+  std::function<std::optional<QRect>()> mainWindowFrame;
 
   // The standard defaults, the system clock, the shared monitor, `QSystemTrayIcon` when the
   // desktop has a tray, Qt timers and screens, and the shell's navigator and window router.
@@ -60,6 +67,10 @@ class MenuBarController {
   static constexpr const char* showCPUKey = "corvane.menubar.showCPU";
   static constexpr const char* showRAMKey = "corvane.menubar.showRAM";
   static constexpr auto freshnessInterval = std::chrono::seconds(5);
+  // Between a panel at the window's top right and the window's right edge.
+  static constexpr int windowPanelInset = 12;
+  // The main window's title band, which such a panel leaves free.
+  static constexpr int windowTitleBand = 48;
   static inline const QString baseToolTip = QStringLiteral("Corvane · Mr. Tovik");
 
   explicit MenuBarController(MenuBarEnvironment environment);
@@ -79,6 +90,10 @@ class MenuBarController {
   void uninstall();
   // The item's click: closes a shown panel, else opens one.
   void togglePanel();
+  // The main window's "Status Panel", with or without an item: closes a shown panel, else opens
+  // one under the pointer when chosen with it, at the window's top right (below its title band)
+  // when chosen from the keyboard, or under the pointer when the window's frame is unknown.
+  void toggleWindowPanel(CommandTrigger trigger);
   void closePanel();
 
   // Replaces how panels are shown (the views install theirs once their engine exists).
@@ -108,6 +123,9 @@ class MenuBarController {
   void refresh();
   [[nodiscard]] std::string signature(std::optional<double> cpu, std::optional<double> ram) const;
   void navigate(AppRoute route, std::optional<MonitorTab> tab);
+  // Opens a panel for `request`, as high as the screen showing `screenOf` (else the pointer's)
+  // allows, with the navigation that closes it.
+  void openPanel(MenuBarPanelRequest request, std::optional<QRect> screenOf);
   void panelDidClose(const MenuBarPanel* panel);
 
   MenuBarEnvironment environment_;

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "App/AppNavigator.hpp"
 #include "App/MainWindowRouter.hpp"
@@ -38,6 +39,16 @@ void showPageInMainWindow(AppRoute route, std::optional<MonitorTab> tab) {
   MainWindowRouter::openMainWindow();
 }
 
+std::optional<QRect> shownMainWindowFrame() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->objectName() == MainWindowRouter::mainWindowIdentifier && window->isVisible() &&
+        window->visibility() != QWindow::Minimized) {
+      return window->frameGeometry();
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 MenuBarEnvironment MenuBarEnvironment::application() {
@@ -50,6 +61,7 @@ MenuBarEnvironment MenuBarEnvironment::application() {
   environment.repeat = repeatWithQtTimer;
   environment.availableScreenHeight = screenHeightAt;
   environment.showPage = showPageInMainWindow;
+  environment.mainWindowFrame = shownMainWindowFrame;
   return environment;
 }
 

@@ -50,10 +50,13 @@ std::unique_ptr<MenuBarPanel> QuickMenuBarPanel::open(QQmlEngine& engine,
   QObject::connect(window, SIGNAL(navigate(int, int)), relay, SLOT(relay(int, int)));
 
   const QPoint pointer = QCursor::pos();
-  const QScreen* screen =
-      QGuiApplication::screenAt(request.anchor ? request.anchor->center() : pointer);
+  const QPoint where = request.anchor     ? request.anchor->center()
+                       : request.topRight ? *request.topRight - QPoint(180, 0)
+                                          : pointer;
+  const QScreen* screen = QGuiApplication::screenAt(where);
   const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-  window->setPosition(placement(QSize(360, request.height), request.anchor, pointer, area));
+  window->setPosition(
+      placement(QSize(360, request.height), request.anchor, pointer, area, request.topRight));
   window->show();
   window->requestActivate();
   return panel;
@@ -81,12 +84,14 @@ void QuickMenuBarPanel::close() {
 }
 
 QPoint QuickMenuBarPanel::placement(QSize size, const std::optional<QRect>& anchor, QPoint pointer,
-                                    QRect screen) {
+                                    QRect screen, const std::optional<QPoint>& topRight) {
   QPoint origin;
   if (anchor) {
     origin.setX(anchor->center().x() - size.width() / 2);
     const bool low = screen.isValid() && anchor->center().y() > screen.center().y();
     origin.setY(low ? anchor->top() - size.height() : anchor->bottom() + 1);
+  } else if (topRight) {
+    origin = QPoint(topRight->x() - size.width(), topRight->y());
   } else {
     origin = QPoint(pointer.x() - size.width() / 2, pointer.y());
   }

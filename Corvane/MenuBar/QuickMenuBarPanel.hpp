@@ -1,5 +1,6 @@
 // The menu bar panel in its own frameless window, created from QML for each opening and placed
-// under the tray icon (or at the pointer when the tray does not tell where the icon is).
+// under the tray icon, at the main window's top right when opened there from the keyboard, or at
+// the pointer (a tray that does not tell where the icon is, a click in the main window).
 #pragma once
 
 #include <QPointer>
@@ -42,9 +43,11 @@ class QuickMenuBarPanel final : public MenuBarPanel {
   void close() override;
 
   // Where a panel of `size` goes: centred under `anchor` (above it when the icon sits low on the
-  // screen) or at `pointer`, kept inside `screen`.
+  // screen), else with its top right corner at `topRight`, else at `pointer`; kept inside
+  // `screen`.
   [[nodiscard]] static QPoint placement(QSize size, const std::optional<QRect>& anchor,
-                                        QPoint pointer, QRect screen);
+                                        QPoint pointer, QRect screen,
+                                        const std::optional<QPoint>& topRight = std::nullopt);
 
  private:
   QPointer<QQuickWindow> window_;

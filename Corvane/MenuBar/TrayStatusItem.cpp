@@ -8,9 +8,13 @@
 
 namespace corvane {
 
+bool TrayStatusItem::isAvailable() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+         QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 std::unique_ptr<MenuBarStatusItem> TrayStatusItem::make(QColor tint) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
-      !QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (!isAvailable()) {
     return nullptr;
   }
   return std::make_unique<TrayStatusItem>(tint);

@@ -13,7 +13,9 @@ namespace corvane {
 
 class TrayStatusItem final : public MenuBarStatusItem {
  public:
-  // A shown item; null when the application has no widgets or the desktop has no tray.
+  // Whether an item can show: the application has widgets and the desktop a tray.
+  [[nodiscard]] static bool isAvailable();
+  // A shown item; null when none can show.
   [[nodiscard]] static std::unique_ptr<MenuBarStatusItem> make(QColor tint);
 
   explicit TrayStatusItem(QColor tint);

@@ -3,10 +3,12 @@
 // (and KDE's kdeglobals for motion) and follows their changes live; tests substitute their own.
 #pragma once
 
-#include <QDBusVariant>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+
+#include "DesktopSettings/ConfigFileWatcher.hpp"
+#include "DesktopSettings/PortalSettings.hpp"
 
 namespace corvane {
 
@@ -46,17 +48,12 @@ class PortalDesktopAppearance final : public DesktopAppearance {
     return !animationsEnabled_ || kdeStopsAnimations_;
   }
 
- private Q_SLOTS:
-  void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
-
  private:
-  void read(const QString& nameSpace, const QString& key);
   void apply(const QString& nameSpace, const QString& key, const QVariant& value);
   void readKdeGlobals();
-  void watchKdeGlobals();
 
-  QString kdeglobals_;
-  QFileSystemWatcher watcher_;
+  ConfigFileWatcher kdeglobals_;
+  PortalSettings portal_;
   bool prefersDark_ = false;
   bool prefersHighContrast_ = false;
   bool animationsEnabled_ = true;

@@ -1,24 +1,26 @@
-// One round window button: a 12-point disc in a 14-point square with its symbol drawn on hover.
-// It takes keyboard focus like any button, with the accent ring around the disc.
+// One window button as Linux desktops draw them: a round button of the theme's label colour at a
+// low opacity, darker under the pointer and while pressed, with its symbolic glyph (a cross, a
+// bar, a square, or two squares while the window is maximized). The glyph dims while the window
+// is inactive. It takes keyboard focus like any button, with the accent ring around it.
 import QtQuick
 import Corvane
 
 Item {
     id: button
 
-    enum Kind { Close, Minimize, Zoom }
-    readonly property int side: 14
-
-    property int kind: WindowButton.Close
-    property color fill: CVTheme.danger
+    // "close", "minimize" or "maximize".
+    property string kind: "close"
+    property bool maximized: false
     property bool active: true
-    property bool showsSymbol: false
     property string accessibleName
+    readonly property color glyphColour: active || mouse.containsMouse ? CVTheme.label
+                                                                       : CVTheme.tertiary
+    readonly property real stroke: 1.5
 
     signal clicked()
 
-    width: side
-    height: side
+    width: WindowControls.buttonSize
+    height: WindowControls.buttonSize
 
     activeFocusOnTab: true
 
@@ -30,46 +32,101 @@ Item {
     Keys.onEnterPressed: button.clicked()
 
     Rectangle {
-        id: disc
-        anchors.centerIn: parent
-        width: 12
-        height: 12
-        radius: 6
-        color: button.active ? button.fill : CVTheme.border
-        border.width: 0.5
-        border.color: CVTheme.subtleBorder
+        id: face
+        objectName: "windowButtonFace"
+        anchors.fill: parent
+        radius: width / 2
+        color: Qt.rgba(CVTheme.label.r, CVTheme.label.g, CVTheme.label.b,
+                       mouse.pressed ? 0.22 : mouse.containsMouse ? 0.15 : 0.08)
+    }
 
-        Rectangle {
-            // The close cross's second stroke, the plus sign's vertical stroke.
-            visible: button.showsSymbol && button.kind !== WindowButton.Minimize
-            anchors.centerIn: parent
-            width: 1.2
-            height: 7
-            radius: 0.6
-            rotation: button.kind === WindowButton.Close ? 45 : 0
-            color: Qt.rgba(0, 0, 0, 0.55)
+    // The glyphs on a 16-point grid centred in the button.
+    Item {
+        id: glyph
+        anchors.centerIn: parent
+        width: 16
+        height: 16
+
+        // The cross.
+        Repeater {
+            model: button.kind === "close" ? [45, -45] : []
+            delegate: Rectangle {
+                required property int modelData
+                anchors.centerIn: parent
+                width: 11
+                height: button.stroke
+                radius: height / 2
+                rotation: modelData
+                antialiasing: true
+                color: button.glyphColour
+            }
         }
 
         Rectangle {
-            visible: button.showsSymbol
-            anchors.centerIn: parent
+            visible: button.kind === "minimize"
+            x: 4
+            y: 11 - button.stroke / 2
+            width: 8
+            height: button.stroke
+            radius: height / 2
+            color: button.glyphColour
+        }
+
+        Rectangle {
+            visible: button.kind === "maximize" && !button.maximized
+            x: 4
+            y: 4
+            width: 8
+            height: 8
+            radius: 1.5
+            color: "transparent"
+            border.width: button.stroke
+            border.color: button.glyphColour
+        }
+
+        // Restore: a square in front, the corner of the one behind it above and to the right.
+        Rectangle {
+            visible: button.kind === "maximize" && button.maximized
+            x: 3.5
+            y: 5.5
             width: 7
-            height: 1.2
-            radius: 0.6
-            rotation: button.kind === WindowButton.Close ? 45 : 0
-            color: Qt.rgba(0, 0, 0, 0.55)
+            height: 7
+            radius: 1.5
+            color: "transparent"
+            border.width: button.stroke
+            border.color: button.glyphColour
+        }
+        Rectangle {
+            visible: button.kind === "maximize" && button.maximized
+            x: 6
+            y: 3
+            width: 7
+            height: button.stroke
+            radius: height / 2
+            color: button.glyphColour
+        }
+        Rectangle {
+            visible: button.kind === "maximize" && button.maximized
+            x: 13 - button.stroke
+            y: 3
+            width: button.stroke
+            height: 7
+            radius: width / 2
+            color: button.glyphColour
         }
     }
 
     CVFocusRing {
-        target: disc
+        target: face
         outset: 2
-        cornerRadius: disc.radius
+        cornerRadius: face.radius
     }
 
     // A mouse area takes the press, so the title band under the button never sees it.
     MouseArea {
+        id: mouse
         anchors.fill: parent
+        hoverEnabled: true
         onClicked: button.clicked()
     }
 }

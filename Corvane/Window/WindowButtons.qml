@@ -1,58 +1,48 @@
-// Close, minimize and zoom at the leading end of the title band: at x 18, 38 and 58, centred in
-// the band. They show their symbols while the pointer is over any of them, and turn grey while
-// the window is inactive.
+// A group of window buttons, left to right as the desktop lays them out (`controls`: "close",
+// "minimize", "maximize"), centred in the title band by the window.
 import QtQuick
 import Corvane
 
-Item {
+Row {
     id: buttons
 
+    property var controls: []
     property bool windowActive: true
-    readonly property bool hovered: hover.hovered
+    property bool maximized: false
 
     signal closeRequested()
     signal minimizeRequested()
-    signal zoomRequested()
+    signal maximizeRequested()
 
-    width: 72
-
-    HoverHandler {
-        id: hover
+    function accessibleName(kind) {
+        if (kind === "close")
+            return L10n.string("window.close")
+        if (kind === "minimize")
+            return L10n.string("window.minimize")
+        return L10n.string(buttons.maximized ? "window.restore" : "window.maximize")
     }
 
-    WindowButton {
-        objectName: "closeButton"
-        x: 18
-        anchors.verticalCenter: parent.verticalCenter
-        kind: WindowButton.Close
-        fill: CVTheme.danger
-        active: buttons.windowActive || buttons.hovered
-        showsSymbol: buttons.hovered
-        accessibleName: L10n.string("window.close")
-        onClicked: buttons.closeRequested()
-    }
+    spacing: WindowControls.buttonSpacing
 
-    WindowButton {
-        objectName: "minimizeButton"
-        x: 38
-        anchors.verticalCenter: parent.verticalCenter
-        kind: WindowButton.Minimize
-        fill: CVTheme.warning
-        active: buttons.windowActive || buttons.hovered
-        showsSymbol: buttons.hovered
-        accessibleName: L10n.string("window.minimize")
-        onClicked: buttons.minimizeRequested()
-    }
+    Repeater {
+        model: buttons.controls
 
-    WindowButton {
-        objectName: "zoomButton"
-        x: 58
-        anchors.verticalCenter: parent.verticalCenter
-        kind: WindowButton.Zoom
-        fill: CVTheme.success
-        active: buttons.windowActive || buttons.hovered
-        showsSymbol: buttons.hovered
-        accessibleName: L10n.string("window.zoom")
-        onClicked: buttons.zoomRequested()
+        delegate: WindowButton {
+            required property string modelData
+
+            objectName: modelData + "Button"
+            kind: modelData
+            maximized: buttons.maximized
+            active: buttons.windowActive
+            accessibleName: buttons.accessibleName(modelData)
+            onClicked: {
+                if (modelData === "close")
+                    buttons.closeRequested()
+                else if (modelData === "minimize")
+                    buttons.minimizeRequested()
+                else
+                    buttons.maximizeRequested()
+            }
+        }
     }
 }

@@ -30,6 +30,9 @@ struct CommandItem {
   // Extra search terms, English and Simplified Chinese.
   std::vector<std::string> keywords;
   std::function<void()> perform;
+  // What a click on the row does instead, for a command that opens something under the pointer;
+  // empty where a click does what Return does.
+  std::function<void()> performAtPointer;
 };
 
 template <>

@@ -142,6 +142,15 @@ std::vector<CommandItem> CommandPalette::allItems() const {
                    .systemImage = "questionmark.circle",
                    .keywords = {"guide", "help", "tutorial", "引导", "帮助"},
                    .perform = environment_.replayGuide});
+  const auto toggleStatusPanel = environment_.toggleStatusPanel;
+  items.push_back(
+      {.id = "action.statusPanel",
+       .group = CommandItem::Group::actions,
+       .title = L10n::string("menu.status_panel"),
+       .systemImage = "gauge.with.dots.needle.50percent",
+       .keywords = {"status", "panel", "tray", "menu bar", "状态", "面板", "托盘"},
+       .perform = [toggleStatusPanel] { toggleStatusPanel(CommandTrigger::keyboard); },
+       .performAtPointer = [toggleStatusPanel] { toggleStatusPanel(CommandTrigger::pointer); }});
   // As the Help menu does: a build without a web host has no web site to offer.
   if (const std::string url = environment_.websiteURL(); !url.empty()) {
     items.push_back({.id = "action.website",
@@ -235,7 +244,7 @@ void CommandPalette::executeSelected() {
   const auto selected = std::find_if(items.begin(), items.end(), [this](const auto& item) {
     return selectedID_ && item.id == *selectedID_;
   });
-  run(selected == items.end() ? items.front() : *selected);
+  run(selected == items.end() ? items.front() : *selected, CommandTrigger::keyboard);
 }
 
 bool CommandPalette::execute(std::string_view id) {
@@ -245,13 +254,17 @@ bool CommandPalette::execute(std::string_view id) {
   if (found == items.end()) {
     return false;
   }
-  run(*found);
+  run(*found, CommandTrigger::pointer);
   return true;
 }
 
-void CommandPalette::run(const CommandItem& item) {
+void CommandPalette::run(const CommandItem& item, CommandTrigger trigger) {
   environment_.close();
-  item.perform();
+  if (trigger == CommandTrigger::pointer && item.performAtPointer) {
+    item.performAtPointer();
+  } else {
+    item.perform();
+  }
 }
 
 void CommandPalette::cycleAppearance() const {

@@ -1,5 +1,5 @@
-// The command palette's logic: the catalogue of twenty commands (the seven pages, the eight
-// monitor tabs, five window-level actions), the matching of a query against it, its sections, and
+// The command palette's logic: the catalogue of twenty-one commands (the seven pages, the eight
+// monitor tabs, six window-level actions), the matching of a query against it, its sections, and
 // the selection that the arrow keys move and Return runs. Plain C++; `CommandPaletteModel` shows
 // it to QML.
 //
@@ -17,6 +17,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/AppNavigator.hpp"
+#include "App/CommandTrigger.hpp"
 #include "App/Palette/CommandItem.hpp"
 
 namespace corvane {
@@ -32,6 +33,8 @@ class CommandPalette {
     std::function<std::string()> websiteURL;
     std::function<void(const std::string& url)> openURL;
     std::function<void()> replayGuide;
+    // Opens the status panel (the tray item's panel) from the window, or closes it when shown.
+    std::function<void(CommandTrigger)> toggleStatusPanel;
     // Asks the presenter to close the palette.
     std::function<void()> close;
   };
@@ -65,13 +68,13 @@ class CommandPalette {
   // Closes the palette, then runs the selected match, or the first; without matches nothing
   // happens and the palette stays open.
   void executeSelected();
-  // A click on the row of `id`: closes the palette, then runs that command. False when no
-  // listed command has that id.
+  // A click on the row of `id`: closes the palette, then runs that command as a click does. False
+  // when no listed command has that id.
   bool execute(std::string_view id);
 
  private:
   void cycleAppearance() const;
-  void run(const CommandItem& item);
+  void run(const CommandItem& item, CommandTrigger trigger);
 
   Environment environment_;
   std::string query_;

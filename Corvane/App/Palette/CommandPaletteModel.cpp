@@ -6,6 +6,7 @@
 #include "Bridge/ObjectThread.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Localization/L10n.hpp"
+#include "MenuBar/MenuBarController.hpp"
 
 namespace corvane {
 
@@ -25,6 +26,10 @@ CommandPaletteModel::CommandPaletteModel(AppNavigator& navigator, UserDefaults& 
                       QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
                     },
                 .replayGuide = [this] { Q_EMIT guideReplayRequested(); },
+                .toggleStatusPanel =
+                    [](CommandTrigger trigger) {
+                      MenuBarController::shared().toggleWindowPanel(trigger);
+                    },
                 .close = [this] { Q_EMIT closeRequested(); }}) {
   // Titles follow the language, the appearance command's subtitle the stored appearance.
   const auto onChange = [this](const Notification&) { refresh(); };

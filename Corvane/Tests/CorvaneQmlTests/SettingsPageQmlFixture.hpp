@@ -59,6 +59,7 @@ class SettingsPageQmlFixture : public QObject {
     environment.refreshMenuBar = [] {};
     environment.menuBarPanelShown = [] { return false; };
     environment.toggleMenuBarPanel = [] {};
+    environment.trayAvailable = [this] { return trayAvailable_; };
     environment.snapshot = [] { return corvane::testing::liveReadingsSample(); };
     environment.now = [] { return corvane::testing::liveReadingsSampleTime + 1s; };
     environment.publicAddressAvailable = echoHost;
@@ -82,6 +83,9 @@ class SettingsPageQmlFixture : public QObject {
   Q_INVOKABLE void setSystemLanguageEnglish(bool english) {
     systemLanguage_ = english ? corvane::AppLanguage::english : corvane::AppLanguage::chinese;
   }
+
+  // Whether the next page finds a tray on the desktop.
+  Q_INVOKABLE void setTrayAvailable(bool available) { trayAvailable_ = available; }
 
   Q_INVOKABLE void setLoginStatusApproval() {
     loginStatus_ = corvane::LaunchAtLoginStatus::requiresApproval;
@@ -115,6 +119,7 @@ class SettingsPageQmlFixture : public QObject {
     systemLanguage_ = corvane::AppLanguage::chinese;
     installs_ = 0;
     removals_ = 0;
+    trayAvailable_ = true;
   }
 
  Q_SIGNALS:
@@ -171,5 +176,6 @@ class SettingsPageQmlFixture : public QObject {
   corvane::AppLanguage systemLanguage_ = corvane::AppLanguage::chinese;
   corvane::LaunchAtLoginStatus loginStatus_ = corvane::LaunchAtLoginStatus::notRegistered;
   int installs_ = 0;
+  bool trayAvailable_ = true;
   int removals_ = 0;
 };

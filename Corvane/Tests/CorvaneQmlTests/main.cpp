@@ -39,6 +39,7 @@
 #include "ShownTextAudit.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
+#include "Window/WindowControlsObject.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -86,6 +87,18 @@ class TestEnvironment : public QObject {
     return data != nullptr ? data->formats() : QStringList();
   }
   Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+  // Shows the window buttons as GNOME's layout text `layout` has them, from then on whatever the
+  // desktop says; false, changing nothing, for a text that is no layout.
+  Q_INVOKABLE bool useButtonLayout(QObject* controls, const QString& layout) {
+    auto* object = qobject_cast<corvane::WindowControlsObject*>(controls);
+    const auto parsed = corvane::WindowButtonLayout::fromGnome(layout.toStdString());
+    if (object == nullptr || !parsed) {
+      return false;
+    }
+    object->follow(nullptr);
+    object->setLayout(*parsed);
+    return true;
+  }
   // Whether a file exists and is not empty (for snapshots just saved).
   Q_INVOKABLE bool isNonEmptyFile(const QString& path) const { return QFileInfo(path).size() > 0; }
   // What the window of `item` shows that is not in `language` ("en", "zh-Hans"), one line per

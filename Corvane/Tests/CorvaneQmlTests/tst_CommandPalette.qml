@@ -78,8 +78,8 @@ TestCase {
         const palette = openPalette(window)
         compare(palette.model.selectedID, "route.diagnostic")
         compare(palette.model.query, "")
-        // Three headers and twenty commands, or nineteen without a web site.
-        const expected = ShellCommands.websiteURL === "" ? 22 : 23
+        // Three headers and twenty-one commands, or twenty without a web site.
+        const expected = ShellCommands.websiteURL === "" ? 23 : 24
         compare(palette.list.count, expected)
         compare(palette.list.itemAtIndex(0).title, "Pages")
         compare(palette.list.itemAtIndex(1).rowID, "route.diagnostic")

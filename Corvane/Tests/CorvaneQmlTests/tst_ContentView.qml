@@ -41,6 +41,7 @@ TestCase {
         UsageGuideState.skip()
         ShellCommands.guidePresented = false
         verify(TestEnvironment.setDefault("app.language", "en"))
+        verify(TestEnvironment.useButtonLayout(WindowControls, ":minimize,maximize,close"))
         heard.clear()
     }
 
@@ -69,20 +70,32 @@ TestCase {
     }
 
     // The shell on the cleanup page, as a screen reader and the keyboard meet it: every control
-    // is named, and Tab starts at the window buttons and reaches the page tabs and the window
-    // menu button.
+    // is named, and the Tab order follows the bar from left to right: leading window buttons
+    // first, the page tabs, the page, and trailing window buttons last.
     function test_theShellIsNamedAndReachableByTab() {
         AppNavigator.route = AppNavigator.Cleanup
-        const window = makeWindow()
+        verify(TestEnvironment.useButtonLayout(WindowControls, "close,minimize,maximize:"))
+        let window = makeWindow()
         compare(AccessibilityAudit.problems(window.contentItem), [])
         const names = []
         for (let press = 0; press < 12; ++press) {
             keyClick(Qt.Key_Tab)
             names.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
         }
-        compare(names.slice(0, 3), ["closeButton", "minimizeButton", "zoomButton"])
+        compare(names.slice(0, 3), ["closeButton", "minimizeButton", "maximizeButton"])
         verify(names.includes("tab_0"), names.join())
         verify(names.includes("cleanup.scanPrimary"), names.join())
+        window.destroy()
+
+        verify(TestEnvironment.useButtonLayout(WindowControls, ":minimize,maximize,close"))
+        window = makeWindow()
+        compare(AccessibilityAudit.problems(window.contentItem), [])
+        const backwards = []
+        for (let press = 0; press < 3; ++press) {
+            keyClick(Qt.Key_Backtab)
+            backwards.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
+        }
+        compare(backwards, ["closeButton", "maximizeButton", "minimizeButton"])
     }
 
     function test_tabsFollowThePageOrderAndSwitchThePage() {
@@ -134,15 +147,15 @@ TestCase {
         verify(bar.centred)
         const pillCentre = pill.mapToItem(bar, pill.width / 2, 0).x
         verify(Math.abs(pillCentre - bar.width / 2) <= 1, pillCentre)
-        verify(pill.mapToItem(bar, 0, 0).x >= 86)
+        verify(pill.mapToItem(bar, 0, 0).x >= bar.leadingReserve)
 
         // The English titles need more than 640 points with the reserve and the trailing group.
         window.width = 640
         tryVerify(() => !bar.centred)
-        verify(86 + pill.implicitWidth + bar.trailingGroupWidth > 640)
+        verify(bar.leadingReserve + pill.implicitWidth + bar.trailingGroupWidth > 640)
         const scroller = child(window, "tabScroller")
         verify(scroller.visible)
-        compare(scroller.x, 86)
+        compare(scroller.x, bar.leadingReserve)
         AppNavigator.route = AppNavigator.Settings
         tryVerify(() => scroller.contentX > 0)
         const tab = child(pill, "tab_6")
@@ -178,7 +191,8 @@ TestCase {
                 const left = pill.mapToItem(bar, 0, 0).x
                 const right = pill.mapToItem(bar, pill.width, 0).x
                 if (bar.centred) {
-                    verify(left >= 86 && right <= menuButton.x, language + " " + width)
+                    verify(left >= bar.leadingReserve && right <= menuButton.x,
+                           language + " " + width)
                 } else {
                     const tab = child(pill, "tab_6")
                     tryVerify(() => {
@@ -236,7 +250,8 @@ TestCase {
                         if (bar.centred) {
                             const left = pill.mapToItem(bar, 0, 0).x
                             const right = pill.mapToItem(bar, pill.width, 0).x
-                            verify(left >= 86 && right <= menuButton.x, label + ": the pill is whole")
+                            verify(left >= bar.leadingReserve && right <= menuButton.x,
+                                   label + ": the pill is whole")
                         } else {
                             const tab = child(pill, "tab_" + route.tab)
                             tryVerify(() => {
@@ -261,11 +276,157 @@ TestCase {
                                       CVTheme.accent), label + ": the OK button's face")
                     about.close()
                     tryVerify(() => !about.visible)
+
+                    // The window menu, whole or scrolling, inside the window.
+                    const menu = child(window, "contentView").windowMenu
+                    mouseClick(menuButton)
+                    tryVerify(() => menu.opened)
+                    waitForRendering(window.contentItem)
+                    grabImage(window.contentItem).save(
+                        TestEnvironment.snapshotPath("window-menu-" + label + ".png"))
+                    verify(menu.y + menu.height <= window.height - 8, label + ": the menu fits")
+                    menu.close()
+                    tryVerify(() => !menu.visible)
                 }
             }
         }
         verify(TestEnvironment.setDefault("app.language", "en"))
         TestEnvironment.removeDefault("app.appearance")
+    }
+
+    // Where the desktop puts the window buttons, the bar leaves them room: the tabs start after
+    // the leading ones, the menu button stands before the trailing ones, and no control of the
+    // bar lies under a button.
+    function test_theBarLeavesRoomWhereTheButtonsStand() {
+        const window = makeWindow()
+        const bar = child(window, "navigationBar")
+        const pill = child(window, "workbench.navigation")
+        const menuButton = child(window, "windowMenuButton")
+        const cases = [
+            {layout: ":minimize,maximize,close", leading: 14, trailing: 12 + 84 + 10},
+            {layout: "close,minimize,maximize:", leading: 12 + 84 + 12, trailing: 14},
+            {layout: "close:minimize,maximize", leading: 12 + 24 + 12, trailing: 12 + 54 + 10},
+            {layout: "appmenu:", leading: 14, trailing: 14},
+        ]
+        for (const width of [640, 960]) {
+            window.width = width
+            for (const each of cases) {
+                verify(TestEnvironment.useButtonLayout(WindowControls, each.layout))
+                waitForRendering(window.contentItem)
+                const label = each.layout + " at " + width
+                compare(bar.leadingReserve, each.leading, label)
+                compare(bar.trailingReserve, each.trailing, label)
+                compare(menuButton.mapToItem(bar, menuButton.width, 0).x, width - each.trailing,
+                        label)
+                const tabsStart = bar.centred ? pill.mapToItem(bar, 0, 0).x
+                                              : child(window, "tabScroller").x
+                verify(tabsStart >= each.leading, label + ": " + tabsStart)
+                for (const kind of ["close", "minimize", "maximize"]) {
+                    const button = findChild(window.contentItem, kind + "Button")
+                    if (!button || !button.visible)
+                        continue
+                    const left = button.mapToItem(bar, 0, 0).x
+                    const right = left + button.width
+                    verify(right <= tabsStart || left >= menuButton.mapToItem(bar, menuButton.width, 0).x,
+                           label + ": " + kind + " is clear of the bar's controls")
+                }
+            }
+        }
+    }
+
+    // At the smallest window the English tabs scroll: a mark at each edge beyond which tabs lie,
+    // whose button brings them into view a page at a time, so every tab can be reached; a tab
+    // that takes the keyboard focus is scrolled into view too.
+    function test_marksShowThatMoreTabsLieBeyondTheEdge() {
+        const window = makeWindow()
+        window.width = 640
+        window.height = 500
+        const bar = child(window, "navigationBar")
+        const pill = child(window, "workbench.navigation")
+        const scroller = child(window, "tabScroller")
+        const before = child(window, "tabsBefore")
+        const after = child(window, "tabsAfter")
+        tryVerify(() => !bar.centred)
+        waitForRendering(window.contentItem)
+        tryCompare(scroller, "contentX", 0)
+        verify(after.visible, "tabs lie beyond the right edge")
+        verify(!before.visible, "none before the first")
+        compare(child(after, "overflowButton").Accessible.name, "Show more tabs")
+
+        const seen = new Set()
+        const noteVisibleTabs = () => {
+            for (let index = 0; index < 7; ++index) {
+                const tab = child(pill, "tab_" + index)
+                const start = tab.mapToItem(scroller, 0, 0).x
+                if (start >= 0 && start + tab.width <= scroller.width)
+                    seen.add(index)
+            }
+        }
+        noteVisibleTabs()
+        for (let click = 0; click < 10 && bar.moreAfter; ++click) {
+            const target = scroller.contentX
+            mouseClick(child(after, "overflowButton"))
+            tryVerify(() => scroller.contentX > target)
+            wait(200)
+            noteVisibleTabs()
+        }
+        verify(!after.visible, "the mark goes at the end")
+        verify(before.visible, "and the other edge has one")
+        compare(child(before, "overflowButton").Accessible.name, "Show earlier tabs")
+        compare(Array.from(seen).sort(), [0, 1, 2, 3, 4, 5, 6], "every tab came into view")
+
+        for (let click = 0; click < 10 && bar.moreBefore; ++click)
+            mouseClick(child(before, "overflowButton"))
+        tryCompare(scroller, "contentX", 0)
+        verify(!before.visible)
+
+        // Tab into the pill and on to its last tab: it comes into view.
+        const last = child(pill, "tab_6")
+        last.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => {
+            const start = last.mapToItem(scroller, 0, 0).x
+            return start >= 0 && start + last.width <= scroller.width
+        }, 5000, "the focused tab is scrolled into view")
+        compare(AppNavigator.route, AppNavigator.Diagnostic, "focus alone selects nothing")
+    }
+
+    // At 640 by 500 the window menu opens below its button and inside the window; what does not
+    // fit scrolls, and the keyboard's highlight is kept in view.
+    function test_theMenuStaysInsideASmallWindow() {
+        const window = makeWindow()
+        window.width = 640
+        window.height = 500
+        waitForRendering(window.contentItem)
+        const menu = child(window, "contentView").windowMenu
+        const menuButton = child(window, "windowMenuButton")
+        mouseClick(menuButton)
+        tryVerify(() => menu.opened)
+        verify(menu.y >= menuButton.mapToItem(null, 0, menuButton.height).y)
+        verify(menu.x >= 8 && menu.x + menu.width <= window.width - 8)
+        verify(menu.y + menu.height <= window.height - 8)
+        const scroller = findChild(menu.contentItem.parent, "windowMenuScroller")
+        verify(scroller.contentHeight > scroller.height, "the menu scrolls at this height")
+        verify(findChild(menu.contentItem, "menuRow_statusPanel"))
+
+        for (let step = 0; step < 30; ++step)
+            keyClick(Qt.Key_Down)
+        compare(menu.highlighted, "guide")
+        const row = findChild(menu.contentItem, "menuRow_guide")
+        const top = row.mapToItem(scroller, 0, 0).y
+        verify(top >= 0 && top + row.height <= scroller.height + 1, "the last command is in view")
+        for (let step = 0; step < 30; ++step)
+            keyClick(Qt.Key_Up)
+        compare(menu.highlighted, "about")
+        compare(scroller.contentY, 0)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !menu.visible)
+
+        // Opened where the band was right-clicked near the right edge: moved in.
+        menu.openAt(window.width - 20, 24)
+        tryVerify(() => menu.opened)
+        verify(menu.x + menu.width <= window.width - 8)
+        verify(menu.y + menu.height <= window.height - 8)
+        keyClick(Qt.Key_Escape)
     }
 
     function test_thePaletteOpensUnlessTheGuideIsShown() {

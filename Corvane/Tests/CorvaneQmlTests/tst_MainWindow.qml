@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Corvane
+import CorvaneTest
 
 TestCase {
     id: testCase
@@ -36,6 +37,10 @@ TestCase {
         SignalSpy {}
     }
 
+    function init() {
+        verify(TestEnvironment.useButtonLayout(WindowControls, ":minimize,maximize,close"))
+    }
+
     function makeWindow() {
         const window = createTemporaryObject(mainWindow, null)
         window.show()
@@ -43,15 +48,38 @@ TestCase {
         return window
     }
 
-    function test_theButtonsSitInTheTitleBand() {
+    // Each layout the desktop may publish puts its buttons, and only those, at its ends: 24-point
+    // round buttons 6 points apart, 12 points in from the edge, centred in the 48-point band.
+    function test_theButtonsStandWhereTheLayoutPutsThem() {
         const window = makeWindow()
-        const expected = {closeButton: 18, minimizeButton: 38, zoomButton: 58}
-        for (const name in expected) {
-            const button = findChild(window.contentItem, name)
-            verify(button, name)
-            const origin = button.mapToItem(null, 0, 0)
-            compare(origin.x, expected[name], name)
-            compare(origin.y + button.height / 2, 24, name)
+        const cases = [
+            {layout: ":minimize,maximize,close", leading: [],
+             trailing: ["minimize", "maximize", "close"]},
+            {layout: "close,minimize,maximize:", leading: ["close", "minimize", "maximize"],
+             trailing: []},
+            {layout: "appmenu:close", leading: [], trailing: ["close"]},
+            {layout: "close:maximize", leading: ["close"], trailing: ["maximize"]},
+            {layout: "appmenu:", leading: [], trailing: []},
+        ]
+        for (const each of cases) {
+            verify(TestEnvironment.useButtonLayout(WindowControls, each.layout))
+            waitForRendering(window.contentItem)
+            const expected = {}
+            each.leading.forEach((kind, index) => expected[kind] = 12 + index * 30)
+            const start = window.width - 12 - (each.trailing.length * 30 - 6)
+            each.trailing.forEach((kind, index) => expected[kind] = start + index * 30)
+            for (const kind of ["close", "minimize", "maximize"]) {
+                const button = findChild(window.contentItem, kind + "Button")
+                if (expected[kind] === undefined) {
+                    verify(!button || !button.visible, each.layout + ": no " + kind)
+                    continue
+                }
+                verify(button, each.layout + ": " + kind)
+                const origin = button.mapToItem(null, 0, 0)
+                compare(origin.x, expected[kind], each.layout + ": " + kind)
+                compare(origin.y + button.height / 2, 24, each.layout + ": " + kind)
+                compare(button.width, 24)
+            }
         }
         compare(window.minimumWidth, 640)
         compare(window.minimumHeight, 500)
@@ -60,18 +88,48 @@ TestCase {
         compare(rootView.height, window.height)
     }
 
-    function test_zoomTogglesAndCloseHides() {
+    // The trailing buttons follow the window's right edge as it is resized.
+    function test_trailingButtonsFollowTheRightEdge() {
         const window = makeWindow()
-        const zoom = findChild(window.contentItem, "zoomButton")
-        mouseClick(zoom)
+        const close = findChild(window.contentItem, "closeButton")
+        window.width = 700
+        tryVerify(() => close.mapToItem(null, 0, 0).x === 700 - 12 - 24)
+    }
+
+    function test_maximizeTogglesAndCloseHides() {
+        const window = makeWindow()
+        const maximize = findChild(window.contentItem, "maximizeButton")
+        compare(maximize.Accessible.name, "Maximize")
+        mouseClick(maximize)
         tryCompare(window, "visibility", Window.Maximized)
-        mouseClick(zoom)
+        tryCompare(maximize.Accessible, "name", "Restore")
+        verify(maximize.maximized, "the glyph shows two squares")
+        mouseClick(maximize)
         tryCompare(window, "visibility", Window.Windowed)
         mouseDoubleClickSequence(window.contentItem, 400, 20)
         tryCompare(window, "visibility", Window.Maximized)
+        mouseDoubleClickSequence(window.contentItem, 400, 20)
+        tryCompare(window, "visibility", Window.Windowed)
 
+        mouseClick(findChild(window.contentItem, "minimizeButton"))
+        tryCompare(window, "visibility", Window.Minimized)
+        window.showNormal()
         mouseClick(findChild(window.contentItem, "closeButton"))
         tryCompare(window, "visible", false)
+    }
+
+    // Space on a focused button presses it, as a click does.
+    function test_theButtonsAnswerTheKeyboard() {
+        verify(TestEnvironment.useButtonLayout(WindowControls, "close,minimize,maximize:"))
+        const window = makeWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        const maximize = findChild(window.contentItem, "maximizeButton")
+        maximize.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(window, "visibility", Window.Maximized)
+        keyClick(Qt.Key_Return)
+        tryCompare(window, "visibility", Window.Windowed)
     }
 
     function test_visibilityIsReportedOnChanges() {

@@ -90,6 +90,54 @@ Item {
             verify(preview.visible)
         }
 
+        // On a desktop without a tray the switch keeps its state and says why no icon shows, in
+        // both languages, clear of the row's title; with a tray it says nothing.
+        function test_withoutATrayTheSwitchSaysWhy() {
+            makePage()
+            verify(!named("settings.menubar_no_tray").visible)
+            dropPage()
+
+            SettingsFixture.setTrayAvailable(false)
+            makePage()
+            const hint = named("settings.menubar_no_tray")
+            const toggle = named("settings.menubar")
+            verify(hint.visible)
+            verify(page.model.showMenuBar, "the switch stays as stored")
+            compare(hint.text, "This desktop shows no tray icons, so the icon cannot appear. "
+                    + "Open the status panel from the window menu or the command palette "
+                    + "(Ctrl+K) instead. On GNOME, the AppIndicator extension adds tray icons.")
+            const hintTop = hint.mapToItem(page, 0, 0).y
+            verify(hintTop >= toggle.mapToItem(page, 0, toggle.height).y, "under the switch")
+            CVTheme.reduceMotion = true
+            for (const size of [{name: "min", width: 640, height: 500 - 48},
+                                {name: "large", width: 1600, height: 1000 - 48}]) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    page.scrollTo("settings.general")
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        grabImage(stage).save(TestEnvironment.snapshotPath(
+                            "settings-no-tray-" + [language, appearance, size.name].join("-")
+                            + ".png"))
+                        // The row's title, whole, before the hint.
+                        const row = hint.parent.parent.parent
+                        const title = Array.from(row.children).find(
+                            item => item.text === L10n.string("settings.menubar"))
+                        verify(title, "the row's title")
+                        verify(!title.truncated, language + " " + size.name)
+                        verify(hint.width <= 260 && hint.height > 0)
+                        verify(hint.mapToItem(row, 0, 0).x >= title.x + title.implicitWidth + 8,
+                               language + " " + size.name + ": clear of the title")
+                    }
+                }
+            }
+            compare(hint.text, L10n.string("settings.menubar_no_tray"))
+            verify(/托盘图标/.test(hint.text), "the Chinese text")
+        }
+
         function test_chipSwitchRenewsThePreview() {
             makePage()
             const image = named("menuBarPreviewImage")

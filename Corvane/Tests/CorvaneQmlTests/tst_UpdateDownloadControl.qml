@@ -192,7 +192,7 @@ TestCase {
         fakeUpdates.percent = 40
         tryVerify(() => control.implicitWidth > 34)
         compare(bar.trailingGroupWidth, without + control.implicitWidth + 14)
-        const fits = 86 + pill.implicitWidth + bar.trailingGroupWidth
+        const fits = bar.leadingReserve + pill.implicitWidth + bar.trailingGroupWidth
         holder.width = Math.ceil(fits)
         tryVerify(() => bar.centred)
         verify(control.x >= pill.mapToItem(bar, pill.width, 0).x + 8 - 0.5)

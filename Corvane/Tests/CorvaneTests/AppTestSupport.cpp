@@ -65,4 +65,13 @@ bool waitUntil(const std::function<bool()>& done) {
   return true;
 }
 
+bool waitPatiently(const std::function<bool()>& done) {
+  for (int round = 0; round < 6; ++round) {
+    if (waitUntil(done)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace corvane::testing

@@ -112,5 +112,7 @@ void forEachSourceLine(const std::function<void(const SourceLine&)>& visit);
 
 // Runs the event loop until `done` holds or ten seconds pass; false on time-out.
 bool waitUntil(const std::function<bool()>& done);
+// As `waitUntil`, for up to a minute: for a child process on a machine that may be busy.
+bool waitPatiently(const std::function<bool()>& done);
 
 }  // namespace corvane::testing

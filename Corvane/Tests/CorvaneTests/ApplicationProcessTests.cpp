@@ -31,6 +31,7 @@ namespace {
 
 using testing::ApplicationProcess;
 using ::testing::Contains;
+using testing::waitPatiently;
 
 // The file named `name` below the data folder, once written.
 std::optional<std::filesystem::path> dataFile(const testing::TemporaryDirectory& root,
@@ -47,17 +48,6 @@ std::optional<std::filesystem::path> dataFile(const testing::TemporaryDirectory&
 
 std::optional<std::filesystem::path> historyFile(const testing::TemporaryDirectory& root) {
   return dataFile(root, "monitor-history.json");
-}
-
-// As testing::waitUntil, for up to a minute: the first save follows the first tick of the
-// history, five seconds after it starts, on a machine that may be busy.
-bool waitPatiently(const std::function<bool()>& done) {
-  for (int round = 0; round < 6; ++round) {
-    if (testing::waitUntil(done)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string contentOf(const std::filesystem::path& path) {

@@ -51,6 +51,11 @@ class CommandPaletteTests : public ::testing::Test {
          .websiteURL = [this] { return websiteURL; },
          .openURL = [this](const std::string& url) { events.push_back("open " + url); },
          .replayGuide = [this] { events.push_back("guide"); },
+         .toggleStatusPanel =
+             [this](CommandTrigger trigger) {
+               events.push_back(trigger == CommandTrigger::pointer ? "panel at pointer"
+                                                                   : "panel at window");
+             },
          .close = [this] { events.push_back("close"); }});
   }
 
@@ -77,12 +82,12 @@ const std::vector<std::string> monitorIDs = {
     "monitor.dashboard", "monitor.cpu",     "monitor.gpu",     "monitor.ram",
     "monitor.disk",      "monitor.sensors", "monitor.network", "monitor.history"};
 
-TEST_F(CommandPaletteTests, CatalogueListsTwentyCommandsWithAWebSiteAndNineteenWithout) {
+TEST_F(CommandPaletteTests, CatalogueListsTwentyOneCommandsWithAWebSiteAndTwentyWithout) {
   std::vector<std::string> all = pageIDs;
   all.insert(all.end(), monitorIDs.begin(), monitorIDs.end());
   std::vector<std::string> withSite = all;
-  for (const char* id :
-       {"action.refresh", "action.vavavo", "action.guide", "action.website", "action.appearance"}) {
+  for (const char* id : {"action.refresh", "action.vavavo", "action.guide", "action.statusPanel",
+                         "action.website", "action.appearance"}) {
     withSite.push_back(id);
   }
   std::vector<std::string> withoutSite = withSite;
@@ -112,6 +117,7 @@ TEST_F(CommandPaletteTests, CatalogueListsTwentyCommandsWithAWebSiteAndNineteenW
           "Monitor · Network|-|network|-", "Monitor · History|-|clock.arrow.circlepath|-",
           "Refresh Page|-|arrow.clockwise|Ctrl+R", "Show or Hide Assistant|-|sparkles|Ctrl+Shift+M",
           "Usage Guide|-|questionmark.circle|-",
+          "Status Panel|-|gauge.with.dots.needle.50percent|-",
           "Corvane Website|corvane.example.org/corvane/|globe|-",
           "Switch Appearance|System|circle.lefthalf.filled|-"));
 
@@ -120,7 +126,7 @@ TEST_F(CommandPaletteTests, CatalogueListsTwentyCommandsWithAWebSiteAndNineteenW
     sections.push_back(std::string(rawValue(section.group)) + " " +
                        std::to_string(section.items.size()));
   }
-  EXPECT_THAT(sections, ElementsAre("navigate 7", "monitor 8", "actions 5"));
+  EXPECT_THAT(sections, ElementsAre("navigate 7", "monitor 8", "actions 6"));
 }
 
 TEST_F(CommandPaletteTests, QueriesMatchTitlesSubtitlesAndKeywordsInCatalogueOrder) {
@@ -136,6 +142,7 @@ TEST_F(CommandPaletteTests, QueriesMatchTitlesSubtitlesAndKeywordsInCatalogueOrd
       {"  DARK ", {"action.appearance"}},
       {"扫描", {"action.refresh"}},
       {"tovik", {"action.vavavo"}},
+      {"托盘", {"action.statusPanel"}},
       {"corvane", {"action.website"}},
       {"example.org", {"action.website"}},
       {"monitor", monitorMatches},
@@ -148,7 +155,7 @@ TEST_F(CommandPaletteTests, QueriesMatchTitlesSubtitlesAndKeywordsInCatalogueOrd
   };
   for (const auto& [query, expected] : cases) {
     if (query.find_first_not_of(" \n") == std::string::npos) {
-      EXPECT_EQ(matches(query).size(), 20U) << "'" << query << "'";
+      EXPECT_EQ(matches(query).size(), 21U) << "'" << query << "'";
     } else {
       EXPECT_THAT(matches(query), ElementsAreArray(expected)) << "'" << query << "'";
     }
@@ -243,6 +250,13 @@ TEST_F(CommandPaletteTests, ExecutingClosesFirstThenRuns) {
   events.clear();
   EXPECT_TRUE(palette.execute("action.guide"));
   EXPECT_THAT(events, ElementsAre("close", "guide"));
+
+  // The status panel opens under the pointer for a click, at the window for Return.
+  events.clear();
+  EXPECT_TRUE(palette.execute("action.statusPanel"));
+  palette.setQuery("status panel");
+  palette.executeSelected();
+  EXPECT_THAT(events, ElementsAre("close", "panel at pointer", "close", "panel at window"));
 
   // A click runs the clicked command, whatever is selected.
   events.clear();

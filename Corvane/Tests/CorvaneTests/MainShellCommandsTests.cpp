@@ -50,7 +50,12 @@ class MainShellCommandsTests : public ::testing::Test {
          .showAbout = [this] { events.push_back("about"); },
          .replayGuide = [this] { events.push_back("guide"); },
          .openURL = [this](const std::string& url) { events.push_back("open " + url); },
-         .quit = [this] { events.push_back("quit"); }});
+         .quit = [this] { events.push_back("quit"); },
+         .toggleStatusPanel =
+             [this](CommandTrigger trigger) {
+               events.push_back(trigger == CommandTrigger::pointer ? "panel at pointer"
+                                                                   : "panel at window");
+             }});
   }
 
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -67,16 +72,16 @@ TEST_F(MainShellCommandsTests, TitlesShortcutsAndMenusInOrder) {
   for (const ShellCommand& command : table) {
     rows.push_back(command.id + "|" + command.title + "|" + command.shortcut);
   }
-  EXPECT_THAT(
-      rows,
-      ElementsAre("about|About Corvane|", "settings|Settings…|Ctrl+,", "quit|Quit Corvane|Ctrl+Q",
-                  "palette|Command Palette…|Ctrl+K", "refresh|Refresh Page|Ctrl+R",
-                  "search|Search Software|Ctrl+F", "vavavo|Show or Hide Assistant|Ctrl+Shift+M",
-                  "page.diagnostic|Health|Ctrl+1", "page.cleanup|Cleanup|Ctrl+2",
-                  "page.aiTools|AI Tools|Ctrl+3", "page.diskMap|Disk Map|Ctrl+4",
-                  "page.software|Software|Ctrl+5", "page.monitor|Monitor|Ctrl+6",
-                  "page.settings|Settings|Ctrl+7", "monitor.previous|Previous Monitor Tab|Ctrl+[",
-                  "monitor.next|Next Monitor Tab|Ctrl+]", "guide|Usage Guide|"));
+  EXPECT_THAT(rows, ElementsAre("about|About Corvane|", "settings|Settings…|Ctrl+,",
+                                "quit|Quit Corvane|Ctrl+Q", "palette|Command Palette…|Ctrl+K",
+                                "refresh|Refresh Page|Ctrl+R", "search|Search Software|Ctrl+F",
+                                "vavavo|Show or Hide Assistant|Ctrl+Shift+M",
+                                "statusPanel|Status Panel|", "page.diagnostic|Health|Ctrl+1",
+                                "page.cleanup|Cleanup|Ctrl+2", "page.aiTools|AI Tools|Ctrl+3",
+                                "page.diskMap|Disk Map|Ctrl+4", "page.software|Software|Ctrl+5",
+                                "page.monitor|Monitor|Ctrl+6", "page.settings|Settings|Ctrl+7",
+                                "monitor.previous|Previous Monitor Tab|Ctrl+[",
+                                "monitor.next|Next Monitor Tab|Ctrl+]", "guide|Usage Guide|"));
   EXPECT_EQ(find(table, "settings").menu, ShellMenu::application);
   EXPECT_EQ(find(table, "page.diagnostic").menu, ShellMenu::navigation);
   EXPECT_EQ(find(table, "guide").menu, ShellMenu::help);
@@ -125,10 +130,10 @@ TEST_F(MainShellCommandsTests, EnabledStatesFollowTheGuideAndTheRoute) {
     std::vector<std::string> enabled;
   };
   const std::vector<std::string> always = {"about", "quit", "guide", "website"};
-  const std::vector<std::string> navigation = {"settings",      "palette",      "refresh",
-                                               "search",        "vavavo",       "page.diagnostic",
-                                               "page.cleanup",  "page.aiTools", "page.diskMap",
-                                               "page.software", "page.monitor", "page.settings"};
+  const std::vector<std::string> navigation = {
+      "settings",      "palette",         "refresh",      "search",       "vavavo",
+      "statusPanel",   "page.diagnostic", "page.cleanup", "page.aiTools", "page.diskMap",
+      "page.software", "page.monitor",    "page.settings"};
   auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     std::sort(a.begin(), a.end());
@@ -200,6 +205,17 @@ TEST_F(MainShellCommandsTests, NotificationsToggleAboutGuideWebSiteAndQuit) {
   EXPECT_FALSE(navigator.assistantPanelOpen());
 }
 
+// The panel stays where it opens: the window is not raised over it, and the way the command was
+// chosen decides where it goes.
+TEST_F(MainShellCommandsTests, TheStatusPanelOpensWhereTheCommandWasChosen) {
+  MainShellCommands commands = makeCommands();
+  EXPECT_TRUE(commands.perform("statusPanel", {}));
+  EXPECT_TRUE(commands.perform("statusPanel", {}, CommandTrigger::pointer));
+  EXPECT_FALSE(commands.perform("statusPanel", {.guidePresented = true}, CommandTrigger::pointer));
+  EXPECT_THAT(events, ElementsAre("panel at window", "panel at pointer"));
+  EXPECT_EQ(navigator.route(), AppRoute::diagnostic);
+}
+
 TEST_F(MainShellCommandsTests, MonitorTabsStepOnlyOnTheMonitorPage) {
   MainShellCommands commands = makeCommands();
   EXPECT_FALSE(commands.perform("monitor.previous", {.route = AppRoute::cleanup}));
@@ -217,7 +233,8 @@ TEST_F(MainShellCommandsTests, MonitorTabsStepOnlyOnTheMonitorPage) {
 TEST_F(MainShellCommandsTests, TheGuideDisablesEverythingButAboutGuideWebSiteAndQuit) {
   MainShellCommands commands = makeCommands();
   const ShellCommandState guide{.guidePresented = true, .websiteURL = "https://e.test/"};
-  for (const char* id : {"settings", "palette", "refresh", "search", "vavavo", "page.cleanup"}) {
+  for (const char* id :
+       {"settings", "palette", "refresh", "search", "vavavo", "statusPanel", "page.cleanup"}) {
     EXPECT_FALSE(commands.perform(id, guide)) << id;
   }
   EXPECT_FALSE(commands.perform("unknown", {}));

@@ -1,8 +1,10 @@
 // Opens the main scene as the application does and saves it as PNG files in the build folder
 // (snapshots/main-window-<language>-<appearance>.png) for people to look at, once the health page
 // it opens on has finished its first scan, checking the parts the chrome and the root view fix:
-// the window's size, the content colour, the window buttons and the tab pill in the middle of the
-// bar; and that the health page shows its findings, score ring, bars and live hints.
+// the window's size, the content colour, the window buttons where the standard layout puts them
+// (round faces over the content, dark glyphs in light and light ones in dark) and the tab pill in
+// the middle of the bar; and that the health page shows its findings, score ring, bars and live
+// hints.
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -26,12 +28,27 @@
 #include "Theme/CVTheme.hpp"
 #include "Theme/CVThemePalette.hpp"
 #include "Window/WindowChrome.hpp"
+#include "Window/WindowControlsObject.hpp"
 
 namespace corvane {
 namespace {
 
 QColor opaque(const AdaptiveColor& token, bool dark) {
   return CVThemePalette::toColor(token.resolved(dark));
+}
+
+// An item of the scene by its object name, repeater-made ones included (QObject::findChild misses
+// those: they are children of their item, not of its object).
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+  for (QQuickItem* child : root->childItems()) {
+    if (child->objectName() == name) {
+      return child;
+    }
+    if (QQuickItem* found = findItem(child, name)) {
+      return found;
+    }
+  }
+  return nullptr;
 }
 
 bool near(QColor actual, QColor expected) {
@@ -57,14 +74,23 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   EXPECT_EQ(window->size(), WindowChrome::defaultSize);
   EXPECT_EQ(window->minimumSize(), WindowChrome::minimumSize);
 
-  const auto* close = window->findChild<QQuickItem*>(QStringLiteral("closeButton"));
-  const auto* zoom = window->findChild<QQuickItem*>(QStringLiteral("zoomButton"));
+  // The desktop's own layout aside, the standard one.
+  auto* controls =
+      engine.singletonInstance<WindowControlsObject*>(qmlTypeId("Corvane", 1, 0, "WindowControls"));
+  ASSERT_NE(controls, nullptr);
+  controls->follow(nullptr);
+  controls->setLayout(WindowButtonLayout::standard());
+  QCoreApplication::processEvents();
+
+  const auto* close = findItem(window->contentItem(), QStringLiteral("closeButton"));
+  const auto* maximize = findItem(window->contentItem(), QStringLiteral("maximizeButton"));
   ASSERT_NE(close, nullptr);
-  ASSERT_NE(zoom, nullptr);
+  ASSERT_NE(maximize, nullptr);
   const QPointF closeCentre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
-  const QPointF zoomCentre = zoom->mapToScene(QPointF(zoom->width() / 2, zoom->height() / 2));
-  EXPECT_EQ(close->mapToScene(QPointF(0, 0)).x(), 18);
-  EXPECT_EQ(zoom->mapToScene(QPointF(0, 0)).x(), 58);
+  // On the round face, clear of the glyph.
+  const QPointF closeFace = close->mapToScene(QPointF(close->width() / 2, 3));
+  EXPECT_EQ(close->mapToScene(QPointF(0, 0)).x(), window->width() - 12 - 24);
+  EXPECT_EQ(maximize->mapToScene(QPointF(0, 0)).x(), window->width() - 12 - 24 - 30);
   EXPECT_EQ(closeCentre.y(), WindowChrome::titleBandHeight / 2.0);
 
   // Inactive windows draw their buttons grey; the snapshots show an active window.
@@ -131,10 +157,14 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
           << name << ": texts not in the interface language";
       const QImage scaled = image.scaled(window->size());
       EXPECT_TRUE(near(scaled.pixelColor(margin), opaque(CVTheme::content, dark))) << name;
-      EXPECT_TRUE(near(scaled.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, dark)))
-          << name;
-      EXPECT_TRUE(near(scaled.pixelColor(zoomCentre.toPoint()), opaque(CVTheme::success, dark)))
-          << name;
+      // The face a shade off the content; the cross in the label's colour, far from both.
+      const QColor content = opaque(CVTheme::content, dark);
+      const QColor face = scaled.pixelColor(closeFace.toPoint());
+      const QColor glyph = scaled.pixelColor(closeCentre.toPoint());
+      EXPECT_FALSE(near(face, content)) << name;
+      EXPECT_LT(std::abs(face.lightness() - content.lightness()), 40) << name;
+      EXPECT_GT(std::abs(glyph.lightness() - content.lightness()), 120) << name;
+      EXPECT_EQ(glyph.lightness() < content.lightness(), !dark) << name;
       // The pill stands in the middle of the bar, drawn on the inset surface.
       const QPointF pillCentre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2));
       EXPECT_NEAR(pillCentre.x(), window->width() / 2.0, 1.0) << name;
@@ -145,12 +175,25 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
     }
   }
 
-  // The buttons with their symbols, as the pointer over them shows them, enlarged.
-  QTest::mouseMove(window, closeCentre.toPoint());
-  const QImage hovered = window->grabWindow().scaled(window->size()).copy(0, 0, 80, 48);
-  EXPECT_TRUE(hovered.scaled(hovered.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  .save(QString::fromStdString((folder / "window-buttons-hovered.png").string())));
-  EXPECT_FALSE(near(hovered.pixelColor(closeCentre.toPoint()), opaque(CVTheme::danger, true)));
+  // The buttons with the pointer over the close button, enlarged, in both appearances.
+  QTest::mouseMove(window, closeFace.toPoint());
+  const int groupX = window->width() - 12 - 84 - 6;
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(defaults.set(storedAppearanceKey, dark ? "dark" : "light").hasValue());
+    QCoreApplication::processEvents();
+    const QImage scaled = window->grabWindow().scaled(window->size());
+    const QImage hovered = scaled.copy(groupX, 0, 102, 48);
+    EXPECT_TRUE(hovered.scaled(hovered.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .save(QString::fromStdString((folder / (dark ? "window-buttons-hovered-dark.png"
+                                                                 : "window-buttons-hovered.png"))
+                                                     .string())));
+    // Under the pointer the face darkens (light) or lightens (dark) beyond its neighbours'.
+    const QPointF maximizeFace = maximize->mapToScene(QPointF(maximize->width() / 2, 3));
+    const QColor content = opaque(CVTheme::content, dark);
+    EXPECT_GT(std::abs(scaled.pixelColor(closeFace.toPoint()).lightness() - content.lightness()),
+              std::abs(scaled.pixelColor(maximizeFace.toPoint()).lightness() - content.lightness()))
+        << (dark ? "dark" : "light");
+  }
 
   // The window menu, opened from its button at the trailing end of the bar.
   ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
@@ -161,7 +204,8 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   ASSERT_NE(contentView, nullptr);
   const QPointF buttonCentre =
       menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2));
-  EXPECT_GT(buttonCentre.x(), window->width() - 50);
+  // Just before the window buttons.
+  EXPECT_EQ(buttonCentre.x(), window->width() - controls->trailingReserve() - 14);
   QTest::mouseClick(window, Qt::LeftButton, {}, buttonCentre.toPoint());
   const auto* menu = contentView->property("windowMenu").value<QObject*>();
   ASSERT_NE(menu, nullptr);

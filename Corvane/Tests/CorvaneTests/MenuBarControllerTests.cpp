@@ -1,6 +1,6 @@
 // The menu bar item's controller over a tray, a monitor and a timer of the test's own: the stored
 // preference, the chips' signature and redraws, the freshness tick, the panel's height, opening,
-// closing and navigation, and a desktop without a tray.
+// closing and navigation, a desktop without a tray, and the panel opened from the main window.
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,7 +126,11 @@ class MenuBarControllerTests : public ::testing::Test {
       tick = std::move(action);
       return Connection([this] { tick = nullptr; });
     };
-    environment.availableScreenHeight = [this](std::optional<QRect>) { return screenHeight; };
+    environment.availableScreenHeight = [this](std::optional<QRect> near) {
+      screenQueries.push_back(near);
+      return screenHeight;
+    };
+    environment.mainWindowFrame = [this] { return windowFrame; };
     environment.openPanel = [this](MenuBarPanelRequest request) -> std::unique_ptr<MenuBarPanel> {
       panels.requests.push_back(request);
       return std::make_unique<FakePanel>(panels);
@@ -173,6 +177,8 @@ class MenuBarControllerTests : public ::testing::Test {
   TrayLog tray;
   PanelLog panels;
   std::optional<double> screenHeight;
+  std::vector<std::optional<QRect>> screenQueries;
+  std::optional<QRect> windowFrame;
   std::function<void()> tick;
   std::chrono::seconds tickInterval{0};
   std::vector<std::pair<AppRoute, std::optional<MonitorTab>>> pages;
@@ -386,6 +392,62 @@ TEST_F(MenuBarControllerTests, NavigatingClosesThePanelAndShowsThePage) {
   subject.reset();
   navigate(AppRoute::cleanup, std::nullopt);
   EXPECT_EQ(pages.size(), 1U);
+}
+
+// Without a tray the window's command opens the same panel: from the keyboard at the window's top
+// right below its title band, on the window's screen; with the pointer under it. A second use
+// closes it, and its navigation works as the tray's does.
+TEST_F(MenuBarControllerTests, WithoutATrayThePanelOpensFromTheWindow) {
+  screenHeight = 900;
+  windowFrame = QRect(100, 50, 960, 760);
+  MenuBarController& menuBar = controller(false);
+  menuBar.restoreFromDefaults();
+  ASSERT_FALSE(menuBar.isInstalled());
+
+  menuBar.toggleWindowPanel(CommandTrigger::keyboard);
+  ASSERT_EQ(panels.open, 1);
+  const MenuBarPanelRequest& atWindow = panels.requests.back();
+  EXPECT_EQ(atWindow.topRight, QPoint(100 + 960 - 12, 50 + 48));
+  EXPECT_EQ(atWindow.anchor, std::nullopt);
+  EXPECT_EQ(atWindow.height, 728);
+  EXPECT_EQ(screenQueries.back(), windowFrame) << "the window's screen";
+  EXPECT_THAT(monitor.panelVisible, ElementsAre(true));
+
+  menuBar.toggleWindowPanel(CommandTrigger::keyboard);
+  EXPECT_EQ(panels.open, 0);
+  EXPECT_THAT(monitor.panelVisible, ElementsAre(true, false));
+
+  menuBar.toggleWindowPanel(CommandTrigger::pointer);
+  ASSERT_EQ(panels.open, 1);
+  EXPECT_EQ(panels.requests.back().topRight, std::nullopt) << "under the pointer";
+  EXPECT_EQ(panels.requests.back().anchor, std::nullopt);
+  EXPECT_EQ(screenQueries.back(), std::nullopt) << "the pointer's screen";
+  panels.requests.back().navigate(AppRoute::diskMap, std::nullopt);
+  EXPECT_EQ(panels.open, 0);
+  EXPECT_THAT(pages, ElementsAre(std::pair(AppRoute::diskMap, std::optional<MonitorTab>())));
+
+  // A window that is not shown: the pointer it is.
+  windowFrame.reset();
+  menuBar.toggleWindowPanel(CommandTrigger::keyboard);
+  ASSERT_EQ(panels.open, 1);
+  EXPECT_EQ(panels.requests.back().topRight, std::nullopt);
+  EXPECT_TRUE(monitor.metrics.empty()) << "still no readings for an item that is not there";
+}
+
+// With a tray both ways reach one panel: the window's command closes the one the icon opened.
+TEST_F(MenuBarControllerTests, WithATrayTheWindowsCommandTogglesTheSamePanel) {
+  windowFrame = QRect(0, 0, 960, 760);
+  MenuBarController& menuBar = controller();
+  menuBar.install();
+  tray.item->onActivated();
+  ASSERT_EQ(panels.open, 1);
+  menuBar.toggleWindowPanel(CommandTrigger::keyboard);
+  EXPECT_EQ(panels.open, 0);
+  menuBar.toggleWindowPanel(CommandTrigger::keyboard);
+  ASSERT_EQ(panels.open, 1);
+  EXPECT_EQ(panels.requests.back().topRight, QPoint(948, 48));
+  tray.item->onActivated();
+  EXPECT_EQ(panels.open, 0);
 }
 
 }  // namespace

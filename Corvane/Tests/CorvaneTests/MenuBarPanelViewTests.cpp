@@ -242,6 +242,16 @@ TEST(MenuBarPanelPlacementTests, UnderTheIconInsideTheScreen) {
   // Unknown icon: at the pointer.
   EXPECT_EQ(QuickMenuBarPanel::placement(size, std::nullopt, QPoint(500, 40), screen),
             QPoint(320, 40));
+  // From the main window's keyboard command: its top right corner where asked, kept on screen.
+  EXPECT_EQ(
+      QuickMenuBarPanel::placement(size, std::nullopt, QPoint(500, 40), screen, QPoint(1048, 98)),
+      QPoint(688, 98));
+  EXPECT_EQ(
+      QuickMenuBarPanel::placement(size, std::nullopt, QPoint(500, 40), screen, QPoint(200, 700)),
+      QPoint(0, 352));
+  // The icon's place wins over the window's.
+  EXPECT_EQ(QuickMenuBarPanel::placement(size, QRect(1000, 0, 24, 24), {}, screen, QPoint(0, 0)),
+            QPoint(831, 24));
 }
 
 TEST(MenuBarPanelWindowTests, TheWindowNavigatesAndReportsItsClose) {

@@ -27,17 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ApplicationProcess;
+using testing::waitPatiently;
 using testing::XTrayHost;
-
-// As testing::waitUntil, for up to a minute, for a busy machine.
-bool waitPatiently(const std::function<bool()>& done) {
-  for (int round = 0; round < 6; ++round) {
-    if (testing::waitUntil(done)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 std::optional<bool> storedEnabled(const testing::TemporaryDirectory& root) {
   std::ifstream file(root / "XDG_CONFIG_HOME/Corvane/defaults.json");

@@ -1,5 +1,6 @@
 // The general card: the menu bar item with its icon preview and chips (only while the item is
-// on), launch at login with its hint, the appearance and the interface language.
+// on) and, on a desktop without a tray, why no icon shows; launch at login with its hint, the
+// appearance and the interface language.
 import QtQuick
 import Corvane
 
@@ -12,11 +13,21 @@ SettingsGroup {
 
     SettingsRow {
         title: L10n.string("settings.menubar")
-        SettingsSwitch {
-            objectName: "settings.menubar"
-            title: L10n.string("settings.menubar")
-            on: group.model.showMenuBar
-            onToggled: on => group.model.showMenuBar = on
+        Column {
+            spacing: 4
+            SettingsSwitch {
+                objectName: "settings.menubar"
+                anchors.right: parent.right
+                title: L10n.string("settings.menubar")
+                on: group.model.showMenuBar
+                onToggled: on => group.model.showMenuBar = on
+            }
+            SettingsHint {
+                objectName: "settings.menubar_no_tray"
+                visible: !group.model.trayAvailable
+                text: L10n.string("settings.menubar_no_tray")
+                color: CVTheme.secondary
+            }
         }
     }
 
@@ -58,16 +69,10 @@ SettingsGroup {
                 on: group.model.launchAtLogin
                 onToggled: on => group.model.requestLaunchAtLogin(on)
             }
-            Text {
+            SettingsHint {
                 objectName: "settings.launch_hint"
                 visible: group.model.launchAtLoginHint !== ""
-                anchors.right: parent.right
-                width: Math.min(implicitWidth, 260)
-                horizontalAlignment: Text.AlignRight
                 text: group.model.launchAtLoginHint
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.warning
             }
         }

@@ -8,6 +8,7 @@
 #include <PlatformKit/Clock.hpp>
 
 #include "MenuBar/MenuBarController.hpp"
+#include "MenuBar/TrayStatusItem.hpp"
 #include "Update/AppUpdateController.hpp"
 
 #ifndef CORVANE_SUPPORT_EMAIL
@@ -32,7 +33,15 @@ SettingsPageEnvironment SettingsPageEnvironment::current() {
   };
   environment.refreshMenuBar = [] { MenuBarController::shared().refreshFromDefaults(); };
   environment.menuBarPanelShown = [] { return MenuBarController::shared().isPanelOpen(); };
-  environment.toggleMenuBarPanel = [] { MenuBarController::shared().togglePanel(); };
+  environment.toggleMenuBarPanel = [] {
+    MenuBarController& controller = MenuBarController::shared();
+    if (controller.isInstalled()) {
+      controller.togglePanel();
+    } else {
+      controller.toggleWindowPanel(CommandTrigger::pointer);
+    }
+  };
+  environment.trayAvailable = [] { return TrayStatusItem::isAvailable(); };
   environment.snapshot = [] { return MonitorService::shared().snapshot(); };
   environment.now = [] { return Clock::WallTime::clock::now(); };
   environment.publicAddressAvailable = PublicAddressServices::configured().isAvailable();

@@ -31,7 +31,11 @@ struct SettingsPageEnvironment {
   std::function<void(bool installed)> setMenuBarInstalled;
   std::function<void()> refreshMenuBar;
   std::function<bool()> menuBarPanelShown;
+  // Opens or closes the panel: under the tray icon, or from the window where the item is not in
+  // a tray.
   std::function<void()> toggleMenuBarPanel;
+  // Whether the desktop shows tray icons at all.
+  std::function<bool()> trayAvailable;
   std::function<MonitorSnapshot()> snapshot;
   std::function<Clock::WallTime()> now;
   // Whether this build can look up the public address at all.

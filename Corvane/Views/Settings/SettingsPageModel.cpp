@@ -31,6 +31,7 @@ SettingsPageModel::SettingsPageModel(SettingsPageEnvironment environment, QObjec
     assistant_ = std::make_unique<AssistantSettingsModel>(environment_.assistant);
   }
   showMenuBar_ = Rules::menuBarEnabled(environment_.defaults->boolean(Rules::menuBarEnabledKey));
+  trayAvailable_ = environment_.trayAvailable();
   launchAtLogin_ = environment_.loginStatus() == LaunchAtLoginStatus::enabled;
   refreshPreview();
   if (environment_.notifications != nullptr) {
@@ -48,6 +49,7 @@ void SettingsPageModel::setShowMenuBar(bool show) {
     return;
   }
   showMenuBar_ = show;
+  trayAvailable_ = environment_.trayAvailable();
   environment_.setMenuBarInstalled(show);
   (void)environment_.defaults->set(Rules::menuBarEnabledKey, PropertyValue(show));
   Q_EMIT changed();

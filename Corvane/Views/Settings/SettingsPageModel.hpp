@@ -27,6 +27,9 @@ class SettingsPageModel : public QObject {
   Q_PROPERTY(bool showMenuBar READ showMenuBar WRITE setShowMenuBar NOTIFY changed)
   Q_PROPERTY(bool menuBarShowCPU READ menuBarShowCPU WRITE setMenuBarShowCPU NOTIFY changed)
   Q_PROPERTY(bool menuBarShowRAM READ menuBarShowRAM WRITE setMenuBarShowRAM NOTIFY changed)
+  // Whether the desktop shows tray icons; read when the page is made and at each turn of the
+  // switch.
+  Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY changed)
   // Changes only when a chip switch or a whole percentage changes.
   Q_PROPERTY(QString previewIdentity READ previewIdentity NOTIFY previewChanged)
   Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY changed)
@@ -58,6 +61,7 @@ class SettingsPageModel : public QObject {
   ~SettingsPageModel() override = default;
 
   [[nodiscard]] bool showMenuBar() const { return showMenuBar_; }
+  [[nodiscard]] bool trayAvailable() const { return trayAvailable_; }
   // Installs or removes the menu bar item, then stores the choice.
   void setShowMenuBar(bool show);
   [[nodiscard]] bool menuBarShowCPU() const;
@@ -110,6 +114,7 @@ class SettingsPageModel : public QObject {
 
   SettingsPageEnvironment environment_;
   bool showMenuBar_ = true;
+  bool trayAvailable_ = true;
   bool launchAtLogin_ = false;
   QString launchAtLoginHint_;
   QString previewIdentity_;

@@ -45,6 +45,10 @@ class SettingsPageModelTests : public ::testing::Test {
     made.refreshMenuBar = [this] { ++menuBarRefreshes; };
     made.menuBarPanelShown = [this] { return panelShown; };
     made.toggleMenuBarPanel = [this] { ++panelToggles; };
+    made.trayAvailable = [this] {
+      ++trayChecks;
+      return trayAvailable;
+    };
     made.snapshot = [] { return testing::liveReadingsSample(); };
     made.now = [] { return testing::liveReadingsSampleTime + 1s; };
     made.publicAddressAvailable = publicAddressAvailable;
@@ -70,6 +74,8 @@ class SettingsPageModelTests : public ::testing::Test {
   int menuBarRefreshes = 0;
   bool panelShown = false;
   int panelToggles = 0;
+  bool trayAvailable = true;
+  int trayChecks = 0;
   bool publicAddressAvailable = true;
   std::vector<bool> appliedLookups;
   std::string version = "1.4.0";
@@ -89,6 +95,23 @@ TEST_F(SettingsPageModelTests, MenuBarSwitchInstallsThenStores) {
   // Each request ran while the key still held the previous choice.
   EXPECT_EQ(storedWhenInstalling, (std::vector<bool>{true, false}));
   EXPECT_EQ(defaults.boolean(Rules::menuBarEnabledKey).valueOr(false), true);
+}
+
+// The desktop's tray is asked when the page is made and at each turn of the switch, so a tray that
+// came (an extension turned on) is seen the next time the switch is used.
+TEST_F(SettingsPageModelTests, TheTrayIsAskedForAtCreationAndWhenTheSwitchTurns) {
+  trayAvailable = false;
+  SettingsPageModel page(environment());
+  EXPECT_FALSE(page.trayAvailable());
+  EXPECT_TRUE(page.showMenuBar()) << "the preference is kept";
+  QSignalSpy changed(&page, &SettingsPageModel::changed);
+  trayAvailable = true;
+  (void)defaults.set(Rules::menuBarShowCPUKey, PropertyValue(true));
+  EXPECT_FALSE(page.trayAvailable()) << "other changes ask nothing";
+  page.setShowMenuBar(false);
+  EXPECT_TRUE(page.trayAvailable());
+  EXPECT_EQ(trayChecks, 2);
+  EXPECT_GE(changed.count(), 2);
 }
 
 TEST_F(SettingsPageModelTests, StoredMenuBarSwitchIsReadOnceAtCreation) {

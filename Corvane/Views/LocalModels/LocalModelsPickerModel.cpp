@@ -119,7 +119,7 @@ QString LocalModelsPickerModel::serverNoticeKey() const {
     case OllamaServerSource::installedProgram:
       return qtText(textKey("settings.local_service_starts"));
     case OllamaServerSource::download:
-      return qtText(textKey("settings.local_download_hint"));
+      return qtText(textKey("settings.local_server_download_hint"));
     case OllamaServerSource::none:
       break;
   }

@@ -96,7 +96,7 @@ TEST(LocalModelsPickerServerTests, WithoutADownloadTheUserInstallsTheServerAndCh
   // The same sheet with a download built in, or with a program that only needs starting.
   source = OllamaServerSource::download;
   model.present(manager.state());
-  EXPECT_EQ(model.serverNoticeKey(), QStringLiteral("settings.local_download_hint"));
+  EXPECT_EQ(model.serverNoticeKey(), QStringLiteral("settings.local_server_download_hint"));
   EXPECT_FALSE(model.serverInstallNeeded());
   source = OllamaServerSource::installedProgram;
   model.present(manager.state());

@@ -89,7 +89,13 @@ std::optional<std::string> Run::earlyCode(const AICleanupCandidate& candidate) c
   return code;
 }
 
-bool Run::checkBeforeFirstMove(const AICleanupCandidate& candidate) const {
+bool Run::conversationHolds(const AICleanupCandidate& candidate,
+                            const std::set<std::string>& moved) {
+  return execution_.conversationProof ? execution_.conversationProof(candidate, home_, moved)
+                                      : conversationProof_.validate(candidate, home_, moved);
+}
+
+bool Run::checkBeforeFirstMove(const AICleanupCandidate& candidate) {
   switch (candidate.kind) {
     case AIDataKind::cache:
     case AIDataKind::oldVersion:
@@ -98,14 +104,13 @@ bool Run::checkBeforeFirstMove(const AICleanupCandidate& candidate) const {
     case AIDataKind::model:
       return execution_.modelProof(candidate, home_, modelPathsMoved_);
     case AIDataKind::conversation:
-      return execution_.conversationProof(candidate, home_, {});
+      return conversationHolds(candidate, {});
     default:
       return false;
   }
 }
 
-bool Run::checkBeforeMove(const AICleanupCandidate& candidate,
-                          const std::set<std::string>& moved) const {
+bool Run::checkBeforeMove(const AICleanupCandidate& candidate, const std::set<std::string>& moved) {
   switch (candidate.kind) {
     case AIDataKind::cache:
     case AIDataKind::oldVersion:
@@ -117,7 +122,7 @@ bool Run::checkBeforeMove(const AICleanupCandidate& candidate,
       return execution_.modelProof(candidate, home_, gone);
     }
     case AIDataKind::conversation:
-      return execution_.conversationProof(candidate, home_, moved);
+      return conversationHolds(candidate, moved);
     default:
       return false;
   }

@@ -160,6 +160,33 @@ TEST_F(AIToolCleanupExecutorRunTests,
   EXPECT_THAT(posted, ElementsAre(std::vector<std::string>{first}));
 }
 
+TEST_F(AIToolCleanupExecutorRunTests, ConversationsMoveWhateverTheOtherStoresHold) {
+  // Two sessions of two files in one store, and a linked ".kimi" the scan cannot enter.
+  const std::string session = "0190a3b2-7c4d-4e8f-9a0b-00000000000";
+  std::vector<std::string> files;
+  for (const char* day : {"05", "06"}) {
+    for (const char* last : {"1", "2"}) {
+      files.push_back(store.root.writeFile("home/.codex/sessions/2024/01/" + std::string(day) +
+                                               "/rollout-2024-" + session + last + ".jsonl",
+                                           "a\n"));
+    }
+  }
+  store.root.writeFile("real-kimi/sessions/ws/" + session + "3.jsonl", "k\n");
+  store.root.makeLink("home/.kimi", store.root / "real-kimi");
+  const AICleanupInventory inventory =
+      AIConversationInventory::scan(store.home, store.now, false, {});
+  ASSERT_EQ(inventory.candidates.size(), 2U);
+  EXPECT_THAT(inventory.issues, ElementsAre("conversation_scan_inaccessible"));
+
+  const CleanupResult result = run(inventory.candidates);
+  EXPECT_TRUE(result.errors.empty()) << ::testing::PrintToString(result.errors);
+  EXPECT_EQ(result.cleanedCount, 2);
+  EXPECT_EQ(result.trashedPaths.size(), 4U);
+  for (const std::string& file : files) {
+    EXPECT_FALSE(FileSystem::exists(file)) << file;
+  }
+}
+
 TEST_F(AIToolCleanupExecutorRunTests, AModelThatCannotBePutBackStaysInTheTrashAndIsReported) {
   const std::string manifest = store.model("m", "latest", {{digest(1), 10}, {digest(2), 20}});
   const std::string config = store.blobPath(digest(1));

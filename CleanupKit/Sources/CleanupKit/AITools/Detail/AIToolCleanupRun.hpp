@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <CleanupKit/AITools/AIConversationInventory.hpp>
 #include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 
 namespace corvane::AIToolCleanupExecutor::Detail {
@@ -35,9 +36,12 @@ class Run {
  private:
   // The code that fails the candidate before anything moves, or nothing.
   [[nodiscard]] std::optional<std::string> earlyCode(const AICleanupCandidate& candidate) const;
-  [[nodiscard]] bool checkBeforeFirstMove(const AICleanupCandidate& candidate) const;
+  [[nodiscard]] bool checkBeforeFirstMove(const AICleanupCandidate& candidate);
   [[nodiscard]] bool checkBeforeMove(const AICleanupCandidate& candidate,
-                                     const std::set<std::string>& moved) const;
+                                     const std::set<std::string>& moved);
+  // The execution's conversation proof, else the inventory's own for this run.
+  [[nodiscard]] bool conversationHolds(const AICleanupCandidate& candidate,
+                                       const std::set<std::string>& moved);
   // The code that keeps `resource` from moving now, or nothing; on success the item moved is
   // appended to `items`.
   [[nodiscard]] std::optional<std::string> moveResource(const AICleanupCandidate& candidate,
@@ -58,6 +62,7 @@ class Run {
   std::vector<std::string> touchedPaths_;
   std::set<std::string> modelPathsMoved_;
   std::vector<AIResource> resourcesInTrash_;
+  AIConversationInventory::RunProof conversationProof_;
   CleanupResult result_;
 };
 

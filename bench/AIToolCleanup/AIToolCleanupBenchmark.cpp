@@ -16,6 +16,22 @@
 //
 //   AIToolCleanupBenchmark [--conversations=12000] [--entries=12000] [--cleaned=20]
 //       [benchmark flags]   (one command line)
+//
+// Measured on the 15-core development machine (load average 5-13 from other work; pinned to
+// cores 8-10, 3 repetitions, medians, two rounds of before and after in turn), before and after
+// the conversation proof walked only the session's own store or project folder once per run
+// instead of scanning all six stores before every file:
+//
+//   12,000 entries (13,554 files), 20 cleaned:
+//     before: 21.7 / 20.7 s, and all 20 refused ("invalid_catalog": the scan reached its budget)
+//     after:  878 / 822 ms, all 20 cleaned
+//   10,000 entries (11,240 files), 20 cleaned:
+//     before: 44.8 / 39.1 s
+//     after:  593 / 599 ms (about 70 times faster)
+//
+// Every one of the 10,213 sessions at 12,000 entries (--cleaned=100000), after: 10.3 / 9.1 s,
+// once each candidate was compared with the run's moves through an index; with the comparison
+// sorting all earlier moves again per candidate, one run had not ended after five minutes.
 
 #include <algorithm>
 #include <chrono>

@@ -5,8 +5,35 @@
 // candidate (goal: under 100 ms). The service lives on this thread, which drains its main queue
 // as the GUI thread would.
 //
-//   AIToolCleanupBenchmark [--conversations=12000] [benchmark flags]
+// AIToolCleanup/cleanConversations times one cleaning run of the executor over real files:
+// conversation stores of --entries directory entries as the scan counts them (Codex, Claude Code
+// and Kimi), scanned, and --cleaned of the sessions spread over the stores moved to a Trash in
+// the same temporary folder, with a guard that finds every tool idle (the process and open-file
+// probes are not what is measured). Building and scanning the stores is not timed. "files" counts
+// the stores' files (a Kimi session folder is one entry holding two), "listed" the sessions the
+// page's scan offered and "listingPartial" whether that scan reached its budget; "cleaned" and
+// "refused" count the run's candidates.
+//
+//   AIToolCleanupBenchmark [--conversations=12000] [--entries=12000] [--cleaned=20]
+//       [benchmark flags]   (one command line)
+//
+// Measured on the 15-core development machine (load average 5-13 from other work; pinned to
+// cores 8-10, 3 repetitions, medians, two rounds of before and after in turn), before and after
+// the conversation proof walked only the session's own store or project folder once per run
+// instead of scanning all six stores before every file:
+//
+//   12,000 entries (13,554 files), 20 cleaned:
+//     before: 21.7 / 20.7 s, and all 20 refused ("invalid_catalog": the scan reached its budget)
+//     after:  878 / 822 ms, all 20 cleaned
+//   10,000 entries (11,240 files), 20 cleaned:
+//     before: 44.8 / 39.1 s
+//     after:  593 / 599 ms (about 70 times faster)
+//
+// Every one of the 10,213 sessions at 12,000 entries (--cleaned=100000), after: 10.3 / 9.1 s,
+// once each candidate was compared with the run's moves through an index; with the comparison
+// sorting all earlier moves again per candidate, one run had not ended after five minutes.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -16,12 +43,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <CleanupKit/AITools/AIConversationInventory.hpp>
+#include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 #include <CleanupKit/Execution/DiskScanCoordinator.hpp>
+#include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 
 #include "AI/AIToolCleanupService.hpp"
+#include "ConversationStores.hpp"
 #include "Support/BenchmarkFlags.hpp"
 
 namespace corvane::bench {
@@ -31,11 +62,15 @@ using namespace std::chrono_literals;
 
 struct Settings {
   std::int64_t conversations = 12'000;
+  std::int64_t entries = 12'000;
+  std::int64_t cleaned = 20;
 };
 
 Settings parseSettings(int& argc, char** argv) {
-  const BenchmarkFlags flags(argc, argv, {"conversations"});
-  return {.conversations = flags.number("conversations", Settings{}.conversations)};
+  const BenchmarkFlags flags(argc, argv, {"conversations", "entries", "cleaned"});
+  return {.conversations = flags.number("conversations", Settings{}.conversations),
+          .entries = flags.number("entries", Settings{}.entries),
+          .cleaned = flags.number("cleaned", Settings{}.cleaned)};
 }
 
 AIResource file(std::string path, std::uint64_t bytes, std::int64_t inode) {
@@ -171,6 +206,65 @@ void toggle(benchmark::State& state, std::int64_t count) {
   state.counters["selected"] = static_cast<double>(service.selectedCount());
 }
 
+// Every `count`-th candidate, `count` of them at most, so that every store has its share.
+std::vector<AICleanupCandidate> spread(const std::vector<AICleanupCandidate>& candidates,
+                                       std::int64_t count) {
+  std::vector<AICleanupCandidate> chosen;
+  if (count <= 0 || candidates.empty()) {
+    return chosen;
+  }
+  const std::size_t step =
+      std::max<std::size_t>(1, candidates.size() / static_cast<std::size_t>(count));
+  for (std::size_t index = 0;
+       index < candidates.size() && chosen.size() < static_cast<std::size_t>(count);
+       index += step) {
+    chosen.push_back(candidates[index]);
+  }
+  return chosen;
+}
+
+void cleanConversations(benchmark::State& state, const Settings& settings) {
+  std::int64_t cleaned = 0;
+  std::int64_t refused = 0;
+  std::int64_t listed = 0;
+  std::int64_t files = 0;
+  std::int64_t partial = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Made and removed while the clock stands still.
+    auto stores = std::make_unique<ConversationStores>(settings.entries);
+    const AICleanupInventory inventory = AIConversationInventory::scan(
+        stores->home(), SystemClock().now(), false, [] { return false; });
+    const std::vector<AICleanupCandidate> chosen = spread(inventory.candidates, settings.cleaned);
+    ResourceMutationCoordinator coordinator;
+    NotificationCenter center;
+    AIToolCleanupExecutor::Execution execution =
+        AIToolCleanupExecutor::Execution::live(PlatformContext::forHome(stores->home()));
+    execution.cleanupGuard =
+        AIToolCleanupGuard([](AITool) { return AIToolCleanupActivity::idle; },
+                           [](const std::string&) { return AIToolCleanupActivity::idle; });
+    execution.coordinator = &coordinator;
+    execution.notificationCenter = &center;
+    state.ResumeTiming();
+    const CleanupResult result =
+        AIToolCleanupExecutor::execute(chosen, stores->home(), {}, execution);
+    state.PauseTiming();
+    cleaned = result.cleanedCount;
+    refused = static_cast<std::int64_t>(chosen.size()) - result.cleanedCount;
+    listed = static_cast<std::int64_t>(inventory.candidates.size());
+    files = stores->files();
+    partial = inventory.issues.empty() ? 0 : 1;
+    stores.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = static_cast<double>(settings.entries);
+  state.counters["files"] = static_cast<double>(files);
+  state.counters["listed"] = static_cast<double>(listed);
+  state.counters["listingPartial"] = static_cast<double>(partial);
+  state.counters["cleaned"] = static_cast<double>(cleaned);
+  state.counters["refused"] = static_cast<double>(refused);
+}
+
 }  // namespace
 }  // namespace corvane::bench
 
@@ -183,6 +277,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("AIToolCleanup/toggle", [&](benchmark::State& state) {
     toggle(state, settings.conversations);
   })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      "AIToolCleanup/cleanConversations",
+      [&](benchmark::State& state) { cleanConversations(state, settings); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

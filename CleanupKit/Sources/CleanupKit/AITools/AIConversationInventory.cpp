@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -19,6 +20,24 @@ constexpr std::string_view producer = "conversation_inventory_v1";
 bool isGone(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+// The candidate is one of the conversation inventory's, and the moved paths are among its own.
+bool isOwnCandidate(const AICleanupCandidate& candidate, const std::set<std::string>& paths,
+                    const std::set<std::string>& moved) {
+  const auto recordedProducer = candidate.metadata.find("producer");
+  return candidate.kind == AIDataKind::conversation && !candidate.resources.empty() &&
+         candidate.reason == "conversation_session" &&
+         recordedProducer != candidate.metadata.end() && recordedProducer->second == producer &&
+         std::includes(paths.begin(), paths.end(), moved.begin(), moved.end());
+}
+
+std::set<std::string> without(const std::set<std::string>& paths,
+                              const std::set<std::string>& moved) {
+  std::set<std::string> remaining;
+  std::set_difference(paths.begin(), paths.end(), moved.begin(), moved.end(),
+                      std::inserter(remaining, remaining.end()));
+  return remaining;
 }
 
 }  // namespace
@@ -56,22 +75,16 @@ AICleanupInventory scan(std::string_view home, Clock::WallTime now, AIInventoryS
   return AICleanupInventory{std::move(candidates), {issues.begin(), issues.end()}, now};
 }
 
-bool validateConversation(const AICleanupCandidate& candidate, std::string_view home,
-                          const std::set<std::string>& excludingMovedPaths,
-                          const AIInventorySettings& settings) {
+RunProof::RunProof(AIInventorySettings settings) : settings_(std::move(settings)) {}
+
+bool RunProof::validate(const AICleanupCandidate& candidate, std::string_view home,
+                        const std::set<std::string>& excludingMovedPaths) {
   std::set<std::string> paths;
   for (const AIResource& resource : candidate.resources) {
     paths.insert(resource.path);
   }
-  const auto recordedProducer = candidate.metadata.find("producer");
-  if (candidate.kind != AIDataKind::conversation || candidate.resources.empty() ||
-      candidate.reason != "conversation_session" || recordedProducer == candidate.metadata.end() ||
-      recordedProducer->second != producer ||
-      !std::includes(paths.begin(), paths.end(), excludingMovedPaths.begin(),
-                     excludingMovedPaths.end())) {
-    return false;
-  }
-  if (!std::all_of(excludingMovedPaths.begin(), excludingMovedPaths.end(), isGone)) {
+  if (!isOwnCandidate(candidate, paths, excludingMovedPaths) ||
+      !std::all_of(excludingMovedPaths.begin(), excludingMovedPaths.end(), isGone)) {
     return false;
   }
   for (const AIResource& resource : candidate.resources) {
@@ -80,26 +93,37 @@ bool validateConversation(const AICleanupCandidate& candidate, std::string_view 
       return false;
     }
   }
-  const Clock::WallTime now = settings.clock ? settings.clock->now() : SystemClock().now();
-  const AICleanupInventory fresh = scan(
-      home, now, defaultLimits, false, [] { return false; }, settings);
-  if (!fresh.issues.empty()) {
+  AIInventoryMetadata context(home, defaultLimits, {}, settings_.clock);
+  if (!context.validHome()) {
     return false;
   }
-  const auto found = std::find_if(
-      fresh.candidates.begin(), fresh.candidates.end(),
-      [&](const auto& other) { return other.id == candidate.id && other.tool == candidate.tool; });
-  if (found == fresh.candidates.end()) {
+  const std::optional<Detail::SessionRegion> region = Detail::regionOf(candidate, context);
+  if (!region) {
     return false;
   }
-  std::set<std::string> remaining;
-  std::set_difference(paths.begin(), paths.end(), excludingMovedPaths.begin(),
-                      excludingMovedPaths.end(), std::inserter(remaining, remaining.end()));
-  std::set<std::string> freshPaths;
-  for (const AIResource& resource : found->resources) {
-    freshPaths.insert(resource.path);
+  const std::string key =
+      context.home() + "\n" + std::to_string(region->store) + "\n" + region->project;
+  auto walked = walks_.find(key);
+  if (walked == walks_.end()) {
+    const Detail::Group group = Detail::walkRegion(*region, context);
+    Walk fresh{.complete = context.issues().empty(), .sessions = {}};
+    for (const auto& [session, files] : group.sessions) {
+      for (const AIResource& file : files) {
+        fresh.sessions[session].insert(file.path);
+      }
+    }
+    walked = walks_.emplace(key, std::move(fresh)).first;
   }
-  return freshPaths == remaining;
+  const Walk& walk = walked->second;
+  const auto found = walk.sessions.find(region->session);
+  return walk.complete && found != walk.sessions.end() &&
+         without(found->second, excludingMovedPaths) == without(paths, excludingMovedPaths);
+}
+
+bool validateConversation(const AICleanupCandidate& candidate, std::string_view home,
+                          const std::set<std::string>& excludingMovedPaths,
+                          const AIInventorySettings& settings) {
+  return RunProof(settings).validate(candidate, home, excludingMovedPaths);
 }
 
 }  // namespace corvane::AIConversationInventory

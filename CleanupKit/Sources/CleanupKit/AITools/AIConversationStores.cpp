@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include <CleanupKit/AITools/AITool.hpp>
@@ -60,14 +61,16 @@ void codex(const std::string& root, bool archived, AIInventoryMetadata& context,
   }
 }
 
-// Each entry of every project folder of the store (of its folder `below` when not empty): a
-// transcript named U with one of `extensions` joins the session project/U, anything else goes to
-// `other` with its project folder and name.
+// Each entry of every project folder of the store, or of `onlyProject` alone when it is not empty
+// (of its folder `below` when not empty): a transcript named U with one of `extensions` joins the
+// session project/U, anything else goes to `other` with its project folder and name.
 template <typename Other>
-void walkProjects(Group& group, std::string_view below,
+void walkProjects(Group& group, const std::string& onlyProject, std::string_view below,
                   std::initializer_list<std::string_view> extensions, AIInventoryMetadata& context,
                   Other&& other) {
-  for (const std::string& project : context.children(group.root)) {
+  const std::vector<std::string> projects =
+      onlyProject.empty() ? context.children(group.root) : std::vector<std::string>{onlyProject};
+  for (const std::string& project : projects) {
     if (!isProjectFolder(project, context)) {
       continue;
     }
@@ -84,8 +87,8 @@ void walkProjects(Group& group, std::string_view below,
 
 // P/agent-transcripts/U.E, P/agent-transcripts/U/U.E and P/agent-transcripts/U/subagents/V.E,
 // all in the session P/U.
-void cursor(AIInventoryMetadata& context, Group& group) {
-  walkProjects(group, "/agent-transcripts", {"jsonl", "txt"}, context,
+void cursor(const std::string& onlyProject, AIInventoryMetadata& context, Group& group) {
+  walkProjects(group, onlyProject, "/agent-transcripts", {"jsonl", "txt"}, context,
                [&](const std::string& project, const std::string& entry, const std::string& name) {
                  if (!uuid(name) || !context.isDirectory(entry)) {
                    return;
@@ -110,8 +113,8 @@ bool isClaudeSubagent(std::string_view name) {
 }
 
 // P/U.jsonl in the session P/U; P/U/subagents/agent-T.jsonl in the session P/U.
-void claude(AIInventoryMetadata& context, Group& group) {
-  walkProjects(group, "", {"jsonl"}, context,
+void claude(const std::string& onlyProject, AIInventoryMetadata& context, Group& group) {
+  walkProjects(group, onlyProject, "", {"jsonl"}, context,
                [&](const std::string&, const std::string& entry, const std::string& name) {
                  if (!uuid(name) || !context.isDirectory(entry)) {
                    return;
@@ -136,8 +139,8 @@ std::string_view sessionFolderID(std::string_view name) {
 
 // W/U.jsonl in the session W/U; W/D/context.jsonl, W/D/wire.jsonl and W/D/agents/T/wire.jsonl in
 // the session W/D.
-void kimi(AIInventoryMetadata& context, Group& group) {
-  walkProjects(group, "", {"jsonl"}, context,
+void kimi(const std::string& onlyProject, AIInventoryMetadata& context, Group& group) {
+  walkProjects(group, onlyProject, "", {"jsonl"}, context,
                [&](const std::string&, const std::string& entry, const std::string& name) {
                  if (!uuid(sessionFolderID(name)) || !context.isDirectory(entry)) {
                    return;
@@ -152,10 +155,33 @@ void kimi(AIInventoryMetadata& context, Group& group) {
                });
 }
 
-Group makeGroup(AITool tool, std::string_view relativeRoot, std::string_view format,
-                const AIInventoryMetadata& context) {
-  return Group{
-      tool, Path::appendingComponent(context.home(), relativeRoot), std::string(format), {}};
+// One row of the fixed store order: who owns it, where it lies below the home, its layout name,
+// and its walk (over one project folder alone when one is given).
+struct Store {
+  AITool tool;
+  std::string_view relativeRoot;
+  std::string_view format;
+  void (*walk)(const std::string& onlyProject, AIInventoryMetadata& context, Group& group);
+};
+
+void codexStore(const std::string&, AIInventoryMetadata& context, Group& group) {
+  codex(group.root, group.root.ends_with("archived_sessions"), context, group);
+}
+
+constexpr std::array<Store, 6> stores = {{
+    {AITool::codex, ".codex/sessions", "codex_rollout", codexStore},
+    {AITool::codex, ".codex/archived_sessions", "codex_rollout", codexStore},
+    {AITool::cursor, ".cursor/projects", "cursor_saved_transcript", cursor},
+    {AITool::claude, ".claude/projects", "claude_project_jsonl", claude},
+    {AITool::kimi, ".kimi-code/sessions", "kimi_session_files", kimi},
+    {AITool::kimi, ".kimi/sessions", "kimi_session_files", kimi},
+}};
+
+Group makeGroup(const Store& store, const AIInventoryMetadata& context) {
+  return Group{store.tool,
+               Path::appendingComponent(context.home(), store.relativeRoot),
+               std::string(store.format),
+               {}};
 }
 
 }  // namespace
@@ -207,21 +233,46 @@ std::vector<AICleanupCandidate> Group::candidates() const {
 
 std::vector<Group> walkStores(AIInventoryMetadata& context) {
   std::vector<Group> groups;
-  groups.reserve(6);
-  for (const std::string_view relativeRoot : {".codex/sessions", ".codex/archived_sessions"}) {
-    Group& group =
-        groups.emplace_back(makeGroup(AITool::codex, relativeRoot, "codex_rollout", context));
-    codex(group.root, group.root.ends_with("archived_sessions"), context, group);
-  }
-  cursor(context, groups.emplace_back(makeGroup(AITool::cursor, ".cursor/projects",
-                                                "cursor_saved_transcript", context)));
-  claude(context, groups.emplace_back(makeGroup(AITool::claude, ".claude/projects",
-                                                "claude_project_jsonl", context)));
-  for (const std::string_view relativeRoot : {".kimi-code/sessions", ".kimi/sessions"}) {
-    kimi(context,
-         groups.emplace_back(makeGroup(AITool::kimi, relativeRoot, "kimi_session_files", context)));
+  groups.reserve(stores.size());
+  for (const Store& store : stores) {
+    store.walk({}, context, groups.emplace_back(makeGroup(store, context)));
   }
   return groups;
+}
+
+std::optional<SessionRegion> regionOf(const AICleanupCandidate& candidate,
+                                      const AIInventoryMetadata& context) {
+  const auto recordedRoot = candidate.metadata.find("storeRoot");
+  if (recordedRoot == candidate.metadata.end()) {
+    return std::nullopt;
+  }
+  for (std::size_t index = 0; index < stores.size(); ++index) {
+    const Group group = makeGroup(stores[index], context);
+    const std::string prefix =
+        std::string(rawValue(group.tool)) + ":conversation:" + group.root + ":";
+    if (group.tool != candidate.tool || group.root != recordedRoot->second ||
+        !candidate.id.starts_with(prefix)) {
+      continue;
+    }
+    SessionRegion region{index, {}, candidate.id.substr(prefix.size())};
+    if (stores[index].tool != AITool::codex) {
+      // Project-kept stores key a session by its project folder and the session's name.
+      region.project = Path::deletingLastComponent(region.session);
+      if (Path::deletingLastComponent(region.project) != group.root ||
+          Path::lastComponent(region.session).empty()) {
+        return std::nullopt;
+      }
+    }
+    return region;
+  }
+  return std::nullopt;
+}
+
+Group walkRegion(const SessionRegion& region, AIInventoryMetadata& context) {
+  const Store& store = stores.at(region.store);
+  Group group = makeGroup(store, context);
+  store.walk(region.project, context, group);
+  return group;
 }
 
 }  // namespace corvane::AIConversationInventory::Detail

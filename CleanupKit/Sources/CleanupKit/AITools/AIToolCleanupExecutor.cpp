@@ -2,7 +2,6 @@
 // collaborators; and the revalidation of one resource.
 #include <unistd.h>
 
-#include <CleanupKit/AITools/AIConversationInventory.hpp>
 #include <CleanupKit/AITools/AIOllamaInventory.hpp>
 #include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 #include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
@@ -15,11 +14,7 @@ namespace corvane::AIToolCleanupExecutor {
 Execution Execution::live(const PlatformContext& context) {
   return Execution{
       .cleanupGuard = AIToolCleanupGuard::live().withUserFolders(context.userFolders()),
-      .conversationProof =
-          [](const AICleanupCandidate& candidate, const std::string& home,
-             const std::set<std::string>& moved) {
-            return AIConversationInventory::validateConversation(candidate, home, moved);
-          },
+      .conversationProof = {},
       .modelProof =
           [](const AICleanupCandidate& candidate, const std::string& home,
              const std::set<std::string>& moved) {

@@ -35,6 +35,8 @@ struct Execution {
   using Recycle = std::function<UninstallFileBoundary::Outcome<std::string>(const AIResource&)>;
 
   AIToolCleanupGuard cleanupGuard;
+  // Empty: the conversation inventory's proof for the run (`AIConversationInventory::RunProof`),
+  // which walks each session's store once per run and checks its files at every question.
   Proof conversationProof;
   Proof modelProof;
   Recycle recycle;
@@ -46,8 +48,9 @@ struct Execution {
   // Seen before every candidate and every resource, and by the cache folders' measurement.
   CancellationToken cancellation;
 
-  // The live guard, the conversation and model inventories' own proofs, moves through the file
-  // boundary into the context's freedesktop Trash, the shared lease table and centre.
+  // The live guard, the conversation and model inventories' own proofs (the conversation proof
+  // left empty, so each run has its own), moves through the file boundary into the context's
+  // freedesktop Trash, the shared lease table and centre.
   [[nodiscard]] static Execution live(const PlatformContext& context);
 };
 

@@ -73,6 +73,24 @@ Run::Run(const Execution& execution, std::string home)
       home_(std::move(home)),
       folders_(execution.context.userFolders(home_)) {}
 
+bool Run::overlapsTrash(const AIResource& resource) const {
+  if (identitiesInTrash_.contains(resource.identity)) {
+    return true;
+  }
+  // One at its path or above it.
+  std::string_view folder = resource.path;
+  while (!folder.empty()) {
+    if (pathsInTrash_.contains(folder)) {
+      return true;
+    }
+    folder = folder.substr(0, std::min(folder.rfind('/'), folder.size()));
+  }
+  // One below it.
+  const std::string below = resource.path + "/";
+  const auto next = pathsInTrash_.lower_bound(below);
+  return next != pathsInTrash_.end() && next->starts_with(below);
+}
+
 std::optional<std::string> Run::earlyCode(const AICleanupCandidate& candidate) const {
   std::optional<std::string> code;
   if (isCancelled()) {
@@ -81,15 +99,23 @@ std::optional<std::string> Run::earlyCode(const AICleanupCandidate& candidate) c
   if (candidate.resources.empty() || !isMovable(candidate.kind)) {
     code = "unsupported_kind";
   }
-  std::vector<AIResource> together = resourcesInTrash_;
-  together.insert(together.end(), candidate.resources.begin(), candidate.resources.end());
-  if (AIResourceTotals::unique(together).size() < together.size()) {
+  // What this run left in the Trash never overlaps, so only the candidate's own resources need
+  // comparing among themselves, and each of them with that.
+  if (AIResourceTotals::unique(candidate.resources).size() < candidate.resources.size() ||
+      std::any_of(candidate.resources.begin(), candidate.resources.end(),
+                  [this](const AIResource& resource) { return overlapsTrash(resource); })) {
     code = "invalid_catalog";
   }
   return code;
 }
 
-bool Run::checkBeforeFirstMove(const AICleanupCandidate& candidate) const {
+bool Run::conversationHolds(const AICleanupCandidate& candidate,
+                            const std::set<std::string>& moved) {
+  return execution_.conversationProof ? execution_.conversationProof(candidate, home_, moved)
+                                      : conversationProof_.validate(candidate, home_, moved);
+}
+
+bool Run::checkBeforeFirstMove(const AICleanupCandidate& candidate) {
   switch (candidate.kind) {
     case AIDataKind::cache:
     case AIDataKind::oldVersion:
@@ -98,14 +124,13 @@ bool Run::checkBeforeFirstMove(const AICleanupCandidate& candidate) const {
     case AIDataKind::model:
       return execution_.modelProof(candidate, home_, modelPathsMoved_);
     case AIDataKind::conversation:
-      return execution_.conversationProof(candidate, home_, {});
+      return conversationHolds(candidate, {});
     default:
       return false;
   }
 }
 
-bool Run::checkBeforeMove(const AICleanupCandidate& candidate,
-                          const std::set<std::string>& moved) const {
+bool Run::checkBeforeMove(const AICleanupCandidate& candidate, const std::set<std::string>& moved) {
   switch (candidate.kind) {
     case AIDataKind::cache:
     case AIDataKind::oldVersion:
@@ -117,7 +142,7 @@ bool Run::checkBeforeMove(const AICleanupCandidate& candidate,
       return execution_.modelProof(candidate, home_, gone);
     }
     case AIDataKind::conversation:
-      return execution_.conversationProof(candidate, home_, moved);
+      return conversationHolds(candidate, moved);
     default:
       return false;
   }
@@ -247,7 +272,8 @@ void Run::fail(const AICleanupCandidate& candidate, const std::string& code,
 
 void Run::account(const std::vector<Moved>& items) {
   for (const Moved& item : items) {
-    resourcesInTrash_.push_back(item.resource);
+    pathsInTrash_.insert(item.resource.path);
+    identitiesInTrash_.insert(item.resource.identity);
     result_.trashedPaths.push_back(item.resource.path);
     result_.succeededPaths.push_back(item.resource.path);
     result_.movedToTrashBytes = saturatingSum(result_.movedToTrashBytes, item.resource.bytes);

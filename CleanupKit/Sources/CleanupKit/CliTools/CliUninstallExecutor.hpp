@@ -143,7 +143,8 @@ class CliUninstallExecutor {
                                           const CancellationToken& cancellation = {});
 
   // Moves `path` to the Trash after the path gate, the product-data guard, an identity snapshot
-  // (`snapshot` when given) and the AI tool guard. A missing path is a step, not an error.
+  // (`snapshot` when given) and the AI tool guard. A missing path is a step, not an error. A
+  // symbolic link moves as itself and is judged where it lies; its target stays.
   [[nodiscard]] TrashOutcome trashPath(
       const std::string& path, std::uint64_t bytesHint,
       const std::optional<UninstallFileBoundary::Snapshot>& snapshot,

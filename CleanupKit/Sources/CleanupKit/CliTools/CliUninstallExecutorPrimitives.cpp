@@ -6,40 +6,54 @@
 
 #include <sys/stat.h>
 
+#include <CleanupKit/AITools/AICleanupCandidate.hpp>
 #include <CleanupKit/CliTools/CliToolCommands.hpp>
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
+#include <CleanupKit/CliTools/Detail/CliProductData.hpp>
 #include <CleanupKit/CliTools/UninstallCommandFailure.hpp>
 #include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <CleanupKit/Uninstall/UninstallSystemTrash.hpp>
-#include <PlatformKit/Path.hpp>
-#include <PlatformKit/Text.hpp>
 
 namespace corvane {
 namespace {
 
-// The product's own data: a "corvane" folder under a Library folder, or one of the context's
-// product folders (XDG data, bundle-id data, config), as written or resolved.
-bool isProductData(const std::string& path, const std::string& normalized,
-                   const PlatformContext& context) {
-  for (const std::string& form : {normalized, path}) {
-    const std::string lower = Text::lowercased(form);
-    if (lower.find("corvane") != std::string::npos &&
-        lower.find("/library/") != std::string::npos) {
-      return true;
-    }
+// May the link be moved now, as itself? No AI tool that its location or its target concerns may be
+// running or hold it open, and it must still be the link that was snapshotted. Moving it never
+// touches the tool's data, so it need not be a physical file of that data.
+std::optional<std::string> linkBlockingReason(const AIToolCleanupGuard& guard,
+                                              const UninstallFileBoundary::Snapshot& link,
+                                              const PlatformContext& context) {
+  const std::string& home = context.homeDirectory;
+  const std::vector<AITool> tools =
+      AIToolCleanupGuard::affectedTools(link.path, context.userFolders(home));
+  if (tools.empty()) {
+    return std::nullopt;
   }
-  const std::string written = Path::standardize(path);
-  for (const std::string& folder :
-       {context.productDataFolder(), context.bundleDataFolder(),
-        Path::appendingComponent(context.configHome, PlatformContext::productFolderName)}) {
-    for (const std::string& root : {Path::standardize(folder), PathGate::normalize(folder)}) {
-      if (Path::isEqualOrUnder(normalized, root) || Path::isEqualOrUnder(written, root)) {
-        return true;
-      }
-    }
+  AIResource resource;
+  resource.path = link.path;
+  resource.boundary = link;
+  const AICleanupCandidate candidate = AICleanupCandidate::make({
+      .id = std::nullopt,
+      .tool = tools.front(),
+      .kind = AIDataKind::leftover,
+      .title = std::string(name(tools.front())),
+      .resources = {resource},
+      .state = AICandidateState::ready,
+      .reason = "explicit_removal",
+      .lastActivity = std::nullopt,
+      .metadata = {},
+      .cliTool = std::nullopt,
+      .contextPath = link.path,
+  });
+  if (std::optional<std::string> blocked = guard.blockingReason(candidate, home)) {
+    return blocked;
   }
-  return false;
+  if (!UninstallFileBoundary::validate(link)) {
+    return std::string("changed");
+  }
+  return std::nullopt;
 }
 
 std::string errorText(const UninstallSystemTrash::Error& error, const std::string& path) {
@@ -85,15 +99,20 @@ CliUninstallExecutor::TrashOutcome CliUninstallExecutor::trashPath(
     const std::optional<UninstallFileBoundary::Snapshot>& snapshot,
     const CancellationToken& cancellation) const {
   const PlatformContext& context = configuration_.environment.context;
-  const std::string normalized = PathGate::normalize(path);
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
+  const bool listed = ::lstat(path.c_str(), &status) == 0;
+  if (!listed && errno == ENOENT) {
     return TrashOutcome{.steps = {"skip missing " + path}};
   }
-  if (!PathGate::isSafeToTrash(normalized, std::nullopt, context)) {
+  // A link moves as itself, so it is judged where it lies, never by what it points to.
+  const bool isLink = listed && S_ISLNK(status.st_mode);
+  const std::string located =
+      isLink ? PathReclaimDeduper::unitKey(path) : PathGate::normalize(path);
+  if (!PathGate::isSafeToTrash(located, std::nullopt, context)) {
     return refused(std::string(blockedPrefix) + path);
   }
-  if (isProductData(path, normalized, context)) {
+  if (Detail::isProductData(PathGate::standardizeOnly(path), context) ||
+      Detail::isProductData(located, context)) {
     return refused(std::string(protectedDataError));
   }
   UninstallFileBoundary::Outcome<UninstallFileBoundary::Snapshot> taken =
@@ -102,9 +121,11 @@ CliUninstallExecutor::TrashOutcome CliUninstallExecutor::trashPath(
   if (!taken) {
     return refused(taken.error().description());
   }
+  const AIToolCleanupGuard& guard = configuration_.aiToolCleanupGuard;
   if (const std::optional<std::string> reason =
-          configuration_.aiToolCleanupGuard.blockingReasonForExplicitRemoval(
-              *taken, context.homeDirectory)) {
+          taken->item.kind == S_IFLNK
+              ? linkBlockingReason(guard, *taken, context)
+              : guard.blockingReasonForExplicitRemoval(*taken, context.homeDirectory)) {
     return refused("ai_cleanup_" + *reason + ":" + path);
   }
   const UninstallSystemTrash::Outcome<std::string> moved =

@@ -11,6 +11,7 @@
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
 
 namespace corvane {
 namespace {
@@ -60,6 +61,40 @@ std::optional<CleanableItem> keepingPaths(const CleanableItem& item,
   }
   return narrowed(item, kept);
 }
+
+// The locations a run cleaned (moved or removed), to tell which paths went with them: an item
+// inside a cleaned folder is gone with it, whether it was handed to the executor or not.
+class CleanedLocations {
+ public:
+  explicit CleanedLocations(const std::vector<std::string>& succeeded)
+      : written_(succeeded.begin(), succeeded.end()) {
+    for (const std::string& path : succeeded) {
+      keys_.insert(PathReclaimDeduper::unitKey(path));
+    }
+  }
+
+  // The path was cleaned, or lies inside a cleaned location (whole components compared).
+  [[nodiscard]] bool holds(const std::string& path) const {
+    if (written_.contains(path)) {
+      return true;
+    }
+    if (keys_.empty()) {
+      return false;
+    }
+    std::string key = PathReclaimDeduper::unitKey(path);
+    while (!keys_.contains(key)) {
+      if (key == "/") {
+        return false;
+      }
+      key = Path::deletingLastComponent(key);
+    }
+    return true;
+  }
+
+ private:
+  std::unordered_set<std::string> written_;
+  std::unordered_set<std::string> keys_;
+};
 
 std::set<std::string> allPathsOf(const std::vector<CleanableItem>& items) {
   std::set<std::string> paths;
@@ -176,35 +211,33 @@ std::optional<CleanupService::GateOutcome> CleanupService::gateWork(
 std::optional<CleanupPreviewIndex::Prepared> CleanupService::remainingPreview(
     const std::vector<CleanupCategoryGroup>& groups, const CleanupResult& result,
     const CancellationToken& cancellation) {
-  const std::unordered_set<std::string> trashed(result.trashedPaths.begin(),
-                                                result.trashedPaths.end());
+  const CleanedLocations cleaned(result.succeededPaths);
   const std::unordered_set<std::string> failed(result.failedPaths.begin(),
                                                result.failedPaths.end());
-  const std::unordered_set<std::string> succeeded(result.succeededPaths.begin(),
-                                                  result.succeededPaths.end());
   std::vector<CleanupCategoryGroup> remaining;
   for (const CleanupCategoryGroup& group : groups) {
+    if (cancellation.stop_requested()) {
+      return std::nullopt;
+    }
     CleanupCategoryGroup left{group.category, {}, group.isPartial};
     for (const CleanableItem& item : group.items) {
-      if (trashed.contains(item.path)) {
+      const std::vector<std::string> paths = item.allPaths();
+      std::vector<std::string> present;
+      std::copy_if(paths.begin(), paths.end(), std::back_inserter(present),
+                   [&](const std::string& path) { return !cleaned.holds(path); });
+      if (present.empty()) {
         continue;
       }
-      const std::vector<std::string> paths = item.allPaths();
-      std::vector<std::string> failedPaths;
-      std::copy_if(paths.begin(), paths.end(), std::back_inserter(failedPaths),
-                   [&](const std::string& path) { return failed.contains(path); });
-      const bool cleanedInPart =
-          std::any_of(paths.begin(), paths.end(),
-                      [&](const std::string& path) { return succeeded.contains(path); });
-      if (failedPaths.empty()) {
-        left.items.push_back(item);
-      } else if (!cleanedInPart) {
+      const bool failedInPart =
+          std::any_of(present.begin(), present.end(),
+                      [&](const std::string& path) { return failed.contains(path); });
+      if (present.size() == paths.size()) {
         CleanableItem kept = item;
-        kept.isSelected = false;
+        kept.isSelected = kept.isSelected && !failedInPart;
         left.items.push_back(std::move(kept));
       } else {
         // What is left of it was never measured.
-        CleanableItem rest = narrowed(item, failedPaths);
+        CleanableItem rest = narrowed(item, present);
         rest.bytes = 0;
         rest.sizeIsLowerBound = true;
         rest.isSelected = false;

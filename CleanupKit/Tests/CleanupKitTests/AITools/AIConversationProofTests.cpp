@@ -17,6 +17,17 @@ namespace {
 using testing::ConversationHome;
 using testing::uuid;
 
+// `count` files in the folder, each an entry that every scan of it lists.
+void crowd(const ConversationHome& home, const std::string& folder, int count) {
+  const std::string path = home.root.makeFolder("home/" + folder);
+  for (int index = 0; index < count; ++index) {
+    const int file =
+        ::open((path + "/note-" + std::to_string(index)).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+  }
+}
+
 // A home with one Codex session of two files, and that session's candidate.
 struct Session {
   Session()
@@ -77,11 +88,10 @@ TEST(AIConversationProofTests, EveryChangeOrForeignCandidateFailsTheProof) {
          const timespec later[2] = {{2'000'000'000, 0}, {2'000'000'000, 0}};
          ASSERT_EQ(::utimensat(AT_FDCWD, s.second.c_str(), later, 0), 0);
        }},
-      {"an issue in an unrelated store",
-       [](Session& s, auto&) {
-         s.home.file("real-kimi/sessions/ws/" + uuid(2) + ".jsonl");
-         s.home.root.makeLink("home/.kimi", s.home.home + "/real-kimi");
-       }},
+      {"a store root that is no longer what the candidate names",
+       [](Session& s, auto&) { s.candidate.metadata["storeRoot"] = s.home.home + "/.codex"; }},
+      {"its own store beyond the budget",
+       [](Session& s, auto&) { crowd(s.home, ".codex/sessions/2024/01/07", 12'000); }},
   };
   for (const Row& row : rows) {
     Session session;
@@ -89,6 +99,44 @@ TEST(AIConversationProofTests, EveryChangeOrForeignCandidateFailsTheProof) {
     row.change(session, moved);
     EXPECT_FALSE(session.validate(moved)) << row.name;
   }
+}
+
+TEST(AIConversationProofTests, OnlyTheSessionsOwnStoreOrProjectCounts) {
+  // A linked ".kimi" (as dotfile managers make them) and more entries in the other stores than
+  // one scan may list.
+  Session codex;
+  codex.home.file("real-kimi/sessions/ws/" + uuid(2) + ".jsonl");
+  codex.home.root.makeLink("home/.kimi", codex.home.home + "/real-kimi");
+  crowd(codex.home, ".claude/projects/big", 12'000);
+  EXPECT_TRUE(codex.validate());
+
+  // In a store kept by project, only the session's project folder is walked.
+  ConversationHome home;
+  home.file(".claude/projects/app/" + uuid(3) + ".jsonl");
+  crowd(home, ".claude/projects/big", 12'000);
+  const AICleanupInventory inventory = home.scan({50'000, 50'000, 60.0});
+  ASSERT_EQ(inventory.candidates.size(), 1U);
+  const AICleanupCandidate claude = inventory.candidates.front();
+  EXPECT_TRUE(
+      AIConversationInventory::validateConversation(claude, home.home, {}, home.settings()));
+  crowd(home, ".claude/projects/app", 12'000);
+  EXPECT_FALSE(
+      AIConversationInventory::validateConversation(claude, home.home, {}, home.settings()))
+      << "its own project beyond the budget";
+}
+
+TEST(AIConversationProofTests, ARunWalksAStoreOnceAndStillChecksEveryFileEachTime) {
+  Session session;
+  AIConversationInventory::RunProof proof(session.home.settings());
+  EXPECT_TRUE(proof.validate(session.candidate, session.home.home, {}));
+  ASSERT_EQ(::unlink(session.first.c_str()), 0);
+  EXPECT_TRUE(proof.validate(session.candidate, session.home.home, {session.first}));
+  EXPECT_FALSE(proof.validate(session.candidate, session.home.home, {}))
+      << "a file of the session is missing";
+  const timespec later[2] = {{2'000'000'000, 0}, {2'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, session.second.c_str(), later, 0), 0);
+  EXPECT_FALSE(proof.validate(session.candidate, session.home.home, {session.first}))
+      << "a file written since the scan";
 }
 
 }  // namespace

@@ -160,6 +160,33 @@ TEST_F(AIToolCleanupExecutorRunTests,
   EXPECT_THAT(posted, ElementsAre(std::vector<std::string>{first}));
 }
 
+TEST_F(AIToolCleanupExecutorRunTests, ConversationsMoveWhateverTheOtherStoresHold) {
+  // Two sessions of two files in one store, and a linked ".kimi" the scan cannot enter.
+  const std::string session = "0190a3b2-7c4d-4e8f-9a0b-00000000000";
+  std::vector<std::string> files;
+  for (const char* day : {"05", "06"}) {
+    for (const char* last : {"1", "2"}) {
+      files.push_back(store.root.writeFile("home/.codex/sessions/2024/01/" + std::string(day) +
+                                               "/rollout-2024-" + session + last + ".jsonl",
+                                           "a\n"));
+    }
+  }
+  store.root.writeFile("real-kimi/sessions/ws/" + session + "3.jsonl", "k\n");
+  store.root.makeLink("home/.kimi", store.root / "real-kimi");
+  const AICleanupInventory inventory =
+      AIConversationInventory::scan(store.home, store.now, false, {});
+  ASSERT_EQ(inventory.candidates.size(), 2U);
+  EXPECT_THAT(inventory.issues, ElementsAre("conversation_scan_inaccessible"));
+
+  const CleanupResult result = run(inventory.candidates);
+  EXPECT_TRUE(result.errors.empty()) << ::testing::PrintToString(result.errors);
+  EXPECT_EQ(result.cleanedCount, 2);
+  EXPECT_EQ(result.trashedPaths.size(), 4U);
+  for (const std::string& file : files) {
+    EXPECT_FALSE(FileSystem::exists(file)) << file;
+  }
+}
+
 TEST_F(AIToolCleanupExecutorRunTests, AModelThatCannotBePutBackStaysInTheTrashAndIsReported) {
   const std::string manifest = store.model("m", "latest", {{digest(1), 10}, {digest(2), 20}});
   const std::string config = store.blobPath(digest(1));
@@ -254,6 +281,44 @@ TEST_F(AIToolCleanupExecutorRunTests, AResourceTwiceInOneRunIsMovedOnceThenRefus
   EXPECT_EQ(result.cleanedCount, 1);
   EXPECT_TRUE(FileSystem::exists(leftover));
   EXPECT_THAT(progress, ElementsAre(0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0));
+}
+
+TEST_F(AIToolCleanupExecutorRunTests, NothingOverlapsWhatTheRunAlreadyMoved) {
+  // Conversation candidates made by hand, each proven as it stands.
+  const std::string data = "home/.codex/sessions/2024/01/05/";
+  const std::string first = store.root.writeFile(data + "f/a.jsonl", "a\n");
+  const std::string second = store.root.writeFile(data + "f/b.jsonl", "b\n");
+  const std::string inFolder = store.root.writeFile(data + "g/c.jsonl", "c\n");
+  const std::string sibling = store.root.writeFile(data + "g2/d.jsonl", "d\n");
+  const std::string hardLink = store.root / (data + "e.jsonl");
+  ASSERT_EQ(::link(first.c_str(), hardLink.c_str()), 0);
+  const std::string folder = Path::deletingLastComponent(first);
+  const std::string other = Path::deletingLastComponent(inFolder);
+  const auto candidate = [&](const std::vector<std::string>& paths) {
+    std::vector<AIResource> resources;
+    for (const std::string& path : paths) {
+      resources.push_back(AIResource::capture(path, 1).value());
+    }
+    return AICleanupCandidate::make({.tool = AITool::codex,
+                                     .kind = AIDataKind::conversation,
+                                     .resources = std::move(resources),
+                                     .reason = "conversation_session"});
+  };
+  const std::vector<AICleanupCandidate> candidates = {
+      candidate({first, second}),    candidate({other}),    candidate({first}),
+      candidate({folder}),           candidate({inFolder}), candidate({hardLink}),
+      candidate({sibling, sibling}), candidate({sibling}),
+  };
+  Execution proven = execution();
+  proven.conversationProof = [](const AICleanupCandidate&, const std::string&,
+                                const std::set<std::string>&) { return true; };
+  const CleanupResult result = run(candidates, proven);
+  EXPECT_THAT(result.errors,
+              ElementsAre("invalid_catalog:" + first, "invalid_catalog:" + folder,
+                          "invalid_catalog:" + inFolder, "invalid_catalog:" + hardLink,
+                          "invalid_catalog:" + sibling));
+  EXPECT_EQ(result.cleanedCount, 3);
+  EXPECT_THAT(result.trashedPaths, ElementsAre(first, second, other, sibling));
 }
 
 TEST_F(AIToolCleanupExecutorRunTests, AnOllamaOnlyModelIsNotHeldBackByTheServerButByOpenFiles) {

@@ -145,6 +145,29 @@ TEST_F(CliUninstallExecutorTests, AManualToolGoesWithItsAgentLinkAndData) {
   EXPECT_EQ(fixture.leases.leaseCount(), 0U);
 }
 
+TEST_F(CliUninstallExecutorTests, AToolInstalledInsideItsOwnDataFolderGoesWithItsCommandLink) {
+  // Claude Code's own installer: the program in ~/.claude/local, a command link to it.
+  const std::string program =
+      machine().root.writeFile("home/.claude/local/claude", "#!/bin/sh\n", 0755);
+  const std::string link = machine().root.makeLink("home/.local/bin/claude", program);
+  const CliTool tool{.id = "product:claude",
+                     .displayName = "Claude",
+                     .channel = CliToolChannel::manual,
+                     .packageId = "claude",
+                     .programPaths = {inHome(".claude/local")},
+                     .programBytes = 1000,
+                     .dataDirs = {{folderWithFile(".claude/projects"), 20, ""}},
+                     .bins = {"claude"}};
+
+  const CliUninstallResult result = uninstall(tool, everything);
+  EXPECT_THAT(result.errors, IsEmpty());
+  EXPECT_EQ(result.trashedPaths,
+            (Strings{link, inHome(".claude/local"), inHome(".claude/projects")}));
+  EXPECT_TRUE(result.programUninstalled);
+  EXPECT_TRUE(FileSystem::isSymbolicLink(fixture.trashFolder() + "/claude"));
+  EXPECT_TRUE(FileSystem::exists(fixture.trashFolder() + "/local/claude"));
+}
+
 TEST_F(CliUninstallExecutorTests, AgentsThatCannotBeProvenOrStoppedKeepEverything) {
   CliTool tool = manualTool();
   const CliLaunchAgentInfo agent =

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/Path.hpp>
 
 #include "CliUninstallFixture.hpp"
 #include "GuardTestSupport.hpp"
@@ -116,20 +118,85 @@ TEST_F(CliUninstallPrimitivesTests, TrashMovesOnlyWhatTheGateAndTheGuardsAllow) 
 
 TEST_F(CliUninstallPrimitivesTests, TheProductsOwnFoldersAreProtectedInEveryForm) {
   // The product's XDG folders placed where the gate otherwise accepts entries.
+  testing::TemporaryDirectory& root = fixture.machine.root;
   PlatformContext& context = fixture.machine.environment.context;
-  context.configHome = fixture.machine.root.makeFolder("home/.cache/config");
-  context.dataHome = fixture.machine.root.makeFolder("home/.cache/data");
-  const std::string product = file(".cache/data/Corvane/state.json");
-  const std::string bundle = fixture.machine.root.makeFolder("home/.cache/data/zir.oruziru.rod");
-  const std::string settings = file(".cache/config/Corvane/defaults.json");
-  const std::string link = fixture.machine.root.makeLink("home/.cache/bundle-link", bundle);
-  const std::string other = file(".cache/data/zir.oruziru.rod-other/x");
+  context.configHome = root.makeFolder("home/.cache/config");
+  context.dataHome = root.makeFolder("home/.cache/data");
+  context.cacheHome = root.makeFolder("home/.cache/tool/cache");
+  const std::string bundle = root.makeFolder("home/.cache/data/zir.oruziru.rod");
+  root.makeLink("home/.cache/data-link", context.dataHome);
+  const std::vector<std::string> protectedPaths = {
+      file(".cache/data/Corvane/state.json"),
+      bundle,
+      bundle + "/",
+      file(".cache/config/Corvane/defaults.json"),
+      file(".cache/config/zir.oruziru.rod/settings.json"),
+      file(".cache/tool/cache/Corvane/qmlcache/x.qmlc"),
+      root.makeFolder("home/.cache/tool/cache/zir.oruziru.rod"),
+      // Through a linked folder, and a folder holding the product's folders.
+      inHome(".cache/data-link/Corvane/state.json"),
+      inHome(".cache/tool"),
+      // Library trees, whole components in any letter case.
+      file("Library/Caches/COrvane/cache.db"),
+      file("Library/Caches/zir.oruziru.rod/cache.db"),
+      file("Library/Caches/zir.oruziru.rod.helper/cache.db"),
+      file("Library/Caches/com.corvane.Corvane/cache.db"),
+  };
   const CliUninstallExecutor executor = fixture.executor();
-  for (const std::string& path : {product, bundle, settings, link, bundle + "/"}) {
+  for (const std::string& path : protectedPaths) {
     EXPECT_EQ(executor.trashPath(path, 0, std::nullopt), Outcome{.errors = {"protected_data"}})
         << path;
   }
-  EXPECT_THAT(executor.trashPath(other, 0, std::nullopt).trashed, ElementsAre(other));
+  for (const std::string& path : protectedPaths) {
+    EXPECT_TRUE(FileSystem::exists(path)) << path;
+  }
+}
+
+TEST_F(CliUninstallPrimitivesTests, ANameThatOnlyHoldsTheProductsNameMoves) {
+  PlatformContext& context = fixture.machine.environment.context;
+  context.dataHome = fixture.machine.root.makeFolder("home/.cache/data");
+  const std::vector<std::string> paths = {
+      file(".cache/data/zir.oruziru.rod-other/x"), file(".cache/data/Corvane2/x"),
+      file("Library/Caches/corvane-notes/x"),      file("Library/Caches/MyCorvane/x"),
+      file("Library/Caches/tool/corvane.log"),     file("Library/Caches/zir.oruziru.rodent/x"),
+  };
+  const CliUninstallExecutor executor = fixture.executor();
+  for (const std::string& path : paths) {
+    EXPECT_THAT(executor.trashPath(path, 0, std::nullopt).trashed, ElementsAre(path)) << path;
+  }
+}
+
+TEST_F(CliUninstallPrimitivesTests, ALinkMovesAsItselfAndItsTargetStays) {
+  testing::TemporaryDirectory& root = fixture.machine.root;
+  PlatformContext& context = fixture.machine.environment.context;
+  context.dataHome = root.makeFolder("home/.cache/data");
+  const std::string program = file(".claude/local/claude", "#!/bin/sh\n");
+  const std::string state = file(".cache/data/Corvane/state.json");
+  const std::string command = root.makeLink("home/.local/bin/claude", program);
+  const std::string stateLink = root.makeLink("home/.cache/state-link", state);
+  const CliUninstallExecutor executor = fixture.executor();
+  for (const auto& [link, target] :
+       std::vector<std::pair<std::string, std::string>>{{command, program}, {stateLink, state}}) {
+    EXPECT_EQ(executor.trashPath(link, 3, std::nullopt),
+              (Outcome{.steps = {"trash " + link}, .trashed = {link}, .freed = 3}))
+        << link;
+    EXPECT_FALSE(FileSystem::isSymbolicLink(link)) << link;
+    EXPECT_TRUE(FileSystem::isSymbolicLink(
+        Path::appendingComponent(context.userTrashFolder(), Path::lastComponent(link))))
+        << link;
+    EXPECT_TRUE(FileSystem::exists(target)) << target;
+  }
+
+  // A command link of a running tool waits for it.
+  const std::string again = root.makeLink("home/.local/bin/claude", program);
+  const CliUninstallExecutor busy = fixture.executor(AIToolCleanupGuard(
+      [](AITool tool) {
+        return tool == AITool::claude ? AIToolCleanupActivity::inUse : AIToolCleanupActivity::idle;
+      },
+      [](const std::string&) { return AIToolCleanupActivity::idle; }));
+  EXPECT_EQ(busy.trashPath(again, 0, std::nullopt),
+            Outcome{.errors = {"ai_cleanup_in_use:" + again}});
+  EXPECT_TRUE(FileSystem::isSymbolicLink(again));
 }
 
 TEST_F(CliUninstallPrimitivesTests, AGivenSnapshotIsUsedAsItIs) {

@@ -199,13 +199,13 @@ TEST_F(CleanupEndToEndTests, ScanSelectLowRiskAndCleanToTheTrash) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_THAT(posted.front(), UnorderedElementsAre(cache, perUser, report));
 
-  // Left: the item that failed and the item inside the moved folder, both unselected.
+  // Left: the item that failed, unselected; the item inside the moved folder went with it.
   std::vector<std::string> left;
   for (const CleanableItem& item : service().allItems()) {
     left.push_back(item.path);
     EXPECT_FALSE(item.isSelected) << item.path;
   }
-  EXPECT_THAT(left, UnorderedElementsAre(log, session));
+  EXPECT_THAT(left, ElementsAre(log));
   EXPECT_EQ(service().selectedCount(), 0);
 
   service().reviewFailedItems();

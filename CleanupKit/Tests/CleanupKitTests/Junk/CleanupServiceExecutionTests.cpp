@@ -98,16 +98,16 @@ TEST_F(CleanupServiceExecutionTests, ARunMovesTheSelectionAndLeavesTheRestUnsele
   EXPECT_EQ(done->errors, result.errors);
   EXPECT_FALSE(service().isDestructiveBusy());
 
-  // Left: the item inside the moved folder, the rest of the pair (size unknown), the unselected
-  // item; nothing selected.
-  EXPECT_THAT(groupIDs(), ElementsAre("inner", "pair", "kept"));
+  // Left: the rest of the pair (size unknown) and the unselected item, nothing selected; the item
+  // inside the moved folder went with it.
+  EXPECT_THAT(groupIDs(), ElementsAre("pair", "kept"));
   const CleanableItem& rest = *find("pair");
   EXPECT_EQ(rest.path, pair.extraPaths.front());
   EXPECT_THAT(rest.extraPaths, IsEmpty());
   EXPECT_EQ(rest.bytes, 0u);
   EXPECT_TRUE(rest.sizeIsLowerBound);
   EXPECT_EQ(service().selectedCount(), 0);
-  EXPECT_EQ(service().totalBytes(), 1007u);
+  EXPECT_EQ(service().totalBytes(), 7u);
   // The remaining preview keeps the scan's completion time.
   EXPECT_EQ(service().lastScanCompletedAt(), clock->now());
 
@@ -115,7 +115,57 @@ TEST_F(CleanupServiceExecutionTests, ARunMovesTheSelectionAndLeavesTheRestUnsele
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Preview{}));
   service().finishSummary();
   EXPECT_EQ(service().phase(), CleanupPhase(CleanupPhase::Preview{}));
-  EXPECT_THAT(groupIDs(), ElementsAre("inner", "pair", "kept"));
+  EXPECT_THAT(groupIDs(), ElementsAre("pair", "kept"));
+}
+
+TEST_F(CleanupServiceExecutionTests, WhatWentWithAMovedFolderLeavesThePreview) {
+  const CleanableItem app = scanned("app", "Library/Caches/App", CleanupCategory::userCache, 4000);
+  // Inside the moved folder: one selected (never handed over on its own), one not.
+  const CleanableItem selectedInside =
+      scanned("selectedInside", "Library/Caches/App/A", CleanupCategory::userCache, 100);
+  const CleanableItem unselectedInside =
+      scanned("unselectedInside", "Library/Caches/App/B", CleanupCategory::userCache, 200);
+  // One location inside the moved folder, one elsewhere that nothing touched.
+  CleanableItem straddling =
+      scanned("straddling", "Library/Caches/App/C", CleanupCategory::userCache, 300);
+  straddling.extraPaths = {
+      scanned("elsewhere", "Library/Caches/Elsewhere", CleanupCategory::userCache, 0).path};
+  // A name that only begins like the moved folder's.
+  const CleanableItem sibling =
+      scanned("sibling", "Library/Caches/App2", CleanupCategory::userCache, 5);
+  // Removed for good with the Trash entry holding it.
+  const CleanableItem old =
+      scanned("old", ".local/share/Trash/files/old", CleanupCategory::trash, 4096);
+  const CleanableItem oldInside =
+      scanned("oldInside", ".local/share/Trash/files/old/x", CleanupCategory::trash, 10);
+  preview({group(CleanupCategory::userCache,
+                 {app, selectedInside, unselectedInside, straddling, sibling}),
+           group(CleanupCategory::trash, {old, oldInside})});
+  for (const char* id : {"app", "selectedInside", "old"}) {
+    service().setSelected(id, true);
+  }
+  ASSERT_TRUE(confirmAndWait());
+  ASSERT_NE(service().phase().as<CleanupPhase::Done>(), nullptr);
+  EXPECT_THAT(service().lastResult()->trashedPaths, ElementsAre(app.path, old.path));
+  EXPECT_THAT(service().lastResult()->failedPaths, IsEmpty());
+  EXPECT_TRUE(present(trash("App/B/content")));
+
+  EXPECT_THAT(groupIDs(), ElementsAre("straddling", "sibling"));
+  const CleanableItem& rest = *find("straddling");
+  EXPECT_EQ(rest.path, straddling.extraPaths.front());
+  EXPECT_THAT(rest.extraPaths, IsEmpty());
+  EXPECT_EQ(rest.bytes, 0u);
+  EXPECT_TRUE(rest.sizeIsLowerBound);
+  EXPECT_EQ(find("sibling")->bytes, 5u);
+
+  // Nothing listed is missing.
+  for (const CleanupCategoryGroup& left : service().groups()) {
+    for (const CleanableItem& item : left.items) {
+      for (const std::string& path : item.allPaths()) {
+        EXPECT_TRUE(present(path)) << path;
+      }
+    }
+  }
 }
 
 TEST_F(CleanupServiceExecutionTests, ConfirmationsThatStartNothing) {

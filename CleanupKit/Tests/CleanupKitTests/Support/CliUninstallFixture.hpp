@@ -48,9 +48,9 @@ inline AIToolCleanupGuard quietAIToolGuard() {
 
 class CliUninstallFixture {
  public:
-  // The test command's temporary folder names the product, and paths that name it under a
-  // Library folder count as the product's own data, so the machine lives elsewhere.
-  CliUninstallFixture() : machine(TemporaryDirectory::withoutProductName("cli-uninstall-")) {
+  // Under the test command's temporary folder, which names the product: only the product's own
+  // folders are its data, not every path that holds its name.
+  CliUninstallFixture() {
     observer_ = notifications.addObserver(
         std::string(CleanupResourceEvents::didChange), [this](const Notification& notification) {
           posted.push_back(CleanupResourceEvents::paths(notification));

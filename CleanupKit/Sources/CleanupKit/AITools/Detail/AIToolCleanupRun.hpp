@@ -2,10 +2,13 @@
 // settling of one candidate after another.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include <CleanupKit/AITools/AIConversationInventory.hpp>
 #include <CleanupKit/AITools/AIToolCleanupExecutor.hpp>
 
 namespace corvane::AIToolCleanupExecutor::Detail {
@@ -33,11 +36,17 @@ class Run {
   [[nodiscard]] CleanupResult& result() { return result_; }
 
  private:
+  // The resource is, lies in, holds or is reached by another path of one this run left in the
+  // Trash.
+  [[nodiscard]] bool overlapsTrash(const AIResource& resource) const;
   // The code that fails the candidate before anything moves, or nothing.
   [[nodiscard]] std::optional<std::string> earlyCode(const AICleanupCandidate& candidate) const;
-  [[nodiscard]] bool checkBeforeFirstMove(const AICleanupCandidate& candidate) const;
+  [[nodiscard]] bool checkBeforeFirstMove(const AICleanupCandidate& candidate);
   [[nodiscard]] bool checkBeforeMove(const AICleanupCandidate& candidate,
-                                     const std::set<std::string>& moved) const;
+                                     const std::set<std::string>& moved);
+  // The execution's conversation proof, else the inventory's own for this run.
+  [[nodiscard]] bool conversationHolds(const AICleanupCandidate& candidate,
+                                       const std::set<std::string>& moved);
   // The code that keeps `resource` from moving now, or nothing; on success the item moved is
   // appended to `items`.
   [[nodiscard]] std::optional<std::string> moveResource(const AICleanupCandidate& candidate,
@@ -57,7 +66,10 @@ class Run {
   UserFolders folders_;
   std::vector<std::string> touchedPaths_;
   std::set<std::string> modelPathsMoved_;
-  std::vector<AIResource> resourcesInTrash_;
+  // The resources this run left in the Trash, by path and by identity.
+  std::set<std::string, std::less<>> pathsInTrash_;
+  std::unordered_set<std::string> identitiesInTrash_;
+  AIConversationInventory::RunProof conversationProof_;
   CleanupResult result_;
 };
 

@@ -29,7 +29,8 @@ Item {
         name: "DiskMapView"
         // Folders of the fixture home.
         readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
-            "app", "src", "build"].concat(DiskMapFixture.longFolders.split("/"))
+            "app", "src", "build", "Holiday in the mountains, summer 2023, the final cut.mkv"]
+            .concat(DiskMapFixture.longFolders.split("/"))
         when: windowShown
 
         property var page: null

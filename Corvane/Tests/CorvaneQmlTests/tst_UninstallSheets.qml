@@ -60,7 +60,8 @@ Item {
         // The fixture's applications, folders, packages and tools, and the command that removes one.
         readonly property var shownNames: ["Racer", "Rebuildable caches", "Saved games", "Saves", "Firefox", "firefox-esr",
             "firefox-esr-l10n-zh-cn", "mozilla", "hermes-agent-sync", "hermes-agent", "typescript-sync",
-            "typescript", "npm uninstall -g", "sudo apt remove"]
+            "typescript", "npm uninstall -g", "sudo apt remove", "Maps", "Hello", "hello_hello", "hello",
+            "Obsidian", "obsidian", "Toolbox", "toolbox"]
         when: windowShown
 
         property var sheet: null

@@ -198,6 +198,9 @@ TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection
   EXPECT_EQ(sheet->summaryAmounts().toStdString(),
             "本次将移入废纸篓 1 KB；将继续保留 " + Format::bytes(20) + " 数据。");
   EXPECT_EQ(sheet->title().toStdString(), L10n::string("uninstall.verb") + " " + app.name);
+  EXPECT_EQ(sheet->rows()[1].toMap()["size"].toString().toStdString(), "10 字节");
+  EXPECT_NE(sheet->summaryLargest().toStdString().find("，20 字节）"), std::string::npos)
+      << sheet->summaryLargest().toStdString();
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   const QVariantMap kept = sheet->rows()[2].toMap();
   EXPECT_TRUE(kept["locked"].toBool());

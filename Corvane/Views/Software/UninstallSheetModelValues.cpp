@@ -340,6 +340,11 @@ QString UninstallSheetModel::forceQuitTitle() const {
   return qtText(forceQuitTitleText().text());
 }
 
+QString UninstallSheetModel::forceQuitMessage() const {
+  return qtText(L10n::string(leftoversOnly_ ? "uninstall.force_quit_leftovers_message"
+                                            : "uninstall.force_quit_message"));
+}
+
 QString UninstallSheetModel::workingTitle() const {
   return qtText(
       L10n::string(app_.canTrashAppBundle ? "uninstall.working" : "uninstall.working_residual"));
@@ -386,11 +391,9 @@ QString UninstallSheetModel::routeLine() const {
             {static_cast<std::int64_t>(plan_.packages.size()), joined(plan_.packages)}));
       }
       // The removal would now take another set: name it, as the user confirmed the old one.
-      const auto failure =
-          std::find_if(result_->failures.begin(), result_->failures.end(),
-                       [this](const CleanupFailure& failure) { return failure.path == app_.path; });
-      if (hasErrorCode(*result_, "uninstall_package_set_changed") &&
-          failure != result_->failures.end() && !failure->detail.empty()) {
+      const CleanupFailure* failure = routeFailure();
+      if (hasErrorCode(*result_, "uninstall_package_set_changed") && failure != nullptr &&
+          !failure->detail.empty()) {
         return qtText(L10n::format("uninstall.step.package_set_changed", {failure->detail}));
       }
       return qtText(L10n::format("uninstall.step.package_failed", {plan_.package}));
@@ -409,6 +412,26 @@ QString UninstallSheetModel::routeLine() const {
       break;
   }
   return {};
+}
+
+const CleanupFailure* UninstallSheetModel::routeFailure() const {
+  if (!result_ || !routeRan_ || routeRemovedApp()) {
+    return nullptr;
+  }
+  const auto found =
+      std::find_if(result_->failures.begin(), result_->failures.end(),
+                   [this](const CleanupFailure& failure) { return failure.path == app_.path; });
+  return found == result_->failures.end() ? nullptr : &*found;
+}
+
+QString UninstallSheetModel::routeFailureDetail() const {
+  const CleanupFailure* failure = routeFailure();
+  // The route line names the other package set itself.
+  if (failure == nullptr || failure->detail.empty() ||
+      hasErrorCode(*result_, "uninstall_package_set_changed")) {
+    return {};
+  }
+  return qtText(L10n::format("uninstall.step.failure_detail", {failure->detail}));
 }
 
 QString UninstallSheetModel::processedLine() const {

@@ -196,9 +196,10 @@ class UninstallSheetQmlFixture : public QObject {
                                                     const std::function<bool()>&) { return plan; })
                      : nullptr,
         .uninstallManaged =
-            [this](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>&,
+            [this](const corvane::InstalledApp&, const std::vector<corvane::ResidualItem>& items,
                    const corvane::RemovalPlan&, bool,
                    std::function<void(corvane::CleanupResult)> completion) {
+              handed_ = items;
               pending_ = std::move(completion);
             },
         .applicationsFolder = *folder_ / "Applications/",
@@ -218,30 +219,50 @@ class UninstallSheetQmlFixture : public QObject {
   }
 
   // Answers the run: "moved" (everything moved), "partial" (data moved, the bundle still there,
-  // two failures), "nothing" (nothing moved), "running" (asks to force quit), "removed" (the
-  // application's own route removed it, its selected data moved) or "refused" (its route failed
-  // and the data stayed).
+  // two failures), "nothing" (nothing moved), "running" (asks to force quit), or for a managed
+  // route over the rows it was handed: "removed" (the application's own route removed it, its
+  // data moved), "removed-running" (the route removed it, but it still runs, so its data waits
+  // for a force quit), "refused" (PackageKit was refused and the data stayed) or "failed" (the
+  // route's command failed with its own message and the data stayed).
   Q_INVOKABLE void answerRun(const QString& answer) {
     if (!pending_) {
       return;
     }
     corvane::CleanupResult result;
-    if (answer == QStringLiteral("removed") || answer == QStringLiteral("refused")) {
+    if (answer == QStringLiteral("removed") || answer == QStringLiteral("removed-running")) {
       const std::string& app = items_[0].path;
-      const bool removed = answer == QStringLiteral("removed");
-      result.errors = removed ? std::vector<std::string>{}
-                              : std::vector<std::string>{"uninstall_package_not_authorized:" + app};
-      (removed ? result.succeededPaths : result.failedPaths).push_back(app);
-      result.cleanedCount = removed ? 1 : 0;
-      for (std::size_t index = 1; index < items_.size(); ++index) {
-        if (!removed) {
-          result.errors.push_back("uninstall_data_preserved:" + items_[index].path);
-          continue;
+      for (const auto& item : handed_) {
+        if (item.path == app) {
+          result.cleanedCount += 1;
+          result.succeededPaths.push_back(app);
+        } else if (answer == QStringLiteral("removed-running")) {
+          result.requiresForceQuit = true;
+          result.failedPaths.push_back(item.path);
+        } else {
+          result.cleanedCount += 1;
+          result.movedToTrashBytes += item.bytes;
+          result.trashedPaths.push_back(item.path);
+          result.succeededPaths.push_back(item.path);
         }
-        result.cleanedCount += 1;
-        result.movedToTrashBytes += items_[index].bytes;
-        result.trashedPaths.push_back(items_[index].path);
-        result.succeededPaths.push_back(items_[index].path);
+      }
+      if (result.requiresForceQuit) {
+        result.errors = {"still running"};
+      }
+    } else if (answer == QStringLiteral("refused") || answer == QStringLiteral("failed")) {
+      const std::string& app = items_[0].path;
+      const bool refused = answer == QStringLiteral("refused");
+      result.errors = {(refused ? "uninstall_package_not_authorized:" : "command_failed:") + app};
+      result.failedPaths = {app};
+      result.failures = {corvane::CleanupFailure{
+          app, "", corvane::CleanupFailureKind::unknown,
+          refused
+              ? "Failed to obtain authentication."
+              : "error: Failed to uninstall app/org.gnome.Maps/x86_64/stable: Maps is running"}};
+      for (const auto& item : handed_) {
+        if (item.path != app) {
+          result.errors.push_back("uninstall_data_preserved:" + item.path);
+          result.failedPaths.push_back(item.path);
+        }
       }
     } else if (answer == QStringLiteral("running")) {
       result.requiresForceQuit = true;
@@ -353,6 +374,7 @@ class UninstallSheetQmlFixture : public QObject {
     tool_.reset();
     panel_.reset();
     pending_ = nullptr;
+    handed_.clear();
     toolDone_ = nullptr;
     closed_.clear();
     Q_EMIT closedChanged();
@@ -384,6 +406,8 @@ class UninstallSheetQmlFixture : public QObject {
 
   std::unique_ptr<corvane::testing::TemporaryDirectory> folder_;
   std::vector<corvane::ResidualItem> items_;
+  // The rows the last managed run was handed.
+  std::vector<corvane::ResidualItem> handed_;
   std::shared_ptr<corvane::testing::Gate> search_;
   std::function<void(corvane::CleanupResult)> pending_;
   std::function<void(corvane::CliUninstallResult)> toolDone_;

@@ -21,14 +21,13 @@ Item {
 
     TestCase {
         name: "SoftwareView"
-        // The fixture's applications and tools, the review its assistant wrote, and the tool list's
-        // sizes, which are the engine's own texts.
+        // The fixture's applications and tools and the review its assistant wrote.
         readonly property var shownNames: ["Overview", "7 apps; the disk has room.", "Uses",
             "Racer is a game, Studio is for development.", "Careful", "keep Terminal.",
             "Preview uninstall Racer",
             "Frees about 24 GB; reinstall from the store any time.", "Racer", "Studio", "Photo Lab",
             "Notes", "Terminal", "Archive", "typescript", "tsserver", "tsc", "ripgrep", "rg", "syncd",
-            "firefox-esr", "Obsidian", "Maps", "Tool", "tool", "Vim", "vim", "Hello", "hello_hello", "Local Tool", "local-tool", "Zero KB"]
+            "firefox-esr", "Obsidian", "Maps", "Tool", "tool", "Vim", "vim", "Hello", "hello_hello", "Local Tool", "local-tool"]
         when: windowShown
 
         property var page: null

@@ -57,10 +57,14 @@ Item {
 
     TestCase {
         name: "UninstallSheets"
-        // The fixture's applications, folders, packages and tools, and the command that removes one.
+        // The fixture's applications, folders, packages and tools, the command that removes one, and
+        // what PackageKit and Flatpak said when they failed.
         readonly property var shownNames: ["Racer", "Rebuildable caches", "Saved games", "Saves", "Firefox", "firefox-esr",
             "firefox-esr-l10n-zh-cn", "mozilla", "hermes-agent-sync", "hermes-agent", "typescript-sync",
-            "typescript", "npm uninstall -g", "sudo apt remove", "fastfetch-sync", "fastfetch", "trash", "Maps"]
+            "typescript", "npm uninstall -g", "sudo apt remove", "Maps", "Hello", "hello_hello", "hello",
+            "Obsidian", "obsidian", "Toolbox", "toolbox", "fastfetch-sync", "fastfetch", "trash",
+            "Failed to obtain authentication.",
+            "error: Failed to uninstall app/org.gnome.Maps/x86_64/stable: Maps is running"]
         when: windowShown
 
         property var sheet: null
@@ -296,6 +300,7 @@ Item {
                     "The package manager removed 2 packages: firefox-esr, firefox-esr-l10n-zh-cn.")
             compare(named("processedLine").text, "2 leftover items moved to the Trash (310 MB)")
             verify(!named("bundleLine").visible)
+            verify(!named("routeFailureDetail").visible)
             verify(!named("uninstall.showMain").visible)
             verify(named("routeLine").mapToItem(named("doneView"), 0, 0).y
                    < named("processedLine").mapToItem(named("doneView"), 0, 0).y,
@@ -313,8 +318,53 @@ Item {
             compare(named("outcomeTitle").text, "Nothing was removed")
             compare(named("routeLine").text,
                     "The package manager did not remove firefox-esr, so its leftovers stay.")
+            compare(named("routeFailureDetail").text, "Details: Failed to obtain authentication.")
             verify(named("errorList").visible)
             snapshots("linux-package-done-refused", sizes)
+        }
+
+        // The package manager removed the package, but the program still runs: the done view says
+        // so with the leftovers waiting, the question asks to force quit for them alone, and its
+        // run moves them without removing the package again; declined, the done view stays.
+        function test_packageRemovedWhileRunning() {
+            const sizes = [{name: "640", width: 640, height: 500 - 48},
+                           {name: "960", width: 960, height: 720 - 48}]
+            for (const accepts of [true, false]) {
+                makeAppSheet("package", false)
+                tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+                sheet.model.requestConfirm()
+                sheet.model.confirmMove()
+                UninstallSheetFixture.answerRun("removed-running")
+                tryVerify(() => sheet.model.confirmForceQuit)
+                compare(sheet.model.phase, UninstallSheetModel.Done)
+                verify(named("forceQuitDialog").visible)
+                compare(findChild(named("forceQuitDialog"), "dialogMessage").text,
+                        L10n.string("uninstall.force_quit_leftovers_message"))
+                compare(named("routeLine").text,
+                        "The package manager removed 2 packages: firefox-esr, firefox-esr-l10n-zh-cn.")
+                if (accepts) {
+                    snapshots("linux-package-force-quit", sizes)
+                    mouseClick(findChild(named("forceQuitDialog"), "dialogAction"))
+                    compare(sheet.model.phase, UninstallSheetModel.Working)
+                    UninstallSheetFixture.answerRun("removed")
+                    tryCompare(sheet.model, "phase", UninstallSheetModel.Done)
+                    compare(sheet.model.outcome, UninstallSheetModel.Complete)
+                    compare(named("processedLine").text, "2 leftover items moved to the Trash (310 MB)")
+                    verify(!named("errorList").visible)
+                } else {
+                    mouseClick(findChild(named("forceQuitDialog"), "dialogCancel"))
+                    verify(!named("forceQuitDialog").visible)
+                    compare(sheet.model.phase, UninstallSheetModel.Done)
+                    compare(sheet.model.outcome, UninstallSheetModel.Partial)
+                    compare(named("processedLine").text, "0 leftover items moved to the Trash (Zero KB)")
+                    verify(named("errorList").visible)
+                    verify(!named("uninstall.primary").visible, "no second removal is offered")
+                    snapshots("linux-package-leftovers-waiting", sizes)
+                }
+                sheet.destroy()
+                sheet = null
+                UninstallSheetFixture.reset()
+            }
         }
 
         // Each other desktop source names its route before anything runs: a Flatpak and a snap
@@ -369,6 +419,21 @@ Item {
             compare(named("routeLine").text, "Flatpak uninstalled org.gnome.Maps.")
             compare(named("processedLine").text, "1 leftover items moved to the Trash (96 MB)")
             snapshots("linux-flatpak-done", sizes)
+            sheet.destroy()
+            UninstallSheetFixture.reset()
+
+            // Flatpak failed: its own message follows the route's line.
+            makeAppSheet("flatpak", false)
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Preview)
+            sheet.model.requestConfirm()
+            sheet.model.confirmMove()
+            UninstallSheetFixture.answerRun("failed")
+            tryCompare(sheet.model, "phase", UninstallSheetModel.Done)
+            compare(named("routeLine").text,
+                    "Flatpak did not uninstall org.gnome.Maps, so its leftovers stay.")
+            compare(named("routeFailureDetail").text,
+                    "Details: error: Failed to uninstall app/org.gnome.Maps/x86_64/stable: Maps is running")
+            snapshots("linux-flatpak-done-failed", sizes)
         }
 
         function test_anotherUsersBundleShowsTheHelperPanel() {

@@ -1,6 +1,7 @@
 // The command-line tool uninstall sheet's model over a scripted removal: the options when shown,
 // the controls' enabling, the command preview by channel, the assistant-sensitive names, the
 // outcome, and Close while the removal runs.
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,23 @@ TEST_F(CliUninstallSheetModelTests, OptionsWhenShownAndTheControlsEnabling) {
   bare->setUninstallProgram(true);
   EXPECT_FALSE(bare->options().uninstallProgram) << "a gone program is left out of the run";
   EXPECT_EQ(bare->selectedBytes(), 0u);
+}
+
+// The program's size and each data folder's are written in the interface language.
+TEST_F(CliUninstallSheetModelTests, SizesAreInTheInterfaceLanguage) {
+  CliTool tool = fullTool();
+  tool.programBytes = 0;
+  auto sheet = sheetFor(tool);
+  sheet->shown();
+  struct Case {
+    std::string language, program, folder;
+  };
+  for (const Case& each : std::vector<Case>{{"en", "Program size Zero KB", "10 bytes"},
+                                            {"zh-Hans", "程序大小 零 KB", "10 字节"}}) {
+    ASSERT_TRUE(UserDefaults::standard().set("app.language", each.language).hasValue());
+    EXPECT_EQ(sheet->programSize().toStdString(), each.program);
+    EXPECT_EQ(sheet->dataRows()[0].toMap()["size"].toString().toStdString(), each.folder);
+  }
 }
 
 // The program row names how the program goes: its package manager, or the Trash for a program

@@ -1,5 +1,6 @@
 // The software page's rules: what the workbench shows for each state of the inventory, the size
-// text of an application, the tag precedence, the tier total and the tool subtitle.
+// text of an application in each interface language, the tag precedence, the tier total and the
+// tool subtitle.
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class SoftwarePageRulesTest : public ::testing::Test {
   SoftwarePageRulesTest() {
     EXPECT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   }
+  ~SoftwarePageRulesTest() override { (void)UserDefaults::standard().remove("app.language"); }
 };
 
 TEST_F(SoftwarePageRulesTest, WorkbenchContentByState) {
@@ -81,6 +83,38 @@ TEST_F(SoftwarePageRulesTest, SizeLabel) {
   }
 }
 
+// Sizes, the split line, tier totals and tool sizes are written in the interface language, down
+// to the words for nothing and for bytes.
+TEST_F(SoftwarePageRulesTest, SizesAreInTheInterfaceLanguage) {
+  InstalledApp empty;
+  empty.sizeState = AppSizeState::measured;
+  InstalledApp split;
+  split.bytes = 900;
+  split.relatedBytes = 60'000'000;
+  split.sizeState = AppSizeState::partial;
+  InstalledApp small = split;
+  small.relatedBytes = InstalledApp::sizeSplitThresholdBytes - 1;
+  const SoftwareTierGroup emptyTier{.tier = SoftwareSizeTier::light, .apps = {empty}};
+  struct Case {
+    std::string language;
+    std::string emptySize, splitSize, splitDetail, tierTotal, toolBytes;
+  };
+  for (const Case& each : std::vector<Case>{
+           {"en", "Zero KB", "≥ 60 MB", "App 900 bytes · Data 60 MB", "Zero KB", "5 bytes"},
+           {"zh-Hans", "零 KB", "≥ 60 MB", "应用 900 字节 · 数据 60 MB", "零 KB", "5 字节"},
+       }) {
+    SCOPED_TRACE(each.language);
+    ASSERT_TRUE(UserDefaults::standard().set("app.language", each.language).hasValue());
+    EXPECT_EQ(SoftwarePageRules::sizeLabel(empty, false), each.emptySize);
+    EXPECT_EQ(SoftwarePageRules::sizeLabel(split, false), each.splitSize);
+    EXPECT_EQ(SoftwarePageRules::sizeDetail(split), each.splitDetail);
+    EXPECT_EQ(SoftwarePageRules::sizeDetail(small), "") << "below the split threshold";
+    EXPECT_EQ(SoftwarePageRules::tierTotalText(emptyTier), each.tierTotal);
+    EXPECT_EQ(SoftwarePageRules::cliSizeText(5), each.toolBytes);
+    EXPECT_EQ(SoftwarePageRules::cliSizeText(0), "0 B");
+  }
+}
+
 TEST_F(SoftwarePageRulesTest, TagPrecedence) {
   using Tag = SoftwarePageRules::AppTag;
   InstalledApp own;
@@ -117,11 +151,11 @@ TEST_F(SoftwarePageRulesTest, TierTotalMarksPartialSizes) {
   measured.bytes = 150'000'000;
   measured.sizeState = AppSizeState::measured;
   SoftwareTierGroup group{.tier = SoftwareSizeTier::medium, .apps = {measured}};
-  EXPECT_EQ(SoftwarePageRules::tierTotalText(group), group.formattedTotal());
+  EXPECT_EQ(SoftwarePageRules::tierTotalText(group), "150 MB");
   InstalledApp partial = measured;
   partial.sizeState = AppSizeState::partial;
   group.apps.push_back(partial);
-  EXPECT_EQ(SoftwarePageRules::tierTotalText(group), "≥ " + group.formattedTotal());
+  EXPECT_EQ(SoftwarePageRules::tierTotalText(group), "≥ 300 MB");
 }
 
 TEST_F(SoftwarePageRulesTest, ToolSubtitle) {
@@ -144,8 +178,6 @@ TEST_F(SoftwarePageRulesTest, ToolSubtitle) {
   }
   CliTool unnamed;
   EXPECT_EQ(SoftwarePageRules::cliSubtitle(unnamed), "");
-  EXPECT_EQ(SoftwarePageRules::cliSizeText(0, "Zero KB"), "0 B");
-  EXPECT_EQ(SoftwarePageRules::cliSizeText(5, "5 bytes"), "5 bytes");
 }
 
 }  // namespace

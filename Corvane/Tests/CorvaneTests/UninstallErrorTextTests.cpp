@@ -96,8 +96,8 @@ TEST(UninstallErrorTextTests, IdsCountFromZeroInEveryCall) {
 
 TEST(UninstallErrorTextTests, TheTableNamesEachKeyOnce) {
   const std::vector<std::string> keys = UninstallErrorText::messageKeys();
-  // 97 codes share 86 keys; the fallback makes 87.
-  EXPECT_EQ(keys.size(), 87u);
+  // 98 codes share 87 keys; the fallback makes 88.
+  EXPECT_EQ(keys.size(), 88u);
   EXPECT_TRUE(std::find(keys.begin(), keys.end(), "uninstall.error.unknown") != keys.end());
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <CleanupKit/Uninstall/UninstallExecutor.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/Eventually.hpp>
@@ -46,6 +47,60 @@ std::vector<std::string> arguments(const KeyedText& text) {
     out.push_back(argumentText(argument));
   }
   return out;
+}
+
+// A desktop application whose source removes it, with the rows of its entry and its cache.
+struct ManagedCase {
+  std::string what;
+  AppSource source;
+  RemovalPlan plan;
+  std::string confirmed;
+  std::string removed;
+  std::string failed;
+  std::string failure;
+  // What the tool said when it failed.
+  std::string detail;
+};
+
+std::vector<ManagedCase> managedCases() {
+  return {
+      {"package", AppSource{AppSourceKind::debianPackage, "notes", {}, {}, {}},
+       RemovalPlan{.route = RemovalRoute::packageManager,
+                   .package = "notes",
+                   .packages = {"notes", "notes-plugins"},
+                   .packageBytes = 2048},
+       "The package manager removes 2 packages (2 KB): notes, notes-plugins.",
+       "The package manager removed 2 packages: notes, notes-plugins.",
+       "The package manager did not remove notes, so its leftovers stay.",
+       "uninstall_package_failed", "Failed to obtain authentication."},
+      {"flatpak",
+       AppSource{AppSourceKind::flatpak,
+                 "app/org.example.Maps/x86_64/stable",
+                 "org.example.Maps",
+                 FlatpakScope::system,
+                 {}},
+       RemovalPlan{.route = RemovalRoute::flatpak,
+                   .command = {"/usr/bin/flatpak", "uninstall", "--system", "--noninteractive",
+                               "app/org.example.Maps/x86_64/stable"}},
+       "Flatpak uninstalls org.example.Maps from the system installation.",
+       "Flatpak uninstalled org.example.Maps.",
+       "Flatpak did not uninstall org.example.Maps, so its leftovers stay.", "command_failed",
+       "error: Failed to uninstall org.example.Maps: app is running"},
+      {"snap", AppSource{AppSourceKind::snap, "hello", {}, {}, {}},
+       RemovalPlan{.route = RemovalRoute::snap, .command = {"/usr/bin/snap", "remove", "hello"}},
+       "Snap removes the snap hello.", "Snap removed the snap hello.",
+       "Snap did not remove the snap hello, so its leftovers stay.", "cancelled", ""},
+  };
+}
+
+// A run that moved the one item at `path` to the Trash.
+CleanupResult movedToTrash(const std::string& path, std::uint64_t bytes) {
+  CleanupResult moved;
+  moved.cleanedCount = 1;
+  moved.movedToTrashBytes = bytes;
+  moved.trashedPaths = {path};
+  moved.succeededPaths = {path};
+  return moved;
 }
 
 class UninstallSheetModelTests : public ::testing::Test {
@@ -110,6 +165,18 @@ class UninstallSheetModelTests : public ::testing::Test {
     });
   }
 
+  // Makes `each` the application, listed with the rows of its entry and of its cache folder,
+  // whose path it returns.
+  std::string useManagedApp(const ManagedCase& each) {
+    app.path = root.writeFile("share/applications/" + each.what + ".desktop");
+    app.source = each.source;
+    plan = each.plan;
+    const std::string cache = root.makeFolder("cache/" + each.what);
+    found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
+             ResidualItem("c", cache, ResidualKind::cache, 500, true, "")};
+    return cache;
+  }
+
   void showPreview(UninstallSheetModel& sheet) {
     sheet.start();
     ASSERT_TRUE(pumpUntil([&] { return sheet.phase() == UninstallSheetModel::Preview; }));
@@ -131,47 +198,6 @@ class UninstallSheetModelTests : public ::testing::Test {
   int managedRuns = 0;
   bool userMayMove = true;
 };
-
-// A desktop application whose source removes it, with the rows of its entry and its cache.
-struct ManagedCase {
-  std::string what;
-  AppSource source;
-  RemovalPlan plan;
-  std::string confirmed;
-  std::string removed;
-  std::string failed;
-  std::string failure;
-};
-
-std::vector<ManagedCase> managedCases() {
-  return {
-      {"package", AppSource{AppSourceKind::debianPackage, "notes", {}, {}, {}},
-       RemovalPlan{.route = RemovalRoute::packageManager,
-                   .package = "notes",
-                   .packages = {"notes", "notes-plugins"},
-                   .packageBytes = 2048},
-       "The package manager removes 2 packages (2 KB): notes, notes-plugins.",
-       "The package manager removed 2 packages: notes, notes-plugins.",
-       "The package manager did not remove notes, so its leftovers stay.",
-       "uninstall_package_failed"},
-      {"flatpak",
-       AppSource{AppSourceKind::flatpak,
-                 "app/org.example.Maps/x86_64/stable",
-                 "org.example.Maps",
-                 FlatpakScope::system,
-                 {}},
-       RemovalPlan{.route = RemovalRoute::flatpak,
-                   .command = {"/usr/bin/flatpak", "uninstall", "--system", "--noninteractive",
-                               "app/org.example.Maps/x86_64/stable"}},
-       "Flatpak uninstalls org.example.Maps from the system installation.",
-       "Flatpak uninstalled org.example.Maps.",
-       "Flatpak did not uninstall org.example.Maps, so its leftovers stay.", "command_failed"},
-      {"snap", AppSource{AppSourceKind::snap, "hello", {}, {}, {}},
-       RemovalPlan{.route = RemovalRoute::snap, .command = {"/usr/bin/snap", "remove", "hello"}},
-       "Snap removes the snap hello.", "Snap removed the snap hello.",
-       "Snap did not remove the snap hello, so its leftovers stay.", "cancelled"},
-  };
-}
 
 TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection) {
   found = {
@@ -198,6 +224,9 @@ TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection
   EXPECT_EQ(sheet->summaryAmounts().toStdString(),
             "本次将移入废纸篓 1 KB；将继续保留 " + Format::bytes(20) + " 数据。");
   EXPECT_EQ(sheet->title().toStdString(), L10n::string("uninstall.verb") + " " + app.name);
+  EXPECT_EQ(sheet->rows()[1].toMap()["size"].toString().toStdString(), "10 字节");
+  EXPECT_NE(sheet->summaryLargest().toStdString().find("，20 字节）"), std::string::npos)
+      << sheet->summaryLargest().toStdString();
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
   const QVariantMap kept = sheet->rows()[2].toMap();
   EXPECT_TRUE(kept["locked"].toBool());
@@ -371,12 +400,7 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalSaysWhatEachStepDoesAndDid) {
   for (const ManagedCase& each : managedCases()) {
     SCOPED_TRACE(each.what);
     for (const bool succeeds : {true, false}) {
-      app.path = root.writeFile("share/applications/" + each.what + ".desktop");
-      app.source = each.source;
-      plan = each.plan;
-      const std::string cache = root.makeFolder("cache/" + each.what);
-      found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
-               ResidualItem("c", cache, ResidualKind::cache, 500, true, "")};
+      const std::string cache = useManagedApp(each);
       auto sheet = makeSheet();
       showPreview(*sheet);
       EXPECT_EQ(sheet->confirmMessageText().key, "uninstall.confirm_msg_managed");
@@ -399,11 +423,16 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalSaysWhatEachStepDoesAndDid) {
       } else {
         result.errors = {each.failure + ":" + app.path, "uninstall_data_preserved:" + cache};
         result.failedPaths = {app.path, cache};
+        result.failures = {
+            CleanupFailure{app.path, app.name, CleanupFailureKind::unknown, each.detail}};
       }
       pending(result);
       ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
       EXPECT_EQ(sheet->routeLine().toStdString(), succeeds ? each.removed : each.failed);
       EXPECT_EQ(sheet->routeTone(), succeeds ? 1 : 0);
+      // What the tool said, when it failed and said something.
+      EXPECT_EQ(sheet->routeFailureDetail().toStdString(),
+                succeeds || each.detail.empty() ? "" : "Details: " + each.detail);
       EXPECT_EQ(sheet->processedLine().toStdString(),
                 succeeds ? "1 leftover items moved to the Trash (500 bytes)"
                          : "0 leftover items moved to the Trash (Zero KB)");
@@ -421,24 +450,90 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalSaysWhatEachStepDoesAndDid) {
                                                           : each.source.reference),
                 std::string::npos);
       EXPECT_EQ(sheet->processedLine().toStdString(),
-                succeeds ? "已将 1 个残留项目移入废纸篓（" + Format::bytes(500) + "）"
-                         : "已将 0 个残留项目移入废纸篓（" + Format::bytes(0) + "）");
+                succeeds ? "已将 1 个残留项目移入废纸篓（500 字节）"
+                         : "已将 0 个残留项目移入废纸篓（零 KB）");
+      EXPECT_EQ(sheet->routeFailureDetail().toStdString(),
+                succeeds || each.detail.empty() ? "" : "详情：" + each.detail);
       ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
     }
   }
   EXPECT_EQ(managedRuns, 6);
 }
 
+// A managed route that removed the application while it still ran leaves only the leftovers to
+// force-quit for: the done view reports the removal with the leftovers waiting, and every later
+// run, a refused force quit included, hands over the leftovers alone, never the application.
+TEST_F(UninstallSheetModelTests, AManagedRemovalThatStillRunsGoesOnWithTheLeftoversOnly) {
+  for (const ManagedCase& each : managedCases()) {
+    SCOPED_TRACE(each.what);
+    handed.clear();
+    forced.clear();
+    closed.clear();
+    const std::string cache = useManagedApp(each);
+    auto sheet = makeSheet();
+    showPreview(*sheet);
+    sheet->requestConfirm();
+    sheet->confirmMove();
+    CleanupResult stillRunning;
+    stillRunning.requiresForceQuit = true;
+    stillRunning.errors = {std::string(UninstallExecutor::stillRunningError)};
+    stillRunning.failedPaths = {cache};
+    CleanupResult removedThenRunning = stillRunning;
+    removedThenRunning.cleanedCount = 1;
+    removedThenRunning.succeededPaths = {app.path};
+    pending(removedThenRunning);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
+    EXPECT_TRUE(sheet->confirmForceQuit());
+    EXPECT_EQ(sheet->forceQuitMessage().toStdString(),
+              L10n::string("uninstall.force_quit_leftovers_message"));
+    EXPECT_EQ(sheet->routeLine().toStdString(), each.removed);
+    EXPECT_EQ(sheet->processedLine().toStdString(),
+              "0 leftover items moved to the Trash (Zero KB)");
+    ASSERT_EQ(sheet->errors().size(), 1u) << "only the leftover waits";
+    EXPECT_EQ(sheet->errors()[0].messageKey, "uninstall.error.still_running");
+    EXPECT_EQ(sheet->errors()[0].path, cache);
+    EXPECT_EQ(sheet->outcome(), UninstallSheetModel::Partial);
+    EXPECT_FALSE(sheet->canConfirm()) << "no second removal is offered";
+
+    // The forced run takes the leftover alone; still running, it asks again for it alone.
+    sheet->confirmForceQuitAction();
+    ASSERT_EQ(handed.size(), 2u);
+    ASSERT_EQ(handed[1].size(), 1u);
+    EXPECT_EQ(handed[1][0].path, cache);
+    pending(stillRunning);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->confirmForceQuit(); }));
+    EXPECT_EQ(sheet->phase(), UninstallSheetModel::Done);
+    EXPECT_EQ(sheet->routeLine().toStdString(), each.removed);
+    // Cancelling the question keeps the done view; the next forced run moves the leftover.
+    sheet->dismissDialogs();
+    EXPECT_EQ(sheet->phase(), UninstallSheetModel::Done);
+    sheet->confirmForceQuitAction();
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[2].size(), 1u);
+    EXPECT_EQ(forced, (std::vector<bool>{false, true, true}));
+    std::filesystem::remove(cache);
+    pending(movedToTrash(cache, 500));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
+    EXPECT_FALSE(sheet->confirmForceQuit());
+    EXPECT_EQ(sheet->routeLine().toStdString(), each.removed);
+    EXPECT_EQ(sheet->routeTone(), 1);
+    EXPECT_EQ(sheet->processedLine().toStdString(),
+              "1 leftover items moved to the Trash (500 bytes)");
+    EXPECT_TRUE(sheet->errors().empty());
+    EXPECT_EQ(sheet->outcome(), UninstallSheetModel::Complete);
+    sheet->finish();
+    ASSERT_EQ(closed.size(), 1u);
+    ASSERT_TRUE(closed[0].has_value());
+    EXPECT_EQ(closed[0]->cleanedCount, 2);
+    EXPECT_EQ(closed[0]->succeededPaths, (std::vector<std::string>{app.path, cache}));
+  }
+}
+
 // The application alone says that nothing else moves; a run that now takes other packages names
 // them; the application deselected leaves it installed and says so.
 TEST_F(UninstallSheetModelTests, AManagedRemovalReportsItsOtherEndings) {
   const ManagedCase package = managedCases().front();
-  app.path = root.writeFile("share/applications/notes.desktop");
-  app.source = package.source;
-  plan = package.plan;
-  const std::string cache = root.makeFolder("cache/notes");
-  found = {ResidualItem("b", app.path, ResidualKind::appBundle, 1000, true, ""),
-           ResidualItem("c", cache, ResidualKind::cache, 500, true, "")};
+  const std::string cache = useManagedApp(package);
   auto sheet = makeSheet();
   showPreview(*sheet);
   sheet->setRowSelected("c", false);
@@ -458,6 +553,7 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalReportsItsOtherEndings) {
   EXPECT_EQ(sheet->routeLine().toStdString(),
             "The removal would now take other packages: notes, notes-plugins, notes-sync. Nothing "
             "was removed; open the sheet again to review them.");
+  EXPECT_TRUE(sheet->routeFailureDetail().isEmpty()) << "the route line names the set";
   ASSERT_EQ(sheet->errors().size(), 2u);
   EXPECT_EQ(sheet->errors()[0].messageKey, "uninstall.error.package_set_changed");
 
@@ -472,12 +568,7 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalReportsItsOtherEndings) {
   dataOnly->requestConfirm();
   dataOnly->confirmMove();
   EXPECT_EQ(dataOnly->workingHint().toStdString(), L10n::string("uninstall.working_safety_hint"));
-  CleanupResult moved;
-  moved.cleanedCount = 1;
-  moved.movedToTrashBytes = 500;
-  moved.trashedPaths = {cache};
-  moved.succeededPaths = {cache};
-  pending(moved);
+  pending(movedToTrash(cache, 500));
   ASSERT_TRUE(pumpUntil([&] { return dataOnly->phase() == UninstallSheetModel::Done; }));
   EXPECT_EQ(dataOnly->routeLine().toStdString(), "The application itself stays installed.");
   EXPECT_EQ(dataOnly->routeTone(), 2);

@@ -14,11 +14,11 @@ const QSet<QString>& sharedWords() {
   static const QSet<QString> words = {
       // The product, its assistant and what it works with.
       "Corvane", "Tovik", "Mr", "Linux", "Debian", "GNU", "Ubuntu", "Fedora", "GNOME", "KDE",
-      "AppIndicator", "Flatpak", "Flatpaks", "Snap", "AppImage", "Ollama", "OpenAI", "Xcode",
-      "DerivedData", "Homebrew", "Linuxbrew", "npm", "pnpm", "brew", "uv", "pip", "Chrome",
-      "Chromium", "Edge", "Firefox", "Brave", "Vivaldi", "Safari", "Claude", "Codex", "Cursor",
-      "Copilot", "Gemini", "Windsurf", "Qwen", "Llama", "DeepSeek", "Mistral", "Xorg", "journald",
-      "systemd", "polkit", "dpkg", "PackageKit", "Node", "Docker", "App", "Apps", "ZIP",
+      "AppIndicator", "Flatpak", "Flatpaks", "Snap", "snap", "snaps", "snapd", "AppImage", "Ollama",
+      "OpenAI", "Xcode", "DerivedData", "Homebrew", "Linuxbrew", "npm", "pnpm", "brew", "uv", "pip",
+      "Chrome", "Chromium", "Edge", "Firefox", "Brave", "Vivaldi", "Safari", "Claude", "Codex",
+      "Cursor", "Copilot", "Gemini", "Windsurf", "Qwen", "Llama", "DeepSeek", "Mistral", "Xorg",
+      "journald", "systemd", "polkit", "dpkg", "PackageKit", "Node", "Docker", "App", "Apps", "ZIP",
       // Standards and hardware.
       "AI", "API", "URL", "HTTP", "HTTPS", "JSON", "CPU", "CPUs", "GPU", "GPUs", "RAM", "SSD",
       "HDD", "NVMe", "SATA", "SCSI", "USB", "VirtIO", "SD", "eMMC", "IP", "IPv4", "IPv6", "DNS",

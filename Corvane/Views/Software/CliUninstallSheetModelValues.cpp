@@ -2,8 +2,6 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include <PlatformKit/ByteCountFormatter.hpp>
-
 #include "Bridge/QtText.hpp"
 #include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
@@ -12,10 +10,6 @@
 
 namespace corvane {
 namespace {
-
-std::string bytesText(std::uint64_t bytes) {
-  return Format::bytes(static_cast<double>(bytes));
-}
 
 std::string lastComponent(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -59,7 +53,8 @@ QString CliUninstallSheetModel::programRow() const {
 }
 
 QString CliUninstallSheetModel::programSize() const {
-  return qtText(L10n::format("cli.uninstall.program_size", {tool_.formattedProgramSize()}));
+  return qtText(
+      L10n::format("cli.uninstall.program_size", {Format::fileBytes(tool_.programBytes)}));
 }
 
 QString CliUninstallSheetModel::commandPreview() const {
@@ -94,8 +89,7 @@ QVariantList CliUninstallSheetModel::dataRows() const {
   for (const CliDataDir& dir : tool_.dataDirs) {
     rows.append(QVariantMap{
         {QStringLiteral("path"), qtText(dir.path)},
-        {QStringLiteral("size"), qtText(ByteCountFormatter::clampedString(
-                                     dir.bytes, ByteCountFormatter::CountStyle::file))},
+        {QStringLiteral("size"), qtText(Format::fileBytes(dir.bytes))},
         {QStringLiteral("checked"), selectedData_.contains(dir.path)},
     });
   }
@@ -103,7 +97,7 @@ QVariantList CliUninstallSheetModel::dataRows() const {
 }
 
 QString CliUninstallSheetModel::selectedLine() const {
-  return qtText(L10n::format("cli.uninstall.selected_line", {bytesText(selectedBytes())}));
+  return qtText(L10n::format("cli.uninstall.selected_line", {Format::fileBytes(selectedBytes())}));
 }
 
 KeyedText CliUninstallSheetModel::confirmTitleText() const {
@@ -114,7 +108,7 @@ KeyedText CliUninstallSheetModel::confirmTitleText() const {
 
 KeyedText CliUninstallSheetModel::confirmMessageText() const {
   return {isHermesSensitive() ? "cli.uninstall.hermes_confirm_msg" : "cli.uninstall.confirm_msg",
-          {tool_.displayName, bytesText(selectedBytes())}};
+          {tool_.displayName, Format::fileBytes(selectedBytes())}};
 }
 
 QString CliUninstallSheetModel::confirmTitle() const {
@@ -141,11 +135,11 @@ QString CliUninstallSheetModel::summary() const {
   if (!result_) {
     return {};
   }
-  return qtText(
-      L10n::format("cli.uninstall.done_summary_split",
-                   {result_->agentsStopped,
-                    L10n::string(result_->programUninstalled ? "common.yes" : "common.no"),
-                    bytesText(result_->freedBytes), bytesText(result_->movedToTrashBytes)}));
+  return qtText(L10n::format(
+      "cli.uninstall.done_summary_split",
+      {result_->agentsStopped,
+       L10n::string(result_->programUninstalled ? "common.yes" : "common.no"),
+       Format::fileBytes(result_->freedBytes), Format::fileBytes(result_->movedToTrashBytes)}));
 }
 
 QVariantList CliUninstallSheetModel::errorValues() const {

@@ -4,6 +4,7 @@
 #include <CleanupKit/Uninstall/SoftwareTierGroup.hpp>
 
 #include "Bridge/QtText.hpp"
+#include "Format/Format.hpp"
 #include "Localization/EngineValueL10n.hpp"
 #include "Localization/L10n.hpp"
 #include "MenuBar/Panel/ProcessIcon.hpp"
@@ -218,9 +219,7 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
           {"bundleIdentifier", qtText(app.bundleIdentifier)},
           {"version", qtText("v" + app.version)},
           {"sizeText", qtText(SoftwarePageRules::sizeLabel(app, service_.isSizingApps()))},
-          {"sizeDetail",
-           qtText(
-               app.formattedSizeDetail(currentAppLanguage() == AppLanguage::english).value_or(""))},
+          {"sizeDetail", qtText(SoftwarePageRules::sizeDetail(app))},
           {"sizeHelp",
            qtText(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
                              : app.path)},
@@ -290,10 +289,8 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildCliRows() const {
   const std::vector<CliTool> tools = service_.filteredCLITools();
   for (const CliTool& tool : tools) {
     const bool cleaned = service_.isCLIToolCleaned(tool);
-    const std::string program =
-        SoftwarePageRules::cliSizeText(tool.programBytes, tool.formattedProgramSize());
-    const std::string data =
-        SoftwarePageRules::cliSizeText(tool.dataBytes(), tool.formattedDataSize());
+    const std::string program = SoftwarePageRules::cliSizeText(tool.programBytes);
+    const std::string data = SoftwarePageRules::cliSizeText(tool.dataBytes());
     QString symbol = QStringLiteral("terminal");
     if (cleaned) {
       symbol = QStringLiteral("checkmark.circle.fill");
@@ -313,7 +310,7 @@ std::vector<SoftwareListRow> SoftwarePageModel::buildCliRows() const {
                     {"subtitle", qtText(SoftwarePageRules::cliSubtitle(tool))},
                     {"subtitleHelp", qtText(tool.detail.empty() ? tool.packageId : tool.detail)},
                     {"packageId", qtText(tool.packageId)},
-                    {"totalText", qtText(tool.formattedTotalSize())},
+                    {"totalText", qtText(Format::fileBytes(tool.totalBytes()))},
                     {"splitText", qtText(L10n::format("software.cli.size_split", {program, data}))},
                     {"sizeHelp", qtText(L10n::format("software.cli.size_help", {program, data}))},
                     {"separator", tool.id != tools.back().id},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Format/Format.hpp"
 #include "Localization/L10n.hpp"
 #include "Localization/ScanProgressL10n.hpp"
 
@@ -67,15 +68,23 @@ std::string activityTitle(const SoftwareService& service, SoftwareListKind kind)
 std::string sizeLabel(const InstalledApp& app, bool isSizingApps) {
   switch (app.sizeState) {
     case AppSizeState::measured:
-      return app.formattedSize();
+      return Format::fileBytes(app.totalBytes());
     case AppSizeState::partial:
-      return "≥ " + app.formattedSize();
+      return "≥ " + Format::fileBytes(app.totalBytes());
     case AppSizeState::unavailable:
       return L10n::string("software.size_unavailable");
     case AppSizeState::pending:
       break;
   }
   return L10n::string(isSizingApps ? "software.size_waiting" : "software.size_not_measured");
+}
+
+std::string sizeDetail(const InstalledApp& app) {
+  if (app.relatedBytes < InstalledApp::sizeSplitThresholdBytes) {
+    return {};
+  }
+  return L10n::format("software.size_split",
+                      {Format::fileBytes(app.bytes), Format::fileBytes(app.relatedBytes)});
 }
 
 AppTag appTag(const InstalledApp& app, bool cleaned, std::string_view ownBundleID) {
@@ -137,7 +146,7 @@ std::string_view protectedHelpKey(const InstalledApp& app) {
 std::string tierTotalText(const SoftwareTierGroup& group) {
   const bool partial = std::ranges::any_of(
       group.apps, [](const InstalledApp& app) { return app.sizeState == AppSizeState::partial; });
-  return (partial ? "≥ " : "") + group.formattedTotal();
+  return (partial ? "≥ " : "") + Format::fileBytes(group.totalBytes());
 }
 
 std::string cliSubtitle(const CliTool& tool) {
@@ -157,8 +166,8 @@ std::string cliSubtitle(const CliTool& tool) {
   return subtitle;
 }
 
-std::string cliSizeText(std::uint64_t bytes, const std::string& formatted) {
-  return bytes > 0 ? formatted : "0 B";
+std::string cliSizeText(std::uint64_t bytes) {
+  return bytes > 0 ? Format::fileBytes(bytes) : "0 B";
 }
 
 }  // namespace corvane::SoftwarePageRules

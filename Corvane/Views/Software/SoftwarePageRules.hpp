@@ -49,8 +49,11 @@ struct Content {
 // The scan activity card's title in the interface language.
 [[nodiscard]] std::string activityTitle(const SoftwareService& service, SoftwareListKind kind);
 
-// The size text of an application row.
+// The size text of an application row, in the interface language.
 [[nodiscard]] std::string sizeLabel(const InstalledApp& app, bool isSizingApps);
+// "App A · Data D" in the interface language when the data reaches the split threshold, else
+// empty.
+[[nodiscard]] std::string sizeDetail(const InstalledApp& app);
 
 // The one tag of an application row, first rule that holds.
 enum class AppTag { none, cleaned, ownApp, system };
@@ -64,12 +67,13 @@ enum class AppTag { none, cleaned, ownApp, system };
 // run; empty when the page removes it.
 [[nodiscard]] std::string_view protectedHelpKey(const InstalledApp& app);
 
-// The tier section's total: "≥ " before it when an application of the tier is partly measured.
+// The tier section's total in the interface language: "≥ " before it when an application of the
+// tier is partly measured.
 [[nodiscard]] std::string tierTotalText(const SoftwareTierGroup& group);
 
 // The line under a tool's name: package, up to three commands, the agent count.
 [[nodiscard]] std::string cliSubtitle(const CliTool& tool);
-// A byte text that reads "0 B" for nothing.
-[[nodiscard]] std::string cliSizeText(std::uint64_t bytes, const std::string& formatted);
+// `bytes` in the interface language, or "0 B" for nothing.
+[[nodiscard]] std::string cliSizeText(std::uint64_t bytes);
 
 }  // namespace corvane::SoftwarePageRules

@@ -21,7 +21,7 @@ struct Row {
 
 // Application uninstall and the Trash boundary: the key is the code with "uninstall_" replaced by
 // "uninstall.error.", and every row keeps the path.
-constexpr std::array<std::string_view, 37> derivedCodes = {
+constexpr std::array<std::string_view, 38> derivedCodes = {
     "uninstall_identity_changed",
     "uninstall_application_metadata_unavailable",
     "uninstall_application_metadata_invalid",
@@ -45,6 +45,7 @@ constexpr std::array<std::string_view, 37> derivedCodes = {
     "uninstall_finder_permission",
     "uninstall_boundary_failed",
     "uninstall_data_preserved",
+    "uninstall_still_running",
     // Removing a desktop application through its package manager or its own command.
     "uninstall_package_protected",
     "uninstall_package_session",

@@ -334,7 +334,7 @@ Rectangle {
         objectName: "forceQuitDialog"
         visible: sheet.model !== null && sheet.model.confirmForceQuit
         title: sheet.model ? sheet.model.forceQuitTitle : ""
-        message: L10n.string("uninstall.force_quit_message")
+        message: sheet.model ? sheet.model.forceQuitMessage : ""
         actionTitle: L10n.string("uninstall.force_quit_action")
         onAccepted: { sheet.model.confirmForceQuitAction(); sheet.forceActiveFocus() }
         onRejected: { sheet.model.dismissDialogs(); sheet.forceActiveFocus() }

@@ -1,7 +1,8 @@
 // The uninstall sheet's outcome: the symbol and title of the outcome, and with a result what the
-// application's own route did, the moved count and bytes, where the bundle is, the failures
-// (scrolling past 160 points), the data that was kept, and the buttons that open the Trash and
-// show the bundle. Centred when it fits, scrolled when the sheet is too short for it.
+// application's own route did (and, when it failed, what its tool said), the moved count and
+// bytes, where the bundle is, the failures (scrolling past 160 points), the data that was kept,
+// and the buttons that open the Trash and show the bundle. Centred when it fits, scrolled when
+// the sheet is too short for it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -68,6 +69,20 @@ Item {
                 color: !done.model ? CVTheme.secondary
                      : done.model.routeTone === 0 ? CVTheme.warning
                      : done.model.routeTone === 1 ? CVTheme.success : CVTheme.secondary
+            }
+            Text {
+                objectName: "routeFailureDetail"
+                visible: done.model !== null && done.model.routeFailureDetail !== ""
+                width: parent.width - 56
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: done.model ? done.model.routeFailureDetail : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                font.pixelSize: CVTheme.fontCaption
+                color: CVTheme.secondary
             }
             Text {
                 objectName: "processedLine"

@@ -154,23 +154,30 @@ void UninstallSheetModel::runUninstall(bool forceQuitIfNeeded) {
   phase_ = Working;
   Q_EMIT changed();
   Items handed;
-  std::copy_if(items_.begin(), items_.end(), std::back_inserter(handed),
-               [](const auto& item) { return !Rules::isRetained(item); });
+  std::copy_if(items_.begin(), items_.end(), std::back_inserter(handed), [this](const auto& item) {
+    return !Rules::isRetained(item) && !(leftoversOnly_ && item.path == app_.path);
+  });
   std::weak_ptr<const bool> alive = alive_;
   const bool managed = isManagedRoute();
-  routeRan_ = managed && services_.uninstallManaged && app_.canTrashAppBundle &&
-              selectedAppRow() != nullptr;
+  if (!leftoversOnly_) {
+    routeRan_ = managed && services_.uninstallManaged && app_.canTrashAppBundle &&
+                selectedAppRow() != nullptr;
+  }
   auto run = managed && services_.uninstallManaged
                  ? std::function([this](const InstalledApp& app, const Items& items, bool force,
                                         std::function<void(CleanupResult)> done) {
                      services_.uninstallManaged(app, items, plan_, force, std::move(done));
                    })
                  : services_.uninstall;
-  run(app_, handed, forceQuitIfNeeded, [this, alive](CleanupResult result) {
+  run(app_, handed, forceQuitIfNeeded, [this, alive, handed](CleanupResult result) {
     if (!alive.lock()) {
       return;
     }
-    if (result.requiresForceQuit) {
+    if (leftoversOnly_) {
+      result = Rules::afterRouteRemoval(std::move(result), app_.path);
+    }
+    const bool appGone = routeRan_ && Rules::reportsDone(result, app_.path);
+    if (result.requiresForceQuit && !appGone) {
       result_.reset();
       phase_ = Preview;
       isWorking_ = false;
@@ -178,13 +185,24 @@ void UninstallSheetModel::runUninstall(bool forceQuitIfNeeded) {
       Q_EMIT changed();
       return;
     }
+    const bool asksForceQuit = result.requiresForceQuit;
+    if (asksForceQuit) {
+      // Its source removed the application already, and a second removal would fail: only the
+      // leftovers wait, and the done view says so until the user lets the sheet force quit.
+      leftoversOnly_ = true;
+      Items leftovers;
+      std::copy_if(handed.begin(), handed.end(), std::back_inserter(leftovers),
+                   [this](const auto& item) { return item.path != app_.path; });
+      result = Rules::awaitingForceQuit(leftovers, app_.path);
+    }
     GuardedWork::run(
         queue_, alive_, [errors = result.errors] { return UninstallErrorText::entries(errors); },
-        [this, result](const std::vector<UninstallErrorText::Entry>& entries) {
+        [this, result, asksForceQuit](const std::vector<UninstallErrorText::Entry>& entries) {
           errors_ = entries;
           result_ = result;
           phase_ = Done;
           isWorking_ = false;
+          confirmForceQuit_ = asksForceQuit;
           Q_EMIT changed();
         });
   });
@@ -222,11 +240,7 @@ const ResidualItem* UninstallSheetModel::selectedAppRow() const {
 }
 
 bool UninstallSheetModel::routeRemovedApp() const {
-  if (!routeRan_ || !result_) {
-    return false;
-  }
-  const auto& done = result_->succeededPaths;
-  return std::find(done.begin(), done.end(), app_.path) != done.end();
+  return routeRan_ && result_ && Rules::reportsDone(*result_, app_.path);
 }
 
 UninstallSheetModel::Outcome UninstallSheetModel::outcome() const {

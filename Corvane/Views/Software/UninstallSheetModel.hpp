@@ -85,6 +85,7 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY changed)
   Q_PROPERTY(QString confirmAction READ confirmAction NOTIFY changed)
   Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY changed)
+  Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage NOTIFY changed)
   // The working and done views; done values follow the file system at each read.
   Q_PROPERTY(QString workingTitle READ workingTitle NOTIFY changed)
   Q_PROPERTY(QString workingHint READ workingHint NOTIFY changed)
@@ -96,6 +97,9 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(QString routeLine READ routeLine NOTIFY changed)
   // 0: failed (orange), 1: done (green), 2: not run, the application stays (secondary).
   Q_PROPERTY(int routeTone READ routeTone NOTIFY changed)
+  // What the package manager, Flatpak or Snap said when its step failed, as plain text; empty
+  // when it said nothing or the route line already names it.
+  Q_PROPERTY(QString routeFailureDetail READ routeFailureDetail NOTIFY changed)
   Q_PROPERTY(QString processedLine READ processedLine NOTIFY changed)
   // 0: still in place (orange), 1: gone (green), 2: a system bundle kept (secondary).
   Q_PROPERTY(int bundleTone READ bundleTone NOTIFY changed)
@@ -161,7 +165,9 @@ class UninstallSheetModel : public QObject {
   // Kept items of the finished run that still exist.
   [[nodiscard]] Items keptData() const;
   // The run itself, `forceQuitIfNeeded` as given; does nothing while working or with nothing
-  // selected.
+  // selected. A running application that must be force-quit brings the preview back with the
+  // question; when its managed route had removed it already, the done view comes with the
+  // question instead, and the next run moves only the leftovers.
   void runUninstall(bool forceQuitIfNeeded);
 
   [[nodiscard]] int phaseValue() const { return phase_; }
@@ -208,6 +214,7 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString confirmMessage() const;
   [[nodiscard]] QString confirmAction() const;
   [[nodiscard]] QString forceQuitTitle() const;
+  [[nodiscard]] QString forceQuitMessage() const;
   [[nodiscard]] QString workingTitle() const;
   [[nodiscard]] QString workingHint() const;
   [[nodiscard]] int outcomeValue() const { return outcome(); }
@@ -215,6 +222,7 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] bool hasResult() const { return result_.has_value(); }
   [[nodiscard]] QString routeLine() const;
   [[nodiscard]] int routeTone() const;
+  [[nodiscard]] QString routeFailureDetail() const;
   [[nodiscard]] QString processedLine() const;
   [[nodiscard]] int bundleTone() const;
   [[nodiscard]] QString bundleLine() const;
@@ -267,6 +275,8 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] const ResidualItem* selectedAppRow() const;
   // The route's own step of the finished run: ran and removed the application, or not.
   [[nodiscard]] bool routeRemovedApp() const;
+  // The failure of the route's own step in the finished run, if it failed.
+  [[nodiscard]] const CleanupFailure* routeFailure() const;
   [[nodiscard]] std::string routeSentence() const;
 
   InstalledApp app_;
@@ -281,6 +291,8 @@ class UninstallSheetModel : public QObject {
   RemovalPlan plan_;
   // The last run handed the application itself to its managed route.
   bool routeRan_ = false;
+  // That route removed it while it still ran: later runs move only its leftovers.
+  bool leftoversOnly_ = false;
   bool keepUserData_ = false;
   Phase phase_ = Loading;
   std::optional<CleanupResult> result_;

@@ -19,10 +19,6 @@ namespace Rules = UninstallSheetRules;
 
 namespace {
 
-std::string bytesText(std::uint64_t bytes) {
-  return Format::bytes(static_cast<double>(bytes));
-}
-
 // The text of a plan's refusal code.
 std::string_view refusalKey(std::string_view code) {
   if (code == "package_protected") {
@@ -139,7 +135,7 @@ QString UninstallSheetModel::routeDetail() const {
   if (plan_.route == RemovalRoute::packageManager && !plan_.packages.empty()) {
     return qtText(L10n::format("uninstall.route.packages",
                                {static_cast<std::int64_t>(plan_.packages.size()),
-                                joined(plan_.packages), bytesText(plan_.packageBytes)}));
+                                joined(plan_.packages), Format::fileBytes(plan_.packageBytes)}));
   }
   return {};
 }
@@ -159,7 +155,7 @@ std::string UninstallSheetModel::routeSentence() const {
     case RemovalRoute::packageManager:
       return L10n::format("uninstall.confirm_route_package",
                           {static_cast<std::int64_t>(plan_.packages.size()),
-                           bytesText(plan_.packageBytes), joined(plan_.packages)});
+                           Format::fileBytes(plan_.packageBytes), joined(plan_.packages)});
     case RemovalRoute::flatpak:
       return L10n::format(app_.source.flatpakScope == FlatpakScope::user
                               ? "uninstall.confirm_route_flatpak_user"
@@ -204,7 +200,7 @@ QVariantList UninstallSheetModel::rows() const {
         {QStringLiteral("name"), qtText(item.name())},
         {QStringLiteral("path"), qtText(item.path)},
         {QStringLiteral("kindTitle"), qtText(localizedTitle(item.kind))},
-        {QStringLiteral("size"), qtText(item.formattedSize())},
+        {QStringLiteral("size"), qtText(Format::fileBytes(item.bytes))},
         {QStringLiteral("checked"), item.canSelect() && item.isSelected},
         {QStringLiteral("locked"), Rules::isLocked(item, app_.canTrashAppBundle)},
         {QStringLiteral("retention"), qtText(retention)},
@@ -227,9 +223,9 @@ QString UninstallSheetModel::summaryAmounts() const {
   const ResidualItem* removedByRoute = isManagedRoute() ? selectedAppRow() : nullptr;
   const std::uint64_t toTrash =
       Rules::selectedBytes(items_) - (removedByRoute != nullptr ? removedByRoute->bytes : 0);
-  return qtText(L10n::format(
-      "uninstall.summary_amounts",
-      {bytesText(toTrash), bytesText(Rules::totalBytes(Rules::retainedItems(items_)))}));
+  return qtText(L10n::format("uninstall.summary_amounts",
+                             {Format::fileBytes(toTrash),
+                              Format::fileBytes(Rules::totalBytes(Rules::retainedItems(items_)))}));
 }
 
 QString UninstallSheetModel::summaryLargest() const {
@@ -237,9 +233,9 @@ QString UninstallSheetModel::summaryLargest() const {
   if (!largest) {
     return {};
   }
-  return qtText(
-      L10n::format("uninstall.summary_largest",
-                   {largest->path, localizedTitle(largest->kind), largest->formattedSize()}));
+  return qtText(L10n::format(
+      "uninstall.summary_largest",
+      {largest->path, localizedTitle(largest->kind), Format::fileBytes(largest->bytes)}));
 }
 
 QString UninstallSheetModel::summaryGroupNote() const {
@@ -254,8 +250,8 @@ bool UninstallSheetModel::showsBanner() const {
 }
 
 QString UninstallSheetModel::bannerTotals() const {
-  const std::string expected = bytesText(app_.totalBytes());
-  const std::string listed = bytesText(Rules::totalBytes(items_));
+  const std::string expected = Format::fileBytes(app_.totalBytes());
+  const std::string listed = Format::fileBytes(Rules::totalBytes(items_));
   return qtText(L10n::format("uninstall.banner_totals", {expected, listed}));
 }
 
@@ -264,8 +260,9 @@ QString UninstallSheetModel::bannerNote() const {
 }
 
 QString UninstallSheetModel::selectedLine() const {
-  return qtText(L10n::format("uninstall.selected_line", {Rules::selectedCount(items_),
-                                                         bytesText(Rules::selectedBytes(items_))}));
+  return qtText(L10n::format(
+      "uninstall.selected_line",
+      {Rules::selectedCount(items_), Format::fileBytes(Rules::selectedBytes(items_))}));
 }
 
 int UninstallSheetModel::selectedCountValue() const {
@@ -303,14 +300,14 @@ KeyedText UninstallSheetModel::confirmMessageText() const {
     if (const ResidualItem* appRow = app_.canTrashAppBundle ? selectedAppRow() : nullptr) {
       const std::string leftovers =
           count > 1 ? L10n::format("uninstall.confirm_leftovers",
-                                   {count - 1, bytesText(bytes - appRow->bytes)})
+                                   {count - 1, Format::fileBytes(bytes - appRow->bytes)})
                     : L10n::string("uninstall.confirm_no_leftovers");
       return {"uninstall.confirm_msg_managed", {routeSentence(), leftovers}};
     }
   }
   const bool withMain = app_.canTrashAppBundle && (!isManagedRoute() || selectedAppRow());
   return {"uninstall.confirm_msg",
-          {count, bytesText(bytes),
+          {count, Format::fileBytes(bytes),
            L10n::string(withMain ? "uninstall.confirm_with_main" : "uninstall.confirm_no_main")}};
 }
 
@@ -341,6 +338,11 @@ QString UninstallSheetModel::confirmAction() const {
 
 QString UninstallSheetModel::forceQuitTitle() const {
   return qtText(forceQuitTitleText().text());
+}
+
+QString UninstallSheetModel::forceQuitMessage() const {
+  return qtText(L10n::string(leftoversOnly_ ? "uninstall.force_quit_leftovers_message"
+                                            : "uninstall.force_quit_message"));
 }
 
 QString UninstallSheetModel::workingTitle() const {
@@ -389,11 +391,9 @@ QString UninstallSheetModel::routeLine() const {
             {static_cast<std::int64_t>(plan_.packages.size()), joined(plan_.packages)}));
       }
       // The removal would now take another set: name it, as the user confirmed the old one.
-      const auto failure =
-          std::find_if(result_->failures.begin(), result_->failures.end(),
-                       [this](const CleanupFailure& failure) { return failure.path == app_.path; });
-      if (hasErrorCode(*result_, "uninstall_package_set_changed") &&
-          failure != result_->failures.end() && !failure->detail.empty()) {
+      const CleanupFailure* failure = routeFailure();
+      if (hasErrorCode(*result_, "uninstall_package_set_changed") && failure != nullptr &&
+          !failure->detail.empty()) {
         return qtText(L10n::format("uninstall.step.package_set_changed", {failure->detail}));
       }
       return qtText(L10n::format("uninstall.step.package_failed", {plan_.package}));
@@ -414,6 +414,26 @@ QString UninstallSheetModel::routeLine() const {
   return {};
 }
 
+const CleanupFailure* UninstallSheetModel::routeFailure() const {
+  if (!result_ || !routeRan_ || routeRemovedApp()) {
+    return nullptr;
+  }
+  const auto found =
+      std::find_if(result_->failures.begin(), result_->failures.end(),
+                   [this](const CleanupFailure& failure) { return failure.path == app_.path; });
+  return found == result_->failures.end() ? nullptr : &*found;
+}
+
+QString UninstallSheetModel::routeFailureDetail() const {
+  const CleanupFailure* failure = routeFailure();
+  // The route line names the other package set itself.
+  if (failure == nullptr || failure->detail.empty() ||
+      hasErrorCode(*result_, "uninstall_package_set_changed")) {
+    return {};
+  }
+  return qtText(L10n::format("uninstall.step.failure_detail", {failure->detail}));
+}
+
 QString UninstallSheetModel::processedLine() const {
   if (!result_) {
     return {};
@@ -421,12 +441,13 @@ QString UninstallSheetModel::processedLine() const {
   if (isManagedRoute() || programStays()) {
     // The route's own removal is no item of the Trash.
     const std::int64_t moved = result_->cleanedCount - (routeRemovedApp() ? 1 : 0);
-    return qtText(
-        L10n::format("uninstall.processed_leftovers",
-                     {std::max<std::int64_t>(moved, 0), bytesText(result_->movedToTrashBytes)}));
+    return qtText(L10n::format(
+        "uninstall.processed_leftovers",
+        {std::max<std::int64_t>(moved, 0), Format::fileBytes(result_->movedToTrashBytes)}));
   }
-  return qtText(L10n::format("uninstall.processed_to_trash",
-                             {result_->cleanedCount, bytesText(result_->movedToTrashBytes)}));
+  return qtText(
+      L10n::format("uninstall.processed_to_trash",
+                   {result_->cleanedCount, Format::fileBytes(result_->movedToTrashBytes)}));
 }
 
 int UninstallSheetModel::bundleTone() const {
@@ -460,7 +481,8 @@ QString UninstallSheetModel::keptLine() const {
   if (kept.empty()) {
     return {};
   }
-  return qtText(L10n::format("uninstall.retained_data", {bytesText(Rules::totalBytes(kept))}));
+  return qtText(
+      L10n::format("uninstall.retained_data", {Format::fileBytes(Rules::totalBytes(kept))}));
 }
 
 bool UninstallSheetModel::showsMain() const {

@@ -215,4 +215,24 @@ Items keptData(const Items& retained, const CleanupResult& result) {
   return kept;
 }
 
+bool reportsDone(const CleanupResult& result, const std::string& path) {
+  const auto& done = result.succeededPaths;
+  return std::find(done.begin(), done.end(), path) != done.end();
+}
+
+CleanupResult afterRouteRemoval(CleanupResult leftovers, const std::string& appPath) {
+  leftovers.cleanedCount += 1;
+  leftovers.succeededPaths.insert(leftovers.succeededPaths.begin(), appPath);
+  return leftovers;
+}
+
+CleanupResult awaitingForceQuit(const Items& leftovers, const std::string& appPath) {
+  CleanupResult waiting;
+  for (const ResidualItem& item : leftovers) {
+    waiting.errors.push_back(std::string(stillRunningCode) + ":" + item.path);
+    waiting.failedPaths.push_back(item.path);
+  }
+  return afterRouteRemoval(std::move(waiting), appPath);
+}
+
 }  // namespace corvane::UninstallSheetRules

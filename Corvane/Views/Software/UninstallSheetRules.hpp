@@ -1,6 +1,7 @@
 // The application uninstall sheet's rules over its preview rows: the default selection with the
 // keep-user-data switch, select-all and deselect-all, the summary, the helper-needed test, the
-// size banner, and the outcome and kept data of a finished run. Pure functions of their inputs,
+// size banner, and the outcome and kept data of a finished run, also when its route removed the
+// application before its leftovers waited for a force quit. Pure functions of their inputs,
 // apart from the file system checks the names say.
 #pragma once
 
@@ -78,5 +79,16 @@ enum class Outcome { complete, partial, failed };
                               const std::optional<CleanupResult>& result);
 // Retained rows not among the moved paths that still exist, in order.
 [[nodiscard]] Items keptData(const Items& retained, const CleanupResult& result);
+
+// The failure code of a leftover that did not move because the application still ran.
+inline constexpr std::string_view stillRunningCode = "uninstall_still_running";
+// `result` lists `path` as done.
+[[nodiscard]] bool reportsDone(const CleanupResult& result, const std::string& path);
+// The result of a run that moved only the leftovers of an application whose own route had
+// already removed it at `appPath`: that removal counted and listed as done in front.
+[[nodiscard]] CleanupResult afterRouteRemoval(CleanupResult leftovers, const std::string& appPath);
+// The route removed the application at `appPath`, but it still ran, so none of `leftovers`
+// moved: each waits for the force quit under `stillRunningCode`.
+[[nodiscard]] CleanupResult awaitingForceQuit(const Items& leftovers, const std::string& appPath);
 
 }  // namespace corvane::UninstallSheetRules

@@ -159,7 +159,8 @@ TEST(LocalModelsPickerSnapshotTests, ThePickerShowsItsStatesInBothLanguages) {
     EXPECT_TRUE(checkAgain->isVisible());
     const std::string noticeText = notice->property("text").toString().toStdString();
     EXPECT_NE(noticeText.find(L10n::string("settings.local_install_self")), std::string::npos);
-    EXPECT_EQ(noticeText.find(L10n::string("settings.local_server_download_hint")), std::string::npos);
+    EXPECT_EQ(noticeText.find(L10n::string("settings.local_server_download_hint")),
+              std::string::npos);
   }
   ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
 }

@@ -62,6 +62,7 @@ Item {
         }
 
         PageArea {
+            id: pageArea
             objectName: "pageArea"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -131,16 +132,28 @@ Item {
         modal: true
         padding: 0
         background: null
-        closePolicy: Controls.Popup.CloseOnPressOutside
+        // The palette takes the keyboard while it shows, wherever the focus was, and gives it
+        // back as it closes.
+        focus: true
+        closePolicy: Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape
         visible: root.commandPalettePresented
         onClosed: root.commandPalettePresented = false
 
         Loader {
+            id: paletteLoader
+            focus: true
             active: root.commandPaletteLoaded
             sourceComponent: CommandPaletteView {
                 onCloseRequested: root.commandPalettePresented = false
             }
         }
+
+    }
+
+    CVSheetFocus {
+        popup: palettePopup
+        first: paletteLoader.item ? paletteLoader.item.searchField : null
+        fallback: pageArea
     }
 
     AboutPanel {
@@ -166,11 +179,12 @@ Item {
         }
     }
 
+    // Ctrl+K opens the palette, and closes it again while it shows.
     NotificationListener {
         name: "Corvane.OpenCommandPalette"
         onPosted: {
             if (!root.guidePresented)
-                root.commandPalettePresented = true
+                root.commandPalettePresented = !root.commandPalettePresented
         }
     }
 

@@ -1,0 +1,71 @@
+#include "FocusPlacement.hpp"
+
+#include <QQuickWindow>
+
+namespace corvane {
+
+bool FocusPlacement::canTakeFocus(QQuickItem* item) const {
+  return item != nullptr && item->window() != nullptr && item->isVisible() && item->isEnabled();
+}
+
+QQuickItem* FocusPlacement::firstControl(QQuickItem* scope) const {
+  if (!canTakeFocus(scope)) {
+    return nullptr;
+  }
+  if (scope->activeFocusOnTab()) {
+    return scope;
+  }
+  // The chain follows the item tree, so the stop after the scope is its first control when it
+  // holds one, and lies past it when not.
+  QQuickItem* next = scope->nextItemInFocusChain(true);
+  if (next != nullptr && scope->isAncestorOf(next) && canTakeFocus(next)) {
+    return next;
+  }
+  return nullptr;
+}
+
+bool FocusPlacement::place(QQuickItem* scope, QQuickItem* preferred) const {
+  QQuickItem* target = canTakeFocus(preferred) ? preferred : firstControl(scope);
+  if (target == nullptr) {
+    return false;
+  }
+  target->forceActiveFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+bool FocusPlacement::restore(QQuickItem* previous, QQuickItem* fallback) const {
+  if (canTakeFocus(previous)) {
+    previous->forceActiveFocus(Qt::PopupFocusReason);
+    return true;
+  }
+  return place(fallback);
+}
+
+QQuickItem* FocusPlacement::focusedItem(QQuickItem* anyItem) const {
+  QQuickWindow* window = anyItem != nullptr ? anyItem->window() : nullptr;
+  return window != nullptr ? window->activeFocusItem() : nullptr;
+}
+
+bool FocusPlacement::isLost(QQuickItem* anyItem) const {
+  QQuickWindow* window = anyItem != nullptr ? anyItem->window() : nullptr;
+  if (window == nullptr) {
+    return false;
+  }
+  QQuickItem* focused = window->activeFocusItem();
+  return focused == nullptr || focused == window->contentItem() ||
+         (!focused->activeFocusOnTab() && (focused->flags() & QQuickItem::ItemIsFocusScope) != 0);
+}
+
+bool FocusPlacement::holdsFocus(QQuickItem* scope) const {
+  QQuickItem* focused = focusedItem(scope);
+  return focused != nullptr && (focused == scope || scope->isAncestorOf(focused));
+}
+
+bool FocusPlacement::placeIfFree(QQuickItem* scope, QQuickItem* preferred, QQuickItem* area) const {
+  if (!isLost(scope) && !holdsFocus(area != nullptr ? area : scope)) {
+    return false;
+  }
+  return place(scope, preferred);
+}
+
+}  // namespace corvane

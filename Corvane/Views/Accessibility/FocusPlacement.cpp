@@ -1,6 +1,7 @@
 #include "FocusPlacement.hpp"
 
 #include <QQuickWindow>
+#include <QSet>
 
 namespace corvane {
 
@@ -31,6 +32,26 @@ bool FocusPlacement::place(QQuickItem* scope, QQuickItem* preferred) const {
   }
   target->forceActiveFocus(Qt::OtherFocusReason);
   return true;
+}
+
+bool FocusPlacement::cycle(QQuickItem* scope, bool forward) const {
+  QQuickItem* focused = focusedItem(scope);
+  if (focused == nullptr || !holdsFocus(scope)) {
+    return place(scope);
+  }
+  // The window's chain is a ring: following it from inside the scope comes back into the scope,
+  // at its other end when the focus stood on its last stop.
+  QSet<QQuickItem*> seen;
+  for (QQuickItem* next = focused->nextItemInFocusChain(forward);
+       next != nullptr && next != focused && !seen.contains(next);
+       next = next->nextItemInFocusChain(forward)) {
+    seen.insert(next);
+    if (scope->isAncestorOf(next) && canTakeFocus(next)) {
+      next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool FocusPlacement::restore(QQuickItem* previous, QQuickItem* fallback) const {

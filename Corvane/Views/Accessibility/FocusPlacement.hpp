@@ -30,6 +30,11 @@ class FocusPlacement : public QObject {
   // False, changing nothing, when neither exists.
   Q_INVOKABLE bool place(QQuickItem* scope, QQuickItem* preferred = nullptr) const;
 
+  // Moves the focus to the next (or, not `forward`, the previous) Tab stop inside `scope`,
+  // going round at its ends, so Tab never leaves it: the focus trap of a modal overlay. From
+  // outside the scope it moves to the scope's first control. False when the scope holds none.
+  Q_INVOKABLE bool cycle(QQuickItem* scope, bool forward) const;
+
   // Gives the focus back to `previous` when it can still take it, else places it in `fallback`.
   Q_INVOKABLE bool restore(QQuickItem* previous, QQuickItem* fallback = nullptr) const;
 

@@ -106,7 +106,8 @@ Item {
         }
     }
 
-    // The first-run guide above everything while it is on screen.
+    // The first-run guide above everything while it is on screen; once it goes, the page takes
+    // the focus.
     Loader {
         id: guideLoader
         objectName: "guideLoader"
@@ -114,6 +115,10 @@ Item {
         active: UsageGuideState.isPresented
         focus: active
         sourceComponent: UsageGuideOverlay {}
+        onActiveChanged: {
+            if (!active)
+                Qt.callLater(pageArea.placeFocus)
+        }
     }
 
     WindowMenu {

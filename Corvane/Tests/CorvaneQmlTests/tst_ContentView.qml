@@ -107,6 +107,52 @@ TestCase {
         }
     }
 
+    // The focus is never left on nothing: at start it is on the page's first useful control,
+    // after Ctrl+1...7 on the new page's, after the palette ran a page command on that page's,
+    // and back on the page once the first-run guide closes.
+    function test_focusLandsOnThePage() {
+        AppNavigator.route = AppNavigator.Cleanup
+        const window = makeWindow()
+        const area = child(window, "pageArea")
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "cleanup.scanPrimary",
+                  2000, "at start")
+        // Every page that has a control takes the focus on it (the cleanup and AI tool pages do).
+        let placed = []
+        for (let index = 1; index <= 7; ++index) {
+            keySequence("Ctrl+" + index)
+            waitForRendering(window.contentItem)
+            const page = child(window, "pageLoader").item
+            tryVerify(() => CVFocus.firstControl(page) === null
+                      || (CVFocus.holdsFocus(page) && !CVFocus.isLost(page)), 2000,
+                      "after Ctrl+" + index + ": "
+                      + (window.activeFocusItem ? window.activeFocusItem.objectName : "nothing"))
+            if (CVFocus.holdsFocus(page)) {
+                verify(AccessibilityAudit.describe(window.activeFocusItem).name !== "", "Ctrl+" + index)
+                placed.push(index)
+            }
+        }
+        verify(placed.includes(2) && placed.includes(3), placed)
+
+        keySequence("Ctrl+2")
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "cleanup.scanPrimary")
+        keySequence("Ctrl+K")
+        const view = child(window, "contentView")
+        tryVerify(() => view.commandPalettePresented)
+        for (const character of "ai tools")
+            keyClick(character)
+        keyClick(Qt.Key_Return)
+        tryCompare(AppNavigator, "route", AppNavigator.AITools)
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "aitools.card",
+                  2000, window.activeFocusItem ? window.activeFocusItem.objectName : "nothing")
+
+        UsageGuideState.replay()
+        tryVerify(() => child(window, "usageGuide.next").activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !UsageGuideState.isPresented)
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "aitools.card",
+                  2000, "after the guide: " + (window.activeFocusItem ? window.activeFocusItem.objectName : "nothing"))
+    }
+
     function test_tabsFollowThePageOrderAndSwitchThePage() {
         const window = makeWindow()
         const pill = child(window, "workbench.navigation")

@@ -61,6 +61,13 @@ CVContentBackdrop {
         Item {
             anchors.fill: parent
 
+            // The card and preview of each phase (a scan started, finished or stopped) take the
+            // focus on their first useful control as they appear.
+            CVFocusPlacement {
+                area: page
+                phase: [page.card, page.model !== null && page.model.showsPreview].join()
+            }
+
             CVScanActivityCard {
                 id: activityCard
                 objectName: "aitools.card"
@@ -200,6 +207,16 @@ CVContentBackdrop {
         }
     }
 
+    CVSheetFocus {
+        popup: confirmPopup
+        fallback: page
+    }
+
+    CVSheetFocus {
+        popup: cliPopup
+        fallback: page
+    }
+
     Controls.Popup {
         id: quickLookPopup
         objectName: "aitools.quickLookPopup"
@@ -215,5 +232,10 @@ CVContentBackdrop {
             values: page.model ? page.model.quickLook : null
             onClosed: page.model.closeQuickLook()
         }
+    }
+
+    CVSheetFocus {
+        popup: quickLookPopup
+        fallback: page
     }
 }

@@ -1,9 +1,40 @@
 #include "FocusPlacement.hpp"
 
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QSet>
 
 namespace corvane {
+namespace {
+
+// Whether assistive technologies meet `item` as something to work: rows the arrow keys reach
+// have the focus without being Tab stops.
+bool isControl(QQuickItem* item) {
+  const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+  if (face == nullptr) {
+    return false;
+  }
+  switch (face->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+    case QAccessible::Link:
+    case QAccessible::ListItem:
+    case QAccessible::TreeItem:
+    case QAccessible::Cell:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 bool FocusPlacement::canTakeFocus(QQuickItem* item) const {
   return item != nullptr && item->window() != nullptr && item->isVisible() && item->isEnabled();
@@ -74,7 +105,7 @@ bool FocusPlacement::isLost(QQuickItem* anyItem) const {
   }
   QQuickItem* focused = window->activeFocusItem();
   return focused == nullptr || focused == window->contentItem() ||
-         (!focused->activeFocusOnTab() && (focused->flags() & QQuickItem::ItemIsFocusScope) != 0);
+         (!focused->activeFocusOnTab() && !isControl(focused));
 }
 
 bool FocusPlacement::holdsFocus(QQuickItem* scope) const {
@@ -83,7 +114,7 @@ bool FocusPlacement::holdsFocus(QQuickItem* scope) const {
 }
 
 bool FocusPlacement::placeIfFree(QQuickItem* scope, QQuickItem* preferred, QQuickItem* area) const {
-  if (!isLost(scope) && !holdsFocus(area != nullptr ? area : scope)) {
+  if (!isLost(scope) && (area == nullptr || !holdsFocus(area))) {
     return false;
   }
   return place(scope, preferred);

@@ -42,14 +42,16 @@ class FocusPlacement : public QObject {
   Q_INVOKABLE [[nodiscard]] QQuickItem* focusedItem(QQuickItem* anyItem) const;
 
   // Whether the window of `anyItem` has lost its focus: nothing has it, or only the window's
-  // content or a focus scope that no key stops at (what keeps the focus of a control that went).
+  // content or an item that is neither a Tab stop nor a control (a scope that kept the focus of a
+  // control that went).
   Q_INVOKABLE [[nodiscard]] bool isLost(QQuickItem* anyItem) const;
 
   // Whether the focus lies on `scope` or inside it.
   Q_INVOKABLE [[nodiscard]] bool holdsFocus(QQuickItem* scope) const;
 
-  // Places the focus in `scope` (on `preferred` first) when it is lost or lies inside `area`, so
-  // appearing content never takes it from elsewhere; true when it placed it.
+  // Places the focus in `scope` (on `preferred` first) when it is lost or lies inside `area` (no
+  // area: only when lost), so appearing content never takes it from elsewhere; true when it
+  // placed it.
   Q_INVOKABLE bool placeIfFree(QQuickItem* scope, QQuickItem* preferred = nullptr,
                                QQuickItem* area = nullptr) const;
 };

@@ -109,6 +109,13 @@ CVContentBackdrop {
         }
     }
 
+    // Each state that appears (the preview after a scan, the summary, the invitation after Done)
+    // takes the focus on its first useful control.
+    CVFocusPlacement {
+        scope: contentLoader.item
+        area: page
+    }
+
     CVSelectionActionBar {
         id: actionBar
         objectName: "cleanupActionBar"
@@ -294,6 +301,12 @@ CVContentBackdrop {
         }
     }
 
+    CVSheetFocus {
+        popup: sheetPopup
+        first: sheetContent.firstFocus
+        fallback: page
+    }
+
     Controls.Popup {
         id: quickLookPopup
         objectName: "cleanupQuickLookPopup"
@@ -309,5 +322,10 @@ CVContentBackdrop {
             values: page.model ? page.model.quickLook : null
             onClosed: page.model.closeQuickLook()
         }
+    }
+
+    CVSheetFocus {
+        popup: quickLookPopup
+        fallback: page
     }
 }

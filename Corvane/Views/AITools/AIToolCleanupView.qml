@@ -15,6 +15,12 @@ CVContentBackdrop {
     // Set by the page area to the route it shows the page for (an AppNavigator.Route).
     property int route: -1
     readonly property int card: model ? model.card : AIToolCleanupPageModel.StartCard
+    // The result of a Trash run, as news for screen readers when it appears.
+    readonly property string resultNews: model && model.hasResult ? model.resultTitle : ""
+    onResultNewsChanged: {
+        if (resultNews !== "")
+            workbench.announce(resultNews)
+    }
     readonly property alias confirmSheet: confirmPopup
     readonly property alias cliSheet: cliPopup
     readonly property alias quickLookPanel: quickLookPopup
@@ -57,6 +63,7 @@ CVContentBackdrop {
         journey: page.model ? page.model.journey
                             : CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
         stages: page.model ? page.model.stageIDs : []
+        finishedSummary: page.model ? page.model.summaryTitle : ""
 
         Item {
             anchors.fill: parent

@@ -88,6 +88,9 @@ CVContentBackdrop {
         journey: page.model ? page.model.journey
                             : CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
         stages: page.model ? page.model.stageIDs : []
+        finishedSummary: page.model
+                         ? L10n.format("a11y.found_total", [page.model.foundCount, page.model.totalBytesText])
+                         : ""
 
         Loader {
             id: contentLoader
@@ -107,6 +110,16 @@ CVContentBackdrop {
                 }
             }
         }
+    }
+
+    // The summary after a Trash run is news for screen readers.
+    onContentChanged: {
+        if (page.content !== CleanupPageModel.Done || !page.model)
+            return
+        const done = page.model.doneSummary
+        workbench.announce(done.summaryLine !== ""
+                           ? L10n.format("a11y.done_summary", [done.title, done.summaryLine])
+                           : done.title)
     }
 
     // Each state that appears (the preview after a scan, the summary, the invitation after Done)

@@ -96,7 +96,7 @@ class AccessibilityAudit : public QObject {
 
   // Presses Tab (Shift+Tab when `backwards`) from wherever focus is until focus comes back to an
   // item already reached: {item, label, name, role, roleName, focusRing, onScreen, inRoot} of each
-  // item focused, in order. Focus ends where the walk ended.
+  // item focused, in order. The focus then goes back to where it was.
   Q_INVOKABLE [[nodiscard]] QVariantList tabChain(QQuickItem* root, bool backwards = false) const {
     namespace walk = corvane::testing::TabChainWalk;
     return walk::describe(walk::walk(root, backwards), root);
@@ -131,6 +131,13 @@ class AccessibilityAudit : public QObject {
   // The roles and states part of `treeProblems` alone.
   Q_INVOKABLE [[nodiscard]] QStringList stateProblems(QQuickItem* root) const {
     return corvane::testing::AccessibleTreeAudit::stateProblems(root);
+  }
+
+  // The texts shown under `root` that no screen reader reads (neither in the tree themselves nor
+  // named or described by the control they label); `allowed` texts are passed over.
+  Q_INVOKABLE [[nodiscard]] QStringList unreadTexts(QQuickItem* root,
+                                                    const QStringList& allowed = {}) const {
+    return corvane::testing::AccessibleTreeAudit::unreadTexts(root, allowed);
   }
 
   // Why `text` read out for `item` looks like an internal id; empty when it reads as words.

@@ -120,6 +120,7 @@ QVariantMap describe(QAccessibleInterface* face) {
                        {QStringLiteral("editable"), bool(state.editable)},
                        {QStringLiteral("readOnly"), bool(state.readOnly)},
                        {QStringLiteral("modal"), bool(state.modal)},
+                       {QStringLiteral("invisible"), bool(state.invisible)},
                        {QStringLiteral("hasValue"), false}};
   if (QAccessibleValueInterface* value = face->valueInterface()) {
     facts.insert(QStringLiteral("hasValue"), true);

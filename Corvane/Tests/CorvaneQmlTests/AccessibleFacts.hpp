@@ -17,8 +17,9 @@
 namespace corvane::testing::AccessibleFacts {
 
 // {role, roleName, name, description, focusable, focused, checkable, checked, mixed, selectable,
-// selected, expandable, expanded, pressed, editable, readOnly, modal, hasValue, value, minimum,
-// maximum, actions, inTree} of `item`; role 0 and empty texts when it has no accessible element.
+// selected, expandable, expanded, pressed, editable, readOnly, modal, invisible, hasValue, value,
+// minimum, maximum, actions, inTree} of `item`; role 0 and empty texts when it has no accessible
+// element.
 [[nodiscard]] QVariantMap describe(QQuickItem* item);
 
 // The same facts read from an accessible element (without inTree).

@@ -87,6 +87,9 @@ QString idLike(const QString& text, const QQuickItem* item) {
 QStringList nameProblems(QQuickItem* root, const QString& language, const QStringList& allowed) {
   QStringList found;
   for (QAccessibleInterface* face : AccessibleFacts::treeUnder(root)) {
+    if (face->state().invisible) {
+      continue;
+    }
     const auto* item = qobject_cast<const QQuickItem*>(face->object());
     const QString name = face->text(QAccessible::Name);
     const QString description = face->text(QAccessible::Description);
@@ -112,6 +115,9 @@ QStringList stateProblems(QQuickItem* root) {
   QHash<QObject*, QPair<int, int>> choices;
   QHash<QObject*, QString> choiceLabels;
   for (QAccessibleInterface* face : AccessibleFacts::treeUnder(root)) {
+    if (face->state().invisible) {
+      continue;
+    }
     const int role = face->role();
     const QAccessible::State state = face->state();
     const QString who = elementLabel(face);
@@ -155,6 +161,41 @@ QStringList stateProblems(QQuickItem* root) {
                        .arg(chosen));
     }
   }
+  return found;
+}
+
+QStringList unreadTexts(QQuickItem* root, const QStringList& allowed) {
+  QStringList found;
+  if (root == nullptr) {
+    return found;
+  }
+  const auto simplified = [](const QString& text) { return text.simplified(); };
+  AccessibleFacts::walkShown(root, [&](QQuickItem* item) {
+    const QVariant text = item->property("text");
+    if (!item->property("font").isValid() || text.typeId() != QMetaType::QString ||
+        item->property("echoMode").toInt() != 0 || !AccessibleFacts::isDrawn(item)) {
+      return;
+    }
+    const QString shown = simplified(text.toString());
+    if (shown.isEmpty() || allowed.contains(shown)) {
+      return;
+    }
+    for (QQuickItem* reader = item; reader != nullptr; reader = reader->parentItem()) {
+      const QObject* attached = AccessibleFacts::accessibleAttached(reader);
+      if (attached == nullptr || attached->property("ignored").toBool()) {
+        continue;
+      }
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(reader);
+      const QString said = face == nullptr ? QString()
+                                           : simplified(face->text(QAccessible::Name) + u' ' +
+                                                        face->text(QAccessible::Description));
+      if (!said.contains(shown)) {
+        found.append(AccessibleFacts::label(item) + QStringLiteral(": not read: ") + shown);
+      }
+      return;
+    }
+    found.append(AccessibleFacts::label(item) + QStringLiteral(": not in the tree: ") + shown);
+  });
   return found;
 }
 

@@ -15,17 +15,22 @@ namespace corvane::testing::AccessibleTreeAudit {
 // word ("userCache") or a QML type name. Empty when it reads as words.
 [[nodiscard]] QString idLike(const QString& text, const QQuickItem* item);
 
-// One line per element of the tree under `root` whose name or description is wrong: missing on
-// a control or focusable element, an id (`idLike`), or not in `language` ("en", "zh-Hans"; the
+// One line per shown element of the tree under `root` whose name or description is wrong: missing
+// on a control or focusable element, an id (`idLike`), or not in `language` ("en", "zh-Hans"; the
 // shown-text rules, with `allowed` the names a fixture shows).
 [[nodiscard]] QStringList nameProblems(QQuickItem* root, const QString& language,
                                        const QStringList& allowed);
 
-// One line per element of the tree under `root` whose role and states disagree: a check box or
-// radio button that is not checkable, a pressed button that is not checkable, a progress bar,
+// One line per shown element of the tree under `root` whose role and states disagree: a check box
+// or radio button that is not checkable, a pressed button that is not checkable, a progress bar,
 // slider or spin box without a value inside its range, a set of two or more sibling radio buttons
 // or page tabs of which not exactly one is marked chosen.
 [[nodiscard]] QStringList stateProblems(QQuickItem* root);
+
+// One line per text shown under `root` that no screen reader reads: a visible text item whose
+// nearest element in the tree (itself, or the control it labels) neither is it nor names or
+// describes it. Texts in `allowed` are passed over.
+[[nodiscard]] QStringList unreadTexts(QQuickItem* root, const QStringList& allowed);
 
 // What is wrong with `item` as a switch that is `on`: it must be in the tree, named, a check box
 // or checkable button, and read as checked exactly when on.

@@ -35,6 +35,7 @@ std::vector<Stop> walk(QQuickItem* root, bool backwards, int limit) {
   if (window == nullptr) {
     return stops;
   }
+  const QPointer<QQuickItem> start = focusedItem(window);
   QSet<QQuickItem*> seen;
   bool lastWasNothing = false;
   for (int press = 0; press < limit; ++press) {
@@ -61,6 +62,10 @@ std::vector<Stop> walk(QQuickItem* root, bool backwards, int limit) {
     seen.insert(item);
     stops.push_back(
         {item, AccessibleFacts::showsFocusRing(item), AccessibleFacts::isOnScreen(item)});
+  }
+  // The walk leaves the focus where it found it, so a test goes on from there.
+  if (start != nullptr && focusedItem(window) != start) {
+    start->forceActiveFocus(Qt::OtherFocusReason);
   }
   return stops;
 }
@@ -115,7 +120,11 @@ QStringList problems(QQuickItem* root, const std::vector<Stop>& stops, const QSt
     if (isAllowed(item, allowed) || !AccessibleFacts::isDrawn(item)) {
       return;
     }
-    if (item->activeFocusOnTab() && !reached.contains(item)) {
+    // A list or scope that hands its focus on to an item inside it counts as reached.
+    const bool handedOn = std::any_of(reached.begin(), reached.end(), [&](const QQuickItem* stop) {
+      return item->isAncestorOf(stop);
+    });
+    if (item->activeFocusOnTab() && !reached.contains(item) && !handedOn) {
       found.append(AccessibleFacts::label(item) +
                    QStringLiteral(": takes focus but Tab never reaches it"));
     }

@@ -20,14 +20,16 @@ struct Stop {
 
 // Presses Tab (Shift+Tab when `backwards`) in the window of `root`, from wherever focus is,
 // until focus comes back to an item it already reached, stays on nothing twice, or `limit`
-// presses were made. Each stop is recorded once, in the order reached.
+// presses were made. Each stop is recorded once, in the order reached. The focus then goes back
+// to where it was.
 [[nodiscard]] std::vector<Stop> walk(QQuickItem* root, bool backwards, int limit = 200);
 
 // {item, label, name, role, roleName, focusRing, onScreen, inRoot} of each stop.
 [[nodiscard]] QVariantList describe(const std::vector<Stop>& stops, const QQuickItem* root);
 
 // One line for each fault the walk shows: a stop with no ring or off screen, focus dropped to
-// nothing, an item under `root` that takes Tab focus but was never reached, an item that takes
+// nothing, an item under `root` that takes Tab focus but was never reached (nor handed its focus
+// on to an item inside it), an item that takes
 // clicks while no reached item is it, holds it or lies inside it. Items whose objectName or label
 // is in `allowed` are passed over (say, rows reached by the arrow keys instead).
 [[nodiscard]] QStringList problems(QQuickItem* root, const std::vector<Stop>& stops,

@@ -84,6 +84,68 @@ Item {
             tryVerify(() => !page.confirmSheet.visible)
         }
 
+        // The step list is one Tab stop: Tab lands on a step, Down, Up, End and Home move through
+        // the steps with the ring on each, and Tab goes on to the page; Shift+Tab comes back.
+        function test_theStepListIsWalkedByArrows() {
+            CleanupFixture.reset(false)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            tryVerify(() => focused() && focused().objectName === "cleanup.scanPrimary")
+            keyClick(Qt.Key_Backtab)
+            const stageIDs = page.model.stageIDs
+            tryVerify(() => focused() && focused().objectName === "scan.step." + stageIDs[0], 2000,
+                      focused() ? focused().objectName : "nothing")
+            const names = [focused().objectName]
+            for (let press = 1; press < stageIDs.length; ++press) {
+                keyClick(Qt.Key_Down)
+                names.push(focused().objectName)
+                verify(findChild(focused(), "focusRing").visible, focused().objectName)
+            }
+            compare(names, stageIDs.map(id => "scan.step." + id))
+            const list = findChild(page, "stepList")
+            const last = focused()
+            const bottom = last.mapToItem(list, 0, last.height).y
+            verify(bottom <= list.height + 1, "the last step is scrolled into view")
+            keyClick(Qt.Key_Down)
+            compare(focused(), last, "Down stops at the last step")
+            keyClick(Qt.Key_Home)
+            compare(focused().objectName, names[0])
+            keyClick(Qt.Key_End)
+            compare(focused(), last)
+            // The focused step's ring, for people to look at, at the smallest and a large size.
+            for (const size of [{name: "min", width: 640, height: 452},
+                                {name: "large", width: 1600, height: 952}]) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        // New rows for the new language: the focus stays on the same step.
+                        tryVerify(() => focused() && focused().objectName === names[names.length - 1])
+                        verify(findChild(focused(), "focusRing").visible)
+                        const shownAt = focused().mapToItem(list, 0, 0).y
+                        verify(shownAt >= 0 && shownAt + focused().height <= list.height + 1,
+                               "the focused step is in view: " + shownAt)
+                        const path = TestEnvironment.snapshotPath(
+                            ["cleanup-step-focus", language, appearance, size.name].join("-") + ".png")
+                        grabImage(stage).save(path)
+                        compare(TestEnvironment.languageProblems(stage, language), [], path)
+                    }
+                }
+            }
+            TestEnvironment.removeDefault("app.appearance")
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            stage.width = 1100
+            stage.height = 720
+            waitForRendering(stage)
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "cleanup.scanPrimary", "Tab leaves the list for the page")
+            keyClick(Qt.Key_Backtab)
+            compare(focused().objectName, names[names.length - 1],
+                    "Shift+Tab comes back to the step it left")
+        }
+
         function test_aCleanupFromScanToDoneSummary() {
             CleanupFixture.reset(false)
             page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})

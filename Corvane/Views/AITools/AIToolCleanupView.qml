@@ -146,6 +146,11 @@ CVContentBackdrop {
                     policy: Controls.ScrollBar.AsNeeded
                 }
 
+                // Tab and the focus placement bring every control of the preview into view.
+                CVScrollToFocus {
+                    flickable: scroller
+                }
+
                 AIToolCleanupPreview {
                     id: preview
                     width: scroller.width

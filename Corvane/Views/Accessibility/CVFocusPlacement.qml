@@ -13,8 +13,8 @@ Item {
     property Item scope: parent
     property Item first: scope && scope.firstFocus !== undefined ? scope.firstFocus : null
     property Item area: scope
-    // Any value naming the phase shown; each change places the focus anew.
-    property var phase
+    // A text naming the phase shown; each change places the focus anew.
+    property string phase
     // Off: the scope appears without moving the focus.
     property bool active: true
 

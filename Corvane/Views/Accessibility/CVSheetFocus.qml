@@ -1,6 +1,6 @@
 // The keyboard focus of a sheet or popup: when it opens, the focus moves from where it was to its
 // first useful control (`first`, else its first Tab stop); when it closes, the focus goes back
-// where it came from, or, when that control is gone, to the first control of `fallback`.
+// to the control it came from, or, when that control is gone, to the first control of `fallback`.
 // Declared beside the popup, not in it: a popup sizes itself by its one content child.
 import QtQuick
 import Corvane
@@ -14,24 +14,45 @@ Item {
     property Item fallback: null
     // Where the focus was when the popup began to open.
     property Item returnTo: null
+    // The control that last had the focus while the popup was closed: the button that opens a
+    // sheet may be disabled by the very change that opens it, before the sheet hears of it.
+    property Item lastControl: null
+
+    function restore() {
+        const previous = sheetFocus.returnTo
+        sheetFocus.returnTo = null
+        CVFocus.restore(previous, sheetFocus.fallback)
+    }
 
     visible: false
     Accessible.ignored: true
 
     Connections {
+        target: sheetFocus.Window
+        enabled: !sheetFocus.popup.visible
+        function onActiveFocusItemChanged() {
+            if (!CVFocus.isLost(sheetFocus))
+                sheetFocus.lastControl = sheetFocus.Window.activeFocusItem
+        }
+    }
+
+    Connections {
         target: sheetFocus.popup
         function onAboutToShow() {
-            // The popup's own items may join the window only as it opens: ask its parent.
-            const anchor = sheetFocus.popup.parent ? sheetFocus.popup.parent : sheetFocus
-            sheetFocus.returnTo = CVFocus.isLost(anchor) ? null : CVFocus.focusedItem(anchor)
+            sheetFocus.returnTo = CVFocus.isLost(sheetFocus) ? sheetFocus.lastControl
+                                                              : CVFocus.focusedItem(sheetFocus)
         }
         function onOpened() {
             CVFocus.place(sheetFocus.popup.contentItem, sheetFocus.first)
         }
+        // Once what closed the sheet has settled, so the control it came from is enabled again.
         function onClosed() {
-            const previous = sheetFocus.returnTo
-            sheetFocus.returnTo = null
-            CVFocus.restore(previous, sheetFocus.fallback)
+            Qt.callLater(sheetFocus.restore)
         }
+    }
+
+    Component.onCompleted: {
+        if (!CVFocus.isLost(sheetFocus))
+            sheetFocus.lastControl = CVFocus.focusedItem(sheetFocus)
     }
 }

@@ -47,11 +47,16 @@ QQuickItem* FocusPlacement::firstControl(QQuickItem* scope) const {
   if (scope->activeFocusOnTab()) {
     return scope;
   }
-  // The chain follows the item tree, so the stop after the scope is its first control when it
-  // holds one, and lies past it when not.
-  QQuickItem* next = scope->nextItemInFocusChain(true);
-  if (next != nullptr && scope->isAncestorOf(next) && canTakeFocus(next)) {
-    return next;
+  // The chain follows the item tree, so the stops after the scope are its controls in order,
+  // until one lies past it; lists that only inform are passed over.
+  QSet<QQuickItem*> seen;
+  for (QQuickItem* next = scope->nextItemInFocusChain(true);
+       next != nullptr && scope->isAncestorOf(next) && !seen.contains(next);
+       next = next->nextItemInFocusChain(true)) {
+    seen.insert(next);
+    if (canTakeFocus(next) && !next->property("informational").toBool()) {
+      return next;
+    }
   }
   return nullptr;
 }

@@ -23,7 +23,8 @@ class FocusPlacement : public QObject {
   Q_INVOKABLE [[nodiscard]] bool canTakeFocus(QQuickItem* item) const;
 
   // The first item inside `scope` that Tab stops at and that can take focus now, in the Tab
-  // chain's order; null when there is none.
+  // chain's order, passing over those that only inform (`informational: true`, such as the scan's
+  // step list); null when there is none.
   Q_INVOKABLE [[nodiscard]] QQuickItem* firstControl(QQuickItem* scope) const;
 
   // Gives the focus to `preferred` when it can take it, else to the first control of `scope`.

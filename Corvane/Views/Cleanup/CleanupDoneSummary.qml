@@ -29,6 +29,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: summary.values.title
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             // The summary's own title size.
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -42,6 +44,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: summary.values.summaryLine
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontBody
             font.weight: CVTheme.weightBody
             color: CVTheme.secondary

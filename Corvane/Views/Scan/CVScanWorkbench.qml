@@ -92,6 +92,47 @@ Item {
         }
     }
 
+    // A step row with the focus went with the rows it belonged to.
+    property bool stepFocusPending: false
+    function restoreStepFocus() {
+        if (!workbench.stepFocusPending)
+            return
+        workbench.stepFocusPending = false
+        if (CVFocus.isLost(workbench))
+            workbench.focusStep(stepList.focusedIndex)
+    }
+
+    // Puts the focus on step `index` (kept inside the list) and scrolls it into view.
+    function focusStep(index) {
+        if (stepRepeater.count === 0)
+            return
+        const bounded = Math.max(0, Math.min(index, stepRepeater.count - 1))
+        const row = stepRepeater.itemAt(bounded)
+        if (!row)
+            return
+        stepList.focusedIndex = bounded
+        workbench.revealStep(row)
+        row.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // Scrolls the list just enough to show `row`.
+    function revealStep(row) {
+        stepColumn.forceLayout()
+        const top = stepColumn.y + row.y
+        if (top < stepList.contentY)
+            stepList.contentY = Math.max(0, top - workbench.columnPadding)
+        else if (top + row.height > stepList.contentY + stepList.height)
+            stepList.contentY = Math.min(top + row.height + workbench.columnPadding - stepList.height,
+                                         Math.max(0, stepList.contentHeight - stepList.height))
+    }
+
+    // The step with the focus stays in view as the list grows shorter.
+    function keepFocusedStepInView() {
+        const row = stepRepeater.itemAt(stepList.focusedIndex)
+        if (row && row.activeFocus)
+            workbench.revealStep(row)
+    }
+
     // The list's scroll, kept inside its own area when its rows or its height change.
     function keepScrollInBounds() {
         const limit = Math.max(0, stepList.contentHeight - stepList.height)
@@ -135,6 +176,32 @@ Item {
     Flickable {
         id: stepList
         objectName: "stepList"
+        // One Tab stop; Up, Down, Home and End move through the steps. It only informs, so focus
+        // placement passes it over for the page's first useful control.
+        readonly property bool informational: true
+        property int focusedIndex: -1
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: L10n.string("a11y.scan_steps")
+        Keys.onUpPressed: workbench.focusStep(stepList.focusedIndex - 1)
+        Keys.onDownPressed: workbench.focusStep(stepList.focusedIndex + 1)
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home)
+                workbench.focusStep(0)
+            else if (event.key === Qt.Key_End)
+                workbench.focusStep(stepRepeater.count - 1)
+            else
+                return
+            event.accepted = true
+        }
+        // Tab lands on the step being read (or the first); the focus then rests on that row.
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            const current = workbench.rows.findIndex(row => row.current)
+            workbench.focusStep(stepList.focusedIndex >= 0 ? stepList.focusedIndex
+                                                            : Math.max(0, current))
+        }
         width: workbench.columnWidth
         height: parent.height
         contentWidth: width
@@ -142,7 +209,10 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         onContentHeightChanged: workbench.keepScrollInBounds()
-        onHeightChanged: workbench.keepScrollInBounds()
+        onHeightChanged: {
+            workbench.keepScrollInBounds()
+            Qt.callLater(workbench.keepFocusedStepInView)
+        }
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             policy: Controls.ScrollBar.AsNeeded
         }
@@ -176,8 +246,18 @@ Item {
                 }
 
                 model: workbench.rows
+                // Every change of the journey or the language makes the rows anew: a step that
+                // had the focus gives it to its successor in the same place.
+                onItemAdded: {
+                    if (workbench.stepFocusPending)
+                        Qt.callLater(workbench.restoreStepFocus)
+                }
                 delegate: CVScanStepRow {
                     required property var modelData
+                    Component.onDestruction: {
+                        if (activeFocus)
+                            workbench.stepFocusPending = true
+                    }
                     row: modelData
                     width: stepColumn.width
                     journeyIdle: workbench.status === CVScanStatus.Idle

@@ -8,33 +8,10 @@
 
 #include "AccessibleFacts.hpp"
 #include "ShownTextAudit.hpp"
+#include "Views/Accessibility/AccessibleRoles.hpp"
 
 namespace corvane::testing::AccessibleTreeAudit {
 namespace {
-
-bool isControlRole(int role) {
-  switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::Dial:
-    case QAccessible::ProgressBar:
-    case QAccessible::PageTab:
-    case QAccessible::MenuItem:
-    case QAccessible::Link:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::ListItem:
-    case QAccessible::TreeItem:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool hasValueRole(int role) {
   return role == QAccessible::ProgressBar || role == QAccessible::Slider ||
@@ -95,7 +72,7 @@ QStringList nameProblems(QQuickItem* root, const QString& language, const QStrin
     const QString description = face->text(QAccessible::Description);
     const QString who = elementLabel(face);
     if (name.trimmed().isEmpty()) {
-      if (isControlRole(face->role()) || face->state().focusable) {
+      if (corvane::AccessibleRoles::isControl(face->role()) || face->state().focusable) {
         found.append(who + QStringLiteral(": no name"));
       }
     } else if (const QString why = textProblem(name, item, language, allowed); !why.isEmpty()) {

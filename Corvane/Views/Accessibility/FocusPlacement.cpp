@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <QSet>
 
+#include "AccessibleRoles.hpp"
+
 namespace corvane {
 namespace {
 
@@ -11,27 +13,7 @@ namespace {
 // have the focus without being Tab stops.
 bool isControl(QQuickItem* item) {
   const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
-  if (face == nullptr) {
-    return false;
-  }
-  switch (face->role()) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::PageTab:
-    case QAccessible::MenuItem:
-    case QAccessible::Link:
-    case QAccessible::ListItem:
-    case QAccessible::TreeItem:
-    case QAccessible::Cell:
-      return true;
-    default:
-      return false;
-  }
+  return face != nullptr && AccessibleRoles::isControl(face->role());
 }
 
 }  // namespace

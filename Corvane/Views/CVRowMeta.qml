@@ -13,6 +13,8 @@ Item {
     property bool emphasis: false
 
     implicitWidth: Math.max(columnWidth, label.implicitWidth)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     implicitHeight: label.implicitHeight
 
     Text {
@@ -28,5 +30,6 @@ Item {
         font.pixelSize: meta.emphasis ? 12 : 11
         font.weight: meta.emphasis ? Font.Medium : Font.Normal
         color: meta.emphasis ? CVTheme.secondary : CVTheme.tertiary
+        Accessible.ignored: true
     }
 }

@@ -62,6 +62,8 @@ Item {
                     text: bar.summary
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.Medium
                     color: CVTheme.label
@@ -83,6 +85,10 @@ Item {
                 title: L10n.string("cleanup.clean_selected")
                 symbol: "trash"
                 help: bar.actionHelp
+                // The selection it acts on, told with the button.
+                Accessible.description: bar.actionHelp !== ""
+                                        ? L10n.format("a11y.selection_action", [bar.summary, bar.actionHelp])
+                                        : bar.summary
                 enabled: bar.canClean && !bar.running
                 onClicked: bar.action()
             }

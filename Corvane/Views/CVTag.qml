@@ -17,6 +17,8 @@ Item {
         : CVTheme.secondary
 
     implicitWidth: label.implicitWidth + 12
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     implicitHeight: label.implicitHeight + 4
 
     Rectangle {
@@ -38,5 +40,6 @@ Item {
         font.pixelSize: CVTheme.fontCaption
         font.weight: Font.DemiBold
         color: tag.toneColor
+        Accessible.ignored: true
     }
 }

@@ -53,18 +53,118 @@ Item {
             fail("Tab never reached " + name)
         }
 
+        // Tab in each state of the page reaches every control, each with its ring and on screen;
+        // inside the confirmation sheet it stays in the sheet.
+        function test_tabReachesEveryControlWithItsRing() {
+            CleanupFixture.reset(false)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            waitForRendering(stage)
+            compare(AccessibilityAudit.focusProblems(stage), [], "idle")
+
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === CleanupPageModel.Preview
+                      && page.model.hasFreshPreview, 10000)
+            page.model.toggleCategory("userCache")
+            waitForRendering(stage)
+            compare(AccessibilityAudit.focusProblems(stage), [], "preview")
+            const preview = AccessibilityAudit.tabChain(stage).map(stop => stop.item.objectName)
+            verify(preview.indexOf("cleanup.toggleGroup.userCache") >= 0, preview)
+
+            page.model.setItemSelected("app", true)
+            page.model.requestConfirmation()
+            tryVerify(() => page.confirmSheet.opened)
+            waitForRendering(stage)
+            const sheet = AccessibilityAudit.tabChain(page.confirmSheet.contentItem)
+            verify(sheet.length >= 2, sheet.map(stop => stop.label))
+            for (const stop of sheet) {
+                verify(stop.inRoot, stop.label + " lies outside the sheet")
+                verify(stop.focusRing && stop.onScreen, stop.label)
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !page.confirmSheet.visible)
+        }
+
+        // The step list is one Tab stop: Tab lands on a step, Down, Up, End and Home move through
+        // the steps with the ring on each, and Tab goes on to the page; Shift+Tab comes back.
+        function test_theStepListIsWalkedByArrows() {
+            CleanupFixture.reset(false)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            tryVerify(() => focused() && focused().objectName === "cleanup.scanPrimary")
+            keyClick(Qt.Key_Backtab)
+            const stageIDs = page.model.stageIDs
+            tryVerify(() => focused() && focused().objectName === "scan.step." + stageIDs[0], 2000,
+                      focused() ? focused().objectName : "nothing")
+            const names = [focused().objectName]
+            for (let press = 1; press < stageIDs.length; ++press) {
+                keyClick(Qt.Key_Down)
+                names.push(focused().objectName)
+                verify(findChild(focused(), "focusRing").visible, focused().objectName)
+            }
+            compare(names, stageIDs.map(id => "scan.step." + id))
+            const list = findChild(page, "stepList")
+            const last = focused()
+            const bottom = last.mapToItem(list, 0, last.height).y
+            verify(bottom <= list.height + 1, "the last step is scrolled into view")
+            keyClick(Qt.Key_Down)
+            compare(focused(), last, "Down stops at the last step")
+            keyClick(Qt.Key_Home)
+            compare(focused().objectName, names[0])
+            keyClick(Qt.Key_End)
+            compare(focused(), last)
+            // The focused step's ring, for people to look at, at the smallest and a large size.
+            for (const size of [{name: "min", width: 640, height: 452},
+                                {name: "large", width: 1600, height: 952}]) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        // New rows for the new language: the focus stays on the same step.
+                        tryVerify(() => focused() && focused().objectName === names[names.length - 1])
+                        verify(findChild(focused(), "focusRing").visible)
+                        const shownAt = focused().mapToItem(list, 0, 0).y
+                        verify(shownAt >= 0 && shownAt + focused().height <= list.height + 1,
+                               "the focused step is in view: " + shownAt)
+                        const path = TestEnvironment.snapshotPath(
+                            ["cleanup-step-focus", language, appearance, size.name].join("-") + ".png")
+                        grabImage(stage).save(path)
+                        compare(TestEnvironment.languageProblems(stage, language), [], path)
+                    }
+                }
+            }
+            TestEnvironment.removeDefault("app.appearance")
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            stage.width = 1100
+            stage.height = 720
+            waitForRendering(stage)
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "cleanup.scanPrimary", "Tab leaves the list for the page")
+            keyClick(Qt.Key_Backtab)
+            compare(focused().objectName, names[names.length - 1],
+                    "Shift+Tab comes back to the step it left")
+        }
+
         function test_aCleanupFromScanToDoneSummary() {
             CleanupFixture.reset(false)
             page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
             verify(page)
             waitForRendering(stage)
 
-            const scan = tabTo("cleanup.scanPrimary")
+            // The page opens with the focus on its invitation to scan.
+            tryVerify(() => focused() && focused().objectName === "cleanup.scanPrimary", 2000,
+                      "the focus at start")
+            const scan = focused()
             verify(findChild(scan, "focusRing").visible, "the focused card shows its ring")
             keyClick(Qt.Key_Space)
             tryVerify(() => page.model.content === CleanupPageModel.Preview
                       && page.model.hasFreshPreview, 10000)
             waitForRendering(stage)
+            // The preview takes the focus on its first control as the scan ends.
+            const preview = findChild(page, "cleanupPreview")
+            tryVerify(() => CVFocus.holdsFocus(preview) && !CVFocus.isLost(preview), 2000,
+                      "the focus after the scan: " + (focused() ? focused().objectName : "nothing"))
 
             // A category's disclosure: Right opens, Left closes, Return toggles.
             const disclosure = tabTo("cleanup.toggleGroup.userCache")
@@ -114,22 +214,30 @@ Item {
             compare(focused().objectName, "cleanup.item.app", "Escape gives focus back to the row")
 
             // The clean button opens the sheet; Escape cancels it, Return confirms it.
+            // The sheet opens on its confirm button and gives the focus back as it is cancelled.
             tabTo("cleanup.cleanSelected")
             keyClick(Qt.Key_Return)
             tryVerify(() => page.confirmSheet.opened)
+            tryVerify(() => focused() && focused().objectName === "confirmButton", 2000,
+                      "the focus in the sheet")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !page.confirmSheet.visible)
             compare(page.model.content, CleanupPageModel.Preview)
-            tabTo("cleanup.cleanSelected")
+            tryVerify(() => focused() && focused().objectName === "cleanup.cleanSelected", 2000,
+                      "the focus back from the sheet")
             keyClick(Qt.Key_Space)
             tryVerify(() => page.confirmSheet.opened)
             keyClick(Qt.Key_Return)
             tryVerify(() => page.model.content === CleanupPageModel.Done, 20000)
             waitForRendering(stage)
 
-            tabTo("cleanup.finish")
+            // The summary appears with the focus on Done, and after Done the invitation has it.
+            tryVerify(() => focused() && focused().objectName === "cleanup.finish", 2000,
+                      "the focus on the done screen")
             keyClick(Qt.Key_Return)
             tryVerify(() => page.model.content !== CleanupPageModel.Done)
+            tryVerify(() => CVFocus.holdsFocus(page) && !CVFocus.isLost(page), 2000,
+                      "the focus after Done: " + (focused() ? focused().objectName : "nothing"))
         }
     }
 }

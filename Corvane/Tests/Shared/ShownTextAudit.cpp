@@ -47,7 +47,7 @@ const QStringList& sharedNames() {
 // that found no text.
 const QRegularExpression& rawKey() {
   static const QRegularExpression pattern(
-      "(?<![\\w./])(?:act|aitools|chat|cleanup|cli|common|context|diag|disk|diskmap|finding|"
+      "(?<![\\w./])(?:a11y|act|aitools|chat|cleanup|cli|common|context|diag|disk|diskmap|finding|"
       "format|guide|history|intensity|memory|menu|menupanel|monitor|palette|pet|process|"
       "residual|route|scan|settings|software|status|uninstall|update|window|workbench)"
       "(?:\\.[a-z0-9_]+){1,}(?![\\w/])");

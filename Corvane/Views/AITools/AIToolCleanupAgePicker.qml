@@ -18,6 +18,8 @@ CVPlainButton {
 
     objectName: "aitools.agePicker"
     title: label
+    // The age chosen, told with the picker.
+    Accessible.description: ageTitle
     opacity: enabled ? 1 : 0.45
     implicitWidth: Math.min(130, face.implicitWidth)
     implicitHeight: 22
@@ -44,6 +46,7 @@ CVPlainButton {
             text: picker.ageTitle
             font.pixelSize: CVTheme.fontCaption
             color: CVTheme.label
+            Accessible.ignored: true
         }
         CVSymbol {
             id: chevron

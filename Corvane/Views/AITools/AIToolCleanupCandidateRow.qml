@@ -15,6 +15,14 @@ Item {
     readonly property bool cleaned: candidate.cleaned ?? false
     readonly property bool canChoose: ready && pageModel.canChoose
 
+    // What the row shows besides its title, in reading order, as its checkbox tells it.
+    readonly property string spokenDetails: [
+        candidate.showsStateTag ? (candidate.stateText ?? "") : "",
+        candidate.statusLine ?? "", candidate.modifiedLine ?? "", candidate.modelLine ?? "",
+        candidate.worktreeLine ?? "", candidate.shownPath ?? "",
+        candidate.hasTool ? "" : (candidate.sizeText ?? "")
+    ].filter(text => text !== "").join(L10n.string("a11y.joiner"))
+
     signal quickLookRequested(string path)
 
     objectName: "aitools.row." + (candidate.id ?? "")
@@ -98,6 +106,7 @@ Item {
                 title: row.candidate.title ?? ""
                 isOn: row.candidate.selected ?? false
                 enabled: row.canChoose
+                Accessible.description: row.spokenDetails
                 onToggled: row.pageModel.toggleCandidate(row.candidate.id)
             }
         }
@@ -116,6 +125,8 @@ Item {
                     elide: Text.ElideMiddle
                     textFormat: Text.PlainText
                     text: row.candidate.title ?? ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.Medium
                     color: row.cleaned ? CVTheme.secondary : CVTheme.label
@@ -136,6 +147,8 @@ Item {
                     anchors.baseline: title.baseline
                     textFormat: Text.PlainText
                     text: row.candidate.stateText ?? ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCaption2
                     font.weight: Font.DemiBold
                     color: row.candidate.stateTone === "success" ? CVTheme.success
@@ -149,6 +162,8 @@ Item {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: row.candidate.statusLine ?? ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.secondary
             }
@@ -162,6 +177,8 @@ Item {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: modelData
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCaption2
                     color: CVTheme.secondary
                 }
@@ -173,6 +190,8 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 text: row.candidate.shownPath ?? ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption2
                 color: CVTheme.tertiary
                 CleanupHelpTip {
@@ -190,6 +209,8 @@ Item {
                 anchors.right: parent.right
                 textFormat: Text.PlainText
                 text: row.candidate.sizeText ?? ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption
                 color: row.cleaned ? CVTheme.tertiary : CVTheme.secondary
             }
@@ -198,6 +219,8 @@ Item {
                 anchors.right: parent.right
                 textFormat: Text.PlainText
                 text: row.candidate.fullSizeText ?? ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption2
                 color: CVTheme.tertiary
             }
@@ -213,6 +236,8 @@ Item {
                 anchors.right: parent.right
                 textFormat: Text.PlainText
                 text: L10n.string("software.cleaned_badge")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption
                 font.weight: Font.DemiBold
                 color: CVTheme.success

@@ -19,6 +19,8 @@ Rectangle {
     focus: true
     Accessible.role: Accessible.Dialog
     Accessible.name: L10n.string("aitools.confirm_title")
+    // How much goes, told as the sheet opens.
+    Accessible.description: sheet.model ? sheet.model.confirmBody : ""
     Keys.onEscapePressed: sheet.model.cancelConfirmation()
 
     Column {
@@ -43,6 +45,8 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: sheet.model ? sheet.model.confirmBody : ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontCallout
             color: CVTheme.label
         }
@@ -88,6 +92,9 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     text: resourceRow.modelData.shown
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.description: resourceRow.modelData.path
                     font.pixelSize: CVTheme.fontCaption
                     font.family: "monospace"
                     color: CVTheme.label
@@ -103,6 +110,8 @@ Rectangle {
                     y: 4
                     textFormat: Text.PlainText
                     text: resourceRow.modelData.bytes
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCaption
                     color: CVTheme.secondary
                 }
@@ -144,6 +153,8 @@ Rectangle {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: L10n.string("aitools.trash_note")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: CVTheme.fontCaption
         color: CVTheme.secondary
     }

@@ -61,6 +61,8 @@ Column {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                     text: row.group.title ?? ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.DemiBold
                     color: CVTheme.label
@@ -71,6 +73,8 @@ Column {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: row.group.summary ?? ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: CVTheme.fontCaption
                     color: CVTheme.secondary
                 }
@@ -137,6 +141,8 @@ Column {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: row.group.emptyText ?? ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: CVTheme.fontCaption
         color: CVTheme.secondary
     }
@@ -172,6 +178,7 @@ Column {
             text: row.group.moreText ?? ""
             font.pixelSize: CVTheme.fontCallout
             color: CVTheme.accent
+            Accessible.ignored: true
         }
     }
 

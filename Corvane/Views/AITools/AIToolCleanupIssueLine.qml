@@ -21,6 +21,8 @@ Row {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: line.issue.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: CVTheme.fontCaption
         color: CVTheme.secondary
         CleanupHelpTip {

@@ -26,6 +26,8 @@ Item {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: header.model ? header.model.summaryTitle : ""
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.DemiBold
             color: CVTheme.label
@@ -37,6 +39,8 @@ Item {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: header.model ? header.model.inUseLine : ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontCaption2
             color: CVTheme.secondary
         }

@@ -20,6 +20,8 @@ Column {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: sectionView.section.title ?? ""
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         font.pixelSize: CVTheme.fontSubheadline
         font.weight: Font.DemiBold
         color: CVTheme.label

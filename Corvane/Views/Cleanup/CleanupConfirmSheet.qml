@@ -16,6 +16,18 @@ Rectangle {
     readonly property bool hasRevocable: values?.hasRevocable ?? false
     readonly property bool hasPermanent: values?.hasPermanent ?? false
     readonly property bool canConfirm: values?.canConfirm ?? false
+    // Where the focus goes as the sheet opens: the button Return presses anyway.
+    readonly property Item firstFocus: confirmButton
+    // What the sheet will do, in sizes, as a screen reader tells it with the sheet and its button.
+    readonly property string trashSummary: hasRevocable
+        ? L10n.format("a11y.section_summary", [L10n.string("cleanup.confirm.section_trash"),
+                                               values?.revocableSubtitle ?? ""]) : ""
+    readonly property string permanentSummary: hasPermanent
+        ? L10n.format("a11y.section_summary", [L10n.string("cleanup.confirm.section_empty"),
+                                               values?.permanentSubtitle ?? ""]) : ""
+    readonly property string sizeSummary: trashSummary !== "" && permanentSummary !== ""
+        ? L10n.format("a11y.sections_joined", [trashSummary, permanentSummary])
+        : trashSummary + permanentSummary
 
     signal cancelled()
     signal confirmed()
@@ -36,6 +48,7 @@ Rectangle {
     focus: true
     Accessible.role: Accessible.Dialog
     Accessible.name: values?.title ?? ""
+    Accessible.description: sizeSummary
 
     // The context menu of a path row: reveal, offered only while something exists at the path, and
     // copy.
@@ -102,6 +115,8 @@ Rectangle {
             objectName: "sectionTitle"
             textFormat: Text.PlainText
             text: section.title
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontBody
             font.weight: Font.DemiBold
             color: section.warning ? CVTheme.warning : CVTheme.label
@@ -110,6 +125,8 @@ Rectangle {
             objectName: "sectionSubtitle"
             textFormat: Text.PlainText
             text: section.subtitle
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontSubheadline
             font.weight: CVTheme.weightSubheadline
             color: CVTheme.secondary
@@ -119,6 +136,8 @@ Rectangle {
             textFormat: Text.PlainText
             visible: section.warning
             text: L10n.string("cleanup.confirm.empty_warn")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.Medium
             color: CVTheme.warning
@@ -151,7 +170,8 @@ Rectangle {
                         activeFocusOnTab: true
                         onActiveFocusChanged: if (activeFocus) sheet.scrollToShow(pathRow)
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: path
+                        Accessible.name: modelData
+                        Accessible.description: path !== modelData ? path : ""
                         Keys.onPressed: event => {
                             if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
                                 sheet.openPathMenuFrom(pathRow)
@@ -276,9 +296,11 @@ Rectangle {
             onClicked: sheet.cancelled()
         }
         CVButton {
+            id: confirmButton
             objectName: "confirmButton"
             kind: CVButton.Destructive
             title: sheet.values?.actionTitle ?? ""
+            help: sheet.sizeSummary
             enabled: sheet.canConfirm
             onClicked: sheet.confirmed()
         }

@@ -10,6 +10,8 @@ Item {
 
     required property CleanupPageModel model
     readonly property cleanupDoneSummary values: model.doneSummary
+    // Where the focus goes as the summary appears.
+    readonly property Item firstFocus: finishButton
 
     focus: true
     Keys.onReturnPressed: summary.model.finishSummary()
@@ -27,6 +29,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: summary.values.title
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             // The summary's own title size.
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -40,6 +44,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: summary.values.summaryLine
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: CVTheme.fontBody
             font.weight: CVTheme.weightBody
             color: CVTheme.secondary
@@ -170,6 +176,7 @@ Item {
             }
         }
         CVButton {
+            id: finishButton
             objectName: "cleanup.finish"
             anchors.horizontalCenter: parent.horizontalCenter
             kind: CVButton.Prominent

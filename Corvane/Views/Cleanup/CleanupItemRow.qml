@@ -70,7 +70,12 @@ Item {
                 enabled: itemRow.row.checkEnabled
                 onToggled: on => itemRow.model.setItemSelected(itemRow.row.itemID, on)
                 onContextMenuRequested: contextMenu.popupFrom(checkbox)
-                Accessible.description: itemRow.row.location
+                // Where it is, how large and how safe, and what the row explains, as it shows them.
+                Accessible.description: [itemRow.row.location, itemRow.row.sizeText,
+                                         itemRow.row.tag.text, itemRow.row.refusal,
+                                         itemRow.row.browserEffect, itemRow.row.whatItIs,
+                                         itemRow.row.sizeNote]
+                    .filter(text => text !== "").join(L10n.string("a11y.joiner"))
                 CleanupHelpTip { text: itemRow.row.path }
 
                 Column {
@@ -168,6 +173,9 @@ Item {
                 }
                 Rectangle {
                     objectName: "statusTag"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: itemRow.row.tag.text
+                    Accessible.description: itemRow.row.tag.tip
                     width: tagText.implicitWidth + 2 * 5
                     height: tagText.implicitHeight + 2 * 1
                     radius: height / 2
@@ -180,6 +188,7 @@ Item {
                         font.pixelSize: CVTheme.fontCaption
                         font.weight: Font.DemiBold
                         color: itemRow.tagColour
+                        Accessible.ignored: true
                     }
                     CleanupHelpTip { text: itemRow.row.tag.tip }
                 }
@@ -222,6 +231,8 @@ Item {
                     width: parent.width
                     text: modelData
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     font.pixelSize: CVTheme.fontCaption

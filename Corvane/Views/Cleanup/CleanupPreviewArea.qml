@@ -81,6 +81,8 @@ Item {
                         objectName: "summaryHeadline"
                         textFormat: Text.PlainText
                         text: area.model.headline
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         font.pixelSize: CVTheme.fontHeadline
                         font.weight: CVTheme.weightHeadline
                         color: CVTheme.label
@@ -92,6 +94,8 @@ Item {
                         Text {
                             textFormat: Text.PlainText
                             text: area.model.cleanedText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             font.pixelSize: CVTheme.fontCaption2
                             font.weight: Font.Medium
                             color: CVTheme.success
@@ -103,6 +107,8 @@ Item {
                         CVSymbol { symbol: "info.circle"; size: CVTheme.fontCaption2; color: CVTheme.secondary }
                         Text {
                             textFormat: Text.PlainText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             text: L10n.string("cleanup.partial_scan")
                             font.pixelSize: CVTheme.fontCaption2
                             font.weight: CVTheme.weightCaption2

@@ -23,7 +23,8 @@ Item {
     implicitWidth: 8 + 30 + 10 + Math.max(titleText.implicitWidth, secondLineItem.implicitWidth) + 8
     implicitHeight: Math.max(30, textColumn.height) + 14
 
-    Accessible.role: Accessible.StaticText
+    // One entry of the step list, which the arrow keys move through.
+    Accessible.role: Accessible.ListItem
     Accessible.name: row.accessibilityLabel
 
     HoverHandler {
@@ -43,6 +44,11 @@ Item {
         anchors.fill: parent
         radius: CVTheme.radiusSheet
         color: stepRow.current ? CVTheme.surfaceInset : "transparent"
+    }
+
+    CVFocusRing {
+        outset: 0
+        cornerRadius: CVTheme.radiusSheet
     }
 
     Item {

@@ -1,7 +1,8 @@
 // The two-column frame in which a page shows a scan: on the left a narrow, scrollable list of the
 // scan's steps with each step's state, on the right the page's own content (the children given to
 // the workbench). The list follows `journey` (a `scanJourney`) and only displays it; before the first scan, when the journey has no stages, it lists `stages` as planned steps.
-// When the active stage changes, the list scrolls to centre it.
+// When the active stage changes, the list scrolls to centre it. Assistive technologies hear the
+// scan start, reach each step (at most every few seconds) and finish with what it found.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -27,6 +28,52 @@ Item {
     readonly property alias scrollAnimation: scrollAnimation
 
     property string shownActiveID
+    // What a finished scan found, in words ("5 found · 477 MB reclaimable"); told with the news
+    // that the scan finished.
+    property string finishedSummary
+    readonly property alias announcer: announcer
+    property int announcedStatus: CVScanStatus.Idle
+
+    // Tells assistive technologies `text` as news (a page's own long work: a cleanup done).
+    function announce(text) {
+        announcer.announce(text)
+    }
+
+    property string announcedStep
+
+    // The scan's start, its end and each step it reaches, as a screen reader hears them.
+    function announceStatus() {
+        const status = workbench.journey.status
+        if (status === workbench.announcedStatus)
+            return
+        const before = workbench.announcedStatus
+        workbench.announcedStatus = status
+        if (status === CVScanStatus.Running) {
+            workbench.announcedStep = ""
+            if (before !== CVScanStatus.Running)
+                announcer.announce(L10n.string("a11y.scan_started"))
+        } else if (status === CVScanStatus.Complete || status === CVScanStatus.Partial) {
+            // The summary a page gives is bound to the same model: read it once that settled.
+            Qt.callLater(workbench.announceFinished)
+        } else if (status === CVScanStatus.Stopped) {
+            announcer.announce(L10n.string("a11y.scan_stopped"))
+        }
+    }
+    function announceFinished() {
+        announcer.announce(workbench.finishedSummary !== ""
+                           ? L10n.format("a11y.scan_finished_with", [workbench.finishedSummary])
+                           : L10n.string("a11y.scan_finished"))
+    }
+    function announceStep() {
+        const id = workbench.journey.activeID
+        if (workbench.journey.status !== CVScanStatus.Running || id === ""
+                || id === workbench.announcedStep)
+            return
+        workbench.announcedStep = id
+        const row = workbench.rows.find(each => each.id === id)
+        if (row)
+            announcer.announceProgress(L10n.format("a11y.scan_step", [row.title]))
+    }
 
     // Centres the row of `stageID` in the list, animated unless motion is reduced.
     function scrollTo(stageID) {
@@ -43,6 +90,47 @@ Item {
             scrollAnimation.to = target
             scrollAnimation.start()
         }
+    }
+
+    // A step row with the focus went with the rows it belonged to.
+    property bool stepFocusPending: false
+    function restoreStepFocus() {
+        if (!workbench.stepFocusPending)
+            return
+        workbench.stepFocusPending = false
+        if (CVFocus.isLost(workbench))
+            workbench.focusStep(stepList.focusedIndex)
+    }
+
+    // Puts the focus on step `index` (kept inside the list) and scrolls it into view.
+    function focusStep(index) {
+        if (stepRepeater.count === 0)
+            return
+        const bounded = Math.max(0, Math.min(index, stepRepeater.count - 1))
+        const row = stepRepeater.itemAt(bounded)
+        if (!row)
+            return
+        stepList.focusedIndex = bounded
+        workbench.revealStep(row)
+        row.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // Scrolls the list just enough to show `row`.
+    function revealStep(row) {
+        stepColumn.forceLayout()
+        const top = stepColumn.y + row.y
+        if (top < stepList.contentY)
+            stepList.contentY = Math.max(0, top - workbench.columnPadding)
+        else if (top + row.height > stepList.contentY + stepList.height)
+            stepList.contentY = Math.min(top + row.height + workbench.columnPadding - stepList.height,
+                                         Math.max(0, stepList.contentHeight - stepList.height))
+    }
+
+    // The step with the focus stays in view as the list grows shorter.
+    function keepFocusedStepInView() {
+        const row = stepRepeater.itemAt(stepList.focusedIndex)
+        if (row && row.activeFocus)
+            workbench.revealStep(row)
     }
 
     // The list's scroll, kept inside its own area when its rows or its height change.
@@ -64,6 +152,8 @@ Item {
             scrollAnimation.stop()
             stepList.contentY = 0
         }
+        announceStatus()
+        announceStep()
         const active = journey.activeID
         if (active === shownActiveID)
             return
@@ -74,11 +164,44 @@ Item {
     Component.onCompleted: {
         shownActiveID = journey.activeID
         shownStart = journey.startedAt
+        // A page opened on a scan already under way or done says nothing of it.
+        announcedStatus = journey.status
+    }
+
+    CVAnnouncer {
+        id: announcer
+        objectName: "scanAnnouncer"
     }
 
     Flickable {
         id: stepList
         objectName: "stepList"
+        // One Tab stop; Up, Down, Home and End move through the steps. It only informs, so focus
+        // placement passes it over for the page's first useful control.
+        readonly property bool informational: true
+        property int focusedIndex: -1
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: L10n.string("a11y.scan_steps")
+        Keys.onUpPressed: workbench.focusStep(stepList.focusedIndex - 1)
+        Keys.onDownPressed: workbench.focusStep(stepList.focusedIndex + 1)
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home)
+                workbench.focusStep(0)
+            else if (event.key === Qt.Key_End)
+                workbench.focusStep(stepRepeater.count - 1)
+            else
+                return
+            event.accepted = true
+        }
+        // Tab lands on the step being read (or the first); the focus then rests on that row.
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            const current = workbench.rows.findIndex(row => row.current)
+            workbench.focusStep(stepList.focusedIndex >= 0 ? stepList.focusedIndex
+                                                            : Math.max(0, current))
+        }
         width: workbench.columnWidth
         height: parent.height
         contentWidth: width
@@ -86,7 +209,10 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         onContentHeightChanged: workbench.keepScrollInBounds()
-        onHeightChanged: workbench.keepScrollInBounds()
+        onHeightChanged: {
+            workbench.keepScrollInBounds()
+            Qt.callLater(workbench.keepFocusedStepInView)
+        }
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             policy: Controls.ScrollBar.AsNeeded
         }
@@ -120,8 +246,18 @@ Item {
                 }
 
                 model: workbench.rows
+                // Every change of the journey or the language makes the rows anew: a step that
+                // had the focus gives it to its successor in the same place.
+                onItemAdded: {
+                    if (workbench.stepFocusPending)
+                        Qt.callLater(workbench.restoreStepFocus)
+                }
                 delegate: CVScanStepRow {
                     required property var modelData
+                    Component.onDestruction: {
+                        if (activeFocus)
+                            workbench.stepFocusPending = true
+                    }
                     row: modelData
                     width: stepColumn.width
                     journeyIdle: workbench.status === CVScanStatus.Idle

@@ -198,6 +198,8 @@ CVContentBackdrop {
         modal: true
         padding: 0
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+        // Escape reaches only a popup that has the keyboard.
+        focus: true
         visible: page.model !== null && page.model.quickLookPath !== ""
         // Closed by the user; a close that follows the model needs no word back.
         onClosed: if (page.model && page.model.quickLookPath !== "") page.model.closeQuickLook()

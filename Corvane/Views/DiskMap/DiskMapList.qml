@@ -12,6 +12,8 @@ Rectangle {
     property DiskMapPageModel model
     readonly property var extras: model ? model.listExtras : ({})
 
+    function focusFirstRow() { view.focusName("") }
+
     radius: 10
     color: CVTheme.surface
     border.width: 0.5

@@ -299,7 +299,14 @@ Item {
         margins: 8
         padding: 18
         visible: toolbar.visible && toolbar.model !== null && toolbar.model.showsInfo
-        onClosed: if (toolbar.model) toolbar.model.showsInfo = false
+        property Item returnFocus: null
+        onAboutToShow: returnFocus = toolbar.Window.activeFocusItem
+        onClosed: {
+            if (toolbar.model)
+                toolbar.model.showsInfo = false
+            if (returnFocus)
+                returnFocus.forceActiveFocus(Qt.PopupFocusReason)
+        }
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
         // Escape reaches only a popup that has the keyboard; closing gives it back to the button.
         focus: true

@@ -50,8 +50,9 @@ FocusScope {
         refreshTabStop()
         relayout()
     }
-    function focusTabStop() {
-        if (treemap.activeFocus)
+    // Puts the keyboard on the Tab stop's tile: when the map holds it already, or when `always`.
+    function focusTabStop(always) {
+        if (always === true || treemap.activeFocus)
             treemap.focusTile(tabStop.id)
     }
 
@@ -111,7 +112,7 @@ FocusScope {
             width: tileWidth
             height: tileHeight
             objectName: "tile:" + tileID
-            activeFocusOnTab: tileID === treemap.tabTileID
+            activeFocusOnTab: tileID === treemap.tabTileID || activeFocus
 
             onActiveFocusChanged: {
                 if (!activeFocus)

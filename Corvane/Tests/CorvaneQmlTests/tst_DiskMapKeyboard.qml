@@ -59,37 +59,26 @@ Item {
             fail("Tab never reached " + name)
         }
 
-        // The ring drawn for `item`: its own, or one beside it that targets it.
         function ringShown(item) {
-            const own = findChild(item, "focusRing")
-            if (own && own.target === item)
-                return own.visible
-            for (const sibling of item.parent.children) {
-                if (sibling.objectName === "focusRing" && sibling.target === item)
-                    return sibling.visible
-            }
-            return false
+            return FocusRingProbe.showsRing(item)
         }
 
-        // Presses Tab until focus comes back to where it started; the names of the stops in order,
-        // from `from` on when given.
-        function tabChain(from) {
-            keyClick(Qt.Key_Tab)
-            const first = focused()
-            verify(first, "Tab gives something focus")
+        // The tiles the arrow keys reach, passed over by the Tab walk.
+        function tileNames() {
+            const tiles = page.model.tiles
             const names = []
-            let item = first
-            for (let press = 0; press < 150; ++press) {
-                verify(ringShown(item), (item.objectName || item) + " shows no focus ring")
-                names.push(item.objectName)
-                keyClick(Qt.Key_Tab)
-                item = focused()
-                if (item === first) {
-                    const at = from ? names.indexOf(from) : 0
-                    return at < 0 ? names : names.slice(at).concat(names.slice(0, at))
-                }
-            }
-            fail("the Tab chain never came round: " + names.join(", "))
+            for (let row = 0; row < tiles.rowCount(); ++row)
+                names.push("tile:" + tiles.data(tiles.index(row, 0), DiskTreemapTileModel.TileIDRole))
+            return names
+        }
+
+        // The Tab chain's stops from `from` on, after checking every stop shows its ring on
+        // screen and every control is reached.
+        function tabChain(from) {
+            compare(AccessibilityAudit.focusProblems(stage, tileNames()), [], "the Tab chain")
+            const names = AccessibilityAudit.tabChain(stage).map(stop => stop.item ? stop.item.objectName : "")
+            const at = from ? names.indexOf(from) : 0
+            return at < 0 ? names : names.slice(at).concat(names.slice(0, at))
         }
 
         function scanByKeyboard() {

@@ -187,7 +187,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: zeroItems.implicitWidth
             height: 20
-            title: zeroItems.text
+            // Hidden without empty items, and still named for the accessible tree.
+            title: zeroItems.text !== "" ? zeroItems.text : help
             help: L10n.string("diskmap.list_mode")
             onClicked: toolbar.model.mode = "list"
             Text {

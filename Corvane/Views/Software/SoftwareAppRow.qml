@@ -20,7 +20,8 @@ Item {
     Accessible.name: L10n.format("software.a11y.app_row",
                                  [row.values.name, L10n.string(row.values.sourceKey), row.values.sizeText])
     Accessible.description: [row.values.tag !== "" && row.values.tag !== row.values.sourceKey
-                             ? L10n.string(row.values.tag) : "", row.values.version]
+                             ? L10n.string(row.values.tag) : "",
+                             L10n.format("software.a11y.version", [row.values.version.replace(/^v/, "")])]
                             .filter(part => part !== "").join(", ")
 
     SoftwareListCard {

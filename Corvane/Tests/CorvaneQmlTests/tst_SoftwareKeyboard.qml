@@ -89,6 +89,25 @@ Item {
         function test_searchByKeyboard() {
             const search = tabTo("software.search")
             verify(FocusRingProbe.showsRing(search))
+            // The field's ring, for people to look at, at the smallest and a large window.
+            for (const size of [{name: "min", width: 640, height: 452}, {name: "large", width: 1600, height: 952}]) {
+                stage.width = size.width
+                stage.height = size.height
+                for (const language of ["en", "zh-Hans"]) {
+                    verify(TestEnvironment.setDefault("app.language", language))
+                    for (const appearance of ["light", "dark"]) {
+                        verify(TestEnvironment.setDefault("app.appearance", appearance))
+                        waitForRendering(stage)
+                        verify(FocusRingProbe.showsRing(search))
+                        grabImage(stage).save(TestEnvironment.snapshotPath(
+                            ["software-keyboard-search", language, appearance, size.name].join("-") + ".png"))
+                    }
+                }
+            }
+            TestEnvironment.removeDefault("app.appearance")
+            verify(TestEnvironment.setDefault("app.language", "en"))
+            stage.width = 1100
+            stage.height = 720
             keyClick(Qt.Key_S)
             keyClick(Qt.Key_T)
             keyClick(Qt.Key_U)

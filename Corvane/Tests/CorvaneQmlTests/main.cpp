@@ -29,6 +29,7 @@
 #include "CleanupPageQmlFixture.hpp"
 #include "DiagnosticPageQmlFixture.hpp"
 #include "DiskMapPageQmlFixture.hpp"
+#include "FocusRingProbe.hpp"
 #include "Identity/LocalIdentity.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "Localization/AppLanguage.hpp"
@@ -142,6 +143,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "CleanupFixture", &cleanupFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AIToolsFixture", &aiToolsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "AccessibilityAudit", &accessibilityAudit_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "FocusRingProbe", &focusRingProbe_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "DiskMapFixture", &diskMapFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "LiveReadingsFixture", &liveReadingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MonitorFixture", &monitorFixture_);
@@ -172,6 +174,7 @@ class Setup : public QObject {
   AIToolCleanupPageQmlFixture aiToolsFixture_;
   DiskMapPageQmlFixture diskMapFixture_;
   AccessibilityAudit accessibilityAudit_;
+  FocusRingProbe focusRingProbe_;
   LiveReadingsQmlFixture liveReadingsFixture_;
   MonitorQmlFixture monitorFixture_;
   SoftwarePageQmlFixture softwareFixture_;
@@ -191,6 +194,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_CleanupPageQmlFixture.cpp"
 #include "moc_DiagnosticPageQmlFixture.cpp"
 #include "moc_DiskMapPageQmlFixture.cpp"
+#include "moc_FocusRingProbe.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_PetSettingsQmlFixture.cpp"

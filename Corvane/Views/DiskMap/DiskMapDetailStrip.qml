@@ -90,6 +90,8 @@ Rectangle {
         CVPlainButton {
             objectName: "diskmap.hud.close"
             visible: strip.pinned
+            title: L10n.string("diskmap.a11y.clear_selection")
+            help: title
             anchors.verticalCenter: parent.verticalCenter
             width: 20
             height: 20

@@ -26,6 +26,7 @@ Item {
             id: volumeButton
             objectName: "diskmap.volumeMenu"
             enabled: row.volumes.length >= 2
+            title: row.header.headline || ""
             help: enabled ? L10n.string("diskmap.switch_volume") : ""
             width: volumeLabel.implicitWidth + 8
             height: 24

@@ -1,5 +1,7 @@
 // The list mode: the current folder's children up to the display limit, each with its swatch,
-// name, size and reveal button; the unaccounted space; the empty note; and "more".
+// name, size and reveal button; the unaccounted space; the empty note; and "more". A row's name
+// takes the keyboard: Return opens a folder or selects a file, Space previews, Up and Down move
+// between rows; the rows made anew for a selection keep the focus on the same row.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -9,6 +11,8 @@ Rectangle {
 
     property DiskMapPageModel model
     readonly property var extras: model ? model.listExtras : ({})
+
+    function focusFirstRow() { view.focusName("") }
 
     radius: 10
     color: CVTheme.surface
@@ -29,6 +33,7 @@ Rectangle {
         function takeRows() {
             const folder = list.model ? list.model.currentPath : ""
             const kept = folder === shownFolder ? contentY : null
+            const focused = view.focusedPath()
             model = list.model ? list.model.listRows : []
             shownFolder = folder
             if (kept !== null) {
@@ -36,6 +41,34 @@ Rectangle {
                 contentY = kept
                 returnToBounds()
             }
+            if (focused !== "")
+                view.focusName(focused)
+        }
+        function focusedPath() {
+            for (let node = Window.activeFocusItem; node; node = node.parent) {
+                if (node.rowPath !== undefined && node.parent === view.contentItem)
+                    return node.rowPath
+            }
+            return ""
+        }
+        // Focus on the row of `path`, else (another folder) on the first row.
+        function focusName(path) {
+            const rows = view.model || []
+            let index = rows.findIndex(row => row.path === path)
+            if (index < 0)
+                index = 0
+            if (index >= rows.length)
+                return
+            view.positionViewAtIndex(index, ListView.Contain)
+            const row = view.itemAtIndex(index)
+            if (row)
+                row.nameButton.forceActiveFocus(Qt.TabFocusReason)
+        }
+        Keys.onUpPressed: event => { event.accepted = navigation.move(-1) }
+        Keys.onDownPressed: event => { event.accepted = navigation.move(1) }
+        CVListNavigation {
+            id: navigation
+            list: view
         }
         Component.onCompleted: takeRows()
         Connections {
@@ -51,6 +84,14 @@ Rectangle {
             radius: 6
             color: modelData.selected ? CVTheme.surfaceSelected : "transparent"
             objectName: "row:" + modelData.path
+            readonly property string rowPath: modelData.path
+            readonly property alias nameButton: nameButton
+            function open() {
+                if (row.modelData.isDirectory)
+                    list.model.openPath(row.modelData.path)
+                else
+                    list.model.selectPath(row.modelData.path)
+            }
 
             Row {
                 anchors.fill: parent
@@ -67,8 +108,27 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 Item {
+                    id: nameButton
+                    objectName: "diskmap.rowName"
                     width: parent.width - 17 - sizeText.width - reveal.width - 30
                     height: parent.height
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: row.open()
+                    Keys.onEnterPressed: row.open()
+                    Keys.onSpacePressed: {
+                        list.model.selectPath(row.modelData.path)
+                        list.model.previewCurrent()
+                    }
+                    Keys.onPressed: event => {
+                        if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+                            menu.popup(nameButton, 0, nameButton.height)
+                            event.accepted = true
+                        }
+                    }
+                    CVFocusRing {
+                        outset: -1
+                        cornerRadius: 5
+                    }
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
@@ -103,17 +163,20 @@ Rectangle {
                         onClicked: mouse => {
                             if (mouse.button === Qt.RightButton)
                                 menu.popup()
-                            else if (row.modelData.isDirectory)
-                                list.model.openPath(row.modelData.path)
                             else
-                                list.model.selectPath(row.modelData.path)
+                                row.open()
                         }
                         Controls.ToolTip.visible: containsMouse
                         Controls.ToolTip.delay: 700
                         Controls.ToolTip.text: row.modelData.path
                     }
                     Accessible.role: Accessible.Button
-                    Accessible.name: row.modelData.name
+                    Accessible.name: row.modelData.name + ", " + row.modelData.sizeText
+                    Accessible.description: L10n.string(row.modelData.isDirectory ? "diskmap.hint.folder"
+                                                                                  : "diskmap.hint.item")
+                    Accessible.selectable: true
+                    Accessible.selected: row.modelData.selected === true
+                    Accessible.onPressAction: row.open()
                 }
                 Text {
                     id: sizeText
@@ -187,15 +250,21 @@ Rectangle {
                     size: 12
                     color: CVTheme.secondary
                 }
-                Text {
-                    textFormat: Text.PlainText
+                CVPlainButton {
+                    objectName: "diskmap.unaccountedInfo"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.string("diskmap.unaccounted_space")
-                    color: CVTheme.label
-                    font.pixelSize: 13
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: list.model.showsInfo = true
+                    width: unaccountedTitle.implicitWidth
+                    height: 24
+                    title: unaccountedTitle.text
+                    help: L10n.string("diskmap.about")
+                    onClicked: list.model.showsInfo = true
+                    Text {
+                        id: unaccountedTitle
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.string("diskmap.unaccounted_space")
+                        color: CVTheme.label
+                        font.pixelSize: 13
                     }
                 }
                 Text {

@@ -1,5 +1,6 @@
 // Three pills that choose what the disk map scans: the whole disk, the home folder, or a folder
-// picked in the chooser (which the custom pill always opens).
+// picked in the chooser (which the custom pill always opens). Each is a Tab stop that Space or
+// Return picks; the chosen one reads as checked.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -18,6 +19,8 @@ Rectangle {
     color: CVTheme.surfaceInset
     border.width: 0.5
     border.color: CVTheme.subtleBorder
+    Accessible.role: Accessible.Grouping
+    Accessible.name: L10n.string("diskmap.a11y.scope")
 
     Row {
         id: pills
@@ -42,8 +45,21 @@ Rectangle {
                 color: selected ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
                 border.width: selected ? 0.5 : 0
                 border.color: CVTheme.subtleBorder
-                Accessible.role: Accessible.Button
+                activeFocusOnTab: true
+                Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.title
+                Accessible.description: modelData.help
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: pill.choose()
+                Keys.onSpacePressed: pill.choose()
+                Keys.onReturnPressed: pill.choose()
+                Keys.onEnterPressed: pill.choose()
+                function choose() { switcher.model.chooseScope(pill.modelData.kind) }
+
+                CVFocusRing {
+                    cornerRadius: pill.radius
+                }
 
                 Text {
                     id: label
@@ -58,7 +74,7 @@ Rectangle {
                     id: area
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: switcher.model.chooseScope(pill.modelData.kind)
+                    onClicked: pill.choose()
                     Controls.ToolTip.visible: containsMouse && pill.modelData.help !== ""
                     Controls.ToolTip.delay: 700
                     Controls.ToolTip.text: pill.modelData.help

@@ -68,6 +68,15 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
+            // Scrolls the trail so a crumb that takes the keyboard is in view.
+            function reveal(crumb) {
+                const left = crumb.mapToItem(crumbRow, 0, 0).x
+                if (left < contentX)
+                    contentX = Math.max(0, left - 4)
+                else if (left + crumb.width > contentX + width)
+                    contentX = Math.min(contentWidth - width, left + crumb.width - width + 4)
+            }
+
             // Brings the current crumb in view at the trail's trailing edge.
             function revealCurrent() {
                 const path = toolbar.currentPath
@@ -95,8 +104,21 @@ Item {
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         spacing: 4
                         Text {
+                            id: crumb
                             objectName: "crumb:" + modelData.path
                             property bool enabledCrumb: modelData.enabled
+                            activeFocusOnTab: enabledCrumb
+                            onActiveFocusChanged: if (activeFocus) trail.reveal(crumb)
+                            Accessible.role: Accessible.Link
+                            Accessible.name: modelData.title
+                            Accessible.description: modelData.path
+                            Accessible.onPressAction: if (enabledCrumb) toolbar.model.openPath(modelData.path)
+                            Keys.onSpacePressed: toolbar.model.openPath(modelData.path)
+                            Keys.onReturnPressed: toolbar.model.openPath(modelData.path)
+                            Keys.onEnterPressed: toolbar.model.openPath(modelData.path)
+                            CVFocusRing {
+                                cornerRadius: 3
+                            }
                             text: modelData.title
                             textFormat: Text.PlainText
                             width: Math.min(implicitWidth, 160)
@@ -159,16 +181,23 @@ Item {
             color: CVTheme.secondary
             font.pixelSize: 12
         }
-        Text {
+        CVPlainButton {
+            objectName: "diskmap.zeroItems"
             visible: !toolbar.nested && (toolbar.values.zeroItems || "") !== ""
             anchors.verticalCenter: parent.verticalCenter
-            text: toolbar.values.zeroItems || ""
-            textFormat: Text.PlainText
-            color: CVTheme.tertiary
-            font.pixelSize: 11
-            MouseArea {
-                anchors.fill: parent
-                onClicked: toolbar.model.mode = "list"
+            width: zeroItems.implicitWidth
+            height: 20
+            // Hidden without empty items, and still named for the accessible tree.
+            title: zeroItems.text !== "" ? zeroItems.text : help
+            help: L10n.string("diskmap.list_mode")
+            onClicked: toolbar.model.mode = "list"
+            Text {
+                id: zeroItems
+                anchors.verticalCenter: parent.verticalCenter
+                text: toolbar.values.zeroItems || ""
+                textFormat: Text.PlainText
+                color: CVTheme.tertiary
+                font.pixelSize: 11
             }
         }
     }
@@ -185,6 +214,7 @@ Item {
             height: 24
             radius: 6
             color: CVTheme.surfaceInset
+            Accessible.role: Accessible.Grouping
             Accessible.name: L10n.string("diskmap.view")
             Row {
                 anchors.fill: parent
@@ -197,6 +227,7 @@ Item {
                           symbol: "list.bullet" }
                     ]
                     delegate: Rectangle {
+                        id: segment
                         required property var modelData
                         readonly property bool chosen: toolbar.model.mode === modelData.mode
                         objectName: "diskmap.mode." + modelData.mode
@@ -204,9 +235,19 @@ Item {
                         height: 20
                         radius: 5
                         color: chosen ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: L10n.string(modelData.key)
+                        Accessible.checkable: true
                         Accessible.checked: chosen
+                        Accessible.onPressAction: segment.choose()
+                        Keys.onSpacePressed: segment.choose()
+                        Keys.onReturnPressed: segment.choose()
+                        Keys.onEnterPressed: segment.choose()
+                        function choose() { toolbar.model.mode = segment.modelData.mode }
+                        CVFocusRing {
+                            cornerRadius: segment.radius
+                        }
                         CVSymbol {
                             anchors.centerIn: parent
                             symbol: modelData.symbol
@@ -215,7 +256,7 @@ Item {
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: toolbar.model.mode = modelData.mode
+                            onClicked: segment.choose()
                         }
                     }
                 }
@@ -259,8 +300,17 @@ Item {
         margins: 8
         padding: 18
         visible: toolbar.visible && toolbar.model !== null && toolbar.model.showsInfo
-        onClosed: if (toolbar.model) toolbar.model.showsInfo = false
+        property Item returnFocus: null
+        onAboutToShow: returnFocus = toolbar.Window.activeFocusItem
+        onClosed: {
+            if (toolbar.model)
+                toolbar.model.showsInfo = false
+            if (returnFocus)
+                returnFocus.forceActiveFocus(Qt.PopupFocusReason)
+        }
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
+        // Escape reaches only a popup that has the keyboard; closing gives it back to the button.
+        focus: true
         background: Rectangle {
             color: CVTheme.surface
             radius: 10

@@ -45,6 +45,25 @@ CVContentBackdrop {
     }
 
     Keys.onSpacePressed: event => { event.accepted = page.model.previewCurrent() }
+
+    // A scan that ends while the keyboard is on its card, or nowhere, hands the keyboard to the
+    // map (or the list) it drew.
+    readonly property bool scanning: model ? model.isScanning : false
+    onScanningChanged: if (!scanning) Qt.callLater(page.focusResult)
+    function focusResult() {
+        const focused = page.Window.activeFocusItem
+        let onCard = false
+        for (let node = focused; node; node = node.parent)
+            onCard = onCard || node === card
+        if (focused && focused !== page && !onCard && focused.visible)
+            return
+        if (!page.model || !page.model.hasCurrent)
+            return
+        if (page.listMode)
+            diskList.focusFirstRow()
+        else if (treemapView.visible)
+            treemapView.focusTabStop(true)
+    }
     Shortcut {
         sequence: "Ctrl+O"
         enabled: page.visible
@@ -122,6 +141,7 @@ CVContentBackdrop {
             anchors.right: parent.right
 
             DiskTreemapView {
+                id: treemapView
                 visible: !page.listMode && page.model.hasEntries
                 anchors.fill: parent
                 anchors.leftMargin: 24
@@ -169,6 +189,7 @@ CVContentBackdrop {
             }
 
             DiskMapList {
+                id: diskList
                 objectName: "diskmap.list"
                 visible: page.listMode
                 anchors.fill: parent
@@ -198,9 +219,18 @@ CVContentBackdrop {
         modal: true
         padding: 0
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+        // Escape reaches only a popup that has the keyboard; closing gives it back.
+        focus: true
         visible: page.model !== null && page.model.quickLookPath !== ""
+        property Item returnFocus: null
+        onAboutToShow: returnFocus = page.Window.activeFocusItem
         // Closed by the user; a close that follows the model needs no word back.
-        onClosed: if (page.model && page.model.quickLookPath !== "") page.model.closeQuickLook()
+        onClosed: {
+            if (page.model && page.model.quickLookPath !== "")
+                page.model.closeQuickLook()
+            if (returnFocus)
+                returnFocus.forceActiveFocus(Qt.PopupFocusReason)
+        }
         background: null
 
         CleanupQuickLookPanel {

@@ -3,6 +3,11 @@
 #include <QColor>
 #include <QRectF>
 #include <QVariantList>
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "Views/DiskMap/DiskTreemapNavigation.hpp"
 
 namespace corvane {
 
@@ -101,6 +106,71 @@ QHash<int, QByteArray> DiskTreemapTileModel::roleNames() const {
           {DirectNameRole, "directName"},
           {AccessibleValueRole, "accessibleValue"},
           {AccessibleHintRole, "accessibleHint"}};
+}
+
+int DiskTreemapTileModel::indexOf(const QString& id) const {
+  const std::string wanted = id.toStdString();
+  const auto found =
+      std::find_if(tiles_.begin(), tiles_.end(),
+                   [&](const DiskTreemapTileView& tile) { return tile.id == wanted; });
+  return found == tiles_.end() ? -1 : static_cast<int>(found - tiles_.begin());
+}
+
+namespace {
+
+DiskTreemapRect clickArea(const DiskTreemapTileView& tile) {
+  DiskTreemapRect area = tile.frame;
+  if (tile.container) {
+    area.height = std::min(area.height, tile.headerHeight);
+  }
+  return area;
+}
+
+bool hasArea(const DiskTreemapTileView& tile) {
+  const DiskTreemapRect area = clickArea(tile);
+  return area.width > 0 && area.height > 0;
+}
+
+}  // namespace
+
+QString DiskTreemapTileModel::keyboardTile(const QString& preferred) const {
+  const int row = indexOf(preferred);
+  if (row >= 0 && hasArea(tiles_[static_cast<std::size_t>(row)])) {
+    return preferred;
+  }
+  const auto first = std::find_if(tiles_.begin(), tiles_.end(), hasArea);
+  return first == tiles_.end() ? QString() : QString::fromStdString(first->id);
+}
+
+QString DiskTreemapTileModel::tileBeside(const QString& id, int key) const {
+  using Direction = DiskTreemapNavigation::Direction;
+  std::optional<Direction> direction;
+  switch (key) {
+    case Qt::Key_Left:
+      direction = Direction::left;
+      break;
+    case Qt::Key_Right:
+      direction = Direction::right;
+      break;
+    case Qt::Key_Up:
+      direction = Direction::up;
+      break;
+    case Qt::Key_Down:
+      direction = Direction::down;
+      break;
+    default:
+      break;
+  }
+  const int row = indexOf(id);
+  if (!direction || row < 0) {
+    return {};
+  }
+  std::vector<DiskTreemapRect> areas;
+  areas.reserve(tiles_.size());
+  std::transform(tiles_.begin(), tiles_.end(), std::back_inserter(areas), clickArea);
+  const std::optional<std::size_t> next =
+      DiskTreemapNavigation::neighbour(areas, static_cast<std::size_t>(row), *direction);
+  return next ? QString::fromStdString(tiles_[*next].id) : QString();
 }
 
 void DiskTreemapTileModel::update(std::vector<DiskTreemapTileView> tiles) {

@@ -52,6 +52,16 @@ class DiskTreemapTileModel : public QAbstractListModel {
   [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
   [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
+  // The row of the tile `id`, or -1.
+  Q_INVOKABLE [[nodiscard]] int indexOf(const QString& id) const;
+  // The tile that holds the treemap's one Tab stop: `preferred` when it is a tile with area, else
+  // the first such tile (the largest at the top level); empty without tiles.
+  Q_INVOKABLE [[nodiscard]] QString keyboardTile(const QString& preferred) const;
+  // The tile an arrow key (Qt::Key_Left, _Right, _Up or _Down) moves to from tile `id`, judged by
+  // what takes the clicks: a container's header strip, a leaf's whole frame. Empty when there is
+  // none that way, `id` is no tile or `key` no arrow.
+  Q_INVOKABLE [[nodiscard]] QString tileBeside(const QString& id, int key) const;
+
   void update(std::vector<DiskTreemapTileView> tiles);
   [[nodiscard]] const std::vector<DiskTreemapTileView>& tiles() const { return tiles_; }
 

@@ -1,28 +1,77 @@
 // The squarified treemap of the current folder: the page model lays out every level into one
 // list of tiles (group containers before the tiles inside them), drawn here in order as
 // positioned, rounded rectangles. Clicks, hovering and the context menu go to the page model.
+// The keyboard reaches the map as one Tab stop, a tile that the arrow keys move to the nearest
+// tile that way; the focused tile is the selection, so Space previews it, Return opens it and
+// Backspace goes up.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Item {
+FocusScope {
     id: treemap
 
     property DiskMapPageModel model
+    // The tile that holds the Tab stop, kept on the same tile while it is drawn.
+    property string keyboardID
+    readonly property string tabTileID: tabStop.id
 
     objectName: "diskmap.treemap"
     Accessible.role: Accessible.Graphic
-    Accessible.name: "diskmap.treemap"
+    Accessible.name: L10n.string("diskmap.a11y.map")
+    Accessible.description: L10n.string("diskmap.a11y.map_keys")
+
+    QtObject {
+        id: tabStop
+        property string id
+        // The folder last shown: going up puts the Tab stop on its tile.
+        property string shownPath
+    }
+    function refreshTabStop() {
+        tabStop.id = treemap.model ? treemap.model.tiles.keyboardTile(treemap.keyboardID) : ""
+    }
+    onKeyboardIDChanged: refreshTabStop()
+    Connections {
+        target: treemap.model ? treemap.model.tiles : null
+        function onModelReset() {
+            treemap.refreshTabStop()
+            // A folder opened or left from the keyboard keeps the keyboard in the map.
+            if (treemap.activeFocus)
+                Qt.callLater(treemap.focusTabStop)
+        }
+    }
+    readonly property string currentPath: model ? model.currentPath : ""
+    onCurrentPathChanged: {
+        treemap.keyboardID = tabStop.shownPath
+        tabStop.shownPath = treemap.currentPath
+    }
+    Component.onCompleted: {
+        tabStop.shownPath = treemap.currentPath
+        refreshTabStop()
+        relayout()
+    }
+    // Puts the keyboard on the Tab stop's tile: when the map holds it already, or when `always`.
+    function focusTabStop(always) {
+        if (always === true || treemap.activeFocus)
+            treemap.focusTile(tabStop.id)
+    }
+
+    function focusTile(id) {
+        const row = treemap.model && id !== "" ? treemap.model.tiles.indexOf(id) : -1
+        const item = row >= 0 ? tileRepeater.itemAt(row) : null
+        if (item)
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     onWidthChanged: relayout()
     onHeightChanged: relayout()
-    Component.onCompleted: relayout()
     function relayout() {
         if (treemap.model)
             treemap.model.setCanvasSize(treemap.width, treemap.height)
     }
 
     Repeater {
+        id: tileRepeater
         model: treemap.model ? treemap.model.tiles : null
 
         delegate: Item {
@@ -63,6 +112,35 @@ Item {
             width: tileWidth
             height: tileHeight
             objectName: "tile:" + tileID
+            activeFocusOnTab: tileID === treemap.tabTileID || activeFocus
+
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                treemap.keyboardID = tileID
+                if (treemap.model.selectedPath !== tileID)
+                    treemap.model.selectPath(tileID)
+            }
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Left || event.key === Qt.Key_Right
+                        || event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                    // Ctrl+Up is the page's; the arrows stay in the map even at its edge.
+                    if (event.modifiers & Qt.ControlModifier)
+                        return
+                    treemap.focusTile(treemap.model.tiles.tileBeside(tileID, event.key))
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    treemap.model.activate(tileID)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Backspace) {
+                    if (!treemap.model.isForegroundScan)
+                        treemap.model.goUp()
+                    event.accepted = true
+                } else if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+                    menu.popup(hit, hit.width / 2, Math.min(hit.height, 24))
+                    event.accepted = true
+                }
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -236,9 +314,22 @@ Item {
                 Controls.ToolTip.text: tile.tooltip
             }
 
+            // The header strip or the whole leaf, where the clicks go.
+            CVFocusRing {
+                target: tile
+                anchors.fill: hit
+                outset: -2
+                cornerRadius: Math.max(0, tile.radius - 2)
+            }
+
             Accessible.role: Accessible.Button
             Accessible.name: tile.title + ", " + tile.accessibleValue
             Accessible.description: tile.accessibleHint
+            Accessible.focusable: true
+            Accessible.focused: tile.activeFocus
+            Accessible.selectable: true
+            Accessible.selected: treemap.model.selectedPath === tile.tileID
+            Accessible.onPressAction: treemap.model.activate(tile.tileID)
 
             CVContextMenu {
                 id: menu

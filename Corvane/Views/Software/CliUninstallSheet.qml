@@ -2,7 +2,8 @@
 // options (background services, the program with its command, data folders) with the footer, the
 // progress while it runs, and the outcome with its failures. Each phase shows one way out: Cancel
 // beside Uninstall, Close in the header while the removal runs, Done (Return) with the outcome;
-// Escape closes in every phase. Everything it shows comes from its model.
+// Escape closes in every phase. Each phase puts the keyboard on its way forward: Uninstall (else
+// Cancel), Close while it runs, Done with the outcome. Everything it shows comes from its model.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -24,7 +25,20 @@ Rectangle {
     Accessible.role: Accessible.Dialog
     Accessible.name: model ? model.title : ""
 
-    Component.onCompleted: if (sheet.model) sheet.model.shown()
+    Component.onCompleted: {
+        if (sheet.model)
+            sheet.model.shown()
+        Qt.callLater(sheet.focusPhase)
+    }
+    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    function focusPhase() {
+        if (!sheet.model || sheet.model.confirm)
+            return
+        const target = sheet.phase === CliUninstallSheetModel.Preview
+                       ? (uninstallButton.enabled ? uninstallButton : cancelButton)
+                       : sheet.phase === CliUninstallSheetModel.Done ? doneButton : closeButton
+        target.forceActiveFocus(Qt.TabFocusReason)
+    }
     Connections {
         target: L10n
         function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
@@ -509,20 +523,26 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: CVTheme.spacingStandard
                 CVButton {
+                    id: cancelButton
                     objectName: "cliUninstall.cancel"
                     visible: sheet.phase === CliUninstallSheetModel.Preview
                     title: L10n.string("common.cancel")
                     onClicked: sheet.model.cancel()
                 }
                 CVButton {
+                    id: uninstallButton
                     objectName: "cliUninstall.uninstall"
                     visible: sheet.phase === CliUninstallSheetModel.Preview
                     kind: CVButton.Prominent
                     title: L10n.string("software.uninstall")
+                    Accessible.name: L10n.format("software.a11y.uninstall_named",
+                                                 [sheet.model ? sheet.model.displayName : ""])
+                    Accessible.description: sheet.model ? sheet.model.selectedLine : ""
                     enabled: sheet.model !== null && sheet.model.canUninstall
                     onClicked: sheet.model.requestConfirm()
                 }
                 CVButton {
+                    id: doneButton
                     objectName: "cliUninstall.done"
                     visible: sheet.phase === CliUninstallSheetModel.Done
                     kind: CVButton.Prominent
@@ -539,7 +559,9 @@ Rectangle {
         title: sheet.model ? sheet.model.confirmTitle : ""
         message: sheet.model ? sheet.model.confirmMessage : ""
         actionTitle: L10n.string("cli.uninstall.confirm_action")
-        onAccepted: { sheet.model.run(); sheet.forceActiveFocus() }
-        onRejected: { sheet.model.dismissConfirm(); sheet.forceActiveFocus() }
+        actionName: L10n.format("software.a11y.uninstall_named",
+                                [sheet.model ? sheet.model.displayName : ""])
+        onAccepted: { sheet.model.run(); sheet.forceActiveFocus(); sheet.focusPhase() }
+        onRejected: { sheet.model.dismissConfirm(); sheet.focusPhase() }
     }
 }

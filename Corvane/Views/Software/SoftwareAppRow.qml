@@ -1,6 +1,7 @@
 // One application of the list: icon, name with its tag, version, size (with the split into app
 // and data for large ones) and the uninstall button; a focused row is highlighted. A gone
-// application is dimmed and offers only the copy items in its menu.
+// application is dimmed and offers only the copy items in its menu. A screen reader reads the
+// row as its name, source and size, and the button as what it removes.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -14,6 +15,14 @@ Item {
     property bool last: false
 
     implicitHeight: chrome.implicitHeight
+    objectName: "software.appRow"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: L10n.format("software.a11y.app_row",
+                                 [row.values.name, L10n.string(row.values.sourceKey), row.values.sizeText])
+    Accessible.description: [row.values.tag !== "" && row.values.tag !== row.values.sourceKey
+                             ? L10n.string(row.values.tag) : "",
+                             L10n.format("software.a11y.version", [row.values.version.replace(/^v/, "")])]
+                            .filter(part => part !== "").join(", ")
 
     SoftwareListCard {
         anchors.fill: parent
@@ -133,8 +142,19 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 title: L10n.string(row.values.actionKey)
                 help: row.values.actionHelp !== "" ? L10n.string(row.values.actionHelp) : ""
+                Accessible.name: row.values.actionKey === "software.residuals"
+                                 ? L10n.format("software.a11y.leftovers_named", [row.values.name])
+                                 : row.values.actionKey === "software.uninstall"
+                                 ? L10n.format("software.a11y.uninstall_named", [row.values.name])
+                                 : title
                 enabled: !row.values.gone
                 onClicked: row.model.requestUninstall(row.values.path)
+                Keys.onPressed: event => {
+                    if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+                        menu.popup(button, 0, button.height)
+                        event.accepted = true
+                    }
+                }
             }
         }
     }

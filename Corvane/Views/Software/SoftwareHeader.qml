@@ -52,8 +52,9 @@ CVPageBar {
             x: header.oneRow ? parent.width - width : 0
             y: header.oneRow ? (parent.height - height) / 2 : leading.height + 8
 
-            // Search field.
+            // Search field: a Tab stop with the accent ring; Escape empties it.
             Rectangle {
+                id: searchBox
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(220, Math.max(140, header.width * 0.22))
                 height: searchInput.implicitHeight + 10
@@ -82,18 +83,38 @@ CVPageBar {
                     font.pixelSize: 13
                     color: CVTheme.label
                     selectionColor: CVTheme.accent
+                    selectByMouse: true
+                    activeFocusOnTab: true
                     text: header.model.query
                     onTextEdited: header.model.query = text
+                    Keys.onEscapePressed: event => {
+                        event.accepted = searchInput.text !== ""
+                        if (event.accepted) {
+                            header.model.query = ""
+                            searchInput.clear()
+                        }
+                    }
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: placeholder.text
+                    Accessible.searchEdit: true
+                    Accessible.editable: true
                     Text {
+                        id: placeholder
                         anchors.fill: parent
                         visible: searchInput.text === ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        Accessible.ignored: true
                         text: L10n.string(header.model.listKind === 1 ? "software.cli.search"
                                                                       : "common.search")
                         font: searchInput.font
                         color: CVTheme.tertiary
                     }
+                }
+                CVFocusRing {
+                    target: searchInput
+                    anchors.fill: searchBox
+                    cornerRadius: searchBox.radius
                 }
             }
 

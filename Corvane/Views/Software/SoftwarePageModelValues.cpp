@@ -224,6 +224,10 @@ SoftwareListRow SoftwarePageModel::appRow(const InstalledApp& app, bool separato
            qtText(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
                              : app.path)},
           {"tag", qtText(std::string(tagKey))},
+          {"sourceKey",
+           qtText(std::string(app.source.kind == AppSourceKind::bundle
+                                  ? "software.a11y.source_bundle"
+                                  : SoftwarePageRules::sourceTagKey(app.source.kind)))},
           {"tagTone", tag == SoftwarePageRules::AppTag::cleaned ? "success" : "neutral"},
           {"gone", gone},
           {"focused", focusedAppID_ == qtText(app.path)},

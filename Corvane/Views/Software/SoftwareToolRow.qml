@@ -1,5 +1,6 @@
 // One command-line tool of the list: its symbol, name with the cleaned, channel, running and
-// protected tags, the subtitle, the total and split sizes and the uninstall button.
+// protected tags, the subtitle, the total and split sizes and the uninstall button. A screen
+// reader reads the row as its name, channel and size, and the button as what it removes.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -11,6 +12,14 @@ Item {
     required property SoftwarePageModel model
 
     implicitHeight: chrome.implicitHeight
+    objectName: "software.toolRow"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: L10n.format("software.a11y.app_row",
+                                 [row.values.name, row.values.channel, row.values.totalText])
+    Accessible.description: [row.values.cleaned ? L10n.string("software.cleaned_badge") : "",
+                             row.values.running ? L10n.string("software.cli.running") : "",
+                             row.values.protected ? L10n.string("software.cli.protected") : "",
+                             row.values.subtitle].filter(part => part !== "").join(", ")
 
     SoftwareListCard {
         anchors.fill: parent
@@ -115,6 +124,7 @@ Item {
             }
             CVButton {
                 id: button
+                objectName: "software.toolAction"
                 anchors.verticalCenter: parent.verticalCenter
                 title: L10n.string(row.values.cleaned ? "software.cleaned_badge"
                                    : row.values.protected ? "software.cli.protected"
@@ -122,8 +132,17 @@ Item {
                 help: row.values.cleaned ? ""
                       : L10n.string(row.values.protected ? "software.cli.protected_help"
                                                          : "software.cli.uninstall_help")
+                Accessible.name: row.values.cleaned || row.values.protected
+                                 ? title : L10n.format("software.a11y.uninstall_named", [row.values.name])
                 enabled: !row.values.cleaned && !row.values.protected
                 onClicked: row.model.requestCliUninstall(row.values.id)
+                Keys.onPressed: event => {
+                    if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+                        menu.revealPath = row.model.revealablePath(row.values.id)
+                        menu.popup(button, 0, button.height)
+                        event.accepted = true
+                    }
+                }
             }
         }
     }

@@ -165,6 +165,12 @@ CVContentBackdrop {
                 reuseItems: false
                 model: page.model.appRows
                 Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Keys.onUpPressed: event => { event.accepted = appNavigation.move(-1) }
+                Keys.onDownPressed: event => { event.accepted = appNavigation.move(1) }
+                CVListNavigation {
+                    id: appNavigation
+                    list: appList
+                }
 
                 // A list showing its top keeps showing it when the review or the preview actions
                 // above the rows appear or grow; the view otherwise keeps its offset and pushes
@@ -241,8 +247,10 @@ CVContentBackdrop {
                     }
                 }
 
-                delegate: Item {
+                // A row that takes the keyboard scrolls into view.
+                delegate: FocusScope {
                     id: appDelegate
+                    onActiveFocusChanged: if (activeFocus) appList.positionViewAtIndex(index, ListView.Contain)
                     required property string rowID
                     required property string kind
                     required property var values
@@ -323,10 +331,19 @@ CVContentBackdrop {
                 bottomMargin: 16
                 model: page.model.cliRows
                 Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Keys.onUpPressed: event => { event.accepted = cliNavigation.move(-1) }
+                Keys.onDownPressed: event => { event.accepted = cliNavigation.move(1) }
+                CVListNavigation {
+                    id: cliNavigation
+                    list: cliList
+                }
                 delegate: Loader {
                     id: cliDelegate
                     required property string kind
                     required property var values
+                    required property int index
+                    // A Loader is a focus scope: a row that takes the keyboard scrolls into view.
+                    onActiveFocusChanged: if (activeFocus) cliList.positionViewAtIndex(index, ListView.Contain)
                     width: cliList.width - cliList.leftMargin - cliList.rightMargin
                     sourceComponent: kind === "tool" ? toolRow : emptyTools
                     Component {

@@ -1,5 +1,6 @@
 // A question laid over an uninstall sheet: the title, the message, the destructive action and
-// Cancel. Return takes the action, Escape cancels; it only reports the answer.
+// Cancel. It opens with the action focused, so Return takes it; Escape cancels; Tab stays between
+// its two buttons. It only reports the answer.
 import QtQuick
 import Corvane
 
@@ -9,18 +10,21 @@ Rectangle {
     property string title
     property string message
     property string actionTitle
+    // What a screen reader calls the action when its title alone does not say what it removes.
+    property string actionName: actionTitle
     signal accepted()
     signal rejected()
 
     anchors.fill: parent
     color: Qt.rgba(0, 0, 0, 0.28)
     radius: CVTheme.radiusSheet
-    onVisibleChanged: if (visible) dialog.forceActiveFocus()
+    onVisibleChanged: if (visible) actionButton.forceActiveFocus(Qt.TabFocusReason)
     Keys.onEscapePressed: dialog.rejected()
     Keys.onReturnPressed: dialog.accepted()
     Keys.onEnterPressed: dialog.accepted()
     Accessible.role: Accessible.AlertMessage
     Accessible.name: title
+    Accessible.description: message
 
     // Clicks outside the card do nothing.
     MouseArea {
@@ -69,15 +73,22 @@ Rectangle {
                 anchors.right: parent.right
                 spacing: CVTheme.spacingCompact
                 CVButton {
+                    id: cancelButton
                     objectName: "dialogCancel"
                     title: L10n.string("common.cancel")
                     onClicked: dialog.rejected()
+                    KeyNavigation.tab: actionButton
+                    KeyNavigation.backtab: actionButton
                 }
                 CVButton {
+                    id: actionButton
                     objectName: "dialogAction"
                     kind: CVButton.Destructive
                     title: dialog.actionTitle
+                    Accessible.name: dialog.actionName
                     onClicked: dialog.accepted()
+                    KeyNavigation.tab: cancelButton
+                    KeyNavigation.backtab: cancelButton
                 }
             }
         }

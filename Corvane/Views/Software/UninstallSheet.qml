@@ -1,7 +1,9 @@
 // The application uninstall sheet, 640 by 560 inside the main window: the header in every phase,
 // then the residual search, the preview with its selection, the run and the outcome. Escape closes
 // (not while a run is in progress) and Return starts the confirmation or, when done, closes with
-// the result. Everything it shows comes from its model.
+// the result. Each phase puts the keyboard on its way forward: Close while loading, the primary
+// button (else Cancel) in the preview, the sheet itself while working, Done with the outcome.
+// Everything it shows comes from its model.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -23,7 +25,21 @@ Rectangle {
     Accessible.role: Accessible.Dialog
     Accessible.name: model ? model.title : ""
 
-    Component.onCompleted: if (sheet.model) sheet.model.start()
+    Component.onCompleted: {
+        if (sheet.model)
+            sheet.model.start()
+        Qt.callLater(sheet.focusPhase)
+    }
+    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    function focusPhase() {
+        if (!sheet.model || sheet.model.confirm || sheet.model.confirmForceQuit)
+            return
+        const target = sheet.phase === UninstallSheetModel.Preview
+                       ? (primaryButton.enabled ? primaryButton : cancelButton)
+                       : sheet.phase === UninstallSheetModel.Done ? doneButton
+                       : closeButton.enabled ? closeButton : sheet
+        target.forceActiveFocus(Qt.TabFocusReason)
+    }
     Connections {
         target: Qt.application
         function onStateChanged() {
@@ -297,20 +313,25 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: CVTheme.spacingStandard
                 CVButton {
+                    id: cancelButton
                     objectName: "uninstall.cancel"
                     visible: sheet.phase === UninstallSheetModel.Preview
                     title: L10n.string("uninstall.cancel")
                     onClicked: sheet.model.cancel()
                 }
                 CVButton {
+                    id: primaryButton
                     objectName: "uninstall.primary"
                     visible: sheet.phase === UninstallSheetModel.Preview
                     kind: CVButton.Prominent
                     title: sheet.model ? sheet.model.primaryTitle : ""
+                    Accessible.name: sheet.model ? sheet.model.primaryAccessibleName : ""
+                    Accessible.description: sheet.model ? sheet.model.selectedLine : ""
                     enabled: sheet.model !== null && sheet.model.canConfirm
                     onClicked: sheet.model.requestConfirm()
                 }
                 CVButton {
+                    id: doneButton
                     objectName: "uninstall.done"
                     visible: sheet.phase === UninstallSheetModel.Done
                     kind: CVButton.Prominent
@@ -327,8 +348,9 @@ Rectangle {
         title: sheet.model ? sheet.model.confirmTitle : ""
         message: sheet.model ? sheet.model.confirmMessage : ""
         actionTitle: sheet.model ? sheet.model.confirmAction : ""
-        onAccepted: { sheet.model.confirmMove(); sheet.forceActiveFocus() }
-        onRejected: { sheet.model.dismissDialogs(); sheet.forceActiveFocus() }
+        actionName: sheet.model ? sheet.model.confirmAccessibleName : ""
+        onAccepted: { sheet.model.confirmMove(); sheet.forceActiveFocus(); sheet.focusPhase() }
+        onRejected: { sheet.model.dismissDialogs(); sheet.focusPhase() }
     }
     UninstallConfirmDialog {
         objectName: "forceQuitDialog"
@@ -336,7 +358,7 @@ Rectangle {
         title: sheet.model ? sheet.model.forceQuitTitle : ""
         message: sheet.model ? sheet.model.forceQuitMessage : ""
         actionTitle: L10n.string("uninstall.force_quit_action")
-        onAccepted: { sheet.model.confirmForceQuitAction(); sheet.forceActiveFocus() }
-        onRejected: { sheet.model.dismissDialogs(); sheet.forceActiveFocus() }
+        onAccepted: { sheet.model.confirmForceQuitAction(); sheet.forceActiveFocus(); sheet.focusPhase() }
+        onRejected: { sheet.model.dismissDialogs(); sheet.focusPhase() }
     }
 }

@@ -78,6 +78,9 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(bool canSelectAll READ canSelectAll NOTIFY changed)
   // The footer and the dialogs.
   Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY changed)
+  // What a screen reader calls the primary button and the confirmation's action: what they remove.
+  Q_PROPERTY(QString primaryAccessibleName READ primaryAccessibleName NOTIFY changed)
+  Q_PROPERTY(QString confirmAccessibleName READ confirmAccessibleName NOTIFY changed)
   Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
   Q_PROPERTY(bool confirm READ confirm NOTIFY changed)
   Q_PROPERTY(bool confirmForceQuit READ confirmForceQuit NOTIFY changed)
@@ -207,6 +210,8 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] int selectedCountValue() const;
   [[nodiscard]] bool canSelectAll() const;
   [[nodiscard]] QString primaryTitle() const;
+  [[nodiscard]] QString primaryAccessibleName() const;
+  [[nodiscard]] QString confirmAccessibleName() const;
   [[nodiscard]] bool canConfirm() const;
   [[nodiscard]] bool confirm() const { return confirm_; }
   [[nodiscard]] bool confirmForceQuit() const { return confirmForceQuit_; }

@@ -284,6 +284,26 @@ QString UninstallSheetModel::primaryTitle() const {
       L10n::string(isManagedRoute() ? "uninstall.remove_managed" : "uninstall.move_trash"));
 }
 
+QString UninstallSheetModel::primaryAccessibleName() const {
+  if (isWorking_) {
+    return primaryTitle();
+  }
+  if (!app_.canTrashAppBundle || selectedAppRow() == nullptr) {
+    return qtText(L10n::format("uninstall.a11y.remove_data", {app_.name}));
+  }
+  return qtText(L10n::format(
+      isManagedRoute() ? "software.a11y.uninstall_named" : "uninstall.a11y.move_app", {app_.name}));
+}
+
+QString UninstallSheetModel::confirmAccessibleName() const {
+  const KeyedText action = confirmActionText();
+  // The one action text that does not say what goes: the route removing the application alone.
+  if (action.key == "uninstall.remove_managed") {
+    return qtText(L10n::format("software.a11y.uninstall_named", {app_.name}));
+  }
+  return qtText(action.text());
+}
+
 bool UninstallSheetModel::canConfirm() const {
   return phase_ == Preview && !isWorking_ && Rules::selectedCount(items_) > 0;
 }

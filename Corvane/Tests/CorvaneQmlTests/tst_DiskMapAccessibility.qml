@@ -1,0 +1,89 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTest
+
+// What a screen reader is told on the disk map, in both languages, over a real disk map model
+// walking a fixture home: before the scan, the map, the list and the information popover; names
+// are words of the interface language (the fixture's file names aside), never ids; tiles read as
+// name and size, the scope pills and Map/List as choices with the current one checked.
+Item {
+    id: stage
+    width: 1100
+    height: 720
+
+    Component {
+        id: pageComponent
+        DiskMapView {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    TestCase {
+        name: "DiskMapAccessibility"
+        when: windowShown
+        readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
+            "app", "src", "build", "archive.zip", "song.flac", "notes.txt", "report.pdf", "app.bin",
+            "main.cpp", "Debian GNU/Linux"].concat(DiskMapFixture.videoNames())
+
+        property var page: null
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            wait(0)
+            DiskMapFixture.release()
+            TestEnvironment.removeDefault("app.language")
+        }
+
+        function read(language, state) {
+            waitForRendering(stage)
+            compare(AccessibilityAudit.problems(stage), [], language + " " + state)
+            compare(AccessibilityAudit.treeProblems(stage.Window.contentItem, language, shownNames), [],
+                    language + " " + state)
+        }
+
+        function test_everyStateReadsInTheInterfaceLanguage() {
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                DiskMapFixture.reset()
+                page = createTemporaryObject(pageComponent, stage, {model: DiskMapFixture.model})
+                read(language, "first visit")
+                page.model.startScan()
+                tryVerify(() => page.model.hasCurrent && !page.model.isScanning, 10000)
+                read(language, "map")
+
+                const treemap = AccessibilityAudit.describe(findChild(page, "diskmap.treemap"))
+                compare(treemap.name, L10n.string("diskmap.a11y.map"))
+                compare(AccessibilityAudit.idLike(treemap.name), "")
+                const tile = findChild(page, "tile:" + DiskMapFixture.path("archive.zip"))
+                const tileFacts = AccessibilityAudit.describe(tile)
+                compare(tileFacts.roleName, "Button")
+                verify(tileFacts.name.startsWith("archive.zip, "), tileFacts.name)
+                verify(tileFacts.name.indexOf(tile.sizeText) > 0, tileFacts.name + " holds no size")
+                const pills = ["wholeDisk", "home", "custom"].map(kind => findChild(page, "diskmap.scope." + kind))
+                compare(AccessibilityAudit.choiceProblems(pills, 1), [], "the Home pill is the current choice")
+                const modes = ["map", "list"].map(mode => findChild(page, "diskmap.mode." + mode))
+                compare(AccessibilityAudit.choiceProblems(modes, 0), [])
+                verify(AccessibilityAudit.describe(findChild(page, "diskmap.volumeMenu")).name !== "",
+                       "the volume button has a name")
+
+                page.model.mode = "list"
+                read(language, "list")
+                compare(AccessibilityAudit.choiceProblems(modes, 1), [])
+                page.model.mode = "map"
+                page.model.showsInfo = true
+                tryVerify(() => findChild(page, "diskmap.infoPopover").opened)
+                read(language, "popover")
+                page.model.showsInfo = false
+
+                page.destroy()
+                page = null
+                wait(0)
+                DiskMapFixture.release()
+            }
+        }
+    }
+}

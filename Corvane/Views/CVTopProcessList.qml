@@ -2,7 +2,8 @@
 // value} and, when `hasPID`, {pid}), in the given order, with a hairline between rows. The row
 // of `highlightPID` is marked. A secondary click (or the Menu key on a focused row) opens the
 // row's menu, built afresh: copy the name without identifiers; with one, reveal and open the
-// application bundle, quit (the navigator asks first) and copy name and PID.
+// application bundle, quit (the navigator asks first) and copy name and PID. Each row is a Tab
+// stop read as its name and value; Up and Down (Home and End) move between the rows.
 import QtQuick
 import Corvane
 
@@ -43,12 +44,19 @@ Column {
         }
     }
 
+    CVFocusGroup {
+        id: arrows
+        repeater: rows
+    }
+
     Repeater {
+        id: rows
         model: list.processes
         delegate: Column {
             id: entry
             required property var modelData
             required property int index
+            readonly property Item focusTarget: rowItem
             width: list.width
 
             Item {
@@ -58,8 +66,16 @@ Column {
                 height: processRow.implicitHeight
                 activeFocusOnTab: true
                 Accessible.role: Accessible.ListItem
-                Accessible.name: entry.modelData.name
+                Accessible.name: L10n.spokenList([entry.modelData.name, entry.modelData.value])
+                Accessible.description: entry.modelData.detail || ""
+                Keys.onUpPressed: arrows.move(entry.index, -1)
+                Keys.onDownPressed: arrows.move(entry.index, 1)
                 Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                        arrows.focusAt(event.key === Qt.Key_Home ? 0 : rows.count - 1)
+                        event.accepted = true
+                        return
+                    }
                     if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
                         list.openMenu(entry.modelData, rowItem)
                         event.accepted = true

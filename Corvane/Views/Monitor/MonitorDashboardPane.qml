@@ -1,8 +1,8 @@
-// The monitor's dashboard tab: the status line, the four tiles that open their tabs, the
-// composite chart beside the host facts, the public exit summary and the top processes. Every
-// text comes from `model`; the status line from `statusLine` (the shared MonitorAIAssist).
-// Coming on screen it starts the status line and asks for a refresh (a polish only with a
-// working assistant configuration and the cooldown passed).
+// The monitor's dashboard tab: the status line, the four tiles that open their tabs (Left and
+// Right move between them), the composite chart beside the host facts, the public exit summary
+// and the top processes. Every text comes from `model`; the status line from `statusLine` (the
+// shared MonitorAIAssist). Coming on screen it starts the status line and asks for a refresh (a
+// polish only with a working assistant configuration and the cooldown passed).
 import QtQuick
 import Corvane
 
@@ -63,11 +63,18 @@ Column {
         width: pane.width
         spacing: 12
 
+        // Left and Right move between the tiles.
+        CVFocusGroup {
+            id: tileArrows
+            repeater: tiles
+        }
+
         Repeater {
             id: tiles
             model: pane.model ? pane.model.tiles : []
             delegate: MonitorKPITile {
                 required property var modelData
+                required property int index
                 objectName: "tile_" + modelData.tab
                 width: tileRow.tileWidth
                 height: tileRow.tileHeight
@@ -82,6 +89,8 @@ Column {
                 onPointerEntered: pane.hoverEntered(pane.tabOf(modelData.tab))
                 onPointerExited: pane.hoverExited(pane.tabOf(modelData.tab))
                 onClicked: pane.selectTab(pane.tabOf(modelData.tab))
+                Keys.onLeftPressed: tileArrows.move(index, -1)
+                Keys.onRightPressed: tileArrows.move(index, 1)
             }
         }
     }

@@ -1,5 +1,5 @@
 // One card of findings of a kind: the kind as a tag with the number of findings, then the rows,
-// hairlines between them.
+// hairlines between them. Assistive technologies read it as a list named by its kind and count.
 import QtQuick
 import Corvane
 
@@ -12,6 +12,8 @@ CVCard {
 
     objectName: "findingCard." + group.kind
     padding: 12
+    Accessible.role: Accessible.List
+    Accessible.name: L10n.spokenList([group.title, group.count])
 
     Column {
         width: parent.width

@@ -1,5 +1,7 @@
 // The score card (the live score as a ring with its verdict and the load, space and memory bars;
 // its title's tooltip says what the score rests on) beside the live hints card, equally wide.
+// Assistive technologies read the score and each of its parts as a gauge out of 100 with its
+// name (or, without a reading, as a line saying so), and each hint as its text.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -27,8 +29,15 @@ CVEqualSplit {
         property var score: null
         property color tint
         readonly property bool hasScore: score !== null && score !== undefined
+        // What assistive technologies read as the gauge's value.
+        readonly property real value: hasScore ? score : 0
+        readonly property real minimumValue: 0
+        readonly property real maximumValue: 100
         spacing: 6
         height: Math.max(nameText.implicitHeight, valueText.implicitHeight)
+        Accessible.role: hasScore ? Accessible.ProgressBar : Accessible.StaticText
+        Accessible.name: hasScore ? name : L10n.format("diag.a11y.no_score", [name])
+        Accessible.description: hasScore ? L10n.format("diag.a11y.score_value", [score]) : ""
 
         Text {
             id: nameText
@@ -41,6 +50,7 @@ CVEqualSplit {
             elide: Text.ElideRight
             font.pixelSize: 12
             color: CVTheme.secondary
+            Accessible.ignored: true
         }
 
         Item {
@@ -74,6 +84,7 @@ CVEqualSplit {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: CVTheme.secondary
+            Accessible.ignored: true
         }
     }
 
@@ -118,6 +129,16 @@ CVEqualSplit {
                     objectName: "scoreRing"
                     anchors.verticalCenter: parent.verticalCenter
                     readonly property var total: split.model.total
+                    readonly property bool hasTotal: total !== null && total !== undefined
+                    readonly property real value: hasTotal ? total : 0
+                    readonly property real minimumValue: 0
+                    readonly property real maximumValue: 100
+                    Accessible.role: hasTotal ? Accessible.ProgressBar : Accessible.StaticText
+                    Accessible.name: hasTotal ? scoreTitle.title
+                                              : L10n.format("diag.a11y.no_score", [scoreTitle.title])
+                    Accessible.description: L10n.spokenList([
+                        hasTotal ? L10n.format("diag.a11y.score_value", [total]) : "",
+                        split.model.statusTitle, split.model.scoreMeta])
                     progress: total === null || total === undefined ? 0 : total / 100
                     lineWidth: 8
                     size: 96
@@ -175,6 +196,7 @@ CVEqualSplit {
                     objectName: "liveHint"
                     width: parent.width
                     text: "\u00b7 " + modelData
+                    Accessible.name: modelData
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pointSize: CVSupport.pointSize(12.5)

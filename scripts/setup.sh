@@ -67,6 +67,8 @@ packages=(
   # country flags in the monitor's network pane
   fonts-noto-color-emoji
   xvfb
+  # the tests of announcements: the accessibility bus a screen reader listens on
+  at-spi2-core
   xauth
   # installing and packaging: entry and metadata checks, the Debian package and its dependencies
   desktop-file-utils

@@ -96,6 +96,40 @@ Item {
             compare(AccessibilityAudit.describe(shown("cleanup.finish")).name, "Done")
         }
 
+        // The tree read in each state and both languages: names are words of the language, never
+        // ids (the fixture's own names aside).
+        function test_everyStateReadsInTheInterfaceLanguage() {
+            const shownNames = ["old notes", "old", "Pair", "Busy"]
+            for (const language of ["en", "zh-Hans"]) {
+                verify(TestEnvironment.setDefault("app.language", language))
+                CleanupFixture.reset(false)
+                page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+                const read = state => {
+                    waitForRendering(stage)
+                    compare(AccessibilityAudit.problems(stage), [], language + " " + state)
+                    compare(AccessibilityAudit.nameProblems(stage.Window.contentItem, language,
+                                                            shownNames), [], language + " " + state)
+                }
+                read("idle")
+                page.model.runScan(false)
+                tryVerify(() => page.model.content === CleanupPageModel.Preview
+                          && page.model.hasFreshPreview, 10000)
+                page.model.toggleCategory("userCache")
+                page.model.setItemSelected("app", true)
+                page.model.toggleItemPaths("pair")
+                read("preview")
+                page.model.requestConfirmation()
+                tryVerify(() => page.confirmSheet.opened)
+                read("confirmation")
+                page.confirmSheetContent.confirmed()
+                tryVerify(() => page.model.content === CleanupPageModel.Done, 20000)
+                read("done")
+                page.destroy()
+                page = null
+                CleanupFixture.release()
+            }
+        }
+
         function test_progressTellsHowFarItIs() {
             const progress = createTemporaryObject(progressComponent, stage)
             verify(progress)

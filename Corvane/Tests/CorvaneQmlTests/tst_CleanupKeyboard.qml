@@ -53,6 +53,37 @@ Item {
             fail("Tab never reached " + name)
         }
 
+        // Tab in each state of the page reaches every control, each with its ring and on screen;
+        // inside the confirmation sheet it stays in the sheet.
+        function test_tabReachesEveryControlWithItsRing() {
+            CleanupFixture.reset(false)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            waitForRendering(stage)
+            compare(AccessibilityAudit.focusProblems(stage), [], "idle")
+
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === CleanupPageModel.Preview
+                      && page.model.hasFreshPreview, 10000)
+            page.model.toggleCategory("userCache")
+            waitForRendering(stage)
+            compare(AccessibilityAudit.focusProblems(stage), [], "preview")
+            const preview = AccessibilityAudit.tabChain(stage).map(stop => stop.item.objectName)
+            verify(preview.indexOf("cleanup.toggleGroup.userCache") >= 0, preview)
+
+            page.model.setItemSelected("app", true)
+            page.model.requestConfirmation()
+            tryVerify(() => page.confirmSheet.opened)
+            waitForRendering(stage)
+            const sheet = AccessibilityAudit.tabChain(page.confirmSheet.contentItem)
+            verify(sheet.length >= 2, sheet.map(stop => stop.label))
+            for (const stop of sheet) {
+                verify(stop.inRoot, stop.label + " lies outside the sheet")
+                verify(stop.focusRing && stop.onScreen, stop.label)
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !page.confirmSheet.visible)
+        }
+
         function test_aCleanupFromScanToDoneSummary() {
             CleanupFixture.reset(false)
             page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})

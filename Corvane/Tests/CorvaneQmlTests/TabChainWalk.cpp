@@ -1,0 +1,134 @@
+#include "TabChainWalk.hpp"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
+
+#include "AccessibleFacts.hpp"
+
+namespace corvane::testing::TabChainWalk {
+namespace {
+
+QQuickItem* focusedItem(QQuickWindow* window) {
+  QQuickItem* item = window->activeFocusItem();
+  return item == window->contentItem() ? nullptr : item;
+}
+
+bool isAllowed(const QQuickItem* item, const QStringList& allowed) {
+  return allowed.contains(item->objectName()) || allowed.contains(AccessibleFacts::label(item));
+}
+
+bool isCovered(const QQuickItem* target, const QSet<const QQuickItem*>& reached) {
+  return std::any_of(reached.begin(), reached.end(), [&](const QQuickItem* stop) {
+    return stop == target || stop->isAncestorOf(target) || target->isAncestorOf(stop);
+  });
+}
+
+}  // namespace
+
+std::vector<Stop> walk(QQuickItem* root, bool backwards, int limit) {
+  std::vector<Stop> stops;
+  QQuickWindow* window = root != nullptr ? root->window() : nullptr;
+  if (window == nullptr) {
+    return stops;
+  }
+  QSet<QQuickItem*> seen;
+  bool lastWasNothing = false;
+  for (int press = 0; press < limit; ++press) {
+    if (backwards) {
+      QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+      QTest::keyClick(window, Qt::Key_Tab);
+    }
+    // Handlers that place focus a moment later (Qt.callLater) have their say first.
+    QCoreApplication::processEvents();
+    QQuickItem* item = focusedItem(window);
+    if (item == nullptr) {
+      if (lastWasNothing) {
+        break;
+      }
+      lastWasNothing = true;
+      stops.push_back({});
+      continue;
+    }
+    lastWasNothing = false;
+    if (seen.contains(item)) {
+      break;
+    }
+    seen.insert(item);
+    stops.push_back(
+        {item, AccessibleFacts::showsFocusRing(item), AccessibleFacts::isOnScreen(item)});
+  }
+  return stops;
+}
+
+QVariantList describe(const std::vector<Stop>& stops, const QQuickItem* root) {
+  QVariantList list;
+  for (const Stop& stop : stops) {
+    QQuickItem* item = stop.item.data();
+    const QVariantMap facts = AccessibleFacts::describe(item);
+    list.append(QVariantMap{
+        {QStringLiteral("item"), QVariant::fromValue<QObject*>(item)},
+        {QStringLiteral("label"), AccessibleFacts::label(item)},
+        {QStringLiteral("name"), facts.value(QStringLiteral("name"))},
+        {QStringLiteral("role"), facts.value(QStringLiteral("role"))},
+        {QStringLiteral("roleName"), facts.value(QStringLiteral("roleName"))},
+        {QStringLiteral("focusRing"), stop.focusRing},
+        {QStringLiteral("onScreen"), stop.onScreen},
+        {QStringLiteral("inRoot"),
+         item != nullptr && root != nullptr && (item == root || root->isAncestorOf(item))}});
+  }
+  return list;
+}
+
+QStringList problems(QQuickItem* root, const std::vector<Stop>& stops, const QStringList& allowed) {
+  QStringList found;
+  if (root == nullptr || root->window() == nullptr) {
+    return {QStringLiteral("no window to walk")};
+  }
+  QSet<const QQuickItem*> reached;
+  QString previous = QStringLiteral("the start");
+  for (const Stop& stop : stops) {
+    const QQuickItem* item = stop.item.data();
+    if (item == nullptr) {
+      found.append(QStringLiteral("Tab after ") + previous +
+                   QStringLiteral(" leaves focus on nothing"));
+      previous = QStringLiteral("nothing");
+      continue;
+    }
+    reached.insert(item);
+    previous = AccessibleFacts::label(item);
+    if (isAllowed(item, allowed)) {
+      continue;
+    }
+    if (!stop.onScreen) {
+      found.append(previous + QStringLiteral(": has focus off screen"));
+    } else if (!stop.focusRing) {
+      found.append(previous + QStringLiteral(": has focus but shows no focus ring"));
+    }
+  }
+  QSet<const QQuickItem*> clickTargets;
+  AccessibleFacts::walkShown(root, [&](QQuickItem* item) {
+    if (isAllowed(item, allowed) || !AccessibleFacts::isDrawn(item)) {
+      return;
+    }
+    if (item->activeFocusOnTab() && !reached.contains(item)) {
+      found.append(AccessibleFacts::label(item) +
+                   QStringLiteral(": takes focus but Tab never reaches it"));
+    }
+    QQuickItem* target = AccessibleFacts::clickTarget(item);
+    if (target != nullptr && !clickTargets.contains(target) &&
+        !AccessibleFacts::isIgnored(target) && !isAllowed(target, allowed) &&
+        !target->activeFocusOnTab() && !isCovered(target, reached)) {
+      clickTargets.insert(target);
+      found.append(AccessibleFacts::label(target) +
+                   QStringLiteral(": takes clicks but no key press reaches it"));
+    }
+  });
+  return found;
+}
+
+}  // namespace corvane::testing::TabChainWalk

@@ -176,11 +176,14 @@ Rectangle {
 
                 Repeater {
                     id: cardRepeater
-                    model: panel.model.cards
+                    // Kept by place, so a refresh refills the cards (and the focus stays).
+                    model: CVValueListModel {
+                        values: panel.model.cards
+                    }
                     PanelMetricCard {
-                        required property var modelData
+                        required property var entry
                         required property int index
-                        card: modelData
+                        card: entry
                         Keys.onLeftPressed: cardArrows.move(index, -1)
                         Keys.onRightPressed: cardArrows.move(index, 1)
                         Keys.onUpPressed: cardArrows.move(index, -cards.columns)

@@ -90,7 +90,6 @@ Rectangle {
                     model: [{ "metric": "memory", "title": L10n.string("menupanel.memory") },
                             { "metric": "cpu", "title": "CPU" }]
                     Controls.RadioButton {
-                        id: metricChoice
                         required property var modelData
                         required property int index
                         readonly property bool chosen: list.model.processMetric === modelData.metric
@@ -145,17 +144,20 @@ Rectangle {
             visible: list.model.processes.length > 0
             Repeater {
                 id: processRows
-                model: list.model.processes
+                // Kept by place, so a refresh refills the rows (and the focus stays).
+                model: CVValueListModel {
+                    values: list.model.processes
+                }
                 Item {
                     id: processRow
-                    required property var modelData
+                    required property var entry
                     required property int index
                     width: body.width
                     height: 21
                     activeFocusOnTab: true
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: L10n.spokenList([modelData.name, modelData.value])
-                    Accessible.description: modelData.toolTip || ""
+                    Accessible.name: L10n.spokenList([entry.name, entry.value])
+                    Accessible.description: entry.toolTip ?? ""
                     Keys.onUpPressed: rowArrows.move(index, -1)
                     Keys.onDownPressed: rowArrows.move(index, 1)
                     Keys.onPressed: event => {
@@ -179,7 +181,7 @@ Rectangle {
                             Image {
                                 id: appIcon
                                 anchors.fill: parent
-                                source: processRow.modelData.icon || ""
+                                source: processRow.entry.icon || ""
                                 sourceSize: Qt.size(32, 32)
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
@@ -197,7 +199,7 @@ Rectangle {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 16 - value.width - 14 - 5
-                            text: processRow.modelData.name
+                            text: processRow.entry.name
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: CVTheme.label
@@ -207,7 +209,7 @@ Rectangle {
                             id: value
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
-                            text: processRow.modelData.value
+                            text: processRow.entry.value
                             font.pixelSize: 11
                             color: CVTheme.secondary
                         }
@@ -217,7 +219,7 @@ Rectangle {
                     Controls.ToolTip {
                         visible: rowHover.hovered
                         delay: 600
-                        text: processRow.modelData.toolTip
+                        text: processRow.entry.toolTip
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton

@@ -42,13 +42,18 @@ CVCard {
             spacing: 0
 
             Repeater {
-                model: card.group.items
+                // Kept by place, so a refreshed report refills the rows (and the focus stays).
+                model: CVValueListModel {
+                    values: card.group.items
+                }
                 Column {
+                    required property var entry
+                    required property int index
                     width: parent.width
                     DiagnosticFindingRow {
                         width: parent.width
                         pageModel: card.pageModel
-                        finding: modelData
+                        finding: entry
                     }
                     Item {
                         objectName: "rowSeparator"

@@ -186,6 +186,7 @@ CVContentBackdrop {
                     font.pixelSize: CVTheme.fontCaption
                     color: CVTheme.secondary
                     Accessible.name: text
+                    Accessible.ignored: !visible
                     HoverHandler { id: phaseHover }
                     Controls.ToolTip.visible: phaseHover.hovered
                     Controls.ToolTip.text: text
@@ -300,14 +301,16 @@ CVContentBackdrop {
                         spacing: 8
 
                         Repeater {
-                            model: page.model ? page.model.groups : []
+                            // Kept by place, so a refreshed report refills the cards (and the
+                            // focus stays).
+                            model: CVValueListModel {
+                                values: page.model ? page.model.groups : []
+                            }
                             DiagnosticFindingCard {
-                                // The card's own required padding puts the delegate in
-                                // required-property mode.
-                                required property var modelData
+                                required property var entry
                                 width: parent.width
                                 pageModel: page.model
-                                group: modelData
+                                group: entry
                             }
                         }
                     }

@@ -71,24 +71,27 @@ Column {
 
         Repeater {
             id: tiles
-            model: pane.model ? pane.model.tiles : []
+            // Kept by place, so a new snapshot refills the tiles (and the focus stays).
+            model: CVValueListModel {
+                values: pane.model ? pane.model.tiles : []
+            }
             delegate: MonitorKPITile {
-                required property var modelData
+                required property var entry
                 required property int index
-                objectName: "tile_" + modelData.tab
+                objectName: "tile_" + entry.tab
                 width: tileRow.tileWidth
                 height: tileRow.tileHeight
-                title: modelData.title
-                value: modelData.value
-                hasFraction: modelData.hasFraction
-                fraction: modelData.fraction
-                footer: modelData.footer
-                tint: modelData.tab === "cpu" ? CVTheme.chart1
-                    : modelData.tab === "ram" ? CVTheme.chart2 : CVTheme.chart3
-                hovered: pane.hoveredKPI === pane.tabOf(modelData.tab)
-                onPointerEntered: pane.hoverEntered(pane.tabOf(modelData.tab))
-                onPointerExited: pane.hoverExited(pane.tabOf(modelData.tab))
-                onClicked: pane.selectTab(pane.tabOf(modelData.tab))
+                title: entry.title
+                value: entry.value
+                hasFraction: entry.hasFraction
+                fraction: entry.fraction
+                footer: entry.footer
+                tint: entry.tab === "cpu" ? CVTheme.chart1
+                    : entry.tab === "ram" ? CVTheme.chart2 : CVTheme.chart3
+                hovered: pane.hoveredKPI === pane.tabOf(entry.tab)
+                onPointerEntered: pane.hoverEntered(pane.tabOf(entry.tab))
+                onPointerExited: pane.hoverExited(pane.tabOf(entry.tab))
+                onClicked: pane.selectTab(pane.tabOf(entry.tab))
                 Keys.onLeftPressed: tileArrows.move(index, -1)
                 Keys.onRightPressed: tileArrows.move(index, 1)
             }

@@ -21,9 +21,9 @@ Item {
     // A finding has at most one secondary action.
     readonly property var secondary: finding.secondary.length > 0 ? finding.secondary[0] : null
 
-    readonly property string severityName: L10n.string(finding.severity === 2 ? "finding.sev.high"
-                                                       : finding.severity === 1 ? "finding.sev.warn"
-                                                                                : "finding.sev.info")
+    readonly property string severityName: L10n.string(
+        finding.severity === 2 ? "finding.sev.high"
+        : finding.severity === 1 ? "finding.sev.warn" : "finding.sev.info")
 
     objectName: "finding." + finding.id
     implicitHeight: layout.implicitHeight

@@ -1,5 +1,6 @@
 // The page header: title, overview and one button per section, in a row that scrolls sideways
-// instead of wrapping (and to the button with keyboard focus). A button emits `sectionChosen(key)` with its section's title key.
+// instead of wrapping (and to the button with keyboard focus). A button emits
+// `sectionChosen(key)` with its section's title key.
 import QtQuick
 import Corvane
 

@@ -21,14 +21,17 @@ Item {
         return false
     }
 
-    // The content position along one axis that shows [start, end] in a view of `size`.
+    // The content position along one axis that shows [start, end] in a view of `size`. Where
+    // the item would show from the very start (or end) of the content too, it goes all the way,
+    // so the headings around it come along.
     function shown(position, start, end, size, extent) {
         const limit = Math.max(0, extent - size)
+        const margin = follower.margin
         let target = position
-        if (end - start + 2 * follower.margin > size || start - follower.margin < position)
-            target = start - follower.margin
-        else if (end + follower.margin > position + size)
-            target = end + follower.margin - size
+        if (end - start + 2 * margin > size || start - margin < position)
+            target = end + margin <= size ? 0 : start - margin
+        else if (end + margin > position + size)
+            target = start - margin >= limit ? limit : end + margin - size
         return Math.max(0, Math.min(limit, target))
     }
 

@@ -35,6 +35,7 @@
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
 #include "PogwellOverlayQmlFixture.hpp"
+#include "ScreenReaderSession.hpp"
 #include "SettingsPageQmlFixture.hpp"
 #include "ShownTextAudit.hpp"
 #include "SoftwarePageQmlFixture.hpp"
@@ -151,6 +152,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PetSettingsFixture", &petFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PogwellFixture", &pogwellFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "ScreenReader", &screenReader_);
   }
 
   void cleanupTestCase() {
@@ -180,6 +182,7 @@ class Setup : public QObject {
   SettingsPageQmlFixture settingsFixture_;
   PetSettingsQmlFixture petFixture_;
   PogwellOverlayQmlFixture pogwellFixture_;
+  ScreenReaderSession screenReader_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -195,6 +198,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_PetSettingsQmlFixture.cpp"
 #include "moc_PogwellOverlayQmlFixture.cpp"
+#include "moc_ScreenReaderSession.cpp"
 #include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

@@ -66,6 +66,7 @@ CVContentBackdrop {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         Controls.ScrollBar.vertical: Controls.ScrollBar {
+            Accessible.name: L10n.string("route.diagnostic")
             policy: Controls.ScrollBar.AsNeeded
         }
 

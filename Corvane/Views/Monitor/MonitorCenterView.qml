@@ -98,6 +98,8 @@ CVContentBackdrop {
         contentHeight: paneLoader.height + 24
         boundsBehavior: Flickable.StopAtBounds
         Controls.ScrollBar.vertical: Controls.ScrollBar {
+            Accessible.name: L10n.string(AppNavigator.monitorTabs[page.selectedTab]?.titleKey
+                                         ?? "route.monitor")
             policy: scroll.contentHeight > scroll.height ? Controls.ScrollBar.AlwaysOn
                                                          : Controls.ScrollBar.AsNeeded
         }

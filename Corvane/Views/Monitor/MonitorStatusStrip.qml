@@ -88,6 +88,7 @@ Rectangle {
             objectName: "statusLine"
             width: parent.width
             maxHeight: 72
+            scrollName: L10n.string("monitor.live")
             text: strip.shownLine
             font.pixelSize: 13
             color: CVTheme.label

@@ -35,7 +35,6 @@
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
 #include "PogwellOverlayQmlFixture.hpp"
-#include "ScreenReaderSession.hpp"
 #include "SettingsPageQmlFixture.hpp"
 #include "ShownTextAudit.hpp"
 #include "SoftwarePageQmlFixture.hpp"
@@ -152,7 +151,6 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PetSettingsFixture", &petFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PogwellFixture", &pogwellFixture_);
-    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "ScreenReader", &screenReader_);
   }
 
   void cleanupTestCase() {
@@ -182,7 +180,6 @@ class Setup : public QObject {
   SettingsPageQmlFixture settingsFixture_;
   PetSettingsQmlFixture petFixture_;
   PogwellOverlayQmlFixture pogwellFixture_;
-  ScreenReaderSession screenReader_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -198,7 +195,6 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_PetSettingsQmlFixture.cpp"
 #include "moc_PogwellOverlayQmlFixture.cpp"
-#include "moc_ScreenReaderSession.cpp"
 #include "moc_SettingsPageQmlFixture.cpp"
 #include "moc_SoftwarePageQmlFixture.cpp"
 #include "moc_UninstallSheetQmlFixture.cpp"

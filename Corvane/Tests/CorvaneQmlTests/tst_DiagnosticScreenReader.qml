@@ -3,12 +3,12 @@ import QtTest
 import Corvane
 import CorvaneTest
 
-// What a screen reader reads on the health page, with the toolkit's accessibility on as it is
-// beside one, in both languages: while scanning, with a report and before any scan, every element
-// is named in words of the language, never ids, with states that match their roles; the score
-// and its three parts read with their values out of 100 (or that there is no reading yet); a
-// finding reads as its severity and title with its detail and value; a card of findings as its
-// kind and count; the quit alert is a dialog named by its title.
+// What a screen reader reads on the health page, with the toolkit's bridge on a private
+// accessibility bus as beside a running one, in both languages: while scanning, with a report and
+// with the quit alert, every element is named in words of the language, never ids, with states
+// that match their roles; the score and its three parts read with their values out of 100 (or
+// that there is no reading yet); a finding reads as its severity and title with its detail and
+// value; a card of findings as its kind and count; the quit alert is a dialog named by its title.
 Item {
     id: stage
     width: 1100
@@ -22,8 +22,14 @@ Item {
     }
 
     TestCase {
-        name: "DiagnosticAccessibility"
+        name: "DiagnosticScreenReader"
         when: windowShown
+
+        // The toolkit's bridge to the accessibility bus is on, as beside a running screen reader.
+        function initTestCase() {
+            verify(AccessibilityAudit.startEvents(), "assistive technology is on")
+            AccessibilityAudit.stopEvents()
+        }
 
         // The fixture's account and volume, what its assistant answers (in its own words), and an
         // HTTP error text, which keeps its colon in every language.
@@ -34,7 +40,6 @@ Item {
         property var page: null
 
         function init() {
-            ScreenReader.start()
             LiveReadingsFixture.reset(1000)
             LiveReadingsFixture.publishSample()
         }
@@ -46,7 +51,6 @@ Item {
             DiagnosticFixture.release()
             tryVerify(() => !DiagnosticFixture.isScanning(), 10000)
             TestEnvironment.removeDefault("app.language")
-            ScreenReader.stop()
         }
 
         function makePage(holds, assistant) {

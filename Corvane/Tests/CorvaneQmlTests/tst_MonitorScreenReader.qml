@@ -3,16 +3,16 @@ import QtTest
 import Corvane
 import CorvaneTest
 
-// What a screen reader reads on the monitor page, with the toolkit's accessibility on as it is
-// beside one, in both languages: every tab's elements are named in words of the language (the
-// fixture machine's own names aside), never ids, with states that match their roles; a tile
-// reads as its title, value and footer, a process row as its name and value with its PID; the
-// interval choices and the history selectors mark exactly the chosen one, the recording switch
-// reads on or off, the tabs mark the selected tab.
+// What a screen reader reads on the monitor page, with the toolkit's bridge on a private
+// accessibility bus as beside a running one, in both languages: every tab's elements are named in
+// words of the language (the fixture machine's own names aside), never ids, with states that match
+// their roles; a tile reads as its title, value and footer, a process row as its name and value
+// with its PID; the interval choices and the tabs mark exactly the chosen one, the recording
+// switch reads on or off.
 Item {
     id: stage
     width: 1100
-    height: 900
+    height: 760
 
     Component {
         id: pageComponent
@@ -26,8 +26,14 @@ Item {
     }
 
     TestCase {
-        name: "MonitorAccessibility"
+        name: "MonitorScreenReader"
         when: windowShown
+
+        // The toolkit's bridge to the accessibility bus is on, as beside a running screen reader.
+        function initTestCase() {
+            verify(AccessibilityAudit.startEvents(), "assistive technology is on")
+            AccessibilityAudit.stopEvents()
+        }
 
         // The fixture machine, its processes, volumes and sensors, and the places its public
         // address was seen at.
@@ -40,7 +46,6 @@ Item {
         property var page: null
 
         function init() {
-            ScreenReader.start()
             MonitorFixture.reset()
             AppNavigator.monitorTab = AppNavigator.Dashboard
         }
@@ -51,7 +56,6 @@ Item {
             page = null
             AppNavigator.monitorTab = AppNavigator.Dashboard
             verify(TestEnvironment.setDefault("app.language", "en"))
-            ScreenReader.stop()
         }
 
         function makePage() {

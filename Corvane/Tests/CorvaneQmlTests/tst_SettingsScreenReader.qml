@@ -3,12 +3,12 @@ import QtTest
 import Corvane
 import CorvaneTest
 
-// What a screen reader reads on the settings page, with the toolkit's accessibility on as it is
-// beside one, in both languages: every element is named in words of the language (never an id)
-// with states that match its role; each switch reads as a check box on or off; the pickers name
-// their chosen option, their menus and the segments and pet list mark exactly the current
-// choice; the unavailable public address switch says why; the confirmations are dialogs named by
-// their titles.
+// What a screen reader reads on the settings page, with the toolkit's bridge on a private
+// accessibility bus as beside a running one, in both languages: every element is named in words of
+// the language (never an id) with states that match its role; each switch reads as a check box on
+// or off; the pickers name their chosen option, their menus and the segments and pet list mark
+// exactly the current choice; the unavailable public address switch says why; the confirmations
+// are dialogs named by their titles.
 Item {
     id: stage
     width: 1100
@@ -23,8 +23,14 @@ Item {
 
     TestCase {
         id: testCase
-        name: "SettingsAccessibility"
+        name: "SettingsScreenReader"
         when: windowShown
+
+        // The toolkit's bridge to the accessibility bus is on, as beside a running screen reader.
+        function initTestCase() {
+            verify(AccessibilityAudit.startEvents(), "assistive technology is on")
+            AccessibilityAudit.stopEvents()
+        }
 
         // The language picker names each language in itself; the endpoint row's title is the same
         // in every language; the assistant's fixture profile and model.
@@ -35,7 +41,6 @@ Item {
         property var page: null
 
         function init() {
-            ScreenReader.start()
             CVTheme.reduceMotion = true
         }
 
@@ -50,7 +55,6 @@ Item {
                                "corvane.menubar.showCPU"])
                 TestEnvironment.removeDefault(key)
             CVTheme.reduceMotion = false
-            ScreenReader.stop()
         }
 
         function makePage(echoHost) {

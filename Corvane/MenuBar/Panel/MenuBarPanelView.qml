@@ -256,7 +256,6 @@ Rectangle {
             height: 26
             leftPadding: 5
             rightPadding: 5
-            // The toolkit names a button by its text once a screen reader is on.
             text: L10n.string("menupanel.open_monitor")
             focusPolicy: Qt.TabFocus
             Accessible.name: text

@@ -13,8 +13,6 @@ Controls.AbstractButton {
 
     width: 28
     height: 26
-    // The toolkit names a button by its text once a screen reader is on.
-    text: help
     focusPolicy: Qt.TabFocus
     Accessible.name: help
     contentItem: Item {

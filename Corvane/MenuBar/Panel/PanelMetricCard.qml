@@ -15,6 +15,9 @@ Item {
     property int hoveredTab: -1
     readonly property bool highlighted: hoveredTab === card.tab
     readonly property color tint: (CVTheme.content, CVTheme.token(card.card.tint))
+    // A dash for no reading says nothing read out; the caption tells why.
+    readonly property string spokenValue: card.card.value === "\u2014" ? ""
+        : card.card.unit !== "" ? card.card.value + " " + card.card.unit : card.card.value
 
     signal hoverTaken(int tab)
     signal hoverLeft(int tab)
@@ -24,12 +27,8 @@ Item {
     implicitHeight: body.implicitHeight + 20
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    // A dash for no reading says nothing read out; the caption tells why.
-    Accessible.name: L10n.spokenList([card.card.title,
-                                      card.card.value === "\u2014" ? ""
-                                      : card.card.unit !== "" ? card.card.value + " " + card.card.unit
-                                      : card.card.value,
-                                      card.card.badge, card.card.caption])
+    Accessible.name: L10n.spokenList([card.card.title, spokenValue, card.card.badge,
+                                      card.card.caption])
     Accessible.description: card.card.toolTip
     Accessible.onPressAction: card.activated(card.card.tab)
     Keys.onSpacePressed: card.activated(card.card.tab)

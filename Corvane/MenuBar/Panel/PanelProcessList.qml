@@ -96,8 +96,7 @@ Rectangle {
                         objectName: "metric_" + modelData.metric
                         width: 64
                         height: 20
-                        // The toolkit names and checks the choice from these once a screen
-                        // reader is on.
+                        // The toolkit's own state, which it hands to a screen reader.
                         text: modelData.title
                         checked: chosen
                         focusPolicy: Qt.TabFocus

@@ -32,6 +32,7 @@
 #include "Identity/LocalIdentity.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "Localization/AppLanguage.hpp"
+#include "MenuBarPanelQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
 #include "PogwellOverlayQmlFixture.hpp"
@@ -151,6 +152,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PetSettingsFixture", &petFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PogwellFixture", &pogwellFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MenuBarPanelFixture", &panelFixture_);
   }
 
   void cleanupTestCase() {
@@ -162,6 +164,7 @@ class Setup : public QObject {
     settingsFixture_.release();
     petFixture_.release();
     pogwellFixture_.release();
+    panelFixture_.release();
     pump_.reset();
   }
 
@@ -180,6 +183,7 @@ class Setup : public QObject {
   SettingsPageQmlFixture settingsFixture_;
   PetSettingsQmlFixture petFixture_;
   PogwellOverlayQmlFixture pogwellFixture_;
+  MenuBarPanelQmlFixture panelFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -192,6 +196,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_DiagnosticPageQmlFixture.cpp"
 #include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
+#include "moc_MenuBarPanelQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_PetSettingsQmlFixture.cpp"
 #include "moc_PogwellOverlayQmlFixture.cpp"

@@ -9,7 +9,7 @@ import CorvaneTest
 // ring and in sight; the arrows move between the cards (a row of two) and the rows and stop at
 // the edges; a new reading keeps the focus; Space and Return open a card's tab and the footer's
 // pages; a row's Menu key opens its menu, whose quit goes on to the main window, and Escape brings
-// the focus back; the panel's window closes on Escape from any control.
+// the focus back. (The panel's window closing on Escape is tested with the window, in C++.)
 Item {
     id: stage
     width: 360
@@ -18,11 +18,6 @@ Item {
     Component {
         id: panelComponent
         MenuBarPanelView {}
-    }
-
-    Component {
-        id: windowComponent
-        MenuBarPanelWindow {}
     }
 
     Component {
@@ -168,25 +163,6 @@ Item {
             compare(spy.signalArguments.map(call => [call[0], call[1]]),
                     [[AppNavigator.Monitor, AppNavigator.RAM], [AppNavigator.Monitor, AppNavigator.GPU],
                      [AppNavigator.Cleanup, -1], [AppNavigator.Monitor, AppNavigator.Dashboard]])
-        }
-
-        function test_escapeClosesThePanelFromAnyControl() {
-            const window = createTemporaryObject(windowComponent, null)
-            window.show()
-            window.requestActivate()
-            tryVerify(() => window.active)
-            const view = findChild(window.contentItem, "menuBarPanelView")
-            for (const name of ["settingsButton", cardName(AppNavigator.CPU), "metric_cpu",
-                                "openMonitorButton"]) {
-                if (!window.visible) {
-                    window.show()
-                    window.requestActivate()
-                    tryVerify(() => window.active)
-                }
-                findChild(view, name).forceActiveFocus(Qt.TabFocusReason)
-                keyClick(Qt.Key_Escape)
-                tryVerify(() => !window.visible, 2000, name)
-            }
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/ApplicationSetup.hpp"
+#include "AppTestSupport.hpp"
 #include "MenuBar/Panel/MenuBarPanelModel.hpp"
 #include "MenuBar/QuickMenuBarPanel.hpp"
 #include "MenuBarPanelSample.hpp"
@@ -239,6 +241,38 @@ TEST(MenuBarPanelWindowTests, TheWindowNavigatesAndReportsItsClose) {
   EXPECT_EQ(closed, 1);
   panel.reset();
   settle();
+}
+
+// Escape closes the panel's window whichever of its controls has the keyboard focus.
+TEST(MenuBarPanelWindowTests, EscapeClosesItFromAnyControl) {
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  MenuBarPanelRequest request;
+  request.height = 728;
+  request.navigate = [](AppRoute, std::optional<MonitorTab>) {};
+  const std::string card = "card_" + std::to_string(static_cast<int>(MonitorTab::cpu));
+  for (const std::string name :
+       {"settingsButton", card.c_str(), "metric_cpu", "openMonitorButton"}) {
+    std::unique_ptr<MenuBarPanel> panel = QuickMenuBarPanel::open(engine, request);
+    ASSERT_NE(panel, nullptr);
+    settle();
+    QQuickWindow* window = nullptr;
+    for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+      if (candidate->objectName() == "menuBarPanel" && candidate->isVisible()) {
+        window = qobject_cast<QQuickWindow*>(candidate);
+      }
+    }
+    ASSERT_NE(window, nullptr) << name;
+    auto* control = testing::findItem(window->contentItem(), QString::fromStdString(name));
+    ASSERT_NE(control, nullptr) << name;
+    control->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasActiveFocus()) << name;
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(panel->isShown()) << name;
+    panel.reset();
+    settle();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Keeps the keyboard focus in sight in a scrolling view: put it inside `flickable`'s page. Each
 // time focus moves to an item in the flickable's content, the content scrolls the least distance
 // that shows the item whole with `margin` around it (an item taller or wider than the view is
-// brought to its top or leading edge). It scrolls at once: focus moves as fast as keys repeat.
+// brought to its top or leading edge), and again when the view is resized. It scrolls at once:
+// focus moves as fast as keys repeat.
 import QtQuick
 
 Item {
@@ -12,6 +13,12 @@ Item {
     readonly property Item focusItem: Window.activeFocusItem
 
     onFocusItemChanged: reveal(focusItem)
+
+    Connections {
+        target: follower.flickable
+        function onWidthChanged() { follower.reveal(follower.focusItem) }
+        function onHeightChanged() { follower.reveal(follower.focusItem) }
+    }
 
     function inContent(item) {
         for (let node = item; node; node = node.parent) {

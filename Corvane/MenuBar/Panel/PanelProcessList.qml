@@ -143,6 +143,7 @@ Rectangle {
             visible: list.model.processes.length > 0
             Repeater {
                 id: processRows
+                objectName: "processRows"
                 // Kept by place, so a refresh refills the rows (and the focus stays).
                 model: CVValueListModel {
                     values: list.model.processes

@@ -8,7 +8,7 @@ import CorvaneTest
 // its ring and scrolled into sight, at the smallest window's page size and a large one; a
 // finding's Menu key opens its menu and Escape brings the focus back; the focus stays on a
 // finding while the report is redrawn; the quit alert takes the focus, keeps Tab inside, closes
-// on Escape and gives the focus back to the button that led to it.
+// on Escape and gives the focus back to the button that led to it; snapshots of the ring.
 Item {
     id: stage
     width: 640
@@ -21,10 +21,12 @@ Item {
         }
     }
 
-    TestCase {
+    FocusSnapshotCase {
         id: testCase
         name: "DiagnosticKeyboard"
-        when: windowShown
+        // The fixture's account and volume and what its assistant answers, in its own words.
+        shownNames: ["ada", "Root", "Foo takes 40 GB", "Foo and its data are the largest on this disk.",
+            "The processor and memory are busy; Foo is the largest app."]
 
         property var page: null
 
@@ -107,6 +109,13 @@ Item {
             tryVerify(() => AccessibilityAudit.describe(row).name.startsWith("紧急"), 5000,
                       AccessibilityAudit.describe(row).name)
             compare(focused(), row)
+        }
+
+        // Saves diagnostic-focus-finding-<language>-<appearance>-<size>.png: a finding with its
+        // ring, scrolled into sight.
+        function test_focusRingSnapshots() {
+            makePage()
+            saveFocusSnapshots(stage, "diagnostic-focus-finding", () => named("finding.disk-warn-/"))
         }
 
         function test_theQuitAlertHoldsAndReturnsTheFocus() {

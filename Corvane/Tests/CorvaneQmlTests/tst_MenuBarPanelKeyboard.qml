@@ -9,7 +9,7 @@ import CorvaneTest
 // ring and in sight; the arrows move between the cards (a row of two) and the rows and stop at
 // the edges; a new reading keeps the focus; Space and Return open a card's tab and the footer's
 // pages; a row's Menu key opens its menu, whose quit goes on to the main window, and Escape brings
-// the focus back. (The panel's window closing on Escape is tested with the window, in C++.)
+// the focus back; snapshots of the rings. (The panel's window closing on Escape is tested with the window, in C++.)
 Item {
     id: stage
     width: 360
@@ -17,7 +17,9 @@ Item {
 
     Component {
         id: panelComponent
-        MenuBarPanelView {}
+        MenuBarPanelView {
+            anchors.fill: parent
+        }
     }
 
     Component {
@@ -25,10 +27,12 @@ Item {
         SignalSpy {}
     }
 
-    TestCase {
+    FocusSnapshotCase {
         id: testCase
         name: "MenuBarPanelKeyboard"
-        when: windowShown
+        // The sample machine's facts and processes.
+        shownNames: ["Core i7-8650U", "16 GB", "Debian 12", "Firefox", "code", "gnome-shell",
+            "corvane", "pipewire", "Intel UHD Graphics 620", "CPU", "RPM"]
 
         property var panel: null
 
@@ -145,6 +149,18 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => !menu.visible)
             compare(MenuBarPanelFixture.quits, ["Firefox (PID 812)"])
+        }
+
+        // Saves menubar-panel-focus-<control>-<language>-<appearance>-<size>.png at the smallest
+        // and the full height: a card and a process row with their rings, in sight.
+        function test_focusRingSnapshots() {
+            makePanel()
+            const sizes = [{name: "min", width: 360, height: 464},
+                           {name: "large", width: 360, height: 728}]
+            saveFocusSnapshots(stage, "menubar-panel-focus-card",
+                               () => findChild(panel, cardName(AppNavigator.RAM)), sizes)
+            saveFocusSnapshots(stage, "menubar-panel-focus-row",
+                               () => findChild(panel, "processRows").itemAt(4), sizes)
         }
 
         function test_keysOpenTheCardsAndTheFooter() {

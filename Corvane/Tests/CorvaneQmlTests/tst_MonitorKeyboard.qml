@@ -7,7 +7,8 @@ import CorvaneTest
 // Shift+Tab reach the four tiles, the cards' buttons and every process row, each with its ring
 // and scrolled into sight, at the smallest window's page size and a large one; the arrows move
 // within the tiles, the interval choices and the process rows and stop at the ends without
-// dropping the focus; Space on a tile opens its tab. Every other tab is walked the same way.
+// dropping the focus; Space on a tile opens its tab. Every other tab is walked the same way;
+// snapshots of the rings.
 Item {
     id: stage
     width: 640
@@ -24,10 +25,12 @@ Item {
         }
     }
 
-    TestCase {
+    FocusSnapshotCase {
         id: testCase
         name: "MonitorKeyboard"
-        when: windowShown
+        // The fixture machine, its processes and the places its public address was seen at.
+        shownNames: ["ThinkPad X1 Carbon", "Iris Xe", "Debian GNU/Linux 12 (bookworm)", "Lisbon",
+            "Portugal", "firefox", "code", "pipewire", "gnome-shell", "node", "dockerd", "rustc"]
 
         property var page: null
 
@@ -165,6 +168,14 @@ Item {
             CVTopProcessList {
                 width: 300
             }
+        }
+
+        // Saves monitor-focus-<control>-<language>-<appearance>-<size>.png: a tile and a process
+        // row at the foot of the overview, scrolled into sight with its ring.
+        function test_focusRingSnapshots() {
+            makePage()
+            saveFocusSnapshots(stage, "monitor-focus-tile", () => named("tile_ram"))
+            saveFocusSnapshots(stage, "monitor-focus-row", () => named("processRow_6"))
         }
 
         function test_spaceOnATileOpensItsTab() {

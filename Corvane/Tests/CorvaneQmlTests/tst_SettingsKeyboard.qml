@@ -8,7 +8,7 @@ import CorvaneTest
 // sight, at the smallest window's page size and a large one, with and without the public address
 // service, in cloud and local mode; the unavailable public address switch is reached and says
 // why; Space and Return work the switches, the pickers' menus (which open on the chosen entry and
-// give the focus back) and the segments, whose arrows stay in the picker.
+// give the focus back) and the segments, whose arrows stay in the picker; snapshots of the rings.
 Item {
     id: stage
     width: 640
@@ -21,10 +21,13 @@ Item {
         }
     }
 
-    TestCase {
+    FocusSnapshotCase {
         id: testCase
         name: "SettingsKeyboard"
-        when: windowShown
+        // The language picker names each language in itself; the endpoint row's title is the same
+        // in every language; the fixture's addresses, version and assistant model.
+        shownNames: ["English", "中文", "Endpoint", "support@example.org",
+            "corvane.example.org/corvane/", "1.4.0", "gpt-4o-mini"]
 
         property var page: null
 
@@ -179,6 +182,17 @@ Item {
             verify(!page.model.assistant.useCloud)
             keyClick(Qt.Key_Left)
             compare(focused(), cloud)
+        }
+
+        // Saves settings-focus-<control>-<language>-<appearance>-<size>.png: a switch, a picker and
+        // the unavailable address switch far down the page, each scrolled into sight with its ring.
+        function test_focusRingSnapshots() {
+            makePage(false)
+            page.model.showMenuBar = true
+            saveFocusSnapshots(stage, "settings-focus-switch", () => named("settings.menubar_cpu"))
+            saveFocusSnapshots(stage, "settings-focus-picker",
+                               () => findChild(named("settings.language"), "pickerButton"))
+            saveFocusSnapshots(stage, "settings-focus-address", () => named("settings.public_ip"))
         }
 
         // The explanations sheet takes the focus, keeps Tab inside and gives the focus back to

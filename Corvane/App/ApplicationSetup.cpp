@@ -7,6 +7,7 @@
 #include "AI/TovikAvatarImageProvider.hpp"
 #include "Identity/AccountImageProvider.hpp"
 #include "Identity/LocalIdentity.hpp"
+#include "Views/Accessibility/AccessibleValue.hpp"
 #include "Views/Pet/PetAssets.hpp"
 #include "Views/Pet/PetPackFrameImageProvider.hpp"
 #include "Views/Settings/MenuBarPreviewImageProvider.hpp"
@@ -27,6 +28,9 @@ void prepareProcess() {
 }
 
 void configureEngine(QQmlEngine& engine) {
+  // Progress views and gauges tell their value to assistive technologies (Qt keeps a factory
+  // once, however often it is installed).
+  AccessibleValue::install();
   // The application's QML module is linked in statically and lives in the resources, which
   // Qt 6.4 does not search by default.
   engine.addImportPath(QStringLiteral("qrc:/"));

@@ -62,6 +62,7 @@ Item {
         }
 
         PageArea {
+            id: pageArea
             objectName: "pageArea"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -105,7 +106,8 @@ Item {
         }
     }
 
-    // The first-run guide above everything while it is on screen.
+    // The first-run guide above everything while it is on screen; once it goes, the page takes
+    // the focus.
     Loader {
         id: guideLoader
         objectName: "guideLoader"
@@ -113,6 +115,10 @@ Item {
         active: UsageGuideState.isPresented
         focus: active
         sourceComponent: UsageGuideOverlay {}
+        onActiveChanged: {
+            if (!active)
+                Qt.callLater(pageArea.placeFocus)
+        }
     }
 
     WindowMenu {
@@ -131,16 +137,28 @@ Item {
         modal: true
         padding: 0
         background: null
-        closePolicy: Controls.Popup.CloseOnPressOutside
+        // The palette takes the keyboard while it shows, wherever the focus was, and gives it
+        // back as it closes.
+        focus: true
+        closePolicy: Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape
         visible: root.commandPalettePresented
         onClosed: root.commandPalettePresented = false
 
         Loader {
+            id: paletteLoader
+            focus: true
             active: root.commandPaletteLoaded
             sourceComponent: CommandPaletteView {
                 onCloseRequested: root.commandPalettePresented = false
             }
         }
+
+    }
+
+    CVSheetFocus {
+        popup: palettePopup
+        first: paletteLoader.item ? paletteLoader.item.searchField : null
+        fallback: pageArea
     }
 
     AboutPanel {
@@ -166,11 +184,12 @@ Item {
         }
     }
 
+    // Ctrl+K opens the palette, and closes it again while it shows.
     NotificationListener {
         name: "Corvane.OpenCommandPalette"
         onPosted: {
             if (!root.guidePresented)
-                root.commandPalettePresented = true
+                root.commandPalettePresented = !root.commandPalettePresented
         }
     }
 

@@ -1,5 +1,6 @@
 // The page of the current route, filling the space under the navigation bar. Each page joins
-// with its own component in `pages`; a route without one shows an empty page area.
+// with its own component in `pages`; a route without one shows an empty page area. A page that
+// appears while nothing has the focus takes it on its first useful control.
 import QtQuick
 import Corvane
 
@@ -10,6 +11,11 @@ Item {
     property int route: AppNavigator.Diagnostic
     // The route whose page is shown; -1 before any.
     readonly property int shownRoute: loader.item ? loader.item.route : -1
+
+    // Puts the focus on the shown page's first useful control when nothing has it.
+    function placeFocus() {
+        pagePlacement.place()
+    }
 
     function pageOf(route) {
         switch (route) {
@@ -91,6 +97,14 @@ Item {
         anchors.fill: parent
         sourceComponent: area.pageOf(area.route)
         onLoaded: item.route = area.route
+    }
+
+    // Each page that appears (at start, after Ctrl+1...7, from the tabs) takes the focus when the
+    // page it replaces had it or nothing has it.
+    CVFocusPlacement {
+        id: pagePlacement
+        scope: loader.item
+        area: null
     }
 
     onRouteChanged: {

@@ -1,8 +1,8 @@
 // A titled, determinate progress line: the title on one line, the percentage at the trailing
 // end, and a bar in the accent colour. `value` is the fraction done; one that is not finite
 // counts as 0, others are clamped to 0...1, and the percentage is truncated ("99%" at 0.999).
-// Screen readers meet one progress bar named by the title and described by the percentage (Qt's
-// bridge offers no value for a Quick progress bar).
+// Screen readers meet one progress bar named by the title, described by the percentage and with
+// the percentage as its value.
 import QtQuick
 import Corvane
 
@@ -21,6 +21,14 @@ Item {
     Accessible.role: Accessible.ProgressBar
     Accessible.name: title
     Accessible.description: percentage
+
+    // The fraction shown, as screen readers read a progress bar's value (they speak it as a
+    // percentage of the range).
+    CVAccessibleValue {
+        value: view.fraction
+        minimum: 0
+        maximum: 1
+    }
 
     Item {
         id: header

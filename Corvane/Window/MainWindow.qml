@@ -44,9 +44,16 @@ Window {
         onZoomRequested: window.toggleZoom()
     }
 
+    Item {
+        id: contentArea
+        objectName: "contentArea"
+        anchors.fill: parent
+    }
+
     WindowButtons {
         objectName: "leadingWindowButtons"
-        // Above the content, yet first in the keyboard's reading order.
+        // Above the content; after it in the keyboard's order, so Tab reaches the window's own
+        // buttons last, whichever end they stand at.
         z: 1
         x: WindowControls.edgeMargin
         y: (window.titleBandHeight - height) / 2
@@ -58,13 +65,6 @@ Window {
         onMaximizeRequested: window.toggleZoom()
     }
 
-    Item {
-        id: contentArea
-        objectName: "contentArea"
-        anchors.fill: parent
-    }
-
-    // Above the content, and last in the keyboard's reading order, as they stand last.
     WindowButtons {
         objectName: "trailingWindowButtons"
         z: 1

@@ -116,10 +116,10 @@ Item {
         }
     }
 
+    // Round like the button, drawn while the button itself has the focus.
     CVFocusRing {
-        target: face
         outset: 2
-        cornerRadius: face.radius
+        cornerRadius: button.width / 2
     }
 
     // A mouse area takes the press, so the title band under the button never sees it.

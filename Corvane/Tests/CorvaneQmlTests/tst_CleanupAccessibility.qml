@@ -137,6 +137,10 @@ Item {
             compare(facts.role, Accessible.ProgressBar)
             compare(facts.name, "Moving")
             compare(facts.description, "40%")
+            compare(AccessibilityAudit.progressProblems(progress, 0.4, 0, 1), [])
+            progress.value = 7
+            compare(AccessibilityAudit.progressProblems(progress, 1, 0, 1), [],
+                    "the value is the fraction shown, clamped")
         }
 
         Component {

@@ -90,12 +90,19 @@ Item {
             verify(page)
             waitForRendering(stage)
 
-            const scan = tabTo("cleanup.scanPrimary")
+            // The page opens with the focus on its invitation to scan.
+            tryVerify(() => focused() && focused().objectName === "cleanup.scanPrimary", 2000,
+                      "the focus at start")
+            const scan = focused()
             verify(findChild(scan, "focusRing").visible, "the focused card shows its ring")
             keyClick(Qt.Key_Space)
             tryVerify(() => page.model.content === CleanupPageModel.Preview
                       && page.model.hasFreshPreview, 10000)
             waitForRendering(stage)
+            // The preview takes the focus on its first control as the scan ends.
+            const preview = findChild(page, "cleanupPreview")
+            tryVerify(() => CVFocus.holdsFocus(preview) && !CVFocus.isLost(preview), 2000,
+                      "the focus after the scan: " + (focused() ? focused().objectName : "nothing"))
 
             // A category's disclosure: Right opens, Left closes, Return toggles.
             const disclosure = tabTo("cleanup.toggleGroup.userCache")
@@ -145,22 +152,30 @@ Item {
             compare(focused().objectName, "cleanup.item.app", "Escape gives focus back to the row")
 
             // The clean button opens the sheet; Escape cancels it, Return confirms it.
+            // The sheet opens on its confirm button and gives the focus back as it is cancelled.
             tabTo("cleanup.cleanSelected")
             keyClick(Qt.Key_Return)
             tryVerify(() => page.confirmSheet.opened)
+            tryVerify(() => focused() && focused().objectName === "confirmButton", 2000,
+                      "the focus in the sheet")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !page.confirmSheet.visible)
             compare(page.model.content, CleanupPageModel.Preview)
-            tabTo("cleanup.cleanSelected")
+            tryVerify(() => focused() && focused().objectName === "cleanup.cleanSelected", 2000,
+                      "the focus back from the sheet")
             keyClick(Qt.Key_Space)
             tryVerify(() => page.confirmSheet.opened)
             keyClick(Qt.Key_Return)
             tryVerify(() => page.model.content === CleanupPageModel.Done, 20000)
             waitForRendering(stage)
 
-            tabTo("cleanup.finish")
+            // The summary appears with the focus on Done, and after Done the invitation has it.
+            tryVerify(() => focused() && focused().objectName === "cleanup.finish", 2000,
+                      "the focus on the done screen")
             keyClick(Qt.Key_Return)
             tryVerify(() => page.model.content !== CleanupPageModel.Done)
+            tryVerify(() => CVFocus.holdsFocus(page) && !CVFocus.isLost(page), 2000,
+                      "the focus after Done: " + (focused() ? focused().objectName : "nothing"))
         }
     }
 }

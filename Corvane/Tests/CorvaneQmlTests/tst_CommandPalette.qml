@@ -169,6 +169,39 @@ TestCase {
         tryVerify(() => paletteClosed(window))
     }
 
+    // Wherever the focus is when Ctrl+K opens the palette, the palette's field takes the keys,
+    // Escape or Ctrl+K close it, and the focus comes back to where it was.
+    function test_neverTrapsTheKeyboard() {
+        const window = makeWindow()
+        const view = findChild(window.contentItem, "contentView")
+        const stops = AccessibilityAudit.tabChain(window.contentItem)
+        verify(stops.length >= 5, stops.map(stop => stop.label))
+        let closeWithEscape = true
+        for (const stop of stops) {
+            stop.item.forceActiveFocus()
+            verify(stop.item.activeFocus, stop.label)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => view.commandPalettePresented, 2000, "Ctrl+K from " + stop.label)
+            let palette = null
+            tryVerify(() => (palette = findChild(view.commandPalettePopup.contentItem,
+                                                 "commandPalette")) !== null)
+            tryVerify(() => palette.searchField.activeFocus, 2000, "the field, from " + stop.label)
+            typeText("se")
+            compare(palette.model.query, "se", "typing reaches the field from " + stop.label)
+            if (closeWithEscape)
+                keyClick(Qt.Key_Escape)
+            else
+                keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => paletteClosed(window), 2000,
+                      (closeWithEscape ? "Escape" : "Ctrl+K") + " closes, from " + stop.label)
+            tryVerify(() => window.activeFocusItem === stop.item, 2000,
+                      "the focus comes back to " + stop.label + ", not "
+                      + (window.activeFocusItem ? window.activeFocusItem.objectName : "nothing"))
+            closeWithEscape = !closeWithEscape
+        }
+        compare(AppNavigator.route, AppNavigator.Cleanup, "closing ran no command")
+    }
+
     function test_aClickRunsTheClickedRow() {
         const window = makeWindow()
         const palette = openPalette(window)

@@ -70,32 +70,87 @@ TestCase {
     }
 
     // The shell on the cleanup page, as a screen reader and the keyboard meet it: every control
-    // is named, and the Tab order follows the bar from left to right: leading window buttons
-    // first, the page tabs, the page, and trailing window buttons last.
+    // is named, and the Tab order follows the bar from left to right: the page tabs, the page,
+    // and the window's own buttons last, whichever end they stand at.
     function test_theShellIsNamedAndReachableByTab() {
         AppNavigator.route = AppNavigator.Cleanup
-        verify(TestEnvironment.useButtonLayout(WindowControls, "close,minimize,maximize:"))
-        let window = makeWindow()
-        compare(AccessibilityAudit.problems(window.contentItem), [])
-        const names = []
-        for (let press = 0; press < 12; ++press) {
-            keyClick(Qt.Key_Tab)
-            names.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
-        }
-        compare(names.slice(0, 3), ["closeButton", "minimizeButton", "maximizeButton"])
-        verify(names.includes("tab_0"), names.join())
-        verify(names.includes("cleanup.scanPrimary"), names.join())
-        window.destroy()
+        for (const layout of [{text: "close,minimize,maximize:",
+                               order: ["closeButton", "minimizeButton", "maximizeButton"]},
+                              {text: ":minimize,maximize,close",
+                               order: ["minimizeButton", "maximizeButton", "closeButton"]}]) {
+            verify(TestEnvironment.useButtonLayout(WindowControls, layout.text))
+            const window = makeWindow()
+            compare(AccessibilityAudit.problems(window.contentItem), [])
+            compare(AccessibilityAudit.focusProblems(window.contentItem), [], layout.text)
+            // From the bar's first control round the whole ring.
+            const bar = child(window, "navigationBar")
+            verify(CVFocus.place(bar))
+            const first = window.activeFocusItem
+            const names = [first.objectName].concat(
+                AccessibilityAudit.tabChain(window.contentItem).map(stop => stop.item.objectName))
+            compare(names[names.length - 1], first.objectName, "the ring closes")
+            names.pop()
+            verify(names.includes("tab_0"), names.join())
+            verify(names.includes("cleanup.scanPrimary"), names.join())
+            compare(names.slice(-3), layout.order, layout.text + ": " + names.join())
+            verify(names.indexOf("tab_0") < names.indexOf("cleanup.scanPrimary"), names.join())
 
-        verify(TestEnvironment.useButtonLayout(WindowControls, ":minimize,maximize,close"))
-        window = makeWindow()
-        compare(AccessibilityAudit.problems(window.contentItem), [])
-        const backwards = []
-        for (let press = 0; press < 3; ++press) {
-            keyClick(Qt.Key_Backtab)
-            backwards.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
+            // Shift+Tab from the bar's first control meets the window's buttons, last to first.
+            first.forceActiveFocus(Qt.TabFocusReason)
+            const backwards = []
+            for (let press = 0; press < 3; ++press) {
+                keyClick(Qt.Key_Backtab)
+                backwards.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
+            }
+            compare(backwards, layout.order.slice().reverse(), layout.text)
+            window.destroy()
         }
-        compare(backwards, ["closeButton", "maximizeButton", "minimizeButton"])
+    }
+
+    // The focus is never left on nothing: at start it is on the page's first useful control,
+    // after Ctrl+1...7 on the new page's, after the palette ran a page command on that page's,
+    // and back on the page once the first-run guide closes.
+    function test_focusLandsOnThePage() {
+        AppNavigator.route = AppNavigator.Cleanup
+        const window = makeWindow()
+        const area = child(window, "pageArea")
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "cleanup.scanPrimary",
+                  2000, "at start")
+        // Every page that has a control takes the focus on it (the cleanup and AI tool pages do).
+        let placed = []
+        for (let index = 1; index <= 7; ++index) {
+            keySequence("Ctrl+" + index)
+            waitForRendering(window.contentItem)
+            const page = child(window, "pageLoader").item
+            tryVerify(() => CVFocus.firstControl(page) === null
+                      || (CVFocus.holdsFocus(page) && !CVFocus.isLost(page)), 2000,
+                      "after Ctrl+" + index + ": "
+                      + (window.activeFocusItem ? window.activeFocusItem.objectName : "nothing"))
+            if (CVFocus.holdsFocus(page)) {
+                verify(AccessibilityAudit.describe(window.activeFocusItem).name !== "", "Ctrl+" + index)
+                placed.push(index)
+            }
+        }
+        verify(placed.includes(2) && placed.includes(3), placed)
+
+        keySequence("Ctrl+2")
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "cleanup.scanPrimary")
+        keySequence("Ctrl+K")
+        const view = child(window, "contentView")
+        tryVerify(() => view.commandPalettePresented)
+        for (const character of "ai tools")
+            keyClick(character)
+        keyClick(Qt.Key_Return)
+        tryCompare(AppNavigator, "route", AppNavigator.AITools)
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "aitools.card",
+                  2000, window.activeFocusItem ? window.activeFocusItem.objectName : "nothing")
+
+        UsageGuideState.replay()
+        tryVerify(() => child(window, "usageGuide.next").activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !UsageGuideState.isPresented)
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "aitools.card",
+                  2000, "after the guide: " + (window.activeFocusItem ? window.activeFocusItem.objectName : "nothing"))
     }
 
     function test_tabsFollowThePageOrderAndSwitchThePage() {

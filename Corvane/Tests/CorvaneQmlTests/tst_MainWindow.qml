@@ -19,6 +19,20 @@ TestCase {
         }
     }
 
+    // A window with two controls of its own content.
+    Component {
+        id: contentWindow
+        MainWindow {
+            Row {
+                y: 80
+                x: 80
+                spacing: 12
+                CVButton { objectName: "firstControl"; title: "First" }
+                CVButton { objectName: "secondControl"; title: "Second" }
+            }
+        }
+    }
+
     Component {
         id: plainWindow
         Window {
@@ -130,6 +144,44 @@ TestCase {
         tryCompare(window, "visibility", Window.Maximized)
         keyClick(Qt.Key_Return)
         tryCompare(window, "visibility", Window.Windowed)
+    }
+
+    // Tab meets the window's own buttons after the content, at either end and with both, each
+    // with its round ring drawn; Space on a focused Close closes as a click does.
+    function test_theButtonsComeLastAndShowTheirFocus() {
+        for (const layout of [{text: "close,minimize,maximize:", order: ["close", "minimize", "maximize"]},
+                              {text: ":minimize,maximize,close", order: ["minimize", "maximize", "close"]},
+                              {text: "close:minimize,maximize", order: ["close", "minimize", "maximize"]}]) {
+            verify(TestEnvironment.useButtonLayout(WindowControls, layout.text))
+            const window = createTemporaryObject(contentWindow, null)
+            window.show()
+            waitForRendering(window.contentItem)
+            window.requestActivate()
+            tryVerify(() => window.active)
+            const chain = AccessibilityAudit.tabChain(window.contentItem)
+            compare(chain.map(stop => stop.item.objectName),
+                    ["firstControl", "secondControl"].concat(layout.order.map(kind => kind + "Button")),
+                    layout.text)
+            for (const stop of chain)
+                verify(stop.focusRing && stop.onScreen, layout.text + ": " + stop.label)
+            compare(AccessibilityAudit.focusProblems(window.contentItem), [], layout.text)
+
+            const close = findChild(window.contentItem, "closeButton")
+            close.forceActiveFocus(Qt.TabFocusReason)
+            const ring = findChild(close, "focusRing")
+            verify(ring.visible, "the ring shows on the focused button itself")
+            compare(ring.width, close.width + 4)
+            for (const appearance of ["light", "dark"]) {
+                verify(TestEnvironment.setDefault("app.appearance", appearance))
+                waitForRendering(window.contentItem)
+                grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
+                    "window-buttons-focus-" + layout.order.join("-") + "-" + appearance + ".png"))
+            }
+            TestEnvironment.removeDefault("app.appearance")
+            keyClick(Qt.Key_Space)
+            tryCompare(window, "visible", false)
+            window.destroy()
+        }
     }
 
     function test_visibilityIsReportedOnChanges() {

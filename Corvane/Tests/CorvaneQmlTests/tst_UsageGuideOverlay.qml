@@ -74,6 +74,31 @@ TestCase {
         compare(AppNavigator.route, AppNavigator.Cleanup)
     }
 
+    // The guide keeps the keyboard: Tab and Shift+Tab go round its own controls, each with its
+    // ring, on every step, and never reach the window's buttons or the page behind it.
+    function test_tabStaysInsideTheGuide() {
+        const window = makeWindow()
+        const guide = child(window, "usageGuide")
+        tryVerify(() => child(window, "usageGuide.next").activeFocus, 2000,
+                  "the primary button has the focus when the guide shows")
+        for (let step = 0; step < 5; ++step) {
+            waitForRendering(window.contentItem)
+            for (const backwards of [false, true]) {
+                const chain = AccessibilityAudit.tabChain(guide, backwards)
+                verify(chain.length >= 2, chain.map(stop => stop.label))
+                for (const stop of chain) {
+                    verify(stop.inRoot, "step " + step + ": Tab left the guide for " + stop.label)
+                    verify(stop.focusRing && stop.onScreen, "step " + step + ": " + stop.label)
+                }
+            }
+            compare(AccessibilityAudit.focusProblems(guide), [], "step " + step)
+            if (step < 4)
+                UsageGuideState.next()
+        }
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !UsageGuideState.isPresented)
+    }
+
     function test_stepsCounterAndButtons() {
         const window = makeWindow()
         const back = child(window, "usageGuide.back")

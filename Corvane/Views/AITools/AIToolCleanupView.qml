@@ -15,6 +15,12 @@ CVContentBackdrop {
     // Set by the page area to the route it shows the page for (an AppNavigator.Route).
     property int route: -1
     readonly property int card: model ? model.card : AIToolCleanupPageModel.StartCard
+    // The result of a Trash run, as news for screen readers when it appears.
+    readonly property string resultNews: model && model.hasResult ? model.resultTitle : ""
+    onResultNewsChanged: {
+        if (resultNews !== "")
+            workbench.announce(resultNews)
+    }
     readonly property alias confirmSheet: confirmPopup
     readonly property alias cliSheet: cliPopup
     readonly property alias quickLookPanel: quickLookPopup
@@ -57,9 +63,17 @@ CVContentBackdrop {
         journey: page.model ? page.model.journey
                             : CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
         stages: page.model ? page.model.stageIDs : []
+        finishedSummary: page.model ? page.model.summaryTitle : ""
 
         Item {
             anchors.fill: parent
+
+            // The card and preview of each phase (a scan started, finished or stopped) take the
+            // focus on their first useful control as they appear.
+            CVFocusPlacement {
+                area: page
+                phase: [page.card, page.model !== null && page.model.showsPreview].join()
+            }
 
             CVScanActivityCard {
                 id: activityCard
@@ -200,6 +214,16 @@ CVContentBackdrop {
         }
     }
 
+    CVSheetFocus {
+        popup: confirmPopup
+        fallback: page
+    }
+
+    CVSheetFocus {
+        popup: cliPopup
+        fallback: page
+    }
+
     Controls.Popup {
         id: quickLookPopup
         objectName: "aitools.quickLookPopup"
@@ -215,5 +239,10 @@ CVContentBackdrop {
             values: page.model ? page.model.quickLook : null
             onClosed: page.model.closeQuickLook()
         }
+    }
+
+    CVSheetFocus {
+        popup: quickLookPopup
+        fallback: page
     }
 }

@@ -16,6 +16,8 @@ Rectangle {
     readonly property bool hasRevocable: values?.hasRevocable ?? false
     readonly property bool hasPermanent: values?.hasPermanent ?? false
     readonly property bool canConfirm: values?.canConfirm ?? false
+    // Where the focus goes as the sheet opens: the button Return presses anyway.
+    readonly property Item firstFocus: confirmButton
 
     signal cancelled()
     signal confirmed()
@@ -276,6 +278,7 @@ Rectangle {
             onClicked: sheet.cancelled()
         }
         CVButton {
+            id: confirmButton
             objectName: "confirmButton"
             kind: CVButton.Destructive
             title: sheet.values?.actionTitle ?? ""

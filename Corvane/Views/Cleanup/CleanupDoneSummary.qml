@@ -10,6 +10,8 @@ Item {
 
     required property CleanupPageModel model
     readonly property cleanupDoneSummary values: model.doneSummary
+    // Where the focus goes as the summary appears.
+    readonly property Item firstFocus: finishButton
 
     focus: true
     Keys.onReturnPressed: summary.model.finishSummary()
@@ -170,6 +172,7 @@ Item {
             }
         }
         CVButton {
+            id: finishButton
             objectName: "cleanup.finish"
             anchors.horizontalCenter: parent.horizontalCenter
             kind: CVButton.Prominent

@@ -88,6 +88,9 @@ CVContentBackdrop {
         journey: page.model ? page.model.journey
                             : CVScanSupport.journey(CVScanStatus.Idle, [], "", 0)
         stages: page.model ? page.model.stageIDs : []
+        finishedSummary: page.model
+                         ? L10n.format("a11y.found_total", [page.model.foundCount, page.model.totalBytesText])
+                         : ""
 
         Loader {
             id: contentLoader
@@ -107,6 +110,23 @@ CVContentBackdrop {
                 }
             }
         }
+    }
+
+    // The summary after a Trash run is news for screen readers.
+    onContentChanged: {
+        if (page.content !== CleanupPageModel.Done || !page.model)
+            return
+        const done = page.model.doneSummary
+        workbench.announce(done.summaryLine !== ""
+                           ? L10n.format("a11y.done_summary", [done.title, done.summaryLine])
+                           : done.title)
+    }
+
+    // Each state that appears (the preview after a scan, the summary, the invitation after Done)
+    // takes the focus on its first useful control.
+    CVFocusPlacement {
+        scope: contentLoader.item
+        area: page
     }
 
     CVSelectionActionBar {
@@ -294,6 +314,12 @@ CVContentBackdrop {
         }
     }
 
+    CVSheetFocus {
+        popup: sheetPopup
+        first: sheetContent.firstFocus
+        fallback: page
+    }
+
     Controls.Popup {
         id: quickLookPopup
         objectName: "cleanupQuickLookPopup"
@@ -309,5 +335,10 @@ CVContentBackdrop {
             values: page.model ? page.model.quickLook : null
             onClosed: page.model.closeQuickLook()
         }
+    }
+
+    CVSheetFocus {
+        popup: quickLookPopup
+        fallback: page
     }
 }

@@ -1,6 +1,7 @@
 // The first-run guide over the whole window: a dimmed scrim with a centred card holding the
 // step's title and counter, its page (scrolling when taller than the card) and Back, Skip and Next
-// or Finish. Escape skips, Return goes on; nothing else closes it. Drawn on the opaque surface:
+// or Finish. Escape skips, Return goes on; nothing else closes it, and the keyboard's focus stays
+// inside it. Drawn on the opaque surface:
 // there is no desktop material to show through an in-window card.
 import QtQuick
 import Corvane
@@ -16,6 +17,11 @@ FocusScope {
     Accessible.role: Accessible.Dialog
     Accessible.name: UsageGuideState.title
 
+    // A modal card: Tab and Shift+Tab go round its controls and never reach the window behind.
+    CVFocusTrap {
+        scope: overlay
+    }
+
     Keys.onEscapePressed: UsageGuideState.skip()
     Keys.onReturnPressed: UsageGuideState.next()
     Keys.onEnterPressed: UsageGuideState.next()
@@ -24,7 +30,13 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.2)
-        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            // A blocker, not a control.
+            Accessible.ignored: true
+        }
     }
 
     Rectangle {

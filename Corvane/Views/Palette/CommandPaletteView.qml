@@ -1,8 +1,8 @@
 // The command palette: a search field, the matching commands by section with the selection that
 // the arrow keys move, and the key hints. Return runs the selected command, a click runs the
 // clicked one, Escape closes; the palette closes itself by asking its presenter
-// (`closeRequested`) just before a command runs. Up, Down, Return and Escape work also while the
-// field has the keyboard focus. Drawn on the opaque surface: there is no desktop material to show
+// (`closeRequested`) just before a command runs. Up, Down, Return, Escape and Ctrl+K work also
+// while the field has the keyboard focus. Drawn on the opaque surface: there is no desktop material to show
 // through an in-window sheet.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
@@ -43,8 +43,14 @@ Rectangle {
         function onSelectionChanged() { paletteView.scrollToSelection() }
     }
 
-    // The four keys the palette answers itself, wherever the focus is inside it.
+    // The four keys the palette answers itself, wherever the focus is inside it, and its own
+    // shortcut, Ctrl+K, which closes it again.
     function handleKey(event) {
+        if (event.key === Qt.Key_K && (event.modifiers & Qt.ControlModifier)) {
+            paletteView.closeRequested()
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_Up:
             paletteModel.moveSelection(-1)

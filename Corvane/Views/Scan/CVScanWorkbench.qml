@@ -1,7 +1,8 @@
 // The two-column frame in which a page shows a scan: on the left a narrow, scrollable list of the
 // scan's steps with each step's state, on the right the page's own content (the children given to
 // the workbench). The list follows `journey` (a `scanJourney`) and only displays it; before the first scan, when the journey has no stages, it lists `stages` as planned steps.
-// When the active stage changes, the list scrolls to centre it.
+// When the active stage changes, the list scrolls to centre it. Assistive technologies hear the
+// scan start, reach each step (at most every few seconds) and finish with what it found.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -27,6 +28,52 @@ Item {
     readonly property alias scrollAnimation: scrollAnimation
 
     property string shownActiveID
+    // What a finished scan found, in words ("5 found · 477 MB reclaimable"); told with the news
+    // that the scan finished.
+    property string finishedSummary
+    readonly property alias announcer: announcer
+    property int announcedStatus: CVScanStatus.Idle
+
+    // Tells assistive technologies `text` as news (a page's own long work: a cleanup done).
+    function announce(text) {
+        announcer.announce(text)
+    }
+
+    property string announcedStep
+
+    // The scan's start, its end and each step it reaches, as a screen reader hears them.
+    function announceStatus() {
+        const status = workbench.journey.status
+        if (status === workbench.announcedStatus)
+            return
+        const before = workbench.announcedStatus
+        workbench.announcedStatus = status
+        if (status === CVScanStatus.Running) {
+            workbench.announcedStep = ""
+            if (before !== CVScanStatus.Running)
+                announcer.announce(L10n.string("a11y.scan_started"))
+        } else if (status === CVScanStatus.Complete || status === CVScanStatus.Partial) {
+            // The summary a page gives is bound to the same model: read it once that settled.
+            Qt.callLater(workbench.announceFinished)
+        } else if (status === CVScanStatus.Stopped) {
+            announcer.announce(L10n.string("a11y.scan_stopped"))
+        }
+    }
+    function announceFinished() {
+        announcer.announce(workbench.finishedSummary !== ""
+                           ? L10n.format("a11y.scan_finished_with", [workbench.finishedSummary])
+                           : L10n.string("a11y.scan_finished"))
+    }
+    function announceStep() {
+        const id = workbench.journey.activeID
+        if (workbench.journey.status !== CVScanStatus.Running || id === ""
+                || id === workbench.announcedStep)
+            return
+        workbench.announcedStep = id
+        const row = workbench.rows.find(each => each.id === id)
+        if (row)
+            announcer.announceProgress(L10n.format("a11y.scan_step", [row.title]))
+    }
 
     // Centres the row of `stageID` in the list, animated unless motion is reduced.
     function scrollTo(stageID) {
@@ -64,6 +111,8 @@ Item {
             scrollAnimation.stop()
             stepList.contentY = 0
         }
+        announceStatus()
+        announceStep()
         const active = journey.activeID
         if (active === shownActiveID)
             return
@@ -74,6 +123,13 @@ Item {
     Component.onCompleted: {
         shownActiveID = journey.activeID
         shownStart = journey.startedAt
+        // A page opened on a scan already under way or done says nothing of it.
+        announcedStatus = journey.status
+    }
+
+    CVAnnouncer {
+        id: announcer
+        objectName: "scanAnnouncer"
     }
 
     Flickable {

@@ -54,9 +54,9 @@ Controls.Popup {
             onClicked: panel.close()
         }
 
-        CVPopupFocus {
+        CVSheetFocus {
             popup: panel
-            initial: okButton
+            first: okButton
         }
     }
 }

@@ -102,9 +102,9 @@ Controls.Popup {
             }
         }
 
-        CVPopupFocus {
+        CVSheetFocus {
             popup: dialog
-            initial: quitButton
+            first: quitButton
         }
     }
 }

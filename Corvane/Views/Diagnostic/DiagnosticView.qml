@@ -410,9 +410,9 @@ CVContentBackdrop {
                 onClicked: quitAlert.close()
             }
 
-            CVPopupFocus {
+            CVSheetFocus {
                 popup: quitAlert
-                initial: quitAlertOK
+                first: quitAlertOK
             }
         }
     }

@@ -81,9 +81,9 @@ Controls.Popup {
             }
         }
 
-        CVPopupFocus {
+        CVSheetFocus {
             popup: dialog
-            initial: buttonRepeater.count > 0 ? buttonRepeater.itemAt(0) : null
+            first: buttonRepeater.count > 0 ? buttonRepeater.itemAt(0) : null
         }
     }
 }

@@ -199,9 +199,9 @@ Item {
             onDone: page.showExplanations = false
         }
 
-        CVPopupFocus {
+        CVSheetFocus {
             popup: explanations
-            initial: explanationsView
+            first: explanationsView
         }
     }
 }

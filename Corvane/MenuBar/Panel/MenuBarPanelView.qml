@@ -2,7 +2,7 @@
 // the top processes and a footer of shortcuts into the main window. Everything comes from
 // `model`; every shortcut goes through `navigate`, which closes the panel. Nothing animates. Tab
 // reaches every control in reading order with its focus ring, scrolled into sight; the arrow keys
-// move between the metric cards.
+// move between the metric cards. The focus starts on the first card.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -21,6 +21,10 @@ Rectangle {
     height: 728
     color: CVTheme.content
     LayoutMirroring.enabled: false
+
+    CVFocusPlacement {
+        first: cardRepeater.count > 0 ? cardRepeater.itemAt(0) : null
+    }
 
     Flickable {
         id: scroller

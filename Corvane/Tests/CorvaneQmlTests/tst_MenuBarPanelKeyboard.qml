@@ -66,6 +66,8 @@ Item {
 
         function test_tabReachesEveryControl() {
             makePanel()
+            tryCompare(testCase.Window, "activeFocusItem", findChild(panel, cardName(AppNavigator.CPU)),
+                       2000, "the focus starts on the first card")
             compare(AccessibilityAudit.focusProblems(stage), [], "forwards")
             compare(AccessibilityAudit.focusProblems(stage, [], true), [], "backwards")
             const reached = AccessibilityAudit.tabChain(stage).map(stop => stop.item.objectName)

@@ -1,4 +1,5 @@
-// The About panel: the product's name and version.
+// The About panel: the product's name and version, a dialog named by its title that holds the
+// keyboard focus (on its button) while open and gives it back when it closes; Escape closes it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -8,6 +9,7 @@ Controls.Popup {
 
     anchors.centerIn: parent
     modal: true
+    focus: true
     padding: CVTheme.paddingPage
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
 
@@ -20,6 +22,9 @@ Controls.Popup {
 
     contentItem: Column {
         spacing: CVTheme.spacingCompact
+        Accessible.role: Accessible.Dialog
+        Accessible.name: L10n.string("menu.about")
+        Accessible.description: version.text
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -31,6 +36,7 @@ Controls.Popup {
         }
 
         Text {
+            id: version
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.format("about.version", [Qt.application.version])
             textFormat: Text.PlainText
@@ -40,11 +46,17 @@ Controls.Popup {
         }
 
         CVButton {
+            id: okButton
             objectName: "aboutOK"
             anchors.horizontalCenter: parent.horizontalCenter
             kind: CVButton.Prominent
             title: L10n.string("common.ok")
             onClicked: panel.close()
+        }
+
+        CVSheetFocus {
+            popup: panel
+            first: okButton
         }
     }
 }

@@ -1,7 +1,8 @@
 // A question of the privileged helper's registration (enable the helper, or confirm its approval)
 // as a window of its own, modal for the whole application so it lies over the main window and
 // its sheets: the title, the message, the action button first and the cancel button. It answers
-// once; Escape or closing the window cancels.
+// once; Escape (wherever focus is) or closing the window cancels. Assistive technologies meet a
+// dialog named by its title and described by its message, with focus on the action button.
 import QtQuick
 import QtQuick.Window
 import Corvane
@@ -38,6 +39,11 @@ Window {
     maximumHeight: height
     onClosing: dialog.reply(false)
 
+    Shortcut {
+        sequence: "Escape"
+        onActivated: dialog.reply(false)
+    }
+
     Column {
         id: content
 
@@ -45,6 +51,9 @@ Window {
         y: CVTheme.paddingPage
         width: dialog.width - 2 * CVTheme.paddingPage
         spacing: CVTheme.spacingCompact
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.message
+        Accessible.description: dialog.informativeText
 
         Text {
             objectName: "helperDialogMessage"
@@ -88,14 +97,12 @@ Window {
                 onClicked: dialog.reply(true)
                 Keys.onReturnPressed: dialog.reply(true)
                 Keys.onEnterPressed: dialog.reply(true)
-                Keys.onEscapePressed: dialog.reply(false)
             }
 
             CVButton {
                 objectName: "helperDialogCancel"
                 title: dialog.cancelTitle
                 onClicked: dialog.reply(false)
-                Keys.onEscapePressed: dialog.reply(false)
             }
         }
     }

@@ -1,6 +1,8 @@
 // The question before the assistant's quit of an application (and other confirmations), modal to
 // the window: the message, the explanation, the confirming button first (in `confirmKind`) and
-// the cancel button. It answers once; Escape or a click outside cancels.
+// the cancel button. It answers once; Escape or a click outside cancels. It is a dialog named by
+// its message that holds the keyboard focus (on the confirming button) while open and gives it
+// back when it closes.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -25,7 +27,6 @@ Controls.Popup {
         dialog.cancelTitle = cancelTitle
         dialog.answered = false
         dialog.open()
-        quitButton.forceActiveFocus()
     }
 
     function reply(confirmed) {
@@ -39,6 +40,7 @@ Controls.Popup {
     anchors.centerIn: parent
     width: Math.min(400, parent ? parent.width - 2 * CVTheme.paddingPage : 400)
     modal: true
+    focus: true
     padding: CVTheme.paddingPage
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     onClosed: reply(false)
@@ -52,6 +54,9 @@ Controls.Popup {
 
     contentItem: Column {
         spacing: CVTheme.spacingCompact
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.message
+        Accessible.description: dialog.informativeText
 
         Text {
             objectName: "quitMessage"
@@ -95,6 +100,11 @@ Controls.Popup {
                 title: dialog.cancelTitle
                 onClicked: dialog.reply(false)
             }
+        }
+
+        CVSheetFocus {
+            popup: dialog
+            first: quitButton
         }
     }
 }

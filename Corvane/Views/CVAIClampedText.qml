@@ -1,5 +1,6 @@
 // A text shown unchanged (as plain text) in a scroll area at most `maxHeight` high. The scroll bar
-// shows only for texts of more than 120 characters. The caller sets the font and the colour.
+// shows only for texts of more than 120 characters; assistive technologies know it by
+// `scrollName`. The caller sets the font and the colour.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -11,6 +12,7 @@ Flickable {
     property real maxHeight: 120
     property alias font: label.font
     property alias color: label.color
+    property string scrollName
 
     readonly property bool showsIndicators: CVSupport.characterCount(text) > 120
 
@@ -25,6 +27,7 @@ Flickable {
 
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         objectName: "clampedScrollBar"
+        Accessible.name: clamped.scrollName
         policy: clamped.showsIndicators ? Controls.ScrollBar.AsNeeded : Controls.ScrollBar.AlwaysOff
     }
 

@@ -1,6 +1,7 @@
 // A context menu of `entries`, each {item, title, symbol} or {item: "divider"}, drawn in the
-// theme's colours; an entry with `enabled: false` is a line that cannot be chosen. Choosing one
-// emits `chosen(entry)`. Items are named "menu_<item>".
+// theme's colours; an entry with `enabled: false` is a line that cannot be chosen, one with
+// `checked` reads as a checkable entry in that state. Choosing one emits `chosen(entry)`. Items
+// are named "menu_<item>".
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -32,6 +33,16 @@ CVContextMenu {
             readonly property bool divider: entry.item === "divider"
             text: entry.title || ""
             enabled: !divider && entry.enabled !== false
+            // The entry's own state, which Qt hands to assistive technologies; a choice never
+            // flips it, and no toolkit indicator is drawn.
+            checkable: entry.checked !== undefined
+            checked: entry.checked === true
+            onToggled: checked = Qt.binding(() => menuItem.entry.checked === true)
+            indicator: null
+            Accessible.ignored: divider
+            Accessible.name: text
+            Accessible.checkable: checkable
+            Accessible.checked: checked
             height: divider ? 9 : implicitHeight
             // Closed first: a choice that rebuilds `entries` removes this item before the
             // menu's own closing would run.

@@ -2,7 +2,8 @@
 // value} and, when `hasPID`, {pid}), in the given order, with a hairline between rows. The row
 // of `highlightPID` is marked. A secondary click (or the Menu key on a focused row) opens the
 // row's menu, built afresh: copy the name without identifiers; with one, reveal and open the
-// application bundle, quit (the navigator asks first) and copy name and PID.
+// application bundle, quit (the navigator asks first) and copy name and PID. Each row is a Tab
+// stop read as its name and value; Up and Down (Home and End) move between the rows.
 import QtQuick
 import Corvane
 
@@ -43,25 +44,43 @@ Column {
         }
     }
 
+    CVFocusGroup {
+        id: arrows
+        repeater: rows
+    }
+
     Repeater {
-        model: list.processes
+        id: rows
+        // Kept by place, so a new snapshot refills the rows (and the focus stays).
+        model: CVValueListModel {
+            values: list.processes
+        }
         delegate: Column {
-            id: entry
-            required property var modelData
+            id: slot
+            required property var entry
             required property int index
+            readonly property Item focusTarget: rowItem
             width: list.width
 
             Item {
                 id: rowItem
-                objectName: "processRow_" + entry.index
+                objectName: "processRow_" + slot.index
                 width: parent.width
                 height: processRow.implicitHeight
                 activeFocusOnTab: true
                 Accessible.role: Accessible.ListItem
-                Accessible.name: entry.modelData.name
+                Accessible.name: L10n.spokenList([slot.entry.name, slot.entry.value])
+                Accessible.description: slot.entry.detail ?? ""
+                Keys.onUpPressed: arrows.move(slot.index, -1)
+                Keys.onDownPressed: arrows.move(slot.index, 1)
                 Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                        arrows.focusAt(event.key === Qt.Key_Home ? 0 : rows.count - 1)
+                        event.accepted = true
+                        return
+                    }
                     if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
-                        list.openMenu(entry.modelData, rowItem)
+                        list.openMenu(slot.entry, rowItem)
                         event.accepted = true
                     }
                 }
@@ -70,7 +89,7 @@ Column {
                     anchors.fill: parent
                     radius: 6
                     color: list.hasPID && list.highlightPID !== null
-                           && list.highlightPID === entry.modelData.pid
+                           && list.highlightPID === slot.entry.pid
                            ? CVTheme.surfaceSelected : "transparent"
                 }
 
@@ -82,9 +101,9 @@ Column {
                     id: processRow
                     x: 4
                     width: parent.width - 8
-                    name: entry.modelData.name
-                    detail: entry.modelData.detail
-                    value: entry.modelData.value
+                    name: slot.entry.name
+                    detail: slot.entry.detail
+                    value: slot.entry.value
                 }
 
                 CVFocusRing {
@@ -94,14 +113,14 @@ Column {
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.RightButton
-                    onClicked: mouse => list.openMenu(entry.modelData, rowItem, mouse.x, mouse.y)
+                    onClicked: mouse => list.openMenu(slot.entry, rowItem, mouse.x, mouse.y)
                 }
             }
 
             CVRowSeparator {
                 width: parent.width
                 leading: 38
-                visible: entry.index < list.processes.length - 1
+                visible: slot.index < list.processes.length - 1
             }
         }
     }

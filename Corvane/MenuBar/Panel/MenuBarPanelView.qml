@@ -1,6 +1,8 @@
 // The menu bar panel: the live score and a few machine facts, six metric cards, the battery row,
 // the top processes and a footer of shortcuts into the main window. Everything comes from
-// `model`; every shortcut goes through `navigate`, which closes the panel. Nothing animates.
+// `model`; every shortcut goes through `navigate`, which closes the panel. Nothing animates. Tab
+// reaches every control in reading order with its focus ring, scrolled into sight; the arrow keys
+// move between the metric cards. The focus starts on the first card.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -20,6 +22,10 @@ Rectangle {
     color: CVTheme.content
     LayoutMirroring.enabled: false
 
+    CVFocusPlacement {
+        first: cardRepeater.count > 0 ? cardRepeater.itemAt(0) : null
+    }
+
     Flickable {
         id: scroller
         objectName: "panelScroller"
@@ -30,6 +36,10 @@ Rectangle {
         contentHeight: content.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+
+        CVFocusInView {
+            flickable: scroller
+        }
 
         Column {
             id: content
@@ -64,6 +74,12 @@ Rectangle {
                         font.pixelSize: 34
                         font.bold: true
                         color: CVTheme.label
+                        // The score with its verdict and reasons, read as one line.
+                        Accessible.name: L10n.spokenList([
+                            panel.model.header.hasTotal
+                            ? L10n.format("menupanel.a11y.score", [text])
+                            : L10n.string("menupanel.a11y.no_score"),
+                            panel.model.header.status, panel.model.header.subtitle])
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
@@ -78,6 +94,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                             color: CVTheme.label
                             elide: Text.ElideRight
+                            Accessible.ignored: true
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -88,6 +105,7 @@ Rectangle {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
+                            Accessible.ignored: true
                         }
                     }
                     PanelIconButton {
@@ -154,11 +172,26 @@ Rectangle {
                 columnSpacing: 8
                 rowSpacing: 8
 
+                // Left and Right step through the cards, Up and Down a row of two.
+                CVFocusGroup {
+                    id: cardArrows
+                    repeater: cardRepeater
+                }
+
                 Repeater {
-                    model: panel.model.cards
+                    id: cardRepeater
+                    // Kept by place, so a refresh refills the cards (and the focus stays).
+                    model: CVValueListModel {
+                        values: panel.model.cards
+                    }
                     PanelMetricCard {
-                        required property var modelData
-                        card: modelData
+                        required property var entry
+                        required property int index
+                        card: entry
+                        Keys.onLeftPressed: cardArrows.move(index, -1)
+                        Keys.onRightPressed: cardArrows.move(index, 1)
+                        Keys.onUpPressed: cardArrows.move(index, -cards.columns)
+                        Keys.onDownPressed: cardArrows.move(index, cards.columns)
                         width: (cards.width - 8) / 2
                         hoveredTab: panel.hoveredTab
                         onHoverTaken: tab => panel.hoveredTab = tab
@@ -227,13 +260,15 @@ Rectangle {
             height: 26
             leftPadding: 5
             rightPadding: 5
-            Accessible.name: L10n.string("menupanel.open_monitor")
+            text: L10n.string("menupanel.open_monitor")
+            focusPolicy: Qt.TabFocus
+            Accessible.name: text
             contentItem: Row {
                 spacing: 6
                 Text {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.string("menupanel.open_monitor")
+                    text: openMonitor.text
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: CVTheme.accent
@@ -247,6 +282,10 @@ Rectangle {
             }
             background: Item {}
             onClicked: panel.navigate(AppNavigator.Monitor, AppNavigator.Dashboard)
+
+            CVFocusRing {
+                cornerRadius: CVTheme.radiusSmall
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
-// A borderless symbol button of the menu bar panel, 28 points wide, with a tooltip.
+// A borderless symbol button of the menu bar panel, 28 points wide, with a tooltip that is also
+// its accessible name. It is a Tab stop with the focus ring; a click never gives it focus.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -12,6 +13,7 @@ Controls.AbstractButton {
 
     width: 28
     height: 26
+    focusPolicy: Qt.TabFocus
     Accessible.name: help
     contentItem: Item {
         CVSymbol {
@@ -22,6 +24,10 @@ Controls.AbstractButton {
         }
     }
     background: Item {}
+
+    CVFocusRing {
+        cornerRadius: CVTheme.radiusSmall
+    }
 
     Controls.ToolTip {
         visible: button.hovered && button.help !== ""

@@ -1,6 +1,7 @@
 // One metric card of the menu bar panel: icon, title and badge, the value, a small graphic and a
-// caption. The whole card is one button; it takes over the panel's hover highlight on entry and
-// gives it up on exit only while it still holds it.
+// caption. The whole card is one button (a Tab stop with the focus ring; Space or Return opens
+// its tab) read as its texts; it takes over the panel's hover highlight on entry and gives it up
+// on exit only while it still holds it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -14,6 +15,9 @@ Item {
     property int hoveredTab: -1
     readonly property bool highlighted: hoveredTab === card.tab
     readonly property color tint: (CVTheme.content, CVTheme.token(card.card.tint))
+    // A dash for no reading says nothing read out; the caption tells why.
+    readonly property string spokenValue: card.card.value === "\u2014" ? ""
+        : card.card.unit !== "" ? card.card.value + " " + card.card.unit : card.card.value
 
     signal hoverTaken(int tab)
     signal hoverLeft(int tab)
@@ -21,9 +25,15 @@ Item {
 
     objectName: "card_" + card.card.tab
     implicitHeight: body.implicitHeight + 20
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: card.card.title + " " + card.card.value
+    Accessible.name: L10n.spokenList([card.card.title, spokenValue, card.card.badge,
+                                      card.card.caption])
     Accessible.description: card.card.toolTip
+    Accessible.onPressAction: card.activated(card.card.tab)
+    Keys.onSpacePressed: card.activated(card.card.tab)
+    Keys.onReturnPressed: card.activated(card.card.tab)
+    Keys.onEnterPressed: card.activated(card.card.tab)
 
     Rectangle {
         anchors.fill: parent
@@ -170,6 +180,10 @@ Item {
                 color: CVTheme.secondary
             }
         }
+    }
+
+    CVFocusRing {
+        cornerRadius: 10
     }
 
     HoverHandler {

@@ -1,6 +1,8 @@
 // The panel's top processes: the five heaviest by memory or processor, a picker between the two,
 // and per-row menus to open the monitor on the matching tab, quit the process when the quit rules
-// allow it (the main window asks first) or copy the name and PID.
+// allow it (the main window asks first) or copy the name and PID. The picker's two choices read as
+// radio buttons; each row is a Tab stop read as its name and value, whose Menu key opens its menu,
+// and Up and Down move between the rows.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -16,7 +18,8 @@ Rectangle {
     property int menuRow: -1
     property var menuEntries: []
 
-    function openMenu(row) {
+    // Opens under `item` when the keyboard asked, at the pointer otherwise.
+    function openMenu(row, item) {
         const entries = [{ "item": "openMonitor", "title": L10n.string("menupanel.open_monitor"),
                            "symbol": "gauge.with.dots.needle.67percent" }]
         if (list.model.canQuitProcess(row))
@@ -27,7 +30,10 @@ Rectangle {
                        "symbol": "doc.on.doc" })
         list.menuRow = row
         list.menuEntries = entries
-        menu.popup()
+        if (item)
+            menu.popupFrom(item)
+        else
+            menu.popup()
     }
 
     function choose(entry) {
@@ -78,17 +84,28 @@ Rectangle {
                 width: 128
                 height: 20
                 Accessible.name: L10n.string("menupanel.process_metric")
+                Accessible.role: Accessible.Grouping
                 Repeater {
+                    id: metricChoices
                     model: [{ "metric": "memory", "title": L10n.string("menupanel.memory") },
                             { "metric": "cpu", "title": "CPU" }]
-                    Controls.AbstractButton {
+                    Controls.RadioButton {
                         required property var modelData
                         required property int index
                         readonly property bool chosen: list.model.processMetric === modelData.metric
                         objectName: "metric_" + modelData.metric
                         width: 64
                         height: 20
-                        Accessible.name: modelData.title
+                        // The toolkit's own state, which it hands to a screen reader.
+                        text: modelData.title
+                        checked: chosen
+                        focusPolicy: Qt.TabFocus
+                        indicator: null
+                        Accessible.name: text
+                        Accessible.checkable: true
+                        Accessible.checked: chosen
+                        Keys.onLeftPressed: metricArrows.move(index, -1)
+                        Keys.onRightPressed: metricArrows.move(index, 1)
                         background: Rectangle {
                             radius: 5
                             color: parent.chosen ? CVTheme.surfaceSelected : CVTheme.surfaceInset
@@ -103,24 +120,52 @@ Rectangle {
                             color: parent.chosen ? CVTheme.label : CVTheme.secondary
                         }
                         onClicked: list.model.processMetric = modelData.metric
+
+                        CVFocusRing {
+                            cornerRadius: 5
+                        }
                     }
                 }
+                CVFocusGroup {
+                    id: metricArrows
+                    repeater: metricChoices
+                }
             }
+        }
+
+        CVFocusGroup {
+            id: rowArrows
+            repeater: processRows
         }
 
         Column {
             width: parent.width
             visible: list.model.processes.length > 0
             Repeater {
-                model: list.model.processes
+                id: processRows
+                objectName: "processRows"
+                // Kept by place, so a refresh refills the rows (and the focus stays).
+                model: CVValueListModel {
+                    values: list.model.processes
+                }
                 Item {
                     id: processRow
-                    required property var modelData
+                    required property var entry
                     required property int index
                     width: body.width
                     height: 21
-                    Accessible.role: Accessible.Row
-                    Accessible.name: modelData.name + " " + modelData.value
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: L10n.spokenList([entry.name, entry.value])
+                    Accessible.description: entry.toolTip ?? ""
+                    Keys.onUpPressed: rowArrows.move(index, -1)
+                    Keys.onDownPressed: rowArrows.move(index, 1)
+                    Keys.onPressed: event => {
+                        if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+                            list.openMenu(processRow.index, processRow)
+                            event.accepted = true
+                        }
+                    }
 
                     CVRowHover { cornerRadius: 4 }
 
@@ -136,7 +181,7 @@ Rectangle {
                             Image {
                                 id: appIcon
                                 anchors.fill: parent
-                                source: processRow.modelData.icon || ""
+                                source: processRow.entry.icon || ""
                                 sourceSize: Qt.size(32, 32)
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
@@ -154,7 +199,7 @@ Rectangle {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 16 - value.width - 14 - 5
-                            text: processRow.modelData.name
+                            text: processRow.entry.name
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: CVTheme.label
@@ -164,7 +209,7 @@ Rectangle {
                             id: value
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
-                            text: processRow.modelData.value
+                            text: processRow.entry.value
                             font.pixelSize: 11
                             color: CVTheme.secondary
                         }
@@ -174,11 +219,14 @@ Rectangle {
                     Controls.ToolTip {
                         visible: rowHover.hovered
                         delay: 600
-                        text: processRow.modelData.toolTip
+                        text: processRow.entry.toolTip
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: list.openMenu(processRow.index)
+                    }
+                    CVFocusRing {
+                        cornerRadius: 4
                     }
                 }
             }

@@ -33,6 +33,7 @@
 #include "Identity/LocalIdentity.hpp"
 #include "LiveReadingsQmlFixture.hpp"
 #include "Localization/AppLanguage.hpp"
+#include "MenuBarPanelQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
 #include "PogwellOverlayQmlFixture.hpp"
@@ -153,6 +154,7 @@ class Setup : public QObject {
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "SettingsFixture", &settingsFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PetSettingsFixture", &petFixture_);
     qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "PogwellFixture", &pogwellFixture_);
+    qmlRegisterSingletonInstance("CorvaneTest", 1, 0, "MenuBarPanelFixture", &panelFixture_);
   }
 
   void cleanupTestCase() {
@@ -164,6 +166,7 @@ class Setup : public QObject {
     settingsFixture_.release();
     petFixture_.release();
     pogwellFixture_.release();
+    panelFixture_.release();
     pump_.reset();
   }
 
@@ -183,6 +186,7 @@ class Setup : public QObject {
   SettingsPageQmlFixture settingsFixture_;
   PetSettingsQmlFixture petFixture_;
   PogwellOverlayQmlFixture pogwellFixture_;
+  MenuBarPanelQmlFixture panelFixture_;
   std::unique_ptr<corvane::MainQueuePump> pump_;
 };
 
@@ -196,6 +200,7 @@ QUICK_TEST_MAIN_WITH_SETUP(CorvaneQml, Setup)
 #include "moc_DiskMapPageQmlFixture.cpp"
 #include "moc_FocusRingProbe.cpp"
 #include "moc_LiveReadingsQmlFixture.cpp"
+#include "moc_MenuBarPanelQmlFixture.cpp"
 #include "moc_MonitorQmlFixture.cpp"
 #include "moc_PetSettingsQmlFixture.cpp"
 #include "moc_PogwellOverlayQmlFixture.cpp"

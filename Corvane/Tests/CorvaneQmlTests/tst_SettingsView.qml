@@ -241,9 +241,15 @@ Item {
             makePage(false)
             page.scrollTo("settings.ai_privacy")
             const toggle = named("settings.public_ip")
-            verify(!toggle.enabled)
+            // Unavailable, yet a Tab stop that says why; neither a click nor Space turns it on.
+            verify(!toggle.available)
+            verify(toggle.activeFocusOnTab && toggle.enabled)
+            compare(AccessibilityAudit.describe(toggle).description,
+                    L10n.string("settings.public_ip_unavailable"))
             verify(named("settings.public_ip_unavailable").visible)
             mouseClick(toggle)
+            toggle.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
             compare(toggle.on, false)
             compare(TestEnvironment.booleanDefault("monitor.publicIPLookupEnabled"), undefined)
             dropPage()

@@ -74,4 +74,16 @@ bool waitPatiently(const std::function<bool()>& done) {
   return false;
 }
 
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+  for (QQuickItem* child : root->childItems()) {
+    if (child->objectName() == name) {
+      return child;
+    }
+    if (QQuickItem* found = findItem(child, name)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace corvane::testing

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QQuickItem>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,5 +116,10 @@ void forEachSourceLine(const std::function<void(const SourceLine&)>& visit);
 bool waitUntil(const std::function<bool()>& done);
 // As `waitUntil`, for up to a minute: for a child process on a machine that may be busy.
 bool waitPatiently(const std::function<bool()>& done);
+
+// An item of the scene under `root` by its object name, repeater-made ones included
+// (QObject::findChild misses those: they are children of their item, not of its object); null
+// when there is none.
+[[nodiscard]] QQuickItem* findItem(QQuickItem* root, const QString& name);
 
 }  // namespace corvane::testing

@@ -1,11 +1,13 @@
 // The privileged helper's two questions as the application shows them: drawn in both languages
 // and appearances (saved as snapshots/helper-dialog-*.png for people to look at), answered once,
-// and lying over the main window when that is shown.
+// cancelled by Escape wherever the focus is, and lying over the main window when that is shown.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "App/ApplicationSetup.hpp"
 #include "App/HelperDialogPresenter.hpp"
 #include "App/MainWindowRouter.hpp"
+#include "AppTestSupport.hpp"
 #include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 
@@ -92,6 +95,35 @@ TEST(HelperDialogTests, EachQuestionIsAnsweredOnceAndAWindowClosedUnansweredCanc
       Dialogs::approvalTexts(true), [&answers](bool answer) { answers.push_back(answer); });
   unanswered.reset();
   EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+// Escape answers "cancel" wherever the keyboard focus is: on either button or on neither; the
+// action button has it at first.
+TEST(HelperDialogTests, EscapeCancelsWhereverTheFocusIs) {
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  HelperDialogPresenter presenter(engine);
+  for (const char* name : {"helperDialogAction", "helperDialogCancel", ""}) {
+    std::vector<bool> answers;
+    std::unique_ptr<QQuickWindow> window = presenter.makeWindow(
+        Dialogs::enableTexts(true), [&answers](bool answer) { answers.push_back(answer); });
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->requestActivate();
+    settle();
+    auto* action = testing::findItem(window->contentItem(), QStringLiteral("helperDialogAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->hasActiveFocus()) << "the action button has the focus at first";
+    QQuickItem* focused = *name == '\0'
+                              ? window->contentItem()
+                              : testing::findItem(window->contentItem(), QString::fromLatin1(name));
+    ASSERT_NE(focused, nullptr) << name;
+    focused->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(answers, std::vector<bool>{false}) << name;
+    EXPECT_FALSE(window->isVisible()) << name;
+  }
 }
 
 TEST(HelperDialogTests, AQuestionLiesOverTheShownMainWindowAndStandsAloneOtherwise) {

@@ -21,6 +21,7 @@
 
 #include "App/ApplicationSetup.hpp"
 #include "App/Guide/UsageGuideState.hpp"
+#include "AppTestSupport.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
 #include "Identity/LocalIdentity.hpp"
 #include "ShownTextAudit.hpp"
@@ -35,20 +36,6 @@ namespace {
 
 QColor opaque(const AdaptiveColor& token, bool dark) {
   return CVThemePalette::toColor(token.resolved(dark));
-}
-
-// An item of the scene by its object name, repeater-made ones included (QObject::findChild misses
-// those: they are children of their item, not of its object).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-  for (QQuickItem* child : root->childItems()) {
-    if (child->objectName() == name) {
-      return child;
-    }
-    if (QQuickItem* found = findItem(child, name)) {
-      return found;
-    }
-  }
-  return nullptr;
 }
 
 bool near(QColor actual, QColor expected) {
@@ -82,8 +69,8 @@ TEST(MainWindowSnapshotTests, TheWindowOpensWithItsChromeAndTabsInBothLanguagesA
   controls->setLayout(WindowButtonLayout::standard());
   QCoreApplication::processEvents();
 
-  const auto* close = findItem(window->contentItem(), QStringLiteral("closeButton"));
-  const auto* maximize = findItem(window->contentItem(), QStringLiteral("maximizeButton"));
+  const auto* close = testing::findItem(window->contentItem(), QStringLiteral("closeButton"));
+  const auto* maximize = testing::findItem(window->contentItem(), QStringLiteral("maximizeButton"));
   ASSERT_NE(close, nullptr);
   ASSERT_NE(maximize, nullptr);
   const QPointF closeCentre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));

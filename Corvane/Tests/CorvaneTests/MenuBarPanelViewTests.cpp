@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,9 +24,10 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "App/ApplicationSetup.hpp"
-#include "LiveReadingsSample.hpp"
+#include "AppTestSupport.hpp"
 #include "MenuBar/Panel/MenuBarPanelModel.hpp"
 #include "MenuBar/QuickMenuBarPanel.hpp"
+#include "MenuBarPanelSample.hpp"
 #include "ShownTextAudit.hpp"
 #include "Theme/AppAppearance.hpp"
 
@@ -40,63 +42,11 @@ void settle() {
   }
 }
 
-TopProcess process(std::int32_t pid, std::string name, double usage) {
-  TopProcess row;
-  row.pid = pid;
-  row.name = std::move(name);
-  row.usage = usage;
-  return row;
-}
-
-// The live readings' sample machine with processes, sensors, a GPU, a battery and host facts.
-MonitorSnapshot panelSample() {
-  MonitorSnapshot snapshot = testing::liveReadingsSample();
-  const Clock::WallTime at = testing::liveReadingsSampleTime;
-  snapshot.cpu->usagePerCore = {0.2, 0.65, 0.4, 0.9, 0.1, 0.3, 0.55, 0.7};
-  snapshot.averageLoad = CPUAverageLoad{};
-  snapshot.averageLoad->load1 = 2.4;
-  snapshot.dashRAMSeries = {0.4, 0.42, 0.45, 0.5, 0.48, 0.5, 0.52, 0.5};
-  snapshot.topRAM = {process(812, "Firefox", 1.6e9),    process(940, "code", 9.1e8),
-                     process(77, "gnome-shell", 4.2e8), process(1201, "corvane", 2.1e8),
-                     process(1300, "pipewire", 6.0e7),  process(1400, "hidden sixth", 1e6)};
-  snapshot.topRAMSampledAt = at;
-  snapshot.topCPU = {process(940, "code", 48.5), process(812, "Firefox", 12.34)};
-  snapshot.topCPUSampledAt = at;
-  SensorReading cpuTemperature;
-  cpuTemperature.group = "CPU";
-  cpuTemperature.unit = "°C";
-  cpuTemperature.value = 61.4;
-  SensorReading fan;
-  fan.group = "Fans";
-  fan.unit = "rpm";
-  fan.value = 2150;
-  snapshot.sensors = {cpuTemperature, fan};
-  snapshot.sensorsSampledAt = at;
-  GPUInfo gpu;
-  gpu.model = "Intel UHD Graphics 620";
-  gpu.utilization = 0.18;
-  snapshot.gpus = {gpu};
-  snapshot.gpusSampledAt = at;
-  snapshot.dashGPUSeries = {0.1, 0.3, 0.2, 0.25, 0.18};
-  BatteryInfo battery;
-  battery.sampledAt = at;
-  battery.isPresent = true;
-  battery.charge = 0.874;
-  battery.isOnACPower = false;
-  battery.timeToEmptyMinutes = 125;
-  snapshot.battery = battery;
-  snapshot.host.chip = "Core i7-8650U";
-  snapshot.host.memoryLabel = "16 GB";
-  snapshot.host.macos = "Debian 12";
-  snapshot.host.uptimeLabel = "5h 12m";
-  return snapshot;
-}
-
 class MenuBarPanelViewTests : public ::testing::Test {
  protected:
   std::unique_ptr<MenuBarPanelModel> makeModel() {
     return std::make_unique<MenuBarPanelModel>(MenuBarPanelModel::Source{
-        .current = panelSample(),
+        .current = testing::menuBarPanelSample(),
         .snapshotChanged = &published,
         .clock = clock,
         .notifications = &NotificationCenter::shared(),
@@ -190,7 +140,7 @@ TEST_F(MenuBarPanelViewTests, TheModelShowsFiveProcessesAndHidesAMissingBattery)
   auto model = makeModel();
   EXPECT_EQ(model->processes().size(), 5);
   EXPECT_FALSE(model->battery().isEmpty());
-  MonitorSnapshot desktop = panelSample();
+  MonitorSnapshot desktop = testing::menuBarPanelSample();
   desktop.battery->isPresent = false;
   published.emit(desktop);
   settle();
@@ -291,6 +241,38 @@ TEST(MenuBarPanelWindowTests, TheWindowNavigatesAndReportsItsClose) {
   EXPECT_EQ(closed, 1);
   panel.reset();
   settle();
+}
+
+// Escape closes the panel's window whichever of its controls has the keyboard focus.
+TEST(MenuBarPanelWindowTests, EscapeClosesItFromAnyControl) {
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  MenuBarPanelRequest request;
+  request.height = 728;
+  request.navigate = [](AppRoute, std::optional<MonitorTab>) {};
+  const std::string card = "card_" + std::to_string(static_cast<int>(MonitorTab::cpu));
+  for (const std::string name :
+       {"settingsButton", card.c_str(), "metric_cpu", "openMonitorButton"}) {
+    std::unique_ptr<MenuBarPanel> panel = QuickMenuBarPanel::open(engine, request);
+    ASSERT_NE(panel, nullptr);
+    settle();
+    QQuickWindow* window = nullptr;
+    for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+      if (candidate->objectName() == "menuBarPanel" && candidate->isVisible()) {
+        window = qobject_cast<QQuickWindow*>(candidate);
+      }
+    }
+    ASSERT_NE(window, nullptr) << name;
+    auto* control = testing::findItem(window->contentItem(), QString::fromStdString(name));
+    ASSERT_NE(control, nullptr) << name;
+    control->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasActiveFocus()) << name;
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(panel->isShown()) << name;
+    panel.reset();
+    settle();
+  }
 }
 
 }  // namespace

@@ -287,6 +287,25 @@ TEST_F(MonitorAIAssistTests, AChangedFingerprintTurnsAPolishIntoTheRuleLineWithT
   EXPECT_EQ(model.calls.size(), 1U);
 }
 
+// A language change shows the rule line in the new language, a polish (in the old one) included.
+TEST_F(MonitorAIAssistTests, ALanguageChangeTurnsTheLineIntoTheNewLanguage) {
+  assist.languageChanged();
+  EXPECT_TRUE(assist.dashLine().empty()) << "nothing before start";
+  start();
+  const std::string english = L10n::string("monitor.rule.ok");
+  polished("Calm.");
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
+  const std::string chinese = L10n::string("monitor.rule.ok");
+  ASSERT_NE(chinese, english);
+  assist.languageChanged();
+  EXPECT_FALSE(assist.dashUsedAI());
+  EXPECT_FALSE(assist.dashStaleNote().has_value());
+  EXPECT_EQ(assist.dashLine(), chinese);
+  ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
+  assist.languageChanged();
+  EXPECT_EQ(assist.dashLine(), english);
+}
+
 TEST_F(MonitorAIAssistTests, ATickDuringAPolishIsOnlyRecorded) {
   start();
   assist.refreshDashboard(true, true);

@@ -1,5 +1,5 @@
 // One card of findings of a kind: the kind as a tag with the number of findings, then the rows,
-// hairlines between them.
+// hairlines between them. Assistive technologies read it as a list named by its kind and count.
 import QtQuick
 import Corvane
 
@@ -12,6 +12,8 @@ CVCard {
 
     objectName: "findingCard." + group.kind
     padding: 12
+    Accessible.role: Accessible.List
+    Accessible.name: L10n.spokenList([group.title, group.count])
 
     Column {
         width: parent.width
@@ -40,13 +42,18 @@ CVCard {
             spacing: 0
 
             Repeater {
-                model: card.group.items
+                // Kept by place, so a refreshed report refills the rows (and the focus stays).
+                model: CVValueListModel {
+                    values: card.group.items
+                }
                 Column {
+                    required property var entry
+                    required property int index
                     width: parent.width
                     DiagnosticFindingRow {
                         width: parent.width
                         pageModel: card.pageModel
-                        finding: modelData
+                        finding: entry
                     }
                     Item {
                         objectName: "rowSeparator"

@@ -1,7 +1,8 @@
 // One finding: its severity symbol, title (with the assistant's tag for its own findings) and
 // detail, and at the trailing end its measured value, its primary action and the menu of its
 // secondary action. A secondary click opens the context menu, which adds copying the finding and
-// asking the assistant. Texts are shown as plain text.
+// asking the assistant. Texts are shown as plain text. The row is a Tab stop of its own, read as
+// one list item (severity and title, then detail and value), whose Menu key opens that menu.
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Controls
@@ -20,9 +21,24 @@ Item {
     // A finding has at most one secondary action.
     readonly property var secondary: finding.secondary.length > 0 ? finding.secondary[0] : null
 
+    readonly property string severityName: L10n.string(
+        finding.severity === 2 ? "finding.sev.high"
+        : finding.severity === 1 ? "finding.sev.warn" : "finding.sev.info")
+
     objectName: "finding." + finding.id
     implicitHeight: layout.implicitHeight
     height: implicitHeight
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: L10n.format(finding.isAI ? "diag.a11y.finding_ai" : "diag.a11y.finding",
+                                 [severityName, finding.title])
+    Accessible.description: L10n.spokenList([finding.detail, finding.metric])
+    Keys.onPressed: event => {
+        if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
+            contextMenu.popupFrom(row)
+            event.accepted = true
+        }
+    }
 
     CVRowHover {
         anchors.fill: parent
@@ -48,9 +64,7 @@ Item {
             color: row.severityColour
             size: 14
             Accessible.role: Accessible.Graphic
-            Accessible.name: L10n.string(row.finding.severity === 2 ? "finding.sev.high"
-                                         : row.finding.severity === 1 ? "finding.sev.warn"
-                                                                      : "finding.sev.info")
+            Accessible.name: row.severityName
         }
 
         Column {
@@ -74,6 +88,7 @@ Item {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: CVTheme.label
+                    Accessible.ignored: true
                 }
 
                 CVTag {
@@ -103,6 +118,7 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: CVTheme.secondary
+                Accessible.ignored: true
             }
         }
 
@@ -119,6 +135,7 @@ Item {
                 font.pixelSize: 12
                 font.weight: Font.Bold
                 color: row.severityColour
+                Accessible.ignored: true
             }
 
             Row {
@@ -165,6 +182,10 @@ Item {
                 }
             }
         }
+    }
+
+    CVFocusRing {
+        cornerRadius: 6
     }
 
     DiagnosticMenu {

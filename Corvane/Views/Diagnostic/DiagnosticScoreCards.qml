@@ -1,5 +1,7 @@
 // The score card (the live score as a ring with its verdict and the load, space and memory bars;
 // its title's tooltip says what the score rests on) beside the live hints card, equally wide.
+// Assistive technologies read the score and each of its parts as one line, its name and value
+// out of 100 (or that there is no reading yet), and each hint as its text.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -29,6 +31,9 @@ CVEqualSplit {
         readonly property bool hasScore: score !== null && score !== undefined
         spacing: 6
         height: Math.max(nameText.implicitHeight, valueText.implicitHeight)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: hasScore ? L10n.format("diag.a11y.score_part", [name, score])
+                                  : L10n.format("diag.a11y.no_score", [name])
 
         Text {
             id: nameText
@@ -41,6 +46,7 @@ CVEqualSplit {
             elide: Text.ElideRight
             font.pixelSize: 12
             color: CVTheme.secondary
+            Accessible.ignored: true
         }
 
         Item {
@@ -74,6 +80,7 @@ CVEqualSplit {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: CVTheme.secondary
+            Accessible.ignored: true
         }
     }
 
@@ -113,22 +120,40 @@ CVEqualSplit {
                 width: parent.width
                 spacing: 16
 
-                CVRing {
-                    id: ring
-                    objectName: "scoreRing"
+                // The ring's figures are read as one line: the score out of 100, then the verdict
+                // and what the score rests on.
+                Item {
+                    id: scoreGauge
+                    objectName: "scoreGauge"
                     anchors.verticalCenter: parent.verticalCenter
-                    readonly property var total: split.model.total
-                    progress: total === null || total === undefined ? 0 : total / 100
-                    lineWidth: 8
-                    size: 96
-                    tint: split.tintColour(split.model.tint)
-                    center: total === null || total === undefined ? "\u2014" : String(total)
-                    caption: split.model.statusTitle
+                    width: ring.width
+                    height: ring.height
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: ring.hasTotal ? L10n.format("diag.a11y.score_part",
+                                                                 [scoreTitle.title, ring.total])
+                                                   : L10n.format("diag.a11y.no_score",
+                                                                 [scoreTitle.title])
+                    Accessible.description: L10n.spokenList([split.model.statusTitle,
+                                                             split.model.scoreMeta])
+
+                    CVRing {
+                        id: ring
+                        objectName: "scoreRing"
+                        readonly property var total: split.model.total
+                        readonly property bool hasTotal: total !== null && total !== undefined
+                        progress: hasTotal ? total / 100 : 0
+                        lineWidth: 8
+                        size: 96
+                        tint: split.tintColour(split.model.tint)
+                        center: hasTotal ? String(total) : "\u2014"
+                        caption: split.model.statusTitle
+                        Accessible.ignored: true
+                    }
                 }
 
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - ring.width - parent.spacing
+                    width: parent.width - scoreGauge.width - parent.spacing
                     spacing: 8
 
                     ScoreLine {
@@ -175,6 +200,7 @@ CVEqualSplit {
                     objectName: "liveHint"
                     width: parent.width
                     text: "\u00b7 " + modelData
+                    Accessible.name: modelData
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pointSize: CVSupport.pointSize(12.5)

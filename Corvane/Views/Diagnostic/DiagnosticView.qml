@@ -2,7 +2,8 @@
 // the findings, and the live block (the live readings strip, the score card and the live hints).
 // The page lays out only; its model computes every value, starts the scans and carries out the
 // findings' actions. While it is on screen it refreshes the report every 2 seconds, answers the
-// refresh command and follows the interface language.
+// refresh command and follows the interface language. The control with keyboard focus is always
+// scrolled into sight.
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Controls
@@ -65,7 +66,12 @@ CVContentBackdrop {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         Controls.ScrollBar.vertical: Controls.ScrollBar {
+            Accessible.name: L10n.string("route.diagnostic")
             policy: Controls.ScrollBar.AsNeeded
+        }
+
+        CVFocusInView {
+            flickable: scroller
         }
 
         Column {
@@ -181,6 +187,7 @@ CVContentBackdrop {
                     font.pixelSize: CVTheme.fontCaption
                     color: CVTheme.secondary
                     Accessible.name: text
+                    Accessible.ignored: !visible
                     HoverHandler { id: phaseHover }
                     Controls.ToolTip.visible: phaseHover.hovered
                     Controls.ToolTip.text: text
@@ -295,14 +302,16 @@ CVContentBackdrop {
                         spacing: 8
 
                         Repeater {
-                            model: page.model ? page.model.groups : []
+                            // Kept by place, so a refreshed report refills the cards (and the
+                            // focus stays).
+                            model: CVValueListModel {
+                                values: page.model ? page.model.groups : []
+                            }
                             DiagnosticFindingCard {
-                                // The card's own required padding puts the delegate in
-                                // required-property mode.
-                                required property var modelData
+                                required property var entry
                                 width: parent.width
                                 pageModel: page.model
-                                group: modelData
+                                group: entry
                             }
                         }
                     }
@@ -341,13 +350,16 @@ CVContentBackdrop {
         }
     }
 
-    // The outcome of a quit, until the user dismisses it.
+    // The outcome of a quit, until the user dismisses it: a dialog named by its title that holds
+    // the keyboard focus (on its button) while open and gives it back when it closes; Escape
+    // closes it.
     Controls.Popup {
         id: quitAlert
         objectName: "quitAlert"
         anchors.centerIn: parent
         width: Math.min(360, page.width - 2 * CVTheme.paddingPage)
         modal: true
+        focus: true
         padding: CVTheme.paddingPage
         closePolicy: Controls.Popup.CloseOnEscape
         // However it closes, the message is cleared.
@@ -362,8 +374,12 @@ CVContentBackdrop {
 
         contentItem: Column {
             spacing: CVTheme.spacingCompact
+            Accessible.role: Accessible.Dialog
+            Accessible.name: quitAlertTitle.text
+            Accessible.description: quitAlertMessage.text
 
             Text {
+                id: quitAlertTitle
                 objectName: "quitAlertTitle"
                 width: quitAlert.availableWidth
                 text: L10n.string("diag.quit_process")
@@ -375,6 +391,7 @@ CVContentBackdrop {
             }
 
             Text {
+                id: quitAlertMessage
                 objectName: "quitAlertMessage"
                 width: quitAlert.availableWidth
                 text: page.model ? page.model.quitMessage : ""
@@ -385,11 +402,17 @@ CVContentBackdrop {
             }
 
             CVButton {
+                id: quitAlertOK
                 objectName: "quitAlertOK"
                 anchors.right: parent.right
                 kind: CVButton.Prominent
                 title: L10n.string("common.ok")
                 onClicked: quitAlert.close()
+            }
+
+            CVSheetFocus {
+                popup: quitAlert
+                first: quitAlertOK
             }
         }
     }

@@ -116,6 +116,17 @@ void MonitorAIAssist::applyRuleDash(const MonitorSnapshot& snapshot) {
   }
 }
 
+void MonitorAIAssist::languageChanged() {
+  const std::optional<MonitorSnapshot> snapshot = currentSnapshot();
+  if (!snapshot || isDashLoading_) {
+    return;
+  }
+  dashUsedAI_ = false;
+  dashStaleNote_.reset();
+  dashLine_ = ruleDashLine(*snapshot, environment_.clock->now());
+  changed.emit();
+}
+
 void MonitorAIAssist::onSnapshotTick() {
   const std::optional<MonitorSnapshot> snapshot = currentSnapshot();
   if (!snapshot) {

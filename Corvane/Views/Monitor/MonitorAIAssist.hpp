@@ -86,6 +86,11 @@ class MonitorAIAssist {
   // when the cooldown has passed. Does nothing before `start`.
   void refreshDashboard(bool preferAI, bool force);
 
+  // The interface language changed: the line (a polish or stale note too, which are in the old
+  // language) becomes the rule line in the new one. Does nothing before `start` or while a
+  // polish is under way.
+  void languageChanged();
+
   [[nodiscard]] const std::string& dashLine() const { return dashLine_; }
   [[nodiscard]] bool dashUsedAI() const { return dashUsedAI_; }
   [[nodiscard]] const std::optional<std::string>& dashStaleNote() const { return dashStaleNote_; }

@@ -44,6 +44,10 @@ void MonitorAIAssistObject::refreshDashboard(bool preferAI, bool force) {
   assist_.refreshDashboard(preferAI, force);
 }
 
+void MonitorAIAssistObject::languageChanged() {
+  assist_.languageChanged();
+}
+
 void MonitorAIAssistObject::refreshIPTip(bool preferAI) {
   assist_.refreshIPTip(preferAI);
 }

@@ -52,6 +52,8 @@ class MonitorAIAssistObject : public QObject {
   Q_INVOKABLE void start();
   Q_INVOKABLE void refreshDashboard(bool preferAI, bool force);
   Q_INVOKABLE void refreshIPTip(bool preferAI);
+  // The line in the new interface language (see MonitorAIAssist::languageChanged).
+  Q_INVOKABLE void languageChanged();
   // Whether the assistant may be used, read afresh from the stored settings on every call.
   Q_INVOKABLE bool aiConfigured() const { return assist_.isConfigured(); }
 

@@ -1,8 +1,9 @@
 // The monitor page: a top bar with the tab strip over the eight monitor tabs and the refresh
 // interval selector (in one row while both fit, else the strip over the selector), and under it
-// the selected tab's pane in one vertical scroll area. The selected tab is the navigator's. The
-// page starts the status line, keeps the command-line tools' owners current through its model
-// and clears the navigator's process focus when it goes or its window is hidden.
+// the selected tab's pane in one vertical scroll area, which keeps the control with keyboard
+// focus in sight. The selected tab is the navigator's. The page starts the status line, keeps the
+// command-line tools' owners current through its model and clears the navigator's process focus
+// when it goes or its window is hidden.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -97,8 +98,14 @@ CVContentBackdrop {
         contentHeight: paneLoader.height + 24
         boundsBehavior: Flickable.StopAtBounds
         Controls.ScrollBar.vertical: Controls.ScrollBar {
+            Accessible.name: L10n.string(AppNavigator.monitorTabs[page.selectedTab]?.titleKey
+                                         ?? "route.monitor")
             policy: scroll.contentHeight > scroll.height ? Controls.ScrollBar.AlwaysOn
                                                          : Controls.ScrollBar.AsNeeded
+        }
+
+        CVFocusInView {
+            flickable: scroll
         }
 
         Loader {

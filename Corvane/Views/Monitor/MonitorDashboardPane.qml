@@ -1,8 +1,8 @@
-// The monitor's dashboard tab: the status line, the four tiles that open their tabs, the
-// composite chart beside the host facts, the public exit summary and the top processes. Every
-// text comes from `model`; the status line from `statusLine` (the shared MonitorAIAssist).
-// Coming on screen it starts the status line and asks for a refresh (a polish only with a
-// working assistant configuration and the cooldown passed).
+// The monitor's dashboard tab: the status line, the four tiles that open their tabs (Left and
+// Right move between them), the composite chart beside the host facts, the public exit summary
+// and the top processes. Every text comes from `model`; the status line from `statusLine` (the
+// shared MonitorAIAssist). Coming on screen it starts the status line and asks for a refresh (a
+// polish only with a working assistant configuration and the cooldown passed).
 import QtQuick
 import Corvane
 
@@ -63,25 +63,37 @@ Column {
         width: pane.width
         spacing: 12
 
+        // Left and Right move between the tiles.
+        CVFocusGroup {
+            id: tileArrows
+            repeater: tiles
+        }
+
         Repeater {
             id: tiles
-            model: pane.model ? pane.model.tiles : []
+            // Kept by place, so a new snapshot refills the tiles (and the focus stays).
+            model: CVValueListModel {
+                values: pane.model ? pane.model.tiles : []
+            }
             delegate: MonitorKPITile {
-                required property var modelData
-                objectName: "tile_" + modelData.tab
+                required property var entry
+                required property int index
+                objectName: "tile_" + entry.tab
                 width: tileRow.tileWidth
                 height: tileRow.tileHeight
-                title: modelData.title
-                value: modelData.value
-                hasFraction: modelData.hasFraction
-                fraction: modelData.fraction
-                footer: modelData.footer
-                tint: modelData.tab === "cpu" ? CVTheme.chart1
-                    : modelData.tab === "ram" ? CVTheme.chart2 : CVTheme.chart3
-                hovered: pane.hoveredKPI === pane.tabOf(modelData.tab)
-                onPointerEntered: pane.hoverEntered(pane.tabOf(modelData.tab))
-                onPointerExited: pane.hoverExited(pane.tabOf(modelData.tab))
-                onClicked: pane.selectTab(pane.tabOf(modelData.tab))
+                title: entry.title
+                value: entry.value
+                hasFraction: entry.hasFraction
+                fraction: entry.fraction
+                footer: entry.footer
+                tint: entry.tab === "cpu" ? CVTheme.chart1
+                    : entry.tab === "ram" ? CVTheme.chart2 : CVTheme.chart3
+                hovered: pane.hoveredKPI === pane.tabOf(entry.tab)
+                onPointerEntered: pane.hoverEntered(pane.tabOf(entry.tab))
+                onPointerExited: pane.hoverExited(pane.tabOf(entry.tab))
+                onClicked: pane.selectTab(pane.tabOf(entry.tab))
+                Keys.onLeftPressed: tileArrows.move(index, -1)
+                Keys.onRightPressed: tileArrows.move(index, 1)
             }
         }
     }

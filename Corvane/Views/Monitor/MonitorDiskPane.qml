@@ -29,12 +29,15 @@ Column {
     }
 
     Repeater {
-        model: pane.volumes
+        // Kept by place, so a new snapshot refills the cards (and the focus stays).
+        model: CVValueListModel {
+            values: pane.volumes
+        }
         delegate: MonitorVolumeCard {
-            required property var modelData
-            objectName: "volumeCard_" + modelData.id
+            required property var entry
+            objectName: "volumeCard_" + entry.id
             width: pane.width
-            volume: modelData
+            volume: entry
             panes: pane.model
         }
     }

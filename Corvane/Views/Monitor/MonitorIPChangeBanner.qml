@@ -54,6 +54,7 @@ Rectangle {
             objectName: "ipTip"
             width: parent.width
             maxHeight: 72
+            scrollName: L10n.string(banner.usedAI ? "monitor.ip.tip_ai" : "monitor.ip.tip_change")
             text: banner.statusLine.ipTip
             font.pixelSize: 13
             color: CVTheme.label

@@ -1,6 +1,8 @@
 // The refresh interval selector of the monitor page: 1, 5 and 30 seconds on one capsule. The
 // choice equal to the monitor's interval is shown selected (none when it is another value);
-// pressing a choice asks the monitor for that interval. Rebuilt for each interface language.
+// pressing a choice asks the monitor for that interval. The choices read as radio buttons, the
+// selected one checked; Left and Right move the focus between them. Rebuilt for each interface
+// language.
 import QtQuick
 import Corvane
 
@@ -33,11 +35,19 @@ Rectangle {
             model: [L10n.language]
             delegate: Row {
                 spacing: 2
+
+                CVFocusGroup {
+                    id: arrows
+                    repeater: choiceButtons
+                }
+
                 Repeater {
+                    id: choiceButtons
                     model: selector.choices
                     delegate: CVPlainButton {
                         id: choice
                         required property int modelData
+                        required property int index
                         readonly property bool selected: selector.interval === modelData
                         objectName: "interval_" + modelData
                         title: L10n.format("workbench.refresh_seconds", [modelData])
@@ -47,8 +57,11 @@ Rectangle {
                         implicitHeight: Math.max(24, label.implicitHeight)
                         width: implicitWidth
                         height: implicitHeight
+                        Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: selected
+                        Keys.onLeftPressed: arrows.move(index, -1)
+                        Keys.onRightPressed: arrows.move(index, 1)
                         onClicked: if (selector.model) selector.model.setRefreshInterval(modelData)
 
                         Rectangle {

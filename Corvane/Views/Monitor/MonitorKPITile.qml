@@ -1,6 +1,6 @@
 // One dashboard tile: title with a chevron, the value, a bar in the tile's tint (dimmed and
 // empty without a fraction) and a footer of at most two lines. Clicking it opens its tab; the
-// accent outline shows while `hovered`.
+// accent outline shows while `hovered`. Assistive technologies read its texts as one button.
 import QtQuick
 import Corvane
 
@@ -18,6 +18,9 @@ CVPlainButton {
     signal pointerExited()
 
     help: L10n.format("menupanel.open_detail", [title])
+    // A dash says nothing when read out.
+    Accessible.name: L10n.spokenList([
+        title, value === "\u2014" ? L10n.string("monitor.a11y.no_reading") : value, footer])
     cornerRadius: 12
     implicitWidth: card.implicitWidth
     implicitHeight: card.implicitHeight

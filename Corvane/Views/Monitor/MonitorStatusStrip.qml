@@ -1,7 +1,8 @@
 // The dashboard's status strip: whether the line is live or the assistant's summary, the button
 // that asks the assistant (only with a working configuration, read at each redraw), the line
 // itself (the published line while the readings are fresh, else the rule line of now) and the
-// note shown while a summary is out of date.
+// note shown while a summary is out of date. A change of the interface language while it shows
+// turns the line into the new language.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -22,6 +23,11 @@ Rectangle {
     }
     readonly property string shownLine: statusLine.dashLine !== "" && model && model.statusFresh
                                         ? statusLine.dashLine : (model ? model.ruleLine : "")
+
+    Connections {
+        target: L10n
+        function onLanguageChanged() { strip.statusLine.languageChanged() }
+    }
 
     implicitHeight: column.implicitHeight + 24
     radius: 12
@@ -88,6 +94,7 @@ Rectangle {
             objectName: "statusLine"
             width: parent.width
             maxHeight: 72
+            scrollName: L10n.string("monitor.live")
             text: strip.shownLine
             font.pixelSize: 13
             color: CVTheme.label

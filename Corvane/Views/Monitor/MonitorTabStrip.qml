@@ -2,7 +2,8 @@
 // without indicators. The strip never compresses its buttons; when it is wider than the space
 // offered it scrolls, and it keeps the selected tab centred: at once when it comes on screen,
 // then with a 0.15-second ease-out on every change of the selection (at once under reduce
-// motion). A language change rebuilds the buttons, dropping their hover and focus.
+// motion); a tab that takes keyboard focus is scrolled into sight. A language change rebuilds the
+// buttons, dropping their hover and focus.
 import QtQuick
 import Corvane
 
@@ -65,6 +66,11 @@ Flickable {
         function onMonitorTabChanged() { scroller.centreSelection(scroller.shown) }
     }
     onWidthChanged: if (shown) centreSelection(false)
+
+    CVFocusInView {
+        flickable: scroller
+        margin: 0
+    }
 
     Loader {
         id: tabsLoader

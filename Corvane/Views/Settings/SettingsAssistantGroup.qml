@@ -1,6 +1,6 @@
 // The assistant and privacy card. The public address lookup switch: where the build has no echo
-// service it is off and disabled, with a note why, and stores nothing. The assistant's rows, sheets
-// and confirmations follow when the page has the assistant section's model.
+// service it is off and unavailable, with a note why, and stores nothing. The assistant's rows,
+// sheets and confirmations follow when the page has the assistant section's model.
 import QtQuick
 import Corvane
 
@@ -17,7 +17,8 @@ SettingsGroup {
         SettingsSwitch {
             objectName: "settings.public_ip"
             title: L10n.string("settings.public_ip")
-            enabled: group.model.publicIPLookupAvailable
+            available: group.model.publicIPLookupAvailable
+            unavailableReason: L10n.string("settings.public_ip_unavailable")
             on: group.model.publicIPLookupEnabled
             onToggled: on => group.model.publicIPLookupEnabled = on
         }

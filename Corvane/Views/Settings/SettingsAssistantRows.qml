@@ -131,6 +131,7 @@ Column {
         CVPlainButton {
             objectName: "settings.local_failure"
             visible: rows.assistant.localPicker.failureMessageKey !== ""
+            Accessible.ignored: !visible
             x: 14
             width: parent.width - 28
             height: visible ? failureText.implicitHeight + 8 : 0

@@ -1,6 +1,8 @@
 // A confirmation over the window while `shown`: its title, its message and its buttons
 // ({title, kind, role}), trailing-aligned and wrapping when they do not fit. A button emits
-// `chosen(role)`; Escape counts as `cancelRole`. The owner clears `shown`.
+// `chosen(role)`; Escape counts as `cancelRole`. The owner clears `shown`. It is a dialog named by
+// its title that holds the keyboard focus (on its first button) while open and gives it back when
+// it closes.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Templates as T
@@ -37,6 +39,9 @@ Controls.Popup {
 
     contentItem: Column {
         spacing: CVTheme.spacingCompact + 4
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
+        Accessible.description: dialog.message
 
         Text {
             objectName: "dialogTitle"
@@ -64,6 +69,7 @@ Controls.Popup {
             layoutDirection: Qt.RightToLeft
             spacing: 8
             Repeater {
+                id: buttonRepeater
                 model: dialog.buttons
                 delegate: CVButton {
                     required property var modelData
@@ -73,6 +79,11 @@ Controls.Popup {
                     onClicked: dialog.chosen(modelData.role)
                 }
             }
+        }
+
+        CVSheetFocus {
+            popup: dialog
+            first: buttonRepeater.count > 0 ? buttonRepeater.itemAt(0) : null
         }
     }
 }

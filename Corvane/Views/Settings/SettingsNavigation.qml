@@ -1,5 +1,6 @@
 // The page header: title, overview and one button per section, in a row that scrolls sideways
-// instead of wrapping. A button emits `sectionChosen(key)` with its section's title key.
+// instead of wrapping (and to the button with keyboard focus). A button emits
+// `sectionChosen(key)` with its section's title key.
 import QtQuick
 import Corvane
 
@@ -37,6 +38,7 @@ Column {
     }
 
     Flickable {
+        id: sections
         objectName: "settings.sections"
         width: parent.width
         height: buttons.height
@@ -47,6 +49,10 @@ Column {
         clip: true
         Accessible.role: Accessible.Grouping
         Accessible.name: L10n.string("settings.sections")
+
+        CVFocusInView {
+            flickable: sections
+        }
 
         Row {
             id: buttons

@@ -1,6 +1,7 @@
 // An installed pet pack in the pet list: a select button (the pack's still idle frame, or a
 // picture symbol when there is none, its name and, while it is in use, a check mark) and a delete
-// button that asks before the pack goes.
+// button that asks before the pack goes. The select button reads as one choice of the pet list,
+// checked while the pack is in use.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -35,6 +36,9 @@ Item {
         width: deleteButton.x - 10 - x
         height: parent.height
         title: row.entry.displayName
+        Accessible.role: Accessible.RadioButton
+        Accessible.checkable: true
+        Accessible.checked: row.active
         onClicked: row.selectRequested()
 
         Rectangle {

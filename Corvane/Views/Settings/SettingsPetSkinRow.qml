@@ -1,6 +1,7 @@
 // A built-in pet in the pet list: one button whose preview is the animated built-in pet (never the
 // active pack), with its name and subtitle and, while it is in use, a check mark. A click chooses
-// the skin and leaves any active pack.
+// the skin and leaves any active pack. Assistive technologies read one choice of the pet list,
+// checked while in use.
 import QtQuick
 import Corvane
 
@@ -18,6 +19,10 @@ CVPlainButton {
     property bool animates: true
 
     title: entry.name
+    help: entry.subtitle
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: selected
     width: parent ? parent.width : implicitWidth
     height: 48 + 2 * 10
     cornerRadius: 0

@@ -1,5 +1,7 @@
 // A segmented picker 140 points wide: one segment per title of `options`, the `current` one
 // filled with the accent. Choosing another emits `picked(index)`; the owner sets `current`.
+// Assistive technologies see a group of radio buttons, the current one checked; Left and Right
+// move the focus between segments.
 import QtQuick
 import Corvane
 
@@ -23,8 +25,13 @@ Rectangle {
     border.width: CVTheme.increasedContrast ? 1 : 0.5
     border.color: CVTheme.border
     opacity: enabled ? 1 : 0.45
-    Accessible.role: Accessible.PageTabList
+    Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName
+
+    CVFocusGroup {
+        id: arrows
+        repeater: segments
+    }
 
     FontMetrics {
         id: metrics
@@ -35,6 +42,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 1
         Repeater {
+            id: segments
             model: picker.options
             delegate: CVPlainButton {
                 id: segment
@@ -44,7 +52,11 @@ Rectangle {
                 width: (picker.width - 2) / Math.max(1, picker.options.length)
                 height: picker.height - 2
                 title: modelData
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
                 Accessible.checked: index === picker.current
+                Keys.onLeftPressed: arrows.move(index, -1)
+                Keys.onRightPressed: arrows.move(index, 1)
                 onClicked: if (index !== picker.current) picker.picked(index)
 
                 Rectangle {

@@ -1,5 +1,7 @@
 // A switch named by its row: a track whose knob shows `on`. A click, Space or Return asks for the
-// other state through `toggled(on)`; the owner decides what `on` shows.
+// other state through `toggled(on)`; the owner decides what `on` shows. Assistive technologies
+// see a check box, checked while on. A switch that is not `available` stays a Tab stop, so that
+// people reach it and hear `unavailableReason`, but it is dimmed and asks for nothing.
 import QtQuick
 import Corvane
 
@@ -7,16 +9,20 @@ CVPlainButton {
     id: control
 
     property bool on: false
+    property bool available: true
+    property string unavailableReason
     signal toggled(bool on)
 
     implicitWidth: 32
     implicitHeight: 18
     width: implicitWidth
     height: implicitHeight
-    opacity: enabled ? 1 : 0.45
+    opacity: enabled && available ? 1 : 0.45
+    help: available ? "" : unavailableReason
+    Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on
-    onClicked: control.toggled(!control.on)
+    onClicked: if (control.available) control.toggled(!control.on)
 
     Rectangle {
         objectName: "switchTrack"

@@ -1,6 +1,6 @@
 // A rounded-border text field of the settings page: `text` is what the owner holds, each edit
 // comes back through `edited(text)`, Return through `accepted()`. With `masked` the text shows as
-// dots only and is never copied out.
+// dots only and is never copied out. While it has keyboard focus its border is the accent ring.
 import QtQuick
 import Corvane
 
@@ -20,9 +20,20 @@ Rectangle {
     height: implicitHeight
     radius: CVTheme.radiusField
     color: CVTheme.surfaceInset
-    border.width: input.activeFocus ? 2 : (CVTheme.increasedContrast ? 1 : 0.5)
-    border.color: input.activeFocus ? CVTheme.accent : CVTheme.border
+    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.color: CVTheme.border
     opacity: enabled ? 1 : 0.45
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        visible: input.activeFocus
+        radius: field.radius
+        color: "transparent"
+        border.width: 2
+        border.color: CVTheme.accent
+        Accessible.ignored: true
+    }
 
     TextInput {
         id: input

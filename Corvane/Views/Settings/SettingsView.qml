@@ -1,6 +1,7 @@
 // The settings page: a scrolling column, at most 820 points wide and centred, of the header with
 // its section buttons and the settings cards. A section button brings its card's heading to the
-// top, smoothly or, with reduced motion, at once. The page model is made per visit.
+// top, smoothly or, with reduced motion, at once; the control with keyboard focus is always
+// scrolled into sight. The page model is made per visit.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -88,6 +89,10 @@ Item {
         clip: true
         onContentHeightChanged: page.followRequestedSection()
         onMovementStarted: page.requestedSection = ""
+
+        CVFocusInView {
+            flickable: scroller
+        }
 
         NumberAnimation {
             id: scrollAnimation
@@ -184,7 +189,6 @@ Item {
         padding: 0
         closePolicy: Controls.Popup.CloseOnEscape
         visible: page.showExplanations
-        onOpened: explanationsView.forceActiveFocus()
         onClosed: page.showExplanations = false
         background: null
 
@@ -193,6 +197,11 @@ Item {
             objectName: "settings.explanationsSheet"
             anchors.fill: parent
             onDone: page.showExplanations = false
+        }
+
+        CVSheetFocus {
+            popup: explanations
+            first: explanationsView
         }
     }
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../AppTestSupport.hpp"
 #include "App/ApplicationSetup.hpp"
 #include "PetPackStoreFixture.hpp"
 #include "Views/Pet/PackPetSpriteView.hpp"
@@ -165,18 +166,6 @@ TEST(PackPetSpriteViewTests, DimmingGreysThePacksFrames) {
   EXPECT_EQ(window.grabWindow().pixelColor(body), full) << "undimmed, the colours come back";
 }
 
-QQuickItem* shownItem(QQuickItem* item, const QString& name) {
-  for (QQuickItem* child : item->childItems()) {
-    if (child->objectName() == name) {
-      return child;
-    }
-    if (QQuickItem* found = shownItem(child, name)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
 // The pet view shows the selected pack's player when packs are preferred (a sleeping pet with the
 // idle clip), the knight otherwise or once no pack is selected.
 TEST(PackPetSpriteViewTests, ThePetViewShowsTheSelectedPackInPlaceOfTheKnight) {
@@ -212,9 +201,9 @@ TovikPetView {
 
   // Through the item tree, which a replaced body leaves at once (its object goes later).
   const auto sprites = [pet] {
-    return qobject_cast<PackPetSpriteView*>(shownItem(pet, "petPackSprites"));
+    return qobject_cast<PackPetSpriteView*>(testing::findItem(pet, "petPackSprites"));
   };
-  const auto knight = [pet] { return shownItem(pet, "petArtwork"); };
+  const auto knight = [pet] { return testing::findItem(pet, "petArtwork"); };
   ASSERT_TRUE(spinUntil([&] { return sprites() != nullptr; }));
   EXPECT_EQ(knight(), nullptr);
   EXPECT_EQ(sprites()->packId(), "snapshot-blob");

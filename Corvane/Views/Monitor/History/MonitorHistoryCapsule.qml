@@ -1,7 +1,8 @@
 // A capsule of options ({value, title}) with the one equal to `current` selected, as the
 // retention choice and the range picker draw it: the selected option semibold on the surface,
 // the others secondary; pressing an option emits `picked(value)`. `optionWidth` above 0 gives
-// every option that width.
+// every option that width. The options read as radio buttons, the selected one checked; Left and
+// Right move the focus between them.
 import QtQuick
 import Corvane
 
@@ -31,11 +32,18 @@ Rectangle {
         y: 2
         spacing: 2
 
+        CVFocusGroup {
+            id: arrows
+            repeater: optionButtons
+        }
+
         Repeater {
+            id: optionButtons
             model: capsule.options
             delegate: CVPlainButton {
                 id: option
                 required property var modelData
+                required property int index
                 readonly property bool selected: capsule.current === modelData.value
                 objectName: "option_" + modelData.value
                 title: modelData.title
@@ -45,8 +53,11 @@ Rectangle {
                 implicitHeight: Math.max(22, label.implicitHeight + 6)
                 width: implicitWidth
                 height: implicitHeight
+                Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true
                 Accessible.checked: selected
+                Keys.onLeftPressed: arrows.move(index, -1)
+                Keys.onRightPressed: arrows.move(index, 1)
                 onClicked: capsule.picked(modelData.value)
 
                 Rectangle {

@@ -126,13 +126,16 @@ Column {
             readonly property real cellWidth: (width - (pane.gridColumns - 1) * spacing)
                                               / pane.gridColumns
             Repeater {
-                model: pane.model.trends
+                // Kept by place, so a recorded frame refills the charts (and the focus stays).
+                model: CVValueListModel {
+                    values: pane.model.trends
+                }
                 delegate: MonitorHistoryTrend {
-                    required property var modelData
+                    required property var entry
                     required property int index
                     objectName: "trend_" + index
                     width: grid.cellWidth
-                    trend: modelData
+                    trend: entry
                     history: pane.model
                 }
             }

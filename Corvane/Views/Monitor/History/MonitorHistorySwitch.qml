@@ -1,5 +1,6 @@
 // The recording switch: its label and a switch-style track whose knob shows `on`. A click asks for
-// the other state through `toggled(on)`; the owner decides what `on` shows.
+// the other state through `toggled(on)`; the owner decides what `on` shows. Assistive
+// technologies see a check box, checked while on.
 import QtQuick
 import Corvane
 
@@ -14,6 +15,7 @@ CVPlainButton {
     width: implicitWidth
     height: implicitHeight
     opacity: enabled ? 1 : 0.45
+    Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on
     onClicked: control.toggled(!control.on)

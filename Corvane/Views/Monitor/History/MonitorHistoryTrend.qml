@@ -1,6 +1,8 @@
 // One trend of the history tab: its title and the current sample's reading over a painted chart
 // of the shown frames (or the unavailable note when no frame has the reading). Pressing or
-// dragging on the chart selects that moment for every chart.
+// dragging on the chart selects that moment for every chart; from the keyboard the chart is a Tab
+// stop whose Left and Right step to the previous and next sample and End back to the latest. It
+// reads as its title with the current sample's reading.
 import QtQuick
 import Corvane
 
@@ -73,8 +75,22 @@ CVCard {
             colors: [CVTheme[card.trend.color]]
             gridColor: CVTheme.separator
             ruleColor: CVTheme.secondary
+            activeFocusOnTab: true
             Accessible.role: Accessible.Chart
             Accessible.name: card.trend.title
+            Accessible.description: readout.text
+            Keys.onLeftPressed: card.history.stepBack()
+            Keys.onRightPressed: card.history.stepForward()
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_End) {
+                    card.history.latest()
+                    event.accepted = true
+                }
+            }
+
+            CVFocusRing {
+                cornerRadius: CVTheme.radiusSmall
+            }
 
             MouseArea {
                 anchors.fill: parent

@@ -53,9 +53,10 @@ QString idLike(const QString& text, const QQuickItem* item) {
     return QStringLiteral("named by its id (") + trimmed + QStringLiteral(")");
   }
   static const QRegularExpression token(
-      "^(?:[a-z][a-z0-9]*(?:[A-Z][a-z0-9]*)*(?:[._][A-Za-z0-9]+)+"  // workbench.navigation
-      "|[a-z]+(?:[A-Z][a-z0-9]+)+"                                  // userCache
-      "|Q(?:Quick|Qml)\\w+|\\w+_QML(?:TYPE)?_\\d+)$");              // type names
+      "^(?!v\\d+(?:\\.\\d+)*$)"                                    // v2.4 is a version
+      "(?:[a-z][a-z0-9]*(?:[A-Z][a-z0-9]*)*(?:[._][A-Za-z0-9]+)+"  // workbench.navigation
+      "|[a-z]+(?:[A-Z][a-z0-9]+)+"                                 // userCache
+      "|Q(?:Quick|Qml)\\w+|\\w+_QML(?:TYPE)?_\\d+)$");             // type names
   return token.match(trimmed).hasMatch()
              ? QStringLiteral("an internal id (") + trimmed + QStringLiteral(")")
              : QString();

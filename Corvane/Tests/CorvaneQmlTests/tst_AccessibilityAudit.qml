@@ -193,6 +193,8 @@ Item {
             compare(AccessibilityAudit.idLike("diskmap.treemap"), "an internal id (diskmap.treemap)")
             compare(AccessibilityAudit.idLike("userCache"), "an internal id (userCache)")
             compare(AccessibilityAudit.idLike("App Caches"), "")
+            compare(AccessibilityAudit.idLike("v2.4"), "")
+            compare(AccessibilityAudit.idLike("v2.sidebar"), "an internal id (v2.sidebar)")
             compare(AccessibilityAudit.idLike("7 items cleaned · 6.3 MB moved to the Trash"), "")
             fixture.destroy()
         }

@@ -1,15 +1,18 @@
 // The mascot overlay's fixture for QML tests: overlay models on the application's preferences and
 // chat services, except that the assistant settings are the fixture's (a cloud key, unless the
-// test takes it away), the model is never called, and the pet is a stand-in whose speech the test
-// sets.
+// test takes it away), the model is never called (the test answers in its place), the installed
+// applications are none, and the pet is a stand-in whose speech the test sets.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AI/AIChatEnvironment.hpp"
+#include "AI/AIMessage.hpp"
 #include "Localization/AppLanguage.hpp"
 #include "Views/Pogwell/PogwellOverlayModel.hpp"
 
@@ -52,8 +55,9 @@ class PogwellOverlayQmlFixture : public QObject {
     environment.makeChat = [this] {
       corvane::AIChatEnvironment chat = corvane::AIChatEnvironment::application();
       chat.loadSettings = [this] { return settings_; };
-      chat.chat = [](corvane::AIClient::ChatRequest, corvane::AIClient::ChatCompletion,
-                     corvane::CancellationToken) {};
+      chat.appsCache = &noApps_;
+      chat.chat = [this](corvane::AIClient::ChatRequest, corvane::AIClient::ChatCompletion done,
+                         corvane::CancellationToken) { pendingReply_ = std::move(done); };
       return std::make_unique<corvane::AIChatObject>(std::move(chat), nullptr, nullptr);
     };
     environment.makePet = [this] { return std::make_unique<Pet>(*this); };
@@ -69,7 +73,38 @@ class PogwellOverlayQmlFixture : public QObject {
     Q_EMIT pet_->banterLineChanged();
   }
 
-  void release() { models_.clear(); }
+  // Whether the chat has asked the model and waits for its answer.
+  Q_INVOKABLE [[nodiscard]] bool awaitsReply() const { return bool(pendingReply_); }
+
+  // Answers the request the chat waits for with `text`, as the model would, with its `thinking`
+  // and a card that opens the monitor titled `actionTitle` unless they are empty; false when no
+  // request waits.
+  Q_INVOKABLE bool reply(const QString& text, const QString& thinking = {},
+                         const QString& actionTitle = {}) {
+    if (!pendingReply_) {
+      return false;
+    }
+    corvane::AIMessage message;
+    message.role = corvane::AIMessage::Role::assistant;
+    message.content = text.toStdString();
+    if (!thinking.isEmpty()) {
+      message.thinking = thinking.toStdString();
+    }
+    if (!actionTitle.isEmpty()) {
+      corvane::TovikAction action;
+      action.id = corvane::UUID().uuidString();
+      action.kind = corvane::TovikAction::Kind::openMonitor;
+      action.title = actionTitle.toStdString();
+      message.actions.push_back(std::move(action));
+    }
+    std::exchange(pendingReply_, {})(corvane::AIClient::ChatResult(std::move(message)));
+    return true;
+  }
+
+  void release() {
+    pendingReply_ = {};
+    models_.clear();
+  }
 
   [[nodiscard]] int petStarts() const { return pet_ ? pet_->starts : 0; }
   [[nodiscard]] int petStops() const { return pet_ ? pet_->stops : 0; }
@@ -106,6 +141,11 @@ class PogwellOverlayQmlFixture : public QObject {
   };
 
   corvane::AISettings settings_;
+  corvane::AIClient::ChatCompletion pendingReply_;
+  // The machine's applications stay out of the assistant's context.
+  corvane::InstalledAppsCache noApps_{
+      [](const std::function<bool()>&) { return std::vector<corvane::InstalledApp>{}; },
+      std::make_shared<corvane::SystemClock>(), corvane::MainQueue::shared()};
   PogwellScriptedPet* pet_ = nullptr;
   std::vector<std::unique_ptr<corvane::PogwellOverlayModel>> models_;
 };

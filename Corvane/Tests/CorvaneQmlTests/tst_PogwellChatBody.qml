@@ -233,14 +233,19 @@ Item {
             compare(findChild(findChild(body, "emptyState"), "greeting").text, L10n.string("chat.empty_body"))
         }
 
+        // Shown: drawn, not only present in the Tab chain.
+        function shows(item) {
+            return item.visible && item.opacity > 0
+        }
+
         function test_theCopyButtonShowsOnHoverAndCopiesTheReply() {
             const body = makeBody({ messages: stage.conversation() })
             tryVerify(() => visibleChildren(body, "bubble").length === 2)
             const reply = visibleChildren(body, "bubble")[1]
             const copy = findChild(reply, "copyButton")
-            verify(!copy.visible)
+            verify(!shows(copy))
             mouseMove(reply, reply.width / 2, reply.height / 2)
-            tryVerify(() => copy.visible)
+            tryVerify(() => shows(copy))
             mouseClick(copy)
             compare(TestEnvironment.clipboardText(), stage.conversation()[1].content)
             compare(body.viewState.copiedMessageID, stage.conversation()[1].id)
@@ -248,7 +253,15 @@ Item {
             const user = visibleChildren(body, "bubble")[0]
             mouseMove(user, user.width / 2, user.height / 2)
             wait(50)
-            verify(!findChild(user, "copyButton").visible, "a user bubble never offers the button")
+            verify(!shows(findChild(user, "copyButton")), "a user bubble never offers the button")
+            verify(!findChild(user, "copyButton").visible, "nor a Tab stop for it")
+            tryVerify(() => !shows(copy), 1000, "the button hides when the pointer leaves")
+            // From the keyboard it shows while it has the focus, and Space copies.
+            copy.forceActiveFocus(Qt.TabFocusReason)
+            verify(shows(copy))
+            verify(FocusRingProbe.showsRing(copy))
+            keyClick(Qt.Key_Space)
+            compare(body.viewState.copiedMessageID, stage.conversation()[1].id)
         }
 
         function test_theThinkingDisclosureOpensThroughTheSession() {

@@ -24,7 +24,7 @@ Item {
     height: implicitHeight
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: "Mr. Tovik: " + bubble.line
+    Accessible.name: L10n.format("pogwell.a11y.says", [L10n.string("pet.skin.knight"), bubble.line])
 
     TextMetrics {
         id: metrics

@@ -18,6 +18,7 @@ Item {
     property var packStore: PetPackStore
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property alias petLayer: petLayer
+    readonly property alias chatFocus: chatFocus
 
     signal openRequested(bool open)
 
@@ -41,6 +42,22 @@ Item {
     Connections {
         target: overlay.model
         function onOpenRequested(open) { overlay.openRequested(open) }
+        function onIsOpenChanged() {
+            if (!overlay.model.isOpen)
+                Qt.callLater(overlay.chatClosed)
+        }
+    }
+
+    // Once the pill (after a collapse) stands where the panel was.
+    function chatClosed() {
+        if (!overlay.model.isOpen)
+            chatFocus.panelLeft(overlay, overlay.model.showPill)
+    }
+
+    PogwellChatFocus {
+        id: chatFocus
+        fallback: petLayer.item ? petLayer.item.petControl : null
+        pill: petLayer.item ? petLayer.item.pillControl : null
     }
 
     readonly property string activePackId: packStore ? packStore.activePackId : ""
@@ -58,6 +75,7 @@ Item {
             monitor: overlay.monitor
             packStore: overlay.packStore
             reduceMotion: overlay.reduceMotion
+            chatFocus: overlay.chatFocus
         }
     }
 
@@ -76,6 +94,7 @@ Item {
             objectName: "chatPanel"
             overlayModel: overlay.model
             monitor: overlay.monitor
+            chatFocus: overlay.chatFocus
             onResetRequested: overlay.model.resetPosition()
         }
     }

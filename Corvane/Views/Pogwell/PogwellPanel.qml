@@ -1,6 +1,7 @@
 // The chat panel beside the pet: a rounded card with the header and, under its divider, the chat
-// body. Its background takes every press, so nothing beneath the card gets one. It takes the
-// keyboard focus when it opens, and Escape closes it like its close button.
+// body. Its background takes every press, so nothing beneath the card gets one. When it opens
+// the keyboard focus moves to the message field (the Settings button while the assistant is not
+// set up), and Escape closes it like its close button.
 import QtQuick
 import Corvane
 
@@ -10,11 +11,21 @@ FocusScope {
     required property var overlayModel
     // The monitor the chat body hands to its turns.
     property var monitor: null
+    // The overlay's PogwellChatFocus, which gives the focus back when the panel goes.
+    property var chatFocus: null
     readonly property alias header: header
 
     signal resetRequested()
 
-    Component.onCompleted: panel.forceActiveFocus()
+    function takeFocus() {
+        if (panel.chatFocus)
+            panel.chatFocus.panelAppeared(panel, chatBody.firstFocus)
+        else
+            CVFocus.place(panel, chatBody.firstFocus)
+    }
+
+    // Once the panel stands in the window, so its controls can take the focus.
+    Component.onCompleted: Qt.callLater(panel.takeFocus)
     Keys.onEscapePressed: event => {
         event.accepted = true
         panel.overlayModel.closeChat()
@@ -30,6 +41,7 @@ FocusScope {
     // Presses, wheels and hovers on the card stop here.
     MouseArea {
         objectName: "panelPressBlocker"
+        Accessible.ignored: true
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
@@ -63,6 +75,7 @@ FocusScope {
             }
 
             PogwellChatBody {
+                id: chatBody
                 objectName: "chatBody"
                 width: parent.width
                 height: parent.height - 56.5

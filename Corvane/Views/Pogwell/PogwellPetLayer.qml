@@ -12,6 +12,8 @@ Item {
     property var monitor: null
     property var packStore: PetPackStore
     property bool reduceMotion: false
+    // The overlay's PogwellChatFocus.
+    property var chatFocus: null
     readonly property var pet: overlayModel.pet
     readonly property string popup: overlayModel.popupKind(overlayModel.isOpen, overlayModel.showPill,
                                                     pet.banterLine !== "")
@@ -23,6 +25,10 @@ Item {
     property bool springing: false
     readonly property alias petElement: petElement
     readonly property alias petMenu: petMenu
+    // The pet's and the pill's keyboard stops (the pill's while it shows).
+    readonly property Item petControl: petElement.hitArea
+    readonly property Item pillControl: popup === "pill" && popupLoader.item ? popupLoader.item.hitArea
+                                                                            : null
 
     function resetPosition() {
         petLayer.springing = !petLayer.reduceMotion
@@ -47,6 +53,7 @@ Item {
     }
 
     Loader {
+        id: popupLoader
         objectName: "popupLoader"
         active: petLayer.popup !== ""
         x: frame.x
@@ -66,6 +73,7 @@ Item {
             objectName: "chatPanel"
             overlayModel: petLayer.overlayModel
             monitor: petLayer.monitor
+            chatFocus: petLayer.chatFocus
             onResetRequested: petLayer.resetPosition()
             opacity: 0
             Component.onCompleted: opacity = 1
@@ -105,7 +113,7 @@ Item {
         y: petLayer.overlayModel.petFrame.y
         width: petLayer.overlayModel.petFrame.width
         height: petLayer.overlayModel.petFrame.height
-        accessibilityLabel: "Mr. Tovik"
+        accessibilityLabel: L10n.string("pet.skin.knight")
         onDragChanged: motion => {
             petLayer.dragMotion = motion
             petLayer.overlayModel.applyLiveDrag(motion.translation)
@@ -177,6 +185,18 @@ Item {
                 petMenu.popup()
             }
         }
+    }
+
+    // The pet is a Tab stop: Return opens the chat, the arrows move the pet, Home puts it back.
+    Binding {
+        target: petElement.hitArea
+        property: "activeFocusOnTab"
+        value: true
+    }
+
+    CVFocusRing {
+        parent: petElement.hitArea
+        cornerRadius: Math.min(petElement.width, petElement.height) / 4
     }
 
     CVSymbolMenu {

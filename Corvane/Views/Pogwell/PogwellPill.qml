@@ -1,6 +1,6 @@
 // The collapsed chat: a capsule with a small pet (the active pack's when there is one), the name
-// and, with a pack active, its label. A click opens the chat, a double click puts the pet back,
-// a drag moves the pet and the pill follows.
+// and, with a pack active, its label. A click (or Return, from the keyboard) opens the chat, a
+// double click puts the pet back, a drag moves the pet and the pill follows.
 import QtQuick
 import Corvane
 
@@ -14,10 +14,28 @@ PetDragContainer {
 
     signal resetRequested()
 
+    accessibilityLabel: L10n.format("pogwell.a11y.pill", [L10n.string("pet.skin.knight")])
+
     onDragChanged: motion => pill.overlayModel.applyLiveDrag(motion.translation)
     onDragEnded: motion => pill.overlayModel.endDrag(motion.translation)
     onClicked: pill.overlayModel.openChat()
     onDoubleClicked: pill.resetRequested()
+
+    Binding {
+        target: pill.hitArea
+        property: "activeFocusOnTab"
+        value: true
+    }
+
+    // Around the capsule, on the item that takes the keyboard.
+    CVFocusRing {
+        parent: pill.hitArea
+        anchors.fill: undefined
+        anchors.centerIn: parent
+        width: capsule.width + 2 * outset
+        height: capsule.height + 2 * outset
+        radius: height / 2
+    }
 
     Item {
         width: pill.width
@@ -87,6 +105,7 @@ PetDragContainer {
                     }
                 }
             }
+
         }
     }
 }

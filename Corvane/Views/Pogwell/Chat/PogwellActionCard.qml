@@ -95,6 +95,10 @@ Item {
             kind: CVButton.Prominent
             implicitHeight: 22
             title: L10n.string(card.style.buttonKey)
+            help: card.detail
+            // Several cards share a button title: the heading tells them apart.
+            Accessible.name: card.heading !== "" ? L10n.format("pogwell.a11y.action", [title, card.heading])
+                                                 : title
             onClicked: card.nav.handle(card.action)
         }
     }

@@ -1,7 +1,8 @@
 // The assistant chat panel's body: the message area (the empty state before the first message,
 // else the list of messages with its action cards, thinking, loading bubble and restored hint)
 // above the composer. The conversation lives in `vm`, the chat session; the body keeps only its
-// draft and view state and hands actions to `nav`.
+// draft and view state and hands actions to `nav`. A reply that arrives is told to assistive
+// technologies.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -29,6 +30,14 @@ Item {
     readonly property alias viewState: chatState
     readonly property alias list: messageList
     readonly property alias composer: composerBar
+    readonly property alias announcer: announcer
+    // The control the keyboard starts on: the Settings button while the assistant is not set up,
+    // else the message field.
+    readonly property Item firstFocus: body.showsEmptyState && body.emptyVariant.needsSetup
+                                       && emptyStates.count > 0 ? emptyStates.itemAt(0).setupButton
+                                                                : composerBar.field
+    // How many messages there were when the reply being awaited was asked for.
+    property int messagesBeforeReply: -1
     // The last message's content; undefined while there is none.
     readonly property var lastContent: vm && vm.messages.length > 0
                                        ? vm.messages[vm.messages.length - 1].content : undefined
@@ -53,6 +62,19 @@ Item {
     function submit() {
         if (PogwellChatRules.submit(body.draft, body.vm.isSending).sends)
             body.send()
+    }
+
+    // The reply (or the failure) that ended the wait, unless the wait was stopped.
+    function announceReply() {
+        const before = body.messagesBeforeReply
+        body.messagesBeforeReply = -1
+        const messages = body.vm.messages
+        if (before < 0 || messages.length <= before)
+            return
+        const last = messages[messages.length - 1]
+        if (last.role !== "user" && last.content !== "")
+            announcer.announce(L10n.format("pogwell.a11y.reply",
+                                           [L10n.string("pet.skin.knight"), last.content]))
     }
 
     function scrollToEnd(animated) {
@@ -102,8 +124,11 @@ Item {
         ignoreUnknownSignals: true
         function onIsSendingChanged() {
             if (body.vm.isSending) {
+                body.messagesBeforeReply = body.vm.messages.length
                 body.bumpScroll(0.02)
                 body.bumpScroll(0.12)
+            } else {
+                body.announceReply()
             }
         }
     }
@@ -124,6 +149,7 @@ Item {
 
         // A new empty state whenever the Settings button comes or goes.
         Repeater {
+            id: emptyStates
             model: body.showsEmptyState ? [body.emptyVariant.identity] : []
 
             PogwellChatEmptyState {
@@ -244,6 +270,11 @@ Item {
             duration: 180
             easing.type: Easing.OutCubic
         }
+    }
+
+    CVAnnouncer {
+        id: announcer
+        objectName: "chatAnnouncer"
     }
 
     PogwellComposer {

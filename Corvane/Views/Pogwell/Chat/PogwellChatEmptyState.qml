@@ -15,6 +15,8 @@ Item {
 
     signal picked(string text)
 
+    readonly property alias setupButton: setupButton
+
     readonly property string greeting: L10n.string(variant.greetingKey)
     readonly property string setupTitle: variant.needsSetup ? L10n.string(variant.setupTitleKey) : ""
 

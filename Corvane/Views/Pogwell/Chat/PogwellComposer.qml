@@ -83,6 +83,9 @@ Item {
                     if (text !== composer.draft)
                         composer.edited(text)
                 }
+                // Tab moves on rather than typing a tab, so the keyboard can leave the field.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 Keys.onPressed: event => {
                     const isReturn = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                     if (isReturn && !(event.modifiers & Qt.ShiftModifier)) {
@@ -98,6 +101,12 @@ Item {
             }
         }
 
+        CVFocusRing {
+            target: textField
+            anchors.fill: fieldFrame
+            cornerRadius: fieldFrame.radius
+        }
+
         CVPlainButton {
             id: sendButton
             objectName: "sendButton"
@@ -109,6 +118,8 @@ Item {
             enabled: composer.button.enabled
             opacity: enabled ? 1 : 0.45
             title: composer.button.tooltip
+            // Qt tells no disabled state of its own items: the description says why it rests.
+            help: enabled ? "" : L10n.string("pogwell.a11y.nothing_to_send")
             onClicked: composer.button.stops ? composer.stopPressed() : composer.sendPressed()
 
             Rectangle {

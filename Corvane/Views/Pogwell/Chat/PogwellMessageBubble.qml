@@ -1,7 +1,7 @@
 // One message's bubble: the text as written (plain, selectable), blue with white text for the
 // user, the control background for the assistant. The assistant's bubble shows its copy button
-// while the pointer is over it; every bubble's menu copies the text, and the thinking when there
-// is some.
+// while the pointer is over it or the button has the keyboard; every bubble's menu copies the
+// text, and the thinking when there is some.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -91,7 +91,9 @@ Item {
     CVPlainButton {
         id: copyButton
         objectName: "copyButton"
-        visible: bubble.offersCopyButton && bubble.hovered
+        // Kept in the Tab chain while hidden, so the keyboard reaches it; it shows when reached.
+        visible: bubble.offersCopyButton
+        opacity: bubble.hovered || activeFocus ? 1 : 0
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 6

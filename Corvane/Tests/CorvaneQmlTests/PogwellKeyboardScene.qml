@@ -13,6 +13,33 @@ Item {
 
     anchors.fill: parent
 
+    // The shown item named `name` in the chat panel (the user's rows hold hidden copies of the
+    // reply's controls); null while there is none.
+    function shownInPanel(name, within) {
+        const item = within === undefined ? scene.findPanel(overlay) : within
+        if (!item || !item.visible)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = scene.shownInPanel(name, item.children[index])
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function findPanel(item) {
+        if (item.objectName === "chatPanel")
+            return item
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = scene.findPanel(item.children[index])
+            if (found)
+                return found
+        }
+        return null
+    }
+
     Rectangle {
         anchors.fill: parent
         color: CVTheme.content

@@ -61,7 +61,7 @@ Item {
         }
 
         function named(scene, name) {
-            const found = findChild(panel(scene), name)
+            const found = scene.shownInPanel(name)
             verify(found, name)
             return found
         }
@@ -191,12 +191,16 @@ Item {
             const chips = findChild(panel(scene), "exampleChips")
             verify(chips)
             let prompts = 0
-            for (const row of chips.children)
-                for (const chip of row.children)
+            for (let row = 0; row < chips.children.length; ++row) {
+                const chipsInRow = chips.children[row].children
+                for (let index = 0; index < chipsInRow.length; ++index) {
+                    const chip = chipsInRow[index]
                     if (chip.objectName.startsWith("chip_")) {
                         verify(reached.indexOf(chip) >= 0, chip.objectName + " is a Tab stop")
                         prompts += 1
                     }
+                }
+            }
             compare(prompts, 4)
             compare(AccessibilityAudit.focusProblems(panel(scene)), [])
         }
@@ -209,21 +213,22 @@ Item {
             scene.pageButton.forceActiveFocus(Qt.TabFocusReason)
             converse(scene, "Thinking it over.", "")
             const toggle = tabTo(named(scene, "thinkingToggle"))
-            const text = named(scene, "thinkingText")
-            verify(!text.visible)
+            const text = () => findChild(named(scene, "thinking"), "thinkingText")
+            verify(!text().visible)
             keyClick(Qt.Key_Space)
-            tryVerify(() => named(scene, "thinkingText").visible, 2000, "Space opens the thinking")
+            tryVerify(() => text().visible, 2000, "Space opens the thinking")
+            compare(focused(), toggle, "the disclosure keeps the focus")
             keyClick(Qt.Key_Left)
-            tryVerify(() => !named(scene, "thinkingText").visible, 2000, "Left closes it")
+            tryVerify(() => !text().visible, 2000, "Left closes it")
 
             const menuButton = tabTo(named(scene, "panelMenuButton"))
             keyClick(Qt.Key_Space)
-            const menu = named(scene, "panelMenu")
+            const menu = findChild(panel(scene), "panelMenu")
             tryVerify(() => menu.opened)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.visible)
             verify(panel(scene) !== null, "Escape closed the menu alone")
-            tryVerify(() => focused() === menuButton, 2000, "the menu gives the focus back")
+            tryVerify(() => focused() === menuButton, 2000, "the menu gives the focus back: " + focused())
 
             tabTo(named(scene, "panelCollapseButton"))
             keyClick(Qt.Key_Return)

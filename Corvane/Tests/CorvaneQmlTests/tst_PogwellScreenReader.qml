@@ -63,7 +63,7 @@ Item {
         }
 
         function named(scene, name) {
-            const found = findChild(panel(scene), name)
+            const found = scene.shownInPanel(name)
             verify(found, name)
             return found
         }
@@ -132,7 +132,7 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => PogwellFixture.awaitsReply(), 3000, "the question was sent")
             verify(PogwellFixture.reply(answer, "Thinking it over.", "Open Monitor"))
-            tryVerify(() => findChild(panel(scene), "thinkingToggle") !== null)
+            tryVerify(() => scene.shownInPanel("thinkingToggle") !== null)
             audit(scene, data.language, "reply")
             const toggle = named(scene, "thinkingToggle")
             for (const open of [false, true]) {

@@ -23,6 +23,12 @@ Item {
     signal openRequested(bool open)
 
     onIsOpenChanged: model.isOpen = isOpen
+    // Escape from the pet (or the pill) closes the chat as from inside the panel.
+    Keys.onEscapePressed: event => {
+        event.accepted = overlay.model.isOpen
+        if (overlay.model.isOpen)
+            overlay.model.closeChat()
+    }
     // The pet layer waits for the inset and the open state to reach the model.
     property bool ready: false
     Component.onCompleted: {

@@ -24,8 +24,13 @@ FocusScope {
             CVFocus.place(panel, chatBody.firstFocus)
     }
 
-    // Once the panel stands in the window, so its controls can take the focus.
-    Component.onCompleted: Qt.callLater(panel.takeFocus)
+    // At once, so the keys that follow reach the panel; again once the panel stands in the
+    // window if its controls could not take the focus yet.
+    Component.onCompleted: {
+        panel.takeFocus()
+        if (!CVFocus.holdsFocus(panel))
+            Qt.callLater(panel.takeFocus)
+    }
     Keys.onEscapePressed: event => {
         event.accepted = true
         panel.overlayModel.closeChat()

@@ -77,7 +77,8 @@ Item {
             cornerRadius: height / 2
             onClicked: {
                 menu.entries = header.overlayModel.panelMenu()
-                menu.popup(menuButton, 0, menuButton.height)
+                // Closing it gives the focus back to the button.
+                menu.popupFrom(menuButton)
             }
 
             Rectangle {

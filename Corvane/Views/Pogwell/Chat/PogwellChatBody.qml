@@ -202,6 +202,7 @@ Item {
 
             Controls.ScrollBar.vertical: Controls.ScrollBar {
                 policy: Controls.ScrollBar.AsNeeded
+                Accessible.name: L10n.string("pogwell.a11y.conversation")
             }
 
             header: Column {

@@ -205,9 +205,9 @@ Item {
             compare(AccessibilityAudit.focusProblems(panel(scene)), [])
         }
 
-        // The keys of the controls: Space on the thinking disclosure opens it and the arrows
-        // close and open it; the panel's menu opens, Escape closes it alone; collapsing by the
-        // keyboard hands the focus to the pill; the close button gives it back.
+        // The keys of the controls: Space on the thinking disclosure opens it and Left closes it;
+        // the panel's menu opens, Escape closes it alone; collapsing by the keyboard hands the
+        // focus to the pill; the close button gives it back; Escape on the pet closes the chat.
         function test_theControlsWorkFromTheKeyboard() {
             const scene = makeScene(true)
             scene.pageButton.forceActiveFocus(Qt.TabFocusReason)
@@ -243,6 +243,15 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => panel(scene) === null)
             expectFocusOn(scene.pageButton, "the page's control, where the chat began")
+
+            // Escape on the pet, outside the open panel, closes the chat too.
+            keySequence("Ctrl+Shift+M")
+            tryVerify(() => panel(scene) !== null)
+            const petControl = tabTo(pet(scene))
+            verify(panel(scene) !== null, "Tab out of the panel leaves it open")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => panel(scene) === null)
+            compare(focused(), petControl, "the focus stays on the pet")
         }
 
         // Saves pogwell-focus-<control>-<language>-<appearance>-<size>.png.

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Corvane
 import CorvaneTest
@@ -16,6 +17,29 @@ Item {
     Component {
         id: sceneComponent
         PogwellKeyboardScene {}
+    }
+
+    Component {
+        id: sheetComponent
+        Item {
+            property alias popup: popup
+
+            Popup {
+                id: popup
+                property alias field: field
+                modal: true
+                focus: true
+                CVButton {
+                    id: field
+                    title: L10n.string("common.close")
+                }
+            }
+
+            CVSheetFocus {
+                popup: popup
+                first: field
+            }
+        }
     }
 
     FocusSnapshotCase {
@@ -143,6 +167,25 @@ Item {
             tryVerify(() => panel(scene) === null, 2000, "Escape closes the panel")
             verify(!AppNavigator.assistantPanelOpen)
             expectFocusOn(origin, "the control the chat was opened from")
+        }
+
+        // As the command palette does: a sheet closes, giving its focus back a moment later, and
+        // its command opens the chat in the same turn.
+        function test_aSheetThatOpensTheChatLeavesTheFocusInIt() {
+            const scene = makeScene(true)
+            scene.pageButton.forceActiveFocus(Qt.TabFocusReason)
+            const sheet = createTemporaryObject(sheetComponent, scene)
+            sheet.popup.open()
+            tryVerify(() => sheet.popup.opened)
+            tryVerify(() => focused() === sheet.popup.field, 2000, "the sheet has the focus")
+            sheet.popup.close()
+            AppNavigator.assistantPanelOpen = true
+            tryVerify(() => panel(scene) !== null)
+            wait(50)
+            expectFocusOn(named(scene, "composerField"), "the message field")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => panel(scene) === null)
+            expectFocusOn(scene.pageButton, "the control the sheet came from")
         }
 
         function test_tabReachesEveryControlInReadingOrder_data() {

@@ -24,12 +24,20 @@ FocusScope {
             CVFocus.place(panel, chatBody.firstFocus)
     }
 
-    // At once, so the keys that follow reach the panel; again once the panel stands in the
-    // window if its controls could not take the focus yet.
+    // A sheet that closed as the panel opened (the command palette) gives its focus back only
+    // after the panel took it: the panel takes it again, and returns it there when it closes.
+    function keepFocus() {
+        if (CVFocus.holdsFocus(panel))
+            return
+        if (panel.chatFocus && !CVFocus.isLost(panel))
+            panel.chatFocus.returnTo = CVFocus.focusedItem(panel)
+        CVFocus.place(panel, chatBody.firstFocus)
+    }
+
+    // At once, so the keys that follow reach the panel; checked again once what opened it settled.
     Component.onCompleted: {
         panel.takeFocus()
-        if (!CVFocus.holdsFocus(panel))
-            Qt.callLater(panel.takeFocus)
+        Qt.callLater(panel.keepFocus)
     }
     Keys.onEscapePressed: event => {
         event.accepted = true

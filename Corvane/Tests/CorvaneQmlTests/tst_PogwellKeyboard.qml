@@ -309,5 +309,12 @@ Item {
             saveFocusSnapshots(stage, "pogwell-focus-copy", () => named(scene, "copyButton"))
             saveFocusSnapshots(stage, "pogwell-focus-action", () => named(scene, "actionButton"))
         }
+
+        function test_setupFocusRingSnapshots() {
+            const scene = makeScene(false)
+            scene.overlay.model.openChat()
+            tryVerify(() => panel(scene) !== null)
+            saveFocusSnapshots(stage, "pogwell-focus-setup", () => named(scene, "setupButton"))
+        }
     }
 }

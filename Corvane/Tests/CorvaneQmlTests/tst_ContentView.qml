@@ -107,6 +107,20 @@ TestCase {
         }
     }
 
+    // A screen reader entering the page strip hears what it is in the interface language.
+    function test_theBarReadsInEitherLanguage() {
+        for (const language of ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            const window = makeWindow()
+            const bar = child(window, "navigationBar")
+            compare(AccessibilityAudit.treeProblems(bar, language, []), [], language)
+            const pill = AccessibilityAudit.describe(child(window, "workbench.navigation"))
+            compare(pill.roleName, "PageTabList")
+            compare(pill.name, language === "en" ? "Pages" : "页面")
+            window.destroy()
+        }
+    }
+
     // The focus is never left on nothing: at start it is on the page's first useful control,
     // after Ctrl+1...7 on the new page's, after the palette ran a page command on that page's,
     // and back on the page once the first-run guide closes.

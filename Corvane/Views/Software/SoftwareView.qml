@@ -164,7 +164,10 @@ CVContentBackdrop {
                 bottomMargin: 16
                 reuseItems: false
                 model: page.model.appRows
-                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    Accessible.name: L10n.string("software.tab.apps")
+                    policy: Controls.ScrollBar.AsNeeded
+                }
                 Keys.onUpPressed: event => { event.accepted = appNavigation.move(-1) }
                 Keys.onDownPressed: event => { event.accepted = appNavigation.move(1) }
                 CVListNavigation {
@@ -330,7 +333,10 @@ CVContentBackdrop {
                 topMargin: 8
                 bottomMargin: 16
                 model: page.model.cliRows
-                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    Accessible.name: L10n.string("software.tab.cli")
+                    policy: Controls.ScrollBar.AsNeeded
+                }
                 Keys.onUpPressed: event => { event.accepted = cliNavigation.move(-1) }
                 Keys.onDownPressed: event => { event.accepted = cliNavigation.move(1) }
                 CVListNavigation {

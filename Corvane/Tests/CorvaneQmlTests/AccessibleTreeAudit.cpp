@@ -18,11 +18,11 @@ bool hasValueRole(int role) {
          role == QAccessible::SpinBox || role == QAccessible::Dial;
 }
 
-// Not controls, yet a screen reader says their name as it enters them: a heading, a tab strip
-// or a scroll bar with none is read as a bare role.
+// Not controls, yet a screen reader says their name as it enters them: a heading, a tab strip,
+// a scroll bar or a dialog with none is read as a bare role.
 bool namesWhatFollows(int role) {
   return role == QAccessible::Heading || role == QAccessible::PageTabList ||
-         role == QAccessible::ScrollBar;
+         role == QAccessible::ScrollBar || role == QAccessible::Dialog;
 }
 
 bool isChoiceRole(int role) {

@@ -1,7 +1,8 @@
 // The keyboard focus of a sheet or popup: when it opens, the focus moves from where it was to its
 // first useful control (`first`, else its first Tab stop); when it closes, the focus goes back
 // to the control it came from, or, when that control is gone, to the first control of `fallback`.
-// Declared beside the popup, not in it: a popup sizes itself by its one content child.
+// The popup's own node, where the focus first lands, reads as its content does. Declared beside
+// the popup, not in it: a popup sizes itself by its one content child.
 import QtQuick
 import Corvane
 
@@ -49,6 +50,32 @@ Item {
         function onClosed() {
             Qt.callLater(sheetFocus.restore)
         }
+    }
+
+    // The popup's item is its content's parent; without a name a screen reader opening the sheet
+    // hears a bare "dialog". It reads as the content's dialog: the content item itself, or, when
+    // the popup keeps its own, the one child placed in it. Nothing else is asked for its
+    // accessible properties, as asking gives a text an empty name of its own.
+    readonly property Item popupItem: sheetFocus.popup.contentItem
+                                      ? sheetFocus.popup.contentItem.parent : null
+    readonly property Item namedContent: {
+        const content = sheetFocus.popup.contentItem
+        if (!content)
+            return null
+        if (content.Accessible.role === Accessible.Dialog)
+            return content
+        const children = sheetFocus.popup.contentChildren
+        return children.length === 1 ? children[0] : null
+    }
+    Binding {
+        target: sheetFocus.popupItem ? sheetFocus.popupItem.Accessible : null
+        property: "name"
+        value: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.name : ""
+    }
+    Binding {
+        target: sheetFocus.popupItem ? sheetFocus.popupItem.Accessible : null
+        property: "description"
+        value: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.description : ""
     }
 
     Component.onCompleted: {

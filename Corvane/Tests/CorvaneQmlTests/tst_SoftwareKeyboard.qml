@@ -63,7 +63,8 @@ Item {
         function focusOn(name) {
             tryVerify(() => focused() && focused().objectName === name, 5000,
                       "the keyboard is on " + name + ", not " + (focused() ? focused().objectName : "nothing"))
-            verify(FocusRingProbe.showsRing(focused()), name + " shows its ring")
+            // The ring fades in; under load it may still be on its way when the focus arrives.
+            tryVerify(() => FocusRingProbe.showsRing(focused()), 2000, name + " shows its ring")
         }
 
         function test_tabReachesEveryControlOfBothLists() {

@@ -52,12 +52,9 @@ Item {
         }
     }
 
-    // The popup's item is its content's parent; without a name a screen reader opening the sheet
-    // hears a bare "dialog". It reads as the content's dialog: the content item itself, or, when
-    // the popup keeps its own, the one child placed in it. Nothing else is asked for its
-    // accessible properties, as asking gives a text an empty name of its own.
-    readonly property Item popupItem: sheetFocus.popup.contentItem
-                                      ? sheetFocus.popup.contentItem.parent : null
+    // The popup's own node reads as its content's dialog: the content item itself, or, when the
+    // popup keeps its own, the one child placed in it. Nothing else is asked for its accessible
+    // properties, as asking gives a text an empty name of its own.
     readonly property Item namedContent: {
         const content = sheetFocus.popup.contentItem
         if (!content)
@@ -67,15 +64,10 @@ Item {
         const children = sheetFocus.popup.contentChildren
         return children.length === 1 ? children[0] : null
     }
-    Binding {
-        target: sheetFocus.popupItem ? sheetFocus.popupItem.Accessible : null
-        property: "name"
-        value: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.name : ""
-    }
-    Binding {
-        target: sheetFocus.popupItem ? sheetFocus.popupItem.Accessible : null
-        property: "description"
-        value: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.description : ""
+    CVPopupName {
+        popup: sheetFocus.popup
+        name: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.name : ""
+        description: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.description : ""
     }
 
     Component.onCompleted: {

@@ -93,6 +93,15 @@ CVContentBackdrop {
                 identifier: "software.scanPrimary"
             }
 
+            // The invitation to scan goes as the scan starts, and the scan's card as it ends: the
+            // focus they held moves on (to the search field once the lists show), not to nothing.
+            CVFocusPlacement {
+                area: page
+                first: page.model.showsList ? header.searchField : null
+                phase: [page.model.showsEntry, page.model.showsScanActivity, page.model.showsList,
+                        page.model.listKind].join()
+            }
+
             Column {
                 id: above
                 visible: !page.model.showsEntry

@@ -159,7 +159,7 @@ Item {
         tabs: bar.tabs
         selection: AppNavigator.route
         reduceMotion: bar.reduceMotion
-        Accessible.name: "workbench.navigation"
+        Accessible.name: L10n.string("navigation.a11y.pages")
         onActivated: id => AppNavigator.route = id
         onImplicitWidthChanged: {
             if (!scrollAnimation.running)

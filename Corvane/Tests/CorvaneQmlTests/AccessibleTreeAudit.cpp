@@ -18,6 +18,13 @@ bool hasValueRole(int role) {
          role == QAccessible::SpinBox || role == QAccessible::Dial;
 }
 
+// Not controls, yet a screen reader says their name as it enters them: a heading, a tab strip,
+// a scroll bar or a dialog with none is read as a bare role.
+bool namesWhatFollows(int role) {
+  return role == QAccessible::Heading || role == QAccessible::PageTabList ||
+         role == QAccessible::ScrollBar || role == QAccessible::Dialog;
+}
+
 bool isChoiceRole(int role) {
   return role == QAccessible::RadioButton || role == QAccessible::PageTab;
 }
@@ -73,7 +80,8 @@ QStringList nameProblems(QQuickItem* root, const QString& language, const QStrin
     const QString description = face->text(QAccessible::Description);
     const QString who = elementLabel(face);
     if (name.trimmed().isEmpty()) {
-      if (corvane::AccessibleRoles::isControl(face->role()) || face->state().focusable) {
+      if (corvane::AccessibleRoles::isControl(face->role()) || face->state().focusable ||
+          namesWhatFollows(face->role())) {
         found.append(who + QStringLiteral(": no name"));
       }
     } else if (const QString why = textProblem(name, item, language, allowed); !why.isEmpty()) {

@@ -82,9 +82,12 @@ TestCase {
             const window = makeWindow()
             compare(AccessibilityAudit.problems(window.contentItem), [])
             compare(AccessibilityAudit.focusProblems(window.contentItem), [], layout.text)
-            // From the bar's first control round the whole ring.
+            // From the bar's first control round the whole ring. Placed in the bar, the focus
+            // lands on the tab of the page shown.
             const bar = child(window, "navigationBar")
             verify(CVFocus.place(bar))
+            compare(window.activeFocusItem.objectName, "tab_1")
+            child(window, "tab_0").forceActiveFocus(Qt.TabFocusReason)
             const first = window.activeFocusItem
             const names = [first.objectName].concat(
                 AccessibilityAudit.tabChain(window.contentItem).map(stop => stop.item.objectName))
@@ -103,6 +106,20 @@ TestCase {
                 backwards.push(window.activeFocusItem ? window.activeFocusItem.objectName : "")
             }
             compare(backwards, layout.order.slice().reverse(), layout.text)
+            window.destroy()
+        }
+    }
+
+    // A screen reader entering the page strip hears what it is in the interface language.
+    function test_theBarReadsInEitherLanguage() {
+        for (const language of ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            const window = makeWindow()
+            const bar = child(window, "navigationBar")
+            compare(AccessibilityAudit.treeProblems(bar, language, []), [], language)
+            const pill = AccessibilityAudit.describe(child(window, "workbench.navigation"))
+            compare(pill.roleName, "PageTabList")
+            compare(pill.name, language === "en" ? "Pages" : "页面")
             window.destroy()
         }
     }
@@ -132,6 +149,15 @@ TestCase {
             }
         }
         verify(placed.includes(2) && placed.includes(3), placed)
+
+        // A page that opens on one of its tabs takes the focus on that tab, not on its first.
+        AppNavigator.monitorTab = AppNavigator.RAM
+        keySequence("Ctrl+6")
+        tryVerify(() => window.activeFocusItem
+                  && AccessibilityAudit.describe(window.activeFocusItem).roleName === "PageTab", 2000)
+        const shownTab = AccessibilityAudit.describe(window.activeFocusItem)
+        verify(shownTab.selected, shownTab.name + " has the focus, not the tab shown")
+        compare(shownTab.name, "Memory")
 
         keySequence("Ctrl+2")
         tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "cleanup.scanPrimary")

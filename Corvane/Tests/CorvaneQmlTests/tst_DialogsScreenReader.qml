@@ -97,6 +97,10 @@ Item {
             for (const stop of chain)
                 verify(stop.inRoot && stop.focusRing && stop.onScreen, stop.label)
             compare(AccessibilityAudit.treeProblems(popup.contentItem, language, shownNames), [])
+            // The popup's own node, which a screen reader meets first, is named too.
+            const frame = AccessibilityAudit.describe(popup.contentItem.parent)
+            compare(frame.roleName, "Dialog")
+            verify(frame.name !== "", "the popup's own dialog node is named")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !popup.visible)
             compare(focused(), host.opener, "the focus is back where it was")

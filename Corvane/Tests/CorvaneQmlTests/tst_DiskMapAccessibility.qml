@@ -77,6 +77,11 @@ Item {
                 page.model.showsInfo = true
                 tryVerify(() => findChild(page, "diskmap.infoPopover").opened)
                 read(language, "popover")
+                // The popover's own node, where the focus lands, says what it is.
+                const popover = findChild(page, "diskmap.infoPopover")
+                const frame = AccessibilityAudit.describe(popover.contentItem.parent)
+                compare(frame.roleName, "Dialog")
+                compare(frame.name, L10n.string("diskmap.about"))
                 page.model.showsInfo = false
 
                 page.destroy()

@@ -129,6 +129,10 @@ Item {
             const kinds = AccessibilityAudit.events("NameChanged").filter(event => event.name !== "")
                 .map(event => event.roleName)
             compare(kinds, ["StatusBar", "StatusBar", "AlertMessage", "AlertMessage"])
+            compare(AccessibilityAudit.describe(findChild(announcer, "announcerProgress")).name, "",
+                    "the status bar read after the news no longer tells the old progress")
+            compare(AccessibilityAudit.describe(findChild(announcer, "announcerNews")).name,
+                    "Scan finished")
         }
 
         function test_progressValueChangesAreEvents() {

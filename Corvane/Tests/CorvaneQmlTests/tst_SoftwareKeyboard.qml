@@ -63,11 +63,15 @@ Item {
         function focusOn(name) {
             tryVerify(() => focused() && focused().objectName === name, 5000,
                       "the keyboard is on " + name + ", not " + (focused() ? focused().objectName : "nothing"))
-            verify(FocusRingProbe.showsRing(focused()), name + " shows its ring")
+            // The ring fades in; under load it may still be on its way when the focus arrives.
+            tryVerify(() => FocusRingProbe.showsRing(focused()), 2000, name + " shows its ring")
         }
 
         function test_tabReachesEveryControlOfBothLists() {
             compare(AccessibilityAudit.focusProblems(stage), [], "applications")
+            // The scan left the focus on the search field; the walk starts at the page's top.
+            compare(focused().objectName, "software.search")
+            findChild(findChild(page, "software.kindTabs"), "tab_0").forceActiveFocus(Qt.TabFocusReason)
             const chain = AccessibilityAudit.tabChain(stage)
             const apps = chain.map(stop => stop.item.objectName)
             const labels = chain.map(stop => stop.label)
@@ -84,6 +88,24 @@ Item {
             const tools = AccessibilityAudit.tabChain(stage).map(stop => stop.item.objectName)
             verify(tools.filter(name => name === "software.toolAction").length >= 2, tools)
             verify(tools.indexOf("software.search") >= 0, tools)
+        }
+
+        // A scan started from the invitation by keyboard leaves the focus on the page once the
+        // invitation goes, not on nothing.
+        function test_theFocusMovesOnAfterAScanStartedByKeyboard() {
+            page.destroy()
+            SoftwareFixture.reset(false)
+            page = createTemporaryObject(pageComponent, stage, {model: SoftwareFixture.model})
+            waitForRendering(stage)
+            verify(page.model.showsEntry)
+            const start = findChild(page, "software.scanPrimary")
+            start.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
+            waitForRendering(stage)
+            tryVerify(() => CVFocus.holdsFocus(page) && !CVFocus.isLost(page), 2000,
+                      "the focus after the scan: " + (focused() ? focused().objectName : "nothing"))
+            verify(focused() !== start && focused().visible, focused().objectName)
         }
 
         function test_searchByKeyboard() {

@@ -143,6 +143,7 @@ CVContentBackdrop {
                 contentHeight: preview.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
                 Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    Accessible.name: L10n.string("cleanup.a11y.results")
                     policy: Controls.ScrollBar.AsNeeded
                 }
 

@@ -25,6 +25,8 @@ Item {
             return
         progressTimer.pending = ""
         progressTimer.stop()
+        // Read later, the status bar would still tell finished work as under way.
+        progressRegion.message = ""
         announcer.say(newsRegion, text)
     }
 

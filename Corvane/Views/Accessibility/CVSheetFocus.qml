@@ -1,7 +1,8 @@
 // The keyboard focus of a sheet or popup: when it opens, the focus moves from where it was to its
 // first useful control (`first`, else its first Tab stop); when it closes, the focus goes back
 // to the control it came from, or, when that control is gone, to the first control of `fallback`.
-// Declared beside the popup, not in it: a popup sizes itself by its one content child.
+// The popup's own node, where the focus first lands, reads as its content does. Declared beside
+// the popup, not in it: a popup sizes itself by its one content child.
 import QtQuick
 import Corvane
 
@@ -49,6 +50,24 @@ Item {
         function onClosed() {
             Qt.callLater(sheetFocus.restore)
         }
+    }
+
+    // The popup's own node reads as its content's dialog: the content item itself, or, when the
+    // popup keeps its own, the one child placed in it. Nothing else is asked for its accessible
+    // properties, as asking gives a text an empty name of its own.
+    readonly property Item namedContent: {
+        const content = sheetFocus.popup.contentItem
+        if (!content)
+            return null
+        if (content.Accessible.role === Accessible.Dialog)
+            return content
+        const children = sheetFocus.popup.contentChildren
+        return children.length === 1 ? children[0] : null
+    }
+    CVPopupName {
+        popup: sheetFocus.popup
+        name: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.name : ""
+        description: sheetFocus.namedContent ? sheetFocus.namedContent.Accessible.description : ""
     }
 
     Component.onCompleted: {

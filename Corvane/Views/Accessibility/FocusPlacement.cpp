@@ -16,6 +16,25 @@ bool isControl(QQuickItem* item) {
   return face != nullptr && AccessibleRoles::isControl(face->role());
 }
 
+// A tab strip is entered at the tab the page shows, not at its first: told "Overview" while the
+// disk tab is shown, a screen reader user is misled.
+QQuickItem* shownTabFor(QQuickItem* item) {
+  const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+  QQuickItem* strip = item->parentItem();
+  if (face == nullptr || face->role() != QAccessible::PageTab || face->state().selected ||
+      strip == nullptr) {
+    return item;
+  }
+  for (QQuickItem* sibling : strip->childItems()) {
+    const QAccessibleInterface* other = QAccessible::queryAccessibleInterface(sibling);
+    if (other != nullptr && other->role() == QAccessible::PageTab && other->state().selected &&
+        sibling->isVisible() && sibling->isEnabled() && sibling->activeFocusOnTab()) {
+      return sibling;
+    }
+  }
+  return item;
+}
+
 }  // namespace
 
 bool FocusPlacement::canTakeFocus(QQuickItem* item) const {
@@ -37,7 +56,7 @@ QQuickItem* FocusPlacement::firstControl(QQuickItem* scope) const {
        next = next->nextItemInFocusChain(true)) {
     seen.insert(next);
     if (canTakeFocus(next) && !next->property("informational").toBool()) {
-      return next;
+      return shownTabFor(next);
     }
   }
   return nullptr;

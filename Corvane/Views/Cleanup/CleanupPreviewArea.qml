@@ -230,7 +230,10 @@ Item {
             bottomMargin: 10
             reuseItems: false
             model: area.model.rowModel
-            Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                Accessible.name: L10n.string("cleanup.a11y.results")
+                policy: Controls.ScrollBar.AsNeeded
+            }
 
             // Up and Down move between the rows' controls; the list itself keeps no current row.
             keyNavigationEnabled: false

@@ -25,7 +25,9 @@ Rectangle {
         objectName: "diskmap.listView"
         anchors.fill: parent
         anchors.margins: 8
-        Controls.ScrollBar.vertical: Controls.ScrollBar {}
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            Accessible.name: L10n.string("diskmap.list_mode")
+        }
 
         // New rows of the same folder (a selection, more rows) keep the reading position; another
         // folder starts at the top.

@@ -292,7 +292,13 @@ Item {
 
     // Hangs under the about button, its trailing edge at the button's; a press on the button
     // itself is left to the button, which closes it.
+    CVPopupName {
+        popup: infoPopover
+        name: L10n.string("diskmap.about")
+    }
+
     Controls.Popup {
+        id: infoPopover
         objectName: "diskmap.infoPopover"
         parent: aboutButton
         x: aboutButton.width - width

@@ -72,6 +72,7 @@ FocusScope {
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                     Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     id: counterText

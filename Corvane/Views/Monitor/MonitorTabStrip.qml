@@ -82,6 +82,7 @@ Flickable {
         }
         sourceComponent: CVGlassTabs {
             objectName: "monitorTabs"
+            Accessible.name: L10n.string("route.monitor")
             tabs: AppNavigator.monitorTabs.map(entry => ({
                 id: entry.tab,
                 title: L10n.string(entry.titleKey),

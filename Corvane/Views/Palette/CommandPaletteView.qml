@@ -204,7 +204,9 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: paletteModel.rows
                 visible: !paletteModel.empty
-                Controls.ScrollBar.vertical: Controls.ScrollBar {}
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    Accessible.name: L10n.string("palette.a11y.results")
+                }
                 delegate: CommandPaletteRowView {
                     width: results.width
                     hoveredID: paletteView.hoveredID

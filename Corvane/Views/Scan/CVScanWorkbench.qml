@@ -214,6 +214,7 @@ Item {
             Qt.callLater(workbench.keepFocusedStepInView)
         }
         Controls.ScrollBar.vertical: Controls.ScrollBar {
+            Accessible.name: L10n.string("a11y.scan_steps")
             policy: Controls.ScrollBar.AsNeeded
         }
 

@@ -111,6 +111,7 @@ Rectangle {
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
 
                     CVCard {

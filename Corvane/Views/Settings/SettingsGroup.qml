@@ -21,6 +21,7 @@ Column {
         font.weight: Font.DemiBold
         color: CVTheme.secondary
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
 
     CVCard {

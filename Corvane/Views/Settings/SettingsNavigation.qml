@@ -25,6 +25,7 @@ Column {
             font.weight: Font.DemiBold
             color: CVTheme.label
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Text {

@@ -39,6 +39,7 @@ Column {
             font.weight: Font.DemiBold
             color: CVTheme.label
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         CVButton {

@@ -28,6 +28,7 @@ CVPageBar {
             CVGlassTabs {
                 objectName: "software.kindTabs"
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.name: L10n.string("route.software")
                 tabs: [{id: 0, title: L10n.string("software.tab.apps")},
                        {id: 1, title: L10n.string("software.tab.cli")}]
                 selection: header.model.listKind

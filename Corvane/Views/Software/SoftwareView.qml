@@ -93,6 +93,15 @@ CVContentBackdrop {
                 identifier: "software.scanPrimary"
             }
 
+            // The invitation to scan goes as the scan starts, and the scan's card as it ends: the
+            // focus they held moves on (to the search field once the lists show), not to nothing.
+            CVFocusPlacement {
+                area: page
+                first: page.model.showsList ? header.searchField : null
+                phase: [page.model.showsEntry, page.model.showsScanActivity, page.model.showsList,
+                        page.model.listKind].join()
+            }
+
             Column {
                 id: above
                 visible: !page.model.showsEntry
@@ -164,7 +173,10 @@ CVContentBackdrop {
                 bottomMargin: 16
                 reuseItems: false
                 model: page.model.appRows
-                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    Accessible.name: L10n.string("software.tab.apps")
+                    policy: Controls.ScrollBar.AsNeeded
+                }
                 Keys.onUpPressed: event => { event.accepted = appNavigation.move(-1) }
                 Keys.onDownPressed: event => { event.accepted = appNavigation.move(1) }
                 CVListNavigation {
@@ -330,7 +342,10 @@ CVContentBackdrop {
                 topMargin: 8
                 bottomMargin: 16
                 model: page.model.cliRows
-                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    Accessible.name: L10n.string("software.tab.cli")
+                    policy: Controls.ScrollBar.AsNeeded
+                }
                 Keys.onUpPressed: event => { event.accepted = cliNavigation.move(-1) }
                 Keys.onDownPressed: event => { event.accepted = cliNavigation.move(1) }
                 CVListNavigation {

@@ -2,8 +2,11 @@
 // list and call `move(-1)` or `move(1)` from the list's Up and Down keys. Focus goes to the first
 // focusable control of the nearest row above or below that has one (rows without, such as notes,
 // are passed over), and the list scrolls that row into view; rows not yet made are made on the
-// way. Returns whether focus moved.
+// way. Returns whether focus moved. It also keeps Tab in reading order: Tab follows the order of
+// the rows among their siblings, which is the order the list made them in, so rows made later (a
+// category opened, the list scrolled) would come after every row made before them.
 import QtQuick
+import Corvane
 
 Item {
     id: navigation
@@ -36,5 +39,29 @@ Item {
             }
         }
         return false
+    }
+
+    function restack() {
+        if (!navigation.list)
+            return
+        // The rows that exist are a run of consecutive indexes.
+        const rows = []
+        for (let index = 0; index < navigation.list.count; ++index) {
+            const row = navigation.list.itemAtIndex(index)
+            if (row)
+                rows.push(row)
+            else if (rows.length > 0)
+                break
+        }
+        CVSupport.stackInOrder(rows)
+    }
+
+    Connections {
+        target: navigation.list.contentItem
+        function onChildrenChanged() { Qt.callLater(navigation.restack) }
+    }
+    Connections {
+        target: navigation.list
+        function onCountChanged() { Qt.callLater(navigation.restack) }
     }
 }

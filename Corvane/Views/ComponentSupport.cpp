@@ -2,8 +2,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QScreen>
 #include <QVariantMap>
+#include <algorithm>
+#include <vector>
 
 #include <PlatformKit/Text.hpp>
 
@@ -68,6 +71,31 @@ bool ComponentSupport::isContextMenuKey(int key, int modifiers) const {
   const int held = modifiers & ~Qt::KeypadModifier;
   return (key == Qt::Key_Menu && held == Qt::NoModifier) ||
          (key == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
+void ComponentSupport::stackInOrder(const QVariantList& items) const {
+  std::vector<QQuickItem*> siblings;
+  for (const QVariant& value : items) {
+    if (auto* item = qobject_cast<QQuickItem*>(value.value<QObject*>()); item != nullptr) {
+      if (siblings.empty() || item->parentItem() == siblings.front()->parentItem()) {
+        siblings.push_back(item);
+      }
+    }
+  }
+  if (siblings.size() < 2) {
+    return;
+  }
+  const QList<QQuickItem*> children = siblings.front()->parentItem()->childItems();
+  const bool inOrder = std::is_sorted(siblings.begin(), siblings.end(),
+                                      [&children](const QQuickItem* left, const QQuickItem* right) {
+                                        return children.indexOf(left) < children.indexOf(right);
+                                      });
+  if (inOrder) {
+    return;
+  }
+  for (std::size_t at = 1; at < siblings.size(); ++at) {
+    siblings[at]->stackAfter(siblings[at - 1]);
+  }
 }
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 // What the shared QML components compute in C++: the AI result card's blocks, character counts,
 // clamped fractions and percentage texts, font sizes, the symbol names, the copy-path action and
-// the context-menu keys. QML reaches it as the `CVSupport` singleton.
+// the context-menu keys, the order of siblings. QML reaches it as the `CVSupport` singleton.
 #pragma once
 
 #include <QObject>
@@ -44,6 +44,10 @@ class ComponentSupport : public QObject {
   // Whether a key press asks for the focused item's context menu: the Menu key, or Shift+F10
   // (with no other modifier).
   Q_INVOKABLE [[nodiscard]] bool isContextMenuKey(int key, int modifiers) const;
+
+  // Puts `items`, siblings given in reading order, in that order among their parent's children,
+  // which is the order Tab walks them in; left as they are when they stand so already.
+  Q_INVOKABLE void stackInOrder(const QVariantList& items) const;
 };
 
 }  // namespace corvane

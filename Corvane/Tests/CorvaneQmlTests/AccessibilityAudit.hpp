@@ -102,6 +102,13 @@ class AccessibilityAudit : public QObject {
     return walk::describe(walk::walk(root, backwards), root);
   }
 
+  // Walks the Tab chain as `tabChain` does and gives one line for each control of the ListView
+  // `list` reached before a control of a row above it.
+  Q_INVOKABLE [[nodiscard]] QStringList rowOrderProblems(QQuickItem* list) const {
+    namespace walk = corvane::testing::TabChainWalk;
+    return walk::rowOrderProblems(list, walk::walk(list, false));
+  }
+
   // Walks the Tab chain as `tabChain` does and gives one line for each fault: an item that has
   // focus without a visible ring or off screen, focus dropped to nothing, an item under `root`
   // that takes Tab focus but is never reached, an item that takes clicks that no reached item

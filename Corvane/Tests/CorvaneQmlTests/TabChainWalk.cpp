@@ -140,4 +140,33 @@ QStringList problems(QQuickItem* root, const std::vector<Stop>& stops, const QSt
   return found;
 }
 
+QStringList rowOrderProblems(QQuickItem* list, const std::vector<Stop>& stops) {
+  QStringList found;
+  auto* content = list->property("contentItem").value<QQuickItem*>();
+  if (content == nullptr) {
+    return {QStringLiteral("not a list: ") + AccessibleFacts::label(list)};
+  }
+  int previousRow = -1;
+  QString previous;
+  for (const Stop& stop : stops) {
+    QQuickItem* item = stop.item.data();
+    if (item == nullptr || !list->isAncestorOf(item)) {
+      continue;
+    }
+    const QPointF centre = item->mapToItem(content, QPointF(item->width() / 2, item->height() / 2));
+    int row = -1;
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, centre.x()),
+                              Q_ARG(qreal, centre.y()));
+    const QString label = AccessibleFacts::label(item);
+    if (row < previousRow) {
+      found.append(label + QStringLiteral(" (row ") + QString::number(row) +
+                   QStringLiteral(") comes after ") + previous + QStringLiteral(" (row ") +
+                   QString::number(previousRow) + QStringLiteral(")"));
+    }
+    previousRow = std::max(previousRow, row);
+    previous = label;
+  }
+  return found;
+}
+
 }  // namespace corvane::testing::TabChainWalk

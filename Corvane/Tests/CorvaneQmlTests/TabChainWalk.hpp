@@ -35,4 +35,8 @@ struct Stop {
 [[nodiscard]] QStringList problems(QQuickItem* root, const std::vector<Stop>& stops,
                                    const QStringList& allowed);
 
+// One line for each stop inside `list` (a ListView) whose row comes before the row of the stop
+// inside it reached just before: Tab leaving the order the rows are read in.
+[[nodiscard]] QStringList rowOrderProblems(QQuickItem* list, const std::vector<Stop>& stops);
+
 }  // namespace corvane::testing::TabChainWalk

@@ -84,6 +84,31 @@ Item {
             tryVerify(() => !page.confirmSheet.visible)
         }
 
+        // Rows made after the list first showed (categories opened one by one) still come in the
+        // Tab chain where they stand, not after every row made before them.
+        function test_tabFollowsTheRowsInReadingOrderAfterCategoriesOpen() {
+            CleanupFixture.reset(false)
+            page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
+            page.model.runScan(false)
+            tryVerify(() => page.model.content === CleanupPageModel.Preview
+                      && page.model.hasFreshPreview, 10000)
+            waitForRendering(stage)
+            const list = findChild(page, "previewList")
+            const prefix = "cleanup.toggleGroup."
+            const categories = AccessibilityAudit.tabChain(list)
+                .map(stop => stop.item.objectName)
+                .filter(name => name.startsWith(prefix))
+                .map(name => name.slice(prefix.length))
+            verify(categories.length >= 3, categories)
+            for (const category of categories.slice().reverse()) {
+                page.model.toggleCategory(category)
+                waitForRendering(stage)
+            }
+            const inList = AccessibilityAudit.tabChain(list).filter(stop => stop.inRoot)
+            verify(inList.length > 2 * categories.length, inList.map(stop => stop.label))
+            compare(AccessibilityAudit.rowOrderProblems(list), [])
+        }
+
         // The step list is one Tab stop: Tab lands on a step, Down, Up, End and Home move through
         // the steps with the ring on each, and Tab goes on to the page; Shift+Tab comes back.
         function test_theStepListIsWalkedByArrows() {

@@ -79,6 +79,7 @@ Item {
                 verify(labels.some(label => label.indexOf(stop) >= 0), stop + " is not in the chain: " + labels)
             verify(apps.filter(name => name === "software.appAction").length >= 4, apps)
             verify(apps.indexOf("software.search") < apps.indexOf("software.appAction"), "reading order")
+            compare(AccessibilityAudit.rowOrderProblems(findChild(page, "software.appList")), [])
 
             page.model.listKind = 1
             page.model.startCurrentScan()
@@ -88,6 +89,7 @@ Item {
             const tools = AccessibilityAudit.tabChain(stage).map(stop => stop.item.objectName)
             verify(tools.filter(name => name === "software.toolAction").length >= 2, tools)
             verify(tools.indexOf("software.search") >= 0, tools)
+            compare(AccessibilityAudit.rowOrderProblems(findChild(page, "software.cliList")), [])
         }
 
         // A scan started from the invitation by keyboard leaves the focus on the page once the

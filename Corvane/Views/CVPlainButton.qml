@@ -27,7 +27,8 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.description: help
+    // A help that only repeats the name would be read twice.
+    Accessible.description: help !== Accessible.name ? help : ""
     Accessible.onPressAction: button.activate()
     Keys.onSpacePressed: button.activate()
     Keys.onReturnPressed: button.activate()

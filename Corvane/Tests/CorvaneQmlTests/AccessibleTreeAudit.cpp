@@ -71,6 +71,16 @@ QString idLike(const QString& text, const QQuickItem* item) {
 
 QStringList nameProblems(QQuickItem* root, const QString& language, const QStringList& allowed) {
   QStringList found;
+  // The popup's own node around `root` is where the focus lands as it opens.
+  for (QQuickItem* item = root; item != nullptr; item = item->parentItem()) {
+    if (item->inherits("QQuickPopupItem")) {
+      QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(item);
+      if (frame != nullptr && frame->text(QAccessible::Name).trimmed().isEmpty()) {
+        found.append(elementLabel(frame) + QStringLiteral(": the popup around it has no name"));
+      }
+      break;
+    }
+  }
   for (QAccessibleInterface* face : AccessibleFacts::treeUnder(root)) {
     if (face->state().invisible) {
       continue;
@@ -86,6 +96,9 @@ QStringList nameProblems(QQuickItem* root, const QString& language, const QStrin
       }
     } else if (const QString why = textProblem(name, item, language, allowed); !why.isEmpty()) {
       found.append(who + QStringLiteral(": name ") + why + QStringLiteral(": ") + name);
+    }
+    if (!name.trimmed().isEmpty() && description.trimmed() == name.trimmed()) {
+      found.append(who + QStringLiteral(": the description repeats the name: ") + name);
     }
     if (const QString why = textProblem(description, item, language, allowed); !why.isEmpty()) {
       found.append(who + QStringLiteral(": description ") + why + QStringLiteral(": ") +

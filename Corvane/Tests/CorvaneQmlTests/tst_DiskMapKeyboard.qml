@@ -193,6 +193,8 @@ Item {
             compare(page.model.quickLookPath, archive)
             const quickLook = findChild(page, "diskmap.quickLook")
             tryVerify(() => quickLook.opened)
+            // The popup's own node, where the focus lands, is named by the file.
+            compare(AccessibilityAudit.describe(quickLook.contentItem.parent).name, "archive.zip")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !quickLook.visible)
             compare(page.model.quickLookPath, "")

@@ -77,6 +77,8 @@ Rectangle {
             mouseClick(quit)
             const alert = findChild(page, "exitAlert")
             tryVerify(() => alert.opened)
+            verify(alert.title !== "")
+            compare(AccessibilityAudit.describe(alert.contentItem.parent).name, alert.title)
             page.historyModel.cancelExit()
             tryVerify(() => !alert.opened)
             mouseClick(findChild(page, "historyBack"))

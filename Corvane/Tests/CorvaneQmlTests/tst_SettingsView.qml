@@ -382,6 +382,9 @@ Item {
             tryVerify(() => popup.opened)
             const sheet = findChild(popup.contentItem, "cloudSheet.add")
             verify(sheet)
+            const title = findChild(popup.contentItem, "cloudSheet.title").text
+            verify(title !== "")
+            compare(AccessibilityAudit.describe(popup.contentItem.parent).name, title)
             return popup
         }
 

@@ -48,7 +48,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.title
-                Accessible.description: modelData.help
+                Accessible.description: modelData.help !== modelData.title ? modelData.help : ""
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.onPressAction: pill.choose()

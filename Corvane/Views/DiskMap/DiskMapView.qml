@@ -213,7 +213,12 @@ CVContentBackdrop {
         }
     }
 
+    CVPopupName {
+        popup: quickLook
+        name: page.model?.quickLook?.name ?? ""
+    }
     Controls.Popup {
+        id: quickLook
         objectName: "diskmap.quickLook"
         anchors.centerIn: parent
         modal: true

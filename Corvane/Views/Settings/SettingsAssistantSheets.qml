@@ -14,6 +14,10 @@ Item {
     width: 0
     height: 0
 
+    CVPopupName {
+        popup: localSheet
+        name: L10n.string("settings.local_models")
+    }
     Controls.Popup {
         id: localSheet
         objectName: "settings.localModelsSheet"
@@ -50,6 +54,10 @@ Item {
         }
     }
 
+    CVPopupName {
+        popup: cloudSheet
+        name: cloudLoader.sheetModel ? cloudLoader.sheetModel.title : ""
+    }
     Controls.Popup {
         id: cloudSheet
         objectName: "settings.cloudSheet"

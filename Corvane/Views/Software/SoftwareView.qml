@@ -380,6 +380,11 @@ CVContentBackdrop {
     }
 
     // The deep-link picker: one button per candidate, and cancel.
+    CVPopupName {
+        popup: picker
+        name: L10n.string("software.deep_link.pick_title")
+        description: L10n.string("software.deep_link.pick_message")
+    }
     Controls.Popup {
         id: picker
         objectName: "software.deepLinkPicker"
@@ -444,6 +449,10 @@ CVContentBackdrop {
 
     // The uninstall sheets, while the page has a sheet model; each closes through its model, which
     // hands its result to the page. Escape and Return belong to the sheet.
+    CVPopupName {
+        popup: appSheet
+        name: page.model && page.model.appSheet ? page.model.appSheet.title : ""
+    }
     Controls.Popup {
         id: appSheet
         objectName: "software.appSheet"
@@ -463,6 +472,10 @@ CVContentBackdrop {
                 height: Math.min(implicitHeight, page.height - 16)
             }
         }
+    }
+    CVPopupName {
+        popup: cliSheet
+        name: page.model && page.model.cliSheet ? page.model.cliSheet.title : ""
     }
     Controls.Popup {
         id: cliSheet

@@ -28,6 +28,13 @@ Controls.Popup {
     // Closed by Escape while the owner still shows it.
     onClosed: if (shown) alert.chosen("cancel")
 
+    // Sits in the content column, where an item that is not shown takes no room.
+    CVPopupName {
+        popup: alert
+        name: alert.title
+        description: alert.message
+    }
+
     background: Rectangle {
         radius: CVTheme.radiusCard
         color: CVTheme.surface

@@ -76,7 +76,8 @@ Item {
                 selectionColor: CVTheme.surfaceSelected
                 placeholderText: PogwellChatRules.placeholder(composer.english)
                 placeholderTextColor: CVTheme.tertiary
-                Accessible.name: placeholderText
+                // Qt reads the placeholder as the description already.
+                Accessible.name: L10n.string("pogwell.a11y.message_field")
                 clip: true
 
                 onTextChanged: {

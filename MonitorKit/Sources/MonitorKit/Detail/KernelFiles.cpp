@@ -28,6 +28,10 @@ std::optional<std::string> trimmedText(const std::string& path) {
   return std::string(value);
 }
 
+std::string displayText(std::string_view value) {
+  return KernelText::repairedUtf8(value.substr(0, value.find('\0')));
+}
+
 std::optional<std::int64_t> integer(const std::string& path) {
   const std::optional<std::string> content = trimmedText(path);
   if (!content) {

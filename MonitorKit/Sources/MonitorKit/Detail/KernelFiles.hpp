@@ -16,6 +16,10 @@ namespace corvane::KernelFiles {
 // empty.
 [[nodiscard]] std::optional<std::string> trimmedText(const std::string& path);
 
+// `value` up to its first NUL, with invalid UTF-8 replaced by U+FFFD: firmware and drivers write
+// bytes, the monitor shows text.
+[[nodiscard]] std::string displayText(std::string_view value);
+
 // The trimmed content as a signed decimal integer ("-12", "4200"); nothing when unreadable or
 // not one.
 [[nodiscard]] std::optional<std::int64_t> integer(const std::string& path);

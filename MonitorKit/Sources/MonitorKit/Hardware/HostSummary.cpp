@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -5,7 +6,8 @@
 #include <MonitorKit/Detail/KernelFiles.hpp>
 #include <MonitorKit/Disks/DiskVolumeChoice.hpp>
 #include <MonitorKit/Hardware/HostSummary.hpp>
-#include <MonitorKit/Sampling/Sysctl.hpp>
+#include <MonitorKit/Memory/InstalledMemory.hpp>
+#include <MonitorKit/Processor/CpuTopology.hpp>
 #include <PlatformKit/ByteCountFormatter.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/OperatingSystemRelease.hpp>
@@ -24,6 +26,12 @@ std::string systemLabel(const SystemRoots& roots) {
     return "Linux " + *kernel;
   }
   return unknownText;
+}
+
+// 0 stands for unknown in the memory label.
+std::int64_t installedMemoryBytes(const SystemRoots& roots) {
+  constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<std::int64_t>(std::min(InstalledMemory::bytes(roots).value_or(0), largest));
 }
 
 double secondsSinceBoot(const SystemRoots& roots) {
@@ -117,15 +125,15 @@ HostSummary HostSummary::read(const std::vector<DiskVolume>& disks,
                               const SystemRoots& roots) {
   const MacHardwareIdentity::Result machine = identity.resolve();
   const double seconds = secondsSinceBoot(roots);
+  const CpuTopology topology = CpuTopology::read(roots);
   return HostSummary{
       .modelName = machine.displayModel,
       .chip = machine.displayChip.empty() ? unknownText : machine.displayChip,
-      .cpuCoreLabel = HostSummaryLabels::cpuCores(
-          Sysctl::byName("hw.physicalcpu", roots), Sysctl::byName("hw.logicalcpu", roots),
-          Sysctl::byName("hw.perflevel0.logicalcpu", roots),
-          Sysctl::byName("hw.perflevel1.logicalcpu", roots)),
+      .cpuCoreLabel =
+          HostSummaryLabels::cpuCores(topology.physicalCount(), topology.logicalCount(),
+                                      topology.performanceLogical, topology.efficiencyLogical),
       .gpuCoreLabel = HostSummaryLabels::gpuCores(gpus),
-      .memoryLabel = HostSummaryLabels::memory(Sysctl::byName("hw.memsize", roots)),
+      .memoryLabel = HostSummaryLabels::memory(installedMemoryBytes(roots)),
       .storageLabel = HostSummaryLabels::storage(disks),
       .macos = systemLabel(roots),
       .uptimeLabel = HostSummaryLabels::uptime(seconds),

@@ -2,9 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/Hardware/HardwareFacts.hpp>
+#include <MonitorKit/Hardware/BuiltInDisplay.hpp>
+#include <MonitorKit/Hardware/DmiIdentity.hpp>
 #include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
-#include <MonitorKit/Sampling/Sysctl.hpp>
+#include <MonitorKit/Processor/ProcessorBrand.hpp>
 #include <PlatformKit/OperatingSystemRelease.hpp>
 #include <PlatformKit/Text.hpp>
 
@@ -92,7 +93,7 @@ std::string MacHardwareIdentity::formatDisplayModel(std::string_view family,
 }
 
 std::optional<std::string> MacHardwareIdentity::machineModelID() const {
-  return Sysctl::string("hw.model", roots_);
+  return DmiIdentity::modelIdentifier(roots_);
 }
 
 std::string MacHardwareIdentity::modelID() const {
@@ -112,14 +113,14 @@ std::string MacHardwareIdentity::machineName(const std::string& modelID) const {
   if (std::optional<std::string> family = productFamily(modelID)) {
     return *family;
   }
-  if (std::optional<std::string> model = HardwareFacts::hostModel(roots_)) {
+  if (std::optional<std::string> model = DmiIdentity::hostModel(roots_)) {
     return *model;
   }
   return systemName();
 }
 
 std::string MacHardwareIdentity::chipSource(const std::string& modelID) const {
-  if (auto brand = Sysctl::string("machdep.cpu.brand_string", roots_)) {
+  if (auto brand = ProcessorBrand::read(roots_)) {
     return *brand;
   }
   if (modelID.starts_with("MacBookPro18")) {
@@ -146,7 +147,7 @@ MacHardwareIdentity::Result MacHardwareIdentity::resolveFullAndStore() {
   const std::string model = modelID();
   std::optional<std::string> inches = fallbackInches(model);
   if (!inches) {
-    inches = HardwareFacts::builtInDisplayInches(roots_);
+    inches = BuiltInDisplay::inches(roots_);
   }
   Result result{
       .modelID = model,

@@ -1,5 +1,4 @@
 #include <MonitorKit/Processor/CPULoadSampler.hpp>
-#include <MonitorKit/Sampling/Sysctl.hpp>
 #include <PlatformKit/FileSystem.hpp>
 
 namespace corvane {
@@ -36,12 +35,10 @@ std::vector<double> CPULoadSampler::pairAverages(const std::vector<double>& perP
 }
 
 void CPULoadSampler::setup() {
-  const std::int64_t physical = Sysctl::byName("hw.physicalcpu", roots_);
-  const std::int64_t logical = Sysctl::byName("hw.logicalcpu", roots_);
-  hasHyperthreadingCores_ = physical != logical;
-  const std::int64_t processors = Sysctl::byName("hw.ncpu", roots_);
-  numCPUs_ = processors > 0 ? static_cast<int>(processors) : 1;
   topology_ = CpuTopology::read(roots_);
+  hasHyperthreadingCores_ = topology_.physicalCount() != topology_.logicalCount();
+  const int logical = topology_.logicalCount();
+  numCPUs_ = logical > 0 ? logical : 1;
 }
 
 void CPULoadSampler::samplingDidStart() {

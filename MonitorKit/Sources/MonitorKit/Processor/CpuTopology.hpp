@@ -1,7 +1,7 @@
 // Which logical processors are online, which of them are threads of one physical core, and how
 // many belong to the performance and efficiency levels of a hybrid processor, as sysfs tells.
-// Processor load orders its per-processor figures by it, and the kernel name table answers the
-// core counts from it.
+// Processor load orders its per-processor figures by it, and the host summary counts its cores
+// from it.
 #pragma once
 
 #include <map>

@@ -1,98 +1,21 @@
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/Hardware/HardwareFacts.hpp>
 #include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
+#include "EdidBlock.hpp"
 #include "SamplingHarness.hpp"
 
 namespace corvane {
 namespace {
 
 using Identity = MacHardwareIdentity::Result;
-
-// An EDID block whose preferred timing reports `widthMm` x `heightMm` and whose basic block
-// reports `widthCm` x `heightCm`.
-std::string edid(int widthMm, int heightMm, int widthCm = 0, int heightCm = 0) {
-  std::string block(128, '\0');
-  const std::array<std::uint8_t, 8> header = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-  std::copy(header.begin(), header.end(), block.begin());
-  block[21] = static_cast<char>(widthCm);
-  block[22] = static_cast<char>(heightCm);
-  if (widthMm > 0) {
-    block[54] = 0x1D;  // a pixel clock: this descriptor is a timing
-    block[66] = static_cast<char>(widthMm & 0xFF);
-    block[67] = static_cast<char>(heightMm & 0xFF);
-    block[68] = static_cast<char>(((widthMm >> 8) << 4) | (heightMm >> 8));
-  }
-  return block;
-}
-
-std::optional<double> diagonal(const std::string& block) {
-  return HardwareFacts::edidDiagonalInches(
-      {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()});
-}
-
-TEST(HardwareFactsTests, TheBuiltInDisplaysSizeComesFromItsEdid) {
-  EXPECT_EQ(HardwareFacts::inchesText(*diagonal(edid(309, 174))), "14");
-  EXPECT_EQ(HardwareFacts::inchesText(*diagonal(edid(294, 165))), "13.3");
-  EXPECT_EQ(HardwareFacts::inchesText(*diagonal(edid(0, 0, 34, 19))), "15.3") << "centimetres";
-  EXPECT_EQ(HardwareFacts::inchesText(*diagonal(edid(527, 296))), "23.8") << "no nominal size near";
-  EXPECT_EQ(diagonal(edid(0, 0, 0, 0)), std::nullopt) << "no size given";
-  EXPECT_EQ(diagonal(edid(0, 0, 16, 0)), std::nullopt) << "an aspect ratio, not a size";
-  EXPECT_EQ(diagonal(edid(20, 10)), std::nullopt) << "implausibly small";
-  EXPECT_EQ(diagonal(std::string(128, '\0')), std::nullopt) << "not EDID";
-  EXPECT_EQ(diagonal(edid(309, 174).substr(0, 100)), std::nullopt) << "cut short";
-
-  testing::KernelTree tree;
-  EXPECT_EQ(HardwareFacts::builtInDisplayInches(tree.roots()), std::nullopt) << "no drm at all";
-  tree.writeSys("class/drm/card0-HDMI-A-1/edid", edid(600, 340));
-  tree.writeSys("class/drm/card0-eDP-1/edid", edid(0, 0, 0, 0));
-  tree.writeSys("class/drm/card1-eDP-2/edid", edid(344, 194));
-  tree.writeSys("class/drm/card1/uevent", "DEVTYPE=drm_minor\n");
-  EXPECT_EQ(HardwareFacts::builtInDisplayInches(tree.roots()), "15.6")
-      << "external displays never count; a built-in one without a size is passed over";
-}
-
-TEST(HardwareFactsTests, TheMachineNameSkipsFirmwarePlaceholders) {
-  testing::KernelTree tree;
-  EXPECT_EQ(HardwareFacts::machineName(tree.roots()), std::nullopt);
-  tree.writeSys("class/dmi/id/product_family", "To be filled by O.E.M.\n");
-  tree.writeSys("class/dmi/id/product_version", "1.0\n");
-  tree.writeSys("class/dmi/id/product_name", "XPS 13 9310\n");
-  EXPECT_EQ(HardwareFacts::machineName(tree.roots()), "XPS 13 9310");
-  tree.writeSys("class/dmi/id/product_version", "ThinkPad X1 Carbon Gen 9\n");
-  EXPECT_EQ(HardwareFacts::machineName(tree.roots()), "ThinkPad X1 Carbon Gen 9");
-  for (const char* text : {"Default string", "System Product Name", " none ", "", "0123"}) {
-    EXPECT_TRUE(HardwareFacts::isPlaceholder(text)) << text;
-  }
-}
-
-TEST(HardwareFactsTests, TheHostModelIsTheFirmwaresNameWithItsMakerElseTheDeviceTrees) {
-  testing::KernelTree tree;
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), std::nullopt) << "no DMI, no device tree";
-  tree.writeProc("device-tree/model", std::string("Raspberry Pi 4 Model B Rev 1.4\0", 31));
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Raspberry Pi 4 Model B Rev 1.4");
-  tree.writeSys("firmware/devicetree/base/model", std::string("Pine64 PinePhone\0", 17));
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Pine64 PinePhone");
-  tree.writeSys("class/dmi/id/product_name", "Standard PC (Q35 + ICH9, 2009)\n");
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Standard PC (Q35 + ICH9, 2009)");
-  tree.writeSys("class/dmi/id/sys_vendor", "QEMU\n");
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "QEMU Standard PC (Q35 + ICH9, 2009)");
-  tree.writeSys("class/dmi/id/sys_vendor", "Framework\n");
-  tree.writeSys("class/dmi/id/product_name", "Framework Laptop 13\n");
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Framework Laptop 13")
-      << "a name that begins with its maker keeps it once";
-  tree.writeSys("class/dmi/id/sys_vendor", "To be filled by O.E.M.\n");
-  EXPECT_EQ(HardwareFacts::hostModel(tree.roots()), "Framework Laptop 13");
-}
+using testing::edid;
 
 TEST(MacHardwareIdentityTests, ModelTablesAndTexts) {
   for (const auto& [brand, chip] : std::vector<std::pair<std::string, std::string>>{

@@ -4,6 +4,7 @@
 
 #include <net/if.h>
 
+#include <MonitorKit/Network/CountryFlag.hpp>
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
 #include <MonitorKit/Network/WiFiReader.hpp>
 
@@ -30,21 +31,57 @@ NetworkSamplerSources&& checked(NetworkSamplerSources&& sources) {
 
 NetworkUsageSampler::NetworkUsageSampler(int interval, std::string queueLabel, Callback callback,
                                          SamplerEnvironment environment, Sources sources)
-    : Sampler(interval, std::move(queueLabel), std::move(callback), std::move(environment)),
+    : Sampler(interval, std::move(queueLabel), std::move(callback), environment),
       roots_(checked(std::move(sources)).roots),
       addressList_(std::move(sources.addressList)),
       wifi_(std::move(sources.wifi)),
-      http_(sources.http),
-      defaults_(sources.defaults),
-      historyStore_(std::move(sources.historyStore)),
-      services_(std::move(sources.services)),
       contextReader_(roots_),
-      wifiReader_(wifi_ ? nullptr : std::make_unique<WiFiReader>(roots_)) {}
+      wifiReader_(wifi_ ? nullptr : std::make_unique<WiFiReader>(roots_)),
+      publicAddress_(std::make_shared<PublicAddressLookup>(PublicAddressLookup::Dependencies{
+          .http = sources.http,
+          .defaults = sources.defaults,
+          .historyStore = std::move(sources.historyStore),
+          .services = std::move(sources.services),
+          .clock = std::move(environment.clock),
+      })) {}
 
 NetworkUsageSampler::~NetworkUsageSampler() = default;
 
 void NetworkUsageSampler::setup() {
-  restorePublicAddressState();
+  publicAddress_->restore();
+}
+
+bool NetworkUsageSampler::isPublicIPLookupEnabled() const {
+  return publicAddress_->isEnabled();
+}
+
+void NetworkUsageSampler::waitForPublicAddressRequests() {
+  publicAddress_->waitForRequests();
+}
+
+NetworkOverview NetworkUsageSampler::republished(const PublicAddressState& state) const {
+  NetworkOverview overview = value().value_or(NetworkOverview::empty());
+  overview.details.publicIP = state.confirmedPublicIP;
+  overview.ipHistory = state.ipHistory;
+  overview.publicIPCity = state.city;
+  overview.publicIPCountry = state.country;
+  overview.publicIPCountryCode = CountryFlag::storedCode(state.countryCode, state.country);
+  overview.publicIPConfirmedSince = state.confirmedSince;
+  return overview;
+}
+
+void NetworkUsageSampler::applyPublicIPLookupPreference(bool enabled) {
+  performOnQueue([this, enabled] {
+    if (enabled) {
+      publicAddress_->switchOn();
+      return;
+    }
+    publish(republished(publicAddress_->switchOff()));
+  });
+}
+
+void NetworkUsageSampler::clearIPHistory() {
+  performOnQueue([this] { publish(republished(publicAddress_->clearHistory())); });
 }
 
 std::optional<WiFiInterfaceState> NetworkUsageSampler::wifiState() {
@@ -135,20 +172,17 @@ void NetworkUsageSampler::read() {
     linkSpeed = *wifi.transmitRateMbps * 1'000'000 * 0.125;
   }
 
+  PublicAddressState publicAddress = publicAddress_->observe({
+      .interfaceName = primary ? std::optional(primary->interface) : std::nullopt,
+      .localIPv4 = primary ? primary->ip : std::nullopt,
+      .ssid = wifi.ssid,
+  });
   NetworkOverview overview;
-  std::optional<std::string> publicIP;
-  {
-    std::lock_guard lock(publicLock_);
-    lastContextSSID_ = wifi.ssid;
-    lastContextInterface_ = primary ? std::optional(primary->interface) : std::nullopt;
-    lastContextLocalIP_ = primary ? primary->ip : std::nullopt;
-    publicIP = confirmedPublicIP_;
-    overview.publicIPCity = currentCity_;
-    overview.publicIPCountry = currentCountry_;
-    overview.publicIPCountryCode = currentCountryCode_;
-    overview.publicIPConfirmedSince = confirmedSince_;
-    overview.ipHistory = ipHistory_;
-  }
+  overview.publicIPCity = std::move(publicAddress.city);
+  overview.publicIPCountry = std::move(publicAddress.country);
+  overview.publicIPCountryCode = std::move(publicAddress.countryCode);
+  overview.publicIPConfirmedSince = publicAddress.confirmedSince;
+  overview.ipHistory = std::move(publicAddress.ipHistory);
 
   std::string mediaLabel = "\u2014";
   if (wifi.mediaLabel) {
@@ -170,7 +204,7 @@ void NetworkUsageSampler::read() {
       .transmitRateMbps = wifi.transmitRateMbps,
       .linkSpeedBps = linkSpeed,
       .localIPv4 = primary ? primary->ip : std::nullopt,
-      .publicIP = std::move(publicIP),
+      .publicIP = std::move(publicAddress.confirmedPublicIP),
       .mac = context.mac,
       .gateway = context.gateway,
       .dns = context.dns,
@@ -190,8 +224,8 @@ void NetworkUsageSampler::read() {
     overview.bandwidthUsage = std::min(total / *linkSpeed, 1.0);
   }
 
-  if (isPublicIPLookupEnabled()) {
-    maybeFetchPublicIP();
+  if (publicAddress_->isEnabled()) {
+    publicAddress_->fetchIfDue();
   } else {
     overview.details.publicIP.reset();
   }

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/PublicAddressLookup.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/NotificationCenter.hpp>
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
+#include <TestSupport/TemporaryDirectory.hpp>
 
 #include "NetworkSamplerHarness.hpp"
 
@@ -477,6 +481,82 @@ TEST_F(UnavailablePublicAddressLookupTests, ABuildWithoutAnEchoServiceCannotSwit
   EXPECT_FALSE(sampler->isPublicIPLookupEnabled());
   sampler->waitForPublicAddressRequests();
   EXPECT_FALSE(last().details.publicIP.has_value());
+}
+
+// The lookup driven by hand, without a sampler, against a loopback echo service.
+class PublicAddressLookupAloneTests : public ::testing::Test {
+ protected:
+  testing::TemporaryDirectory folder;
+  NotificationCenter notifications;
+  UserDefaults defaults{folder / "config/defaults.json", notifications};
+  HttpClient http;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<IPPublicHistoryStore> store = std::make_shared<IPPublicHistoryStore>([this] {
+    PlatformContext context =
+        PlatformContext::forHome(folder / "home", {}, folder.makeFolder("tmp"));
+    context.clock = clock;
+    return context;
+  }());
+  testing::LoopbackHttpServer echo;
+  std::atomic<int> echoRequests = 0;
+
+  void SetUp() override {
+    echo.server().Get("/", [this](const httplib::Request&, httplib::Response& response) {
+      echoRequests += 1;
+      response.set_content(addressA, "text/plain");
+    });
+    echo.start();
+    ASSERT_TRUE(defaults.set(PublicAddressLookup::defaultsKey, true));
+  }
+
+  [[nodiscard]] PublicAddressLookup::Dependencies dependencies() {
+    return {.http = http,
+            .defaults = defaults,
+            .historyStore = store,
+            .services = {.echoURL = echo.url()},
+            .clock = clock};
+  }
+  void fetch(PublicAddressLookup& lookup) {
+    lookup.fetchIfDue();
+    lookup.waitForRequests();
+    store->waitUntilSaved();
+  }
+};
+
+TEST_F(PublicAddressLookupAloneTests, AChangeIsRecordedWithTheConnectionLastObserved) {
+  const auto lookup = std::make_shared<PublicAddressLookup>(dependencies());
+  lookup->restore();
+  EXPECT_EQ(lookup->observe({.interfaceName = "wlan0", .localIPv4 = "10.0.0.5", .ssid = "Home"}),
+            PublicAddressState{});
+  fetch(*lookup);
+  fetch(*lookup);
+  EXPECT_EQ(echoRequests, 1) << "at most one ask per 20 seconds";
+  clock->advance(PublicAddressLookup::fetchMinInterval);
+  fetch(*lookup);
+  EXPECT_EQ(echoRequests, 2);
+
+  const PublicAddressState state = lookup->observe({});
+  EXPECT_EQ(state.confirmedPublicIP, addressA);
+  EXPECT_EQ(state.confirmedSince, clock->now());
+  ASSERT_EQ(state.ipHistory.size(), 1u);
+  EXPECT_EQ(state.ipHistory[0].interfaceName, "wlan0");
+  EXPECT_EQ(state.ipHistory[0].localIPv4, "10.0.0.5");
+  EXPECT_EQ(state.ipHistory[0].ssid, "Home");
+  EXPECT_EQ(store->load().confirmedPublicIP, addressA);
+
+  EXPECT_EQ(lookup->switchOff(), PublicAddressState{});
+  EXPECT_EQ(store->load().confirmedPublicIP, std::nullopt);
+  lookup->switchOn();
+  EXPECT_EQ(lookup->observe({}), PublicAddressState{}) << "nothing stored to restore";
+}
+
+TEST_F(PublicAddressLookupAloneTests, NeedsAHistoryStoreAndAClock) {
+  PublicAddressLookup::Dependencies withoutStore = dependencies();
+  withoutStore.historyStore.reset();
+  EXPECT_THROW(PublicAddressLookup{std::move(withoutStore)}, std::invalid_argument);
+  PublicAddressLookup::Dependencies withoutClock = dependencies();
+  withoutClock.clock.reset();
+  EXPECT_THROW(PublicAddressLookup{std::move(withoutClock)}, std::invalid_argument);
 }
 
 TEST(PublicAddressServicesTests, LocationURLsFollowEachServicesShape) {

@@ -1,7 +1,7 @@
-// The public address half of the network sampler: the echo requests, the confirmation rule, the
-// history entries, the location lookups and the two commands.
+#include <stdexcept>
+
 #include <MonitorKit/Network/CountryFlag.hpp>
-#include <MonitorKit/Network/NetworkUsageSampler.hpp>
+#include <MonitorKit/Network/PublicAddressLookup.hpp>
 
 namespace corvane {
 namespace {
@@ -9,39 +9,53 @@ namespace {
 constexpr std::uint64_t maximumEchoBytes = 64 * 1024;
 constexpr std::uint64_t maximumGeolocationBytes = 1024 * 1024;
 
+// Checked before any member is built from them.
+PublicAddressLookup::Dependencies&& checked(PublicAddressLookup::Dependencies&& dependencies) {
+  if (!dependencies.historyStore) {
+    throw std::invalid_argument("PublicAddressLookup: no history store");
+  }
+  if (!dependencies.clock) {
+    throw std::invalid_argument("PublicAddressLookup: no clock");
+  }
+  return std::move(dependencies);
+}
+
 }  // namespace
 
-bool NetworkUsageSampler::isPublicIPLookupEnabled() const {
-  return services_.isAvailable() && defaults_.boolean(publicIPLookupDefaultsKey).valueOr(false);
+PublicAddressLookup::PublicAddressLookup(Dependencies dependencies)
+    : http_(checked(std::move(dependencies)).http),
+      defaults_(dependencies.defaults),
+      historyStore_(std::move(dependencies.historyStore)),
+      services_(std::move(dependencies.services)),
+      clock_(std::move(dependencies.clock)) {}
+
+bool PublicAddressLookup::isEnabled() const {
+  return services_.isAvailable() && defaults_.boolean(defaultsKey).valueOr(false);
 }
 
-std::weak_ptr<NetworkUsageSampler> NetworkUsageSampler::weakSelf() {
-  return std::static_pointer_cast<NetworkUsageSampler>(shared_from_this());
-}
-
-void NetworkUsageSampler::requestStarted() {
-  std::lock_guard lock(publicLock_);
+void PublicAddressLookup::requestStarted() {
+  std::lock_guard lock(lock_);
   ++requestsOut_;
 }
 
-void NetworkUsageSampler::requestEnded() {
+void PublicAddressLookup::requestEnded() {
   {
-    std::lock_guard lock(publicLock_);
+    std::lock_guard lock(lock_);
     --requestsOut_;
   }
   requestsChanged_.notify_all();
 }
 
-void NetworkUsageSampler::waitForPublicAddressRequests() {
-  std::unique_lock lock(publicLock_);
+void PublicAddressLookup::waitForRequests() {
+  std::unique_lock lock(lock_);
   requestsChanged_.wait(lock, [this] { return requestsOut_ == 0; });
 }
 
-void NetworkUsageSampler::save(DiskSnapshot snapshot) {
+void PublicAddressLookup::save(DiskSnapshot snapshot) {
   historyStore_->save(std::move(snapshot.record), snapshot.sequence);
 }
 
-NetworkUsageSampler::DiskSnapshot NetworkUsageSampler::diskSnapshotLocked() {
+PublicAddressLookup::DiskSnapshot PublicAddressLookup::diskSnapshotLocked() {
   return DiskSnapshot{
       .record =
           IPPublicHistoryDisk{
@@ -57,7 +71,7 @@ NetworkUsageSampler::DiskSnapshot NetworkUsageSampler::diskSnapshotLocked() {
   };
 }
 
-void NetworkUsageSampler::clearPublicIPPublishStateLocked(bool clearDisk) {
+void PublicAddressLookup::clearStateLocked(bool clearDisk) {
   confirmedPublicIP_.reset();
   confirmedSince_.reset();
   currentCity_.reset();
@@ -71,14 +85,14 @@ void NetworkUsageSampler::clearPublicIPPublishStateLocked(bool clearDisk) {
   }
 }
 
-void NetworkUsageSampler::restorePublicAddressState() {
-  if (!isPublicIPLookupEnabled()) {
-    std::lock_guard lock(publicLock_);
-    clearPublicIPPublishStateLocked(false);
+void PublicAddressLookup::restore() {
+  if (!isEnabled()) {
+    std::lock_guard lock(lock_);
+    clearStateLocked(false);
     return;
   }
   IPPublicHistoryDisk record = historyStore_->load();
-  std::lock_guard lock(publicLock_);
+  std::lock_guard lock(lock_);
   confirmedPublicIP_ = record.confirmedPublicIP;
   confirmedSince_ = record.confirmedSince;
   currentCity_ = record.currentCity;
@@ -108,24 +122,24 @@ void NetworkUsageSampler::restorePublicAddressState() {
   }
 }
 
-void NetworkUsageSampler::maybeFetchPublicIP() {
-  if (!isPublicIPLookupEnabled()) {
+void PublicAddressLookup::fetchIfDue() {
+  if (!isEnabled()) {
     return;
   }
-  const Clock::WallTime now = clock().now();
+  const Clock::WallTime now = clock_->now();
   std::uint64_t generation = 0;
   {
-    std::lock_guard lock(publicLock_);
-    if (lastPublicFetch_ + publicFetchMinInterval > now || isFetchingPublic_) {
+    std::lock_guard lock(lock_);
+    if (lastPublicFetch_ + fetchMinInterval > now || isFetchingPublic_) {
       return;
     }
     lastPublicFetch_ = now;
     isFetchingPublic_ = true;
-    generation = publicIPLookupGeneration_;
+    generation = generation_;
     ++requestsOut_;
   }
   http_.send({.url = services_.echoURL + "/", .maximumBodyBytes = maximumEchoBytes},
-             [weak = weakSelf(), generation](Result<HttpResponse> reply) {
+             [weak = weak_from_this(), generation](Result<HttpResponse> reply) {
                if (const auto self = weak.lock()) {
                  self->handleEchoReply(reply, generation);
                  self->requestEnded();
@@ -133,33 +147,32 @@ void NetworkUsageSampler::maybeFetchPublicIP() {
              });
 }
 
-void NetworkUsageSampler::handleEchoReply(const Result<HttpResponse>& reply,
+void PublicAddressLookup::handleEchoReply(const Result<HttpResponse>& reply,
                                           std::uint64_t generation) {
   bool wanted = false;
   {
-    std::lock_guard lock(publicLock_);
-    wanted = generation == publicIPLookupGeneration_ && isPublicIPLookupEnabled();
+    std::lock_guard lock(lock_);
+    wanted = generation == generation_ && isEnabled();
   }
   if (wanted && reply) {
     if (const std::optional<std::string> candidate =
             PublicAddressReplies::candidateAddress(*reply)) {
-      handlePublicIPCandidate(*candidate, generation);
+      handleCandidate(*candidate, generation);
     }
   }
-  std::lock_guard lock(publicLock_);
+  std::lock_guard lock(lock_);
   isFetchingPublic_ = false;
 }
 
-void NetworkUsageSampler::handlePublicIPCandidate(const std::string& candidate,
-                                                  std::uint64_t generation) {
+void PublicAddressLookup::handleCandidate(const std::string& candidate, std::uint64_t generation) {
   std::optional<DiskSnapshot> snapshot;
   bool lookupWanted = false;
   {
-    std::lock_guard lock(publicLock_);
-    if (generation != publicIPLookupGeneration_ || !isPublicIPLookupEnabled()) {
+    std::lock_guard lock(lock_);
+    if (generation != generation_ || !isEnabled()) {
       return;
     }
-    const Clock::WallTime now = clock().now();
+    const Clock::WallTime now = clock_->now();
     if (candidate == confirmedPublicIP_) {
       pendingPublicIP_.reset();
       pendingHits_ = 0;
@@ -221,9 +234,9 @@ void NetworkUsageSampler::handlePublicIPCandidate(const std::string& candidate,
               .city = currentCity_,
               .country = currentCountry_,
               .countryCode = currentCountryCode_,
-              .interfaceName = lastContextInterface_,
-              .localIPv4 = lastContextLocalIP_,
-              .ssid = lastContextSSID_,
+              .interfaceName = context_.interfaceName,
+              .localIPv4 = context_.localIPv4,
+              .ssid = context_.ssid,
           }));
       ipHistory_ = IPPublicHistoryStore::prune(std::move(ipHistory_), now);
       snapshot = diskSnapshotLocked();
@@ -242,32 +255,32 @@ void NetworkUsageSampler::handlePublicIPCandidate(const std::string& candidate,
   }
 }
 
-void NetworkUsageSampler::fetchGeoIfNeeded(const std::string& address) {
-  if (!isPublicIPLookupEnabled()) {
+void PublicAddressLookup::fetchGeoIfNeeded(const std::string& address) {
+  if (!isEnabled()) {
     return;
   }
   std::uint64_t generation = 0;
   {
-    std::lock_guard lock(publicLock_);
+    std::lock_guard lock(lock_);
     if (isFetchingGeo_ || geoCache_.contains(address)) {
       return;
     }
     isFetchingGeo_ = true;
-    generation = publicIPLookupGeneration_;
+    generation = generation_;
   }
   std::vector<std::string> urls = services_.geoProviderURLs(address);
   if (urls.empty()) {
-    std::lock_guard lock(publicLock_);
+    std::lock_guard lock(lock_);
     isFetchingGeo_ = false;
     return;
   }
   fetchGeoFromProviders(address, std::move(urls), 0, generation);
 }
 
-void NetworkUsageSampler::fetchGeoFromProviders(std::string address, std::vector<std::string> urls,
+void PublicAddressLookup::fetchGeoFromProviders(std::string address, std::vector<std::string> urls,
                                                 std::size_t index, std::uint64_t generation) {
   if (index >= urls.size()) {
-    std::lock_guard lock(publicLock_);
+    std::lock_guard lock(lock_);
     isFetchingGeo_ = false;
     return;
   }
@@ -278,7 +291,7 @@ void NetworkUsageSampler::fetchGeoFromProviders(std::string address, std::vector
       .timeout = services_.geolocationTimeout,
       .maximumBodyBytes = maximumGeolocationBytes,
   };
-  http_.send(std::move(request), [weak = weakSelf(), address = std::move(address),
+  http_.send(std::move(request), [weak = weak_from_this(), address = std::move(address),
                                   urls = std::move(urls), index,
                                   generation](Result<HttpResponse> reply) mutable {
     const auto self = weak.lock();
@@ -287,8 +300,8 @@ void NetworkUsageSampler::fetchGeoFromProviders(std::string address, std::vector
     }
     bool proceed = false;
     {
-      std::lock_guard lock(self->publicLock_);
-      proceed = generation == self->publicIPLookupGeneration_ && self->isPublicIPLookupEnabled();
+      std::lock_guard lock(self->lock_);
+      proceed = generation == self->generation_ && self->isEnabled();
       if (!proceed) {
         self->isFetchingGeo_ = false;
       }
@@ -309,16 +322,16 @@ void NetworkUsageSampler::fetchGeoFromProviders(std::string address, std::vector
   });
 }
 
-void NetworkUsageSampler::applyGeoResult(const std::string& address, const GeoLocation& location,
+void PublicAddressLookup::applyGeoResult(const std::string& address, const GeoLocation& location,
                                          std::uint64_t generation) {
   DiskSnapshot snapshot;
   {
-    std::lock_guard lock(publicLock_);
+    std::lock_guard lock(lock_);
     isFetchingGeo_ = false;
-    if (generation != publicIPLookupGeneration_ || !isPublicIPLookupEnabled()) {
+    if (generation != generation_ || !isEnabled()) {
       return;
     }
-    const Clock::WallTime now = clock().now();
+    const Clock::WallTime now = clock_->now();
     const std::optional<std::string> code =
         CountryFlag::storedCode(location.countryCode, location.country);
     geoCache_.insert_or_assign(address, IPGeoCacheEntry{.city = location.city,
@@ -350,56 +363,61 @@ void NetworkUsageSampler::applyGeoResult(const std::string& address, const GeoLo
   save(std::move(snapshot));
 }
 
-NetworkOverview NetworkUsageSampler::republishedOverviewLocked() const {
-  NetworkOverview overview = value().value_or(NetworkOverview::empty());
-  overview.details.publicIP = confirmedPublicIP_;
-  overview.ipHistory = ipHistory_;
-  overview.publicIPCity = currentCity_;
-  overview.publicIPCountry = currentCountry_;
-  overview.publicIPCountryCode = CountryFlag::storedCode(currentCountryCode_, currentCountry_);
-  overview.publicIPConfirmedSince = confirmedSince_;
-  return overview;
+PublicAddressState PublicAddressLookup::stateLocked() const {
+  return PublicAddressState{
+      .confirmedPublicIP = confirmedPublicIP_,
+      .confirmedSince = confirmedSince_,
+      .city = currentCity_,
+      .country = currentCountry_,
+      .countryCode = currentCountryCode_,
+      .ipHistory = ipHistory_,
+  };
 }
 
-void NetworkUsageSampler::applyPublicIPLookupPreference(bool enabled) {
-  performOnQueue([this, enabled] {
-    {
-      std::lock_guard lock(publicLock_);
-      ++publicIPLookupGeneration_;
-      isFetchingPublic_ = false;
-      isFetchingGeo_ = false;
-    }
-    if (enabled) {
-      restorePublicAddressState();
-      return;
-    }
-    DiskSnapshot snapshot;
-    NetworkOverview overview;
-    {
-      std::lock_guard lock(publicLock_);
-      clearPublicIPPublishStateLocked(true);
-      snapshot = diskSnapshotLocked();
-      overview = republishedOverviewLocked();
-    }
-    save(std::move(snapshot));
-    publish(std::move(overview));
-  });
+PublicAddressState PublicAddressLookup::observe(PublicAddressContext context) {
+  std::lock_guard lock(lock_);
+  context_ = std::move(context);
+  return stateLocked();
 }
 
-void NetworkUsageSampler::clearIPHistory() {
-  performOnQueue([this] {
-    DiskSnapshot snapshot;
-    NetworkOverview overview;
-    {
-      std::lock_guard lock(publicLock_);
-      ipHistory_.clear();
-      confirmedSince_ = clock().now();
-      snapshot = diskSnapshotLocked();
-      overview = republishedOverviewLocked();
-    }
-    save(std::move(snapshot));
-    publish(std::move(overview));
-  });
+void PublicAddressLookup::dropRequestsInFlight() {
+  std::lock_guard lock(lock_);
+  ++generation_;
+  isFetchingPublic_ = false;
+  isFetchingGeo_ = false;
+}
+
+void PublicAddressLookup::switchOn() {
+  dropRequestsInFlight();
+  restore();
+}
+
+PublicAddressState PublicAddressLookup::switchOff() {
+  dropRequestsInFlight();
+  DiskSnapshot snapshot;
+  PublicAddressState state;
+  {
+    std::lock_guard lock(lock_);
+    clearStateLocked(true);
+    snapshot = diskSnapshotLocked();
+    state = stateLocked();
+  }
+  save(std::move(snapshot));
+  return state;
+}
+
+PublicAddressState PublicAddressLookup::clearHistory() {
+  DiskSnapshot snapshot;
+  PublicAddressState state;
+  {
+    std::lock_guard lock(lock_);
+    ipHistory_.clear();
+    confirmedSince_ = clock_->now();
+    snapshot = diskSnapshotLocked();
+    state = stateLocked();
+  }
+  save(std::move(snapshot));
+  return state;
 }
 
 }  // namespace corvane

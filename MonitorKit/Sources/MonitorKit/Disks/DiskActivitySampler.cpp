@@ -2,8 +2,8 @@
 #include <chrono>
 #include <unordered_set>
 
-#include <MonitorKit/Disks/BlockDevices.hpp>
 #include <MonitorKit/Disks/DiskActivitySampler.hpp>
+#include <MonitorKit/Disks/PhysicalDisks.hpp>
 
 namespace corvane {
 

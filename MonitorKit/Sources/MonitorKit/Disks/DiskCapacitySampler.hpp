@@ -47,7 +47,8 @@ class DiskCapacitySampler final : public Sampler<std::vector<DiskVolume>> {
                                                    std::string_view protocolName,
                                                    const VolumeMountAreas& areas);
 
-  // Kind, BSD name, removability and protocol of a volume from its path, figures and device.
+  // Kind, block device name, removability and protocol of a volume from its path, figures and
+  // device.
   [[nodiscard]] static Classification classify(std::string_view path,
                                                const VolumeResourceValues& values,
                                                const std::optional<DiskDescription>& description,

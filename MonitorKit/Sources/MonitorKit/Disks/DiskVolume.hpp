@@ -45,7 +45,7 @@ struct DiskVolume {
   // The disk's transport ("USB", "NVMe", "Disk Image"); empty when unknown.
   std::string protocolName;
 
-  // bsdName + ":" + path, or path alone without a BSD name.
+  // bsdName + ":" + path, or path alone without a block device.
   [[nodiscard]] std::string id() const;
   // total - free, never below 0.
   [[nodiscard]] double used() const;

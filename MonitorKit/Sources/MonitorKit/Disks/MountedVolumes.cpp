@@ -6,8 +6,8 @@
 
 #include <sys/statvfs.h>
 
+#include <MonitorKit/Disks/BlockDevice.hpp>
 #include <MonitorKit/Disks/MountedVolumes.hpp>
-#include <MonitorKit/Disks/VolumeDevice.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/MountTable.hpp>
 #include <PlatformKit/Path.hpp>
@@ -34,17 +34,17 @@ std::string userNameOfProcess() {
 
 // The device under a mount: by the mount's device number, else (file systems such as btrfs
 // report an anonymous number) by the kernel name in its "/dev/NAME" source.
-std::optional<VolumeDevice> volumeDeviceOf(const MountEntry& mount, const SystemRoots& roots) {
-  if (std::optional<VolumeDevice> device = VolumeDevice::withNumber(mount.device, roots)) {
+std::optional<BlockDevice> blockDeviceOf(const MountEntry& mount, const SystemRoots& roots) {
+  if (std::optional<BlockDevice> device = BlockDevice::withNumber(mount.device, roots)) {
     return device;
   }
   if (mount.source.starts_with("/dev/")) {
-    return VolumeDevice::named(Path::lastComponent(mount.source), roots);
+    return BlockDevice::named(Path::lastComponent(mount.source), roots);
   }
   return std::nullopt;
 }
 
-DiskDescription describe(const VolumeDevice& device) {
+DiskDescription describe(const BlockDevice& device) {
   DiskDescription description;
   description.bsdName = device.kernelName;
   if (!device.transport.protocolName.empty()) {
@@ -143,8 +143,8 @@ std::optional<MountedVolumeListing> listMountedVolumes(const VolumeSources& sour
       continue;
     }
     const bool network = isNetworkFileSystem(mount->fileSystemType);
-    const std::optional<VolumeDevice> device =
-        network ? std::nullopt : volumeDeviceOf(*mount, sources.roots);
+    const std::optional<BlockDevice> device =
+        network ? std::nullopt : blockDeviceOf(*mount, sources.roots);
     if (!device && !network && mount->mountPoint != "/" &&
         MountTable::isPseudoFileSystem(mount->fileSystemType)) {
       continue;

@@ -50,6 +50,7 @@ struct VolumeResourceValues {
 
 // What is known about the device under a volume.
 struct DiskDescription {
+  // The kernel name of the block device ("sdb1", "dm-0").
   std::string bsdName;
   // The transport, when known.
   std::optional<std::string> protocolName;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include <MonitorKit/Hardware/HardwareSensors.hpp>
+#include <MonitorKit/Hardware/HwmonSensors.hpp>
 #include <MonitorKit/Hardware/MinimalSMC.hpp>
 
 namespace corvane::MinimalSMC {
@@ -122,7 +122,7 @@ std::vector<SensorReading> readings(const ValueSource& source) {
 }
 
 Sample sample(const SystemRoots& roots) {
-  const HardwareSensors sensors = HardwareSensors::read(roots);
+  const HwmonSensors sensors = HwmonSensors::read(roots);
   if (!sensors.isAvailable()) {
     return {};
   }

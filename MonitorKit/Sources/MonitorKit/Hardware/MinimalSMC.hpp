@@ -1,7 +1,7 @@
 // The sensor key table and the rules that turn sensor values into readings: which temperature
 // keys are read and under which name and group, the plausible ranges, the fan keys and the sort
 // order. Values come from a value source that answers a four-character key; on this machine
-// that is HardwareSensors (hwmon and thermal zones). decode() and typeString() read the raw
+// that is HwmonSensors (hwmon and thermal zones). decode() and typeString() read the raw
 // value encodings that controller firmware uses for these keys.
 #pragma once
 

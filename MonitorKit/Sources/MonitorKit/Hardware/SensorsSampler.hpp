@@ -1,4 +1,4 @@
-// Temperatures and fan speeds of the machine (see HardwareSensors for the sources and
+// Temperatures and fan speeds of the machine (see HwmonSensors for the sources and
 // MinimalSMC for the rules). A machine without readable sensors publishes an empty list, not an
 // absent value, and reports itself unavailable.
 #pragma once

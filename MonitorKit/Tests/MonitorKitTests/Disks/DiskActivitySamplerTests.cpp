@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/sysmacros.h>
 
-#include <MonitorKit/Disks/BlockDevices.hpp>
 #include <MonitorKit/Disks/DiskActivitySampler.hpp>
+#include <MonitorKit/Disks/PhysicalDisks.hpp>
 
 #include "ProcessTree.hpp"
 #include "SamplingHarness.hpp"

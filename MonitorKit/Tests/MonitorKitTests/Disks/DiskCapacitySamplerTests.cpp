@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <MonitorKit/Disks/BlockDevice.hpp>
 #include <MonitorKit/Disks/DiskCapacitySampler.hpp>
 #include <MonitorKit/Disks/DiskVolume.hpp>
-#include <MonitorKit/Disks/VolumeDevice.hpp>
 #include <PlatformKit/Text.hpp>
 
 #include "SamplingHarness.hpp"
@@ -479,12 +479,12 @@ TEST_F(MountedVolumesFixture, DescribesDevicesAndLeavesOutMemoryFileSystems) {
   EXPECT_FALSE(listing->volumes.back().values) << "statvfs failed for /mnt/gone";
   EXPECT_FALSE(listing->volumes.back().description) << "no such device in sysfs";
 
-  const std::optional<VolumeDevice> stick = VolumeDevice::withNumber(makedev(8, 17), tree.roots());
+  const std::optional<BlockDevice> stick = BlockDevice::withNumber(makedev(8, 17), tree.roots());
   ASSERT_TRUE(stick);
   EXPECT_EQ(stick->kernelName, "sdb1");
   EXPECT_EQ(stick->diskName, "sdb");
   EXPECT_TRUE(stick->hasRemovableMedia);
-  EXPECT_EQ(VolumeDevice::named("../sdb1", tree.roots()), std::nullopt);
+  EXPECT_EQ(BlockDevice::named("../sdb1", tree.roots()), std::nullopt);
 }
 
 TEST_F(MountedVolumesFixture, NamesVolumesByTheirFileSystemLabels) {

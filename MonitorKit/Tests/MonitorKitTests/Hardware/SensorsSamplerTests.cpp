@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
-#include <MonitorKit/Hardware/HardwareSensors.hpp>
+#include <MonitorKit/Hardware/HwmonSensors.hpp>
 #include <MonitorKit/Hardware/MinimalSMC.hpp>
 #include <MonitorKit/Hardware/SensorReading.hpp>
 #include <MonitorKit/Hardware/SensorsSampler.hpp>
@@ -145,7 +145,7 @@ TEST(SensorReadingTests, EncodesExactlyItsFiveFieldsAndDecodesThemStrictly) {
   }
 }
 
-class HardwareSensorsTests : public ::testing::Test {
+class HwmonSensorsTests : public ::testing::Test {
  protected:
   testing::KernelTree tree;
 
@@ -179,7 +179,7 @@ class HardwareSensorsTests : public ::testing::Test {
   }
 
   [[nodiscard]] std::map<std::string, double> answers() const {
-    const HardwareSensors sensors = HardwareSensors::read(tree.roots());
+    const HwmonSensors sensors = HwmonSensors::read(tree.roots());
     std::map<std::string, double> found;
     for (const std::string key : {"TC0P", "TC0D", "TC0E", "TC0F", "Tg0P", "TG0P", "TGDD", "TCGC",
                                   "Th0H", "Ts0P", "TB0T", "FNum", "F0Ac", "F1Ac", "F2Ac"}) {
@@ -191,7 +191,7 @@ class HardwareSensorsTests : public ::testing::Test {
   }
 };
 
-TEST_F(HardwareSensorsTests, AnIntelLaptopAnswersProcessorGraphicsBoardBatteryAndFanKeys) {
+TEST_F(HwmonSensorsTests, AnIntelLaptopAnswersProcessorGraphicsBoardBatteryAndFanKeys) {
   chip(0, "acpitz", {{1, "", "27800"}});
   chip(1, "coretemp",
        {{1, "Package id 0", "52000"}, {2, "Core 0", "50000"}, {3, "Core 1", "55000"}});
@@ -216,7 +216,7 @@ TEST_F(HardwareSensorsTests, AnIntelLaptopAnswersProcessorGraphicsBoardBatteryAn
                                                       {"F0Ac", 1200},
                                                       {"F1Ac", 2400}}))
       << "fans in chip order, hwmon10 after hwmon3; the unreadable third fan keeps its number";
-  EXPECT_EQ(HardwareSensors::read(tree.roots()).value("F3Ac"), 800);
+  EXPECT_EQ(HwmonSensors::read(tree.roots()).value("F3Ac"), 800);
 
   testing::PublicationRecorder<std::vector<SensorReading>> recorder;
   const testing::VirtualTime time;
@@ -232,7 +232,7 @@ TEST_F(HardwareSensorsTests, AnIntelLaptopAnswersProcessorGraphicsBoardBatteryAn
                                       "TB0T", "Th0H"}));
 }
 
-TEST_F(HardwareSensorsTests, AnAmdProcessorPrefersTdieOverTctlAndTakesItsHottestCcd) {
+TEST_F(HwmonSensorsTests, AnAmdProcessorPrefersTdieOverTctlAndTakesItsHottestCcd) {
   chip(0, "k10temp", {{1, "Tctl", "75000"}, {3, "Tccd1", "60000"}, {4, "Tccd2", "66500"}});
   EXPECT_EQ(answers(), (std::map<std::string, double>{{"TC0P", 75}, {"TC0D", 66.5}, {"FNum", 0}}));
   tree.writeSys("class/hwmon/hwmon0/temp2_input", "65000\n");
@@ -240,7 +240,7 @@ TEST_F(HardwareSensorsTests, AnAmdProcessorPrefersTdieOverTctlAndTakesItsHottest
   EXPECT_EQ(answers().at("TC0P"), 65);
 }
 
-TEST_F(HardwareSensorsTests, OtherGraphicsDriversAndProcessorChipsAnswerTheirFirstSensor) {
+TEST_F(HwmonSensorsTests, OtherGraphicsDriversAndProcessorChipsAnswerTheirFirstSensor) {
   chip(0, "cpu_thermal", {{1, "", "48000"}});
   chip(1, "nouveau", {{1, "", "57000"}});
   chip(2, "pch_cannonlake", {{1, "", "44000"}});
@@ -248,7 +248,7 @@ TEST_F(HardwareSensorsTests, OtherGraphicsDriversAndProcessorChipsAnswerTheirFir
             (std::map<std::string, double>{{"TC0P", 48}, {"TG0P", 57}, {"Th0H", 44}, {"FNum", 0}}));
 }
 
-TEST_F(HardwareSensorsTests, ThermalZonesAnswerWhatHwmonLeavesOpen) {
+TEST_F(HwmonSensorsTests, ThermalZonesAnswerWhatHwmonLeavesOpen) {
   zone(0, "INT3400 Thermal", "20000");
   zone(1, "x86_pkg_temp", "48000");
   zone(2, "skin_therm", "36000");
@@ -258,11 +258,11 @@ TEST_F(HardwareSensorsTests, ThermalZonesAnswerWhatHwmonLeavesOpen) {
                            {"TC0P", 48}, {"TG0P", 59}, {"Th0H", 30}, {"Ts0P", 36}, {"FNum", 0}}));
 }
 
-TEST_F(HardwareSensorsTests, WithoutReadableSourcesTheSamplerPublishesAnEmptyList) {
+TEST_F(HwmonSensorsTests, WithoutReadableSourcesTheSamplerPublishesAnEmptyList) {
   tree.writeSys("class/hwmon/hwmon0/name", "acpi_fan\n");
   tree.writeSys("class/power_supply/BAT0/type", "Battery\n");
   tree.writeSys("class/power_supply/BAT0/temp", "301\n");
-  EXPECT_FALSE(HardwareSensors::read(tree.roots()).isAvailable());
+  EXPECT_FALSE(HwmonSensors::read(tree.roots()).isAvailable());
 
   testing::PublicationRecorder<std::vector<SensorReading>> recorder;
   const testing::VirtualTime time;

@@ -31,7 +31,7 @@ struct DiskTransport {
   bool operator==(const DiskTransport&) const = default;
 };
 
-struct VolumeDevice {
+struct BlockDevice {
   // The kernel name of the mounted device ("sdb1", "nvme0n1p2", "dm-0").
   std::string kernelName;
   // Its device number, as the entries of /dev/disk/by-label lead to it.
@@ -46,13 +46,13 @@ struct VolumeDevice {
 
   // The device with number `number` (sys/dev/block/MAJ:MIN); nothing when sysfs has no such
   // block device (anonymous numbers of btrfs, network and memory file systems).
-  [[nodiscard]] static std::optional<VolumeDevice> withNumber(dev_t number,
-                                                              const SystemRoots& roots);
+  [[nodiscard]] static std::optional<BlockDevice> withNumber(dev_t number,
+                                                             const SystemRoots& roots);
   // The device with kernel name `kernelName` (sys/class/block/NAME); nothing when unknown.
-  [[nodiscard]] static std::optional<VolumeDevice> named(std::string_view kernelName,
-                                                         const SystemRoots& roots);
+  [[nodiscard]] static std::optional<BlockDevice> named(std::string_view kernelName,
+                                                        const SystemRoots& roots);
 
-  bool operator==(const VolumeDevice&) const = default;
+  bool operator==(const BlockDevice&) const = default;
 };
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
-// The machine's temperature and fan sensors from sysfs, answering the sensor keys of
-// MinimalSMC's table:
+// The machine's temperature and fan sensors from sysfs (hwmon chips, thermal zones and the
+// batteries of power_supply), answering the sensor keys of MinimalSMC's table:
 //
 //   "TC0P"  CPU package: coretemp "Package id 0", k10temp "Tdie" (else "Tctl"), else the first
 //           sensor of a processor chip, else a thermal zone of the processor package
@@ -25,10 +25,10 @@
 
 namespace corvane {
 
-class HardwareSensors {
+class HwmonSensors {
  public:
   // Reads sys/class/hwmon, sys/class/thermal and sys/class/power_supply under `roots` once.
-  [[nodiscard]] static HardwareSensors read(const SystemRoots& roots);
+  [[nodiscard]] static HwmonSensors read(const SystemRoots& roots);
 
   // At least one hwmon input or thermal zone could be read.
   [[nodiscard]] bool isAvailable() const { return available_; }

@@ -3,7 +3,7 @@
 #include <sys/sysmacros.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Disks/BlockDevices.hpp>
+#include <MonitorKit/Disks/PhysicalDisks.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>

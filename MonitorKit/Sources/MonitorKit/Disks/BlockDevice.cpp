@@ -1,7 +1,7 @@
 #include <sys/sysmacros.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Disks/VolumeDevice.hpp>
+#include <MonitorKit/Disks/BlockDevice.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/KernelText.hpp>
 #include <PlatformKit/Path.hpp>
@@ -44,13 +44,13 @@ std::string_view belowRoot(std::string_view folder, std::string_view resolvedRoo
   return folder;
 }
 
-std::optional<VolumeDevice> describe(const std::string& linkPath, const SystemRoots& roots) {
+std::optional<BlockDevice> describe(const std::string& linkPath, const SystemRoots& roots) {
   if (!FileSystem::isDirectory(linkPath)) {
     return std::nullopt;
   }
   const std::string sysRoot = FileSystem::resolvingSymlinks(roots.sys);
   const std::string folder = FileSystem::resolvingSymlinks(linkPath);
-  VolumeDevice device;
+  BlockDevice device;
   device.kernelName = Path::lastComponent(folder);
   device.number = deviceNumber(folder).value_or(0);
 
@@ -109,14 +109,14 @@ DiskTransport DiskTransport::of(std::string_view devicePath, std::string_view di
   return {};
 }
 
-std::optional<VolumeDevice> VolumeDevice::withNumber(dev_t number, const SystemRoots& roots) {
+std::optional<BlockDevice> BlockDevice::withNumber(dev_t number, const SystemRoots& roots) {
   return describe(roots.sysPath("dev/block/" + std::to_string(major(number)) + ":" +
                                 std::to_string(minor(number))),
                   roots);
 }
 
-std::optional<VolumeDevice> VolumeDevice::named(std::string_view kernelName,
-                                                const SystemRoots& roots) {
+std::optional<BlockDevice> BlockDevice::named(std::string_view kernelName,
+                                              const SystemRoots& roots) {
   if (kernelName.empty() || kernelName.find('/') != std::string_view::npos || kernelName == "." ||
       kernelName == "..") {
     return std::nullopt;

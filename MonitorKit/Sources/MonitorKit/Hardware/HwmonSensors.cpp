@@ -3,7 +3,7 @@
 #include <vector>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Hardware/HardwareSensors.hpp>
+#include <MonitorKit/Hardware/HwmonSensors.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {
@@ -204,10 +204,10 @@ std::optional<double> heatsink(const std::vector<Chip>& chips,
 
 }  // namespace
 
-HardwareSensors HardwareSensors::read(const SystemRoots& roots) {
+HwmonSensors HwmonSensors::read(const SystemRoots& roots) {
   const std::vector<Chip> chips = readChips(roots);
   const std::vector<ThermalZone> zones = readThermalZones(roots);
-  HardwareSensors sensors;
+  HwmonSensors sensors;
   sensors.available_ =
       !zones.empty() || std::any_of(chips.begin(), chips.end(), [](const Chip& chip) {
         return !chip.temperatures.empty() ||
@@ -250,7 +250,7 @@ HardwareSensors HardwareSensors::read(const SystemRoots& roots) {
   return sensors;
 }
 
-std::optional<double> HardwareSensors::value(std::string_view key) const {
+std::optional<double> HwmonSensors::value(std::string_view key) const {
   const auto found = values_.find(key);
   if (found == values_.end()) {
     return std::nullopt;

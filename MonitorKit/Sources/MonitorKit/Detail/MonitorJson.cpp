@@ -48,25 +48,4 @@ void requireObject(const nlohmann::json& json) {
   }
 }
 
-void to_json(nlohmann::json& json, const IORate& rate) {
-  json = nlohmann::json{{"read", rate.read}, {"write", rate.write}};
-}
-
-void from_json(const nlohmann::json& json, IORate& rate) {
-  rate = IORate{numberAt(json, "read"), numberAt(json, "write")};
-}
-
-void to_json(nlohmann::json& json, MemoryPressure pressure) {
-  json = std::string(rawValue(pressure));
-}
-
-void from_json(const nlohmann::json& json, MemoryPressure& pressure) {
-  const std::optional<MemoryPressure> decoded =
-      json.is_string() ? fromRaw<MemoryPressure>(json.get<std::string>()) : std::nullopt;
-  if (!decoded) {
-    throw nlohmann::json::type_error::create(302, "not a memory pressure", &json);
-  }
-  pressure = *decoded;
-}
-
 }  // namespace corvane

@@ -1,7 +1,6 @@
-// The JSON forms of the monitor's shared values, for the encoders and decoders of the kit's
-// records (history, disk activity). Kept out of public headers so nlohmann/json stays private.
-// Decoding is strict: a missing key or a value of the wrong type throws nlohmann::json's
-// exceptions, which the record decoders turn into errors.
+// The strict field readers that the JSON forms of the kit's values and records are written with.
+// Kept out of public headers so nlohmann/json stays private. A missing key or a value of the
+// wrong type throws nlohmann::json's exceptions, which decodeJSON turns into errors.
 #pragma once
 
 #include <cmath>
@@ -14,10 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <MonitorKit/Hardware/GPUInfo.hpp>
-#include <MonitorKit/Hardware/SensorReading.hpp>
-#include <MonitorKit/Memory/RAMUsage.hpp>
-#include <MonitorKit/Sampling/IORate.hpp>
 #include <PlatformKit/PlatformError.hpp>
 
 namespace corvane {
@@ -78,13 +73,6 @@ template <typename T>
   return value.get<std::vector<T>>();
 }
 
-void to_json(nlohmann::json& json, const IORate& rate);
-void from_json(const nlohmann::json& json, IORate& rate);
-
-// Written as its raw text; any other text fails.
-void to_json(nlohmann::json& json, MemoryPressure pressure);
-void from_json(const nlohmann::json& json, MemoryPressure& pressure);
-
 // `text` decoded as a T through its from_json; a parse or decoding failure becomes an error of
 // the "json" domain.
 template <typename T>
@@ -95,12 +83,5 @@ template <typename T>
     return Unexpected(PlatformError{std::string(jsonErrorDomain), error.id, error.what(), nullptr});
   }
 }
-
-void to_json(nlohmann::json& json, const SensorReading& reading);
-void from_json(const nlohmann::json& json, SensorReading& reading);
-
-// Absent fields are left out; on reading, missing and null mean absent.
-void to_json(nlohmann::json& json, const GPUInfo& gpu);
-void from_json(const nlohmann::json& json, GPUInfo& gpu);
 
 }  // namespace corvane

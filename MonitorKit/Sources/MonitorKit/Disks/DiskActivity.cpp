@@ -1,6 +1,7 @@
 #include <chrono>
 
-#include <MonitorKit/Detail/ProcessJson.hpp>
+#include <MonitorKit/Detail/MonitorJson.hpp>
+#include <MonitorKit/Disks/Detail/DiskActivityJson.hpp>
 #include <MonitorKit/Disks/DiskActivity.hpp>
 
 namespace corvane {

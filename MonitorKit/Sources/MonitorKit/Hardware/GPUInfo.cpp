@@ -1,6 +1,7 @@
 #include <limits>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
+#include <MonitorKit/Hardware/Detail/HardwareJson.hpp>
 #include <MonitorKit/Hardware/GPUInfo.hpp>
 
 namespace corvane {

@@ -1,4 +1,5 @@
 #include <MonitorKit/Detail/MonitorJson.hpp>
+#include <MonitorKit/Hardware/Detail/HardwareJson.hpp>
 #include <MonitorKit/Hardware/SensorReading.hpp>
 
 namespace corvane {

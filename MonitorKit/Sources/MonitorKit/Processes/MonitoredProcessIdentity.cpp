@@ -1,4 +1,4 @@
-#include <MonitorKit/Detail/ProcessJson.hpp>
+#include <MonitorKit/Processes/Detail/ProcessJson.hpp>
 #include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <MonitorKit/Processes/ProcessInspector.hpp>
 #include <PlatformKit/Hashing.hpp>

@@ -1,4 +1,4 @@
-#include <MonitorKit/Detail/ProcessJson.hpp>
+#include <MonitorKit/Processes/Detail/ProcessJson.hpp>
 #include <MonitorKit/Processes/TopProcess.hpp>
 
 namespace corvane {

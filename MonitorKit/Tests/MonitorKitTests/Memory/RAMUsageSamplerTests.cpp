@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
+#include <MonitorKit/Memory/Detail/MemoryPressureJson.hpp>
 #include <MonitorKit/Memory/RAMUsageSampler.hpp>
 
 #include "SamplingHarness.hpp"

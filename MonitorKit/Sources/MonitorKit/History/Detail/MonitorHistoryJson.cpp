@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include <MonitorKit/Detail/ProcessJson.hpp>
 #include <MonitorKit/History/Detail/MonitorHistoryJson.hpp>
 #include <MonitorKit/Sampling/MonitorTime.hpp>
 

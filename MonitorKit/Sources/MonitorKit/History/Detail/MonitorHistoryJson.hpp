@@ -6,7 +6,12 @@
 #include <string>
 
 #include <MonitorKit/Detail/MonitorJson.hpp>
+#include <MonitorKit/Disks/Detail/DiskActivityJson.hpp>
+#include <MonitorKit/Hardware/Detail/HardwareJson.hpp>
 #include <MonitorKit/History/MonitorHistoryArchive.hpp>
+#include <MonitorKit/Memory/Detail/MemoryPressureJson.hpp>
+#include <MonitorKit/Processes/Detail/ProcessJson.hpp>
+#include <MonitorKit/Sampling/Detail/IORateJson.hpp>
 
 namespace corvane {
 

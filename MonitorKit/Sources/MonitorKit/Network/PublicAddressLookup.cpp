@@ -59,12 +59,12 @@ PublicAddressLookup::DiskSnapshot PublicAddressLookup::diskSnapshotLocked() {
   return DiskSnapshot{
       .record =
           IPPublicHistoryDisk{
-              .confirmedPublicIP = confirmedPublicIP_,
-              .confirmedSince = confirmedSince_,
-              .currentCity = currentCity_,
-              .currentCountry = currentCountry_,
-              .currentCountryCode = currentCountryCode_,
-              .entries = ipHistory_,
+              .confirmedPublicIP = state_.confirmedPublicIP,
+              .confirmedSince = state_.confirmedSince,
+              .currentCity = state_.city,
+              .currentCountry = state_.country,
+              .currentCountryCode = state_.countryCode,
+              .entries = state_.ipHistory,
               .geoCache = geoCache_,
           },
       .sequence = historyStore_->takeSequence(),
@@ -72,15 +72,15 @@ PublicAddressLookup::DiskSnapshot PublicAddressLookup::diskSnapshotLocked() {
 }
 
 void PublicAddressLookup::clearStateLocked(bool clearDisk) {
-  confirmedPublicIP_.reset();
-  confirmedSince_.reset();
-  currentCity_.reset();
-  currentCountry_.reset();
-  currentCountryCode_.reset();
+  state_.confirmedPublicIP.reset();
+  state_.confirmedSince.reset();
+  state_.city.reset();
+  state_.country.reset();
+  state_.countryCode.reset();
   pendingPublicIP_.reset();
   pendingHits_ = 0;
   if (clearDisk) {
-    ipHistory_.clear();
+    state_.ipHistory.clear();
     geoCache_.clear();
   }
 }
@@ -93,29 +93,29 @@ void PublicAddressLookup::restore() {
   }
   IPPublicHistoryDisk record = historyStore_->load();
   std::lock_guard lock(lock_);
-  confirmedPublicIP_ = record.confirmedPublicIP;
-  confirmedSince_ = record.confirmedSince;
-  currentCity_ = record.currentCity;
-  currentCountry_ = record.currentCountry;
-  currentCountryCode_ = CountryFlag::storedCode(record.currentCountryCode, record.currentCountry);
-  ipHistory_ = std::move(record.entries);
+  state_.confirmedPublicIP = record.confirmedPublicIP;
+  state_.confirmedSince = record.confirmedSince;
+  state_.city = record.currentCity;
+  state_.country = record.currentCountry;
+  state_.countryCode = CountryFlag::storedCode(record.currentCountryCode, record.currentCountry);
+  state_.ipHistory = std::move(record.entries);
   geoCache_ = std::move(record.geoCache);
-  if (confirmedPublicIP_) {
-    if (const auto found = geoCache_.find(*confirmedPublicIP_); found != geoCache_.end()) {
+  if (state_.confirmedPublicIP) {
+    if (const auto found = geoCache_.find(*state_.confirmedPublicIP); found != geoCache_.end()) {
       const IPGeoCacheEntry& cached = found->second;
-      if (!currentCity_) {
-        currentCity_ = cached.city;
+      if (!state_.city) {
+        state_.city = cached.city;
       }
-      if (!currentCountry_) {
-        currentCountry_ = cached.country;
+      if (!state_.country) {
+        state_.country = cached.country;
       }
-      if (!currentCountryCode_) {
-        currentCountryCode_ = cached.countryCode ? cached.countryCode
-                                                 : CountryFlag::codeFromCountryName(cached.country);
+      if (!state_.countryCode) {
+        state_.countryCode = cached.countryCode ? cached.countryCode
+                                                : CountryFlag::codeFromCountryName(cached.country);
       }
     }
   }
-  for (IPHistoryEntry& entry : ipHistory_) {
+  for (IPHistoryEntry& entry : state_.ipHistory) {
     if (entry.country && !entry.countryCode) {
       entry.countryCode = CountryFlag::codeFromCountryName(entry.country);
     }
@@ -173,72 +173,72 @@ void PublicAddressLookup::handleCandidate(const std::string& candidate, std::uin
       return;
     }
     const Clock::WallTime now = clock_->now();
-    if (candidate == confirmedPublicIP_) {
+    if (candidate == state_.confirmedPublicIP) {
       pendingPublicIP_.reset();
       pendingHits_ = 0;
       if (const auto found = geoCache_.find(candidate); found != geoCache_.end()) {
         const IPGeoCacheEntry cached = found->second;
-        if (!currentCity_) {
-          currentCity_ = cached.city;
+        if (!state_.city) {
+          state_.city = cached.city;
         }
-        if (!currentCountry_) {
-          currentCountry_ = cached.country;
+        if (!state_.country) {
+          state_.country = cached.country;
         }
-        if (!currentCountryCode_) {
-          currentCountryCode_ = cached.countryCode
-                                    ? cached.countryCode
-                                    : CountryFlag::codeFromCountryName(
-                                          cached.country ? cached.country : currentCountry_);
+        if (!state_.countryCode) {
+          state_.countryCode = cached.countryCode
+                                   ? cached.countryCode
+                                   : CountryFlag::codeFromCountryName(
+                                         cached.country ? cached.country : state_.country);
         }
-        if (!cached.countryCode && currentCountryCode_) {
+        if (!cached.countryCode && state_.countryCode) {
           found->second = IPGeoCacheEntry::make({
-              .city = cached.city ? cached.city : currentCity_,
-              .country = cached.country ? cached.country : currentCountry_,
-              .countryCode = currentCountryCode_,
+              .city = cached.city ? cached.city : state_.city,
+              .country = cached.country ? cached.country : state_.country,
+              .countryCode = state_.countryCode,
               .updatedAt = cached.updatedAt,
           });
           snapshot = diskSnapshotLocked();
-        } else if (!currentCity_ || !currentCountry_) {
+        } else if (!state_.city || !state_.country) {
           snapshot = diskSnapshotLocked();
         }
       }
-      lookupWanted = !geoCache_.contains(candidate) && !currentCity_ && !currentCountry_;
+      lookupWanted = !geoCache_.contains(candidate) && !state_.city && !state_.country;
     } else if (candidate == pendingPublicIP_) {
       if (++pendingHits_ < confirmNeeded) {
         return;
       }
-      const std::optional<std::string> previous = confirmedPublicIP_;
-      confirmedPublicIP_ = candidate;
-      confirmedSince_ = now;
+      const std::optional<std::string> previous = state_.confirmedPublicIP;
+      state_.confirmedPublicIP = candidate;
+      state_.confirmedSince = now;
       pendingPublicIP_.reset();
       pendingHits_ = 0;
       if (const auto found = geoCache_.find(candidate); found != geoCache_.end()) {
-        currentCity_ = found->second.city;
-        currentCountry_ = found->second.country;
-        currentCountryCode_ = found->second.countryCode
-                                  ? found->second.countryCode
-                                  : CountryFlag::codeFromCountryName(found->second.country);
+        state_.city = found->second.city;
+        state_.country = found->second.country;
+        state_.countryCode = found->second.countryCode
+                                 ? found->second.countryCode
+                                 : CountryFlag::codeFromCountryName(found->second.country);
       } else {
-        currentCity_.reset();
-        currentCountry_.reset();
-        currentCountryCode_.reset();
+        state_.city.reset();
+        state_.country.reset();
+        state_.countryCode.reset();
       }
-      ipHistory_.insert(
-          ipHistory_.begin(),
+      state_.ipHistory.insert(
+          state_.ipHistory.begin(),
           IPHistoryEntry::make({
               .id = UUID(),
               .date = now,
               .from = previous,
               .to = candidate,
               .note = previous ? std::nullopt : std::optional<std::string>("first_confirm"),
-              .city = currentCity_,
-              .country = currentCountry_,
-              .countryCode = currentCountryCode_,
+              .city = state_.city,
+              .country = state_.country,
+              .countryCode = state_.countryCode,
               .interfaceName = context_.interfaceName,
               .localIPv4 = context_.localIPv4,
               .ssid = context_.ssid,
           }));
-      ipHistory_ = IPPublicHistoryStore::prune(std::move(ipHistory_), now);
+      state_.ipHistory = IPPublicHistoryStore::prune(std::move(state_.ipHistory), now);
       snapshot = diskSnapshotLocked();
       lookupWanted = !geoCache_.contains(candidate);
     } else {
@@ -338,12 +338,12 @@ void PublicAddressLookup::applyGeoResult(const std::string& address, const GeoLo
                                                         .country = location.country,
                                                         .countryCode = code,
                                                         .updatedAt = now});
-    if (address == confirmedPublicIP_) {
-      currentCity_ = location.city;
-      currentCountry_ = location.country;
-      currentCountryCode_ = code;
+    if (address == state_.confirmedPublicIP) {
+      state_.city = location.city;
+      state_.country = location.country;
+      state_.countryCode = code;
     }
-    for (IPHistoryEntry& entry : ipHistory_) {
+    for (IPHistoryEntry& entry : state_.ipHistory) {
       if (entry.to != address) {
         continue;
       }
@@ -363,21 +363,10 @@ void PublicAddressLookup::applyGeoResult(const std::string& address, const GeoLo
   save(std::move(snapshot));
 }
 
-PublicAddressState PublicAddressLookup::stateLocked() const {
-  return PublicAddressState{
-      .confirmedPublicIP = confirmedPublicIP_,
-      .confirmedSince = confirmedSince_,
-      .city = currentCity_,
-      .country = currentCountry_,
-      .countryCode = currentCountryCode_,
-      .ipHistory = ipHistory_,
-  };
-}
-
 PublicAddressState PublicAddressLookup::observe(PublicAddressContext context) {
   std::lock_guard lock(lock_);
   context_ = std::move(context);
-  return stateLocked();
+  return state_;
 }
 
 void PublicAddressLookup::dropRequestsInFlight() {
@@ -400,7 +389,7 @@ PublicAddressState PublicAddressLookup::switchOff() {
     std::lock_guard lock(lock_);
     clearStateLocked(true);
     snapshot = diskSnapshotLocked();
-    state = stateLocked();
+    state = state_;
   }
   save(std::move(snapshot));
   return state;
@@ -411,10 +400,10 @@ PublicAddressState PublicAddressLookup::clearHistory() {
   PublicAddressState state;
   {
     std::lock_guard lock(lock_);
-    ipHistory_.clear();
-    confirmedSince_ = clock_->now();
+    state_.ipHistory.clear();
+    state_.confirmedSince = clock_->now();
     snapshot = diskSnapshotLocked();
-    state = stateLocked();
+    state = state_;
   }
   save(std::move(snapshot));
   return state;

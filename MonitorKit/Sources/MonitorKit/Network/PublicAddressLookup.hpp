@@ -108,7 +108,6 @@ class PublicAddressLookup : public std::enable_shared_from_this<PublicAddressLoo
   void dropRequestsInFlight();
   void clearStateLocked(bool clearDisk);
   [[nodiscard]] DiskSnapshot diskSnapshotLocked();
-  [[nodiscard]] PublicAddressState stateLocked() const;
   void save(DiskSnapshot snapshot);
   void requestStarted();
   void requestEnded();
@@ -120,14 +119,9 @@ class PublicAddressLookup : public std::enable_shared_from_this<PublicAddressLoo
   const std::shared_ptr<const Clock> clock_;
 
   mutable std::mutex lock_;
-  std::optional<std::string> confirmedPublicIP_;
-  std::optional<Clock::WallTime> confirmedSince_;
-  std::optional<std::string> currentCity_;
-  std::optional<std::string> currentCountry_;
-  std::optional<std::string> currentCountryCode_;
+  PublicAddressState state_;
   std::optional<std::string> pendingPublicIP_;
   int pendingHits_ = 0;
-  std::vector<IPHistoryEntry> ipHistory_;
   std::map<std::string, IPGeoCacheEntry> geoCache_;
   Clock::WallTime lastPublicFetch_ = distantPast;
   bool isFetchingPublic_ = false;

@@ -1,0 +1,53 @@
+// The stat records of every process, read through one descriptor per process that stays open
+// between reads. A descriptor of a /proc/<pid> file stays bound to the process it was opened
+// for: once that process is gone, reading it fails, even when the pid has been given to a new
+// process, so a kept descriptor never reports a successor. Re-reading it with pread spares the
+// path lookup, the open and the close that dominate the cost of sampling every process.
+//
+// Only a real procfs root keeps descriptors; a fixture tree of ordinary files (whose replaced
+// files an open descriptor would go on reading) is read by path every time. At most a quarter of
+// the process's descriptor limit is kept; processes beyond it are read by path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <PlatformKit/UniqueFd.hpp>
+
+namespace corvane {
+
+class ProcessStatFiles {
+ public:
+  explicit ProcessStatFiles(std::string procRoot);
+  ProcessStatFiles(const ProcessStatFiles&) = delete;
+  ProcessStatFiles& operator=(const ProcessStatFiles&) = delete;
+
+  // The text of /proc/<pid>/stat; nothing when the process is gone or the file unreadable. Any
+  // thread.
+  [[nodiscard]] std::optional<std::string> read(std::int32_t pid);
+  // Closes the descriptors of processes not in `pids` (ascending), the latest listing.
+  void keepOnly(const std::vector<std::int32_t>& pids);
+
+  [[nodiscard]] bool keepsDescriptors() const { return budget_ > 0; }
+  [[nodiscard]] std::size_t keptDescriptors() const;
+
+ private:
+  [[nodiscard]] std::shared_ptr<const UniqueFd> kept(std::int32_t pid) const;
+  void forget(std::int32_t pid, const std::shared_ptr<const UniqueFd>& descriptor);
+  [[nodiscard]] std::optional<std::string> openAndRead(std::int32_t pid);
+
+  const std::string procRoot_;
+  const std::size_t budget_;
+
+  mutable std::mutex lock_;
+  // Shared so that a read in progress keeps its descriptor open while another thread forgets it.
+  std::unordered_map<std::int32_t, std::shared_ptr<const UniqueFd>> descriptors_;  // guarded
+};
+
+}  // namespace corvane

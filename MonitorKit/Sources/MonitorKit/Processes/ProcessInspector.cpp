@@ -59,20 +59,20 @@ ProcessInspector::ProcessInspector(SystemRoots roots,
       applications_(std::move(applications)),
       ticksPerSecond_(ticksPerSecond > 0 ? static_cast<std::uint64_t>(ticksPerSecond)
                                          : machineTicksPerSecond()),
-      statFiles_(roots_.proc),
+      files_(roots_.proc),
       programPaths_(&FileSystem::resolvingSymlinks) {}
 
 std::vector<std::int32_t> ProcessInspector::listAllPIDs() const {
   std::vector<std::int32_t> pids =
       ProcFs::processIdentifiers(roots_.proc).valueOr(std::vector<std::int32_t>{});
   if (!pids.empty()) {
-    statFiles_.keepOnly(pids);
+    files_.keepOnly(pids);
   }
   return pids;
 }
 
 std::optional<ProcessStat> ProcessInspector::stat(std::int32_t pid) const {
-  const std::optional<std::string> text = statFiles_.read(pid);
+  const std::optional<std::string> text = files_.read(pid, ProcessFile::stat);
   if (!text) {
     return std::nullopt;
   }
@@ -110,7 +110,7 @@ std::uint64_t ProcessInspector::processorTime(const ProcessStat& stat) const {
 }
 
 std::optional<std::uint64_t> ProcessInspector::memoryFootprint(std::int32_t pid) const {
-  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/status"));
+  const std::optional<std::string> text = files_.read(pid, ProcessFile::status);
   return text ? parseMemoryFootprint(*text) : std::nullopt;
 }
 

@@ -7,9 +7,9 @@
 // boot time from the wall clock on every read, so a clock step would move every start time and
 // change every identity; the boot time is therefore read once and kept.
 //
-// Stat records are re-read through descriptors kept per process (ProcessStatFiles), and program
-// links are resolved through a short-lived cache (ProgramPathCache): the samplers read every
-// process every few seconds.
+// Stat and status records are re-read through descriptors kept per process (ProcessFiles), and
+// program links are resolved through a short-lived cache (ProgramPathCache): the samplers read
+// every process every few seconds.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
-#include <MonitorKit/Processes/ProcessStatFiles.hpp>
+#include <MonitorKit/Processes/ProcessFiles.hpp>
 #include <MonitorKit/Processes/ProcessStatistics.hpp>
 #include <MonitorKit/Processes/ProgramPathCache.hpp>
 #include <MonitorKit/Sampling/SystemRoots.hpp>
@@ -92,7 +92,7 @@ class ProcessInspector {
   const std::uint64_t ticksPerSecond_;
 
   // Caches: what they hold is read afresh whenever it could have changed.
-  mutable ProcessStatFiles statFiles_;
+  mutable ProcessFiles files_;
   mutable ProgramPathCache programPaths_;
 
   mutable std::mutex bootTimeLock_;

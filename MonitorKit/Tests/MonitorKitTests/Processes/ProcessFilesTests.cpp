@@ -1,4 +1,4 @@
-// Kept stat descriptors against the real /proc and the test's own children: a kept descriptor
+// Kept descriptors against the real /proc and the test's own children: a kept descriptor
 // must give fresh figures on every read and nothing once its process is gone; a fixture tree of
 // ordinary files is read by path, so a rewritten file is seen.
 #include <csignal>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <MonitorKit/Processes/ProcessStatFiles.hpp>
+#include <MonitorKit/Processes/ProcessFiles.hpp>
 #include <MonitorKit/Processes/ProcessStatistics.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
@@ -19,20 +19,20 @@ namespace {
 
 using testing::LiveProcess;
 
-std::uint64_t processorTicks(ProcessStatFiles& files, pid_t pid) {
-  const std::optional<std::string> text = files.read(pid);
+std::uint64_t processorTicks(ProcessFiles& files, pid_t pid) {
+  const std::optional<std::string> text = files.read(pid, ProcessFile::stat);
   const std::optional<ProcessStat> stat = text ? parseProcessStat(*text) : std::nullopt;
   return stat ? stat->userTicks + stat->systemTicks : 0;
 }
 
-TEST(ProcessStatFilesTests, AKeptDescriptorReadsFreshFiguresAndNothingOnceItsProcessIsGone) {
+TEST(ProcessFilesTests, AKeptDescriptorReadsFreshFiguresAndNothingOnceItsProcessIsGone) {
   testing::TemporaryDirectory folder;
   auto busy = LiveProcess::start(LiveProcess::install(folder, "spinner"), {"--spin"});
   ASSERT_TRUE(busy);
-  ProcessStatFiles files("/proc");
+  ProcessFiles files("/proc");
   ASSERT_TRUE(files.keepsDescriptors());
 
-  const std::optional<std::string> first = files.read(busy->pid());
+  const std::optional<std::string> first = files.read(busy->pid(), ProcessFile::stat);
   ASSERT_TRUE(first);
   EXPECT_EQ(parseProcessStat(*first)->pid, busy->pid());
   EXPECT_EQ(files.keptDescriptors(), 1U);
@@ -43,33 +43,37 @@ TEST(ProcessStatFilesTests, AKeptDescriptorReadsFreshFiguresAndNothingOnceItsPro
 
   ASSERT_EQ(::kill(busy->pid(), SIGKILL), 0);
   EXPECT_EQ(busy->waitForEnd(), SIGKILL);
-  EXPECT_FALSE(files.read(busy->pid())) << "gone, and its pid is not opened again";
+  EXPECT_FALSE(files.read(busy->pid(), ProcessFile::stat))
+      << "gone, and its pid is not opened again";
   EXPECT_EQ(files.keptDescriptors(), 0U);
 }
 
-TEST(ProcessStatFilesTests, DescriptorsOfUnlistedProcessesAreClosed) {
-  ProcessStatFiles files("/proc");
+TEST(ProcessFilesTests, DescriptorsOfUnlistedProcessesAreClosed) {
+  ProcessFiles files("/proc");
   const pid_t self = ::getpid();
   const pid_t parent = ::getppid();
-  ASSERT_TRUE(files.read(self));
-  ASSERT_TRUE(files.read(parent));
-  EXPECT_EQ(files.keptDescriptors(), 2U);
-  files.keepOnly({std::min(self, parent)});
-  EXPECT_EQ(files.keptDescriptors(), 1U);
+  ASSERT_TRUE(files.read(self, ProcessFile::stat));
+  const std::optional<std::string> status = files.read(self, ProcessFile::status);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
+  ASSERT_TRUE(files.read(parent, ProcessFile::stat));
+  EXPECT_EQ(files.keptDescriptors(), 3U);
+  files.keepOnly({self});
+  EXPECT_EQ(files.keptDescriptors(), 2U) << "both files of the listed process stay";
   files.keepOnly({});
   EXPECT_EQ(files.keptDescriptors(), 0U);
-  EXPECT_TRUE(files.read(self)) << "a later read opens it again";
+  EXPECT_TRUE(files.read(self, ProcessFile::stat)) << "a later read opens it again";
 }
 
-TEST(ProcessStatFilesTests, AFixtureTreeIsReadByPathSoARewrittenRecordIsSeen) {
+TEST(ProcessFilesTests, AFixtureTreeIsReadByPathSoARewrittenRecordIsSeen) {
   testing::TemporaryDirectory folder;
   folder.writeFile("proc/7/stat", "7 (old) S 1");
-  ProcessStatFiles files(folder / "proc");
+  ProcessFiles files(folder / "proc");
   EXPECT_FALSE(files.keepsDescriptors());
-  EXPECT_EQ(files.read(7), "7 (old) S 1");
+  EXPECT_EQ(files.read(7, ProcessFile::stat), "7 (old) S 1");
   folder.writeFile("proc/7/stat", "7 (new) S 1");
-  EXPECT_EQ(files.read(7), "7 (new) S 1");
-  EXPECT_FALSE(files.read(8));
+  EXPECT_EQ(files.read(7, ProcessFile::stat), "7 (new) S 1");
+  EXPECT_FALSE(files.read(8, ProcessFile::stat));
   EXPECT_EQ(files.keptDescriptors(), 0U);
 }
 

@@ -9,7 +9,7 @@
 #include <sys/vfs.h>
 
 #include <MonitorKit/Detail/KernelFiles.hpp>
-#include <MonitorKit/Processes/ProcessStatFiles.hpp>
+#include <MonitorKit/Processes/ProcessFiles.hpp>
 
 namespace corvane {
 namespace {
@@ -60,27 +60,33 @@ std::optional<std::string> readWhole(int descriptor) {
 
 }  // namespace
 
-ProcessStatFiles::ProcessStatFiles(std::string procRoot)
+ProcessFiles::ProcessFiles(std::string procRoot)
     : procRoot_(std::move(procRoot)), budget_(descriptorBudget(procRoot_)) {}
 
-std::optional<std::string> ProcessStatFiles::read(std::int32_t pid) {
+std::optional<std::string> ProcessFiles::read(std::int32_t pid, ProcessFile file) {
+  const Key key{pid, file};
   if (budget_ == 0) {
-    return KernelFiles::text(procRoot_ + "/" + std::to_string(pid) + "/stat");
+    return KernelFiles::text(path(key));
   }
-  if (const std::shared_ptr<const UniqueFd> descriptor = kept(pid)) {
+  if (const std::shared_ptr<const UniqueFd> descriptor = kept(key)) {
     if (std::optional<std::string> text = readWhole(descriptor->get())) {
       return text;
     }
     // Gone; the pid may belong to a new process by now, which a fresh open finds.
-    forget(pid, descriptor);
+    forget(key, descriptor);
   }
-  return openAndRead(pid);
+  return openAndRead(key);
 }
 
-std::optional<std::string> ProcessStatFiles::openAndRead(std::int32_t pid) {
-  const std::string path = procRoot_ + "/" + std::to_string(pid) + "/stat";
+std::string ProcessFiles::path(const Key& key) const {
+  return procRoot_ + "/" + std::to_string(key.pid) +
+         (key.file == ProcessFile::stat ? "/stat" : "/status");
+}
+
+std::optional<std::string> ProcessFiles::openAndRead(const Key& key) {
+  const std::string file = path(key);
   auto descriptor =
-      std::make_shared<const UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+      std::make_shared<const UniqueFd>(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!*descriptor) {
     return std::nullopt;
   }
@@ -88,18 +94,18 @@ std::optional<std::string> ProcessStatFiles::openAndRead(std::int32_t pid) {
   if (text) {
     const std::lock_guard guard(lock_);
     if (descriptors_.size() < budget_) {
-      descriptors_.insert_or_assign(pid, std::move(descriptor));
+      descriptors_.insert_or_assign(key, std::move(descriptor));
     }
   }
   return text;
 }
 
-void ProcessStatFiles::keepOnly(const std::vector<std::int32_t>& pids) {
+void ProcessFiles::keepOnly(const std::vector<std::int32_t>& pids) {
   std::vector<std::shared_ptr<const UniqueFd>> closing;
   {
     const std::lock_guard guard(lock_);
     for (auto entry = descriptors_.begin(); entry != descriptors_.end();) {
-      if (std::binary_search(pids.begin(), pids.end(), entry->first)) {
+      if (std::binary_search(pids.begin(), pids.end(), entry->first.pid)) {
         ++entry;
       } else {
         closing.push_back(std::move(entry->second));
@@ -110,20 +116,20 @@ void ProcessStatFiles::keepOnly(const std::vector<std::int32_t>& pids) {
   // Closed here, outside the lock.
 }
 
-std::size_t ProcessStatFiles::keptDescriptors() const {
+std::size_t ProcessFiles::keptDescriptors() const {
   const std::lock_guard guard(lock_);
   return descriptors_.size();
 }
 
-std::shared_ptr<const UniqueFd> ProcessStatFiles::kept(std::int32_t pid) const {
+std::shared_ptr<const UniqueFd> ProcessFiles::kept(const Key& key) const {
   const std::lock_guard guard(lock_);
-  const auto found = descriptors_.find(pid);
+  const auto found = descriptors_.find(key);
   return found == descriptors_.end() ? nullptr : found->second;
 }
 
-void ProcessStatFiles::forget(std::int32_t pid, const std::shared_ptr<const UniqueFd>& descriptor) {
+void ProcessFiles::forget(const Key& key, const std::shared_ptr<const UniqueFd>& descriptor) {
   const std::lock_guard guard(lock_);
-  if (const auto found = descriptors_.find(pid);
+  if (const auto found = descriptors_.find(key);
       found != descriptors_.end() && found->second == descriptor) {
     descriptors_.erase(found);
   }

@@ -13,7 +13,9 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
+
+#include "Support/ProcessUsage.hpp"
 
 namespace corvane {
 namespace {
@@ -139,12 +143,23 @@ void soakAtDashboardDemand(benchmark::State& state) {
     const int publicationsBefore = publications;
     const double processorBefore = processSeconds();
     const auto started = std::chrono::steady_clock::now();
+    // The peer: top refreshing every second over the same minute, its output thrown away.
+    std::optional<bench::PeerRun> top;
+    std::thread peer([&top] {
+      top = bench::runPeer({"/usr/bin/top", "-b", "-d", "1", "-n", "60"});
+    });
     loop.run(60s);
+    peer.join();
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double spent = processSeconds() - processorBefore;
     state.SetIterationTime(spent);
     state.counters["core_percent"] = spent / elapsed * 100;
+    if (top && top->succeeded) {
+      const double topPercent = top->cpuSeconds / top->wallSeconds * 100;
+      state.counters["top_core_percent"] = topPercent;
+      state.counters["ratio_to_top"] = spent / elapsed * 100 / topPercent;
+    }
     state.counters["rss_growth_kb"] = residentKilobytes() - residentBefore;
     state.counters["heap_growth_kb"] = heapKilobytes() - heapBefore;
     state.counters["publications"] = publications - publicationsBefore;

@@ -55,10 +55,9 @@ std::optional<CPUProcessSampler::Snapshot> CPUProcessSampler::captureSnapshot() 
     if (!shouldContinueCurrentRead()) {
       return std::nullopt;
     }
-    auto measured = TopProcessRows::measure<std::uint64_t>(
-        inspector(), pid, [this](std::int32_t, const ProcessStat& stat) {
-          return std::optional(inspector().processorTime(stat));
-        });
+    auto measured = TopProcessRows::measureRecord<std::uint64_t>(
+        inspector(), pid,
+        [this](const ProcessStat& stat) { return inspector().processorTime(stat); });
     if (measured) {
       snapshot.byProcess.insert_or_assign(
           measured->key, Entry{measured->usage, std::move(measured->fallbackName)});

@@ -58,14 +58,21 @@ ProcessInspector::ProcessInspector(SystemRoots roots,
     : roots_(std::move(roots)),
       applications_(std::move(applications)),
       ticksPerSecond_(ticksPerSecond > 0 ? static_cast<std::uint64_t>(ticksPerSecond)
-                                         : machineTicksPerSecond()) {}
+                                         : machineTicksPerSecond()),
+      files_(roots_.proc),
+      programPaths_(&FileSystem::resolvingSymlinks) {}
 
 std::vector<std::int32_t> ProcessInspector::listAllPIDs() const {
-  return ProcFs::processIdentifiers(roots_.proc).valueOr(std::vector<std::int32_t>{});
+  std::vector<std::int32_t> pids =
+      ProcFs::processIdentifiers(roots_.proc).valueOr(std::vector<std::int32_t>{});
+  if (!pids.empty()) {
+    files_.keepOnly(pids);
+  }
+  return pids;
 }
 
 std::optional<ProcessStat> ProcessInspector::stat(std::int32_t pid) const {
-  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/stat"));
+  const std::optional<std::string> text = files_.read(pid, ProcessFile::stat);
   if (!text) {
     return std::nullopt;
   }
@@ -103,7 +110,7 @@ std::uint64_t ProcessInspector::processorTime(const ProcessStat& stat) const {
 }
 
 std::optional<std::uint64_t> ProcessInspector::memoryFootprint(std::int32_t pid) const {
-  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/status"));
+  const std::optional<std::string> text = files_.read(pid, ProcessFile::status);
   return text ? parseMemoryFootprint(*text) : std::nullopt;
 }
 
@@ -124,6 +131,14 @@ std::optional<std::string> ProcessInspector::firstArgument(std::int32_t pid) con
   return argument;
 }
 
+std::optional<std::string> ProcessInspector::executablePath(std::int32_t pid) const {
+  const std::optional<std::string> link = ProcFs::executableLink(roots_.proc, pid);
+  if (!link || link->front() != '/') {
+    return std::nullopt;
+  }
+  return programPaths_.resolved(*link);
+}
+
 std::optional<MonitoredProcessIdentity> ProcessInspector::identity(std::int32_t pid) const {
   std::optional<MonitoredProcessIdentity> identity = runIdentity(pid);
   if (identity) {
@@ -138,7 +153,7 @@ std::optional<MonitoredProcessIdentity> ProcessInspector::runIdentity(std::int32
   if (!start) {
     return std::nullopt;
   }
-  std::optional<std::string> executable = ProcFs::executablePath(roots_.proc, pid);
+  std::optional<std::string> executable = executablePath(pid);
   // The program must belong to the run whose start time was read, not to a successor.
   const std::optional<ProcessStat> after = executable ? stat(pid) : std::nullopt;
   if (!after || after->startTicks != before->startTicks) {

@@ -6,6 +6,10 @@
 // Start times are the boot time plus the start ticks of /proc/<pid>/stat. The kernel derives the
 // boot time from the wall clock on every read, so a clock step would move every start time and
 // change every identity; the boot time is therefore read once and kept.
+//
+// Stat and status records are re-read through descriptors kept per process (ProcessFiles), and
+// program links are resolved through a short-lived cache (ProgramPathCache): the samplers read
+// every process every few seconds.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +20,9 @@
 #include <vector>
 
 #include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
+#include <MonitorKit/Processes/ProcessFiles.hpp>
 #include <MonitorKit/Processes/ProcessStatistics.hpp>
+#include <MonitorKit/Processes/ProgramPathCache.hpp>
 #include <MonitorKit/Sampling/SystemRoots.hpp>
 #include <PlatformKit/RunningApplication.hpp>
 
@@ -38,7 +44,8 @@ class ProcessInspector {
   ProcessInspector(const ProcessInspector&) = delete;
   ProcessInspector& operator=(const ProcessInspector&) = delete;
 
-  // The ids of every process, ascending; empty when /proc cannot be listed.
+  // The ids of every process, ascending; empty when /proc cannot be listed. Closes the kept
+  // descriptors of processes that are no longer listed.
   [[nodiscard]] std::vector<std::int32_t> listAllPIDs() const;
 
   // The parsed /proc/<pid>/stat; nothing when it is gone or unreadable.
@@ -77,10 +84,16 @@ class ProcessInspector {
 
  private:
   [[nodiscard]] std::optional<std::uint64_t> bootTime() const;
+  // The exe link of `pid` resolved, as ProcFs::executablePath gives it.
+  [[nodiscard]] std::optional<std::string> executablePath(std::int32_t pid) const;
 
   const SystemRoots roots_;
   const std::shared_ptr<const RunningApplications> applications_;
   const std::uint64_t ticksPerSecond_;
+
+  // Caches: what they hold is read afresh whenever it could have changed.
+  mutable ProcessFiles files_;
+  mutable ProgramPathCache programPaths_;
 
   mutable std::mutex bootTimeLock_;
   mutable std::optional<std::uint64_t> bootTime_;

@@ -28,6 +28,14 @@ struct Measured {
   Usage usage;
 };
 
+template <typename Usage>
+Measured<Usage> measured(const ProcessStat& record, const ProcessStartTime& start, Usage usage) {
+  return Measured<Usage>{
+      ProcessRunKey{record.pid, start.seconds, start.microseconds},
+      record.command.empty() ? "pid " + std::to_string(record.pid) : record.command,
+      std::move(usage)};
+}
+
 template <typename Usage, typename Measure>
 std::optional<Measured<Usage>> measure(const ProcessInspector& inspector, std::int32_t pid,
                                        Measure&& usageOf) {
@@ -45,9 +53,21 @@ std::optional<Measured<Usage>> measure(const ProcessInspector& inspector, std::i
   if (!after || after->startTicks != before->startTicks) {
     return std::nullopt;
   }
-  return Measured<Usage>{ProcessRunKey{pid, start->seconds, start->microseconds},
-                         after->command.empty() ? "pid " + std::to_string(pid) : after->command,
-                         std::move(*usage)};
+  return measured(*after, *start, std::move(*usage));
+}
+
+// The same for a usage the stat record itself holds: one read gives the start time and the usage
+// together, so no other process can come between them and one read suffices.
+template <typename Usage, typename FromRecord>
+std::optional<Measured<Usage>> measureRecord(const ProcessInspector& inspector, std::int32_t pid,
+                                             FromRecord&& usageOf) {
+  const std::optional<ProcessStat> record = inspector.stat(pid);
+  const std::optional<ProcessStartTime> start =
+      record ? inspector.startTime(*record) : std::nullopt;
+  if (!start) {
+    return std::nullopt;
+  }
+  return measured(*record, *start, Usage(usageOf(*record)));
 }
 
 // The row for a candidate, when the process is still the run that was measured: with its

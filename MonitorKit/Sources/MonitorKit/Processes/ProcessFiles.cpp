@@ -2,6 +2,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 #include <linux/magic.h>
@@ -79,8 +80,9 @@ std::optional<std::string> ProcessFiles::read(std::int32_t pid, ProcessFile file
 }
 
 std::string ProcessFiles::path(const Key& key) const {
+  constexpr std::array<std::string_view, 3> names = {"/stat", "/status", "/io"};
   return procRoot_ + "/" + std::to_string(key.pid) +
-         (key.file == ProcessFile::stat ? "/stat" : "/status");
+         std::string(names.at(static_cast<std::size_t>(key.file)));
 }
 
 std::optional<std::string> ProcessFiles::openAndRead(const Key& key) {

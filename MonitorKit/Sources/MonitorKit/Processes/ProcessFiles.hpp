@@ -1,4 +1,4 @@
-// The stat and status records of every process, read through descriptors that stay open between
+// The stat, status and io records of every process, read through descriptors that stay open between
 // reads. A descriptor of a /proc/<pid> file stays bound to the process it was opened
 // for: once that process is gone, reading it fails, even when the pid has been given to a new
 // process, so a kept descriptor never reports a successor. Re-reading it with pread spares the
@@ -23,7 +23,7 @@
 
 namespace corvane {
 
-enum class ProcessFile : std::uint8_t { stat, status };
+enum class ProcessFile : std::uint8_t { stat, status, io };
 
 class ProcessFiles {
  public:
@@ -48,7 +48,7 @@ class ProcessFiles {
   };
   struct KeyHash {
     std::size_t operator()(const Key& key) const noexcept {
-      return std::hash<std::int64_t>{}(std::int64_t{key.pid} << 1 | static_cast<int>(key.file));
+      return std::hash<std::int64_t>{}(std::int64_t{key.pid} << 2 | static_cast<int>(key.file));
     }
   };
 

@@ -115,7 +115,7 @@ std::optional<std::uint64_t> ProcessInspector::memoryFootprint(std::int32_t pid)
 }
 
 std::optional<ProcessIOCounters> ProcessInspector::ioCounters(std::int32_t pid) const {
-  const auto text = KernelFiles::text(roots_.procPath(std::to_string(pid) + "/io"));
+  const std::optional<std::string> text = files_.read(pid, ProcessFile::io);
   return text ? parseProcessIO(*text) : std::nullopt;
 }
 
@@ -149,7 +149,9 @@ std::optional<MonitoredProcessIdentity> ProcessInspector::identity(std::int32_t 
 
 std::optional<MonitoredProcessIdentity> ProcessInspector::runIdentity(std::int32_t pid) const {
   const std::optional<ProcessStat> before = stat(pid);
-  const std::optional<ProcessStartTime> start = before ? startTime(*before) : std::nullopt;
+  // A kernel thread has no program link to read.
+  const std::optional<ProcessStartTime> start =
+      before && !before->kernelThread ? startTime(*before) : std::nullopt;
   if (!start) {
     return std::nullopt;
   }

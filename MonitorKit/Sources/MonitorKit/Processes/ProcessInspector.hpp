@@ -7,7 +7,7 @@
 // boot time from the wall clock on every read, so a clock step would move every start time and
 // change every identity; the boot time is therefore read once and kept.
 //
-// Stat and status records are re-read through descriptors kept per process (ProcessFiles), and
+// Stat, status and io records are re-read through descriptors kept per process (ProcessFiles), and
 // program links are resolved through a short-lived cache (ProgramPathCache): the samplers read
 // every process every few seconds.
 #pragma once

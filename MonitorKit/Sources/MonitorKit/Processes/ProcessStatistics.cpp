@@ -8,9 +8,11 @@ namespace corvane {
 namespace {
 
 // Positions in the fields after the command, where the state (field 3 of the line) is 0.
+constexpr std::size_t flagsField = 6;
 constexpr std::size_t userTimeField = 11;
 constexpr std::size_t systemTimeField = 12;
 constexpr std::size_t startTimeField = 19;
+constexpr std::uint64_t kernelThreadFlag = 0x00200000;
 
 // The value of the first "Key: value" line named `key`.
 std::optional<std::string_view> valueOf(std::string_view text, std::string_view key) {
@@ -50,7 +52,8 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
   const auto user = KernelText::unsignedNumber(line->fields[userTimeField]);
   const auto system = KernelText::unsignedNumber(line->fields[systemTimeField]);
   const auto start = KernelText::unsignedNumber(line->fields[startTimeField]);
-  if (!user || !system || !start) {
+  const auto flags = KernelText::unsignedNumber(line->fields[flagsField]);
+  if (!user || !system || !start || !flags) {
     return std::nullopt;
   }
   return ProcessStat{
@@ -60,6 +63,7 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
       .userTicks = *user,
       .systemTicks = *system,
       .startTicks = *start,
+      .kernelThread = (*flags & kernelThreadFlag) != 0,
   };
 }
 

@@ -20,6 +20,8 @@ struct ProcessStat {
   std::uint64_t systemTicks = 0;
   // When the process started, in ticks since boot.
   std::uint64_t startTicks = 0;
+  // A kernel thread (PF_KTHREAD): it runs no program and has no memory of its own.
+  bool kernelThread = false;
 
   bool operator==(const ProcessStat&) const = default;
 };

@@ -25,8 +25,10 @@ void RAMProcessSampler::read() {
       return;
     }
     auto measured = TopProcessRows::measure<std::uint64_t>(
-        inspector(), pid,
-        [this](std::int32_t id, const ProcessStat&) { return inspector().memoryFootprint(id); });
+        inspector(), pid, [this](std::int32_t id, const ProcessStat& stat) {
+          // A kernel thread's status holds no memory lines: no footprint, as a read would tell.
+          return stat.kernelThread ? std::nullopt : inspector().memoryFootprint(id);
+        });
     if (measured) {
       candidates.push_back(
           {measured->key, std::move(measured->fallbackName), static_cast<double>(measured->usage)});

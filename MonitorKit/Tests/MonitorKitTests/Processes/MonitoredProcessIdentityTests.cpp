@@ -94,6 +94,8 @@ TEST_F(MonitoredProcessIdentityTests, AReplacedProgramIsStillNamedByItsPath) {
 TEST_F(MonitoredProcessIdentityTests, ProcessesThatCannotBeReadHaveNoIdentity) {
   tree.add({.pid = 2, .command = "kthreadd", .executable = std::nullopt});
   EXPECT_FALSE(read(2)) << "a kernel thread has no program";
+  tree.add({.pid = 5, .command = "kworker/0:1", .kernelThread = true});
+  EXPECT_FALSE(read(5)) << "flagged as a kernel thread: its program link is not consulted";
   EXPECT_FALSE(read(3)) << "no such process";
   tree.add({.pid = 4});
   folder.writeFile("proc/4/stat", "4 (broken");
@@ -179,7 +181,11 @@ TEST(ProcessStatisticsTests, ParsersReadTheKernelsFormats) {
   const auto stat = parseProcessStat(
       "77 (a) b) (c) R 1 77 77 0 -1 4194304 1 2 3 4 150 25 0 0 20 0 3 0 98765 1 2\n");
   ASSERT_TRUE(stat);
-  EXPECT_EQ(*stat, (ProcessStat{77, "a) b) (c", 'R', 150, 25, 98765}));
+  EXPECT_EQ(*stat, (ProcessStat{77, "a) b) (c", 'R', 150, 25, 98765, false}));
+  const auto kernelThread =
+      parseProcessStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 3 0 0 20 0 1 0 7 0 0\n");
+  ASSERT_TRUE(kernelThread);
+  EXPECT_TRUE(kernelThread->kernelThread) << "PF_KTHREAD in the flags";
   EXPECT_FALSE(parseProcessStat("77 (a) R 1 2 3"));
   EXPECT_FALSE(parseProcessStat("x (a) R 1 77 77 0 -1 4194304 1 2 3 4 150 25 0 0 20 0 3 0 9"));
 

@@ -56,10 +56,13 @@ TEST(ProcessFilesTests, DescriptorsOfUnlistedProcessesAreClosed) {
   const std::optional<std::string> status = files.read(self, ProcessFile::status);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->starts_with("Name:")) << *status;
+  const std::optional<std::string> io = files.read(self, ProcessFile::io);
+  ASSERT_TRUE(io);
+  EXPECT_TRUE(io->starts_with("rchar:")) << *io;
   ASSERT_TRUE(files.read(parent, ProcessFile::stat));
-  EXPECT_EQ(files.keptDescriptors(), 3U);
+  EXPECT_EQ(files.keptDescriptors(), 4U);
   files.keepOnly({self});
-  EXPECT_EQ(files.keptDescriptors(), 2U) << "both files of the listed process stay";
+  EXPECT_EQ(files.keptDescriptors(), 3U) << "every file of the listed process stays";
   files.keepOnly({});
   EXPECT_EQ(files.keptDescriptors(), 0U);
   EXPECT_TRUE(files.read(self, ProcessFile::stat)) << "a later read opens it again";

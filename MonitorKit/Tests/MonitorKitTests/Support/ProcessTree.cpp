@@ -8,9 +8,10 @@ void ProcessTree::add(const FixtureProcess& process) const {
   const std::string base = "proc/" + std::to_string(process.pid) + "/";
   remove(process.pid);
   folder_.writeFile(base + "stat",
-                    std::to_string(process.pid) + " (" + process.command +
-                        ") S 1 1 1 0 -1 4194560 10 0 0 0 " + std::to_string(process.userTicks) +
-                        " " + std::to_string(process.systemTicks) + " 0 0 20 0 1 0 " +
+                    std::to_string(process.pid) + " (" + process.command + ") S 1 1 1 0 -1 " +
+                        (process.kernelThread ? "2129984" : "4194560") + " 10 0 0 0 " +
+                        std::to_string(process.userTicks) + " " +
+                        std::to_string(process.systemTicks) + " 0 0 20 0 1 0 " +
                         std::to_string(process.startTicks) + " 1000000 100 18446744073709551615\n");
   const std::string id = std::to_string(process.owner);
   std::string status =

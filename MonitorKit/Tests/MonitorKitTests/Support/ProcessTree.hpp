@@ -36,6 +36,8 @@ struct FixtureProcess {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> io =
       std::pair<std::uint64_t, std::uint64_t>{0, 0};
   std::string firstArgument;
+  // Flagged as a kernel thread in its stat record.
+  bool kernelThread = false;
 };
 
 class ProcessTree {

@@ -195,7 +195,7 @@ void CleanupService::finishScan(std::optional<CleanupPreviewIndex::Prepared> pre
     journey.finish(anyPartial);
   });
   setLastScanCompletedAt(context_.clock->now());
-  scanStore_.save(groups_, cachedSelectedBytes_, cachedSelectedCount_, std::nullopt, false,
+  scanStore_.save(groups_, cachedSelectedBytes_, selection_.count(), std::nullopt, false,
                   std::nullopt);
 }
 

@@ -55,7 +55,7 @@ CleanupPreviewIndex::SelectionIdentities CleanupService::selectedIdentities() co
   CleanupPreviewIndex::SelectionIdentities identities;
   for (const CleanupCategoryGroup& group : groups_) {
     for (const CleanableItem& item : group.items) {
-      if (!item.isSelected || item.risk == CleanupRisk::skip) {
+      if (!selection_.contains(item.id) || !CleanupSelection::isSelectable(item)) {
         continue;
       }
       if (const auto found = previewIndex_.identities().find(item.id);

@@ -37,7 +37,7 @@ static_assert(allCases<AppRoute>().size() == 7 && allCases<MonitorTab>().size() 
 }  // namespace
 
 AppNavigatorObject::AppNavigatorObject(AppNavigator& navigator, QObject* parent)
-    : QObject(parent), navigator_(navigator) {
+    : SharedServiceFace(parent), navigator_(navigator) {
   for (int index = 0; index <= static_cast<int>(AppNavigator::Property::settingsFocusSection);
        ++index) {
     emitIfChanged(static_cast<AppNavigator::Property>(index));
@@ -45,10 +45,6 @@ AppNavigatorObject::AppNavigatorObject(AppNavigator& navigator, QObject* parent)
   changes_ = navigator_.changed().connect(
       [this](AppNavigator::Property property) { emitIfChanged(property); });
   becomeQuitConfirmer();
-}
-
-AppNavigatorObject* AppNavigatorObject::create(QQmlEngine*, QJSEngine*) {
-  return new AppNavigatorObject(AppNavigator::shared());
 }
 
 AppNavigatorObject::Route AppNavigatorObject::routeOf(AppRoute route) {

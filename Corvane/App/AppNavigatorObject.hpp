@@ -18,13 +18,11 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "App/AppNavigator.hpp"
-
-class QQmlEngine;
-class QJSEngine;
+#include "Bridge/SharedServiceFace.hpp"
 
 namespace corvane {
 
-class AppNavigatorObject : public QObject {
+class AppNavigatorObject : public SharedServiceFace<AppNavigatorObject, AppNavigator> {
   Q_OBJECT
   QML_NAMED_ELEMENT(AppNavigator)
   QML_SINGLETON
@@ -68,9 +66,6 @@ class AppNavigatorObject : public QObject {
   explicit AppNavigatorObject(AppNavigator& navigator, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(AppNavigatorObject)
   ~AppNavigatorObject() override;
-
-  // The QML singleton, on the shared navigator.
-  static AppNavigatorObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
   [[nodiscard]] Route route() const;
   // A value outside the enumeration is ignored.

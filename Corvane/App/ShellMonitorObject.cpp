@@ -3,11 +3,7 @@
 namespace corvane {
 
 ShellMonitorObject::ShellMonitorObject(ShellMonitorLink& link, QObject* parent)
-    : QObject(parent), link_(&link) {}
-
-ShellMonitorObject* ShellMonitorObject::create(QQmlEngine*, QJSEngine*) {
-  return new ShellMonitorObject(ShellMonitorLink::shared());
-}
+    : SharedServiceFace(parent), link_(&link) {}
 
 void ShellMonitorObject::setMainWindowVisible(bool visible) {
   link_->setMainWindowVisible(visible);

@@ -9,13 +9,11 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "App/ShellMonitorLink.hpp"
-
-class QQmlEngine;
-class QJSEngine;
+#include "Bridge/SharedServiceFace.hpp"
 
 namespace corvane {
 
-class ShellMonitorObject : public QObject {
+class ShellMonitorObject : public SharedServiceFace<ShellMonitorObject, ShellMonitorLink> {
   Q_OBJECT
   QML_NAMED_ELEMENT(ShellMonitor)
   QML_SINGLETON
@@ -24,9 +22,6 @@ class ShellMonitorObject : public QObject {
   // `link` must outlive the object.
   explicit ShellMonitorObject(ShellMonitorLink& link, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(ShellMonitorObject)
-
-  // The QML singleton, on the application's link.
-  static ShellMonitorObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
   // Reports go to `link` from now on; it must outlive the object.
   void setLink(ShellMonitorLink& link) { link_ = &link; }

@@ -18,13 +18,9 @@ QString textOf(const std::string& text) {
 }  // namespace
 
 DiagnosticScanObject::DiagnosticScanObject(DiagnosticScanService& service, QObject* parent)
-    : QObject(parent), service_(service) {
+    : SharedServiceFace(parent), service_(service) {
   changes_ = service_.changed().connect(
       [this](DiagnosticScanService::Property property) { forward(property); });
-}
-
-DiagnosticScanObject* DiagnosticScanObject::create(QQmlEngine*, QJSEngine*) {
-  return new DiagnosticScanObject(DiagnosticScanService::shared());
 }
 
 QString DiagnosticScanObject::phaseHint() const {

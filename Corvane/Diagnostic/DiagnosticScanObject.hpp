@@ -11,14 +11,12 @@
 
 #include <PlatformKit/Signal.hpp>
 
+#include "Bridge/SharedServiceFace.hpp"
 #include "Diagnostic/DiagnosticScanService.hpp"
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace corvane {
 
-class DiagnosticScanObject : public QObject {
+class DiagnosticScanObject : public SharedServiceFace<DiagnosticScanObject, DiagnosticScanService> {
   Q_OBJECT
   QML_NAMED_ELEMENT(DiagnosticScan)
   QML_SINGLETON
@@ -36,9 +34,6 @@ class DiagnosticScanObject : public QObject {
   // `service` must outlive the object.
   explicit DiagnosticScanObject(DiagnosticScanService& service, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(DiagnosticScanObject)
-
-  // The QML singleton, on the application's service.
-  static DiagnosticScanObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
   [[nodiscard]] bool isScanning() const { return service_.isScanning(); }
   [[nodiscard]] QString phaseHint() const;

@@ -21,12 +21,8 @@ AppUpdateStage stageFrom(const QString& name, int percent, const QString& versio
 }  // namespace
 
 AppUpdateObject::AppUpdateObject(AppUpdateController& controller, QObject* parent)
-    : QObject(parent), controller_(controller) {
+    : SharedServiceFace(parent), controller_(controller) {
   observer_ = controller_.changed().connect([this] { Q_EMIT changed(); });
-}
-
-AppUpdateObject* AppUpdateObject::create(QQmlEngine*, QJSEngine*) {
-  return new AppUpdateObject(AppUpdateController::shared());
 }
 
 QString AppUpdateObject::stage() const {

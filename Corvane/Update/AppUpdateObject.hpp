@@ -11,14 +11,12 @@
 
 #include <PlatformKit/Signal.hpp>
 
+#include "Bridge/SharedServiceFace.hpp"
 #include "Update/AppUpdateController.hpp"
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace corvane {
 
-class AppUpdateObject : public QObject {
+class AppUpdateObject : public SharedServiceFace<AppUpdateObject, AppUpdateController> {
   Q_OBJECT
   QML_NAMED_ELEMENT(AppUpdate)
   QML_SINGLETON
@@ -37,9 +35,6 @@ class AppUpdateObject : public QObject {
   // `controller` must outlive the object.
   explicit AppUpdateObject(AppUpdateController& controller, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(AppUpdateObject)
-
-  // The QML singleton over the process's controller.
-  static AppUpdateObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
   [[nodiscard]] QString stage() const;
   [[nodiscard]] int percent() const;

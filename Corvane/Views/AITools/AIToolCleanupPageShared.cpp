@@ -1,8 +1,5 @@
 #include "Views/AITools/AIToolCleanupPageShared.hpp"
 
-#include <QJSEngine>
-#include <QQmlEngine>
-
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 
 #include "App/AppNavigator.hpp"
@@ -11,8 +8,7 @@
 
 namespace corvane {
 
-AIToolCleanupPageShared* AIToolCleanupPageShared::create(QQmlEngine* /*engine*/,
-                                                         QJSEngine* /*scriptEngine*/) {
+AIToolCleanupPageModel& AIToolCleanupPageShared::sharedModel() {
   static FileManagerReveal reveal;
   static AIToolCleanupPageModel model(
       AIToolCleanupService::shared(),
@@ -35,9 +31,7 @@ AIToolCleanupPageShared* AIToolCleanupPageShared::create(QQmlEngine* /*engine*/,
                   .cli,
       },
       MainQueue::shared());
-  static AIToolCleanupPageShared shared(model);
-  QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
-  return &shared;
+  return model;
 }
 
 }  // namespace corvane

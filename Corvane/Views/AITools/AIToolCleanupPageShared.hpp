@@ -8,31 +8,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Views/AITools/AIToolCleanupPageModel.hpp"
-
-class QQmlEngine;
-class QJSEngine;
+#include "Views/PageShared.hpp"
 
 namespace corvane {
 
-class AIToolCleanupPageShared : public QObject {
+class AIToolCleanupPageShared : public PageShared<AIToolCleanupPageShared, AIToolCleanupPageModel> {
   Q_OBJECT
   QML_NAMED_ELEMENT(AIToolCleanupPage)
   QML_SINGLETON
   Q_PROPERTY(corvane::AIToolCleanupPageModel* model READ model CONSTANT)
 
  public:
-  explicit AIToolCleanupPageShared(AIToolCleanupPageModel& model, QObject* parent = nullptr)
-      : QObject(parent), model_(model) {}
-  Q_DISABLE_COPY_MOVE(AIToolCleanupPageShared)
-  ~AIToolCleanupPageShared() override = default;
+  using PageShared::PageShared;
 
-  // The singleton, on AIToolCleanupService::shared(); the model lives as long as the process.
-  static AIToolCleanupPageShared* create(QQmlEngine* engine, QJSEngine* scriptEngine);
-
-  [[nodiscard]] AIToolCleanupPageModel* model() const { return &model_; }
-
- private:
-  AIToolCleanupPageModel& model_;
+  // The page model on AIToolCleanupService::shared(), living as long as the process.
+  [[nodiscard]] static AIToolCleanupPageModel& sharedModel();
 };
 
 }  // namespace corvane

@@ -1,9 +1,6 @@
 // The application's cleanup page model.
 #include "Views/Cleanup/CleanupPageShared.hpp"
 
-#include <QJSEngine>
-#include <QQmlEngine>
-
 #include <CleanupKit/Junk/CleanupService.hpp>
 
 #include "App/AppNavigator.hpp"
@@ -12,7 +9,7 @@
 
 namespace corvane {
 
-CleanupPageShared* CleanupPageShared::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) {
+CleanupPageModel& CleanupPageShared::sharedModel() {
   static FileManagerReveal reveal;
   static CleanupPageModel model(CleanupService::shared(), PlatformContext::shared());
   static const bool wired = [] {
@@ -26,9 +23,7 @@ CleanupPageShared* CleanupPageShared::create(QQmlEngine* /*engine*/, QJSEngine* 
     return true;
   }();
   (void)wired;
-  static CleanupPageShared shared(model);
-  QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
-  return &shared;
+  return model;
 }
 
 void CleanupPageShared::connectPreviewReadiness(AppNavigator& navigator,

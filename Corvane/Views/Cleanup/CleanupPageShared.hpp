@@ -8,38 +8,28 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Views/Cleanup/CleanupPageModel.hpp"
-
-class QQmlEngine;
-class QJSEngine;
+#include "Views/PageShared.hpp"
 
 namespace corvane {
 
 class AppNavigator;
 
-class CleanupPageShared : public QObject {
+class CleanupPageShared : public PageShared<CleanupPageShared, CleanupPageModel> {
   Q_OBJECT
   QML_NAMED_ELEMENT(CleanupPage)
   QML_SINGLETON
   Q_PROPERTY(corvane::CleanupPageModel* model READ model CONSTANT)
 
  public:
-  explicit CleanupPageShared(CleanupPageModel& model, QObject* parent = nullptr)
-      : QObject(parent), model_(model) {}
-  Q_DISABLE_COPY_MOVE(CleanupPageShared)
-  ~CleanupPageShared() override = default;
+  using PageShared::PageShared;
 
-  // The singleton, on CleanupService::shared(); the model lives as long as the process.
-  static CleanupPageShared* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+  // The page model on CleanupService::shared(), living as long as the process.
+  [[nodiscard]] static CleanupPageModel& sharedModel();
 
   // Makes `navigator` drop a scan request that meets a ready preview of `service` (a scan or
   // cleanup under way, a fresh preview, a preview with groups), so that opening the page through
   // the navigator scans only when nothing is ready. `service` must outlive its use.
   static void connectPreviewReadiness(AppNavigator& navigator, const CleanupService& service);
-
-  [[nodiscard]] CleanupPageModel* model() const { return &model_; }
-
- private:
-  CleanupPageModel& model_;
 };
 
 }  // namespace corvane

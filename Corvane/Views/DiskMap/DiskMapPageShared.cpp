@@ -1,7 +1,5 @@
 #include "Views/DiskMap/DiskMapPageShared.hpp"
 
-#include <QJSEngine>
-
 #include <PlatformKit/PlatformContext.hpp>
 
 #include "Views/Cleanup/FileManagerReveal.hpp"
@@ -13,12 +11,6 @@ DiskMapPageModel& DiskMapPageShared::sharedModel() {
   static DiskMapPageModel model(DiskMapModel::shared(), PlatformContext::shared().homeDirectory,
                                 [](const std::string& path) { reveal.reveal(path); });
   return model;
-}
-
-DiskMapPageShared* DiskMapPageShared::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) {
-  static DiskMapPageShared shared(sharedModel());
-  QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
-  return &shared;
 }
 
 }  // namespace corvane

@@ -8,32 +8,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Views/DiskMap/DiskMapPageModel.hpp"
-
-class QQmlEngine;
-class QJSEngine;
+#include "Views/PageShared.hpp"
 
 namespace corvane {
 
-class DiskMapPageShared : public QObject {
+class DiskMapPageShared : public PageShared<DiskMapPageShared, DiskMapPageModel> {
   Q_OBJECT
   QML_NAMED_ELEMENT(DiskMapPage)
   QML_SINGLETON
   Q_PROPERTY(corvane::DiskMapPageModel* model READ model CONSTANT)
 
  public:
-  explicit DiskMapPageShared(DiskMapPageModel& model, QObject* parent = nullptr)
-      : QObject(parent), model_(model) {}
-  Q_DISABLE_COPY_MOVE(DiskMapPageShared)
-  ~DiskMapPageShared() override = default;
+  using PageShared::PageShared;
 
   // The page model on DiskMapModel::shared(), living as long as the process.
   [[nodiscard]] static DiskMapPageModel& sharedModel();
-  static DiskMapPageShared* create(QQmlEngine* engine, QJSEngine* scriptEngine);
-
-  [[nodiscard]] DiskMapPageModel* model() const { return &model_; }
-
- private:
-  DiskMapPageModel& model_;
 };
 
 }  // namespace corvane

@@ -21,7 +21,7 @@ QVariantMap entry(const PetPack& pack) {
 }  // namespace
 
 PetPackStoreObject::PetPackStoreObject(PetPackStore& store, QObject* parent)
-    : QObject(parent), store_(store) {
+    : SharedServiceFace(parent), store_(store) {
   changes_ = store_.changed.connect([this] { Q_EMIT packsChanged(); });
 }
 
@@ -30,10 +30,6 @@ PetPackStoreObject::~PetPackStoreObject() {
   if (stop_) {
     stop_->request_stop();
   }
-}
-
-PetPackStoreObject* PetPackStoreObject::create(QQmlEngine*, QJSEngine*) {
-  return new PetPackStoreObject(PetPackStore::shared());
 }
 
 QVariantList PetPackStoreObject::packs() const {

@@ -14,14 +14,12 @@
 
 #include <PlatformKit/Signal.hpp>
 
-class QQmlEngine;
-class QJSEngine;
+#include "Bridge/SharedServiceFace.hpp"
+#include "Views/Pet/PetPackStore.hpp"
 
 namespace corvane {
 
-class PetPackStore;
-
-class PetPackStoreObject : public QObject {
+class PetPackStoreObject : public SharedServiceFace<PetPackStoreObject, PetPackStore> {
   Q_OBJECT
   QML_NAMED_ELEMENT(PetPackStore)
   QML_SINGLETON
@@ -35,8 +33,6 @@ class PetPackStoreObject : public QObject {
   explicit PetPackStoreObject(PetPackStore& store, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(PetPackStoreObject)
   ~PetPackStoreObject() override;
-
-  static PetPackStoreObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
   // [{id, displayName, description, directory, spritesheet}] in listing order.
   [[nodiscard]] QVariantList packs() const;

@@ -2,12 +2,10 @@
 #include "Views/Software/SoftwarePageModel.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include <CleanupKit/Apps/AppOwnership.hpp>
 
-#include "Localization/L10n.hpp"
 #include "Views/Software/SoftwarePageRules.hpp"
 
 namespace corvane {
@@ -37,8 +35,10 @@ SoftwarePageModel::SoftwarePageModel(SoftwareService& service, AppNavigator& nav
       service_(service),
       navigator_(navigator),
       queue_(queue),
-      ownBundleID_(std::move(ownBundleID)),
-      runInventory_([&service] { service.refresh(true); }) {
+      runInventory_([&service] { service.refresh(true); }),
+      list_(service, std::move(ownBundleID)),
+      search_(service),
+      handOff_(service, navigator, queue, *this, [this] { publish(); }) {
   serviceObserver_ = service_.changed().connect(
       [this](SoftwareService::Property property) { serviceChanged(property); });
   navigatorObserver_ = navigator_.changed().connect(
@@ -51,16 +51,10 @@ SoftwarePageModel::~SoftwarePageModel() = default;
 // MARK: Lifecycle
 
 void SoftwarePageModel::pageOpened() {
-  target_.reset();
-  cliTarget_.reset();
-  collapsed_.clear();
-  unmeasuredCollapsed_ = false;
+  handOff_.reset();
+  list_.reset();
+  search_.reset();
   showAIReview_ = false;
-  unmatchedHint_.clear();
-  candidates_.clear();
-  showDeepLinkPicker_ = false;
-  focusedAppID_.clear();
-  scrollTargetAppID_.clear();
   open_ = true;
   seenKind_ = kind();
   seenAppCount_ = service_.apps().size();
@@ -229,13 +223,11 @@ SoftwarePageModel::Request SoftwarePageModel::focusRequest() const {
 // MARK: Deep links
 
 void SoftwarePageModel::setUnmatchedHint(const Request& request) {
-  const std::optional<std::string> named = firstPresent({&request[2], &request[1], &request[0]});
-  unmatchedHint_ = QString::fromStdString(
-      L10n::format("software.not_found", {named ? *named : L10n::string("software.this_app")}));
+  search_.setUnmatched(firstPresent({&request[2], &request[1], &request[0]}));
 }
 
 void SoftwarePageModel::tryPresentPendingUninstall() {
-  if (target_ || showDeepLinkPicker_) {
+  if (handOff_.isPresenting()) {
     return;
   }
   const Request request = pendingRequest();
@@ -250,12 +242,10 @@ void SoftwarePageModel::tryPresentPendingUninstall() {
       AppOwnership::resolveDeepLink(path, bundleID, name, service_.apps());
   switch (resolved.kind()) {
     case AppOwnership::DeepLinkResolution::Kind::exact:
-      target_ = resolved.apps().front();
-      navigator_.clearPendingUninstall();
+      handOff_.present(resolved.apps().front());
       break;
     case AppOwnership::DeepLinkResolution::Kind::ambiguous:
-      candidates_ = resolved.apps();
-      showDeepLinkPicker_ = true;
+      handOff_.offer(resolved.apps());
       break;
     case AppOwnership::DeepLinkResolution::Kind::none:
       if (service_.isLoading() || service_.apps().empty()) {
@@ -265,9 +255,9 @@ void SoftwarePageModel::tryPresentPendingUninstall() {
         return;
       }
       if (name && !name->empty()) {
-        service_.setQuery(*name);
+        search_.search(*name);
       } else if (bundleID && !bundleID->empty()) {
-        service_.setQuery(*bundleID);
+        search_.search(*bundleID);
       }
       navigator_.clearPendingUninstall();
       setUnmatchedHint(request);
@@ -292,20 +282,12 @@ void SoftwarePageModel::tryFocusPendingSoftware() {
   if (resolved.kind() == AppOwnership::DeepLinkResolution::Kind::exact) {
     const InstalledApp& app = resolved.apps().front();
     service_.setListKind(SoftwareListKind::apps);
-    service_.setQuery("");
-    for (const SoftwareTierGroup& group : service_.tierGroups()) {
-      if (std::ranges::any_of(group.apps,
-                              [&app](const InstalledApp& each) { return each.path == app.path; })) {
-        collapsed_.erase(group.tier);
-        break;
-      }
-    }
-    focusedAppID_ = QString::fromStdString(app.path);
-    scrollTargetAppID_ = focusedAppID_;
+    search_.search("");
+    list_.focus(app);
   } else {
     service_.setListKind(SoftwareListKind::apps);
-    focusedAppID_.clear();
-    service_.setQuery(firstPresent({&focus->name, &focus->bundleID, &focus->path}).value_or(""));
+    list_.clearFocus();
+    search_.search(firstPresent({&focus->name, &focus->bundleID, &focus->path}).value_or(""));
     if (resolved.kind() == AppOwnership::DeepLinkResolution::Kind::none) {
       setUnmatchedHint({focus->path, focus->bundleID, focus->name});
     }
@@ -314,30 +296,18 @@ void SoftwarePageModel::tryFocusPendingSoftware() {
 }
 
 void SoftwarePageModel::pickCandidate(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= candidates_.size()) {
-    return;
+  if (handOff_.pickCandidate(index)) {
+    publish();
   }
-  target_ = candidates_[static_cast<std::size_t>(index)];
-  navigator_.clearPendingUninstall();
-  candidates_.clear();
-  showDeepLinkPicker_ = false;
-  publish();
 }
 
 void SoftwarePageModel::cancelPicker() {
-  if (const auto& name = navigator_.pendingUninstallName()) {
-    service_.setQuery(*name);
-  } else if (const auto& bundleID = navigator_.pendingUninstallBundleID()) {
-    service_.setQuery(*bundleID);
-  }
-  navigator_.clearPendingUninstall();
-  candidates_.clear();
-  showDeepLinkPicker_ = false;
+  handOff_.cancelPicker();
   publish();
 }
 
 void SoftwarePageModel::pickerDismissed() {
-  if (std::exchange(showDeepLinkPicker_, false)) {
+  if (handOff_.pickerDismissed()) {
     publish();
   }
 }
@@ -349,94 +319,42 @@ void SoftwarePageModel::requestUninstall(const QString& path) {
 }
 
 void SoftwarePageModel::openPreview(const QString& path) {
-  const std::string wanted = path.toStdString();
-  const auto& apps = service_.apps();
-  const auto found =
-      std::ranges::find_if(apps, [&wanted](const InstalledApp& app) { return app.path == wanted; });
-  if (found != apps.end()) {
-    target_ = *found;
+  if (handOff_.openPreview(path.toStdString())) {
     publish();
   }
 }
 
 void SoftwarePageModel::requestCliUninstall(const QString& toolID) {
-  const std::string wanted = toolID.toStdString();
-  for (const CliTool& tool : service_.cliTools()) {
-    if (tool.id == wanted && !tool.isProtected) {
-      cliTarget_ = tool;
-      publish();
-      return;
-    }
+  if (handOff_.requestCliUninstall(toolID.toStdString())) {
+    publish();
   }
 }
 
 void SoftwarePageModel::closeAppSheet(const std::optional<CleanupResult>& result) {
-  const std::optional<InstalledApp> app = std::exchange(target_, std::nullopt);
-  navigator_.clearPendingUninstall();
-  if (result && app) {
-    service_.markAppCleaned(*app, *result);
-  }
+  handOff_.closeAppSheet(result);
   publish();
 }
 
-void SoftwarePageModel::setSheetServices(SheetServices services) {
-  sheetServices_ = std::move(services);
-}
-
-void SoftwarePageModel::syncSheets() {
-  const bool appStale =
-      appSheet_ && (!target_ || appSheet_->appPath().toStdString() != target_->path);
-  if (appStale) {
-    appSheet_->deleteLater();
-    appSheet_.clear();
-  }
-  if (target_ && !appSheet_ && sheetServices_) {
-    appSheet_ = new UninstallSheetModel(
-        *target_, sheetServices_->app, queue_,
-        [this](const std::optional<CleanupResult>& result) { closeAppSheet(result); }, this);
-  }
-  const bool cliStale = cliSheet_ && (!cliTarget_ || cliSheetToolID_ != cliTarget_->id);
-  if (cliStale) {
-    cliSheet_->deleteLater();
-    cliSheet_.clear();
-  }
-  if (cliTarget_ && !cliSheet_ && sheetServices_) {
-    cliSheetToolID_ = cliTarget_->id;
-    cliSheet_ = new CliUninstallSheetModel(
-        *cliTarget_, sheetServices_->cli, queue_,
-        [this](const std::optional<CliUninstallResult>& result) { closeCliSheet(result); }, this);
-  }
-}
-
 void SoftwarePageModel::closeCliSheet(const std::optional<CliUninstallResult>& result) {
-  const std::optional<CliTool> tool = std::exchange(cliTarget_, std::nullopt);
-  if (result && tool) {
-    service_.markCLIToolCleaned(*tool, *result);
-  }
+  handOff_.closeCliSheet(result);
   publish();
 }
 
 // MARK: Lists
 
 void SoftwarePageModel::toggleTier(const QString& tier) {
-  const std::optional<SoftwareSizeTier> parsed = fromRaw<SoftwareSizeTier>(tier.toStdString());
-  if (!parsed) {
-    return;
+  if (list_.toggleTier(tier)) {
+    publish();
   }
-  if (!collapsed_.erase(*parsed)) {
-    collapsed_.insert(*parsed);
-  }
-  publish();
 }
 
 void SoftwarePageModel::toggleUnmeasured() {
-  unmeasuredCollapsed_ = !unmeasuredCollapsed_;
+  list_.toggleUnmeasured();
   publish();
 }
 
 void SoftwarePageModel::clearScrollTarget() {
-  if (!scrollTargetAppID_.isEmpty()) {
-    scrollTargetAppID_.clear();
+  if (list_.clearScrollTarget()) {
     Q_EMIT changed();
   }
 }
@@ -465,11 +383,6 @@ QString SoftwarePageModel::revealablePath(const QString& toolID) const {
     }
   }
   return {};
-}
-
-bool SoftwarePageModel::pathExists(const QString& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path.toStdString(), error));
 }
 
 void SoftwarePageModel::languageChanged() {

@@ -1,7 +1,8 @@
 // The software page's model: the software service's state as QML reads it for the list kind on
-// show, the page's own state (the uninstall targets, collapsed sections, the deep-link hint and
-// picker, the focused row), the deep-link routines over the navigator's requests, and the page's
-// operations. Every inventory, sizing and mark goes through the service.
+// show, the page's lifecycle and operations, and the deep-link routines over the navigator's
+// requests. Its parts keep the page's own state: the lists (collapsed sections, the focused row),
+// the search (the deep-link hint) and the uninstall hand-off (targets, picker, sheets). Every
+// inventory, sizing and mark goes through the service.
 //
 // Lives on the GUI thread, where the service and the navigator live. The page's state belongs to
 // one shown page: `pageOpened` starts it afresh. Reactions to later changes of the list kind, the
@@ -10,7 +11,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -34,6 +34,9 @@
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
 #include "Views/Software/SoftwareListRowModel.hpp"
+#include "Views/Software/SoftwarePageList.hpp"
+#include "Views/Software/SoftwarePageSearch.hpp"
+#include "Views/Software/SoftwareUninstallHandOff.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
 namespace corvane {
@@ -107,20 +110,17 @@ class SoftwarePageModel : public QObject {
   void setInventoryRunner(InventoryRunner runner) { runInventory_ = std::move(runner); }
   void setRevealer(Revealer revealer) { reveal_ = std::move(revealer); }
   // What the uninstall sheets run on; without them no sheet model is made.
-  struct SheetServices {
-    UninstallSheetModel::Services app;
-    CliUninstallSheetModel::Services cli;
-  };
-  void setSheetServices(SheetServices services);
+  using SheetServices = SoftwareUninstallHandOff::SheetServices;
+  void setSheetServices(SheetServices services) { handOff_.setSheetServices(std::move(services)); }
 
   [[nodiscard]] SoftwareService& service() const { return service_; }
 
-  [[nodiscard]] int listKind() const;
-  void setListKind(int kind);
-  [[nodiscard]] QString query() const;
-  void setQuery(const QString& query);
-  [[nodiscard]] int sort() const;
-  void setSort(int sort);
+  [[nodiscard]] int listKind() const { return list_.listKind(); }
+  void setListKind(int kind) { list_.setListKind(kind); }
+  [[nodiscard]] QString query() const { return search_.query(); }
+  void setQuery(const QString& query) { search_.setQuery(query); }
+  [[nodiscard]] int sort() const { return list_.sort(); }
+  void setSort(int sort) { list_.setSort(sort); }
   [[nodiscard]] CVScanJourney journey() const;
   [[nodiscard]] QStringList stageIDs() const;
   [[nodiscard]] bool isScanning() const;
@@ -128,7 +128,7 @@ class SoftwarePageModel : public QObject {
   [[nodiscard]] bool showsEntry() const;
   [[nodiscard]] bool showsScanActivity() const;
   [[nodiscard]] bool showsHint() const;
-  [[nodiscard]] QString unmatchedHint() const { return unmatchedHint_; }
+  [[nodiscard]] QString unmatchedHint() const { return search_.unmatchedHint(); }
   [[nodiscard]] QString inventoryError() const;
   [[nodiscard]] bool showsList() const;
   [[nodiscard]] bool listDisabled() const;
@@ -149,23 +149,27 @@ class SoftwarePageModel : public QObject {
   [[nodiscard]] QVariantList previewActions() const;
   [[nodiscard]] bool showAIReview() const { return showAIReview_; }
   void setShowAIReview(bool shown);
-  [[nodiscard]] SoftwareListRowModel* appRows() { return &appRows_; }
-  [[nodiscard]] SoftwareListRowModel* cliRows() { return &cliRows_; }
-  [[nodiscard]] QString focusedAppID() const { return focusedAppID_; }
-  [[nodiscard]] QString scrollTargetAppID() const { return scrollTargetAppID_; }
-  [[nodiscard]] QVariantMap target() const;
-  [[nodiscard]] QVariantMap cliTarget() const;
-  [[nodiscard]] UninstallSheetModel* appSheet() const { return appSheet_; }
-  [[nodiscard]] CliUninstallSheetModel* cliSheet() const { return cliSheet_; }
-  [[nodiscard]] bool showDeepLinkPicker() const { return showDeepLinkPicker_; }
-  [[nodiscard]] QStringList deepLinkLabels() const;
+  [[nodiscard]] SoftwareListRowModel* appRows() { return list_.appRows(); }
+  [[nodiscard]] SoftwareListRowModel* cliRows() { return list_.cliRows(); }
+  [[nodiscard]] QString focusedAppID() const { return list_.focusedAppID(); }
+  [[nodiscard]] QString scrollTargetAppID() const { return list_.scrollTargetAppID(); }
+  [[nodiscard]] QVariantMap target() const { return handOff_.appTarget(); }
+  [[nodiscard]] QVariantMap cliTarget() const { return handOff_.toolTarget(); }
+  [[nodiscard]] UninstallSheetModel* appSheet() const { return handOff_.appSheet(); }
+  [[nodiscard]] CliUninstallSheetModel* cliSheet() const { return handOff_.cliSheet(); }
+  [[nodiscard]] bool showDeepLinkPicker() const { return handOff_.showsPicker(); }
+  [[nodiscard]] QStringList deepLinkLabels() const { return handOff_.candidateLabels(); }
 
   // For C++ callers and tests.
-  [[nodiscard]] const std::optional<InstalledApp>& targetApp() const { return target_; }
-  [[nodiscard]] const std::optional<CliTool>& targetTool() const { return cliTarget_; }
-  [[nodiscard]] const std::vector<InstalledApp>& deepLinkCandidates() const { return candidates_; }
-  [[nodiscard]] const std::set<SoftwareSizeTier>& collapsedTiers() const { return collapsed_; }
-  [[nodiscard]] bool unmeasuredCollapsed() const { return unmeasuredCollapsed_; }
+  [[nodiscard]] const std::optional<InstalledApp>& targetApp() const { return handOff_.app(); }
+  [[nodiscard]] const std::optional<CliTool>& targetTool() const { return handOff_.tool(); }
+  [[nodiscard]] const std::vector<InstalledApp>& deepLinkCandidates() const {
+    return handOff_.candidates();
+  }
+  [[nodiscard]] const std::set<SoftwareSizeTier>& collapsedTiers() const {
+    return list_.collapsedTiers();
+  }
+  [[nodiscard]] bool unmeasuredCollapsed() const { return list_.unmeasuredCollapsed(); }
 
   // Lifecycle. A page was made (its state starts afresh, then the appearance routine) or went
   // away (the inventory work stops); the window was shown again or hidden.
@@ -190,7 +194,9 @@ class SoftwarePageModel : public QObject {
   Q_INVOKABLE void reveal(const QString& path) const;
   // The first existing program path of a tool, empty when none exists.
   Q_INVOKABLE QString revealablePath(const QString& toolID) const;
-  [[nodiscard]] Q_INVOKABLE static bool pathExists(const QString& path);
+  [[nodiscard]] Q_INVOKABLE static bool pathExists(const QString& path) {
+    return SoftwarePageList::pathExists(path);
+  }
 
   // Sheets and the picker.
   Q_INVOKABLE void requestUninstall(const QString& path);
@@ -221,20 +227,14 @@ class SoftwarePageModel : public QObject {
   void appearance();
   void runEnrichedInventory();
   void publish();
-  // Makes or drops the sheet models to match the targets.
-  void syncSheets();
   void setUnmatchedHint(const Request& request);
   [[nodiscard]] Request pendingRequest() const;
   [[nodiscard]] Request focusRequest() const;
   [[nodiscard]] SoftwareListKind kind() const { return service_.listKind(); }
-  [[nodiscard]] std::vector<SoftwareListRow> buildAppRows() const;
-  [[nodiscard]] std::vector<SoftwareListRow> buildCliRows() const;
-  [[nodiscard]] SoftwareListRow appRow(const InstalledApp& app, bool separator) const;
 
   SoftwareService& service_;
   AppNavigator& navigator_;
   MainQueue& queue_;
-  std::string ownBundleID_;
   InventoryRunner runInventory_;
   Revealer reveal_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
@@ -246,24 +246,10 @@ class SoftwarePageModel : public QObject {
   Request seenPending_;
   Request seenFocus_;
 
-  std::optional<InstalledApp> target_;
-  std::optional<CliTool> cliTarget_;
-  std::set<SoftwareSizeTier> collapsed_;
-  bool unmeasuredCollapsed_ = false;
   bool showAIReview_ = false;
-  QString unmatchedHint_;
-  std::vector<InstalledApp> candidates_;
-  bool showDeepLinkPicker_ = false;
-  QString focusedAppID_;
-  QString scrollTargetAppID_;
-
-  std::optional<SheetServices> sheetServices_;
-  QPointer<UninstallSheetModel> appSheet_;
-  QPointer<CliUninstallSheetModel> cliSheet_;
-  std::string cliSheetToolID_;
-
-  SoftwareListRowModel appRows_;
-  SoftwareListRowModel cliRows_;
+  SoftwarePageList list_;
+  SoftwarePageSearch search_;
+  SoftwareUninstallHandOff handOff_;
   Connection serviceObserver_;
   Connection navigatorObserver_;
 };

@@ -1,8 +1,5 @@
 #include "Views/Software/SoftwarePageShared.hpp"
 
-#include <QJSEngine>
-#include <QQmlEngine>
-
 #include <PlatformKit/PlatformContext.hpp>
 
 #include "App/AppNavigator.hpp"
@@ -12,8 +9,7 @@
 
 namespace corvane {
 
-SoftwarePageShared* SoftwarePageShared::create(QQmlEngine* /*engine*/,
-                                               QJSEngine* /*scriptEngine*/) {
+SoftwarePageModel& SoftwarePageShared::sharedModel() {
   static FileManagerReveal reveal;
   static SoftwarePageModel model(SoftwareService::shared(), AppNavigator::shared(),
                                  MainQueue::shared(),
@@ -27,9 +23,7 @@ SoftwarePageShared* SoftwarePageShared::create(QQmlEngine* /*engine*/,
     return true;
   }();
   (void)wired;
-  static SoftwarePageShared shared(model);
-  QJSEngine::setObjectOwnership(&shared, QJSEngine::CppOwnership);
-  return &shared;
+  return model;
 }
 
 }  // namespace corvane

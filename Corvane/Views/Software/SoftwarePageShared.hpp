@@ -7,32 +7,22 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Views/PageShared.hpp"
 #include "Views/Software/SoftwarePageModel.hpp"
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace corvane {
 
-class SoftwarePageShared : public QObject {
+class SoftwarePageShared : public PageShared<SoftwarePageShared, SoftwarePageModel> {
   Q_OBJECT
   QML_NAMED_ELEMENT(SoftwarePage)
   QML_SINGLETON
   Q_PROPERTY(corvane::SoftwarePageModel* model READ model CONSTANT)
 
  public:
-  explicit SoftwarePageShared(SoftwarePageModel& model, QObject* parent = nullptr)
-      : QObject(parent), model_(model) {}
-  Q_DISABLE_COPY_MOVE(SoftwarePageShared)
-  ~SoftwarePageShared() override = default;
+  using PageShared::PageShared;
 
-  // The singleton; the model lives as long as the process.
-  static SoftwarePageShared* create(QQmlEngine* engine, QJSEngine* scriptEngine);
-
-  [[nodiscard]] SoftwarePageModel* model() const { return &model_; }
-
- private:
-  SoftwarePageModel& model_;
+  // The page model on SoftwareService::shared(), living as long as the process.
+  [[nodiscard]] static SoftwarePageModel& sharedModel();
 };
 
 }  // namespace corvane

@@ -26,6 +26,7 @@
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/CleanupPreviewIndex.hpp>
 #include <CleanupKit/Junk/CleanupScanStore.hpp>
+#include <CleanupKit/Junk/CleanupSelection.hpp>
 #include <CleanupKit/Junk/JunkScanProfile.hpp>
 #include <CleanupKit/Model/CleanupAIEnrichmentToken.hpp>
 #include <CleanupKit/Model/CleanupCategoryGroup.hpp>
@@ -176,7 +177,7 @@ class CleanupService {
   // Byte summaries of the preview; a folder and its contents count once.
   [[nodiscard]] std::uint64_t totalBytes() const { return cachedTotalBytes_; }
   [[nodiscard]] std::uint64_t selectedBytes() const { return cachedSelectedBytes_; }
-  [[nodiscard]] std::int64_t selectedCount() const { return cachedSelectedCount_; }
+  [[nodiscard]] std::int64_t selectedCount() const { return selection_.count(); }
 
   // Selection (no operation ever selects an item of risk skip).
   // Items whose risk is not skip.
@@ -294,7 +295,8 @@ class CleanupService {
 
   // Selection (CleanupServiceSelection.cpp).
   void refreshByteSummaries();
-  void applySelection(std::vector<CleanupCategoryGroup> groups);
+  // Publishes `selection` into the groups' flags unless it is the current one.
+  void applySelection(CleanupSelection selection);
   // Where the item with `itemID` stands in `groups_`; nothing for an id the index does not know.
   [[nodiscard]] std::optional<CleanupPreviewIndex::Location> locate(
       const std::string& itemID) const;
@@ -359,9 +361,10 @@ class CleanupService {
   std::optional<CleanupAIEnrichmentToken> activeAIToken_;
   CleanupPreviewIndex previewIndex_;
   MainQueue::Scheduled previewExpiry_;
+  // The selection of the published preview, as its groups' flags carry it.
+  CleanupSelection selection_;
   std::uint64_t cachedTotalBytes_ = 0;
   std::uint64_t cachedSelectedBytes_ = 0;
-  std::int64_t cachedSelectedCount_ = 0;
   Connection resourceObserver_;
   // Key paths reported changed while a scan ran; checked when it ends.
   std::set<std::string> resourcesChangedDuringScan_;

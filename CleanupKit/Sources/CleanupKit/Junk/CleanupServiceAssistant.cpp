@@ -64,7 +64,7 @@ void CleanupService::finishAIEnrichment(const CleanupAIEnrichmentToken& token,
   setAINarrative(std::move(narrative));
   setLastAIError(std::move(error));
   dropAIEnrichment();
-  scanStore_.save(groups_, cachedSelectedBytes_, cachedSelectedCount_, aiNarrative_, true,
+  scanStore_.save(groups_, cachedSelectedBytes_, selection_.count(), aiNarrative_, true,
                   lastAIError_);
 }
 
@@ -109,7 +109,7 @@ std::string CleanupService::contextTextForAI() const {
   }
   std::vector<std::string> lines;
   lines.push_back("合计可预览 " + std::to_string(cachedTotalBytes_) + " 字节；当前已选 " +
-                  std::to_string(cachedSelectedCount_) + " 项 / " +
+                  std::to_string(selection_.count()) + " 项 / " +
                   std::to_string(cachedSelectedBytes_) + " 字节。尚未删除任何文件。");
   lines.emplace_back(
       "红线：只根据下表判断；不要编造表外路径/体积；不要替用户勾选或声称已删除。路径为 ~ "

@@ -60,7 +60,7 @@ void CleanupService::confirmTrash() {
   }
   std::vector<CleanableItem> selected;
   for (CleanableItem& item : allItems()) {
-    if (item.isSelected && item.risk != CleanupRisk::skip) {
+    if (selection_.contains(item.id) && CleanupSelection::isSelectable(item)) {
       selected.push_back(std::move(item));
     }
   }

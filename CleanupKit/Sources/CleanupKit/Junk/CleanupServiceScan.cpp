@@ -55,7 +55,7 @@ CleanupPreviewIndex::SelectionIdentities CleanupService::selectedIdentities() co
   CleanupPreviewIndex::SelectionIdentities identities;
   for (const CleanupCategoryGroup& group : groups_) {
     for (const CleanableItem& item : group.items) {
-      if (!item.isSelected || item.risk == CleanupRisk::skip) {
+      if (!selection_.contains(item.id) || !CleanupSelection::isSelectable(item)) {
         continue;
       }
       if (const auto found = previewIndex_.identities().find(item.id);
@@ -195,7 +195,7 @@ void CleanupService::finishScan(std::optional<CleanupPreviewIndex::Prepared> pre
     journey.finish(anyPartial);
   });
   setLastScanCompletedAt(context_.clock->now());
-  scanStore_.save(groups_, cachedSelectedBytes_, cachedSelectedCount_, std::nullopt, false,
+  scanStore_.save(groups_, cachedSelectedBytes_, selection_.count(), std::nullopt, false,
                   std::nullopt);
 }
 

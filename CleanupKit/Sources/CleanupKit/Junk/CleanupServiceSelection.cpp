@@ -1,81 +1,34 @@
-// The selection inside the published groups and the byte summaries derived from it. Byte sums
-// walk the preview index's records, so a folder and something inside it count once.
-#include <algorithm>
-#include <unordered_set>
+// The service's side of the selection: the rules of CleanupSelection applied to the published
+// groups under the service's guards, and the byte summaries kept for the page. The selection is
+// taken from the groups whenever a preview is published and written back into their flags on
+// every change, so the two agree.
 #include <utility>
 
 #include <CleanupKit/Junk/CleanupService.hpp>
 
 namespace corvane {
-namespace {
-
-std::unordered_set<std::string> selectedIDs(const std::vector<CleanupCategoryGroup>& groups) {
-  std::unordered_set<std::string> ids;
-  for (const CleanupCategoryGroup& group : groups) {
-    for (const CleanableItem& item : group.items) {
-      if (item.isSelected) {
-        ids.insert(item.id);
-      }
-    }
-  }
-  return ids;
-}
-
-// The groups with every item's flag set by `flag`, which answers nothing to keep an item's flag.
-template <typename Flag>
-std::vector<CleanupCategoryGroup> withFlags(std::vector<CleanupCategoryGroup> groups,
-                                            const Flag& flag) {
-  for (CleanupCategoryGroup& group : groups) {
-    for (CleanableItem& item : group.items) {
-      if (const std::optional<bool> value = flag(group, item)) {
-        item.isSelected = *value;
-      }
-    }
-  }
-  return groups;
-}
-
-template <typename Predicate>
-std::int64_t countItems(const std::vector<CleanupCategoryGroup>& groups,
-                        const Predicate& predicate) {
-  std::int64_t count = 0;
-  for (const CleanupCategoryGroup& group : groups) {
-    count += std::count_if(group.items.begin(), group.items.end(), predicate);
-  }
-  return count;
-}
-
-bool isSelectable(const CleanableItem& item) {
-  return item.risk != CleanupRisk::skip;
-}
-
-}  // namespace
 
 void CleanupService::refreshByteSummaries() {
-  const std::unordered_set<std::string> ids = selectedIDs(groups_);
+  selection_ = CleanupSelection::of(groups_);
   cachedTotalBytes_ = previewIndex_.totalBytes();
-  cachedSelectedCount_ = static_cast<std::int64_t>(ids.size());
-  cachedSelectedBytes_ = previewIndex_.nonNestedBytes(ids);
+  cachedSelectedBytes_ = selection_.bytes(previewIndex_);
 }
 
-void CleanupService::applySelection(std::vector<CleanupCategoryGroup> groups) {
-  std::unordered_set<std::string> ids = selectedIDs(groups);
-  if (ids == selectedIDs(groups_)) {
+void CleanupService::applySelection(CleanupSelection selection) {
+  if (selection == selection_) {
     return;
   }
-  cachedSelectedCount_ = static_cast<std::int64_t>(ids.size());
-  cachedSelectedBytes_ = previewIndex_.nonNestedBytes(ids);
-  setGroups(std::move(groups));
+  selection_ = std::move(selection);
+  cachedSelectedBytes_ = selection_.bytes(previewIndex_);
+  setGroups(selection_.flagging(groups_));
 }
 
 std::int64_t CleanupService::selectableCount() const {
-  return countItems(groups_, isSelectable);
+  return CleanupSelection::selectableCount(groups_);
 }
 
 bool CleanupService::allSelectableSelected() const {
-  return selectableCount() > 0 && countItems(groups_, [](const CleanableItem& item) {
-                                    return isSelectable(item) && !item.isSelected;
-                                  }) == 0;
+  return selection_.coversEverySelectable(groups_);
 }
 
 std::vector<CleanableItem> CleanupService::allItems() const {
@@ -87,19 +40,11 @@ std::vector<CleanableItem> CleanupService::allItems() const {
 }
 
 std::int64_t CleanupService::lowRiskCount() const {
-  return countItems(groups_, [](const CleanableItem& item) { return item.isLowRiskBulkEligible; });
+  return CleanupSelection::lowRisk(groups_).count();
 }
 
 std::uint64_t CleanupService::lowRiskBytes() const {
-  std::unordered_set<std::string> ids;
-  for (const CleanupCategoryGroup& group : groups_) {
-    for (const CleanableItem& item : group.items) {
-      if (item.isLowRiskBulkEligible) {
-        ids.insert(item.id);
-      }
-    }
-  }
-  return previewIndex_.nonNestedBytes(ids);
+  return CleanupSelection::lowRisk(groups_).bytes(previewIndex_);
 }
 
 bool CleanupService::canEditSelection() const {
@@ -121,41 +66,22 @@ std::optional<CleanupPreviewIndex::Location> CleanupService::locate(
 }
 
 bool CleanupService::isItemSelected(const std::string& itemID) const {
-  const std::optional<CleanupPreviewIndex::Location> location = locate(itemID);
-  return location && groups_[location->group].items[location->item].isSelected;
+  return locate(itemID).has_value() && selection_.contains(itemID);
 }
 
 void CleanupService::setAllSelected(bool selected, std::optional<CleanupCategory> category) {
   if (!canEditSelection()) {
     return;
   }
-  applySelection(withFlags(
-      groups_,
-      [&](const CleanupCategoryGroup& group, const CleanableItem& item) -> std::optional<bool> {
-        if (category && group.category != *category) {
-          return std::nullopt;
-        }
-        return selected && isSelectable(item);
-      }));
+  applySelection(selection_.withAll(groups_, selected, category));
 }
 
 void CleanupService::selectLowRiskOnly() {
-  applySelection(withFlags(
-      groups_, [](const CleanupCategoryGroup&, const CleanableItem& item) -> std::optional<bool> {
-        if (!isSelectable(item)) {
-          return false;
-        }
-        if (item.isLowRiskBulkEligible) {
-          return true;
-        }
-        return std::nullopt;
-      }));
+  applySelection(selection_.withLowRiskOnly(groups_));
 }
 
 void CleanupService::clearAllSelection() {
-  applySelection(withFlags(groups_, [](const CleanupCategoryGroup&, const CleanableItem&) {
-    return std::optional<bool>(false);
-  }));
+  applySelection(CleanupSelection());
 }
 
 void CleanupService::setSelected(const std::string& itemID, bool selected) {
@@ -164,14 +90,7 @@ void CleanupService::setSelected(const std::string& itemID, bool selected) {
     return;
   }
   const auto [group, item] = *location;
-  const CleanableItem& current = groups_[group].items[item];
-  const bool value = selected && current.risk != CleanupRisk::skip;
-  if (value == current.isSelected) {
-    return;
-  }
-  std::vector<CleanupCategoryGroup> groups = groups_;
-  groups[group].items[item].isSelected = value;
-  applySelection(std::move(groups));
+  applySelection(selection_.with(groups_[group].items[item], selected));
 }
 
 }  // namespace corvane

@@ -20,7 +20,7 @@ namespace {
 
 using testing::TemporaryDirectory;
 
-constexpr std::uint64_t mebibyte = 1024 * 1024;
+constexpr std::uint64_t largeMebibyte = 1024 * 1024;
 constexpr std::uint64_t minBytes = LargeFileScanner::minBytes;
 
 // One entry of a made-up usage tree, relative to its root.
@@ -41,7 +41,7 @@ FakeEntry file(std::string relative, std::uint64_t bytes) {
 }
 
 // A file of `bytes` logical bytes that allocates nothing.
-void sparseFile(const std::string& path, std::uint64_t bytes) {
+void sparseLargeFile(const std::string& path, std::uint64_t bytes) {
   ASSERT_TRUE(FileSystem::createDirectories(Path::deletingLastComponent(path), 0755).hasValue());
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(descriptor, 0) << path;
@@ -90,7 +90,7 @@ class LargeFileScannerTests : public ::testing::Test {
     for (const FakeEntry& entry : entries) {
       const std::string path = rootPath + "/" + entry.relative;
       if (entry.existsOnDisk) {
-        sparseFile(entry.isDirectory ? path + "/unlisted.bin" : path, entry.bytes);
+        sparseLargeFile(entry.isDirectory ? path + "/unlisted.bin" : path, entry.bytes);
       }
       snapshot.nodes.insertOrAssign({.path = path,
                                      .isDirectory = entry.isDirectory,
@@ -140,7 +140,7 @@ TEST_F(LargeFileScannerTests, ThresholdIsInAllocatedBytesOfARealScan) {
   if (testing::allocatedOf(exact) != minBytes || testing::allocatedOf(under) >= minBytes) {
     GTEST_SKIP() << "the file system allocates more blocks than the content needs";
   }
-  sparseFile(home("Downloads/sparse.bin"), 4 * minBytes);
+  sparseLargeFile(home("Downloads/sparse.bin"), 4 * minBytes);
 
   const LargeFileScanResult result = LargeFileScanner::scanReport({}, context);
   EXPECT_FALSE(result.isPartial);
@@ -162,19 +162,19 @@ TEST_F(LargeFileScannerTests, ThresholdIsInAllocatedBytesOfARealScan) {
 
 TEST_F(LargeFileScannerTests, FoldersGiveWayToAnItemHoldingSeventyPercentOfThem) {
   std::vector<FakeEntry> entries = {
-      folder("Project", 1000 * mebibyte),
-      file("Project/big.bin", 800 * mebibyte),
-      folder("Boundary", 1000 * mebibyte),
-      file("Boundary/inner.bin", 700 * mebibyte),
-      folder("Mixed", 1000 * mebibyte),
-      file("Mixed/part.bin", 600 * mebibyte),
-      folder("Many", 1000 * mebibyte),
-      folder("Nested", 200 * mebibyte, {DiskScanIssue::timeLimit}),
-      folder("Nested/sub", 200 * mebibyte),
-      file("Nested/sub/deep.bin", 150 * mebibyte),
+      folder("Project", 1000 * largeMebibyte),
+      file("Project/big.bin", 800 * largeMebibyte),
+      folder("Boundary", 1000 * largeMebibyte),
+      file("Boundary/inner.bin", 700 * largeMebibyte),
+      folder("Mixed", 1000 * largeMebibyte),
+      file("Mixed/part.bin", 600 * largeMebibyte),
+      folder("Many", 1000 * largeMebibyte),
+      folder("Nested", 200 * largeMebibyte, {DiskScanIssue::timeLimit}),
+      folder("Nested/sub", 200 * largeMebibyte),
+      file("Nested/sub/deep.bin", 150 * largeMebibyte),
   };
   for (int index = 0; index < 20; ++index) {
-    entries.push_back(file("Many/part" + std::to_string(index) + ".bin", 50 * mebibyte));
+    entries.push_back(file("Many/part" + std::to_string(index) + ".bin", 50 * largeMebibyte));
   }
   fakeTree("Downloads", entries, {DiskScanIssue::timeLimit});
 
@@ -197,25 +197,26 @@ TEST_F(LargeFileScannerTests, FoldersGiveWayToAnItemHoldingSeventyPercentOfThem)
 
 TEST_F(LargeFileScannerTests, OtherCategoriesProtectedPlacesAndTheTrashAreNeverOffered) {
   fakeTree("Downloads", {
-                            file("image.dmg", 4096 * mebibyte),
-                            folder("Installer.PKG", 300 * mebibyte),
-                            folder("node_modules", 500 * mebibyte),
-                            folder("CloudDocs backup", 300 * mebibyte),
-                            file("Login Data", 200 * mebibyte),
-                            file("data.bin", 200 * mebibyte),
-                            {"gone.bin", 900 * mebibyte, false, {}, false},
+                            file("image.dmg", 4096 * largeMebibyte),
+                            folder("Installer.PKG", 300 * largeMebibyte),
+                            folder("node_modules", 500 * largeMebibyte),
+                            folder("CloudDocs backup", 300 * largeMebibyte),
+                            file("Login Data", 200 * largeMebibyte),
+                            file("data.bin", 200 * largeMebibyte),
+                            {"gone.bin", 900 * largeMebibyte, false, {}, false},
                         });
-  fakeTree("Documents", {folder(".git", 300 * mebibyte), folder("Thesis", 150 * mebibyte)});
-  fakeTree("Pictures", {folder("Trip.photoslibrary", 900 * mebibyte)});
-  fakeTree("Music", {folder("Music", 900 * mebibyte)});
+  fakeTree("Documents",
+           {folder(".git", 300 * largeMebibyte), folder("Thesis", 150 * largeMebibyte)});
+  fakeTree("Pictures", {folder("Trip.photoslibrary", 900 * largeMebibyte)});
+  fakeTree("Music", {folder("Music", 900 * largeMebibyte)});
   fakeTree("Library/Application Support",
-           {folder("BigApp", 300 * mebibyte), folder("Talvoro", 900 * mebibyte)});
-  fakeTree(".cache", {file("model.bin", 250 * mebibyte)});
+           {folder("BigApp", 300 * largeMebibyte), folder("Talvoro", 900 * largeMebibyte)});
+  fakeTree(".cache", {file("model.bin", 250 * largeMebibyte)});
   fakeTree(".local/share", {
-                               folder("Trash", 2048 * mebibyte),
-                               folder("Trash/files", 1024 * mebibyte),
-                               file("Trash/directorysizes", 1024 * mebibyte),
-                               folder("game", 400 * mebibyte),
+                               folder("Trash", 2048 * largeMebibyte),
+                               folder("Trash/files", 1024 * largeMebibyte),
+                               file("Trash/directorysizes", 1024 * largeMebibyte),
+                               folder("game", 400 * largeMebibyte),
                            });
 
   const LargeFileScanResult result = scanFake();
@@ -228,12 +229,12 @@ TEST_F(LargeFileScannerTests, OtherCategoriesProtectedPlacesAndTheTrashAreNeverO
 }
 
 TEST_F(LargeFileScannerTests, ModelRuntimeFoldersOnlyAffectThePartialFlag) {
-  fakeTree(".lmstudio", {folder("models", 5000 * mebibyte)});
+  fakeTree(".lmstudio", {folder("models", 5000 * largeMebibyte)});
   const LargeFileScanResult complete = scanFake();
   EXPECT_TRUE(complete.items.empty());
   EXPECT_FALSE(complete.isPartial);
 
-  fakeTree(".ollama", {folder("models", 5000 * mebibyte, {DiskScanIssue::entryLimit})},
+  fakeTree(".ollama", {folder("models", 5000 * largeMebibyte, {DiskScanIssue::entryLimit})},
            {DiskScanIssue::entryLimit});
   const LargeFileScanResult incomplete = scanFake();
   EXPECT_TRUE(incomplete.items.empty());
@@ -244,7 +245,7 @@ TEST_F(LargeFileScannerTests, OnlyTheFiftyLargestCandidatesAreExamined) {
   std::vector<FakeEntry> entries;
   for (int index = 0; index < 60; ++index) {
     const std::string name = (index < 10 ? "f0" : "f") + std::to_string(index) + ".bin";
-    entries.push_back(file(name, minBytes + static_cast<std::uint64_t>(index) * mebibyte));
+    entries.push_back(file(name, minBytes + static_cast<std::uint64_t>(index) * largeMebibyte));
   }
   entries.back().existsOnDisk = false;  // the largest vanished after the scan
   fakeTree("Downloads", entries);
@@ -257,8 +258,8 @@ TEST_F(LargeFileScannerTests, OnlyTheFiftyLargestCandidatesAreExamined) {
 }
 
 TEST_F(LargeFileScannerTests, EqualSizesAreOrderedByPath) {
-  fakeTree("Movies", {file("b.mov", 300 * mebibyte), file("a.mov", 300 * mebibyte)});
-  fakeTree("Desktop", {file("z.mov", 300 * mebibyte)});
+  fakeTree("Movies", {file("b.mov", 300 * largeMebibyte), file("a.mov", 300 * largeMebibyte)});
+  fakeTree("Desktop", {file("z.mov", 300 * largeMebibyte)});
   EXPECT_EQ(pathsOf(scanFake()),
             (std::vector<std::string>{home("Desktop/z.mov"), home("Movies/a.mov"),
                                       home("Movies/b.mov")}));
@@ -283,8 +284,8 @@ TEST_F(LargeFileScannerTests, RootsAreScannedInOrderAndMissingOnesAreSkipped) {
 }
 
 TEST_F(LargeFileScannerTests, CancellationStopsTheRootLoopAndKeepsWhatWasGathered) {
-  fakeTree("Downloads", {file("movie.mkv", 300 * mebibyte)});
-  fakeTree("Desktop", {file("other.mkv", 300 * mebibyte)});
+  fakeTree("Downloads", {file("movie.mkv", 300 * largeMebibyte)});
+  fakeTree("Desktop", {file("other.mkv", 300 * largeMebibyte)});
 
   CancellationSource stopped;
   stopped.request_stop();

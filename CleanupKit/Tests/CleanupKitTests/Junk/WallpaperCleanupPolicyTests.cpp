@@ -14,9 +14,9 @@ using Format = PropertyList::Format;
 using testing::TemporaryDirectory;
 
 constexpr std::string_view aerialProvider = "com.apple.wallpaper.choice.aerials";
-const std::string wallpaper = "Library/Application Support/com.apple.wallpaper";
-const std::string videos = wallpaper + "/aerials/videos/";
-const std::string thumbnails = wallpaper + "/aerials/thumbnails/";
+const std::string wallpaperFolder = "Library/Application Support/com.apple.wallpaper";
+const std::string videos = wallpaperFolder + "/aerials/videos/";
+const std::string thumbnails = wallpaperFolder + "/aerials/thumbnails/";
 
 PropertyValue::Data encoded(const PropertyValue& value, Format format) {
   const std::string bytes = PropertyList::serialize(value, format).value();
@@ -48,20 +48,20 @@ PropertyValue store(PropertyValue::Array choices) {
 
 class Aerials {
  public:
-  Aerials() { home_.makeFolder(wallpaper + "/aerials"); }
+  Aerials() { home_.makeFolder(wallpaperFolder + "/aerials"); }
 
   [[nodiscard]] const std::string& home() const { return home_.path(); }
   [[nodiscard]] std::string operator/(std::string_view relative) const { return home_ / relative; }
 
   void writeStore(const PropertyValue& value, Format format = Format::xml) const {
-    home_.writeFile(wallpaper + "/Store/Index.plist",
+    home_.writeFile(wallpaperFolder + "/Store/Index.plist",
                     PropertyList::serialize(value, format).value());
   }
   void writeStoreBytes(std::string_view bytes) const {
-    home_.writeFile(wallpaper + "/Store/Index.plist", bytes);
+    home_.writeFile(wallpaperFolder + "/Store/Index.plist", bytes);
   }
   void writeManifest(std::string_view json) const {
-    home_.writeFile(wallpaper + "/aerials/manifest/entries.json", json);
+    home_.writeFile(wallpaperFolder + "/aerials/manifest/entries.json", json);
   }
   std::string writeAsset(const std::string& relative, std::size_t bytes) const {
     return home_.writeFile(relative, std::string(bytes, 'a'));
@@ -225,14 +225,14 @@ TEST(WallpaperCleanupPolicyTests, AManifestWithoutItsAssetListOffersNothing) {
     EXPECT_TRUE(aerials.isSafeToTrash(video));
   }
   const Aerials withoutAerials;
-  std::filesystem::remove_all(withoutAerials / (wallpaper + "/aerials"));
+  std::filesystem::remove_all(withoutAerials / (wallpaperFolder + "/aerials"));
   withoutAerials.writeStore(store({}));
   EXPECT_TRUE(withoutAerials.scan().empty());
 }
 
 TEST(WallpaperCleanupPolicyTests, ManagesOnlyMoviesAndPicturesDirectlyInTheirOwnFolder) {
   const std::string home = "/Users/me";
-  const std::string root = home + "/" + wallpaper + "/aerials";
+  const std::string root = home + "/" + wallpaperFolder + "/aerials";
   struct Case {
     std::string path;
     bool expected;
@@ -251,7 +251,7 @@ TEST(WallpaperCleanupPolicyTests, ManagesOnlyMoviesAndPicturesDirectlyInTheirOwn
            {root + "/videos/", false},
            {root + "/videosX/X.mov", false},
            {root + "/X.mov", false},
-           {"/Users/other/" + wallpaper + "/aerials/videos/X.mov", false},
+           {"/Users/other/" + wallpaperFolder + "/aerials/videos/X.mov", false},
        }) {
     EXPECT_EQ(WallpaperCleanupPolicy::isManagedResourcePath(path, home), expected) << path;
   }
@@ -266,7 +266,7 @@ TEST(WallpaperCleanupPolicyTests, AFileReachedThroughALinkIsNeverTrashedOrOffere
   elsewhere.writeFile("real/Z.png", "png");
   aerials.writeAsset(videos + "keep.txt", 1);
   const std::string linkedFile = aerials.makeLink(videos + "Y.mov", outside);
-  std::filesystem::remove_all(aerials / (wallpaper + "/aerials/thumbnails"));
+  std::filesystem::remove_all(aerials / (wallpaperFolder + "/aerials/thumbnails"));
   aerials.makeLink(thumbnails.substr(0, thumbnails.size() - 1), elsewhere / "real");
 
   EXPECT_FALSE(aerials.isSafeToTrash(linkedFile));

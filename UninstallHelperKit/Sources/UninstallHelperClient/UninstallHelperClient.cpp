@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FreedesktopTrash.hpp>
 #include <PlatformKit/SystemLog.hpp>
 #include <PlatformKit/UserDatabase.hpp>
@@ -12,6 +11,7 @@
 #include <UninstallHelperClient/SystemdHelperService.hpp>
 #include <UninstallHelperClient/UninstallHelperClient.hpp>
 #include <UninstallHelperClient/VerifiedSessionPolicy.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperLimits.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 

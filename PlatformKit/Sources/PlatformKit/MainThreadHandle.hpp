@@ -7,11 +7,11 @@
 //   → pump → page model.
 // The service gives its worker a handle; `post` wraps the work in the liveness check and queues
 // it on the MainQueue under its lock, which calls the queue's wake handler on the worker's thread.
-// In the application that handler belongs to the one MainQueuePump (Corvane/Bridge): it queues a
-// single drain onto the GUI thread through the Qt event loop, and a timer drains delayed work when
-// it is due. The drain runs the work on the GUI thread, where it changes the service's state and
-// fires its `changed()` signal; the page model, a QObject connected to that signal, re-emits it
-// as the NOTIFY signals QML binds to. Engine tests have no pump: they drain the queue by hand.
+// In the application that handler belongs to its one MainQueuePump: it queues a single drain onto
+// the GUI thread through the Qt event loop, and a timer drains delayed work when it is due. The
+// drain runs the work on the GUI thread, where it changes the service's state and fires its
+// `changed()` signal; the page model, a QObject connected to that signal, re-emits it as the
+// NOTIFY signals QML binds to. Engine tests have no pump: they drain the queue by hand.
 #pragma once
 
 #include <functional>

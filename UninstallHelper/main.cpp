@@ -6,11 +6,11 @@
 #include <string>
 #include <unistd.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/ProcFs.hpp>
 #include <UninstallHelperDaemon/HelperDaemon.hpp>
 #include <UninstallHelperDaemon/SocketActivation.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 
 int main() {

@@ -1,11 +1,11 @@
 #include "AI/AIChatEnvironment.hpp"
 
 #include <CleanupKit/Apps/AppInventory.hpp>
-#include <CleanupKit/Detail/UtilityPriority.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UtilityPriority.hpp>
 
 #include "AI/AIConversationStore.hpp"
 #include "AI/AISettingsStore.hpp"
@@ -22,7 +22,7 @@ InstalledAppsCache::InstalledAppsCache(Fetch fetch, std::shared_ptr<const Clock>
       clock_(std::move(clock)),
       mainQueue_(mainQueue),
       worker_(std::make_shared<SerialExecutor>("com.corvane.AIChatInventory")) {
-  worker_->post([] { Detail::lowerCurrentThreadPriority(); });
+  worker_->post([] { lowerCurrentThreadPriority(); });
 }
 
 InstalledAppsCache& InstalledAppsCache::shared() {

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <MonitorKit/Sampling/MonitorTime.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/ScanDumpFile.hpp>
 
 #include "AI/JsonFields.hpp"
 
@@ -95,7 +95,7 @@ AIConversationStore& AIConversationStore::shared() {
 }
 
 std::string AIConversationStore::fileURL() const {
-  return Detail::ScanDumpFile::location(context_, fileName);
+  return ScanDumpFile::location(context_, fileName);
 }
 
 AIConversationStore::Snapshot AIConversationStore::snapshot(const Conversation& conversation,
@@ -218,8 +218,7 @@ void AIConversationStore::save(Conversation conversation) {
         conversation.messages.end() - static_cast<std::ptrdiff_t>(storedMessageLimit));
   }
   writeQueue_->post([this, conversation = std::move(conversation)] {
-    Detail::ScanDumpFile::write(context_, fileName,
-                                encode(snapshot(conversation, context_.clock->now())));
+    ScanDumpFile::write(context_, fileName, encode(snapshot(conversation, context_.clock->now())));
   });
 }
 
@@ -233,7 +232,7 @@ void AIConversationStore::drain() {
 
 std::optional<AIConversationStore::Snapshot> AIConversationStore::read() const {
   const std::string file = fileURL();
-  if (!Detail::ScanDumpFile::isTrustedLocation(context_, file) || !FileSystem::exists(file)) {
+  if (!ScanDumpFile::isTrustedLocation(context_, file) || !FileSystem::exists(file)) {
     return std::nullopt;
   }
   const Result<std::string> bytes = FileSystem::readRegularFile(file, maximumFileBytes);

@@ -5,10 +5,10 @@
 
 #include <CleanupKit/AITools/AICleanupSelection.hpp>
 #include <CleanupKit/AITools/AIResourceTotals.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 namespace {
@@ -25,7 +25,7 @@ AIToolCleanupService::AIToolCleanupService(Collaborators collaborators, MainQueu
                                            NotificationCenter& notifications)
     : collaborators_(std::move(collaborators)),
       mainQueue_(mainQueue),
-      tasks_(std::make_unique<Detail::BackgroundTasks>()) {
+      tasks_(std::make_unique<BackgroundTasks>()) {
   for (const AITool tool : allCases<AITool>()) {
     ages_[tool] = AIConversationAge::all;
   }

@@ -25,13 +25,13 @@
 #include <CleanupKit/AITools/AIDataSection.hpp>
 #include <CleanupKit/AITools/AITool.hpp>
 #include <CleanupKit/CliTools/CliTool.hpp>
-#include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/Guards/AIToolCleanupActivity.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>
 #include <CleanupKit/Model/ScanJourney.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/MainThreadHandle.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
@@ -41,9 +41,7 @@ namespace corvane {
 
 class DiskScanCoordinator;
 
-namespace Detail {
 class BackgroundTasks;
-}  // namespace Detail
 
 class AIToolCleanupService {
  public:
@@ -188,7 +186,7 @@ class AIToolCleanupService {
   void handleResourceChange(const std::set<std::string>& changed);
 
  private:
-  using MainThreadHandle = Detail::MainThreadHandle<AIToolCleanupService>;
+  using MainThreadHandle = corvane::MainThreadHandle<AIToolCleanupService>;
 
   [[nodiscard]] MainThreadHandle handle();
   void emit(Property property) { changed_.emit(property); }
@@ -264,7 +262,7 @@ class AIToolCleanupService {
   MainQueue::Scheduled expiry_;
   Connection resourceObserver_;
   // Last, so its threads are stopped and joined before anything else goes.
-  std::unique_ptr<Detail::BackgroundTasks> tasks_;
+  std::unique_ptr<BackgroundTasks> tasks_;
 };
 
 }  // namespace corvane

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include <CleanupKit/AITools/AICleanupSelection.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 #include "AI/AIToolCleanupService.hpp"
 

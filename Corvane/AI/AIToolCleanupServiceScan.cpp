@@ -5,8 +5,8 @@
 #include <utility>
 
 #include <CleanupKit/AITools/AIResourceTotals.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Execution/DiskScanCoordinator.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 #include "AI/AIToolCleanupService.hpp"
 

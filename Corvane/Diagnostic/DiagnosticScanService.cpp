@@ -3,10 +3,10 @@
 #include "Diagnostic/DiagnosticScanService.hpp"
 
 #include <CleanupKit/Apps/AppInventory.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
-#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanFunction.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 #include "Diagnostic/Detail/DiagnosticScanRun.hpp"
@@ -68,7 +68,7 @@ DiagnosticScanService::DiagnosticScanService(std::shared_ptr<DiagnosticMonitor> 
       mainQueue_(mainQueue),
       report_(notScannedReport(environment.localizer)),
       reportLanguage_(environment.localizer.language().current()),
-      tasks_(std::make_unique<Detail::BackgroundTasks>()) {}
+      tasks_(std::make_unique<BackgroundTasks>()) {}
 
 DiagnosticScanService::~DiagnosticScanService() {
   // The threads first, so no run is in their hands any more.
@@ -83,7 +83,7 @@ DiagnosticScanService::~DiagnosticScanService() {
 DiagnosticScanService& DiagnosticScanService::shared() {
   static DiagnosticScanService service(
       DiagnosticMonitor::of(MonitorService::shared()),
-      Detail::junkScanFunction(std::make_shared<JunkScanner>(
+      junkScanFunction(std::make_shared<JunkScanner>(
           JunkScanner::Environment::defaults(PlatformContext::shared()))),
       [](const std::function<bool()>& isCancelled) {
         return AppInventory::fetchInstalledApps(

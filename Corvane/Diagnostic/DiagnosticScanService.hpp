@@ -20,11 +20,11 @@
 #include <vector>
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
-#include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/MainThreadHandle.hpp>
 #include <PlatformKit/Signal.hpp>
 
 #include "AI/AIClientError.hpp"
@@ -37,9 +37,7 @@
 
 namespace corvane {
 
-namespace Detail {
 class BackgroundTasks;
-}  // namespace Detail
 
 class DiagnosticScanService {
  public:
@@ -114,7 +112,7 @@ class DiagnosticScanService {
   [[nodiscard]] static bool languageMismatch(const DiagnosticReport& report, AppLanguage language);
 
  private:
-  using MainThreadHandle = Detail::MainThreadHandle<DiagnosticScanService>;
+  using MainThreadHandle = corvane::MainThreadHandle<DiagnosticScanService>;
   struct Run;
   struct Assisted;
 
@@ -178,7 +176,7 @@ class DiagnosticScanService {
   // with the service, since the monitor may go before the queue that still holds them.
   std::vector<std::weak_ptr<Run>> runs_;
   // Last, so its threads are stopped and joined before anything else goes.
-  std::unique_ptr<Detail::BackgroundTasks> tasks_;
+  std::unique_ptr<BackgroundTasks> tasks_;
 };
 
 }  // namespace corvane

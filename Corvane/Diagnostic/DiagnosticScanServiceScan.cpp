@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 #include "Diagnostic/Detail/DiagnosticScanRun.hpp"
 #include "Diagnostic/DiagnosticChatRules.hpp"

@@ -4,16 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ScanDumpFile.hpp>
 
 #include "Diagnostic/DiagnosticScanEngine.hpp"
 
 namespace corvane {
 namespace {
 
-using Detail::ScanDumpFile::boolText;
+using ScanDumpFile::boolText;
 
 template <typename Value>
 void setPresent(nlohmann::json& object, const char* key, const std::optional<Value>& value) {
@@ -98,14 +98,13 @@ std::string DiagnosticScanStore::renderJSON(const Snapshot& snapshot) {
     apps.push_back({{"name", app.name}, {"bytes", app.bytes}});
   }
   // nlohmann's objects keep their keys sorted.
-  nlohmann::json object = {
-      {"scannedAt", Detail::ScanDumpFile::utcInternetDateTime(snapshot.scannedAt)},
-      {"useAI", snapshot.useAI},
-      {"summaryLine", snapshot.summaryLine},
-      {"junkBytes", snapshot.junkBytes},
-      {"trashBytes", snapshot.trashBytes},
-      {"findings", std::move(findings)},
-      {"largeApps", std::move(apps)}};
+  nlohmann::json object = {{"scannedAt", ScanDumpFile::utcInternetDateTime(snapshot.scannedAt)},
+                           {"useAI", snapshot.useAI},
+                           {"summaryLine", snapshot.summaryLine},
+                           {"junkBytes", snapshot.junkBytes},
+                           {"trashBytes", snapshot.trashBytes},
+                           {"findings", std::move(findings)},
+                           {"largeApps", std::move(apps)}};
   setPresent(object, "aiNarrative", snapshot.aiNarrative);
   setPresent(object, "lastError", snapshot.lastError);
   setPresent(object, "cleanupIsPartial", snapshot.cleanupIsPartial);
@@ -116,7 +115,7 @@ std::string DiagnosticScanStore::renderJSON(const Snapshot& snapshot) {
 std::string DiagnosticScanStore::renderDump(const Snapshot& snapshot) {
   std::ostringstream out;
   out << "Corvane diagnostic scan dump\n"
-      << "scannedAt: " << Detail::ScanDumpFile::utcDescription(snapshot.scannedAt) << '\n'
+      << "scannedAt: " << ScanDumpFile::utcDescription(snapshot.scannedAt) << '\n'
       << "useAI: " << boolText(snapshot.useAI) << '\n'
       << "summary: " << snapshot.summaryLine << '\n'
       << "junkBytes: " << snapshot.junkBytes << '\n'
@@ -151,7 +150,7 @@ void DiagnosticScanStore::save(const DiagnosticReport& report, bool useAI,
   const Snapshot record = snapshot(report, useAI, lastError, localizer);
   const auto write = [&](std::string_view name, const std::string& text) {
     if (!directory) {
-      Detail::ScanDumpFile::write(context_, name, text);
+      ScanDumpFile::write(context_, name, text);
       return;
     }
     (void)FileSystem::createDirectories(*directory, 0700);

@@ -12,9 +12,9 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/ParsedURL.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <PlatformKit/Sha256.hpp>
 #include <PlatformKit/Text.hpp>
 #include <PlatformKit/UUID.hpp>

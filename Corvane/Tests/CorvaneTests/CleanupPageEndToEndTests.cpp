@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanFunction.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -136,7 +136,7 @@ class CleanupPageEndToEndTests : public ::testing::Test {
   // the fixture's temporary files have been quiet for a day, as a real machine's leftovers have.
   std::unique_ptr<CleanupService> serviceWithScannerDefaults(PlatformContext machine) {
     machine.clock = std::make_shared<ShiftedWallClock>(std::chrono::hours(48));
-    return std::make_unique<CleanupService>(Detail::junkScanFunction(std::make_shared<JunkScanner>(
+    return std::make_unique<CleanupService>(junkScanFunction(std::make_shared<JunkScanner>(
                                                 JunkScanner::Environment::defaults(machine))),
                                             machine, queue, center);
   }
@@ -161,8 +161,8 @@ TEST_F(CleanupPageEndToEndTests, ScanSelectLowRiskConfirmAndFindTheItemsRestorab
   const std::string cache = dataFolder("Library/Caches/com.example.Viewer", 65536);
   const std::string log = dataFolder("Library/Logs/ExampleTool", 8192);
   const std::string old = dataFolder(".local/share/Trash/files/old-notes", 4096);
-  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(environment())),
-                         context, queue, center);
+  CleanupService service(junkScanFunction(std::make_shared<JunkScanner>(environment())), context,
+                         queue, center);
   CleanupPageModel page(service, context);
 
   page.runScan();
@@ -242,8 +242,8 @@ TEST_F(CleanupPageEndToEndTests, APageScanIsFollowedByTheAssistantsReviewInThePa
              CancellationToken token) {
             AIClient::chat(std::move(request), std::move(completion), std::move(token));
           }};
-  CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(environment())),
-                         context, queue, center);
+  CleanupService service(junkScanFunction(std::make_shared<JunkScanner>(environment())), context,
+                         queue, center);
   CleanupPageModel page(service, context);
   page.setAIConfigured([assistant] { return CleanupAIScan::isConfigured(assistant); });
   page.setReviewAfterScan([this, &service, assistant](bool useAI) {

@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanFunction.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 #include <CleanupTestSupport/QuietScanEnvironment.hpp>
 #include <MonitorTestSupport/FixtureMonitorMachine.hpp>
@@ -82,9 +82,8 @@ class DiagnosticScanIntegrationTests : public testing::DiagnosticScanFixture {
     };
     onTimeMoved = [this] { machine.timeMoved(); };
     EXPECT_TRUE(pumpUntil([this] { return machine.recorder().ready(); }));
-    service =
-        makeService(Detail::junkScanFunction(std::make_shared<JunkScanner>(std::move(environment))),
-                    std::move(assistant), DiagnosticMonitor::of(machine.service()));
+    service = makeService(junkScanFunction(std::make_shared<JunkScanner>(std::move(environment))),
+                          std::move(assistant), DiagnosticMonitor::of(machine.service()));
   }
   ~DiagnosticScanIntegrationTests() override {
     // The scan service holds the monitor service by reference.

@@ -13,9 +13,9 @@
 #include <CleanupKit/Apps/AppInventory.hpp>
 #include <CleanupKit/CliTools/CliDataDirs.hpp>
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Uninstall/UninstallExecutor.hpp>
 #include <CleanupTestSupport/TrashClient.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/PropertyList.hpp>
 #include <PlatformKit/PropertyValue.hpp>
@@ -136,7 +136,7 @@ class UninstallSheetEndToEndTests : public SoftwarePageFixture {
   std::unique_ptr<CliUninstallExecutor> toolExecutor;
   std::string npm = machine / "bin/npm";
   // Declared last: a tool run still under way ends before the executors go.
-  Detail::BackgroundTasks runs;
+  BackgroundTasks runs;
 };
 
 TEST_F(UninstallSheetEndToEndTests, AnApplicationAndItsDataGoToTheTrashFromTheSoftwarePage) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Execution/ResourceMutationCoordinator.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
@@ -42,7 +42,7 @@ DiskMapModel::DiskMapModel(ScanFunction scan, DiskMapEnvironment environment,
       mainQueue_(mainQueue),
       clock_(std::move(clock)),
       homePath_(Path::standardize(context.homeDirectory)),
-      tasks_(std::make_unique<Detail::BackgroundTasks>()) {
+      tasks_(std::make_unique<BackgroundTasks>()) {
   volumeOverview_ = environment_.volumeOverview("/");
   mountedVolumes_ = environment_.mountedLocalVolumes();
   if (environment_.operatingSystem) {

@@ -21,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/DiskUsage/DiskInteractiveScanOptions.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageProgress.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
@@ -30,6 +29,7 @@
 #include <CleanupKit/Model/ScanJourney.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/MainThreadHandle.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
@@ -40,9 +40,7 @@
 
 namespace corvane {
 
-namespace Detail {
 class BackgroundTasks;
-}  // namespace Detail
 
 class DiskMapModel {
  public:
@@ -153,7 +151,7 @@ class DiskMapModel {
   [[nodiscard]] std::optional<DiskUsageSnapshot> reusableSnapshot(const std::string& path) const;
 
  private:
-  using MainThreadHandle = Detail::MainThreadHandle<DiskMapModel>;
+  using MainThreadHandle = corvane::MainThreadHandle<DiskMapModel>;
   struct ScanJob;
 
   [[nodiscard]] MainThreadHandle handle();
@@ -230,7 +228,7 @@ class DiskMapModel {
   std::vector<std::string> pendingChangedPaths_;
   Connection resourceObserver_;
   // Last, so its threads are stopped and joined before anything else goes.
-  std::unique_ptr<Detail::BackgroundTasks> tasks_;
+  std::unique_ptr<BackgroundTasks> tasks_;
 };
 
 }  // namespace corvane

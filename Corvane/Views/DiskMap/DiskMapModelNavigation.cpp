@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/Path.hpp>
 
 #include "Views/DiskMap/Detail/DiskMapExpansionMerge.hpp"

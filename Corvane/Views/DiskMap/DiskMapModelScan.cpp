@@ -3,9 +3,9 @@
 #include <chrono>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
-#include <CleanupKit/Detail/UtilityPriority.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/UtilityPriority.hpp>
 
 #include "Views/DiskMap/DiskMapModel.hpp"
 
@@ -81,7 +81,7 @@ void DiskMapModel::startScanJob(std::int64_t generation, std::vector<DiskUsageSn
         coordinator->withPermit(true, stop, [&]() -> DiskUsageSnapshot {
           main.post(
               [generation](DiskMapModel& model) { model.beginFileMetadataStage(generation); });
-          Detail::lowerCurrentThreadPriority();
+          lowerCurrentThreadPriority();
           const DiskUsageProgressHandler onProgress =
               [&main, generation](const DiskUsageProgress& progress) {
                 main.post([generation, progress](DiskMapModel& model) {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Uninstall/UninstallExecutor.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
 namespace corvane::UninstallSheetServices {
@@ -67,7 +67,7 @@ SoftwarePageModel::SheetServices live(SoftwareService& service,
             static const CliUninstallExecutor executor(CliUninstallExecutor::Configuration::live(
                 CliToolEnvironment::forContext(PlatformContext::shared())));
             // Runs on past a closed sheet; stopped only when the process ends.
-            static Detail::BackgroundTasks runs;
+            static BackgroundTasks runs;
             runs.start([tool, options, done = std::move(done)](const std::stop_token&) {
               done(executor.uninstall(tool, options));
             });

@@ -1,8 +1,8 @@
 
-#include <PlatformKit/Detail/UserDatabase.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/LoginShell.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/UserDatabase.hpp>
 
 namespace corvane::LoginShell {
 namespace {
@@ -21,7 +21,7 @@ bool isUsableShell(std::string_view candidate) {
 }  // namespace
 
 std::optional<std::string> userDatabaseShell() {
-  const std::optional<Detail::UserEntry> user = Detail::currentUserEntry();
+  const std::optional<UserEntry> user = currentUserEntry();
   if (user && user->shell.starts_with('/')) {
     return user->shell;
   }

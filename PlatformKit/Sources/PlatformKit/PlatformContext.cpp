@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
-#include <PlatformKit/Detail/UserDatabase.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UserDatabase.hpp>
 
 namespace corvane {
 namespace {
@@ -23,7 +23,7 @@ std::optional<std::string> environmentPath(const char* name) {
 }
 
 std::string userDatabaseHome() {
-  const std::optional<Detail::UserEntry> user = Detail::currentUserEntry();
+  const std::optional<UserEntry> user = currentUserEntry();
   return user && user->home.starts_with('/') ? Path::standardize(user->home) : "/";
 }
 

@@ -1,4 +1,4 @@
-#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <UninstallHelperClient/SystemdHelperService.hpp>
 
 namespace corvane {

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <fcntl.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
-#include <PlatformKit/Detail/UserDatabase.hpp>
 #include <PlatformKit/FreedesktopTrash.hpp>
 #include <PlatformKit/SystemLog.hpp>
+#include <PlatformKit/UserDatabase.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 #include <UninstallHelperClient/HeldSource.hpp>
 #include <UninstallHelperClient/SystemdHelperService.hpp>
 #include <UninstallHelperClient/UninstallHelperClient.hpp>
 #include <UninstallHelperClient/VerifiedSessionPolicy.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperLimits.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 
@@ -96,7 +96,7 @@ std::shared_ptr<UninstallHelperClient> UninstallHelperClient::sharedPointer() {
         .authorizationTools = {.runner = processCommandRunner()},
         .defaults = &UserDefaults::standard(),
         .userHome = []() -> std::optional<std::string> {
-          const auto entry = Detail::currentUserEntry();
+          const auto entry = currentUserEntry();
           if (!entry || entry->home.empty()) {
             return std::nullopt;
           }

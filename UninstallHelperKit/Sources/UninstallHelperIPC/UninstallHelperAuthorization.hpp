@@ -6,8 +6,8 @@
 // request on that connection, which its move must hand back with the same request within 30
 // seconds.
 //
-// pkaction and pkcheck run through an injected runner, so this library needs no process runner
-// of its own and tests can run fakes.
+// pkaction and pkcheck run through an injected runner: `processCommandRunner()` for the real
+// commands, fakes in tests.
 #pragma once
 
 #include <cstdint>

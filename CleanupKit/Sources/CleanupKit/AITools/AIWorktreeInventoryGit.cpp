@@ -2,8 +2,8 @@
 
 #include <CleanupKit/AITools/AIInventoryMetadata.hpp>
 #include <CleanupKit/AITools/Detail/AIWorktreeGit.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Execution/UninstallFileBoundary.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::AIWorktreeInventory::Detail {

@@ -1,8 +1,8 @@
 #include <CleanupKit/Apps/AppDataMatchers.hpp>
 #include <CleanupKit/CliTools/CliToolCommands.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/LoginShell.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane::CliToolInventory {

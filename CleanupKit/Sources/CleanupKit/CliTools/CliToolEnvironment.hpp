@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 
 namespace corvane {
 

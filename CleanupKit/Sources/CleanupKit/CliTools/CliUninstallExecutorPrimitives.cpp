@@ -11,10 +11,10 @@
 #include <CleanupKit/CliTools/CliUninstallExecutor.hpp>
 #include <CleanupKit/CliTools/Detail/CliProductData.hpp>
 #include <CleanupKit/CliTools/UninstallCommandFailure.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <CleanupKit/Uninstall/UninstallSystemTrash.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 
 namespace corvane {
 namespace {

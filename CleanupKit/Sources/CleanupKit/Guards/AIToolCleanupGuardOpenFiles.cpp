@@ -1,12 +1,12 @@
 // The AI tool guard's open-file probes, which the browser guard shares: lsof over the whole
 // system for folders, lsof over one database and its companions for files.
 #include <CleanupKit/AITools/AIToolCleanupScanner.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Guards/AIToolCleanupGuard.hpp>
 #include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 
 namespace corvane {
 namespace {

@@ -17,11 +17,11 @@
 
 #include <CleanupKit/AITools/AITool.hpp>
 #include <CleanupKit/Apps/SandboxedAppFolders.hpp>
-#include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <CleanupKit/Guards/AIToolCleanupActivity.hpp>
 #include <CleanupKit/Guards/BrowserProcessRecognition.hpp>
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Junk/BrowserBrand.hpp>
+#include <PlatformKit/ProcessRunResult.hpp>
 
 namespace corvane {
 

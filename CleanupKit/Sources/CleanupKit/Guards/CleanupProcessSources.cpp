@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <CleanupKit/Apps/AppBundle.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 #include <CleanupKit/Guards/SandboxedAppActivity.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/ProcFs.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 
 namespace corvane {
 namespace {

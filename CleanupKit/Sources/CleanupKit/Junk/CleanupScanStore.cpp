@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <sstream>
 
-#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <CleanupKit/Junk/CleanupScanStore.hpp>
+#include <PlatformKit/ScanDumpFile.hpp>
 
 namespace corvane {
 namespace {
 
-using Detail::ScanDumpFile::boolText;
+using ScanDumpFile::boolText;
 
 void writeGroup(std::ostringstream& out, const CleanupCategoryGroup& group) {
   out << '[' << rawValue(group.category) << "] " << title(group.category)
@@ -31,16 +31,16 @@ void writeGroup(std::ostringstream& out, const CleanupCategoryGroup& group) {
 CleanupScanStore::CleanupScanStore(PlatformContext context) : context_(std::move(context)) {}
 
 std::string CleanupScanStore::textURL() const {
-  return Detail::ScanDumpFile::location(context_, fileName);
+  return ScanDumpFile::location(context_, fileName);
 }
 
 void CleanupScanStore::save(const std::vector<CleanupCategoryGroup>& groups,
                             std::uint64_t selectedBytes, std::int64_t selectedCount,
                             const std::optional<std::string>& aiNarrative, bool usedAI,
                             const std::optional<std::string>& aiError) const {
-  Detail::ScanDumpFile::write(context_, fileName,
-                              render(groups, selectedBytes, selectedCount, aiNarrative, usedAI,
-                                     aiError, context_.clock->now()));
+  ScanDumpFile::write(context_, fileName,
+                      render(groups, selectedBytes, selectedCount, aiNarrative, usedAI, aiError,
+                             context_.clock->now()));
 }
 
 std::string CleanupScanStore::render(const std::vector<CleanupCategoryGroup>& groups,
@@ -58,7 +58,7 @@ std::string CleanupScanStore::render(const std::vector<CleanupCategoryGroup>& gr
   }
   std::ostringstream out;
   out << "Corvane cleanup scan dump\n"
-      << "scannedAt: " << Detail::ScanDumpFile::utcDescription(scannedAt) << '\n'
+      << "scannedAt: " << ScanDumpFile::utcDescription(scannedAt) << '\n'
       << "usedAI: " << boolText(usedAI) << '\n'
       << "groups: " << groups.size() << '\n'
       << "totalBytes: " << totalBytes << '\n'

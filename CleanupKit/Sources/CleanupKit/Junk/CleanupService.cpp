@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Model/CleanupReusePolicy.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 
@@ -27,7 +27,7 @@ CleanupService::CleanupService(ScanFunction scan, PlatformContext context, MainQ
       executor_(executor ? std::move(executor) : liveExecutor(context_, notifications)),
       mainQueue_(mainQueue),
       scanStore_(context_),
-      tasks_(std::make_unique<Detail::BackgroundTasks>()) {
+      tasks_(std::make_unique<BackgroundTasks>()) {
   // Posted on whatever thread changed the files; weighed on the main thread.
   resourceObserver_ = notifications.addObserver(
       std::string(CleanupResourceEvents::didChange),

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include <CleanupKit/Apps/InstalledApp.hpp>
-#include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/CleanupPreviewIndex.hpp>
 #include <CleanupKit/Junk/CleanupScanStore.hpp>
@@ -37,6 +36,7 @@
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/MainThreadHandle.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
@@ -44,9 +44,7 @@
 
 namespace corvane {
 
-namespace Detail {
 class BackgroundTasks;
-}  // namespace Detail
 
 class CleanupService {
  public:
@@ -244,7 +242,7 @@ class CleanupService {
 
  private:
   // Runs work on the main queue as long as the service exists; usable from any thread.
-  using MainThreadHandle = Detail::MainThreadHandle<CleanupService>;
+  using MainThreadHandle = corvane::MainThreadHandle<CleanupService>;
   struct ScanRun;
   struct TrashRun;
   // What passed the gate and the sorted paths that did not.
@@ -372,7 +370,7 @@ class CleanupService {
   // partial ones included); a resumed scan carries them over.
   std::vector<CleanupCategoryGroup> scanPartialGroups_;
   // Last, so its threads are stopped and joined before anything else goes.
-  std::unique_ptr<Detail::BackgroundTasks> tasks_;
+  std::unique_ptr<BackgroundTasks> tasks_;
 };
 
 }  // namespace corvane

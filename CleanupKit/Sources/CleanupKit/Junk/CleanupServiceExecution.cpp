@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Junk/Detail/LinkedStop.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {

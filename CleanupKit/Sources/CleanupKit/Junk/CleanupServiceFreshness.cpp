@@ -4,12 +4,12 @@
 #include <chrono>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Junk/Detail/LinkedStop.hpp>
 #include <CleanupKit/Model/CleanupReusePolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 namespace {

@@ -3,9 +3,9 @@
 // current one.
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 namespace {

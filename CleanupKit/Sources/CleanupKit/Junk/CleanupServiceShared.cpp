@@ -1,11 +1,9 @@
 // The application's one cleanup service and the junk scanner it owns.
 #include <CleanupKit/Junk/CleanupService.hpp>
-#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanFunction.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 
 namespace corvane {
-
-namespace Detail {
 
 CleanupService::ScanFunction junkScanFunction(std::shared_ptr<JunkScanner> scanner) {
   return [scanner = std::move(scanner)](JunkScanProfile profile,
@@ -29,10 +27,8 @@ CleanupService::ScanFunction junkScanFunction(std::shared_ptr<JunkScanner> scann
   };
 }
 
-}  // namespace Detail
-
 CleanupService& CleanupService::shared() {
-  static CleanupService service(Detail::junkScanFunction(std::make_shared<JunkScanner>(
+  static CleanupService service(junkScanFunction(std::make_shared<JunkScanner>(
                                     JunkScanner::Environment::defaults(PlatformContext::shared()))),
                                 PlatformContext::shared(), MainQueue::shared(),
                                 NotificationCenter::shared());

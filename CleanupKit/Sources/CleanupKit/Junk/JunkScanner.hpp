@@ -6,6 +6,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -26,7 +28,6 @@
 #include <CleanupKit/Guards/CleanupProbeSettings.hpp>
 #include <CleanupKit/Guards/CleanupProcessSnapshot.hpp>
 #include <CleanupKit/Guards/ProcessHoldings.hpp>
-#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <CleanupKit/Junk/JunkScanProfile.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
@@ -38,6 +39,10 @@
 #include <PlatformKit/UUIDSource.hpp>
 
 namespace corvane {
+
+namespace Detail {
+class SizePipeline;
+}  // namespace Detail
 
 class JunkScanner {
  public:

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
+#include <CleanupKit/Junk/Detail/SizePipeline.hpp>
 #include <CleanupKit/Junk/JunkScanner.hpp>
 
 namespace corvane {

@@ -2,7 +2,6 @@
 // per brand against the scan's process view, and the Homebrew cache folders including the one
 // Homebrew itself reports.
 #include <CleanupKit/CliTools/CliToolEnvironment.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Junk/BrowserCleanupCatalog.hpp>
 #include <CleanupKit/Junk/Detail/ElapsedTimeSum.hpp>
 #include <CleanupKit/Junk/Detail/SizePipeline.hpp>
@@ -11,6 +10,7 @@
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

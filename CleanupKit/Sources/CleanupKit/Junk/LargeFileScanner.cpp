@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include <CleanupKit/Detail/UtilityPriority.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
 #include <CleanupKit/Junk/Detail/LargeFileRules.hpp>
 #include <CleanupKit/Junk/LargeFileScanner.hpp>
@@ -15,6 +14,7 @@
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
 #include <PlatformKit/UUIDSource.hpp>
+#include <PlatformKit/UtilityPriority.hpp>
 
 namespace corvane::LargeFileScanner {
 namespace {
@@ -34,7 +34,7 @@ DiskUsageSnapshot scanRootOnWorker(const RootScan& scanRoot, const std::string& 
   const std::function<bool()> poll = [&cancellation] { return cancellation.stop_requested(); };
   try {
     std::thread worker([&] {
-      Detail::lowerCurrentThreadPriority();
+      lowerCurrentThreadPriority();
       snapshot = scanRoot(root, rootBudget(), poll);
     });
     worker.join();

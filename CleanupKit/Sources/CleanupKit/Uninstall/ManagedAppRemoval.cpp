@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupKit/Uninstall/ManagedAppRemoval.hpp>
 #include <PlatformKit/DesktopEntryIndex.hpp>
 #include <PlatformKit/DpkgDatabase.hpp>
@@ -14,6 +13,7 @@
 #include <PlatformKit/FlatpakInstallations.hpp>
 #include <PlatformKit/PackageKitClient.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <PlatformKit/SnapInstallations.hpp>
 
 namespace corvane {

@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <sstream>
 
-#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <CleanupKit/Uninstall/Detail/SoftwareListing.hpp>
 #include <CleanupKit/Uninstall/SoftwareScanStore.hpp>
+#include <PlatformKit/ScanDumpFile.hpp>
 
 namespace corvane {
 namespace {
 
-using Detail::ScanDumpFile::boolText;
+using ScanDumpFile::boolText;
 
 bool isPresent(const std::optional<std::string>& text) {
   return text && !text->empty();
@@ -19,14 +19,14 @@ bool isPresent(const std::optional<std::string>& text) {
 SoftwareScanStore::SoftwareScanStore(PlatformContext context) : context_(std::move(context)) {}
 
 std::string SoftwareScanStore::textURL() const {
-  return Detail::ScanDumpFile::location(context_, fileName);
+  return ScanDumpFile::location(context_, fileName);
 }
 
 void SoftwareScanStore::save(const std::vector<InstalledApp>& apps, SoftwareSort sort,
                              const std::optional<std::string>& aiNarrative, bool usedAI,
                              const std::optional<std::string>& error,
                              const std::vector<SoftwareAIPreviewAction>& previewActions) const {
-  Detail::ScanDumpFile::write(
+  ScanDumpFile::write(
       context_, fileName,
       render(apps, sort, aiNarrative, usedAI, error, previewActions, context_.clock->now()));
 }
@@ -38,7 +38,7 @@ std::string SoftwareScanStore::render(const std::vector<InstalledApp>& apps, Sof
                                       Clock::WallTime scannedAt) {
   std::ostringstream out;
   out << "Corvane software scan dump\n"
-      << "scannedAt: " << Detail::ScanDumpFile::utcDescription(scannedAt) << '\n'
+      << "scannedAt: " << ScanDumpFile::utcDescription(scannedAt) << '\n'
       << "usedAI: " << boolText(usedAI) << '\n'
       << "sort: " << rawValue(sort) << '\n'
       << "appCount: " << apps.size() << '\n';

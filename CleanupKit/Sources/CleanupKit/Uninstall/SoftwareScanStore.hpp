@@ -27,7 +27,7 @@ class SoftwareScanStore {
   // The data folder and the clock of the dump's date come from `context`.
   explicit SoftwareScanStore(PlatformContext context);
 
-  // The dump's path in the product folder (see `Detail::ScanDumpFile`); computing it creates the
+  // The dump's path in the product folder (see `ScanDumpFile`); computing it creates the
   // folder.
   [[nodiscard]] std::string textURL() const;
 

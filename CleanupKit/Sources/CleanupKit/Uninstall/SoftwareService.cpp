@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Detail/HandOver.hpp>
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Model/CleanupReusePolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/Uninstall/ResidualPreview.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 
@@ -19,7 +19,7 @@ SoftwareService::SoftwareService(PlatformContext context, MainQueue& mainQueue,
       scanPermit_(scanPermit),
       inventory_(std::move(inventory)),
       scanStore_(context_),
-      tasks_(std::make_unique<Detail::BackgroundTasks>()) {
+      tasks_(std::make_unique<BackgroundTasks>()) {
   // Posted on whatever thread changed the files. The changed paths do not matter: any change
   // may make the assistant's account of the applications wrong, and nothing else is dropped.
   resourceObserver_ = notifications.addObserver(

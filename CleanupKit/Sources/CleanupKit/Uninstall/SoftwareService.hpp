@@ -32,7 +32,6 @@
 #include <CleanupKit/CliTools/CliToolEnvironment.hpp>
 #include <CleanupKit/CliTools/CliToolInventory.hpp>
 #include <CleanupKit/CliTools/CliUninstallResult.hpp>
-#include <CleanupKit/Detail/MainThreadHandle.hpp>
 #include <CleanupKit/Execution/DiskScanCoordinator.hpp>
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <CleanupKit/Model/CleanupResult.hpp>
@@ -46,14 +45,16 @@
 #include <CleanupKit/Uninstall/SoftwareTierGroup.hpp>
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
+#include <PlatformKit/MainThreadHandle.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
 
 namespace corvane {
 
-namespace Detail {
 class BackgroundTasks;
+
+namespace Detail {
 template <typename Value>
 class HandOver;
 }  // namespace Detail
@@ -292,7 +293,7 @@ class SoftwareService {
                                              const std::string& freeDiskLabel) const;
 
  private:
-  using MainThreadHandle = Detail::MainThreadHandle<SoftwareService>;
+  using MainThreadHandle = corvane::MainThreadHandle<SoftwareService>;
   using Ended = Detail::HandOver<bool>;
   struct InventoryRun;
   struct SizingPass;
@@ -386,7 +387,7 @@ class SoftwareService {
   SizeHandler testSizeHandler_;
   Connection resourceObserver_;
   // Last, so its threads are stopped and joined before anything else goes.
-  std::unique_ptr<Detail::BackgroundTasks> tasks_;
+  std::unique_ptr<BackgroundTasks> tasks_;
 };
 
 }  // namespace corvane

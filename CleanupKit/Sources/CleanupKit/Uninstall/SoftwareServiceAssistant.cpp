@@ -4,10 +4,10 @@
 #include <map>
 #include <utility>
 
-#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <CleanupKit/Uninstall/Detail/SoftwareListing.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
+#include <PlatformKit/ScanDumpFile.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {
@@ -16,7 +16,7 @@ namespace {
 // Applications listed in the context.
 constexpr std::size_t listedApps = 20;
 
-using Detail::ScanDumpFile::boolText;
+using ScanDumpFile::boolText;
 
 // The tier counts of the sized applications: "重大占用=2 · 较大=5 · 一般=11 · 轻量=40".
 std::string tierSummary(const std::vector<InstalledApp>& apps) {

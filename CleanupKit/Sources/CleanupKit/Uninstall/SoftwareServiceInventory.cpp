@@ -2,8 +2,8 @@
 // and generations, the listing thread, and stopping all inventory work at once.
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 

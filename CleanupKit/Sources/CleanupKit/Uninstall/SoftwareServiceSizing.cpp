@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Detail/HandOver.hpp>
-#include <CleanupKit/Detail/UtilityPriority.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
+#include <PlatformKit/UtilityPriority.hpp>
 
 namespace corvane {
 namespace {
@@ -96,7 +96,7 @@ void SoftwareService::resumeSizeCalculation() {
                   ended,    testSizeHandler_, inventory_.loadApp, &scanPermit_};
   std::stop_source stop = tasks_->start([pass = std::move(pass)](std::stop_token token) {
     const EndOnExit end(pass.ended);
-    Detail::lowerCurrentThreadPriority();
+    lowerCurrentThreadPriority();
     runSizing(pass, token);
   });
   sizeTask_ = SizeTask{std::move(stop), std::move(ended)};

@@ -3,8 +3,8 @@
 // or assistant state.
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 
 namespace corvane {
 

@@ -2,10 +2,10 @@
 // the Trash items, handed to the uninstall executor off the main thread.
 #include <utility>
 
-#include <CleanupKit/Detail/BackgroundTasks.hpp>
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 #include <CleanupKit/Uninstall/UninstallExecutor.hpp>
 #include <CleanupKit/Uninstall/UninstallTargetIdentity.hpp>
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/UUID.hpp>
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/CliTools/CliPackageDiscovery.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <CleanupTestSupport/CliToolTestSupport.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 
 namespace corvane {
 namespace {

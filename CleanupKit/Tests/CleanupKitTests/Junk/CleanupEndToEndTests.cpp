@@ -13,7 +13,7 @@
 
 #include <CleanupKit/Execution/CleanupResourceEvents.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
-#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanFunction.hpp>
 #include <CleanupTestSupport/QuietTrashExecutor.hpp>
 #include <CleanupTestSupport/TrashClient.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -50,8 +50,8 @@ class CleanupEndToEndTests : public ::testing::Test {
   CleanupService& service() {
     if (!service_) {
       service_ = std::make_unique<CleanupService>(
-          Detail::junkScanFunction(std::make_shared<JunkScanner>(environment())), machine.context,
-          queue, center, std::make_unique<TrashExecutor>(executorConfiguration()));
+          junkScanFunction(std::make_shared<JunkScanner>(environment())), machine.context, queue,
+          center, std::make_unique<TrashExecutor>(executorConfiguration()));
     }
     return *service_;
   }

@@ -2,7 +2,7 @@
 // home and system root.
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Junk/Detail/JunkScanFunction.hpp>
+#include <CleanupKit/Junk/JunkScanFunction.hpp>
 #include <TestSupport/Eventually.hpp>
 
 #include "JunkScannerFixture.hpp"
@@ -17,7 +17,7 @@ TEST(JunkScanFunctionTests, TheFunctionHandsOnProfileSkipSetCallbacksAndCancella
   JunkScannerFixture::dataFolder(machine.home("Library/Caches/com.example.App"));
   const std::string old = JunkScannerFixture::dataFile(machine.trash() + "/old.txt", 100);
   const CleanupService::ScanFunction scan =
-      Detail::junkScanFunction(std::make_shared<JunkScanner>(machine.environment()));
+      junkScanFunction(std::make_shared<JunkScanner>(machine.environment()));
 
   std::vector<CleanupCategory> handed;
   std::vector<std::string> tokens;
@@ -51,9 +51,8 @@ TEST(JunkScanFunctionTests, AServiceScanOverTheRealScannerEndsInAPreviewOfTheFix
   const std::string log = JunkScannerFixture::dataFolder(machine.home("Library/Logs/Tool"));
   MainQueue queue(machine.clock);
   NotificationCenter center;
-  CleanupService service(
-      Detail::junkScanFunction(std::make_shared<JunkScanner>(machine.environment())),
-      machine.context, queue, center);
+  CleanupService service(junkScanFunction(std::make_shared<JunkScanner>(machine.environment())),
+                         machine.context, queue, center);
 
   bool finished = false;
   ASSERT_TRUE(service.startScan({.force = true}, [&] { finished = true; }));

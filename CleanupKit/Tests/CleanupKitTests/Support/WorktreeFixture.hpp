@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <CleanupKit/AITools/AIWorktreeInventory.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
 namespace corvane::testing {

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 
 namespace corvane::testing {
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/ProcFs.hpp>
@@ -18,6 +17,7 @@
 #include <TestSupport/UnprivilegedChild.hpp>
 #include <UninstallHelperClient/UninstallHelperClient.hpp>
 #include <UninstallHelperCore/UninstallEngine.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 
 #include "ClientFixtures.hpp"

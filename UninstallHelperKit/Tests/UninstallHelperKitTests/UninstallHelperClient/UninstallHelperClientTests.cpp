@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <UninstallHelperClient/HelperInstallation.hpp>
 #include <UninstallHelperClient/UninstallHelperClient.hpp>
 #include <UninstallHelperCore/UninstallEngine.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 
 #include "ClientFixtures.hpp"

@@ -20,13 +20,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/ProcFs.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/IsolatedMountChild.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 #include <TestSupport/UnprivilegedChild.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 #include <UninstallHelperIPC/UninstallHelperAuthorization.hpp>
 #include <UninstallHelperIPC/UninstallHelperTrust.hpp>
 

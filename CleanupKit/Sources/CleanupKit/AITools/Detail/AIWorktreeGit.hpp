@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include <CleanupKit/Execution/ProcessRunResult.hpp>
+#include <PlatformKit/ProcessRunResult.hpp>
 
 namespace corvane::AIWorktreeInventory::Detail {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <signal.h>
 
-#include <CleanupKit/Execution/Detail/ProcessTree.hpp>
+#include <PlatformKit/Detail/ProcessTree.hpp>
 #include <PlatformKit/ProcFs.hpp>
 
 namespace corvane::Detail::ProcessTree {

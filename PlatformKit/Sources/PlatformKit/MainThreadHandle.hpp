@@ -1,6 +1,17 @@
 // Hands work for a service that lives on the main thread to the main queue from any thread. The
 // work runs only while the service still exists: the handle holds the service's liveness flag
 // weakly, and the service drops the flag when it goes.
+//
+// The one route from a worker to the interface:
+//   worker (a BackgroundTasks thread, a SerialExecutor) → MainThreadHandle::post → MainQueue
+//   → pump → page model.
+// The service gives its worker a handle; `post` wraps the work in the liveness check and queues
+// it on the MainQueue under its lock, which calls the queue's wake handler on the worker's thread.
+// In the application that handler belongs to its one MainQueuePump: it queues a single drain onto
+// the GUI thread through the Qt event loop, and a timer drains delayed work when it is due. The
+// drain runs the work on the GUI thread, where it changes the service's state and fires its
+// `changed()` signal; the page model, a QObject connected to that signal, re-emits it as the
+// NOTIFY signals QML binds to. Engine tests have no pump: they drain the queue by hand.
 #pragma once
 
 #include <functional>
@@ -10,7 +21,7 @@
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/MainQueue.hpp>
 
-namespace corvane::Detail {
+namespace corvane {
 
 template <typename Service>
 class MainThreadHandle {
@@ -42,4 +53,4 @@ class MainThreadHandle {
   Service* service_;
 };
 
-}  // namespace corvane::Detail
+}  // namespace corvane

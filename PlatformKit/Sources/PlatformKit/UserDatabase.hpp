@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane::Detail {
+namespace corvane {
 
 struct UserEntry {
   std::string home;   // as recorded, possibly empty
@@ -15,4 +15,4 @@ struct UserEntry {
 // The entry of the process's real user id; nothing when the database has none.
 [[nodiscard]] std::optional<UserEntry> currentUserEntry();
 
-}  // namespace corvane::Detail
+}  // namespace corvane

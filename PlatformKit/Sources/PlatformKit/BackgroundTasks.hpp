@@ -10,7 +10,7 @@
 #include <stop_token>
 #include <thread>
 
-namespace corvane::Detail {
+namespace corvane {
 
 class BackgroundTasks {
  public:
@@ -45,4 +45,4 @@ class BackgroundTasks {
   std::list<Entry> running_;
 };
 
-}  // namespace corvane::Detail
+}  // namespace corvane

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Execution/Detail/OutputDrain.hpp>
-#include <CleanupKit/Execution/Detail/ProcessRun.hpp>
-#include <CleanupKit/Execution/Detail/ProcessTree.hpp>
+#include <PlatformKit/Detail/OutputDrain.hpp>
+#include <PlatformKit/Detail/ProcessRun.hpp>
+#include <PlatformKit/Detail/ProcessTree.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>

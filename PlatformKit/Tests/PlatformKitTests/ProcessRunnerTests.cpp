@@ -11,8 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <CleanupKit/Execution/ProcessRunner.hpp>
 #include <PlatformKit/FileSystem.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 #include <TestSupport/Eventually.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 

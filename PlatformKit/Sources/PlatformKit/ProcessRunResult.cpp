@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include <CleanupKit/Execution/ProcessRunResult.hpp>
+#include <PlatformKit/ProcessRunResult.hpp>
 #include <PlatformKit/Text.hpp>
 
 namespace corvane {

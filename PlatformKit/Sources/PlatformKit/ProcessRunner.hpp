@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Expected.hpp>
+#include <PlatformKit/ProcessRunResult.hpp>
 
 namespace corvane::ProcessRunner {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <CleanupKit/Execution/ProcessRunResult.hpp>
 #include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/ChildProcess.hpp>
 #include <PlatformKit/Expected.hpp>
+#include <PlatformKit/ProcessRunResult.hpp>
 #include <PlatformKit/UniqueFd.hpp>
 
 namespace corvane::Detail {

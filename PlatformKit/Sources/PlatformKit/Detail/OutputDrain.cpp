@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unistd.h>
 
-#include <CleanupKit/Execution/Detail/OutputDrain.hpp>
+#include <PlatformKit/Detail/OutputDrain.hpp>
 
 namespace corvane::Detail {
 

@@ -1,5 +1,5 @@
-#include <CleanupKit/Execution/ProcessCommandRunner.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
+#include <UninstallHelperIPC/ProcessCommandRunner.hpp>
 
 namespace corvane {
 namespace {

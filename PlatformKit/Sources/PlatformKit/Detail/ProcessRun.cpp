@@ -12,9 +12,9 @@
 
 #include <sys/eventfd.h>
 
-#include <CleanupKit/Execution/Detail/OutputDrain.hpp>
-#include <CleanupKit/Execution/Detail/ProcessRun.hpp>
-#include <CleanupKit/Execution/Detail/ProcessTree.hpp>
+#include <PlatformKit/Detail/OutputDrain.hpp>
+#include <PlatformKit/Detail/ProcessRun.hpp>
+#include <PlatformKit/Detail/ProcessTree.hpp>
 
 namespace corvane::Detail {
 namespace {

@@ -1,9 +1,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <PlatformKit/Detail/UserDatabase.hpp>
+#include <PlatformKit/UserDatabase.hpp>
 
-namespace corvane::Detail {
+namespace corvane {
 
 std::optional<UserEntry> currentUserEntry() {
   passwd entry{};
@@ -17,4 +17,4 @@ std::optional<UserEntry> currentUserEntry() {
                    found->pw_shell != nullptr ? found->pw_shell : ""};
 }
 
-}  // namespace corvane::Detail
+}  // namespace corvane

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include <CleanupKit/Execution/ProcessRunResult.hpp>
+#include <PlatformKit/ProcessRunResult.hpp>
 
 namespace corvane::Detail {
 

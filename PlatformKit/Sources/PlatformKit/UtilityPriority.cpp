@@ -4,9 +4,9 @@
 
 #include <sys/resource.h>
 
-#include <CleanupKit/Detail/UtilityPriority.hpp>
+#include <PlatformKit/UtilityPriority.hpp>
 
-namespace corvane::Detail {
+namespace corvane {
 namespace {
 
 constexpr int utilityNiceIncrement = 5;
@@ -24,4 +24,4 @@ void lowerCurrentThreadPriority() {
   }
 }
 
-}  // namespace corvane::Detail
+}  // namespace corvane

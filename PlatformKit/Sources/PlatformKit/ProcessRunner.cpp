@@ -1,7 +1,7 @@
 #include <utility>
 
-#include <CleanupKit/Execution/Detail/ProcessRun.hpp>
-#include <CleanupKit/Execution/ProcessRunner.hpp>
+#include <PlatformKit/Detail/ProcessRun.hpp>
+#include <PlatformKit/ProcessRunner.hpp>
 
 namespace corvane::ProcessRunner {
 

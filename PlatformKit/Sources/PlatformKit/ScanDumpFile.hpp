@@ -9,7 +9,7 @@
 #include <PlatformKit/Clock.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
-namespace corvane::Detail::ScanDumpFile {
+namespace corvane::ScanDumpFile {
 
 // The path of the dump named `fileName`. Computing it creates the folder (0700), ignoring a
 // failure.
@@ -35,4 +35,4 @@ void write(const PlatformContext& context, std::string_view fileName, std::strin
   return value ? "true" : "false";
 }
 
-}  // namespace corvane::Detail::ScanDumpFile
+}  // namespace corvane::ScanDumpFile

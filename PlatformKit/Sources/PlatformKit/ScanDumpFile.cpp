@@ -3,11 +3,11 @@
 
 #include <sys/stat.h>
 
-#include <CleanupKit/Detail/ScanDumpFile.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/Path.hpp>
+#include <PlatformKit/ScanDumpFile.hpp>
 
-namespace corvane::Detail::ScanDumpFile {
+namespace corvane::ScanDumpFile {
 namespace {
 
 bool usesTemporaryFolder(const PlatformContext& context) {
@@ -62,4 +62,4 @@ std::string utcInternetDateTime(Clock::WallTime date) {
   return utcText(date, "%Y-%m-%dT%H:%M:%SZ");
 }
 
-}  // namespace corvane::Detail::ScanDumpFile
+}  // namespace corvane::ScanDumpFile

@@ -24,7 +24,7 @@
 namespace corvane {
 namespace {
 
-MenuBarPanelModel::Source sharedSource() {
+MenuBarPanelModel::Source sharedPanelSource() {
   MonitorService& monitor = MonitorService::shared();
   return {.current = monitor.snapshot(),
           .snapshotChanged = &monitor.snapshotChanged,
@@ -102,7 +102,8 @@ QVariantMap cardMap(const PanelCards::MetricCard& card) {
 
 }  // namespace
 
-MenuBarPanelModel::MenuBarPanelModel(QObject* parent) : MenuBarPanelModel(sharedSource(), parent) {}
+MenuBarPanelModel::MenuBarPanelModel(QObject* parent)
+    : MenuBarPanelModel(sharedPanelSource(), parent) {}
 
 MenuBarPanelModel::MenuBarPanelModel(Source source, QObject* parent)
     : QObject(parent),

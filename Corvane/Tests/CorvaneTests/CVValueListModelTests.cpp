@@ -32,7 +32,7 @@ QStringList namesOf(const CVValueListModel& model) {
   return names;
 }
 
-struct Change {
+struct ListChange {
   const char* name;
   QStringList before;
   QStringList after;
@@ -42,7 +42,7 @@ struct Change {
 };
 
 TEST(CVValueListModelTests, ANewListChangesRowsInPlaceAndMovesOnlyTheEnd) {
-  const std::vector<Change> changes = {
+  const std::vector<ListChange> changes = {
       {"a new reading in one row", {"a", "b", "c"}, {"a", "B", "c"}, {1}, 0, 0},
       {"every row refilled", {"a", "b"}, {"x", "y"}, {0, 1}, 0, 0},
       {"a longer list", {"a", "b"}, {"a", "b", "c", "d"}, {}, 2, 0},
@@ -51,7 +51,7 @@ TEST(CVValueListModelTests, ANewListChangesRowsInPlaceAndMovesOnlyTheEnd) {
       {"to nothing", {"a", "b"}, {}, {}, 0, 2},
       {"the same list", {"a", "b"}, {"a", "b"}, {}, 0, 0},
   };
-  for (const Change& change : changes) {
+  for (const ListChange& change : changes) {
     CVValueListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setValues(valuesOf(change.before));

@@ -23,7 +23,7 @@
 namespace corvane {
 namespace {
 
-std::string readFile(const std::string& path) {
+std::string recordText(const std::string& path) {
   std::ifstream stream(path);
   std::stringstream text;
   text << stream.rdbuf();
@@ -124,7 +124,7 @@ TEST_F(DiagnosticScanIntegrationTests, AScanMeasuresTheFixtureAndRecordsTheAssis
   ASSERT_TRUE(failed.errorHint.has_value());
   EXPECT_TRUE(failed.errorHint->starts_with("diag.ai_failed("));
   EXPECT_NE(failed.errorHint->find("500"), std::string::npos) << *failed.errorHint;
-  EXPECT_NE(readFile(recordsFolder() + "/last_diagnostic_scan.txt").find(*failed.errorHint),
+  EXPECT_NE(recordText(recordsFolder() + "/last_diagnostic_scan.txt").find(*failed.errorHint),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(recordsFolder() + "/last_ai_scan_raw.txt"));
 
@@ -136,8 +136,9 @@ TEST_F(DiagnosticScanIntegrationTests, AScanMeasuresTheFixtureAndRecordsTheAssis
        {"last_diagnostic_scan.json", "last_diagnostic_scan.txt", "last_ai_scan_raw.txt"}) {
     EXPECT_TRUE(std::filesystem::exists(recordsFolder() + "/" + name)) << name;
   }
-  EXPECT_TRUE(readFile(recordsFolder() + "/last_ai_scan_raw.txt").starts_with("The disk is fine."));
-  EXPECT_NE(readFile(recordsFolder() + "/last_diagnostic_scan.json").find("The disk is fine."),
+  EXPECT_TRUE(
+      recordText(recordsFolder() + "/last_ai_scan_raw.txt").starts_with("The disk is fine."));
+  EXPECT_NE(recordText(recordsFolder() + "/last_diagnostic_scan.json").find("The disk is fine."),
             std::string::npos);
   EXPECT_EQ(requests, 2);
   EXPECT_TRUE(samplingEnded());

@@ -22,7 +22,7 @@ using testing::monitorSample;
 using testing::monitorSampleTime;
 
 constexpr double gib = 1024.0 * 1024.0 * 1024.0;
-const std::string dash(Format::missingValue);
+const std::string missingDash(Format::missingValue);
 
 class MonitorPaneTextsTests : public ::testing::Test {
  protected:
@@ -82,8 +82,9 @@ TEST_F(MonitorPaneTextsTests, AMissingOrStaleProcessorReadingShowsDashesButKeeps
   for (const MonitorSnapshot& snapshot : {stale, missing}) {
     const CPUPane pane = cpuPane(snapshot, monitorSampleTime);
     EXPECT_EQ(pane.ringFraction, 0);
-    EXPECT_EQ(pane.usage, dash);
-    EXPECT_EQ(values(pane.split), (std::vector<std::string>{dash, dash, dash}));
+    EXPECT_EQ(pane.usage, missingDash);
+    EXPECT_EQ(values(pane.split),
+              (std::vector<std::string>{missingDash, missingDash, missingDash}));
     EXPECT_TRUE(pane.cores.empty()) << "the per-core card shows its title alone";
     EXPECT_EQ(pane.trend.size(), 60U) << "the trend is shown whatever the reading's age";
   }
@@ -120,7 +121,7 @@ TEST_F(MonitorPaneTextsTests, ProcessListsStopAtTenInTheirOrderAndAreNeverClampe
   const RAMPane ram = ramPane(snapshot, monitorSampleTime);
   ASSERT_EQ(ram.processes.size(), 10U);
   EXPECT_EQ(ram.processes[0].value, Format::memoryBytes(gib));
-  EXPECT_EQ(ram.processes[1].value, dash) << "a footprint that is not a number";
+  EXPECT_EQ(ram.processes[1].value, missingDash) << "a footprint that is not a number";
 }
 
 TEST_F(MonitorPaneTextsTests, MemoryFillComesFromTotalMinusFreeNotFromUsed) {
@@ -157,16 +158,16 @@ TEST_F(MonitorPaneTextsTests, MemoryPressureColoursAndMissingFigures) {
   MonitorSnapshot noSwap = sample();
   noSwap.ram->swap.isAvailable = false;
   const RAMPane withoutSwap = ramPane(noSwap, monitorSampleTime);
-  EXPECT_EQ(withoutSwap.breakdown[5].value, dash);
-  EXPECT_NE(withoutSwap.breakdown[4].value, dash);
+  EXPECT_EQ(withoutSwap.breakdown[5].value, missingDash);
+  EXPECT_NE(withoutSwap.breakdown[4].value, missingDash);
 
   MonitorSnapshot stale = sample();
   stale.ram->sampledAt = monitorSampleTime - std::chrono::seconds(16);
   stale.ram->pressure = MemoryPressureInfo::forLevel(4);
   const RAMPane old = ramPane(stale, monitorSampleTime);
   EXPECT_EQ(old.ringFraction, 0);
-  EXPECT_EQ(old.usedPercent, dash);
-  EXPECT_EQ(values(old.breakdown), std::vector<std::string>(6, dash));
+  EXPECT_EQ(old.usedPercent, missingDash);
+  EXPECT_EQ(values(old.breakdown), std::vector<std::string>(6, missingDash));
   EXPECT_EQ(old.pressure, L10n::string("memory.pressure.unknown"));
   EXPECT_EQ(old.pressureTint, MonitorTint::secondary);
   EXPECT_EQ(old.trend.size(), 60U);
@@ -189,7 +190,7 @@ TEST_F(MonitorPaneTextsTests, TheGPUPaneFollowsTheFirstListedGPU) {
   // Without a core count the host's GPU text stands in, unless it is a dash.
   snapshot.gpus[0].cores.reset();
   EXPECT_EQ(gpuPane(snapshot, monitorSampleTime).details.back().value, "Iris Xe");
-  snapshot.host.gpuCoreLabel = dash;
+  snapshot.host.gpuCoreLabel = missingDash;
   EXPECT_EQ(gpuPane(snapshot, monitorSampleTime).details.size(), 2U);
 
   // A stale list still names its first GPU, but shows no figures.
@@ -199,7 +200,7 @@ TEST_F(MonitorPaneTextsTests, TheGPUPaneFollowsTheFirstListedGPU) {
   pane = gpuPane(snapshot, monitorSampleTime);
   EXPECT_EQ(pane.title, "Radeon 780M");
   EXPECT_EQ(pane.ringFraction, 0);
-  EXPECT_EQ(values(pane.details), (std::vector<std::string>{dash, dash, "Iris Xe"}));
+  EXPECT_EQ(values(pane.details), (std::vector<std::string>{missingDash, missingDash, "Iris Xe"}));
 }
 
 TEST_F(MonitorPaneTextsTests, FurtherGPUsGetTheirOwnCardsAndNoGPUGivesTheNotice) {
@@ -215,7 +216,7 @@ TEST_F(MonitorPaneTextsTests, FurtherGPUsGetTheirOwnCardsAndNoGPUGivesTheNotice)
                                      "RTX 4060",
                                      {{L10n::string("monitor.gpu.vendor"), "NVIDIA"},
                                       {L10n::string("monitor.gpu.util"), "50%"}}}));
-  EXPECT_EQ(values(pane.others[1].rows), (std::vector<std::string>{dash, dash}));
+  EXPECT_EQ(values(pane.others[1].rows), (std::vector<std::string>{missingDash, missingDash}));
 
   snapshot.gpus.clear();
   const GPUPane none = gpuPane(snapshot, monitorSampleTime);

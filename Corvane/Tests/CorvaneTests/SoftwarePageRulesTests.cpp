@@ -15,7 +15,7 @@ namespace {
 
 using SoftwarePageRules::Content;
 using SoftwarePageRules::Facts;
-using Status = ScanJourney::Status;
+using JourneyStatus = ScanJourney::Status;
 
 class SoftwarePageRulesTest : public ::testing::Test {
  protected:
@@ -28,28 +28,32 @@ class SoftwarePageRulesTest : public ::testing::Test {
 TEST_F(SoftwarePageRulesTest, WorkbenchContentByState) {
   struct Case {
     bool h, s;
-    Status j;
+    JourneyStatus j;
     std::optional<std::string> e;
     Content shown;
   };
   const std::optional<std::string> none;
   const std::string error = "boom";
   const std::vector<Case> cases = {
-      {false, false, Status::idle, none, {.entry = true}},
-      {false, true, Status::running, none, {.activity = true}},
-      {false, true, Status::idle, none, {.activity = true}},
-      {false, false, Status::stopped, none, {.activity = true, .list = true}},
-      {false, false, Status::running, none, {.list = true}},
-      {false, false, Status::complete, none, {.list = true}},
-      {false, false, Status::partial, none, {.list = true}},
-      {false, false, Status::idle, error, {.activity = true, .error = true}},
-      {false, true, Status::running, error, {.activity = true, .error = true}},
-      {true, false, Status::complete, none, {.list = true}},
-      {true, false, Status::idle, none, {.list = true}},
-      {true, false, Status::stopped, none, {.activity = true, .list = true}},
-      {true, true, Status::running, none, {.activity = true, .list = true}},
-      {true, false, Status::complete, error, {.activity = true, .error = true, .list = true}},
-      {true, true, Status::running, error, {.activity = true, .error = true, .list = true}},
+      {false, false, JourneyStatus::idle, none, {.entry = true}},
+      {false, true, JourneyStatus::running, none, {.activity = true}},
+      {false, true, JourneyStatus::idle, none, {.activity = true}},
+      {false, false, JourneyStatus::stopped, none, {.activity = true, .list = true}},
+      {false, false, JourneyStatus::running, none, {.list = true}},
+      {false, false, JourneyStatus::complete, none, {.list = true}},
+      {false, false, JourneyStatus::partial, none, {.list = true}},
+      {false, false, JourneyStatus::idle, error, {.activity = true, .error = true}},
+      {false, true, JourneyStatus::running, error, {.activity = true, .error = true}},
+      {true, false, JourneyStatus::complete, none, {.list = true}},
+      {true, false, JourneyStatus::idle, none, {.list = true}},
+      {true, false, JourneyStatus::stopped, none, {.activity = true, .list = true}},
+      {true, true, JourneyStatus::running, none, {.activity = true, .list = true}},
+      {true,
+       false,
+       JourneyStatus::complete,
+       error,
+       {.activity = true, .error = true, .list = true}},
+      {true, true, JourneyStatus::running, error, {.activity = true, .error = true, .list = true}},
   };
   for (const Case& each : cases) {
     const Facts facts{each.h, each.s, each.j, each.e};

@@ -7,7 +7,7 @@
 
 #include <CleanupKit/Apps/AppOwnership.hpp>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Software/SoftwarePageRules.hpp"
 
 namespace corvane {

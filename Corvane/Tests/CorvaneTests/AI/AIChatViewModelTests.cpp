@@ -5,9 +5,9 @@
 
 #include <PlatformKit/FileSystem.hpp>
 
-#include "AI/AIChatViewModel.hpp"
-#include "AIChatFixture.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AIChatViewModel.hpp"
+#include "Tests/CorvaneTests/Views/Pogwell/AIChatFixture.hpp"
 
 namespace corvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "App/AppDelegate.hpp"
+#include "Foundation/Identity/LaunchArguments.hpp"
 #include "Services/Update/UpdateURLPolicy.hpp"
 
 namespace corvane {
@@ -42,7 +42,7 @@ void AppUpdateController::publish() {
 
 bool AppUpdateController::exportingIcon() const {
   return std::find(environment_.arguments.begin(), environment_.arguments.end(),
-                   AppDelegate::exportAppIconArgument) != environment_.arguments.end();
+                   appIconExportArgument) != environment_.arguments.end();
 }
 
 bool AppUpdateController::driverBusy() const {

@@ -14,24 +14,24 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
-#include "AI/LocalModels/OllamaModelManager.hpp"
-#include "AI/LocalModels/OllamaRuntime.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
 #include "App/HelperDialogPresenter.hpp"
-#include "App/MainWindowRouter.hpp"
 #include "App/PrivilegedHelperLaunch.hpp"
 #include "App/ShellCommandsObject.hpp"
 #include "App/ShellMonitorLink.hpp"
 #include "App/SingleInstance.hpp"
 #include "App/SleepWatcher.hpp"
 #include "App/TerminationSignals.hpp"
-#include "App/WindowActivation.hpp"
-#include "Bridge/MainQueuePump.hpp"
-#include "Localization/AppLanguage.hpp"
-#include "Localization/L10n.hpp"
-#include "Localization/QtTranslations.hpp"
-#include "Update/LinuxUpdateDriver.hpp"
+#include "Foundation/Bridge/MainQueuePump.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtTranslations.hpp"
+#include "Services/AI/LocalModels/OllamaModelManager.hpp"
+#include "Services/AI/LocalModels/OllamaRuntime.hpp"
+#include "Services/DesktopIntegration/WindowActivation.hpp"
+#include "Services/Navigation/MainWindowRouter.hpp"
+#include "Services/Update/LinuxUpdateDriver.hpp"
 #include "Views/DiskMap/DiskMapPageShared.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "App/ShellMonitorLink.hpp"
+#include "Foundation/Identity/LaunchArguments.hpp"
 
 namespace corvane {
 
@@ -26,7 +27,7 @@ class AppDelegate : public QObject {
   static constexpr const char* testHostVariable = "XCTestConfigurationFilePath";
   // The argument that starts the application without the helper registration check and without
   // update activity.
-  static constexpr const char* exportAppIconArgument = "--export-app-icon";
+  static constexpr const char* exportAppIconArgument = appIconExportArgument;
   // How long a quit asked for by the session (logout, shutdown, a termination signal) waits for
   // the history before the process ends anyway: the session kills it soon after.
   static constexpr std::chrono::milliseconds sessionQuitLimit{5000};

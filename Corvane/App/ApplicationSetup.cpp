@@ -4,15 +4,15 @@
 #include <QtGlobal>
 #include <clocale>
 
-#include "AI/TovikAvatarImageProvider.hpp"
-#include "Identity/AccountImageProvider.hpp"
-#include "Identity/LocalIdentity.hpp"
+#include "Foundation/Identity/AccountImageProvider.hpp"
+#include "Foundation/Identity/LocalIdentity.hpp"
+#include "Services/Artwork/SoftwareAppIcon.hpp"
+#include "Services/Artwork/ThemeIconProvider.hpp"
+#include "Services/Pet/PetAssets.hpp"
+#include "Services/Pet/PetPackFrameImageProvider.hpp"
+#include "Services/Pet/TovikAvatarImageProvider.hpp"
 #include "Views/Accessibility/AccessibleValue.hpp"
-#include "Views/Pet/PetAssets.hpp"
-#include "Views/Pet/PetPackFrameImageProvider.hpp"
 #include "Views/Settings/MenuBarPreviewImageProvider.hpp"
-#include "Views/Software/SoftwareAppIcon.hpp"
-#include "Views/ThemeIconProvider.hpp"
 
 namespace corvane::ApplicationSetup {
 

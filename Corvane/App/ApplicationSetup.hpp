@@ -9,7 +9,7 @@ namespace corvane::ApplicationSetup {
 // The main scene, loaded by the application.
 inline constexpr const char* mainSceneUrl = "qrc:/Corvane/Main.qml";
 // The scene of a process started as a test host: an empty window.
-inline constexpr const char* testHostSceneUrl = "qrc:/Corvane/App/TestHostScene.qml";
+inline constexpr const char* testHostSceneUrl = "qrc:/Corvane/Views/Shell/TestHostScene.qml";
 
 // Call right after the application object exists. Qt sets the C library's locale from the
 // environment, which would make every printf-style number follow the user's locale (a decimal

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <utility>
 
-#include "App/MainWindowRouter.hpp"
+#include "Services/Navigation/MainWindowRouter.hpp"
 
 namespace corvane {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "App/MainShellCommands.hpp"
 #include "App/ShellCommandsObject.hpp"
+#include "Services/Navigation/MainShellCommands.hpp"
 
 namespace corvane {
 

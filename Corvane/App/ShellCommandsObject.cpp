@@ -3,13 +3,13 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "App/Guide/UsageGuideState.hpp"
-#include "App/MainWindowRouter.hpp"
 #include "App/ShellCommandEntry.hpp"
-#include "Bridge/ObjectThread.hpp"
-#include "Localization/AppLanguage.hpp"
-#include "MenuBar/MenuBarController.hpp"
-#include "Update/AppUpdateObject.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Services/MenuBar/MenuBarController.hpp"
+#include "Services/Navigation/MainWindowRouter.hpp"
+#include "Services/Update/AppUpdateObject.hpp"
+#include "Views/Guide/UsageGuideState.hpp"
 
 namespace corvane {
 ShellCommandsObject::ShellCommandsObject(AppNavigator& navigator, UserDefaults& defaults,

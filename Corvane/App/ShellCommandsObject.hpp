@@ -13,7 +13,7 @@
 #include <PlatformKit/Signal.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "App/MainShellCommands.hpp"
+#include "Services/Navigation/MainShellCommands.hpp"
 
 namespace corvane {
 class UsageGuideState;

@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "App/ShellMonitorLink.hpp"
-#include "Bridge/SharedServiceFace.hpp"
+#include "Foundation/Bridge/SharedServiceFace.hpp"
 
 namespace corvane {
 

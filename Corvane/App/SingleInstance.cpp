@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include "App/WindowActivation.hpp"
+#include "Services/DesktopIntegration/WindowActivation.hpp"
 
 namespace corvane {
 namespace {

@@ -51,8 +51,8 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 
-#include "AI/AIToolCleanupService.hpp"
 #include "ConversationStores.hpp"
+#include "Services/AI/AIToolCleanupService.hpp"
 #include "Support/BenchmarkFlags.hpp"
 
 namespace corvane::bench {

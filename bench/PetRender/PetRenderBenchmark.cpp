@@ -15,10 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Views/Pet/CapeClothSim.hpp"
-#include "Views/Pet/PetLifeMotion.hpp"
-#include "Views/Pet/TovikPetScene.hpp"
-#include "Views/Scan/ScanArtworkFrames.hpp"
+#include "Services/Artwork/ScanArtworkFrames.hpp"
+#include "Services/Pet/CapeClothSim.hpp"
+#include "Services/Pet/PetLifeMotion.hpp"
+#include "Services/Pet/TovikPetScene.hpp"
 
 namespace corvane::bench {
 namespace {

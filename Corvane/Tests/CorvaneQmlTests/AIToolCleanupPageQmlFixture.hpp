@@ -20,8 +20,8 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 
-#include "AI/AIToolCleanupService.hpp"
-#include "Bridge/MainQueuePump.hpp"
+#include "Foundation/Bridge/MainQueuePump.hpp"
+#include "Services/AI/AIToolCleanupService.hpp"
 #include "Views/AITools/AIToolCleanupPageModel.hpp"
 
 class AIToolCleanupPageQmlFixture : public QObject {

@@ -23,8 +23,8 @@
 #include <PlatformKit/Path.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
-#include "App/AppNavigator.hpp"
-#include "Views/Cleanup/CleanupAIScan.hpp"
+#include "Services/AIReview/CleanupAIScan.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 #include "Views/Cleanup/CleanupPageShared.hpp"
 

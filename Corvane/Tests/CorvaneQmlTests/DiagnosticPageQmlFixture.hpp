@@ -20,10 +20,10 @@
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
-#include "AI/AIClientError.hpp"
-#include "AI/TovikAction.hpp"
-#include "Diagnostic/DiagnosticMonitor.hpp"
-#include "Diagnostic/DiagnosticScanService.hpp"
+#include "Services/AI/AIClientError.hpp"
+#include "Services/AI/TovikAction.hpp"
+#include "Services/Diagnostic/DiagnosticMonitor.hpp"
+#include "Services/Diagnostic/DiagnosticScanService.hpp"
 #include "Views/Diagnostic/DiagnosticPageModel.hpp"
 
 class DiagnosticPageQmlFixture : public QObject {

@@ -11,8 +11,8 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
-#include "../CorvaneTests/LiveReadingsSample.hpp"
-#include "App/LiveReadings/WorkbenchLiveReadingsModel.hpp"
+#include "Tests/CorvaneTests/Views/LiveReadings/LiveReadingsSample.hpp"
+#include "Views/LiveReadings/WorkbenchLiveReadingsModel.hpp"
 
 class LiveReadingsQmlFixture : public QObject {
   Q_OBJECT

@@ -13,8 +13,8 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
-#include "../CorvaneTests/MenuBarPanelSample.hpp"
-#include "MenuBar/Panel/MenuBarPanelModel.hpp"
+#include "Tests/CorvaneTests/Views/MenuBar/Panel/MenuBarPanelSample.hpp"
+#include "Views/MenuBar/Panel/MenuBarPanelModel.hpp"
 
 class MenuBarPanelQmlFixture : public QObject {
   Q_OBJECT

@@ -24,10 +24,10 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
-#include "../CorvaneTests/MonitorHistoryRig.hpp"
-#include "../CorvaneTests/MonitorNetworkSample.hpp"
-#include "../CorvaneTests/MonitorSample.hpp"
-#include "App/AppNavigator.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
+#include "Tests/CorvaneTests/Views/Monitor/History/MonitorHistoryRig.hpp"
+#include "Tests/CorvaneTests/Views/Monitor/MonitorNetworkSample.hpp"
+#include "Tests/CorvaneTests/Views/Monitor/MonitorSample.hpp"
 #include "Views/Monitor/MonitorAIAssistObject.hpp"
 #include "Views/Monitor/MonitorDashboardModel.hpp"
 #include "Views/Monitor/MonitorNetworkPaneModel.hpp"

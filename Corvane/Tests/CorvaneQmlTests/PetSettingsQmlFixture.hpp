@@ -20,7 +20,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "Views/Pet/PetPackStore.hpp"
+#include "Services/Pet/PetPackStore.hpp"
 #include "Views/Settings/PetSettingsModel.hpp"
 
 class PetSettingsQmlFixture : public QObject {

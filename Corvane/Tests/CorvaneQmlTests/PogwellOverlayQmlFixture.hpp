@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "AI/AIChatEnvironment.hpp"
-#include "AI/AIMessage.hpp"
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Services/AI/AIChatEnvironment.hpp"
+#include "Services/AI/AIMessage.hpp"
 #include "Views/Pogwell/PogwellOverlayModel.hpp"
 
 class PogwellScriptedPet : public QObject {

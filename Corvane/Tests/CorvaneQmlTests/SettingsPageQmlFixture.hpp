@@ -18,8 +18,8 @@
 #include <PlatformKit/UserDefaults.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
-#include "../CorvaneTests/LiveReadingsSample.hpp"
-#include "AI/AISettingsStore.hpp"
+#include "Services/AI/AISettingsStore.hpp"
+#include "Tests/CorvaneTests/Views/LiveReadings/LiveReadingsSample.hpp"
 #include "Views/Settings/SettingsPageModel.hpp"
 
 class SettingsPageQmlFixture : public QObject {

@@ -21,7 +21,7 @@
 #include <TestSupport/Gate.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
-#include "App/AppNavigator.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Software/SoftwarePageModel.hpp"
 
 class SoftwarePageQmlFixture : public QObject {

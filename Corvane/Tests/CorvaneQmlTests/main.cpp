@@ -25,14 +25,14 @@
 #include "AIToolCleanupPageQmlFixture.hpp"
 #include "AccessibilityAudit.hpp"
 #include "App/ApplicationSetup.hpp"
-#include "Bridge/MainQueuePump.hpp"
 #include "CleanupPageQmlFixture.hpp"
 #include "DiagnosticPageQmlFixture.hpp"
 #include "DiskMapPageQmlFixture.hpp"
 #include "FocusRingProbe.hpp"
-#include "Identity/LocalIdentity.hpp"
+#include "Foundation/Bridge/MainQueuePump.hpp"
+#include "Foundation/Identity/LocalIdentity.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
 #include "LiveReadingsQmlFixture.hpp"
-#include "Localization/AppLanguage.hpp"
 #include "MenuBarPanelQmlFixture.hpp"
 #include "MonitorQmlFixture.hpp"
 #include "PetSettingsQmlFixture.hpp"
@@ -41,7 +41,7 @@
 #include "ShownTextAudit.hpp"
 #include "SoftwarePageQmlFixture.hpp"
 #include "UninstallSheetQmlFixture.hpp"
-#include "Window/WindowControlsObject.hpp"
+#include "Views/Window/WindowControlsObject.hpp"
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 

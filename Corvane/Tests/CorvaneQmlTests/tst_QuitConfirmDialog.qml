@@ -68,7 +68,7 @@ Item {
         }
 
         function test_theWindowHostsTheQuestion() {
-            const content = createTemporaryObject(Qt.createComponent("qrc:/Corvane/App/ContentView.qml"),
+            const content = createTemporaryObject(Qt.createComponent("qrc:/Corvane/Views/Shell/ContentView.qml"),
                                                   stage, {width: 640, height: 500})
             verify(content.quitConfirmDialog)
             compare(content.quitConfirmDialog.visible, false)

@@ -3,8 +3,8 @@
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 
 namespace corvane::AIToolCleanupCopy {
 

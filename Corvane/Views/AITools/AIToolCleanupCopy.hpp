@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "AI/AIToolCleanupGroup.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AIToolCleanupGroup.hpp"
 
 namespace corvane::AIToolCleanupCopy {
 

@@ -8,7 +8,7 @@
 #include <CleanupKit/AITools/AICleanupSelection.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/AITools/AIToolCleanupCopy.hpp"
 #include "Views/Cleanup/CleanupFilePreview.hpp"
 

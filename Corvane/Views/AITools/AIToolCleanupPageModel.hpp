@@ -27,7 +27,7 @@
 #include <CleanupKit/CliTools/CliUninstallResult.hpp>
 #include <PlatformKit/Signal.hpp>
 
-#include "AI/AIToolCleanupService.hpp"
+#include "Services/AI/AIToolCleanupService.hpp"
 #include "Views/Cleanup/CleanupQuickLookValue.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"

@@ -6,8 +6,8 @@
 #include <CleanupKit/Model/CleanupReusePolicy.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/AITools/AIToolCleanupCopy.hpp"
 #include "Views/AITools/AIToolCleanupPageModel.hpp"
 #include "Views/AITools/AIToolCleanupRowText.hpp"

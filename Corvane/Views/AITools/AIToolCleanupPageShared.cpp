@@ -2,8 +2,8 @@
 
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 
-#include "App/AppNavigator.hpp"
-#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Software/UninstallSheetServices.hpp"
 
 namespace corvane {

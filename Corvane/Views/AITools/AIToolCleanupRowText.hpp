@@ -12,8 +12,8 @@
 #include <CleanupKit/AITools/AIConversationAge.hpp>
 #include <CleanupKit/AITools/AIDataSection.hpp>
 
-#include "AI/AIToolCleanupGroup.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AIToolCleanupGroup.hpp"
 
 namespace corvane::AIToolCleanupRowText {
 

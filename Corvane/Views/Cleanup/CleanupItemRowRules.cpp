@@ -5,8 +5,8 @@
 #include <PlatformKit/RawRepresentable.hpp>
 #include <PlatformKit/TrashInfoFile.hpp>
 
-#include "Localization/CleanableItemL10n.hpp"
-#include "Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/CleanableItemL10n.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
 
 namespace corvane::CleanupItemRowRules {
 

@@ -8,7 +8,7 @@
 #include <CleanupKit/Model/CleanableItem.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 
 namespace corvane::CleanupItemRowRules {
 

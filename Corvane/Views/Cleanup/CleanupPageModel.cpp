@@ -5,7 +5,7 @@
 
 #include <PlatformKit/RawRepresentable.hpp>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Cleanup/CleanupFilePreview.hpp"
 #include "Views/Cleanup/CleanupPageRules.hpp"
 

@@ -6,11 +6,11 @@
 #include <CleanupKit/Junk/JunkScanCategories.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/CleanupErrorL10n.hpp"
-#include "Localization/L10n.hpp"
-#include "Localization/ScanProgressL10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/CleanupErrorL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Foundation/Localization/ScanProgressL10n.hpp"
 #include "Views/Cleanup/CleanupItemRowRules.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 #include "Views/Cleanup/CleanupPageRules.hpp"

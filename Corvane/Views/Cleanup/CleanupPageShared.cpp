@@ -3,9 +3,9 @@
 
 #include <CleanupKit/Junk/CleanupService.hpp>
 
-#include "App/AppNavigator.hpp"
-#include "Views/Cleanup/CleanupAIScan.hpp"
-#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Services/AIReview/CleanupAIScan.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 
 namespace corvane {
 

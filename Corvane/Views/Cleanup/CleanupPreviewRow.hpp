@@ -9,7 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "Theme/CVTone.hpp"
+#include "Foundation/Theme/CVTone.hpp"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Cleanup/CleanupFilePreview.hpp"
 
 namespace corvane {

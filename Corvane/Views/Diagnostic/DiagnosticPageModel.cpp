@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "Bridge/ObjectThread.hpp"
-#include "Diagnostic/DiagnosticScore.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Services/Diagnostic/DiagnosticScore.hpp"
 #include "Views/Diagnostic/DiagnosticPageRules.hpp"
 
 namespace corvane {

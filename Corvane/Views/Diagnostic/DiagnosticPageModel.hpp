@@ -25,12 +25,12 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/Signal.hpp>
 
-#include "AI/AISettings.hpp"
-#include "App/AppNavigator.hpp"
-#include "Diagnostic/DiagnosticEnvironment.hpp"
-#include "Diagnostic/DiagnosticScanService.hpp"
-#include "Diagnostic/DiagnosticScoreBreakdown.hpp"
-#include "Format/Format.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Services/AI/AISettings.hpp"
+#include "Services/Diagnostic/DiagnosticEnvironment.hpp"
+#include "Services/Diagnostic/DiagnosticScanService.hpp"
+#include "Services/Diagnostic/DiagnosticScoreBreakdown.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 
 namespace corvane {
 

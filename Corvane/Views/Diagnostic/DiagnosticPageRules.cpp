@@ -5,8 +5,8 @@
 
 #include <MonitorKit/Disks/DiskVolumeChoice.hpp>
 
-#include "AI/AIClient.hpp"
-#include "Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Services/AI/AIClient.hpp"
 
 namespace corvane::DiagnosticPageRules {
 namespace {

@@ -13,10 +13,10 @@
 #include <MonitorKit/Service/MonitorSnapshot.hpp>
 #include <PlatformKit/Clock.hpp>
 
-#include "AI/AISettings.hpp"
-#include "Diagnostic/DiagnosticReport.hpp"
-#include "Diagnostic/DiagnosticScoreBreakdown.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AISettings.hpp"
+#include "Services/Diagnostic/DiagnosticReport.hpp"
+#include "Services/Diagnostic/DiagnosticScoreBreakdown.hpp"
 
 namespace corvane::DiagnosticPageRules {
 

@@ -5,8 +5,8 @@
 
 #include <MonitorKit/Service/MonitorService.hpp>
 
-#include "AI/AISettingsStore.hpp"
-#include "Identity/LocalIdentity.hpp"
+#include "Foundation/Identity/LocalIdentity.hpp"
+#include "Services/AI/AISettingsStore.hpp"
 #include "Views/Diagnostic/DiagnosticPageModel.hpp"
 
 namespace corvane {

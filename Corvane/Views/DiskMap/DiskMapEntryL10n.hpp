@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/DiskMap/DiskMapEntry.hpp"
 
 namespace corvane::DiskMapEntryL10n {

@@ -10,7 +10,7 @@
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
-#include "Format/Format.hpp"
+#include "Foundation/Format/Format.hpp"
 
 namespace corvane::DiskMapFormat {
 namespace {

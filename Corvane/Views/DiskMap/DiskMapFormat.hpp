@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 
 namespace corvane::DiskMapFormat {
 

@@ -1,8 +1,8 @@
 // What the disk map page shows, derived from the disk map model and the page's state.
 #include <QColor>
 
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/DiskMap/DiskMapFormat.hpp"
 #include "Views/DiskMap/DiskMapPageModel.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"

@@ -9,8 +9,8 @@
 #include <PlatformKit/RawRepresentable.hpp>
 #include <PlatformKit/VolumeName.hpp>
 
-#include "Format/Format.hpp"
-#include "Localization/ScanProgressL10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/ScanProgressL10n.hpp"
 #include "Views/Cleanup/CleanupItemRowRules.hpp"
 #include "Views/DiskMap/DiskMapEntryL10n.hpp"
 #include "Views/DiskMap/DiskMapFormat.hpp"

@@ -14,8 +14,8 @@
 #include <CleanupKit/Model/ScanJourney.hpp>
 #include <PlatformKit/OperatingSystemRelease.hpp>
 
-#include "Localization/L10n.hpp"
-#include "Theme/AdaptiveColor.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Theme/AdaptiveColor.hpp"
 #include "Views/DiskMap/DiskMapEntry.hpp"
 #include "Views/DiskMap/DiskMapPresentation.hpp"
 

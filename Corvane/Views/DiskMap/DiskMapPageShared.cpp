@@ -2,7 +2,7 @@
 
 #include <PlatformKit/PlatformContext.hpp>
 
-#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Theme/AdaptiveColor.hpp"
+#include "Foundation/Theme/AdaptiveColor.hpp"
 #include "Views/DiskMap/DiskMapEntry.hpp"
 
 namespace corvane::DiskMapPalette {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Localization/L10n.hpp"
-#include "Theme/AdaptiveColor.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Theme/AdaptiveColor.hpp"
 #include "Views/DiskMap/DiskMapEntry.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
 #include "Views/DiskMap/DiskTreemapItem.hpp"

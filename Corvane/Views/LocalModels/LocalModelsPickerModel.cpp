@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "AI/LocalModels/LocalModelRows.hpp"
-#include "Bridge/QtText.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/AI/LocalModels/LocalModelRows.hpp"
 
 namespace corvane {
 namespace {

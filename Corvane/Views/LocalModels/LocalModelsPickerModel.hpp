@@ -14,8 +14,8 @@
 
 #include <PlatformKit/Signal.hpp>
 
-#include "AI/LocalModels/OllamaModelManager.hpp"
-#include "AI/LocalModels/OllamaServerSource.hpp"
+#include "Services/AI/LocalModels/OllamaModelManager.hpp"
+#include "Services/AI/LocalModels/OllamaServerSource.hpp"
 
 namespace corvane {
 

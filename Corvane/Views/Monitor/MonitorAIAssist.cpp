@@ -6,10 +6,10 @@
 
 #include <MonitorKit/Service/MonitorService.hpp>
 
-#include "AI/AIClient.hpp"
-#include "AI/AISettingsStore.hpp"
-#include "Localization/L10n.hpp"
-#include "Views/Cleanup/CleanupAIScan.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AIClient.hpp"
+#include "Services/AI/AISettingsStore.hpp"
+#include "Services/AIReview/CleanupAIScan.hpp"
 
 namespace corvane {
 namespace {

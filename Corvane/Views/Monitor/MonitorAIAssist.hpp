@@ -28,8 +28,8 @@
 #include <PlatformKit/UUID.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "AI/AIChatEnvironment.hpp"
-#include "AI/AISettings.hpp"
+#include "Services/AI/AIChatEnvironment.hpp"
+#include "Services/AI/AISettings.hpp"
 
 namespace corvane {
 

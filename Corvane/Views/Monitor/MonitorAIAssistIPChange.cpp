@@ -2,9 +2,9 @@
 // the user defaults so a restart restores it quietly), the notice's rewrite and the refresh.
 #include <utility>
 
-#include "AI/AIClient.hpp"
-#include "AI/ReplyLanguage.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AIClient.hpp"
+#include "Services/AI/ReplyLanguage.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 
 namespace corvane {

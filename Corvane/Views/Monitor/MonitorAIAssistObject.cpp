@@ -4,7 +4,7 @@
 
 #include <MonitorKit/Service/MonitorService.hpp>
 
-#include "Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
 
 namespace corvane {
 

@@ -8,11 +8,11 @@
 #include <MonitorKit/Network/CountryFlag.hpp>
 #include <PlatformKit/Text.hpp>
 
-#include "AI/ReplyLanguage.hpp"
-#include "Diagnostic/HealthThresholds.hpp"
-#include "Format/Format.hpp"
-#include "Localization/EngineValueL10n.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/ReplyLanguage.hpp"
+#include "Services/Diagnostic/HealthThresholds.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 

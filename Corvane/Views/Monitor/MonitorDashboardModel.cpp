@@ -7,9 +7,9 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "Bridge/ObjectThread.hpp"
-#include "Bridge/QtText.hpp"
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"

@@ -5,9 +5,9 @@
 
 #include <MonitorKit/Network/CountryFlag.hpp>
 
-#include "Format/Format.hpp"
-#include "Localization/EngineValueL10n.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"
 #include "Views/Monitor/MonitorNetworkTexts.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"

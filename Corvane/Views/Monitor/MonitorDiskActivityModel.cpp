@@ -3,7 +3,7 @@
 #include <QVariantMap>
 #include <chrono>
 
-#include "Bridge/QtText.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorDiskPaneTexts.hpp"
 #include "Views/Monitor/MonitorQmlValues.hpp"
 

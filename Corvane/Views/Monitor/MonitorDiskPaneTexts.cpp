@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Format/Format.hpp"
-#include "Localization/EngineValueL10n.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Monitor/History/MonitorHistoryPaneState.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <MonitorKit/Network/CountryFlag.hpp>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 
 namespace corvane::MonitorIPHistoryTexts {
 namespace {

@@ -6,10 +6,10 @@
 #include <MonitorKit/Network/PublicAddressServices.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 
-#include "Bridge/ObjectThread.hpp"
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorIPHistoryTexts.hpp"
 #include "Views/Monitor/MonitorNetworkTexts.hpp"
 

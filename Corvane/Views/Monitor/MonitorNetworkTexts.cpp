@@ -6,8 +6,8 @@
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
 #include <PlatformKit/Text.hpp>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 
 namespace corvane::MonitorNetworkTexts {

@@ -3,8 +3,8 @@
 #include <MonitorKit/Processes/ProcessOwnerRegistry.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 
-#include "App/AppNavigator.hpp"
-#include "Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 #include "Views/Monitor/MonitorPaneTexts.hpp"
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 
 namespace corvane::MonitorPaneTexts {

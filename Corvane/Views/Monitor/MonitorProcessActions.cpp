@@ -2,9 +2,9 @@
 
 #include <QVariantMap>
 
-#include "App/AppNavigator.hpp"
-#include "Localization/L10n.hpp"
-#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 
 namespace corvane {
 namespace {

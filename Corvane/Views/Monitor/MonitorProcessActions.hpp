@@ -12,7 +12,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "Views/Monitor/MonitorProcessMenu.hpp"
+#include "Views/Components/MonitorProcessMenu.hpp"
 
 class QQmlEngine;
 class QJSEngine;

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "Bridge/QtText.hpp"
+#include "Foundation/Localization/QtText.hpp"
 
 namespace corvane::MonitorQmlValues {
 

@@ -3,10 +3,10 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "Bridge/ObjectThread.hpp"
-#include "Bridge/QtText.hpp"
-#include "Localization/AppLanguage.hpp"
-#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
 #include "Views/Monitor/MonitorDiskPaneTexts.hpp"
 #include "Views/Monitor/MonitorPaneTexts.hpp"
 #include "Views/Monitor/MonitorQmlValues.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Monitor/MonitorReadings.hpp"
 
 namespace corvane::MonitorSensorPaneTexts {

@@ -4,13 +4,13 @@
 #include <QQmlEngine>
 #include <QThread>
 
-#include "AI/AIClient.hpp"
-#include "Bridge/QtText.hpp"
-#include "Diagnostic/DiagnosticScanService.hpp"
-#include "Identity/ShellNotifications.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Identity/ShellNotifications.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/AI/AIClient.hpp"
+#include "Services/Diagnostic/DiagnosticScanService.hpp"
+#include "Services/Pet/PetOverlayGeometry.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
-#include "Views/Pet/PetOverlayGeometry.hpp"
 #include "Views/Pogwell/PogwellOverlayRules.hpp"
 #include "Views/Pogwell/PogwellTexts.hpp"
 

@@ -22,8 +22,8 @@
 #include <PlatformKit/Signal.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "AI/AIChatObject.hpp"
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Views/Pogwell/AIChatObject.hpp"
 #include "Views/Pogwell/PogwellPet.hpp"
 
 namespace corvane {

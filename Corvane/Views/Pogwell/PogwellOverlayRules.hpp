@@ -8,7 +8,7 @@
 #include <QSizeF>
 #include <string_view>
 
-#include "AI/AISettings.hpp"
+#include "Services/AI/AISettings.hpp"
 
 namespace corvane::PogwellOverlayRules {
 

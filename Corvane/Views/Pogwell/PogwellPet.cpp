@@ -2,7 +2,7 @@
 
 #include <QQmlEngine>
 
-#include "Views/Pet/PetCoordinatorObject.hpp"
+#include "Services/Pet/PetCoordinatorObject.hpp"
 
 namespace corvane {
 namespace {

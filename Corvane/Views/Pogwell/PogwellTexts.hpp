@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "AI/AISettings.hpp"
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Services/AI/AISettings.hpp"
 
 namespace corvane::PogwellTexts {
 

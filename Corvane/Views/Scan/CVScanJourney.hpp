@@ -12,7 +12,7 @@
 
 #include <CleanupKit/Model/ScanJourney.hpp>
 
-#include "Views/Scan/ScanJourneyValue.hpp"
+#include "Services/Artwork/ScanJourneyValue.hpp"
 
 namespace corvane {
 

@@ -14,10 +14,10 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Services/Artwork/ScanArtworkFrames.hpp"
+#include "Services/Artwork/ScanArtworkScene.hpp"
+#include "Services/Artwork/TexturedQuad.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
-#include "Views/Scan/ScanArtworkFrames.hpp"
-#include "Views/Scan/ScanArtworkScene.hpp"
-#include "Views/Scan/TexturedQuad.hpp"
 
 class QSGGeometryNode;
 class QSGTexture;

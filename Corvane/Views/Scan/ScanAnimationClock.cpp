@@ -6,14 +6,14 @@
 namespace corvane {
 namespace {
 
-double secondsBetween(Clock::WallTime from, Clock::WallTime to) {
+double elapsedSeconds(Clock::WallTime from, Clock::WallTime to) {
   return std::max(0.0, std::chrono::duration<double>(to - from).count());
 }
 
 }  // namespace
 
 double ScanAnimationClock::time(Clock::WallTime now) const {
-  return accumulated_ + (runningSince_ ? secondsBetween(*runningSince_, now) : 0.0);
+  return accumulated_ + (runningSince_ ? elapsedSeconds(*runningSince_, now) : 0.0);
 }
 
 bool ScanAnimationClock::sync(const ScanJourneyValue& journey, bool animating, Owner owner,
@@ -50,7 +50,7 @@ void ScanAnimationClock::release(Owner owner, Clock::WallTime now) {
 
 void ScanAnimationClock::freeze(Clock::WallTime now) {
   if (runningSince_) {
-    accumulated_ += secondsBetween(*runningSince_, now);
+    accumulated_ += elapsedSeconds(*runningSince_, now);
   }
   runningSince_.reset();
 }

@@ -10,7 +10,7 @@
 
 #include <PlatformKit/Clock.hpp>
 
-#include "Views/Scan/ScanJourneyValue.hpp"
+#include "Services/Artwork/ScanJourneyValue.hpp"
 
 namespace corvane {
 

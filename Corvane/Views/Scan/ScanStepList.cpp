@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "Localization/ScanProgressL10n.hpp"
-#include "Symbols/SymbolCatalog.hpp"
+#include "Foundation/Localization/ScanProgressL10n.hpp"
+#include "Foundation/Symbols/SymbolCatalog.hpp"
 
 namespace corvane::ScanStepList {
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/Artwork/ScanJourneyValue.hpp"
 #include "Views/Scan/CVScanStepLine.hpp"
-#include "Views/Scan/ScanJourneyValue.hpp"
 
 namespace corvane::ScanStepList {
 

@@ -1,6 +1,6 @@
 #include "Views/Scan/ScanViewSupport.hpp"
 
-#include "Localization/ScanProgressL10n.hpp"
+#include "Foundation/Localization/ScanProgressL10n.hpp"
 #include "Views/Scan/CVScanStepRowValue.hpp"
 #include "Views/Scan/ScanActivityCardRules.hpp"
 #include "Views/Scan/ScanStepList.hpp"

@@ -4,9 +4,9 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UUID.hpp>
 
-#include "AI/AIClient.hpp"
-#include "AI/AISettingsStore.hpp"
-#include "Identity/ShellNotifications.hpp"
+#include "Foundation/Identity/ShellNotifications.hpp"
+#include "Services/AI/AIClient.hpp"
+#include "Services/AI/AISettingsStore.hpp"
 
 namespace corvane {
 

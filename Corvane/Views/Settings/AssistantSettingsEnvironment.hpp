@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "AI/AISettings.hpp"
-#include "AI/LocalModels/OllamaModelManager.hpp"
+#include "Services/AI/AISettings.hpp"
+#include "Services/AI/LocalModels/OllamaModelManager.hpp"
 
 namespace corvane {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "AI/AIEndpointPolicy.hpp"
-#include "AI/LocalModels/OllamaEndpoint.hpp"
-#include "AI/TextPatterns.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/AIEndpointPolicy.hpp"
+#include "Services/AI/LocalModels/OllamaEndpoint.hpp"
+#include "Services/AI/TextPatterns.hpp"
 
 namespace corvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/AISettings.hpp"
+#include "Services/AI/AISettings.hpp"
 
 namespace corvane {
 

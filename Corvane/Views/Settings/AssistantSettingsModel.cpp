@@ -3,8 +3,8 @@
 
 #include <QPointer>
 
-#include "Bridge/QtText.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
 
 namespace corvane {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <PlatformKit/Cancellation.hpp>
 
-#include "Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
 #include "Views/LocalModels/LocalModelsPickerModel.hpp"
 #include "Views/Settings/AssistantSettingsEnvironment.hpp"
 #include "Views/Settings/AssistantSettingsForm.hpp"

@@ -5,9 +5,9 @@
 
 #include <PlatformKit/Text.hpp>
 
-#include "AI/AIEndpointPolicy.hpp"
-#include "Bridge/QtText.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/AI/AIEndpointPolicy.hpp"
 
 namespace corvane {
 namespace {

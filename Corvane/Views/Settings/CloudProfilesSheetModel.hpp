@@ -15,7 +15,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "AI/AISettings.hpp"
+#include "Services/AI/AISettings.hpp"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 // The menu bar icon preview's image.
 #include "Views/Settings/MenuBarPreviewImageProvider.hpp"
 
-#include "MenuBar/MenuBarIconRenderer.hpp"
+#include "Services/MenuBar/MenuBarIconRenderer.hpp"
 #include "Views/Settings/SettingsGeneralRules.hpp"
 
 namespace corvane {

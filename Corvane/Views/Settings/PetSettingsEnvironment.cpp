@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include "Views/Pet/PetPackStore.hpp"
+#include "Services/Pet/PetPackStore.hpp"
 
 namespace corvane {
 namespace {

@@ -6,12 +6,12 @@
 #include <array>
 #include <filesystem>
 
-#include "Bridge/ObjectThread.hpp"
-#include "Bridge/QtText.hpp"
-#include "Localization/L10n.hpp"
-#include "Views/Pet/PetPackStore.hpp"
-#include "Views/Pet/PetPackStoreObject.hpp"
-#include "Views/Pet/PetSkin.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/Pet/PetPackStore.hpp"
+#include "Services/Pet/PetPackStoreObject.hpp"
+#include "Services/Pet/PetSkin.hpp"
 
 namespace corvane {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <PlatformKit/Signal.hpp>
 
-#include "Views/Pet/PetPack.hpp"
+#include "Services/Pet/PetPack.hpp"
 #include "Views/Settings/PetSettingsEnvironment.hpp"
 
 namespace corvane {

@@ -10,8 +10,8 @@
 #include <MonitorKit/Service/MonitorSnapshot.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "Localization/AppLanguage.hpp"
-#include "Theme/AppAppearance.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Foundation/Theme/AppAppearance.hpp"
 
 namespace corvane::SettingsGeneralRules {
 

@@ -7,9 +7,9 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/Clock.hpp>
 
-#include "MenuBar/MenuBarController.hpp"
-#include "MenuBar/TrayStatusItem.hpp"
-#include "Update/AppUpdateController.hpp"
+#include "Services/MenuBar/MenuBarController.hpp"
+#include "Services/MenuBar/TrayStatusItem.hpp"
+#include "Services/Update/AppUpdateController.hpp"
 
 #ifndef CORVANE_SUPPORT_EMAIL
 #define CORVANE_SUPPORT_EMAIL ""

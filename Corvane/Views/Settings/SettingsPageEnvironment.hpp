@@ -11,8 +11,8 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "App/LaunchAtLogin.hpp"
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Services/DesktopIntegration/LaunchAtLogin.hpp"
 #include "Views/Settings/AssistantSettingsEnvironment.hpp"
 #include "Views/Software/UninstallHelperAccess.hpp"
 

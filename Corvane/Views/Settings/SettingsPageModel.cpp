@@ -3,9 +3,9 @@
 
 #include <MonitorKit/Network/NetworkUsageSampler.hpp>
 
-#include "Bridge/ObjectThread.hpp"
-#include "Bridge/QtText.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Settings/SettingsGeneralRules.hpp"
 
 namespace corvane {

@@ -2,10 +2,10 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/EngineValueL10n.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
 
 namespace corvane {

@@ -7,11 +7,11 @@
 
 #include <CleanupKit/Uninstall/SoftwareTierGroup.hpp>
 
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/EngineValueL10n.hpp"
-#include "Localization/L10n.hpp"
-#include "MenuBar/Panel/ProcessIcon.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/Artwork/ProcessIcon.hpp"
 #include "Views/Software/SoftwarePageRules.hpp"
 
 namespace corvane {

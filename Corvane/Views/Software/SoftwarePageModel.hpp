@@ -30,7 +30,7 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/Signal.hpp>
 
-#include "App/AppNavigator.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
 #include "Views/Software/SoftwareListRowModel.hpp"

@@ -1,6 +1,6 @@
 // The page's values as QML reads them.
-#include "Bridge/QtText.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Software/SoftwarePageModel.hpp"
 #include "Views/Software/SoftwarePageRules.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
-#include "Localization/ScanProgressL10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/ScanProgressL10n.hpp"
 
 namespace corvane::SoftwarePageRules {
 

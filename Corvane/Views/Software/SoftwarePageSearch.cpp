@@ -1,7 +1,7 @@
 #include "Views/Software/SoftwarePageSearch.hpp"
 
-#include "Bridge/QtText.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
 
 namespace corvane {
 

@@ -2,9 +2,9 @@
 
 #include <PlatformKit/PlatformContext.hpp>
 
-#include "App/AppNavigator.hpp"
-#include "Views/Cleanup/FileManagerReveal.hpp"
-#include "Views/Software/SoftwareAIReview.hpp"
+#include "Services/AIReview/SoftwareAIReview.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Software/UninstallSheetServices.hpp"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Bridge/QtText.hpp"
+#include "Foundation/Localization/QtText.hpp"
 
 namespace corvane {
 

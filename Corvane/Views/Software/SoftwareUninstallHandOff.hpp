@@ -20,7 +20,7 @@
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 #include <PlatformKit/MainQueue.hpp>
 
-#include "App/AppNavigator.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 

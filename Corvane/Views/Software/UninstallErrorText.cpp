@@ -8,7 +8,7 @@
 
 #include <PlatformKit/Text.hpp>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 
 namespace corvane::UninstallErrorText {
 namespace {

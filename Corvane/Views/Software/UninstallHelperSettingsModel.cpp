@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Software/GuardedWork.hpp"
 
 namespace corvane {

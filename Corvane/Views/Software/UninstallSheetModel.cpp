@@ -5,7 +5,7 @@
 
 #include <PlatformKit/UUID.hpp>
 
-#include "Localization/L10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
 #include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
 

@@ -25,7 +25,7 @@
 #include <CleanupKit/Uninstall/ResidualItem.hpp>
 #include <PlatformKit/MainQueue.hpp>
 
-#include "Localization/FormatText.hpp"
+#include "Foundation/Localization/FormatText.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 #include "Views/Software/UninstallHelperSettingsModel.hpp"
 

@@ -4,12 +4,12 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/EngineValueL10n.hpp"
-#include "Localization/L10n.hpp"
-#include "Localization/ResidualNoteL10n.hpp"
-#include "MenuBar/Panel/ProcessIcon.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/EngineValueL10n.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Foundation/Localization/ResidualNoteL10n.hpp"
+#include "Services/Artwork/ProcessIcon.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
 

@@ -18,7 +18,7 @@
 #include <CleanupKit/Model/CleanupResult.hpp>
 #include <CleanupKit/Uninstall/ResidualItem.hpp>
 
-#include "Localization/AppLanguage.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
 
 namespace corvane::UninstallSheetRules {
 

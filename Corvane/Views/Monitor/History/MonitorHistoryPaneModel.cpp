@@ -7,16 +7,16 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
-#include "App/AppNavigator.hpp"
-#include "Bridge/ObjectThread.hpp"
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/AppLanguage.hpp"
-#include "Localization/L10n.hpp"
-#include "Views/Cleanup/FileManagerReveal.hpp"
+#include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/AppLanguage.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
+#include "Services/DesktopIntegration/FileManagerReveal.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
+#include "Views/Components/MonitorProcessMenu.hpp"
 #include "Views/Monitor/History/MonitorHistoryExit.hpp"
 #include "Views/Monitor/History/MonitorHistoryPresentation.hpp"
-#include "Views/Monitor/MonitorProcessMenu.hpp"
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Format/Format.hpp"
+#include "Foundation/Format/Format.hpp"
 
 namespace corvane {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bridge/QtText.hpp"
-#include "Format/Format.hpp"
-#include "Localization/FormatText.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/FormatText.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/History/MonitorHistoryPaneState.hpp"
 
 namespace corvane::MonitorHistoryPresentation {

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "Format/Format.hpp"
-#include "Localization/L10n.hpp"
+#include "Foundation/Format/Format.hpp"
+#include "Foundation/Localization/L10n.hpp"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "AI/TovikAction.hpp"
+#include "Services/AI/TovikAction.hpp"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "AI/AISettings.hpp"
+#include "Services/AI/AISettings.hpp"
 
 namespace corvane {
 

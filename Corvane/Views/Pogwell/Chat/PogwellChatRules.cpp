@@ -2,7 +2,7 @@
 
 #include <PlatformKit/UUID.hpp>
 
-#include "AI/TovikAction.hpp"
+#include "Services/AI/TovikAction.hpp"
 #include "Views/Pogwell/Chat/ChatActionKindStyle.hpp"
 #include "Views/Pogwell/Chat/ChatComposer.hpp"
 #include "Views/Pogwell/Chat/ChatEmptyState.hpp"

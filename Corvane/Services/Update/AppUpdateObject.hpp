@@ -1,0 +1,66 @@
+// The update controller as QML sees it, the `AppUpdate` singleton: the published stage by name,
+// its percent and version, the last error's text, the two actions of the update download control
+// and the probe the shell starts on every show and activation. The control's texts come from
+// here too, for any stage, so a control can show a stage that a test hands it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QtQml/qqmlregistration.h>
+
+#include <PlatformKit/Signal.hpp>
+
+#include "Foundation/Bridge/SharedServiceFace.hpp"
+#include "Services/Update/AppUpdateController.hpp"
+
+namespace corvane {
+
+class AppUpdateObject : public SharedServiceFace<AppUpdateObject, AppUpdateController> {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(AppUpdate)
+  QML_SINGLETON
+  // "idle", "available", "downloading", … (the controller's stage names).
+  Q_PROPERTY(QString stage READ stage NOTIFY changed)
+  // 0 to 100 while downloading or preparing with a known percent; -1 otherwise.
+  Q_PROPERTY(int percent READ percent NOTIFY changed)
+  // The offered version while `available`; empty otherwise.
+  Q_PROPERTY(QString version READ version NOTIFY changed)
+  // The text of the error that ended the last run; empty when none.
+  Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY changed)
+  // The product web site; empty in a build without an update host.
+  Q_PROPERTY(QString websiteURL READ websiteURL CONSTANT)
+
+ public:
+  // `controller` must outlive the object.
+  explicit AppUpdateObject(AppUpdateController& controller, QObject* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(AppUpdateObject)
+
+  [[nodiscard]] QString stage() const;
+  [[nodiscard]] int percent() const;
+  [[nodiscard]] QString version() const;
+  [[nodiscard]] QString errorDetail() const;
+  [[nodiscard]] static QString websiteURL();
+
+  Q_INVOKABLE void downloadAndInstall() { controller_.downloadAndInstall(); }
+  Q_INVOKABLE void cancel() { controller_.cancel(); }
+  Q_INVOKABLE void checkForUpdateIfNeeded() { controller_.checkForUpdateIfNeeded(); }
+
+  // The control's texts for a stage given by name, percent (-1: unknown) and version, in the
+  // interface language.
+  Q_INVOKABLE [[nodiscard]] QString statusText(const QString& stage, int percent) const;
+  Q_INVOKABLE [[nodiscard]] QString helpText(const QString& stage, int percent,
+                                             const QString& version,
+                                             const QString& errorDetail) const;
+  Q_INVOKABLE [[nodiscard]] QString accessibilityLabel(const QString& stage,
+                                                       const QString& version) const;
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  AppUpdateController& controller_;
+  Connection observer_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+// The update download control's texts for a stage, in the interface language: the short status,
+// the main button's tooltip and its accessibility label.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Services/Update/AppUpdateStage.hpp"
+
+namespace corvane {
+class Localizer;
+}
+
+namespace corvane::UpdateControlTexts {
+
+// "downloading" and "preparing" (with " N%" when the percent is known), "checking",
+// "waitingToInstall", "installing" and "failed" have one; other stages none.
+[[nodiscard]] std::optional<std::string> status(Localizer& localizer, const AppUpdateStage& stage);
+
+// The error's text when present and not empty; the version hint for an offered version; the
+// status; otherwise the plain hint.
+[[nodiscard]] std::string helpText(Localizer& localizer, const AppUpdateStage& stage,
+                                   const std::optional<std::string>& errorDetail);
+
+[[nodiscard]] std::string accessibilityLabel(Localizer& localizer, const AppUpdateStage& stage);
+
+// The stage's name in code ("waitingToInstall"), and back; unknown names give `idle`.
+[[nodiscard]] std::string stageName(AppUpdateStage::Kind kind);
+[[nodiscard]] AppUpdateStage::Kind stageKind(std::string_view name);
+
+}  // namespace corvane::UpdateControlTexts

@@ -1,0 +1,58 @@
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "AIChatFixture.hpp"
+#include "Foundation/Localization/L10n.hpp"
+#include "Views/Pogwell/AIChatObject.hpp"
+
+namespace corvane {
+namespace {
+
+using AIChatObjectTests = testing::AIChatFixture;
+
+TEST_F(AIChatObjectTests, QmlSeesTheConversationAndItsChanges) {
+  AIChatObject chat(environment(), nullptr, nullptr);
+  QSignalSpy messages(&chat, &AIChatObject::messagesChanged);
+  QSignalSpy sending(&chat, &AIChatObject::isSendingChanged);
+  QSignalSpy intensity(&chat, &AIChatObject::intensityChanged);
+
+  chat.setIntensity("deep");
+  EXPECT_EQ(chat.intensity(), "deep");
+  chat.setIntensity("extreme");
+  EXPECT_EQ(chat.intensity(), "deep") << "an unknown value is ignored";
+  EXPECT_EQ(intensity.count(), 1);
+  EXPECT_EQ(chat.status(), QString::fromStdString(L10n::string("chat.cloud") + " · M · " +
+                                                  L10n::string("intensity.deep")));
+
+  chat.setIncludeMonitorContext(false);
+  chat.setInput("hello");
+  chat.send();
+  queue.drain();
+  EXPECT_TRUE(chat.isSending());
+  EXPECT_EQ(chat.input(), "");
+  client.reply(0, "Sure.",
+               {TovikAction{"a", TovikAction::Kind::quitProcess, "", "", {}, {}, {}, 812}});
+  queue.drain();
+  EXPECT_FALSE(chat.isSending());
+  EXPECT_EQ(sending.count(), 2);
+  EXPECT_GE(messages.count(), 2);
+
+  const QVariantList list = chat.messages();
+  ASSERT_EQ(list.size(), 2);
+  const QVariantMap reply = list[1].toMap();
+  EXPECT_EQ(reply["role"], "assistant");
+  EXPECT_EQ(reply["content"], "Sure.");
+  EXPECT_FALSE(reply["thinking"].isValid());
+  const QVariantMap action = reply["actions"].toList().at(0).toMap();
+  EXPECT_EQ(action["kind"], "openMonitor") << "guarded before it is shown";
+  EXPECT_EQ(action["label"].toString().toStdString(), L10n::string("act.open_monitor"));
+  EXPECT_FALSE(action["processPID"].isValid());
+
+  chat.setThinkingExpanded(reply["id"].toString(), true);
+  EXPECT_TRUE(chat.messages()[1].toMap()["thinkingExpanded"].toBool());
+  EXPECT_EQ(AIChatObject::examplePhrases().size(), 4);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#include "Views/Components/CVValueListModel.hpp"
+
+#include <algorithm>
+
+namespace corvane {
+
+void CVValueListModel::setValues(const QVariantList& values) {
+  if (values == values_) {
+    return;
+  }
+  const qsizetype kept = std::min(values.size(), values_.size());
+  if (values_.size() > values.size()) {
+    beginRemoveRows({}, static_cast<int>(values.size()), static_cast<int>(values_.size()) - 1);
+    values_.resize(values.size());
+    endRemoveRows();
+  }
+  for (qsizetype row = 0; row < kept; ++row) {
+    if (values_[row] != values[row]) {
+      values_[row] = values[row];
+      const QModelIndex changed = index(static_cast<int>(row));
+      Q_EMIT dataChanged(changed, changed, {EntryRole});
+    }
+  }
+  if (values.size() > values_.size()) {
+    beginInsertRows({}, static_cast<int>(values_.size()), static_cast<int>(values.size()) - 1);
+    values_.append(values.mid(values_.size()));
+    endInsertRows();
+  }
+  Q_EMIT valuesChanged();
+}
+
+int CVValueListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : count();
+}
+
+QVariant CVValueListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= count() || role != EntryRole) {
+    return {};
+  }
+  return values_[index.row()];
+}
+
+QHash<int, QByteArray> CVValueListModel::roleNames() const {
+  return {{EntryRole, QByteArrayLiteral("entry")}};
+}
+
+}  // namespace corvane

@@ -34,11 +34,13 @@ void DiskActivitySampler::read() {
     }
     // Application fields are filled for the listed rows only, below: this loop visits every
     // process each read.
-    std::optional<MonitoredProcessIdentity> identity = inspector_->runIdentity(pid);
+    std::optional<MonitoredProcessIdentity> identity = inspector_->listedRunIdentity(pid);
     const std::optional<ProcessIOCounters> counters =
         identity ? inspector_->ioCounters(pid) : std::nullopt;
     // The counters must belong to the run whose identity was read.
-    if (!counters || !identity->isCurrent(*inspector_)) {
+    const std::optional<MonitoredProcessIdentity> after =
+        counters ? inspector_->listedRunIdentity(pid) : std::nullopt;
+    if (!after || after->id() != identity->id()) {
       ++unavailable;
       continue;
     }

@@ -67,6 +67,7 @@ std::vector<std::int32_t> ProcessInspector::listAllPIDs() const {
       ProcFs::processIdentifiers(roots_.proc).valueOr(std::vector<std::int32_t>{});
   if (!pids.empty()) {
     files_.keepOnly(pids);
+    runs_.keepOnly(pids);
   }
   return pids;
 }
@@ -166,6 +167,34 @@ std::optional<MonitoredProcessIdentity> ProcessInspector::runIdentity(std::int32
   identity.startSeconds = start->seconds;
   identity.startMicroseconds = start->microseconds;
   identity.executable = std::move(*executable);
+  return identity;
+}
+
+std::optional<MonitoredProcessIdentity> ProcessInspector::listedRunIdentity(
+    std::int32_t pid) const {
+  const std::optional<ProcessStat> record = stat(pid);
+  if (!record || record->kernelThread) {
+    return std::nullopt;
+  }
+  const std::optional<ProcessStartTime> start = startTime(*record);
+  if (!start) {
+    return std::nullopt;
+  }
+  if (std::optional<std::string> program = runs_.program(*record)) {
+    MonitoredProcessIdentity identity;
+    identity.pid = pid;
+    identity.startSeconds = start->seconds;
+    identity.startMicroseconds = start->microseconds;
+    identity.executable = std::move(*program);
+    return identity;
+  }
+  std::optional<MonitoredProcessIdentity> identity = runIdentity(pid);
+  // An exec between the two reads stores the new program under the old command name, which the
+  // next pass no longer finds: it reads afresh.
+  if (identity && identity->startSeconds == start->seconds &&
+      identity->startMicroseconds == start->microseconds) {
+    runs_.store(*record, identity->executable);
+  }
   return identity;
 }
 

@@ -21,6 +21,7 @@
 
 #include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <MonitorKit/Processes/ProcessFiles.hpp>
+#include <MonitorKit/Processes/ProcessRunCache.hpp>
 #include <MonitorKit/Processes/ProcessStatistics.hpp>
 #include <MonitorKit/Processes/ProgramPathCache.hpp>
 #include <MonitorKit/Sampling/SystemRoots.hpp>
@@ -68,6 +69,10 @@ class ProcessInspector {
   // The same without the application fields (bundle, desktop entry, owner name): only what the
   // identity's id is made of, for checks that compare ids of many processes. Cheaper.
   [[nodiscard]] std::optional<MonitoredProcessIdentity> runIdentity(std::int32_t pid) const;
+  // The same for a loop over every listed process: the program of a run seen before is taken
+  // from the run cache (see ProcessRunCache), so one stat read is all a known run costs. A check
+  // before acting on a process uses runIdentity.
+  [[nodiscard]] std::optional<MonitoredProcessIdentity> listedRunIdentity(std::int32_t pid) const;
   // Fills the application fields of a run identity from its program.
   void completeIdentity(MonitoredProcessIdentity& identity) const;
 
@@ -94,6 +99,7 @@ class ProcessInspector {
   // Caches: what they hold is read afresh whenever it could have changed.
   mutable ProcessFiles files_;
   mutable ProgramPathCache programPaths_;
+  mutable ProcessRunCache runs_;
 
   mutable std::mutex bootTimeLock_;
   mutable std::optional<std::uint64_t> bootTime_;

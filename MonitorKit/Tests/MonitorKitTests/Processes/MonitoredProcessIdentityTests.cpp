@@ -91,6 +91,32 @@ TEST_F(MonitoredProcessIdentityTests, AReplacedProgramIsStillNamedByItsPath) {
   EXPECT_EQ(read(11)->executable, "/opt/old/tool");
 }
 
+TEST_F(MonitoredProcessIdentityTests, AListedRunKeepsItsProgramUntilItExecsOrLeavesTheList) {
+  const auto inspector = tree.inspector();
+  const auto listed = [&] {
+    const auto identity = inspector->listedRunIdentity(9);
+    return identity ? identity->executable : "";
+  };
+  tree.add({.pid = 9, .command = "tool", .executable = "/usr/bin/tool"});
+  ASSERT_EQ(inspector->listAllPIDs(), std::vector<std::int32_t>{9});
+  EXPECT_EQ(listed(), "/usr/bin/tool");
+
+  tree.add({.pid = 9, .command = "tool", .executable = "/opt/tool"});
+  EXPECT_EQ(listed(), "/usr/bin/tool") << "the same run: its link is not read again";
+  EXPECT_EQ(inspector->runIdentity(9)->executable, "/opt/tool") << "a check reads afresh";
+  EXPECT_FALSE(MonitoredProcessIdentity{*inspector->listedRunIdentity(9)}.isCurrent(*inspector));
+
+  tree.add({.pid = 9, .command = "other", .executable = "/usr/bin/other"});
+  EXPECT_EQ(listed(), "/usr/bin/other") << "an exec renames the command: a new run";
+
+  tree.remove(9);
+  tree.add({.pid = 10});
+  EXPECT_EQ(inspector->listAllPIDs(), std::vector<std::int32_t>{10});
+  EXPECT_EQ(listed(), "");
+  tree.add({.pid = 9, .command = "other", .executable = "/usr/bin/third"});
+  EXPECT_EQ(listed(), "/usr/bin/third") << "unlisted runs are forgotten";
+}
+
 TEST_F(MonitoredProcessIdentityTests, ProcessesThatCannotBeReadHaveNoIdentity) {
   tree.add({.pid = 2, .command = "kthreadd", .executable = std::nullopt});
   EXPECT_FALSE(read(2)) << "a kernel thread has no program";

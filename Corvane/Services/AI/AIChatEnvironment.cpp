@@ -1,8 +1,8 @@
 #include "Services/AI/AIChatEnvironment.hpp"
 
 #include <CleanupKit/Apps/AppInventory.hpp>
-#include <PlatformKit/UtilityPriority.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UtilityPriority.hpp>
 
 namespace corvane {
 

@@ -7,8 +7,6 @@
 
 #include <PlatformKit/Text.hpp>
 
-#include "Views/Software/GuardedWork.hpp"
-
 namespace corvane {
 namespace {
 
@@ -24,8 +22,8 @@ CliUninstallSheetModel::CliUninstallSheetModel(CliTool tool, Services services, 
     : QObject(parent),
       tool_(std::move(tool)),
       services_(std::move(services)),
-      queue_(queue),
-      onClose_(std::move(onClose)) {}
+      onClose_(std::move(onClose)),
+      work_(queue) {}
 
 bool CliUninstallSheetModel::isHermesSensitive() const {
   const std::string joined = tool_.packageId + " " + tool_.displayName + " " + tool_.detail;
@@ -158,19 +156,15 @@ void CliUninstallSheetModel::run() {
   errors_.clear();
   Q_EMIT changed();
   using Finished = std::pair<CliUninstallResult, std::vector<UninstallErrorText::Entry>>;
-  std::weak_ptr<const bool> alive = alive_;
-  services_.run(tool_, options(), [this, &queue = queue_, alive](CliUninstallResult result) {
-    GuardedWork::run(
-        queue, alive,
-        [result = std::move(result)] {
-          return Finished{result, UninstallErrorText::entries(result.errors)};
-        },
-        [this](const Finished& finished) {
-          errors_ = finished.second;
-          result_ = finished.first;
-          phase_ = Done;
-          Q_EMIT changed();
-        });
+  // The runner calls back on a thread of its own, maybe after the sheet went.
+  services_.run(tool_, options(), [deliver = work_.deliverer([this](const Finished& finished) {
+                  errors_ = finished.second;
+                  result_ = finished.first;
+                  phase_ = Done;
+                  Q_EMIT changed();
+                })](CliUninstallResult result) {
+    auto entries = UninstallErrorText::entries(result.errors);
+    deliver(Finished{std::move(result), std::move(entries)});
   });
 }
 

@@ -22,6 +22,7 @@
 #include <CleanupKit/CliTools/CliUninstallResult.hpp>
 #include <PlatformKit/MainQueue.hpp>
 
+#include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
@@ -150,9 +151,8 @@ class CliUninstallSheetModel : public QObject {
  private:
   CliTool tool_;
   Services services_;
-  MainQueue& queue_;
   OnClose onClose_;
-  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+  GuardedWork work_;
 
   bool stopAgents_ = false;
   bool uninstallProgram_ = false;

@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "Foundation/Localization/L10n.hpp"
-#include "Views/Software/GuardedWork.hpp"
 
 namespace corvane {
 
 UninstallHelperSettingsModel::UninstallHelperSettingsModel(UninstallHelperAccess access,
                                                            MainQueue& queue, QObject* parent)
-    : QObject(parent), access_(std::move(access)), queue_(queue) {}
+    : QObject(parent), access_(std::move(access)), work_(queue) {}
 
 QString UninstallHelperSettingsModel::stateLine() const {
   switch (state_) {
@@ -32,8 +31,7 @@ QVariantList UninstallHelperSettingsModel::failureValues() const {
 }
 
 void UninstallHelperSettingsModel::refresh(std::function<void()> then) {
-  GuardedWork::run(
-      queue_, alive_,
+  work_.run(
       [access = access_] {
         access.synchronize();
         return access.state();
@@ -54,8 +52,7 @@ void UninstallHelperSettingsModel::perform(bool disable) {
   busy_ = true;
   failure_.clear();
   Q_EMIT changed();
-  GuardedWork::run(
-      queue_, alive_,
+  work_.run(
       [access = access_, disable] {
         const std::optional<std::string> failure = disable ? access.disable() : access.enable();
         std::vector<UninstallErrorText::Entry> entries;

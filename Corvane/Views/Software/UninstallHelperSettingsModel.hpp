@@ -8,13 +8,13 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
 
 #include <PlatformKit/MainQueue.hpp>
 
+#include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 #include "Views/Software/UninstallHelperAccess.hpp"
 
@@ -65,8 +65,7 @@ class UninstallHelperSettingsModel : public QObject {
 
  private:
   UninstallHelperAccess access_;
-  MainQueue& queue_;
-  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+  GuardedWork work_;
   State state_ = State::unavailable;
   bool busy_ = false;
   std::vector<UninstallErrorText::Entry> failure_;

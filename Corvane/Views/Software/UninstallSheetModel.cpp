@@ -6,7 +6,6 @@
 #include <PlatformKit/UUID.hpp>
 
 #include "Foundation/Localization/L10n.hpp"
-#include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallSheetRules.hpp"
 
 namespace corvane {
@@ -24,7 +23,8 @@ UninstallSheetModel::UninstallSheetModel(InstalledApp app, Services services, Ma
       services_(std::move(services)),
       queue_(queue),
       onClose_(std::move(onClose)),
-      helperPanel_(services_.helper, queue) {
+      helperPanel_(services_.helper, queue),
+      work_(queue) {
   // A new reading of the helper's state changes whether the panel shows.
   connect(&helperPanel_, &UninstallHelperSettingsModel::changed, this,
           &UninstallSheetModel::changed);
@@ -44,8 +44,7 @@ void UninstallSheetModel::loadResiduals() {
   phase_ = Loading;
   loadError_.clear();
   Q_EMIT changed();
-  GuardedWork::run(
-      queue_, alive_,
+  work_.run(
       [search = services_.residuals, plan = services_.plan, app = app_, cancelled = cancelled_] {
         const auto isCancelled = [cancelled] { return cancelled->load(); };
         return std::pair(search(app, isCancelled), plan ? plan(app, isCancelled) : RemovalPlan{});
@@ -195,16 +194,15 @@ void UninstallSheetModel::runUninstall(bool forceQuitIfNeeded) {
                    [this](const auto& item) { return item.path != app_.path; });
       result = Rules::awaitingForceQuit(leftovers, app_.path);
     }
-    GuardedWork::run(
-        queue_, alive_, [errors = result.errors] { return UninstallErrorText::entries(errors); },
-        [this, result, asksForceQuit](const std::vector<UninstallErrorText::Entry>& entries) {
-          errors_ = entries;
-          result_ = result;
-          phase_ = Done;
-          isWorking_ = false;
-          confirmForceQuit_ = asksForceQuit;
-          Q_EMIT changed();
-        });
+    work_.run([errors = result.errors] { return UninstallErrorText::entries(errors); },
+              [this, result, asksForceQuit](const std::vector<UninstallErrorText::Entry>& entries) {
+                errors_ = entries;
+                result_ = result;
+                phase_ = Done;
+                isWorking_ = false;
+                confirmForceQuit_ = asksForceQuit;
+                Q_EMIT changed();
+              });
   });
 }
 

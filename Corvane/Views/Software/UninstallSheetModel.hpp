@@ -26,6 +26,7 @@
 #include <PlatformKit/MainQueue.hpp>
 
 #include "Foundation/Localization/FormatText.hpp"
+#include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 #include "Views/Software/UninstallHelperSettingsModel.hpp"
 
@@ -291,6 +292,7 @@ class UninstallSheetModel : public QObject {
   UninstallHelperSettingsModel helperPanel_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  GuardedWork work_;
 
   Items items_;
   RemovalPlan plan_;

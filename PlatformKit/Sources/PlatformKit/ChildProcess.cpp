@@ -12,6 +12,7 @@
 
 #include <PlatformKit/ChildProcess.hpp>
 #include <PlatformKit/Detail/ExecArrays.hpp>
+#include <PlatformKit/LeftoverReaper.hpp>
 #include <PlatformKit/ProcessDescriptor.hpp>
 
 namespace corvane {
@@ -132,7 +133,7 @@ ChildProcess::~ChildProcess() {
   }
   if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
     // Still not gone after SIGKILL (stuck in the kernel): reap it whenever it goes.
-    std::thread([pid = pid_] { ::waitpid(pid, nullptr, 0); }).detach();
+    LeftoverReaper::shared().reap(pid_);
   }
 }
 

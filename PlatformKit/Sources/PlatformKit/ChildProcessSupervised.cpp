@@ -11,6 +11,7 @@
 #include <PlatformKit/ChildProcess.hpp>
 #include <PlatformKit/Detail/DescendantSupervisor.hpp>
 #include <PlatformKit/Detail/ExecArrays.hpp>
+#include <PlatformKit/LeftoverReaper.hpp>
 
 namespace corvane {
 namespace {
@@ -37,10 +38,6 @@ bool readRecord(int descriptor, Record& record) {
     filled += static_cast<std::size_t>(count);
   }
   return true;
-}
-
-void reapInTheBackground(pid_t pid) {
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ void ChildProcess::endSupervisor() {
   const auto until = std::chrono::steady_clock::now() + supervisorWait;
   while (::waitpid(supervisor, nullptr, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() >= until) {
-      reapInTheBackground(supervisor);
+      LeftoverReaper::shared().reap(supervisor);
       return;
     }
     std::this_thread::sleep_for(supervisorPoll);

@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <vector>
 
+#include <PlatformKit/LeftoverReaper.hpp>
 #include <PlatformKit/TimerQueue.hpp>
 
 namespace corvane {
@@ -17,7 +18,7 @@ TimerQueue::TimerQueue(std::shared_ptr<const Clock> clock, Drive drive, std::str
   state_->clock = std::move(clock);
   state_->leeway = std::max(leeway, Clock::Duration::zero());
   if (drive == Drive::ownThread) {
-    worker_ = std::thread([state = state_] { runWorker(state); });
+    worker_ = std::jthread([state = state_] { runWorker(state); });
     ::pthread_setname_np(worker_.native_handle(), label.substr(0, 15).c_str());
   }
 }
@@ -32,9 +33,10 @@ TimerQueue::~TimerQueue() {
   if (!worker_.joinable()) {
     return;
   }
-  // Released from one of its own callbacks: the worker sees `stopping` when that callback returns.
+  // Released from one of its own callbacks: the worker sees `stopping` when that callback returns,
+  // and the reaper joins it then.
   if (worker_.get_id() == std::this_thread::get_id()) {
-    worker_.detach();
+    LeftoverReaper::shared().destroy(std::make_shared<std::jthread>(std::move(worker_)));
   } else {
     worker_.join();
   }

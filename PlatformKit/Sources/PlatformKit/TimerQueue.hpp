@@ -92,7 +92,7 @@ class TimerQueue {
   static void runWorker(const std::shared_ptr<State>& state);
 
   std::shared_ptr<State> state_;
-  std::thread worker_;
+  std::jthread worker_;
 };
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <PlatformKit/LeftoverReaper.hpp>
 #include <PlatformKit/TimerQueue.hpp>
 
 namespace corvane {
@@ -110,8 +111,9 @@ TEST(ThreadedTimerQueueTests, AQueueReleasedByItsOwnCallbackStopsCleanly) {
   std::mutex mutex;
   std::condition_variable released;
   bool done = false;
+  auto probe = std::make_shared<int>(0);
   std::shared_ptr<TimerQueue> holder = timers;
-  const auto timer = timers->add(5ms, [&] {
+  const auto timer = timers->add(5ms, [&, probe] {
     holder.reset();  // the last reference goes away on the worker thread
     std::lock_guard lock(mutex);
     done = true;
@@ -119,8 +121,13 @@ TEST(ThreadedTimerQueueTests, AQueueReleasedByItsOwnCallbackStopsCleanly) {
   });
   timers->resume(timer);
   timers.reset();
-  std::unique_lock lock(mutex);
-  EXPECT_TRUE(released.wait_for(lock, 30s, [&] { return done; }));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(released.wait_for(lock, 30s, [&] { return done; }));
+  }
+  // The reaper joins the worker, which has then let go of everything the callback held.
+  LeftoverReaper::shared().finish();
+  EXPECT_EQ(probe.use_count(), 1);
 }
 
 }  // namespace

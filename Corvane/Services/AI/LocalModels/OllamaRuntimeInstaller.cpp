@@ -6,12 +6,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include <PlatformKit/BackgroundTasks.hpp>
 #include <PlatformKit/FileSystem.hpp>
 #include <PlatformKit/ParsedURL.hpp>
 #include <PlatformKit/ProcessRunner.hpp>
@@ -161,8 +162,20 @@ OllamaRuntimeInstaller::Settings OllamaRuntimeInstaller::pinnedSettings(
   };
 }
 
+struct OllamaRuntimeInstaller::ArchiveSteps {
+  std::mutex mutex;
+  // Gone once the installer went: a download that ends later starts no step.
+  std::unique_ptr<BackgroundTasks> tasks = std::make_unique<BackgroundTasks>();
+};
+
 OllamaRuntimeInstaller::OllamaRuntimeInstaller(Settings settings, MainQueue& queue)
-    : settings_(std::move(settings)), queue_(queue) {}
+    : settings_(std::move(settings)), queue_(queue), steps_(std::make_shared<ArchiveSteps>()) {}
+
+OllamaRuntimeInstaller::~OllamaRuntimeInstaller() {
+  stopAll_.request_stop();
+  std::lock_guard lock(steps_->mutex);
+  steps_->tasks.reset();
+}
 
 std::optional<std::string> OllamaRuntimeInstaller::locateExecutable(const std::string& folder) {
   std::vector<std::string> entries;
@@ -257,7 +270,8 @@ void OllamaRuntimeInstaller::installRuntime(std::function<void(Outcome)> complet
     finish(*installed);
     return;
   }
-  if (token.stop_requested()) {
+  const auto stop = std::make_shared<LinkedCancellation>(token, stopAll_.get_token());
+  if (stop->token().stop_requested()) {
     finish(Unexpected(OllamaRuntimeError::cancelled()));
     return;
   }
@@ -288,26 +302,34 @@ void OllamaRuntimeInstaller::installRuntime(std::function<void(Outcome)> complet
   HttpClient& client = settings_.client != nullptr ? *settings_.client : HttpClient::shared();
   client.send(
       std::move(request),
-      [file, downloadPath, settings = settings_, token,
+      [file, downloadPath, settings = settings_, stop, steps = steps_,
        finish = std::move(finish)](Result<HttpResponse> response) mutable {
         *file = UniqueFd();
+        const CancellationToken token = stop->token();
         if (!response || response->statusCode != 200) {
           ::unlink(downloadPath.c_str());
           finish(Unexpected(!response && token.stop_requested() ? OllamaRuntimeError::cancelled()
                                                                 : failure(Kind::runtimeDownload)));
           return;
         }
+        std::lock_guard lock(steps->mutex);
+        if (!steps->tasks) {
+          ::unlink(downloadPath.c_str());
+          finish(Unexpected(OllamaRuntimeError::cancelled()));
+          return;
+        }
         // Off the HTTP client's thread: hashing and unpacking take a while.
-        std::thread([downloadPath, settings = std::move(settings), token,
-                     finish = std::move(finish)]() mutable {
+        steps->tasks->start([downloadPath, settings = std::move(settings), stop,
+                             finish = std::move(finish)](const std::stop_token&) mutable {
+          const CancellationToken token = stop->token();
           Outcome outcome =
               installArchive(downloadPath, settings.installRoot, settings.target(),
                              settings.expectedSHA256, settings.tarPath, token, settings.rename);
           ::unlink(downloadPath.c_str());
           finish(std::move(outcome));
-        }).detach();
+        });
       },
-      token);
+      stop->token());
 }
 
 }  // namespace corvane

@@ -2,10 +2,12 @@
 // install, or downloads the pinned release archive, checks its SHA-256 digest, unpacks it with
 // tar into a staging folder and swaps it into the install folder, keeping the old install until
 // the new one is in place. The download is started from the main thread; checking, unpacking
-// and swapping run on a thread of their own.
+// and swapping run on a thread the installer owns. Dropping the installer cancels every install
+// under way and waits only for the archive steps to give up.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +54,13 @@ class OllamaRuntimeInstaller {
                                                              std::string_view version,
                                                              std::string_view archiveName);
 
-  // `queue` runs the completion; both must outlive every install started.
+  // `queue` runs the completion; it must outlive every install started, also one the installer
+  // cancelled when it went.
   OllamaRuntimeInstaller(Settings settings, MainQueue& queue);
+  OllamaRuntimeInstaller(const OllamaRuntimeInstaller&) = delete;
+  OllamaRuntimeInstaller& operator=(const OllamaRuntimeInstaller&) = delete;
+  // Installs under way end with `cancelled`.
+  ~OllamaRuntimeInstaller();
 
   // The path of a usable server executable, handed to `completion` on the main queue:
   // `runtimeDownload` when the archive cannot be fetched with status 200, the archive step's
@@ -77,8 +84,13 @@ class OllamaRuntimeInstaller {
   [[nodiscard]] static std::optional<std::string> locateExecutable(const std::string& folder);
 
  private:
+  struct ArchiveSteps;
+
   Settings settings_;
   MainQueue& queue_;
+  CancellationSource stopAll_;
+  // Shared with downloads in flight, whose answers may come after the installer went.
+  std::shared_ptr<ArchiveSteps> steps_;
 };
 
 }  // namespace corvane

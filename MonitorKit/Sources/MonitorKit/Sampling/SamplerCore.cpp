@@ -1,6 +1,5 @@
-#include <thread>
-
 #include <MonitorKit/Sampling/SamplerCore.hpp>
+#include <PlatformKit/LeftoverReaper.hpp>
 
 namespace corvane {
 namespace {
@@ -24,9 +23,9 @@ SamplerCore::~SamplerCore() {
   }
   repeater.reset();
   // The last reference went away inside one of our own reads: the queue cannot join its own
-  // thread, so another thread waits for it. Whatever is still queued finds the sampler gone.
+  // thread, so the reaper's thread waits for it. Whatever is still queued finds the sampler gone.
   if (queue_->isCurrent()) {
-    std::thread([queue = std::move(queue_)] {}).detach();
+    LeftoverReaper::shared().destroy(std::move(queue_));
   }
 }
 

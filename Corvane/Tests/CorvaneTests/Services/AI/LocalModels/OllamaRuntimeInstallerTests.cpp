@@ -1,11 +1,13 @@
 // The runtime installer over a fixture archive served on loopback: reuse, download failures, the
-// digest check, unusable trees, the swap and its undo, and cancellation while tar runs.
+// digest check, unusable trees, the swap and its undo, cancellation while tar runs, and an
+// installer dropped during its download or its archive step.
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/Sha256.hpp>
 #include <TestSupport/Eventually.hpp>
+#include <TestSupport/Gate.hpp>
 #include <TestSupport/LoopbackHttpServer.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -44,6 +47,8 @@ std::vector<std::string> namesIn(const std::string& folder) {
 class OllamaRuntimeInstallerTests : public ::testing::Test {
  protected:
   TemporaryDirectory folder;
+  // Holds the answer of "/stalled.tgz" until the test opens it; outlives the server.
+  testing::Gate stall;
   testing::LoopbackHttpServer server;
   std::atomic<int> requests = 0;
   std::atomic<int> status = 200;
@@ -51,6 +56,10 @@ class OllamaRuntimeInstallerTests : public ::testing::Test {
   MainQueue queue{std::make_shared<SystemClock>()};
 
   void SetUp() override {
+    server.server().Get("/stalled.tgz", [this](const httplib::Request&, httplib::Response& reply) {
+      stall.wait();
+      reply.status = 404;
+    });
     server.server().Get("/release.tgz", [this](const httplib::Request&, httplib::Response& reply) {
       ++requests;
       reply.status = status;
@@ -202,6 +211,49 @@ TEST_F(OllamaRuntimeInstallerTests, CancellingWhileTarRunsStopsItAndRemovesTheSt
   EXPECT_TRUE(outcome->error().isCancelled());
   EXPECT_NE(::kill(tar, 0), 0) << "tar is gone";
   EXPECT_TRUE(namesIn(root).empty()) << "staging removed";
+}
+
+TEST_F(OllamaRuntimeInstallerTests, DroppingTheInstallerDuringTheArchiveStepStopsAndWaitsForIt) {
+  const std::string pidFile = folder / "tar.pid";
+  auto slow = settings(usableArchive());
+  slow.tarPath =
+      folder.writeFile("slow-tar", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n", 0755);
+  std::optional<OllamaRuntimeInstaller::Outcome> outcome;
+  pid_t tar = -1;
+  {
+    OllamaRuntimeInstaller installer(slow, queue);
+    installer.installRuntime(
+        [&outcome](OllamaRuntimeInstaller::Outcome result) { outcome = std::move(result); });
+    ASSERT_TRUE(testing::eventually([&] { return !readAll(pidFile).empty(); }));
+    tar = std::stoi(readAll(pidFile));
+  }
+  // Checked at once: the step ended before the installer was gone.
+  EXPECT_NE(::kill(tar, 0), 0) << "tar is gone";
+  EXPECT_TRUE(namesIn(slow.installRoot).empty()) << "staging removed";
+  EXPECT_TRUE(namesIn(slow.temporaryDirectory).empty()) << "download removed";
+  queue.drain();
+  ASSERT_TRUE(outcome && !outcome->hasValue());
+  EXPECT_TRUE(outcome->error().isCancelled());
+}
+
+TEST_F(OllamaRuntimeInstallerTests, DroppingTheInstallerDuringTheDownloadCancelsIt) {
+  auto stalled = settings("00");
+  stalled.archiveURL = server.url("/stalled.tgz");
+  std::optional<OllamaRuntimeInstaller::Outcome> outcome;
+  {
+    OllamaRuntimeInstaller installer(stalled, queue);
+    installer.installRuntime(
+        [&outcome](OllamaRuntimeInstaller::Outcome result) { outcome = std::move(result); });
+  }
+  // The server still holds its answer: only the cancellation ends the download.
+  EXPECT_TRUE(testing::eventually([&] {
+    queue.drain();
+    return outcome.has_value();
+  }));
+  stall.open();
+  ASSERT_TRUE(outcome && !outcome->hasValue());
+  EXPECT_TRUE(outcome->error().isCancelled());
+  EXPECT_TRUE(testing::eventually([&] { return namesIn(stalled.temporaryDirectory).empty(); }));
 }
 
 TEST_F(OllamaRuntimeInstallerTests, FindsOnlyRegularExecutablesOutsideHiddenAndLinkedFolders) {

@@ -37,6 +37,14 @@ void HelperDialogAnswer::deliver(bool confirmed) {
 
 HelperDialogPresenter::HelperDialogPresenter(QQmlEngine& engine) : engine_(engine) {}
 
+HelperDialogPresenter::~HelperDialogPresenter() {
+  *open_ = false;
+  // Each window's answer relay is its child: deleting the window answers "no".
+  for (const QPointer<QQuickWindow>& window : windows_) {
+    delete window.data();
+  }
+}
+
 std::unique_ptr<QQuickWindow> HelperDialogPresenter::makeWindow(
     const HelperApprovalDialogs::Texts& texts, std::function<void(bool)> answer) {
   QQmlComponent component(&engine_);
@@ -68,13 +76,22 @@ void HelperDialogPresenter::present(const HelperApprovalDialogs::Texts& texts,
   }
   QQuickWindow* window = made.release();
   QObject::connect(window, SIGNAL(answer(bool)), window, SLOT(deleteLater()));
+  std::erase_if(windows_, [](const QPointer<QQuickWindow>& shown) { return shown.isNull(); });
+  windows_.emplace_back(window);
   window->setTransientParent(shownMainWindow());
   window->show();
   window->requestActivate();
 }
 
 HelperApprovalDialogs::Presenter HelperDialogPresenter::presenter() {
-  return [this](const HelperApprovalDialogs::Texts& texts, std::function<void(bool)> answer) {
+  return [this, open = open_](const HelperApprovalDialogs::Texts& texts,
+                              std::function<void(bool)> answer) {
+    if (!*open) {
+      if (answer) {
+        answer(false);
+      }
+      return;
+    }
     present(texts, std::move(answer));
   };
 }

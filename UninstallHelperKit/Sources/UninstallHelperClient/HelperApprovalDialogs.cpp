@@ -69,15 +69,36 @@ Texts approvalTexts(const UserDefaults& defaults) {
   return approvalTexts(englishFor(defaults));
 }
 
+namespace {
+
+// The one answer to a question; a question dropped unanswered (its task discarded with the queue,
+// or its callback with the presenter) is answered "no", so the asking thread never waits forever.
+class PendingAnswer {
+ public:
+  PendingAnswer() = default;
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() { give(false); }
+
+  [[nodiscard]] std::future<bool> future() { return promise_.get_future(); }
+  void give(bool confirmed) {
+    std::call_once(once_, [&] { promise_.set_value(confirmed); });
+  }
+
+ private:
+  std::promise<bool> promise_;
+  std::once_flag once_;
+};
+
+}  // namespace
+
 Confirm onMainQueue(Presenter presenter, MainQueue& queue) {
   return [presenter = std::move(presenter), &queue](const Texts& texts) {
-    auto answered = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = answered->get_future();
-    queue.post([presenter, texts, answered] {
-      auto once = std::make_shared<std::once_flag>();
-      presenter(texts, [answered, once](bool confirmed) {
-        std::call_once(*once, [&] { answered->set_value(confirmed); });
-      });
+    auto pending = std::make_shared<PendingAnswer>();
+    std::future<bool> answer = pending->future();
+    queue.post([presenter, texts, pending = std::move(pending)]() mutable {
+      presenter(texts,
+                [pending = std::move(pending)](bool confirmed) { pending->give(confirmed); });
     });
     return answer.get();
   };

@@ -97,6 +97,25 @@ TEST(HelperDialogTests, EachQuestionIsAnsweredOnceAndAWindowClosedUnansweredCanc
   EXPECT_EQ(answers, std::vector<bool>{false});
 }
 
+// At quit the presenter goes first: a question still on screen is cancelled, and so is one the
+// client asks later, so the work waiting on the answer ends and the application can exit.
+TEST(HelperDialogTests, QuestionsOpenOrAskedWhenThePresenterGoesAreCancelled) {
+  QQmlEngine engine;
+  ApplicationSetup::configureEngine(engine);
+  std::vector<bool> answers;
+  HelperApprovalDialogs::Presenter client;
+  {
+    HelperDialogPresenter presenter(engine);
+    client = presenter.presenter();
+    client(Dialogs::enableTexts(true), [&answers](bool answer) { answers.push_back(answer); });
+    settle();
+    EXPECT_TRUE(answers.empty()) << "on screen, unanswered";
+  }
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  client(Dialogs::approvalTexts(true), [&answers](bool answer) { answers.push_back(answer); });
+  EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+}
+
 // Escape answers "cancel" wherever the keyboard focus is: on either button or on neither; the
 // action button has it at first.
 TEST(HelperDialogTests, EscapeCancelsWhereverTheFocusIs) {

@@ -87,5 +87,31 @@ TEST(HelperApprovalDialogsTests, TheConfirmAsksOnTheMainQueueAndWaitsForTheAnswe
   EXPECT_EQ(shown.size(), 2u);
 }
 
+TEST(HelperApprovalDialogsTests, AQuestionDroppedUnansweredIsAnsweredNo) {
+  for (const bool queueDropsIt : {true, false}) {
+    auto queue = std::make_unique<MainQueue>(std::make_shared<SystemClock>());
+    std::function<void(bool)> kept;
+    const Dialogs::Confirm confirm = Dialogs::onMainQueue(
+        [&](const Dialogs::Texts&, std::function<void(bool)> answer) { kept = std::move(answer); },
+        *queue);
+    std::optional<bool> answer;
+    std::thread asking([&] { answer = confirm(Dialogs::enableTexts(true)); });
+    if (queueDropsIt) {
+      // The asking thread's task may not have been posted yet: wait until it is, then drop it.
+      while (queue->timeUntilNextTask() == std::nullopt) {
+        std::this_thread::yield();
+      }
+      queue.reset();
+    } else {
+      while (queue->drain() == 0) {
+        std::this_thread::yield();
+      }
+      kept = nullptr;  // the presenter lets go of the question without answering
+    }
+    asking.join();
+    EXPECT_EQ(answer, false) << (queueDropsIt ? "task discarded" : "callback dropped");
+  }
+}
+
 }  // namespace
 }  // namespace corvane

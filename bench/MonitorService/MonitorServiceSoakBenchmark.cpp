@@ -1,9 +1,21 @@
 // The monitor at the dashboard's demand (main window and monitor page shown) on the real samplers
 // for 60 seconds after a minute of warm-up, with history recording off (the default) and on: the
 // process's processor time as a share of one core, how much its resident memory and its heap in use
-// grew, the snapshot publications and the history frames kept. Goals: under 1 % of one core, no
-// growth. While recording, the heap grows by design until the history reaches its limits (125
-// recent frames, one minute sample a minute for the retention period).
+// grew, the snapshot publications and the history frames kept. Beside it, over the same minute,
+// top refreshing every second (`top -b -d 1 -n 60`, output thrown away) as the peer: its share of
+// a core and the ratio of ours to it. Goals: at most half of top's share, no growth. While
+// recording, the heap grows by design until the history reaches its limits (125 recent frames, one
+// minute sample a minute for the retention period).
+// Measured (15 cores shared with builds, load 12 to 24, about 294 processes of which 154 kernel
+// threads, recording off, the previous build and this one alternated, two rounds each):
+//   build                                       ours     top      ratio
+//   before (open, read, close per file; two     0.55 %   0.64 %   0.87
+//   stat reads per process and measurement)     0.71 %   0.84 %   0.85
+//   after (kept descriptors re-read with        0.54 %   1.13 %   0.48
+//   pread, one stat read, runs cached)          0.34 %   0.66 %   0.51
+// Before, 63 % of the samples were the kernel opening, reading and closing /proc/<pid> files and
+// resolving program links component by component; after, what is left is mostly the kernel
+// formatting the stat records (one pread per process every 4 seconds for the processor list).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>

@@ -10,6 +10,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
@@ -134,6 +135,9 @@ int main(int argc, char* argv[]) {
   // process would hand over to this one and end.
   corvane::UpdateRelaunch::setQuitHandler([&delegate] { delegate.requestQuit(); });
   const int status = QApplication::exec();
+  // The samplers read on threads of their own: stopped and waited for here, none reads on while
+  // the statics they use are destroyed.
+  corvane::MonitorService::shared().shutDown();
   instance.stopListening();
   corvane::UpdateRelaunch::runIfRequested();
   return status;

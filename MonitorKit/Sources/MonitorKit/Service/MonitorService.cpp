@@ -8,6 +8,7 @@
 
 #include <MonitorKit/Hardware/MacHardwareIdentity.hpp>
 #include <MonitorKit/History/MonitorHistoryRecorder.hpp>
+#include <MonitorKit/Sampling/SamplerCore.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
@@ -278,7 +279,23 @@ void MonitorService::stop() {
   setMonitorPageVisible(false);
 }
 
+void MonitorService::shutDown() {
+  isShutDown_ = true;
+  for (const auto& [key, sampler] : samplerTable_) {
+    sampler->stop();
+  }
+  activeSamplers_.clear();
+  for (const auto& [key, sampler] : samplerTable_) {
+    if (const auto core = std::dynamic_pointer_cast<SamplerCore>(sampler)) {
+      core->waitUntilIdle();
+    }
+  }
+}
+
 void MonitorService::applyDemand() {
+  if (isShutDown_) {
+    return;
+  }
   const MonitorSamplerSet next = MonitorDemandPolicy::activeSamplers(demand_);
   for (const MonitorSamplerID key : activeSamplers_) {
     if (!next.contains(key)) {

@@ -104,6 +104,9 @@ class MonitorService : public std::enable_shared_from_this<MonitorService> {
   void start();
   // Hides the monitor page when it is marked visible; otherwise nothing.
   void stop();
+  // At the process's end: stops every sampler for good and waits for reads in flight, so none
+  // runs on while the process's static objects are destroyed. Later demand changes start none.
+  void shutDown();
 
   // The volume and GPU fingerprints that trigger a host refresh when they change.
   [[nodiscard]] static std::string diskIdentity(const std::vector<DiskVolume>& volumes);
@@ -135,6 +138,7 @@ class MonitorService : public std::enable_shared_from_this<MonitorService> {
   MonitorServiceEnvironment environment_;
   MonitorSnapshot snapshot_;
   bool isRunning_ = false;
+  bool isShutDown_ = false;
   int refreshInterval_ = 1;
   MonitorSamplingMode samplingMode_ = MonitorSamplingMode::of(MonitorSamplingMode::Kind::stopped);
   MonitorServiceSamplers samplers_;

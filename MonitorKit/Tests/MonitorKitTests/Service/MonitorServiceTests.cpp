@@ -112,6 +112,19 @@ TEST_F(MonitorServiceTest, DemandStartsStopsAndRetimesTheRightSamplers) {
   EXPECT_EQ(service.samplingMode(), MonitorSamplingMode::of(Kind::stopped));
 }
 
+TEST_F(MonitorServiceTest, AServiceShutDownStopsEverySamplerAndStartsNoneAfterwards) {
+  MonitorService& service = *harness.service;
+  service.setMainWindowVisible(true);
+  service.setMonitorPageVisible(true);
+  ASSERT_EQ(running().size(), 11U);
+  service.shutDown();
+  EXPECT_TRUE(running().empty());
+  service.setMonitorPageVisible(false);
+  service.setMonitorPageVisible(true);
+  service.setRefreshInterval(2);
+  EXPECT_TRUE(running().empty()) << "the process is ending: demand starts nothing";
+}
+
 TEST_F(MonitorServiceTest, DiagnosticTokensCountAndUnknownTokensDoNothing) {
   MonitorService& service = *harness.service;
   const UUID first = service.beginDiagnosticSampling();

@@ -137,7 +137,7 @@ int main(int argc, char* argv[]) {
   const int status = QApplication::exec();
   // The samplers read on threads of their own: stopped and waited for here, none reads on while
   // the statics they use are destroyed.
-  corvane::MonitorService::shared().shutDown();
+  corvane::MonitorService::shutDownShared();
   instance.stopListening();
   corvane::UpdateRelaunch::runIfRequested();
   return status;

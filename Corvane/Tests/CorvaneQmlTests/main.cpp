@@ -17,6 +17,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/UserDefaults.hpp>
@@ -167,6 +168,8 @@ class Setup : public QObject {
     petFixture_.release();
     pogwellFixture_.release();
     panelFixture_.release();
+    // As the application does at its end: no sampler reads on while the statics go.
+    corvane::MonitorService::shutDownShared();
     pump_.reset();
   }
 

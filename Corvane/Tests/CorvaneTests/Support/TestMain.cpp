@@ -7,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <MonitorKit/Service/MonitorService.hpp>
 #include <PlatformKit/MainQueue.hpp>
 #include <TestSupport/TemporaryDirectory.hpp>
 
@@ -25,5 +26,8 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   corvane::ApplicationSetup::prepareProcess();
   corvane::MainQueuePump mainQueuePump(corvane::MainQueue::shared());
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // As the application does at its end: no sampler reads on while the statics go.
+  corvane::MonitorService::shutDownShared();
+  return status;
 }

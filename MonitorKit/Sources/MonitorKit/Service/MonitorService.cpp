@@ -1,5 +1,6 @@
 // The monitor service: demand step, publication receivers, the staged snapshot and its commits.
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -76,6 +77,13 @@ std::shared_ptr<MonitorService> MonitorService::create(
   return service;
 }
 
+namespace {
+
+// Set once the shared service exists, so the process's end can stop it without making one.
+std::atomic<MonitorService*> madeShared{nullptr};
+
+}  // namespace
+
 MonitorService& MonitorService::shared() {
   static const std::shared_ptr<MonitorService> instance = [] {
     const PlatformContext& context = PlatformContext::shared();
@@ -83,9 +91,17 @@ MonitorService& MonitorService::shared() {
     auto history =
         std::make_shared<MonitorHistoryRecorder>(MonitorHistoryRecorderEnvironment::machine(
             *environment.mainQueue, environment.clock, context));
-    return create(std::move(environment), std::move(history));
+    std::shared_ptr<MonitorService> made = create(std::move(environment), std::move(history));
+    madeShared = made.get();
+    return made;
   }();
   return *instance;
+}
+
+void MonitorService::shutDownShared() {
+  if (MonitorService* const service = madeShared.load()) {
+    service->shutDown();
+  }
 }
 
 void MonitorService::wireReceivers() {

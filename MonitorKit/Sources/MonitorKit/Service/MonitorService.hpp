@@ -107,6 +107,8 @@ class MonitorService : public std::enable_shared_from_this<MonitorService> {
   // At the process's end: stops every sampler for good and waits for reads in flight, so none
   // runs on while the process's static objects are destroyed. Later demand changes start none.
   void shutDown();
+  // shutDown() of the shared service, when one was made; nothing otherwise.
+  static void shutDownShared();
 
   // The volume and GPU fingerprints that trigger a host refresh when they change.
   [[nodiscard]] static std::string diskIdentity(const std::vector<DiskVolume>& volumes);

@@ -4,7 +4,8 @@
 // temporary and XDG folders (so the first-run guide shows, as on a first start) on a private X
 // server, with Qt Quick's software renderer and with OpenGL drawn by Mesa's llvmpipe. Two builds
 // are alternated start by start (--app and --baseline), so a drift of the shared machine's speed
-// falls on both; each build's median and spread (lowest to highest) are reported per backend.
+// falls on both; each build's median and spread (lowest to highest) are reported per backend,
+// for a first start (empty cache folder) and for the start after it (the cache kept).
 // Goal: at most 0.3 s with either backend.
 // Measured: see the end of this header.
 //
@@ -40,14 +41,18 @@ struct Backend {
   std::vector<std::string> variables;
 };
 
-// One start of `app`: the time to its first frame, or nothing when none came within a minute.
+// One start of `app` with `cache` as its cache folder: the time to its first frame, or nothing
+// when none came within a minute.
 std::optional<double> firstFrameSeconds(const std::string& app, const std::string& display,
-                                        const Backend& backend, int run) {
+                                        const Backend& backend, const std::string& cache, int run) {
   const ScratchFolder scratch(
       std::filesystem::temp_directory_path() /
       ("corvane-start-" + std::to_string(::getpid()) + "-" + std::to_string(run)));
   const std::string report = scratch / "tmp" + "/first-frame";
   std::vector<std::string> environment = appEnvironment(display, scratch);
+  std::erase_if(environment,
+                [](const std::string& entry) { return entry.starts_with("XDG_CACHE_HOME="); });
+  environment.push_back("XDG_CACHE_HOME=" + cache);
   environment.push_back("CORVANE_FIRST_FRAME_FILE=" + report);
   environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
   Child child;
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<std::string, std::vector<double>> results;
+  // A first start finds an empty cache folder; the start after it finds what the first left
+  // there (Qt's and Mesa's compiled shaders, the QML cache).
+  const std::filesystem::path caches = std::filesystem::temp_directory_path() /
+                                       ("corvane-start-cache-" + std::to_string(::getpid()));
   int run = 0;
   for (int round = 0; round < rounds; ++round) {
     for (const Backend& backend : backends) {
@@ -109,21 +118,28 @@ int main(int argc, char** argv) {
       for (std::size_t index = 0; index < builds.size(); ++index) {
         const auto& [label, program] =
             builds[(index + static_cast<std::size_t>(round)) % builds.size()];
-        const std::optional<double> seconds = firstFrameSeconds(program, display, backend, run++);
-        if (!seconds) {
-          std::fprintf(stderr, "%s / %s: no first frame within a minute\n", label.c_str(),
-                       backend.name);
-          return 1;
+        std::filesystem::remove_all(caches);
+        std::filesystem::create_directories(caches);
+        for (const char* start : {"first", "later"}) {
+          const std::optional<double> seconds =
+              firstFrameSeconds(program, display, backend, caches.string(), run++);
+          if (!seconds) {
+            std::fprintf(stderr, "%s / %s: no first frame within a minute\n", label.c_str(),
+                         backend.name);
+            std::filesystem::remove_all(caches);
+            return 1;
+          }
+          results[std::string(backend.name) + " " + start + " " + label].push_back(*seconds);
+          std::this_thread::sleep_for(500ms);
         }
-        results[std::string(backend.name) + " " + label].push_back(*seconds);
-        std::this_thread::sleep_for(500ms);
       }
     }
   }
-  std::printf("%-24s %8s %8s %8s  (seconds, %d starts each)\n", "backend / build", "median",
+  std::filesystem::remove_all(caches);
+  std::printf("%-30s %8s %8s %8s  (seconds, %d starts each)\n", "backend / start / build", "median",
               "lowest", "highest", rounds);
   for (const auto& [name, values] : results) {
-    std::printf("%-24s %8.3f %8.3f %8.3f\n", name.c_str(), median(values),
+    std::printf("%-30s %8.3f %8.3f %8.3f\n", name.c_str(), median(values),
                 *std::min_element(values.begin(), values.end()),
                 *std::max_element(values.begin(), values.end()));
   }

@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-LaunchPhase::LaunchPhase(QObject* parent) : QObject(parent) {}
+LaunchPhase::LaunchPhase(std::chrono::milliseconds frameLimit, QObject* parent)
+    : QObject(parent), frameLimit_(frameLimit) {}
 
 LaunchPhase::~LaunchPhase() {
   QObject::disconnect(swapConnection_);
@@ -48,6 +49,8 @@ void LaunchPhase::watch(QQuickWindow* window) {
             this, [this, when] { frameSwapped(when); }, Qt::QueuedConnection);
       },
       Qt::DirectConnection);
+  connect(window, &QObject::destroyed, this, &LaunchPhase::finishWhenIdle);
+  QTimer::singleShot(frameLimit_, this, &LaunchPhase::finishWhenIdle);
 }
 
 void LaunchPhase::afterFirstFrame(std::function<void()> work) {
@@ -75,6 +78,7 @@ void LaunchPhase::finishWhenIdle() {
 }
 
 void LaunchPhase::finish() {
+  QObject::disconnect(swapConnection_);
   held_ = false;
   // Work may ask for more work as it runs; that runs at once.
   std::vector<std::function<void()>> waiting = std::move(waiting_);

@@ -29,7 +29,12 @@ class LaunchPhase : public QObject {
   Q_PROPERTY(bool isOver READ isOver NOTIFY over)
 
  public:
-  explicit LaunchPhase(QObject* parent = nullptr);
+  // How long held work waits for a first frame that does not come (a window that is never
+  // exposed, as on a hidden workspace).
+  static constexpr std::chrono::milliseconds defaultFrameLimit{3000};
+
+  explicit LaunchPhase(std::chrono::milliseconds frameLimit = defaultFrameLimit,
+                       QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(LaunchPhase)
   ~LaunchPhase() override;
 
@@ -40,7 +45,8 @@ class LaunchPhase : public QObject {
   // Work asked for from now on waits for `watch`'s window.
   void hold();
   // Ends the phase after `window`'s first swapped frame and the following idle turn of the loop;
-  // without a window, at the next idle turn.
+  // without a window, at the next idle turn; when the window goes or the frame limit passes
+  // first, then.
   void watch(QQuickWindow* window);
 
   // Runs `work` now when the phase is over, else once it is, in the order asked.
@@ -62,6 +68,7 @@ class LaunchPhase : public QObject {
   void finishWhenIdle();
   void finish();
 
+  std::chrono::milliseconds frameLimit_;
   bool held_ = false;
   bool finishing_ = false;
   std::atomic_flag swapSeen_;

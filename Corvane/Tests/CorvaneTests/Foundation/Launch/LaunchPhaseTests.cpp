@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,30 @@ TEST(LaunchPhaseTests, WithoutAWindowHeldWorkRunsAtTheNextIdleTurn) {
   ASSERT_TRUE(over.wait(5'000));
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(phase.firstFrameTime().has_value());
+}
+
+TEST(LaunchPhaseTests, AWindowThatNeverDrawsOrGoesHoldsTheWorkNoLongerThanTheLimit) {
+  LaunchPhase limited(200ms);
+  int runs = 0;
+  limited.hold();
+  limited.afterFirstFrame([&] { ++runs; });
+  QQuickWindow hidden;
+  limited.watch(&hidden);
+  QTest::qWait(50);
+  EXPECT_EQ(runs, 0);
+  QSignalSpy over(&limited, &LaunchPhase::over);
+  ASSERT_TRUE(over.wait(5'000));
+  EXPECT_EQ(runs, 1);
+
+  LaunchPhase closing(std::chrono::hours(1));
+  closing.hold();
+  closing.afterFirstFrame([&] { ++runs; });
+  auto window = std::make_unique<QQuickWindow>();
+  closing.watch(window.get());
+  window.reset();
+  QSignalSpy closed(&closing, &LaunchPhase::over);
+  ASSERT_TRUE(closed.wait(5'000));
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

@@ -7,7 +7,27 @@
 // falls on both; each build's median and spread (lowest to highest) are reported per backend,
 // for a first start (empty cache folder) and for the start after it (the cache kept).
 // Goal: at most 0.3 s with either backend.
-// Measured: see the end of this header.
+// Measured (8 cores shared with other builds, pinned with taskset -c 4-14; "before" is the build
+// with only the first-frame report, "after" the one whose launch work waits for the first frame;
+// median (lowest to highest) in seconds, the two builds alternated):
+//   7 rounds, load 7.7 rising to 14 during the run:
+//     software, first start        before 0.350 (0.295-0.489)  after 0.317 (0.253-0.450)
+//     software, later start        before 0.354 (0.288-0.517)  after 0.290 (0.214-0.445)
+//     software OpenGL, first start before 0.957 (0.766-1.220)  after 0.955 (0.541-1.006)
+//     software OpenGL, later start before 0.461 (0.425-0.749)  after 0.504 (0.296-0.643)
+//   1 round, load 4: software 0.245 / 0.217 first, 0.267 / 0.248 later; software OpenGL
+//   0.648 / 0.572 first, 0.376 / 0.328 later.
+// What moved out of the first frame: the health page's first scan (its junk scan walks the real
+// /tmp) and its settings load, the chat's settings load (both read keys from the Secret Service,
+// which on a session without one starts a bus and a keyring daemon), the tray icon, the update
+// check and the status line. Under OpenGL the first start compiles every shader; a later start
+// finds them in Qt's program binary cache and Mesa's shader cache (both under XDG_CACHE_HOME,
+// on by default: nothing sets QT_DISABLE_SHADER_DISK_CACHE), which takes about 0.4 s off. Of the
+// main thread's time to the first frame (perf, software backend) the dynamic loader takes about a
+// fifth (relocating Qt's libraries: the binary itself exports 62 symbols, all weak library
+// templates, and --as-needed would drop none of its 26 libraries), building the window's QML
+// about a third, the first frame's text layout and fonts most of the rest; the monitor service
+// is made while the window is built (the chat and the health page ask for it).
 //
 //   AppStartBenchmark [--app=<corvane>] [--baseline=<corvane>] [--rounds=9]
 //

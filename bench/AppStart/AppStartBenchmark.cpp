@@ -17,6 +17,13 @@
 //     software OpenGL, later start before 0.461 (0.425-0.749)  after 0.504 (0.296-0.643)
 //   1 round, load 4: software 0.245 / 0.217 first, 0.267 / 0.248 later; software OpenGL
 //   0.648 / 0.572 first, 0.376 / 0.328 later.
+//   5 rounds, load 15 to 16, after the account picture also left the main thread:
+//     software, first start        before 0.311 (0.285-0.467)  after 0.250 (0.214-0.364)
+//     software, later start        before 0.365 (0.286-0.570)  after 0.267 (0.207-0.363)
+//     software OpenGL, first start before 0.794 (0.674-1.097)  after 0.758 (0.669-1.171)
+//     software OpenGL, later start before 0.449 (0.387-0.668)  after 0.463 (0.367-0.617)
+// The software backend meets the goal of 0.3 s on the median; software OpenGL does not (its time
+// is the driver's: context, shader compilation on a first start, llvmpipe's first frame).
 // What moved out of the first frame: the health page's first scan (its junk scan walks the real
 // /tmp) and its settings load, the chat's settings load (both read keys from the Secret Service,
 // which on a session without one starts a bus and a keyring daemon), the tray icon, the update

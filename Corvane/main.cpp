@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 #include <memory>
 
@@ -17,6 +18,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
+#include "App/FirstFrameReport.hpp"
 #include "App/HelperDialogPresenter.hpp"
 #include "App/PrivilegedHelperLaunch.hpp"
 #include "App/ShellCommandsObject.hpp"
@@ -25,6 +27,7 @@
 #include "App/SleepWatcher.hpp"
 #include "App/TerminationSignals.hpp"
 #include "Foundation/Bridge/MainQueuePump.hpp"
+#include "Foundation/Launch/LaunchPhase.hpp"
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Foundation/Localization/L10n.hpp"
 #include "Foundation/Localization/QtTranslations.hpp"
@@ -115,7 +118,16 @@ int main(int argc, char* argv[]) {
         }
       },
       Qt::QueuedConnection);
+  corvane::LaunchPhase& launchPhase = corvane::LaunchPhase::shared();
+  if (!testHost) {
+    // What the first frame need not wait for starts after it.
+    launchPhase.hold();
+    corvane::FirstFrameReport::install(launchPhase);
+  }
   engine.load(scene);
+  launchPhase.watch(engine.rootObjects().isEmpty()
+                        ? nullptr
+                        : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
   if (!testHost) {
     corvane::MainWindowRouter::setOpenWindowHandler([&engine, scene] { engine.load(scene); });
     auto* commands = engine.singletonInstance<corvane::ShellCommandsObject*>(

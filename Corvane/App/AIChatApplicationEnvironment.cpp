@@ -4,6 +4,7 @@
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 #include <MonitorKit/Service/MonitorService.hpp>
 
+#include "Foundation/Launch/LaunchPhase.hpp"
 #include "Services/AI/AIChatEnvironment.hpp"
 #include "Services/AI/AIConversationStore.hpp"
 #include "Services/AI/AISettingsStore.hpp"
@@ -47,6 +48,9 @@ AIChatEnvironment AIChatEnvironment::application() {
   environment.clock = std::make_shared<SystemClock>();
   environment.store = &AIConversationStore::shared();
   environment.loadSettings = [] { return AISettingsStore::shared().load(); };
+  environment.afterLaunch = [](std::function<void()> work) {
+    LaunchPhase::shared().afterFirstFrame(std::move(work));
+  };
   environment.chat = [](AIClient::ChatRequest request, AIClient::ChatCompletion completion,
                         CancellationToken token) {
     AIClient::chat(std::move(request), std::move(completion), std::move(token));

@@ -101,9 +101,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
+#include "Support/AppSession.hpp"
 #include "Support/BenchmarkFlags.hpp"
-
-extern char** environ;
 
 namespace corvane::bench {
 namespace {
@@ -124,92 +123,6 @@ Settings parseSettings(int& argc, char** argv) {
   settings.settle = std::chrono::seconds(flags.number("settle", 5));
   return settings;
 }
-
-// The run's private home, temporary and XDG folders, removed however the run ends. Declared
-// before the processes that use it, so they are stopped first.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(std::filesystem::path root) : root_(std::move(root)) {
-    std::filesystem::remove_all(root_);
-    for (const char* folder : {"home", "tmp", "data", "config", "cache", "runtime"}) {
-      std::filesystem::create_directories(root_ / folder);
-    }
-    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  [[nodiscard]] std::string operator/(const char* folder) const {
-    return (root_ / folder).string();
-  }
-
- private:
-  std::filesystem::path root_;
-};
-
-// A child process that is stopped (SIGTERM, then SIGKILL) and reaped when it goes out of scope.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { stop(); }
-
-  // Starts `arguments` with `environment` ("NAME=value" entries); `descriptor`, when not -1,
-  // becomes the child's descriptor 3.
-  bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             int descriptor = -1) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) {
-      envp.push_back(const_cast<char*>(entry.c_str()));
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (descriptor >= 0) {
-      ::posix_spawn_file_actions_adddup2(&actions, descriptor, 3);
-    }
-    const int failure = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (failure != 0) {
-      pid_ = 0;
-    }
-    return pid_ > 0;
-  }
-
-  [[nodiscard]] pid_t pid() const { return pid_; }
-
-  void stop() {
-    if (pid_ <= 0) {
-      return;
-    }
-    ::kill(pid_, SIGTERM);
-    for (int waited = 0; waited < 50; ++waited) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        return;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
 
 // Processor time of a process so far (every thread), in seconds.
 std::optional<double> processorSeconds(pid_t pid) {
@@ -242,18 +155,6 @@ std::string output(const std::string& command) {
     ::pclose(pipe);
   }
   return text;
-}
-
-std::vector<std::string> environmentWithout(const std::vector<std::string>& names) {
-  std::vector<std::string> kept;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      kept.push_back(text);
-    }
-  }
-  return kept;
 }
 
 struct Backend {

@@ -79,6 +79,10 @@ struct AIChatEnvironment {
   std::shared_ptr<const Clock> clock;
   AIConversationStore* store = nullptr;
   std::function<AISettings()> loadSettings;
+  // Runs the first read of the settings (their keys come from the Secret Service) once the
+  // application's start is over; empty: as the chat is made. Until then the chat holds the
+  // defaults, and a message sent reads the settings itself.
+  std::function<void(std::function<void()>)> afterLaunch;
   // One exchange with the model; the completion may run on any thread.
   Chat chat;
   InstalledAppsCache* appsCache = nullptr;

@@ -39,11 +39,20 @@ TovikAction guideAction(Kind kind, const char* titleKey, const char* detailKey) 
 }  // namespace
 
 std::shared_ptr<AIChatViewModel> AIChatViewModel::make(AIChatEnvironment environment) {
-  return std::make_shared<AIChatViewModel>(Token{}, std::move(environment));
+  auto model = std::make_shared<AIChatViewModel>(Token{}, std::move(environment));
+  if (model->environment_.afterLaunch) {
+    model->environment_.afterLaunch([weak = std::weak_ptr<AIChatViewModel>(model)] {
+      if (const std::shared_ptr<AIChatViewModel> self = weak.lock()) {
+        self->assign(self->settings_, self->environment_.loadSettings(), Property::settings);
+      }
+    });
+  }
+  return model;
 }
 
 AIChatViewModel::AIChatViewModel(Token, AIChatEnvironment environment)
-    : environment_(std::move(environment)), settings_(environment_.loadSettings()) {
+    : environment_(std::move(environment)),
+      settings_(environment_.afterLaunch ? AISettings::defaults() : environment_.loadSettings()) {
   restoreConversation();
 }
 

@@ -198,6 +198,38 @@ TestCase {
         compare(pill.selection, AppNavigator.Software)
     }
 
+    // The routes of the pages built under `item`: a page knows the route it was built for.
+    function builtPages(item) {
+        let routes = []
+        const children = item.children ?? []
+        for (let index = 0; index < children.length; ++index) {
+            const node = children[index]
+            if (typeof node.route === "number" && node.route >= 0)
+                routes.push(node.route)
+            routes = routes.concat(builtPages(node))
+        }
+        return routes
+    }
+
+    // At the start only the shown page is built; a page is built when it is first asked for,
+    // from a tab or from elsewhere in the application.
+    function test_onlyThePagesAskedForAreBuilt() {
+        const window = makeWindow()
+        const area = child(window, "pageArea")
+        compare(builtPages(area), [AppNavigator.Diagnostic])
+        AppNavigator.route = AppNavigator.Monitor
+        compare(area.shownRoute, AppNavigator.Monitor)
+        const built = builtPages(area)
+        verify(built.indexOf(AppNavigator.Monitor) >= 0, JSON.stringify(built))
+        for (const route of [AppNavigator.Cleanup, AppNavigator.AITools, AppNavigator.Software,
+                             AppNavigator.DiskMap, AppNavigator.Settings])
+            compare(built.indexOf(route), -1, JSON.stringify(built))
+        // A finding's link to a page not built yet opens it.
+        AppNavigator.focusSoftware("/usr/share/applications/none.desktop", "", "")
+        tryCompare(area, "shownRoute", AppNavigator.Software)
+        verify(builtPages(area).indexOf(AppNavigator.Software) >= 0)
+    }
+
     function test_theMonitorHearsOfTheMonitorPageAndTheWindow() {
         const window = makeWindow()
         AppNavigator.route = AppNavigator.Monitor

@@ -92,11 +92,26 @@ void DiagnosticPageModel::setShown(bool shown) {
   if (!shown_) {
     return;
   }
+  refreshReport();
+  // The stored settings (their keys come from the Secret Service) and the scan wait for the
+  // application's first frame.
+  if (services_.afterLaunch) {
+    recompute();
+    services_.afterLaunch([self = QPointer<DiagnosticPageModel>(this)] {
+      if (self && self->shown_) {
+        self->appear();
+      }
+    });
+  } else {
+    appear();
+  }
+}
+
+void DiagnosticPageModel::appear() {
   if (services_.loadSettings) {
     aiSettings_ = services_.loadSettings();
     aiSettingsLoaded_ = true;
   }
-  refreshReport();
   if (!services_.scan.hasFreshResult() && !services_.scan.isScanning()) {
     startScan(false, false);
   }

@@ -96,6 +96,9 @@ class DiagnosticPageModel : public QObject {
     std::function<AppNavigator::QuitSupport()> quitSupport;
     MainQueue& mainQueue;
     Callbacks callbacks;
+    // Runs an appearance's settings load and scan once the application's start is over; empty:
+    // at once.
+    std::function<void(std::function<void()>)> afterLaunch;
 
     // The application's services, navigator and clipboard.
     [[nodiscard]] static Services application();
@@ -170,6 +173,8 @@ class DiagnosticPageModel : public QObject {
   void recompute();
   void refreshReport();
   void startScan(bool useAI, bool force);
+  // The settings' load and the scan of an appearance.
+  void appear();
   void setQuitMessage(const std::string& message);
   [[nodiscard]] std::optional<DiagnosticFinding> finding(const QString& id) const;
   [[nodiscard]] Clock::WallTime now() const { return services_.environment.clock.now(); }

@@ -6,6 +6,7 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 
 #include "Foundation/Identity/LocalIdentity.hpp"
+#include "Foundation/Launch/LaunchPhase.hpp"
 #include "Services/AI/AISettingsStore.hpp"
 #include "Views/Diagnostic/DiagnosticPageModel.hpp"
 
@@ -39,6 +40,10 @@ DiagnosticPageModel::Services DiagnosticPageModel::Services::application() {
       .quitSupport = [&navigator] { return navigator.quitSupport(); },
       .mainQueue = MainQueue::shared(),
       .callbacks = std::move(callbacks),
+      .afterLaunch =
+          [](std::function<void()> work) {
+            LaunchPhase::shared().afterFirstFrame(std::move(work));
+          },
   };
 }
 

@@ -97,6 +97,9 @@ CVContentBackdrop {
                     Image {
                         id: picture
                         visible: false
+                        // Finding the picture may ask the accounts service over the system
+                        // bus, which the first frame does not wait for.
+                        asynchronous: true
                         source: "image://account/picture"
                         sourceSize: Qt.size(56, 56)
                     }

@@ -213,9 +213,16 @@ Item {
         onVisibilityReported: visible => ShellMonitor.setMainWindowVisible(visible)
     }
 
+    // At the application's start the first frame goes first.
+    Connections {
+        target: LaunchPhase
+        function onOver() { root.reportFirstDisplay() }
+    }
+
     Component.onCompleted: {
         ShellMonitor.setMonitorPageVisible(monitorPageSeen)
-        reportFirstDisplay()
+        if (LaunchPhase.isOver)
+            reportFirstDisplay()
     }
     Component.onDestruction: {
         ShellMonitor.setMainWindowVisible(false)

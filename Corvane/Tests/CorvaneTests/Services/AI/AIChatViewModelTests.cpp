@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,36 @@ TEST_F(AIChatSessionTests, IdleStatusNamesTheEndpointModelAndIntensity) {
   settings.defaultIntensity = AIIntensity::deep;
   chat->reloadSettings();
   EXPECT_EQ(chat->intensity(), AIIntensity::light) << "a conversation keeps its intensity";
+}
+
+TEST_F(AIChatSessionTests, DuringTheStartTheSettingsAreReadOnlyOnceTheStartIsOver) {
+  int loads = 0;
+  std::vector<std::function<void()>> held;
+  const auto countedLoad = [&] {
+    ++loads;
+    return settings;
+  };
+  AIChatEnvironment deferred = environment();
+  deferred.loadSettings = countedLoad;
+  deferred.afterLaunch = [&](std::function<void()> work) { held.push_back(std::move(work)); };
+  auto chat = AIChatViewModel::make(std::move(deferred));
+  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(chat->settings(), AISettings::defaults());
+  ASSERT_EQ(held.size(), 1U);
+  held.front()();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(chat->settings(), settings);
+
+  // A chat gone before the start is over reads nothing.
+  held.clear();
+  AIChatEnvironment gone = environment();
+  gone.loadSettings = countedLoad;
+  gone.afterLaunch = [&](std::function<void()> work) { held.push_back(std::move(work)); };
+  chat = AIChatViewModel::make(std::move(gone));
+  chat.reset();
+  ASSERT_EQ(held.size(), 1U);
+  held.front()();
+  EXPECT_EQ(loads, 1);
 }
 
 TEST_F(AIChatSessionTests, RestoreTakesTheStoredConversationAndItsHint) {

@@ -61,7 +61,8 @@ class DiagnosticPageModelTests : public ::testing::Test, public testing::Diagnos
   std::vector<std::string> copied;
   std::unique_ptr<DiagnosticPageModel> model = makeModel();
 
-  std::unique_ptr<DiagnosticPageModel> makeModel() {
+  std::unique_ptr<DiagnosticPageModel> makeModel(
+      std::function<void(std::function<void()>)> afterLaunch = {}) {
     DiagnosticPageModel::Callbacks callbacks{
         .openMonitor = [this](const DiagnosticFinding& f) { opened.push_back("monitor:" + f.id); },
         .openCleanup = [this](const DiagnosticFinding& f) { opened.push_back("cleanup:" + f.id); },
@@ -84,6 +85,7 @@ class DiagnosticPageModelTests : public ::testing::Test, public testing::Diagnos
         .quitSupport = [this] { return quit.support(); },
         .mainQueue = queue,
         .callbacks = std::move(callbacks),
+        .afterLaunch = std::move(afterLaunch),
     });
   }
 
@@ -123,6 +125,41 @@ TEST_F(DiagnosticPageModelTests, TheFirstShowingRefreshesAndScans) {
   EXPECT_EQ(model->total(), QVariant(qlonglong{100}));
   EXPECT_EQ(model->tint(), DiagnosticPageModel::Tint::Success);
   EXPECT_EQ(model->greeting(), "diag.hello(ada)");
+}
+
+TEST_F(DiagnosticPageModelTests, AShowingDuringTheStartLoadsAndScansOnceTheStartIsOver) {
+  std::vector<std::function<void()>> held;
+  model = makeModel([&](std::function<void()> work) { held.push_back(std::move(work)); });
+  model->setShown(true);
+  // The page shows the refreshed report at once; the keys and the scan wait.
+  EXPECT_EQ(service->report().summaryLine, "diag.not_scanned");
+  EXPECT_EQ(settingsLoads, 0);
+  EXPECT_FALSE(service->isScanning());
+  EXPECT_EQ(junk.started.load(), 0);
+  ASSERT_EQ(held.size(), 1U);
+  held.front()();
+  EXPECT_EQ(settingsLoads, 1);
+  EXPECT_TRUE(service->isScanning());
+  EXPECT_EQ(model->summary(), "common.scanning");
+  EXPECT_TRUE(pumpUntil([&] { return !service->isScanning(); }));
+  EXPECT_EQ(model->statusTitle(), "diag.status.good");
+}
+
+TEST_F(DiagnosticPageModelTests, APageHiddenOrGoneBeforeTheStartIsOverDoesNotScan) {
+  std::vector<std::function<void()>> held;
+  model = makeModel([&](std::function<void()> work) { held.push_back(std::move(work)); });
+  model->setShown(true);
+  model->setShown(false);
+  auto gone = makeModel([&](std::function<void()> work) { held.push_back(std::move(work)); });
+  gone->setShown(true);
+  gone.reset();
+  ASSERT_EQ(held.size(), 2U);
+  for (const std::function<void()>& work : held) {
+    work();
+  }
+  EXPECT_EQ(settingsLoads, 0);
+  EXPECT_FALSE(service->isScanning());
+  EXPECT_EQ(junk.started.load(), 0);
 }
 
 TEST_F(DiagnosticPageModelTests, AFreshResultOrARunningScanStartsNoScan) {

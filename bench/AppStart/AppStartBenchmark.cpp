@@ -1,0 +1,174 @@
+// Start to first frame: from the moment the application's process is spawned to the moment its
+// main window's first frame has been swapped, which the application writes, as nanoseconds of
+// the monotonic clock, to the file named by CORVANE_FIRST_FRAME_FILE. Each start gets fresh home,
+// temporary and XDG folders (so the first-run guide shows, as on a first start) on a private X
+// server, with Qt Quick's software renderer and with OpenGL drawn by Mesa's llvmpipe. Two builds
+// are alternated start by start (--app and --baseline), so a drift of the shared machine's speed
+// falls on both; each build's median and spread (lowest to highest) are reported per backend,
+// for a first start (empty cache folder) and for the start after it (the cache kept).
+// Goal: at most 0.3 s with either backend.
+// Measured (8 cores shared with other builds, pinned with taskset -c 4-14; "before" is the build
+// with only the first-frame report, "after" the one whose launch work waits for the first frame;
+// median (lowest to highest) in seconds, the two builds alternated):
+//   7 rounds, load 7.7 rising to 14 during the run:
+//     software, first start        before 0.350 (0.295-0.489)  after 0.317 (0.253-0.450)
+//     software, later start        before 0.354 (0.288-0.517)  after 0.290 (0.214-0.445)
+//     software OpenGL, first start before 0.957 (0.766-1.220)  after 0.955 (0.541-1.006)
+//     software OpenGL, later start before 0.461 (0.425-0.749)  after 0.504 (0.296-0.643)
+//   1 round, load 4: software 0.245 / 0.217 first, 0.267 / 0.248 later; software OpenGL
+//   0.648 / 0.572 first, 0.376 / 0.328 later.
+//   5 rounds, load 15 to 16, after the account picture also left the main thread:
+//     software, first start        before 0.311 (0.285-0.467)  after 0.250 (0.214-0.364)
+//     software, later start        before 0.365 (0.286-0.570)  after 0.267 (0.207-0.363)
+//     software OpenGL, first start before 0.794 (0.674-1.097)  after 0.758 (0.669-1.171)
+//     software OpenGL, later start before 0.449 (0.387-0.668)  after 0.463 (0.367-0.617)
+// The software backend meets the goal of 0.3 s on the median; software OpenGL does not (its time
+// is the driver's: context, shader compilation on a first start, llvmpipe's first frame).
+// What moved out of the first frame: the health page's first scan (its junk scan walks the real
+// /tmp) and its settings load, the chat's settings load (both read keys from the Secret Service,
+// which on a session without one starts a bus and a keyring daemon), the tray icon, the update
+// check and the status line. Under OpenGL the first start compiles every shader; a later start
+// finds them in Qt's program binary cache and Mesa's shader cache (both under XDG_CACHE_HOME,
+// on by default: nothing sets QT_DISABLE_SHADER_DISK_CACHE), which takes about 0.4 s off. Of the
+// main thread's time to the first frame (perf, software backend) the dynamic loader takes about a
+// fifth (relocating Qt's libraries: the binary itself exports 62 symbols, all weak library
+// templates, and --as-needed would drop none of its 26 libraries), building the window's QML
+// about a third, the first frame's text layout and fonts most of the rest; the monitor service
+// is made while the window is built (the chat and the health page ask for it).
+//
+//   AppStartBenchmark [--app=<corvane>] [--baseline=<corvane>] [--rounds=9]
+//
+// --app defaults to the application built beside this program; without --baseline only it is
+// measured. Measure an optimised build (RelWithDebInfo). Needs Xvfb (Debian package "xvfb").
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Support/AppSession.hpp"
+#include "Support/BenchmarkFlags.hpp"
+
+namespace corvane::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Backend {
+  const char* name;
+  std::vector<std::string> variables;
+};
+
+// One start of `app` with `cache` as its cache folder: the time to its first frame, or nothing
+// when none came within a minute.
+std::optional<double> firstFrameSeconds(const std::string& app, const std::string& display,
+                                        const Backend& backend, const std::string& cache, int run) {
+  const ScratchFolder scratch(
+      std::filesystem::temp_directory_path() /
+      ("corvane-start-" + std::to_string(::getpid()) + "-" + std::to_string(run)));
+  const std::string report = scratch / "tmp" + "/first-frame";
+  std::vector<std::string> environment = appEnvironment(display, scratch);
+  std::erase_if(environment,
+                [](const std::string& entry) { return entry.starts_with("XDG_CACHE_HOME="); });
+  environment.push_back("XDG_CACHE_HOME=" + cache);
+  environment.push_back("CORVANE_FIRST_FRAME_FILE=" + report);
+  environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
+  Child child;
+  const Clock::time_point spawned = Clock::now();
+  if (!child.start({app}, environment)) {
+    return std::nullopt;
+  }
+  std::optional<double> seconds;
+  for (const Clock::time_point limit = spawned + 60s; !seconds && Clock::now() < limit;) {
+    std::this_thread::sleep_for(5ms);
+    std::ifstream file(report);
+    std::int64_t nanoseconds = 0;
+    if (file >> nanoseconds) {
+      const Clock::time_point frame{std::chrono::nanoseconds(nanoseconds)};
+      seconds = std::chrono::duration<double>(frame - spawned).count();
+    }
+  }
+  // The start's own tail (launch scans) must not fall on the next start.
+  child.stop();
+  return seconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+  using namespace corvane::bench;
+  const BenchmarkFlags flags(argc, argv, {"app", "baseline", "rounds"});
+  const std::string app =
+      flags.text("app").empty() ? std::string(CORVANE_APP_PATH) : flags.text("app");
+  const std::string baseline = flags.text("baseline");
+  const int rounds = static_cast<int>(flags.number("rounds", 9));
+  const std::vector<Backend> backends = {
+      {"software", {"QT_QUICK_BACKEND=software"}},
+      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
+  };
+  std::vector<std::pair<std::string, std::string>> builds = {{"app", app}};
+  if (!baseline.empty()) {
+    builds.insert(builds.begin(), {"baseline", baseline});
+  }
+
+  Child server;
+  const std::string display = startXServer(server);
+  if (display.empty()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  std::map<std::string, std::vector<double>> results;
+  // A first start finds an empty cache folder; the start after it finds what the first left
+  // there (Qt's and Mesa's compiled shaders, the QML cache).
+  const std::filesystem::path caches = std::filesystem::temp_directory_path() /
+                                       ("corvane-start-cache-" + std::to_string(::getpid()));
+  int run = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (const Backend& backend : backends) {
+      // Each round the other build goes first.
+      for (std::size_t index = 0; index < builds.size(); ++index) {
+        const auto& [label, program] =
+            builds[(index + static_cast<std::size_t>(round)) % builds.size()];
+        std::filesystem::remove_all(caches);
+        std::filesystem::create_directories(caches);
+        for (const char* start : {"first", "later"}) {
+          const std::optional<double> seconds =
+              firstFrameSeconds(program, display, backend, caches.string(), run++);
+          if (!seconds) {
+            std::fprintf(stderr, "%s / %s: no first frame within a minute\n", label.c_str(),
+                         backend.name);
+            std::filesystem::remove_all(caches);
+            return 1;
+          }
+          results[std::string(backend.name) + " " + start + " " + label].push_back(*seconds);
+          std::this_thread::sleep_for(500ms);
+        }
+      }
+    }
+  }
+  std::filesystem::remove_all(caches);
+  std::printf("%-30s %8s %8s %8s  (seconds, %d starts each)\n", "backend / start / build", "median",
+              "lowest", "highest", rounds);
+  for (const auto& [name, values] : results) {
+    std::printf("%-30s %8.3f %8.3f %8.3f\n", name.c_str(), median(values),
+                *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()));
+  }
+  return 0;
+}

@@ -18,9 +18,9 @@
 namespace corvane {
 namespace {
 
-namespace Rules = DiskMapPageRules;
+namespace MapRules = DiskMapPageRules;
 using testing::DiskMapSnapshotBuilder;
-using ActivationKind = Rules::Activation::Kind;
+using ActivationKind = MapRules::Activation::Kind;
 using JourneyStatus = ScanJourney::Status;
 
 DiskUsageNode nodeAt(std::string path, bool directory, std::uint64_t bytes = 100) {
@@ -42,35 +42,35 @@ DiskMapEntry entryFor(DiskUsageNode node, int depth = 0) {
 }
 
 TEST(DiskMapPageRulesTests, TileKindsAtTheirThresholds) {
-  EXPECT_TRUE(Rules::drawsAsContainer(true, 0, 116, 80));
-  EXPECT_FALSE(Rules::drawsAsContainer(true, 0, 115.9, 80));
-  EXPECT_FALSE(Rules::drawsAsContainer(true, 0, 116, 79.9));
-  EXPECT_TRUE(Rules::drawsAsContainer(true, 1, 138, 90));
-  EXPECT_FALSE(Rules::drawsAsContainer(true, 1, 137, 90));
-  EXPECT_TRUE(Rules::drawsAsContainer(true, 2, 164, 102));
-  EXPECT_FALSE(Rules::drawsAsContainer(true, 3, 1000, 1000));
-  EXPECT_FALSE(Rules::drawsAsContainer(false, 0, 1000, 1000));
+  EXPECT_TRUE(MapRules::drawsAsContainer(true, 0, 116, 80));
+  EXPECT_FALSE(MapRules::drawsAsContainer(true, 0, 115.9, 80));
+  EXPECT_FALSE(MapRules::drawsAsContainer(true, 0, 116, 79.9));
+  EXPECT_TRUE(MapRules::drawsAsContainer(true, 1, 138, 90));
+  EXPECT_FALSE(MapRules::drawsAsContainer(true, 1, 137, 90));
+  EXPECT_TRUE(MapRules::drawsAsContainer(true, 2, 164, 102));
+  EXPECT_FALSE(MapRules::drawsAsContainer(true, 3, 1000, 1000));
+  EXPECT_FALSE(MapRules::drawsAsContainer(false, 0, 1000, 1000));
 
-  EXPECT_EQ(Rules::leafClass(101, 300), Rules::LeafClass::medium);
-  EXPECT_EQ(Rules::leafClass(102, 70), Rules::LeafClass::large);
-  EXPECT_EQ(Rules::leafClass(52, 34), Rules::LeafClass::medium);
-  EXPECT_EQ(Rules::leafClass(51, 34), Rules::LeafClass::small);
-  EXPECT_EQ(Rules::leafClass(32, 18), Rules::LeafClass::small);
-  EXPECT_EQ(Rules::leafClass(31, 18), Rules::LeafClass::none);
+  EXPECT_EQ(MapRules::leafClass(101, 300), MapRules::LeafClass::medium);
+  EXPECT_EQ(MapRules::leafClass(102, 70), MapRules::LeafClass::large);
+  EXPECT_EQ(MapRules::leafClass(52, 34), MapRules::LeafClass::medium);
+  EXPECT_EQ(MapRules::leafClass(51, 34), MapRules::LeafClass::small);
+  EXPECT_EQ(MapRules::leafClass(32, 18), MapRules::LeafClass::small);
+  EXPECT_EQ(MapRules::leafClass(31, 18), MapRules::LeafClass::none);
 
-  EXPECT_TRUE(Rules::showsPreview(200, 137, 2));
-  EXPECT_FALSE(Rules::showsPreview(200, 136, 2));
-  EXPECT_FALSE(Rules::showsPreview(200, 137, 1));
-  EXPECT_FALSE(Rules::showsPreview(101, 300, 5));
+  EXPECT_TRUE(MapRules::showsPreview(200, 137, 2));
+  EXPECT_FALSE(MapRules::showsPreview(200, 136, 2));
+  EXPECT_FALSE(MapRules::showsPreview(200, 137, 1));
+  EXPECT_FALSE(MapRules::showsPreview(101, 300, 5));
 
   DiskMapEntry top = entryFor(nodeAt("/r/a", false));
-  EXPECT_TRUE(Rules::showsShare(top, 200, 105));
-  EXPECT_FALSE(Rules::showsShare(top, 200, 104));
-  EXPECT_FALSE(Rules::showsShare(top, 101, 300));
+  EXPECT_TRUE(MapRules::showsShare(top, 200, 105));
+  EXPECT_FALSE(MapRules::showsShare(top, 200, 104));
+  EXPECT_FALSE(MapRules::showsShare(top, 101, 300));
   DiskMapEntry nested = entryFor(nodeAt("/r/a", false), 1);
-  EXPECT_FALSE(Rules::showsShare(nested, 400, 400));
+  EXPECT_FALSE(MapRules::showsShare(nested, 400, 400));
   top.isPartial = true;
-  EXPECT_FALSE(Rules::showsShare(top, 400, 400));
+  EXPECT_FALSE(MapRules::showsShare(top, 400, 400));
 }
 
 TEST(DiskMapPageRulesTests, LaidOutTilesNestContainersAndLeaves) {
@@ -118,7 +118,7 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   Localizer& l10n = language.localizer;
   struct Case {
     const char* name;
-    Rules::ScanCardInputs inputs;
+    MapRules::ScanCardInputs inputs;
     std::string title;
     std::string detail;
     bool compact;
@@ -130,7 +130,7 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   // Built by a function: a table of aggregates holding optionals trips a false warning in GCC.
   const auto inputs = [](bool scanning, bool background, JourneyStatus status, const char* activeID,
                          std::int64_t entries, std::uint64_t bytes, bool hasCurrent) {
-    Rules::ScanCardInputs made;
+    MapRules::ScanCardInputs made;
     made.isScanning = scanning;
     made.isBackgroundRefresh = background;
     made.status = status;
@@ -167,7 +167,7 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);
-    const Rules::ScanCard card = Rules::scanCard(item.inputs, l10n);
+    const MapRules::ScanCard card = MapRules::scanCard(item.inputs, l10n);
     EXPECT_TRUE(card.shown);
     EXPECT_EQ(card.title, item.title);
     EXPECT_EQ(card.detail, item.detail);
@@ -178,7 +178,7 @@ TEST(DiskMapPageRulesTests, ScanCardAcrossTheSituations) {
   }
   // A complete map shows no card.
   EXPECT_FALSE(
-      Rules::scanCard(inputs(false, false, JourneyStatus::complete, nullptr, 0, 0, true), l10n)
+      MapRules::scanCard(inputs(false, false, JourneyStatus::complete, nullptr, 0, 0, true), l10n)
           .shown);
 }
 
@@ -198,37 +198,41 @@ TEST(DiskMapPageRulesTests, ActivationAndHover) {
   DiskMapEntry unaccounted = other;
   unaccounted.isSystemUnaccounted = true;
   const std::optional<std::string> current = "/r";
-  EXPECT_EQ(Rules::activate(chain, current), (Rules::Activation{ActivationKind::open, "/r/a/b/c"}));
-  EXPECT_EQ(Rules::activate(file, current), (Rules::Activation{ActivationKind::select, "/r/f"}));
-  EXPECT_EQ(Rules::activate(other, current), (Rules::Activation{ActivationKind::listMode, {}}));
-  EXPECT_EQ(Rules::activate(nestedOther, current),
-            (Rules::Activation{ActivationKind::open, "/r/a"}));
-  EXPECT_EQ(Rules::activate(metadata, current), (Rules::Activation{ActivationKind::showInfo, {}}));
-  EXPECT_EQ(Rules::activate(unaccounted, current),
-            (Rules::Activation{ActivationKind::showInfo, {}}));
+  EXPECT_EQ(MapRules::activate(chain, current),
+            (MapRules::Activation{ActivationKind::open, "/r/a/b/c"}));
+  EXPECT_EQ(MapRules::activate(file, current),
+            (MapRules::Activation{ActivationKind::select, "/r/f"}));
+  EXPECT_EQ(MapRules::activate(other, current),
+            (MapRules::Activation{ActivationKind::listMode, {}}));
+  EXPECT_EQ(MapRules::activate(nestedOther, current),
+            (MapRules::Activation{ActivationKind::open, "/r/a"}));
+  EXPECT_EQ(MapRules::activate(metadata, current),
+            (MapRules::Activation{ActivationKind::showInfo, {}}));
+  EXPECT_EQ(MapRules::activate(unaccounted, current),
+            (MapRules::Activation{ActivationKind::showInfo, {}}));
 
   // A screen reader hears what activation does.
-  EXPECT_EQ(Rules::tileHintKey(chain), "diskmap.hint.folder");
-  EXPECT_EQ(Rules::tileHintKey(file), "diskmap.hint.item");
-  EXPECT_EQ(Rules::tileHintKey(other), "diskmap.list_mode");
-  EXPECT_EQ(Rules::tileHintKey(metadata), "diskmap.about");
-  EXPECT_EQ(Rules::tileHintKey(unaccounted), "diskmap.about");
+  EXPECT_EQ(MapRules::tileHintKey(chain), "diskmap.hint.folder");
+  EXPECT_EQ(MapRules::tileHintKey(file), "diskmap.hint.item");
+  EXPECT_EQ(MapRules::tileHintKey(other), "diskmap.list_mode");
+  EXPECT_EQ(MapRules::tileHintKey(metadata), "diskmap.about");
+  EXPECT_EQ(MapRules::tileHintKey(unaccounted), "diskmap.about");
 
   // A late exit of A after entering B keeps B.
-  std::optional<std::string> hovered = Rules::hover(std::nullopt, "A", true);
-  hovered = Rules::hover(hovered, "B", true);
-  hovered = Rules::hover(hovered, "A", false);
+  std::optional<std::string> hovered = MapRules::hover(std::nullopt, "A", true);
+  hovered = MapRules::hover(hovered, "B", true);
+  hovered = MapRules::hover(hovered, "A", false);
   EXPECT_EQ(hovered, "B");
-  EXPECT_EQ(Rules::hover(hovered, "B", false), std::nullopt);
+  EXPECT_EQ(MapRules::hover(hovered, "B", false), std::nullopt);
 }
 
 TEST(DiskMapPageRulesTests, ListRowsAndMore) {
-  EXPECT_EQ(Rules::listRows(100, 100).shown, 100u);
-  EXPECT_FALSE(Rules::listRows(100, 100).showsMore);
-  EXPECT_EQ(Rules::listRows(101, 100).shown, 100u);
-  EXPECT_TRUE(Rules::listRows(101, 100).showsMore);
-  EXPECT_EQ(Rules::listRows(101, 200).shown, 101u);
-  EXPECT_FALSE(Rules::listRows(101, 200).showsMore);
+  EXPECT_EQ(MapRules::listRows(100, 100).shown, 100u);
+  EXPECT_FALSE(MapRules::listRows(100, 100).showsMore);
+  EXPECT_EQ(MapRules::listRows(101, 100).shown, 100u);
+  EXPECT_TRUE(MapRules::listRows(101, 100).showsMore);
+  EXPECT_EQ(MapRules::listRows(101, 200).shown, 101u);
+  EXPECT_FALSE(MapRules::listRows(101, 200).showsMore);
 }
 
 TEST(DiskMapPageRulesTests, SpaceBarTargets) {
@@ -240,13 +244,14 @@ TEST(DiskMapPageRulesTests, SpaceBarTargets) {
   DiskMapEntry other;
   other.id = std::string(DiskMapEntry::otherID);
   presentation.entriesByID[other.id] = other;
-  EXPECT_EQ(Rules::spaceBarTarget("/r/f", "/r/a/x", presentation, &snapshot), "/r/f");
-  EXPECT_EQ(Rules::spaceBarTarget(std::nullopt, "/r/a/x", presentation, &snapshot), "/r/a/x");
-  EXPECT_EQ(Rules::spaceBarTarget(other.id, std::nullopt, presentation, &snapshot), std::nullopt);
-  EXPECT_EQ(Rules::spaceBarTarget("/r/zz", std::nullopt, presentation, &snapshot), std::nullopt);
-  EXPECT_EQ(Rules::spaceBarTarget(std::nullopt, std::nullopt, presentation, &snapshot),
+  EXPECT_EQ(MapRules::spaceBarTarget("/r/f", "/r/a/x", presentation, &snapshot), "/r/f");
+  EXPECT_EQ(MapRules::spaceBarTarget(std::nullopt, "/r/a/x", presentation, &snapshot), "/r/a/x");
+  EXPECT_EQ(MapRules::spaceBarTarget(other.id, std::nullopt, presentation, &snapshot),
             std::nullopt);
-  EXPECT_EQ(Rules::spaceBarTarget("/r/a/x", std::nullopt, presentation, nullptr), std::nullopt);
+  EXPECT_EQ(MapRules::spaceBarTarget("/r/zz", std::nullopt, presentation, &snapshot), std::nullopt);
+  EXPECT_EQ(MapRules::spaceBarTarget(std::nullopt, std::nullopt, presentation, &snapshot),
+            std::nullopt);
+  EXPECT_EQ(MapRules::spaceBarTarget("/r/a/x", std::nullopt, presentation, nullptr), std::nullopt);
 }
 
 TEST(DiskMapPageRulesTests, DetailStripPrefersHoverAndExplainsUnaccounted) {
@@ -262,25 +267,25 @@ TEST(DiskMapPageRulesTests, DetailStripPrefersHoverAndExplainsUnaccounted) {
   unaccounted.weight = 100;
   presentation.entriesByID[unaccounted.id] = unaccounted;
 
-  const Rules::Hud both = Rules::hud("/home/u/a", "/home/u/b", presentation, nullptr, current,
-                                     "/home/u", language.localizer, "en-US");
+  const MapRules::Hud both = MapRules::hud("/home/u/a", "/home/u/b", presentation, nullptr, current,
+                                           "/home/u", language.localizer, "en-US");
   EXPECT_TRUE(both.shown);
   EXPECT_FALSE(both.pinned);
   EXPECT_EQ(both.title, "b");
   EXPECT_EQ(both.sizeText, "400 bytes (40%)");
   EXPECT_EQ(both.location, "~/b");
 
-  const Rules::Hud pinned = Rules::hud("/home/u/a", std::nullopt, presentation, nullptr, current,
-                                       "/home/u", language.localizer, "en-US");
+  const MapRules::Hud pinned = MapRules::hud("/home/u/a", std::nullopt, presentation, nullptr,
+                                             current, "/home/u", language.localizer, "en-US");
   EXPECT_TRUE(pinned.pinned);
   EXPECT_EQ(pinned.title, "a");
   EXPECT_EQ(pinned.path, "/home/u/a");
 
-  const Rules::Hud hint = Rules::hud(std::nullopt, unaccounted.id, presentation, nullptr, current,
-                                     "/home/u", language.localizer, "en-US");
+  const MapRules::Hud hint = MapRules::hud(std::nullopt, unaccounted.id, presentation, nullptr,
+                                           current, "/home/u", language.localizer, "en-US");
   EXPECT_EQ(hint.location, language.localizer.string("diskmap.unaccounted_strip_hint"));
-  EXPECT_FALSE(Rules::hud(std::nullopt, std::nullopt, presentation, nullptr, current, "/home/u",
-                          language.localizer, "en-US")
+  EXPECT_FALSE(MapRules::hud(std::nullopt, std::nullopt, presentation, nullptr, current, "/home/u",
+                             language.localizer, "en-US")
                    .shown);
 }
 
@@ -290,45 +295,46 @@ TEST(DiskMapPageRulesTests, VolumeTextsBarAndIssues) {
   const auto bytes = [](std::uint64_t count) {
     return ByteCountFormatter::clampedString(count, ByteCountFormatter::CountStyle::file);
   };
-  EXPECT_EQ(Rules::freeSpaceText(1000, 67'108'863, l10n),
+  EXPECT_EQ(MapRules::freeSpaceText(1000, 67'108'863, l10n),
             l10n.format("diskmap.volume.avail_only", {bytes(1000)}));
-  EXPECT_EQ(Rules::freeSpaceText(1000, 67'108'864, l10n),
+  EXPECT_EQ(MapRules::freeSpaceText(1000, 67'108'864, l10n),
             l10n.format("diskmap.volume.avail_with_purgeable", {bytes(1000), bytes(67'108'864)}));
 
-  EXPECT_EQ(Rules::barWidths(1000, 600, 500), (Rules::BarWidths{0.6, 0.4}));
-  EXPECT_EQ(Rules::barWidths(1000, 1500, 10), (Rules::BarWidths{1, 0}));
-  EXPECT_EQ(Rules::barWidths(0, 600, 500), (Rules::BarWidths{}));
+  EXPECT_EQ(MapRules::barWidths(1000, 600, 500), (MapRules::BarWidths{0.6, 0.4}));
+  EXPECT_EQ(MapRules::barWidths(1000, 1500, 10), (MapRules::BarWidths{1, 0}));
+  EXPECT_EQ(MapRules::barWidths(0, 600, 500), (MapRules::BarWidths{}));
 
   EXPECT_EQ(
-      Rules::issueLine(
+      MapRules::issueLine(
           {DiskScanIssue::unreadable, DiskScanIssue::inProgress, DiskScanIssue::cancelled}, l10n),
       l10n.string("diskmap.issue.cancelled") + " · " + l10n.string("diskmap.issue.unreadable"));
-  EXPECT_EQ(Rules::issueLine({}, l10n), "");
+  EXPECT_EQ(MapRules::issueLine({}, l10n), "");
 }
 
 TEST(DiskMapPageRulesTests, CustomPillAndToolbarTrail) {
   testing::LanguageFixture language(testing::builtInTables());
   Localizer& l10n = language.localizer;
   const std::optional<std::string> projects = "/home/u/Projects";
-  EXPECT_EQ(Rules::customScopeTitle(true, projects, l10n),
+  EXPECT_EQ(MapRules::customScopeTitle(true, projects, l10n),
             l10n.format("diskmap.scope.custom_active", {"Projects"}));
   // After a switch to home the pill reads the plain title again.
-  EXPECT_EQ(Rules::customScopeTitle(false, projects, l10n), l10n.string("diskmap.scope.custom"));
-  EXPECT_EQ(Rules::customScopeTitle(true, std::nullopt, l10n), l10n.string("diskmap.scope.custom"));
+  EXPECT_EQ(MapRules::customScopeTitle(false, projects, l10n), l10n.string("diskmap.scope.custom"));
+  EXPECT_EQ(MapRules::customScopeTitle(true, std::nullopt, l10n),
+            l10n.string("diskmap.scope.custom"));
 
-  const std::vector<Rules::Crumb> one = Rules::crumbs({"/"}, "/", false, "Root");
+  const std::vector<MapRules::Crumb> one = MapRules::crumbs({"/"}, "/", false, "Root");
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_EQ(one[0], (Rules::Crumb{"/", "Root", true, false, false}));
+  EXPECT_EQ(one[0], (MapRules::Crumb{"/", "Root", true, false, false}));
 
-  const std::vector<Rules::Crumb> three =
-      Rules::crumbs({"/", "/home", "/home/u"}, "/home/u", false, "Root");
+  const std::vector<MapRules::Crumb> three =
+      MapRules::crumbs({"/", "/home", "/home/u"}, "/home/u", false, "Root");
   ASSERT_EQ(three.size(), 3u);
-  EXPECT_EQ(three[0], (Rules::Crumb{"/", "Root", false, true, true}));
-  EXPECT_EQ(three[1], (Rules::Crumb{"/home", "home", false, true, true}));
-  EXPECT_EQ(three[2], (Rules::Crumb{"/home/u", "u", true, false, false}));
+  EXPECT_EQ(three[0], (MapRules::Crumb{"/", "Root", false, true, true}));
+  EXPECT_EQ(three[1], (MapRules::Crumb{"/home", "home", false, true, true}));
+  EXPECT_EQ(three[2], (MapRules::Crumb{"/home/u", "u", true, false, false}));
   // A foreground scan disables every crumb; a background refresh is no foreground scan.
-  for (const Rules::Crumb& crumb :
-       Rules::crumbs({"/", "/home", "/home/u"}, "/home/u", true, "Root")) {
+  for (const MapRules::Crumb& crumb :
+       MapRules::crumbs({"/", "/home", "/home/u"}, "/home/u", true, "Root")) {
     EXPECT_FALSE(crumb.enabled);
   }
 
@@ -336,11 +342,11 @@ TEST(DiskMapPageRulesTests, CustomPillAndToolbarTrail) {
   DiskVolumeSpaceOverview system{.volumeName = "System", .mountPath = "/"};
   system.isRootFileSystem = true;
   const OperatingSystemRelease debian{.name = "Debian GNU/Linux"};
-  EXPECT_EQ(Rules::rootVolumeName({data, system}, std::nullopt, debian), "System");
-  EXPECT_EQ(Rules::rootVolumeName({data}, "Label", debian), "Label");
-  EXPECT_EQ(Rules::rootVolumeName({}, std::nullopt, debian), "Debian GNU/Linux")
+  EXPECT_EQ(MapRules::rootVolumeName({data, system}, std::nullopt, debian), "System");
+  EXPECT_EQ(MapRules::rootVolumeName({data}, "Label", debian), "Label");
+  EXPECT_EQ(MapRules::rootVolumeName({}, std::nullopt, debian), "Debian GNU/Linux")
       << "no volume describes the root: the installed system names it";
-  EXPECT_EQ(Rules::rootVolumeName({}, std::nullopt, {}), "Linux");
+  EXPECT_EQ(MapRules::rootVolumeName({}, std::nullopt, {}), "Linux");
 }
 
 }  // namespace

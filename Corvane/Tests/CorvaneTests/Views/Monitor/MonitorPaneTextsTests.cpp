@@ -21,7 +21,7 @@ using namespace MonitorPaneTexts;
 using testing::monitorSample;
 using testing::monitorSampleTime;
 
-constexpr double gib = 1024.0 * 1024.0 * 1024.0;
+constexpr double paneGib = 1024.0 * 1024.0 * 1024.0;
 const std::string missingDash(Format::missingValue);
 
 class MonitorPaneTextsTests : public ::testing::Test {
@@ -109,7 +109,7 @@ TEST_F(MonitorPaneTextsTests, ProcessListsStopAtTenInTheirOrderAndAreNeverClampe
   snapshot.topRAM.clear();
   for (int index = 0; index < 12; ++index) {
     snapshot.topCPU.emplace_back(100 + index, "p" + std::to_string(index), 250.0 - index);
-    snapshot.topRAM.emplace_back(200 + index, "m" + std::to_string(index), gib);
+    snapshot.topRAM.emplace_back(200 + index, "m" + std::to_string(index), paneGib);
   }
   snapshot.topRAM[1].usage = std::numeric_limits<double>::quiet_NaN();
   // A list captured long ago is still shown.
@@ -120,7 +120,7 @@ TEST_F(MonitorPaneTextsTests, ProcessListsStopAtTenInTheirOrderAndAreNeverClampe
   EXPECT_EQ(cpu.processes.back().name, "p9");
   const RAMPane ram = ramPane(snapshot, monitorSampleTime);
   ASSERT_EQ(ram.processes.size(), 10U);
-  EXPECT_EQ(ram.processes[0].value, Format::memoryBytes(gib));
+  EXPECT_EQ(ram.processes[0].value, Format::memoryBytes(paneGib));
   EXPECT_EQ(ram.processes[1].value, missingDash) << "a footprint that is not a number";
 }
 
@@ -131,8 +131,8 @@ TEST_F(MonitorPaneTextsTests, MemoryFillComesFromTotalMinusFreeNotFromUsed) {
   EXPECT_EQ(pane.usedPercent, "75%");
   ASSERT_EQ(pane.breakdown.size(), 6U);
   EXPECT_EQ(pane.breakdown[0],
-            (Row{L10n::string("monitor.ram.used"), Format::memoryBytes(9 * gib)}));
-  EXPECT_EQ(pane.breakdown[1].value, Format::memoryBytes(16 * gib));
+            (Row{L10n::string("monitor.ram.used"), Format::memoryBytes(9 * paneGib)}));
+  EXPECT_EQ(pane.breakdown[1].value, Format::memoryBytes(16 * paneGib));
   EXPECT_EQ(pane.breakdown[5].value, Format::memoryBytes(0)) << "swap available, none used";
   EXPECT_EQ(pane.pressure, L10n::string("memory.pressure.normal"));
   EXPECT_EQ(pane.pressureTint, MonitorTint::success);

@@ -72,7 +72,40 @@
 // background is most of the pixels shaded, and the scene graph blends every item once the window
 // has no depth buffer, so an opaque cover over its middle costs more rather than less.
 //
-//   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=5] [benchmark flags]
+// Every page of the navigation bar but the monitor is now measured, after the scan cards have
+// come to rest: an idle card (before or after a scan) plays on to the end of its artwork's cycle
+// five seconds after the last pointer or key event in the window and then draws nothing until
+// the next; drawn in software (the software renderer, or OpenGL on llvmpipe or softpipe) it moves
+// at 12 frames a second instead of 24 while it moves. A running scan keeps 30. The AI tools
+// page's 18.5 frames a second before were the 24 of the others less the frames its artwork
+// leaves unchanged (its card waits or rests for 24 % of each 1.35 s flight, 24 x 0.76 = 18.2).
+// Measured with the default settle of 15 s (the key that opens the page, then 5 s and at most one
+// cycle of 6.3 s), both builds at once, each pinned to its own pair of cores (swapped between
+// the rounds, the second started 15 to 20 s after the first), three rounds of 20, 30 and 30 s,
+// load 4 to 9 (a dash: the run stopped at "the main window did not appear", which both builds
+// hit now and then when the machine was loaded; a 20 s run reads in steps of 0.05 %):
+//   page / backend             before              after
+//   health / software          0.15 %  -   -       0.10 %  0.13 %  0.20 %
+//   health / software OpenGL   0.40 %  0.33 0.70   0.50 %  -       0.77 %
+//   cleanup / software         4.9 %   4.3         0.05 %  0.07 %
+//   cleanup / software OpenGL 16.1 %  15.8         -       0.07 %
+//   aiTools / software         3.6 %   3.6         -       0.07 %
+//   aiTools / software OpenGL 13.4 %  12.7         0 %     0.03 %
+//   diskMap / software         3.1 %   3.4         0.05 %  0.03 %
+//   diskMap / software OpenGL 14.6 %  15.6         0.05 %  0.07 %
+//   software / software        4.8 %   4.1         0.05 %  0.07 %
+//   software / software OpenGL 15.3 % 15.5         -       0.03 %
+//   settings / software        -       0.03 %      0.05 %  0.03 %
+//   settings / software OpenGL -       0.10 %      0.05 %  -
+// The card pages at rest are now within the 0.2 % of a still page. The health page is not: it
+// refreshes its report every 2 s while shown and draws a frame about every 5 s, 0.3 to 0.8 %
+// under software OpenGL in either build.
+// While a card still moves (--settle=0 --seconds=5: the five seconds after the key, the page's
+// building included, so only a rough reading; two rounds): cleanup / software 5.6 % before,
+// 3.0 and 3.4 % after; cleanup / software OpenGL 18.2 and 18.6 % before, 8.6 % after, the
+// halved frame rate in software.
+//
+//   AppIdleBenchmark [--app=<corvane>] [--seconds=60] [--settle=15] [benchmark flags]
 //
 // --app defaults to the application built beside this program; give another build's program to
 // compare two builds in one session. Measure an optimised build (RelWithDebInfo). Needs Xvfb and
@@ -112,7 +145,9 @@ using namespace std::chrono_literals;
 struct Settings {
   std::string app;
   std::chrono::seconds measured{60};
-  std::chrono::seconds settle{5};
+  // Past the scan cards' rest: five seconds after the last key, plus at most one cycle of an
+  // idle artwork (the disk's, 6.3 s).
+  std::chrono::seconds settle{15};
 };
 
 Settings parseSettings(int& argc, char** argv) {
@@ -120,7 +155,7 @@ Settings parseSettings(int& argc, char** argv) {
   Settings settings;
   settings.app = flags.text("app").empty() ? std::string(CORVANE_APP_PATH) : flags.text("app");
   settings.measured = std::chrono::seconds(flags.number("seconds", 60));
-  settings.settle = std::chrono::seconds(flags.number("settle", 5));
+  settings.settle = std::chrono::seconds(flags.number("settle", 15));
   return settings;
 }
 
@@ -264,7 +299,11 @@ int main(int argc, char** argv) {
       {"software", {"QT_QUICK_BACKEND=software"}},
       {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
   };
-  static const std::vector<Page> pages = {{"cleanup", "ctrl+2"}, {"settings", "ctrl+comma"}};
+  // Every page of the navigation bar but the monitor, which has a benchmark of its own.
+  static const std::vector<Page> pages = {
+      {"health", "ctrl+1"},  {"cleanup", "ctrl+2"},  {"aiTools", "ctrl+3"},
+      {"diskMap", "ctrl+4"}, {"software", "ctrl+5"}, {"settings", "ctrl+comma"},
+  };
   for (const Page& page : pages) {
     for (const Backend& backend : backends) {
       benchmark::RegisterBenchmark(

@@ -43,6 +43,10 @@ Rectangle {
             detail: "Caches, conversations and models"
             identifier: "aitools.scanCard"
             sceneActive: true
+            // The user stays at the window and it is drawn on the graphics card unless a test
+            // says otherwise.
+            userActive: true
+            renderedInSoftware: false
         }
     }
 
@@ -64,6 +68,8 @@ Rectangle {
                 height: usesCompactLayout ? 96 : 300
                 clock: backdrop.clock
                 sceneActive: true
+                userActive: true
+                renderedInSoftware: false
             }
         }
     }
@@ -251,6 +257,60 @@ Rectangle {
             card.visible = true
             verify(card.animating)
             verify(card.clock.isRunning())
+        }
+
+        function test_leftAloneTheArtworkRestsAtTheEndOfItsCycleAndMovesOnFromThere() {
+            const card = makeCard({journey: stage.idleJourney})
+            const timer = findChild(card, "frameTimer")
+            const artwork = findChild(card, "artwork")
+            mouseMove(stage, stage.width - 4, stage.height - 4)
+            tryVerify(() => !card.hovered)
+            tryVerify(() => card.frameTime > 0)
+            card.userActive = false
+            verify(card.holdsStill)
+            // The AI tools card rests between two flights, at a whole number of 1.35 s steps.
+            const rest = card.restTime
+            verify(rest >= card.frameTime)
+            compare(Math.abs(rest * 0.35 / 1.35 - Math.round(rest * 0.35 / 1.35)) < 1e-6, true)
+            tryVerify(() => card.resting, 10000)
+            compare(card.frameTime, rest)
+            compare(card.elapsed, rest * 0.35)
+            verify(!timer.running)
+            verify(!card.clock.isRunning())
+            const paints = artwork.paintCount
+            wait(200)
+            compare(artwork.paintCount, paints)
+            compare(card.clock.time(), rest)
+            // The user comes back: the artwork moves on from its rest.
+            card.userActive = true
+            verify(!card.resting)
+            verify(timer.running)
+            verify(card.clock.isRunning())
+            verify(card.clock.time() >= rest)
+            verify(card.clock.time() < rest + 0.1)
+        }
+
+        function test_aScanKeepsMovingAtFullRateWhenLeftAlone() {
+            const card = makeCard({journey: stage.runningJourney})
+            card.userActive = false
+            card.renderedInSoftware = true
+            verify(!card.holdsStill)
+            verify(findChild(card, "frameTimer").running)
+            compare(findChild(card, "frameTimer").interval, Math.round(1000 / 30))
+            // Once it ends, the idle card draws half as often in software, then rests.
+            card.journey = stage.journeyWith(CVScanStatus.Complete, "")
+            verify(card.holdsStill)
+            compare(findChild(card, "frameTimer").interval, Math.round(1000 / 12))
+            tryVerify(() => card.resting, 10000)
+            // The pointer comes over the card at rest: it moves on to the rest at hover speed.
+            mouseMove(card, 20, 20)
+            tryVerify(() => card.hovered)
+            verify(!card.resting)
+            const hoverRest = card.restTime
+            compare(Math.abs(hoverRest * 0.65 / 1.35 - Math.round(hoverRest * 0.65 / 1.35)) < 1e-6,
+                    true)
+            tryVerify(() => card.resting, 10000)
+            compare(card.elapsed, hoverRest * 0.65)
         }
 
         function test_aNewRunStartsTheArtworkFromZero() {

@@ -3,6 +3,9 @@
 // page's summary. The animation's time lives in the page's `clock`, so rebuilding the card or
 // showing it twice does not restart the artwork. Compact (a 96-point strip) while a scan runs or
 // is stopped, when `compact` is set or the page forces the active look; otherwise the full layout.
+// Before or after a scan the artwork comes to rest a few seconds after the user's last input in
+// the window and moves on from there at the next, and it draws half as often when the window is
+// drawn in software.
 // The card reads `journey` (a `scanJourney`) and never changes it.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
@@ -32,6 +35,8 @@ Item {
     property bool increasedContrast: CVTheme.increasedContrast
     property bool isDark: CVTheme.dark
     property bool sceneActive: Qt.application.state === Qt.ApplicationActive
+    property bool userActive: CVUserActivity.active
+    property bool renderedInSoftware: artwork.renderedInSoftware
 
     // On screen: between the card's appearance and its disappearance.
     property bool shown: false
@@ -44,6 +49,11 @@ Item {
     readonly property bool animating: decideAnimating(journey, shown, sceneShown, reduceMotion,
                                                       activeOverride, compact, hovered)
     readonly property bool scanning: status === CVScanStatus.Running || activeOverride
+    // Left alone, the artwork plays on to the end of its current cycle (`restTime` on the clock)
+    // and rests there until the user comes back.
+    readonly property bool holdsStill: CVScanSupport.holdsStill(status, activeOverride, userActive)
+    property real restTime: -1
+    property bool resting: false
     // The clock's time at the last frame, and the artwork's time drawn from it.
     property real frameTime: 0
     readonly property real elapsed: reduceMotion ? 0
@@ -99,10 +109,38 @@ Item {
 
     function sync() {
         const moving = decideAnimating(journey, shown, sceneShown, reduceMotion, activeOverride,
-                                       compact, hover.hovered)
+                                       compact, hover.hovered) && !resting
         if (clock)
             clock.sync(journey, moving, animationOwner)
         frameTime = clock ? clock.time() : 0
+    }
+
+    function advanceFrame() {
+        const now = clock ? clock.time() : 0
+        if (restTime >= 0 && now >= restTime) {
+            frameTime = restTime
+            resting = true
+            if (clock)
+                clock.holdAt(animationOwner, restTime)
+        } else {
+            frameTime = now
+        }
+    }
+
+    // Also when the pointer comes or goes over a card at rest (an item moved under it): the speed
+    // changes, so the artwork moves on to the rest at the new speed.
+    function holdOrResume() {
+        resting = false
+        if (holdsStill) {
+            const now = Math.max(frameTime, clock ? clock.time() : 0)
+            restTime = CVScanSupport.restingTime(kind, now,
+                                                 CVScanSupport.speedFactor(status, activeOverride,
+                                                                           hover.hovered))
+        } else {
+            restTime = -1
+        }
+        if (shown)
+            sync()
     }
 
     function appear() {
@@ -123,22 +161,29 @@ Item {
     // Only its identity is used: it tells the clock which card drives it.
     readonly property QtObject animationOwner: QtObject {}
 
-    Component.onCompleted: if (visible) appear()
+    Component.onCompleted: {
+        if (holdsStill)
+            holdOrResume()
+        if (visible)
+            appear()
+    }
     Component.onDestruction: disappear()
     onVisibleChanged: visible ? appear() : disappear()
-    onHoveredChanged: sync()
+    onHoveredChanged: holdOrResume()
     onJourneyChanged: sync()
     onActiveOverrideChanged: sync()
     onSceneShownChanged: sync()
     onReduceMotionChanged: sync()
+    onHoldsStillChanged: holdOrResume()
 
     Timer {
         id: frameTimer
         objectName: "frameTimer"
-        interval: Math.round(CVScanSupport.frameIntervalMs(card.status, card.activeOverride))
+        interval: Math.round(CVScanSupport.frameIntervalMs(card.status, card.activeOverride,
+                                                           card.renderedInSoftware))
         repeat: true
-        running: card.animating
-        onTriggered: card.frameTime = card.clock ? card.clock.time() : 0
+        running: card.animating && !card.resting
+        onTriggered: card.advanceFrame()
     }
 
     Rectangle {

@@ -30,6 +30,10 @@ void CVScanAnimationClock::release(QObject* owner) {
   state_.release(owner, clock_.now());
 }
 
+void CVScanAnimationClock::holdAt(QObject* owner, double time) {
+  state_.holdAt(owner, time, clock_.now());
+}
+
 double CVScanAnimationClock::time() const {
   return state_.time(clock_.now());
 }

@@ -36,6 +36,7 @@ class CVScanAnimationClock : public QObject {
   // rows take it).
   Q_INVOKABLE void sync(const QVariant& journey, bool animating, QObject* owner);
   Q_INVOKABLE void release(QObject* owner);
+  Q_INVOKABLE void holdAt(QObject* owner, double time);
   // Animation seconds now.
   Q_INVOKABLE [[nodiscard]] double time() const;
   Q_INVOKABLE [[nodiscard]] bool isRunning() const { return state_.isRunning(); }

@@ -6,6 +6,8 @@
 #include <QSGTextureMaterial>
 #include <cmath>
 
+#include "Views/Scan/RenderingInSoftware.hpp"
+
 namespace corvane {
 
 CVScanVectorArtwork::CVScanVectorArtwork(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -29,6 +31,26 @@ void CVScanVectorArtwork::requestFrame() {
   }
 }
 
+void CVScanVectorArtwork::learnRendering() {
+  if (renderingKnown_ || window() == nullptr) {
+    return;
+  }
+  const std::optional<bool> software = isRenderedInSoftware(*window());
+  if (!software) {
+    return;
+  }
+  renderingKnown_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, software = *software] {
+        if (renderedInSoftware_ != software) {
+          renderedInSoftware_ = software;
+          Q_EMIT renderedInSoftwareChanged();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 void CVScanVectorArtwork::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickPaintedItem::itemChange(change, value);
   if (change == ItemSceneChange) {
@@ -40,6 +62,7 @@ void CVScanVectorArtwork::itemChange(ItemChange change, const ItemChangeData& va
 
 QSGNode* CVScanVectorArtwork::updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) {
   node = QQuickPaintedItem::updatePaintNode(node, data);
+  learnRendering();
   // The software renderer's node draws its image itself, with no material.
   const QSGRendererInterface* renderer = window()->rendererInterface();
   auto* geometryNode = dynamic_cast<QSGGeometryNode*>(node);

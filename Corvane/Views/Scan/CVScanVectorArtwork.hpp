@@ -42,6 +42,8 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   // The item and its ancestors are visible, and its window is shown, not minimised and not
   // covered.
   Q_PROPERTY(bool onScreen READ onScreen NOTIFY onScreenChanged)
+  // Its window is drawn by the processor (see RenderingInSoftware), known after the first frame.
+  Q_PROPERTY(bool renderedInSoftware READ renderedInSoftware NOTIFY renderedInSoftwareChanged)
 
  public:
   explicit CVScanVectorArtwork(QQuickItem* parent = nullptr);
@@ -67,6 +69,7 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   void setIsDark(bool dark);
   [[nodiscard]] int paintCount() const { return paintCount_; }
   [[nodiscard]] bool onScreen() const { return onScreen_; }
+  [[nodiscard]] bool renderedInSoftware() const { return renderedInSoftware_; }
 
   // The roles of the shapes the current frame draws, in order.
   Q_INVOKABLE [[nodiscard]] QStringList shapeRoles() const;
@@ -82,6 +85,7 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   void inputsChanged();
   void painted();
   void onScreenChanged();
+  void renderedInSoftwareChanged();
 
  protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -101,6 +105,8 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   // When `narrow`, draws only the part of the texture the frame's shapes reach, else all of it:
   // software OpenGL pays for every pixel a quad covers, even a clear one.
   void fitQuad(QSGGeometryNode& node, const QSGTexture& texture, bool narrow);
+  // On the render thread: learns once how the window is drawn and tells the main thread.
+  void learnRendering();
 
   QString stageID_;
   ScanArtworkInputs inputs_;
@@ -110,6 +116,9 @@ class CVScanVectorArtwork : public QQuickPaintedItem {
   ScanArtworkFrames frames_;
   QPointer<QQuickWindow> watchedWindow_;
   bool onScreen_ = false;
+  bool renderedInSoftware_ = false;
+  // Touched on the render thread only.
+  bool renderingKnown_ = false;
   // The quad the painted item's node draws over its whole texture, the texture's size then, and
   // the quad last set in its place.
   TexturedQuad wholeQuad_;

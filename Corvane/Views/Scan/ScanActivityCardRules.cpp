@@ -1,6 +1,7 @@
 #include "Views/Scan/ScanActivityCardRules.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane::ScanActivityCardRules {
 
@@ -33,8 +34,41 @@ double speedFactor(Status status, bool activeOverride, bool hovered) {
   return hovered ? 0.65 : 0.35;
 }
 
-double frameInterval(Status status, bool activeOverride) {
-  return status == Status::running || activeOverride ? 1.0 / 30.0 : 1.0 / 24.0;
+double frameInterval(Status status, bool activeOverride, bool softwareRendered) {
+  if (status == Status::running || activeOverride) {
+    return 1.0 / 30.0;
+  }
+  return softwareRendered ? 1.0 / 12.0 : 1.0 / 24.0;
+}
+
+bool holdsStill(Status status, bool activeOverride, bool userActive) {
+  return !userActive && status != Status::running && !activeOverride;
+}
+
+double restCycle(CVScanArtworkKind kind) {
+  // The magnifier only turns, so any eighth of its turn will do; then the drive's pulse, one
+  // card's flight and one tile's hand-over.
+  switch (kind) {
+    case CVScanArtworkKind::Cleanup:
+      return 2.4 / 8.0;
+    case CVScanArtworkKind::AITools:
+      return 1.35;
+    case CVScanArtworkKind::Disk:
+      return 2.2;
+    case CVScanArtworkKind::Software:
+      return 2.7 / 6.0;
+  }
+  return 1.0;
+}
+
+double restingTime(double clockTime, double speedFactor, double cycle) {
+  if (speedFactor <= 0 || cycle <= 0) {
+    return clockTime;
+  }
+  const double artworkTime = clockTime * speedFactor;
+  // A time a hair past a cycle's end still counts as that end, so a frame just drawn there rests.
+  const double cycles = std::ceil(artworkTime / cycle - 1e-9);
+  return std::max(clockTime, cycles * cycle / speedFactor);
 }
 
 double fullArtworkWidth(double width, double height) {

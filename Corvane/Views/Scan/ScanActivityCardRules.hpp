@@ -5,6 +5,8 @@
 
 #include <CleanupKit/Model/ScanJourney.hpp>
 
+#include "Services/Artwork/CVScanArtworkKind.hpp"
+
 namespace corvane::ScanActivityCardRules {
 
 // Compact when asked for, while a journey runs or is stopped, or while the page forces the active
@@ -30,8 +32,23 @@ struct AnimationInputs {
 [[nodiscard]] double speedFactor(ScanJourney::Status status, bool activeOverride, bool hovered);
 
 // The shortest time between two artwork frames, in seconds: 1/30 while a scan runs or is forced
-// active, else 1/24.
-[[nodiscard]] double frameInterval(ScanJourney::Status status, bool activeOverride);
+// active, else 1/24, or 1/12 when the window is drawn in software. The slow idle motion (a third
+// of the scan's speed) moves no further in a twelfth of a second than the scan's does in a
+// thirtieth, so it looks as smooth at half the frames.
+[[nodiscard]] double frameInterval(ScanJourney::Status status, bool activeOverride,
+                                   bool softwareRendered = false);
+
+// A card that neither scans nor is forced active holds its artwork still while the user leaves
+// the window alone.
+[[nodiscard]] bool holdsStill(ScanJourney::Status status, bool activeOverride, bool userActive);
+
+// The artwork time of one cycle of `kind`'s idle motion: at its multiples nothing is half-way
+// through a move or a fade.
+[[nodiscard]] double restCycle(CVScanArtworkKind kind);
+
+// The first clock time from `clockTime` on at which the artwork, drawn at `speedFactor` times the
+// clock, stands at the end of a cycle of `cycle` artwork seconds.
+[[nodiscard]] double restingTime(double clockTime, double speedFactor, double cycle);
 
 // The artwork's width in the full layout for a card w × h: min(w − 48, (h − 100) × 1.5), held
 // between 140 and 360; its height is two thirds of that.

@@ -41,6 +41,15 @@ bool ScanAnimationClock::sync(const ScanJourneyValue& journey, bool animating, O
   return stageID_ != stageBefore;
 }
 
+void ScanAnimationClock::holdAt(Owner owner, double time, Clock::WallTime now) {
+  if (activeOwner_ && activeOwner_ != owner) {
+    return;
+  }
+  accumulated_ = std::max(0.0, std::min(time, this->time(now)));
+  runningSince_.reset();
+  activeOwner_.reset();
+}
+
 void ScanAnimationClock::release(Owner owner, Clock::WallTime now) {
   if (activeOwner_ == owner) {
     freeze(now);

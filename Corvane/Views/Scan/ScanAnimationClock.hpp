@@ -33,6 +33,12 @@ class ScanAnimationClock {
   // Returns whether `stageID` changed.
   bool sync(const ScanJourneyValue& journey, bool animating, Owner owner, Clock::WallTime now);
 
+  // The driving card (or any, while none drives) holds the artwork at `time`: the clock stands
+  // there, with no driver, until a card animates again. A `time` the clock has passed since the
+  // last frame was drawn sets it back to that time, which no frame has shown; a later one is
+  // taken as now.
+  void holdAt(Owner owner, double time, Clock::WallTime now);
+
   // A card leaves the screen: when it drives the clock, the clock freezes and has no driver.
   void release(Owner owner, Clock::WallTime now);
 

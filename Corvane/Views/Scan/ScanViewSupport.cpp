@@ -60,8 +60,21 @@ double ScanViewSupport::speedFactor(CVScanStatus::Status status, bool activeOver
   return ScanActivityCardRules::speedFactor(engineStatus(status), activeOverride, hovered);
 }
 
-double ScanViewSupport::frameIntervalMs(CVScanStatus::Status status, bool activeOverride) const {
-  return 1000.0 * ScanActivityCardRules::frameInterval(engineStatus(status), activeOverride);
+double ScanViewSupport::frameIntervalMs(CVScanStatus::Status status, bool activeOverride,
+                                        bool renderedInSoftware) const {
+  return 1000.0 * ScanActivityCardRules::frameInterval(engineStatus(status), activeOverride,
+                                                       renderedInSoftware);
+}
+
+bool ScanViewSupport::holdsStill(CVScanStatus::Status status, bool activeOverride,
+                                 bool userActive) const {
+  return ScanActivityCardRules::holdsStill(engineStatus(status), activeOverride, userActive);
+}
+
+double ScanViewSupport::restingTime(CVScanKind::Kind kind, double clockTime,
+                                    double speedFactor) const {
+  return ScanActivityCardRules::restingTime(clockTime, speedFactor,
+                                            ScanActivityCardRules::restCycle(kind));
 }
 
 double ScanViewSupport::fullArtworkWidth(double width, double height) const {

@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Services/Artwork/CVScanArtworkKind.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 
 namespace corvane {
@@ -49,7 +50,13 @@ class ScanViewSupport : public QObject {
                                                bool activeOverride, bool hovered) const;
   // Milliseconds between artwork frames.
   Q_INVOKABLE [[nodiscard]] double frameIntervalMs(corvane::CVScanStatus::Status status,
-                                                   bool activeOverride) const;
+                                                   bool activeOverride,
+                                                   bool renderedInSoftware) const;
+  Q_INVOKABLE [[nodiscard]] bool holdsStill(corvane::CVScanStatus::Status status,
+                                            bool activeOverride, bool userActive) const;
+  // The clock time from `clockTime` on at which the artwork of `kind` comes to rest.
+  Q_INVOKABLE [[nodiscard]] double restingTime(corvane::CVScanKind::Kind kind, double clockTime,
+                                               double speedFactor) const;
   Q_INVOKABLE [[nodiscard]] double fullArtworkWidth(double width, double height) const;
 };
 

@@ -95,6 +95,47 @@ TEST(ScanActivityCardRulesTests, SpeedAndFrameRateFollowTheScan) {
   EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::partial, false), 1.0 / 24);
 }
 
+TEST(ScanActivityCardRulesTests, IdleCardsDrawHalfAsOftenInSoftwareAndHoldStillWhenLeftAlone) {
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::idle, false, true), 1.0 / 12);
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::complete, false, true), 1.0 / 12);
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::running, false, true), 1.0 / 30)
+      << "a scan keeps its full rate";
+  EXPECT_DOUBLE_EQ(frameInterval(JourneyStatus::idle, true, true), 1.0 / 30);
+  struct Case {
+    JourneyStatus status;
+    bool activeOverride;
+    bool userActive;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {JourneyStatus::idle, false, false, true},     {JourneyStatus::complete, false, false, true},
+      {JourneyStatus::partial, false, false, true},  {JourneyStatus::idle, false, true, false},
+      {JourneyStatus::running, false, false, false}, {JourneyStatus::idle, true, false, false},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(holdsStill(testCase.status, testCase.activeOverride, testCase.userActive),
+              testCase.expected)
+        << static_cast<int>(testCase.status) << testCase.activeOverride << testCase.userActive;
+  }
+}
+
+TEST(ScanActivityCardRulesTests, TheArtworkRestsAtTheEndOfItsCurrentCycle) {
+  // The idle speed of 0.35: the AI tools card (1.35 s a flight) at clock 10 s is at 3.5 s of
+  // artwork, two thirds into its third flight, which ends at 4.05 s of artwork.
+  EXPECT_DOUBLE_EQ(restingTime(10, 0.35, restCycle(CVScanArtworkKind::AITools)), 4.05 / 0.35);
+  // At a cycle's end already, or a rounding hair past it, it rests where it is.
+  EXPECT_DOUBLE_EQ(restingTime(2.7 / 0.35, 0.35, 1.35), 2.7 / 0.35);
+  EXPECT_DOUBLE_EQ(restingTime(0, 0.35, restCycle(CVScanArtworkKind::Disk)), 0);
+  EXPECT_DOUBLE_EQ(restingTime(1, 0.65, restCycle(CVScanArtworkKind::Software)), 0.45 / 0.65 * 2);
+  EXPECT_DOUBLE_EQ(restingTime(3, 0, 2.4), 3) << "an artwork that does not move rests now";
+  for (const CVScanArtworkKind kind : {CVScanArtworkKind::Cleanup, CVScanArtworkKind::AITools,
+                                       CVScanArtworkKind::Disk, CVScanArtworkKind::Software}) {
+    const double rest = restingTime(5.5, 0.35, restCycle(kind));
+    EXPECT_GE(rest, 5.5);
+    EXPECT_LT(rest, 5.5 + restCycle(kind) / 0.35);
+  }
+}
+
 TEST(ScanActivityCardRulesTests, TheFullArtworkFitsTheCardBetween140And360PointsWide) {
   EXPECT_DOUBLE_EQ(fullArtworkWidth(300, 400), 252);
   EXPECT_DOUBLE_EQ(fullArtworkWidth(150, 220), 140);

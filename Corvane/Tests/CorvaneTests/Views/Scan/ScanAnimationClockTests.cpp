@@ -124,5 +124,28 @@ TEST(ScanAnimationClockTests, TheQmlClockNotifiesOnlyWhenTheHighlightedStageChan
   EXPECT_FALSE(clock.isDrivenBy(&card));
 }
 
+TEST(ScanAnimationClockTests, AHeldArtworkStandsAtItsRestAndMovesOnFromThere) {
+  ScanAnimationClock clock;
+  const Card card;
+  const Card other;
+  const ScanJourneyValue idle = journey(JourneyStatus::idle, std::nullopt, {});
+  clock.sync(idle, true, card.owner(), origin);
+  // Another card does not hold the driver's clock.
+  clock.holdAt(other.owner(), 1.0, origin + 2s);
+  EXPECT_TRUE(clock.isRunning());
+  // The last frame was drawn just before 3.86 s; the clock has passed the rest by a tick.
+  clock.holdAt(card.owner(), 3.86, origin + 3900ms);
+  EXPECT_FALSE(clock.isRunning());
+  EXPECT_EQ(clock.activeOwner(), std::nullopt);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 60s), 3.86) << "held while the user is away";
+  // The card's next sync while it rests keeps it there; moving again starts from the rest.
+  clock.sync(idle, false, card.owner(), origin + 61s);
+  clock.sync(idle, true, card.owner(), origin + 62s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 63s), 4.86);
+  // A rest the clock has not reached yet is taken as now.
+  clock.holdAt(card.owner(), 100, origin + 64s);
+  EXPECT_DOUBLE_EQ(clock.time(origin + 70s), 5.86);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -277,6 +277,8 @@ Rectangle {
             compare(card.elapsed, rest * 0.35)
             verify(!timer.running)
             verify(!card.clock.isRunning())
+            // A frame asked for before the rest may still land; after it, nothing is painted.
+            wait(100)
             const paints = artwork.paintCount
             wait(200)
             compare(artwork.paintCount, paints)

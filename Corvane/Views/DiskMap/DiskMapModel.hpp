@@ -33,6 +33,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
+#include <PlatformKit/SnapshotRelay.hpp>
 
 #include "Views/DiskMap/DiskMapEnvironment.hpp"
 #include "Views/DiskMap/DiskMapPresentation.hpp"
@@ -184,7 +185,8 @@ class DiskMapModel {
   // Scan job (DiskMapModelScan.cpp).
   void startScanJob(std::int64_t generation, std::vector<DiskUsageSnapshot> seeds);
   void beginFileMetadataStage(std::int64_t generation);
-  void applyProgress(std::int64_t generation, const DiskUsageProgress& progress);
+  void applyProgress(std::int64_t generation,
+                     const std::shared_ptr<const DiskUsageProgress>& progress);
   void finishScan(std::int64_t generation, std::optional<DiskUsageSnapshot> result,
                   const std::stop_token& job);
   void finishExpansion(std::int64_t generation, const std::string& path, const std::stop_token& job,
@@ -217,6 +219,9 @@ class DiskMapModel {
 
   std::map<std::string, Snapshot, std::less<>> completedSnapshots_;
   std::optional<std::stop_source> task_;
+  // The running scan's newest progress report: reports that arrive while the main thread is still
+  // drawing the previous live map replace the one waiting, so at most one waits.
+  std::unique_ptr<SnapshotRelay<DiskUsageProgress>> liveProgress_;
   // Only marks the expansion as abandoned: its walk runs to its end.
   std::optional<std::stop_source> expandTask_;
   std::int64_t generation_ = 0;

@@ -74,19 +74,22 @@ void DiskMapModel::scan(std::string_view path, bool forceFullRescan) {
 }
 
 void DiskMapModel::startScanJob(std::int64_t generation, std::vector<DiskUsageSnapshot> seeds) {
+  liveProgress_ = std::make_unique<SnapshotRelay<DiskUsageProgress>>(
+      mainQueue_, clock_, Clock::Duration::zero(),
+      [this, generation](std::shared_ptr<const DiskUsageProgress> progress) {
+        applyProgress(generation, progress);
+      });
   task_ = tasks_->start([main = handle(), scan = scan_, coordinator = &coordinator_,
-                         root = scanScopeURL_, seeds = std::move(seeds),
-                         generation](std::stop_token stop) {
+                         publish = liveProgress_->publisher(), root = scanScopeURL_,
+                         seeds = std::move(seeds), generation](std::stop_token stop) {
     std::optional<DiskUsageSnapshot> result =
         coordinator->withPermit(true, stop, [&]() -> DiskUsageSnapshot {
           main.post(
               [generation](DiskMapModel& model) { model.beginFileMetadataStage(generation); });
           lowerCurrentThreadPriority();
           const DiskUsageProgressHandler onProgress =
-              [&main, generation](const DiskUsageProgress& progress) {
-                main.post([generation, progress](DiskMapModel& model) {
-                  model.applyProgress(generation, progress);
-                });
+              [&publish](const DiskUsageProgress& progress) {
+                publish(std::make_shared<const DiskUsageProgress>(progress));
               };
           return scan(root, DiskInteractiveScanOptions::scopeScan(), seeds, onProgress,
                       [&stop] { return stop.stop_requested(); });
@@ -103,7 +106,9 @@ void DiskMapModel::beginFileMetadataStage(std::int64_t generation) {
   }
 }
 
-void DiskMapModel::applyProgress(std::int64_t generation, const DiskUsageProgress& progress) {
+void DiskMapModel::applyProgress(std::int64_t generation,
+                                 const std::shared_ptr<const DiskUsageProgress>& report) {
+  const DiskUsageProgress& progress = *report;
   if (generation != generation_ || !isScanning_ ||
       scanJourney_.status() != ScanJourney::Status::running) {
     return;
@@ -124,8 +129,8 @@ void DiskMapModel::applyProgress(std::int64_t generation, const DiskUsageProgres
     return;
   }
   lastLiveMapRender_ = now;
-  assign(snapshot_, Snapshot(std::make_shared<const DiskUsageSnapshot>(progress.snapshot)),
-         Property::snapshot);
+  // Shares the report's snapshot rather than copying it.
+  assign(snapshot_, Snapshot(report, &report->snapshot), Property::snapshot);
   assign(currentPath_, std::optional<std::string>(snapshot_->rootPath), Property::currentPath);
   updatePresentation();
 }

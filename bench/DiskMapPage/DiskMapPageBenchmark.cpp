@@ -10,6 +10,27 @@
 // one and OpenGL drawn by Mesa's llvmpipe.
 // Goals: the final map within 1.5 x the scan alone's wall time, with at most 2 x its processor
 // time.
+// Measured (taskset -c 4-14, one run of each build in one session through --previous, the tree
+// warm in the page cache; wall s / processor s / resident growth MiB). "After" in the first
+// session is the map's tiles sharing one context menu and live reports coalesced; in the later
+// two also the walk copying its partial snapshot only for a report due to be drawn:
+//                       load 4                load 15               load 4 to 9
+//   scan alone          0.11 / 0.66 / +34     0.20 / 0.86 / +33     0.16 / 0.87 / +34
+//   before, software    0.85 / 1.37 / +241    1.25 / 1.85 / +243    1.14 / 1.82 / +243
+//   before, OpenGL      1.97 / 1.96 / +280    2.18 / 2.45 / +281    1.77 / 2.43 / +263
+//   after, software     0.53 / 0.96 / +190    0.85 / 1.31 / +178    0.74 / 1.43 / +172
+//   after, OpenGL       1.33 / 1.52 / +215    1.46 / 1.89 / +197    1.37 / 1.93 / +194
+// A scan this short shows no live map (the first comes after 0.85 s), so nearly all of the
+// page's cost is the final map; the scan alone asks for no progress reports, the page's does.
+// The wall-time goal is not met: 4.3 to 4.8 x the scan's with the software renderer, 7 to 12 x
+// under OpenGL. Processor time is 1.5 to 1.6 x the scan's with the software renderer (within the
+// goal) and 2.2 to 2.3 x under OpenGL.
+// Where the main thread's time goes at the final map (perf, software renderer, before): the
+// tiles' delegates 46 % (of which a context menu with five items per tile was most), the
+// presentation 27 %; after the shared menu, the presentation 42 % and the delegates 18 %. The
+// presentation's cost and most of the memory are its entry lookup: heaptrack (after the shared
+// menu) finds a peak of 74 MiB in 430,000 copies of entries, as every entry is stored again in
+// `entriesByID` with its whole nested subtree, at every depth.
 //
 //   DiskMapPageBenchmark [--app=<corvane>] [--previous=<corvane>] [--settle=4]
 //       [benchmark flags, e.g. --benchmark_repetitions=3

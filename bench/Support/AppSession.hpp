@@ -1,14 +1,20 @@
 // What the benchmarks that start the application share: a private X server (Xvfb), a child
-// process stopped when it goes out of scope, and fresh home, temporary and XDG folders.
+// process stopped when it goes out of scope, fresh home, temporary and XDG folders, what a child
+// costs, and a session that drives the application's main window with xdotool.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -159,5 +165,116 @@ inline std::vector<std::string> appEnvironment(const std::string& display,
                       "XDG_RUNTIME_DIR=" + scratch / "runtime", "QT_QPA_PLATFORM=xcb"});
   return environment;
 }
+
+// Processor time of a process so far (every thread), in seconds.
+inline std::optional<double> processorSeconds(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(file, text)) {
+    return std::nullopt;
+  }
+  // Fields after the command name, which ends at the last ')': state is field 3, utime 14,
+  // stime 15.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number >= 14) {
+      ticks += std::strtod(field.c_str(), nullptr);
+    }
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Resident memory of a process now, in MiB.
+inline std::optional<double> residentMiB(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/statm");
+  long long size = 0;
+  long long resident = 0;
+  if (!(file >> size >> resident)) {
+    return std::nullopt;
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
+
+// Runs a command to its end and gives its standard output.
+inline std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+      text += buffer;
+    }
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// The application on its own X server with its main window shown and the first-run guide
+// skipped. Empty `error()` when it is ready.
+class AppSession {
+ public:
+  // `home` is the application's home folder; `variables` choose the renderer.
+  AppSession(const std::string& app, const ScratchFolder& scratch, const std::string& home,
+             const std::vector<std::string>& variables) {
+    using namespace std::chrono_literals;
+    display_ = startXServer(server_);
+    if (display_.empty()) {
+      error_ = "Xvfb did not start";
+      return;
+    }
+    std::vector<std::string> environment = appEnvironment(display_, scratch);
+    std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("HOME="); });
+    environment.push_back("HOME=" + home);
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    if (!app_.start({app}, environment)) {
+      error_ = "the application did not start";
+      return;
+    }
+    // A loaded machine can take well over ten seconds to show the first window.
+    for (int attempt = 0; attempt < 300 && window_.empty(); ++attempt) {
+      std::this_thread::sleep_for(200ms);
+      window_ = output(xdotool() + "search --onlyvisible --pid " + std::to_string(app_.pid()) +
+                       " 2>/dev/null | head -n 1");
+      window_.erase(window_.find_last_not_of("\n") + 1);
+    }
+    if (window_.empty()) {
+      error_ = "the main window did not appear";
+      return;
+    }
+    std::this_thread::sleep_for(2s);
+    // A fresh home shows the first-run guide, which holds the page shortcuts back: Escape skips it.
+    output(xdotool() + "windowfocus --sync " + window_ + " key --clearmodifiers Escape");
+    std::this_thread::sleep_for(1s);
+  }
+
+  [[nodiscard]] const std::string& error() const { return error_; }
+  [[nodiscard]] pid_t appPid() const { return app_.pid(); }
+  [[nodiscard]] pid_t serverPid() const { return server_.pid(); }
+
+  // Presses `keys` (xdotool's key names) in the main window, which takes the keyboard back from a
+  // dialog (there is no window manager to hand it back).
+  void press(const std::string& keys) const {
+    output(xdotool() + "windowfocus --sync " + window_ + " key --clearmodifiers " + keys);
+  }
+  // Presses `keys` in whichever window has the keyboard, such as a dialog just opened.
+  void pressInFocused(const std::string& keys) const {
+    output(xdotool() + "key --clearmodifiers " + keys);
+  }
+  // Types `text` into the window that has the keyboard.
+  void type(const std::string& text) const {
+    output(xdotool() + "type --clearmodifiers '" + text + "'");
+  }
+
+ private:
+  [[nodiscard]] std::string xdotool() const { return "DISPLAY=" + display_ + " xdotool "; }
+
+  Child server_;
+  Child app_;
+  std::string display_;
+  std::string window_;
+  std::string error_;
+};
 
 }  // namespace corvane::bench

@@ -48,8 +48,6 @@ DiskMapModel::DiskMapModel(ScanFunction scan, DiskMapEnvironment environment,
   if (environment_.operatingSystem) {
     operatingSystem_ = environment_.operatingSystem();
   }
-  lastLiveMapRender_ = clock_->monotonicNow();
-  coldScanStartedAt_ = lastLiveMapRender_;
   // Cleanups run on other pages, whose changes the disk map page never sees while hidden.
   resourceObserver_ = notifications.addObserver(
       std::string(CleanupResourceEvents::didChange),

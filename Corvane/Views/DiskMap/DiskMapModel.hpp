@@ -33,6 +33,7 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
 #include <PlatformKit/Signal.hpp>
+#include <PlatformKit/SnapshotRelay.hpp>
 
 #include "Views/DiskMap/DiskMapEnvironment.hpp"
 #include "Views/DiskMap/DiskMapPresentation.hpp"
@@ -153,6 +154,12 @@ class DiskMapModel {
  private:
   using MainThreadHandle = corvane::MainThreadHandle<DiskMapModel>;
   struct ScanJob;
+  // A progress report; only those due to be drawn carry their partial snapshot, so the walk
+  // copies a snapshot no more often than a live map is shown.
+  struct LiveReport {
+    DiskUsageProgress progress;
+    bool carriesMap = false;
+  };
 
   [[nodiscard]] MainThreadHandle handle();
   void emit(Property property) { changed_.emit(property); }
@@ -184,7 +191,7 @@ class DiskMapModel {
   // Scan job (DiskMapModelScan.cpp).
   void startScanJob(std::int64_t generation, std::vector<DiskUsageSnapshot> seeds);
   void beginFileMetadataStage(std::int64_t generation);
-  void applyProgress(std::int64_t generation, const DiskUsageProgress& progress);
+  void applyProgress(std::int64_t generation, const std::shared_ptr<const LiveReport>& report);
   void finishScan(std::int64_t generation, std::optional<DiskUsageSnapshot> result,
                   const std::stop_token& job);
   void finishExpansion(std::int64_t generation, const std::string& path, const std::stop_token& job,
@@ -217,12 +224,13 @@ class DiskMapModel {
 
   std::map<std::string, Snapshot, std::less<>> completedSnapshots_;
   std::optional<std::stop_source> task_;
+  // The running scan's newest progress report: reports that arrive while the main thread is still
+  // drawing the previous live map replace the one waiting, so at most one waits.
+  std::unique_ptr<SnapshotRelay<LiveReport>> liveProgress_;
   // Only marks the expansion as abandoned: its walk runs to its end.
   std::optional<std::stop_source> expandTask_;
   std::int64_t generation_ = 0;
   std::optional<std::string> requestedRoot_;
-  Clock::Instant lastLiveMapRender_{};
-  Clock::Instant coldScanStartedAt_{};
   bool pageShown_ = false;
   // Changed paths noticed while the page was hidden, weighed when it is shown.
   std::vector<std::string> pendingChangedPaths_;

@@ -1,6 +1,8 @@
 // Starting, running, stopping and finishing the scope scan, and the live partial maps.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 #include <PlatformKit/BackgroundTasks.hpp>
@@ -19,6 +21,52 @@ constexpr Clock::Duration liveMapInterval = std::chrono::milliseconds(1800);
 std::uint64_t rootBytes(const DiskUsageSnapshot& snapshot) {
   const DiskUsageNode* root = snapshot.root();
   return root == nullptr ? 0 : root->allocatedBytes;
+}
+
+// Decides, on the walk's thread, which reports become live maps: the first one with bytes after
+// a short delay when no map is shown yet, then one per interval; none for a background refresh.
+// While a map still waits for the main thread, every newer report carries its own, so the newest
+// map replaces it. The scanner's reports come one at a time.
+class LiveMapPacing {
+ public:
+  LiveMapPacing(std::shared_ptr<const Clock> clock, bool mapShown, bool enabled)
+      : clock_(std::move(clock)),
+        mapShown_(mapShown),
+        enabled_(enabled),
+        last_(clock_->monotonicNow()) {}
+
+  bool due(const DiskUsageSnapshot& partial) {
+    const Clock::Instant now = clock_->monotonicNow();
+    const bool scheduled = mapShown_ ? now - last_ >= liveMapInterval
+                                     : now - last_ >= firstLiveMapDelay && rootBytes(partial) > 0;
+    const bool show = enabled_ && (scheduled || mapWaiting_->load());
+    if (show) {
+      last_ = now;
+      mapShown_ = true;
+      mapWaiting_->store(true);
+    }
+    return show;
+  }
+
+  // Called on the main thread as a map arrives.
+  [[nodiscard]] std::shared_ptr<std::atomic<bool>> waitingFlag() const { return mapWaiting_; }
+
+ private:
+  std::shared_ptr<const Clock> clock_;
+  bool mapShown_;
+  bool enabled_;
+  Clock::Instant last_;
+  std::shared_ptr<std::atomic<bool>> mapWaiting_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The report without its partial map: the counts and the root alone.
+DiskUsageProgress withoutMap(const DiskUsageProgress& progress) {
+  DiskUsageProgress light{.entries = progress.entries, .currentPath = progress.currentPath};
+  light.snapshot.rootPath = progress.snapshot.rootPath;
+  if (const DiskUsageNode* root = progress.snapshot.root()) {
+    light.snapshot.nodes[root->path] = *root;
+  }
+  return light;
 }
 
 }  // namespace
@@ -63,8 +111,6 @@ void DiskMapModel::scan(std::string_view path, bool forceFullRescan) {
     }
   }
   assign(isBackgroundRefresh_, backgroundRefresh, Property::isBackgroundRefresh);
-  coldScanStartedAt_ = clock_->monotonicNow();
-  lastLiveMapRender_ = coldScanStartedAt_;
   updateJourney([&](ScanJourney& journey) {
     journey.begin({std::string(stageFileMetadata), std::string(stageSpaceMap)}, false,
                   clock_->now());
@@ -74,20 +120,28 @@ void DiskMapModel::scan(std::string_view path, bool forceFullRescan) {
 }
 
 void DiskMapModel::startScanJob(std::int64_t generation, std::vector<DiskUsageSnapshot> seeds) {
+  LiveMapPacing pacing(clock_, snapshot_ != nullptr, !isBackgroundRefresh_);
+  liveProgress_ = std::make_unique<SnapshotRelay<LiveReport>>(
+      mainQueue_, clock_, Clock::Duration::zero(),
+      [this, generation, waiting = pacing.waitingFlag()](std::shared_ptr<const LiveReport> report) {
+        waiting->store(false);
+        applyProgress(generation, report);
+      });
   task_ = tasks_->start([main = handle(), scan = scan_, coordinator = &coordinator_,
+                         publish = liveProgress_->publisher(), pacing = std::move(pacing),
                          root = scanScopeURL_, seeds = std::move(seeds),
-                         generation](std::stop_token stop) {
+                         generation](std::stop_token stop) mutable {
     std::optional<DiskUsageSnapshot> result =
         coordinator->withPermit(true, stop, [&]() -> DiskUsageSnapshot {
           main.post(
               [generation](DiskMapModel& model) { model.beginFileMetadataStage(generation); });
           lowerCurrentThreadPriority();
-          const DiskUsageProgressHandler onProgress =
-              [&main, generation](const DiskUsageProgress& progress) {
-                main.post([generation, progress](DiskMapModel& model) {
-                  model.applyProgress(generation, progress);
-                });
-              };
+          const DiskUsageProgressHandler onProgress = [&publish,
+                                                       &pacing](const DiskUsageProgress& progress) {
+            const bool carriesMap = pacing.due(progress.snapshot);
+            publish(std::make_shared<const LiveReport>(
+                LiveReport{carriesMap ? progress : withoutMap(progress), carriesMap}));
+          };
           return scan(root, DiskInteractiveScanOptions::scopeScan(), seeds, onProgress,
                       [&stop] { return stop.stop_requested(); });
         });
@@ -103,7 +157,9 @@ void DiskMapModel::beginFileMetadataStage(std::int64_t generation) {
   }
 }
 
-void DiskMapModel::applyProgress(std::int64_t generation, const DiskUsageProgress& progress) {
+void DiskMapModel::applyProgress(std::int64_t generation,
+                                 const std::shared_ptr<const LiveReport>& report) {
+  const DiskUsageProgress& progress = report->progress;
   if (generation != generation_ || !isScanning_ ||
       scanJourney_.status() != ScanJourney::Status::running) {
     return;
@@ -112,20 +168,11 @@ void DiskMapModel::applyProgress(std::int64_t generation, const DiskUsageProgres
   if (const DiskUsageNode* root = progress.snapshot.root()) {
     assign(liveScannedBytes_, root->allocatedBytes, Property::liveScannedBytes);
   }
-  if (isBackgroundRefresh_) {
+  if (isBackgroundRefresh_ || !report->carriesMap) {
     return;
   }
-  const Clock::Instant now = clock_->monotonicNow();
-  const DiskUsageNode* partialRoot = progress.snapshot.root();
-  const bool show = snapshot_ ? now - lastLiveMapRender_ >= liveMapInterval
-                              : now - coldScanStartedAt_ >= firstLiveMapDelay &&
-                                    partialRoot != nullptr && partialRoot->allocatedBytes > 0;
-  if (!show) {
-    return;
-  }
-  lastLiveMapRender_ = now;
-  assign(snapshot_, Snapshot(std::make_shared<const DiskUsageSnapshot>(progress.snapshot)),
-         Property::snapshot);
+  // Shares the report's snapshot rather than copying it.
+  assign(snapshot_, Snapshot(report, &report->progress.snapshot), Property::snapshot);
   assign(currentPath_, std::optional<std::string>(snapshot_->rootPath), Property::currentPath);
   updatePresentation();
 }

@@ -137,7 +137,7 @@ FocusScope {
                         treemap.model.goUp()
                     event.accepted = true
                 } else if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
-                    menu.popup(hit, hit.width / 2, Math.min(hit.height, 24))
+                    menu.openFor(tile, hit, hit.width / 2, Math.min(hit.height, 24))
                     event.accepted = true
                 }
             }
@@ -305,7 +305,7 @@ FocusScope {
                 onExited: treemap.model.hover(tile.tileID, false)
                 onClicked: mouse => {
                     if (mouse.button === Qt.RightButton)
-                        menu.popup(hit, mouse.x, mouse.y)
+                        menu.openFor(tile, hit, mouse.x, mouse.y)
                     else
                         treemap.model.activate(tile.tileID)
                 }
@@ -330,42 +330,62 @@ FocusScope {
             Accessible.selectable: true
             Accessible.selected: treemap.model.selectedPath === tile.tileID
             Accessible.onPressAction: treemap.model.activate(tile.tileID)
+        }
+    }
 
-            CVContextMenu {
-                id: menu
-                Controls.MenuItem {
-                    text: tile.path === "" ? L10n.string("diskmap.about")
-                          : tile.opensFolder ? L10n.format("diskmap.open_folder", [tile.folderName])
-                          : L10n.string("context.quick_look")
-                    visible: tile.path === "" || tile.opensFolder || treemap.model.pathExists(tile.path)
-                    height: visible ? implicitHeight : 0
-                    onTriggered: tile.path !== "" && !tile.opensFolder
-                                 ? treemap.model.showQuickLook(tile.path)
-                                 : treemap.model.activate(tile.tileID)
-                }
-                Controls.MenuItem {
-                    visible: tile.directPath !== ""
-                    height: visible ? implicitHeight : 0
-                    text: L10n.format("diskmap.open_parent_folder", [tile.directName])
-                    onTriggered: treemap.model.openPath(tile.directPath)
-                }
-                Controls.MenuItem {
-                    visible: tile.path !== ""
-                    height: visible ? implicitHeight : 0
-                    text: L10n.string("diskmap.reveal")
-                    onTriggered: treemap.model.reveal(tile.path)
-                }
-                Controls.MenuSeparator {
-                    visible: tile.path !== ""
-                    height: visible ? implicitHeight : 0
-                }
-                Controls.MenuItem {
-                    visible: tile.path !== ""
-                    height: visible ? implicitHeight : 0
-                    text: L10n.string("common.copy_path")
-                    onTriggered: CVSupport.copyPath(tile.path)
-                }
-            }
+    // One menu for every tile: it takes the tile's values when it opens, so a map redrawn under
+    // it (a live scan) leaves it whole, and tiles stay cheap to make.
+    CVContextMenu {
+        id: menu
+
+        property string tileID
+        property string path
+        property bool opensFolder
+        property string folderName
+        property string directPath
+        property string directName
+
+        function openFor(tile, area, x, y) {
+            menu.tileID = tile.tileID
+            menu.path = tile.path
+            menu.opensFolder = tile.opensFolder
+            menu.folderName = tile.folderName
+            menu.directPath = tile.directPath
+            menu.directName = tile.directName
+            menu.popup(area, x, y)
+        }
+
+        Controls.MenuItem {
+            text: menu.path === "" ? L10n.string("diskmap.about")
+                  : menu.opensFolder ? L10n.format("diskmap.open_folder", [menu.folderName])
+                  : L10n.string("context.quick_look")
+            visible: menu.path === "" || menu.opensFolder || treemap.model.pathExists(menu.path)
+            height: visible ? implicitHeight : 0
+            onTriggered: menu.path !== "" && !menu.opensFolder
+                         ? treemap.model.showQuickLook(menu.path)
+                         : treemap.model.activate(menu.tileID)
+        }
+        Controls.MenuItem {
+            visible: menu.directPath !== ""
+            height: visible ? implicitHeight : 0
+            text: L10n.format("diskmap.open_parent_folder", [menu.directName])
+            onTriggered: treemap.model.openPath(menu.directPath)
+        }
+        Controls.MenuItem {
+            visible: menu.path !== ""
+            height: visible ? implicitHeight : 0
+            text: L10n.string("diskmap.reveal")
+            onTriggered: treemap.model.reveal(menu.path)
+        }
+        Controls.MenuSeparator {
+            visible: menu.path !== ""
+            height: visible ? implicitHeight : 0
+        }
+        Controls.MenuItem {
+            visible: menu.path !== ""
+            height: visible ? implicitHeight : 0
+            text: L10n.string("common.copy_path")
+            onTriggered: CVSupport.copyPath(menu.path)
         }
     }
 }

@@ -187,6 +187,36 @@ TEST(DiskMapModelScanTests, LiveMapsAreThrottled) {
   EXPECT_EQ(model.snapshot()->root()->allocatedBytes, 1u);
 }
 
+TEST(DiskMapModelScanTests, ReportsWaitingForTheMainThreadMakeOneLiveMapOfTheNewest) {
+  DiskMapModelFixture fixture;
+  DiskMapModel& model = fixture.model;
+  fixture.scanner.hold(true);
+  model.scan("/big", false);
+  ASSERT_TRUE(fixture.scanner.waitForRunning(1));
+  fixture.queue.drain();
+  int maps = 0;
+  const Connection counted = model.changed().connect([&](DiskMapModel::Property property) {
+    maps += property == DiskMapModel::Property::snapshot ? 1 : 0;
+  });
+  fixture.advance(0.9);
+  // The main thread is busy while the walk reports three times.
+  fixture.scanner.report(progressReport("/big", 10, 5));
+  fixture.scanner.report(progressReport("/big", 20, 7));
+  fixture.scanner.report(progressReport("/big", 30, 9));
+  fixture.queue.drain();
+  EXPECT_EQ(maps, 1);
+  ASSERT_TRUE(model.snapshot());
+  EXPECT_EQ(model.snapshot()->root()->allocatedBytes, 30u);
+  EXPECT_EQ(model.scannedEntries(), 9);
+  EXPECT_EQ(model.liveScannedBytes(), 30u);
+
+  // The final map follows whatever live one was shown.
+  fixture.scanner.hold(false);
+  ASSERT_TRUE(fixture.waitForIdle());
+  EXPECT_EQ(model.snapshot()->root()->allocatedBytes, 1u);
+  EXPECT_EQ(model.scanJourney().status(), ScanJourney::Status::complete);
+}
+
 TEST(DiskMapModelScanTests, AnOvertakenJobIsDroppedSilently) {
   DiskMapModelFixture fixture;
   std::set<std::string> shownRoots;

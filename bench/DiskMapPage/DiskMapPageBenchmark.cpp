@@ -1,0 +1,255 @@
+// The disk map page scanning a generated home of 200,000 entries (18,000 folders, 182,000 files,
+// some hard links): the wall time from the rescan command to the final map, the application's
+// processor time over it and its resident memory growth, beside the same scan alone in this
+// process in the same run. Each run starts a private X server (Xvfb) and the application with
+// fresh temporary and XDG folders and the generated tree as its home, skips the first-run guide,
+// opens the disk map page (Ctrl+4), chooses the home as its scope through the folder chooser
+// (Ctrl+O, the path typed, Return), lets it settle and presses Ctrl+R. The final map is taken to
+// be drawn when the application falls quiet: the end of the last 100 ms in which it used more
+// than a fifth of a core, followed by two quiet seconds. Its renderers are Qt Quick's software
+// one and OpenGL drawn by Mesa's llvmpipe.
+// Goals: the final map within 1.5 x the scan alone's wall time, with at most 2 x its processor
+// time.
+// Measured (taskset -c 4-14, one run of each build in one session through --previous, the tree
+// warm in the page cache; wall s / processor s / resident growth MiB). "After" in the first
+// session is the map's tiles sharing one context menu and live reports coalesced; in the later
+// two also the walk copying its partial snapshot only for a report due to be drawn:
+//                       load 4                load 15               load 4 to 9
+//   scan alone          0.11 / 0.66 / +34     0.20 / 0.86 / +33     0.16 / 0.87 / +34
+//   before, software    0.85 / 1.37 / +241    1.25 / 1.85 / +243    1.14 / 1.82 / +243
+//   before, OpenGL      1.97 / 1.96 / +280    2.18 / 2.45 / +281    1.77 / 2.43 / +263
+//   after, software     0.53 / 0.96 / +190    0.85 / 1.31 / +178    0.74 / 1.43 / +172
+//   after, OpenGL       1.33 / 1.52 / +215    1.46 / 1.89 / +197    1.37 / 1.93 / +194
+// A scan this short shows no live map (the first comes after 0.85 s), so nearly all of the
+// page's cost is the final map; the scan alone asks for no progress reports, the page's does.
+// The wall-time goal is not met: 4.3 to 4.8 x the scan's with the software renderer, 7 to 12 x
+// under OpenGL. Processor time is 1.5 to 1.6 x the scan's with the software renderer (within the
+// goal) and 2.2 to 2.3 x under OpenGL.
+// Where the main thread's time goes at the final map (perf, software renderer, before): the
+// tiles' delegates 46 % (of which a context menu with five items per tile was most), the
+// presentation 27 %; after the shared menu, the presentation 42 % and the delegates 18 %. The
+// presentation's cost and most of the memory are its entry lookup: heaptrack (after the shared
+// menu) finds a peak of 74 MiB in 430,000 copies of entries, as every entry is stored again in
+// `entriesByID` with its whole nested subtree, at every depth.
+//
+//   DiskMapPageBenchmark [--app=<corvane>] [--previous=<corvane>] [--settle=4]
+//       [benchmark flags, e.g. --benchmark_repetitions=3
+//        --benchmark_enable_random_interleaving=true]
+//
+// --previous adds the same runs of another build, so two builds alternate in one session. Measure
+// optimised builds. Needs Xvfb and xdotool (Debian packages "xvfb" and "xdotool").
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+
+#include "../DiskUsageScan/SyntheticTree.hpp"
+#include "Support/AppSession.hpp"
+#include "Support/BenchmarkFlags.hpp"
+
+namespace corvane::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Settings {
+  std::string app;
+  std::string previous;
+  std::chrono::seconds settle{4};
+};
+
+Settings parseSettings(int& argc, char** argv) {
+  const BenchmarkFlags flags(argc, argv, {"app", "previous", "settle"});
+  Settings settings;
+  settings.app = flags.text("app").empty() ? std::string(CORVANE_APP_PATH) : flags.text("app");
+  settings.previous = flags.text("previous");
+  settings.settle = std::chrono::seconds(flags.number("settle", 4));
+  return settings;
+}
+
+// The generated home, built once for every run of this process and removed at its end.
+class GeneratedHome {
+ public:
+  GeneratedHome()
+      : root_(std::filesystem::temp_directory_path() /
+              ("corvane-diskmap-page-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    error_ = buildSyntheticTree(path(), {.folders = 18'000, .files = 182'000});
+  }
+  GeneratedHome(const GeneratedHome&) = delete;
+  GeneratedHome& operator=(const GeneratedHome&) = delete;
+  ~GeneratedHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  [[nodiscard]] std::string path() const { return (root_ / "home").string(); }
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path root_;
+  std::string error_;
+};
+
+const GeneratedHome& generatedHome() {
+  static const GeneratedHome home;
+  return home;
+}
+
+// The same scan as the page's, in this process, with its snapshot kept as the page keeps it.
+void scanAlone(benchmark::State& state) {
+  const GeneratedHome& home = generatedHome();
+  if (!home.error().empty()) {
+    state.SkipWithError(home.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const pid_t self = ::getpid();
+    const std::optional<double> residentBefore = residentMiB(self);
+    const std::optional<double> cpuBefore = processorSeconds(self);
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<DiskUsageSnapshot> snapshot = DiskUsageScanner::scanInteractive(
+        home.path(), DiskInteractiveScanOptions::scopeScan(), {}, {}, [] { return false; });
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::optional<double> cpuAfter = processorSeconds(self);
+    const std::optional<double> residentAfter = residentMiB(self);
+    benchmark::DoNotOptimize(snapshot);
+    state.counters["wallSeconds"] = wall;
+    state.counters["cpuSeconds"] = cpuAfter.value_or(0) - cpuBefore.value_or(0);
+    state.counters["residentGrowthMiB"] = residentAfter.value_or(0) - residentBefore.value_or(0);
+    state.counters["entries"] = static_cast<double>(snapshot->nodes.size());
+    state.PauseTiming();
+    snapshot.reset();
+    state.ResumeTiming();
+  }
+}
+
+struct Backend {
+  const char* name;
+  std::vector<std::string> variables;
+};
+
+// Waits for the application to fall quiet and gives the moment its last busy stretch ended with
+// its processor time then; nothing when it never did within two minutes or ended.
+struct QuietPoint {
+  std::chrono::steady_clock::time_point at;
+  double cpuSeconds = 0;
+};
+
+std::optional<QuietPoint> waitForQuiet(pid_t pid) {
+  constexpr auto window = 100ms;
+  constexpr auto quietFor = 2s;
+  constexpr double busyShare = 0.2;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  std::optional<double> previous = processorSeconds(pid);
+  if (!previous) {
+    return std::nullopt;
+  }
+  QuietPoint lastBusy{std::chrono::steady_clock::now(), *previous};
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const auto to = std::chrono::steady_clock::now();
+    const std::optional<double> now = processorSeconds(pid);
+    if (!now) {
+      return std::nullopt;
+    }
+    if (*now - *previous > busyShare * std::chrono::duration<double>(to - from).count()) {
+      lastBusy = {to, *now};
+    } else if (to - lastBusy.at >= quietFor) {
+      return lastBusy;
+    }
+    previous = now;
+  }
+  return std::nullopt;
+}
+
+void scanOnPage(benchmark::State& state, const Settings& settings, const std::string& app,
+                const Backend& backend) {
+  const GeneratedHome& home = generatedHome();
+  if (!home.error().empty()) {
+    state.SkipWithError(home.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const ScratchFolder scratch(std::filesystem::temp_directory_path() /
+                                ("corvane-diskmap-page-run-" + std::to_string(::getpid())));
+    const AppSession session(app, scratch, home.path(), backend.variables);
+    if (!session.error().empty()) {
+      state.SkipWithError(session.error().c_str());
+      return;
+    }
+    session.press("ctrl+4");
+    std::this_thread::sleep_for(2s);
+    session.press("ctrl+o");
+    std::this_thread::sleep_for(2s);
+    session.type(home.path());
+    std::this_thread::sleep_for(500ms);
+    session.pressInFocused("Return");
+    std::this_thread::sleep_for(settings.settle);
+
+    const std::optional<double> residentBefore = residentMiB(session.appPid());
+    const std::optional<double> cpuBefore = processorSeconds(session.appPid());
+    const auto started = std::chrono::steady_clock::now();
+    session.press("ctrl+r");
+    const std::optional<QuietPoint> quiet = waitForQuiet(session.appPid());
+    const std::optional<double> residentAfter = residentMiB(session.appPid());
+    if (!quiet || !residentBefore || !residentAfter || !cpuBefore) {
+      state.SkipWithError("the application ended or never fell quiet");
+      return;
+    }
+    const double wall = std::chrono::duration<double>(quiet->at - started).count();
+    // Less than a scan's worth of work means the scan never started.
+    if (wall < 0.2) {
+      state.SkipWithError("no scan ran: the scope or the rescan was not taken");
+      return;
+    }
+    state.counters["wallSeconds"] = wall;
+    state.counters["cpuSeconds"] = quiet->cpuSeconds - *cpuBefore;
+    state.counters["residentGrowthMiB"] = *residentAfter - *residentBefore;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+  using namespace corvane::bench;
+  static const Settings settings = parseSettings(argc, argv);
+  static const std::vector<Backend> backends = {
+      {"software", {"QT_QUICK_BACKEND=software"}},
+      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
+  };
+  benchmark::RegisterBenchmark("DiskMapPage/scanAlone", scanAlone)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime();
+  std::vector<std::pair<std::string, std::string>> builds = {{"app", settings.app}};
+  if (!settings.previous.empty()) {
+    builds.emplace_back("previous", settings.previous);
+  }
+  for (const auto& [label, program] : builds) {
+    for (const Backend& backend : backends) {
+      benchmark::RegisterBenchmark(("DiskMapPage/" + label + "/" + backend.name).c_str(),
+                                   scanOnPage, settings, program, backend)
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond)
+          ->UseRealTime();
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

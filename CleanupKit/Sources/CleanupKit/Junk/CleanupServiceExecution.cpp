@@ -7,8 +7,8 @@
 
 #include <CleanupKit/Execution/TrashExecutor.hpp>
 #include <CleanupKit/Junk/CleanupService.hpp>
-#include <CleanupKit/Junk/Detail/LinkedStop.hpp>
 #include <PlatformKit/BackgroundTasks.hpp>
+#include <PlatformKit/Cancellation.hpp>
 #include <PlatformKit/Path.hpp>
 
 namespace corvane {
@@ -39,7 +39,7 @@ template <typename Work, typename Apply>
 void CleanupService::startRunStage(const TrashRun& run, Work work, Apply apply) {
   tasks_->start(
       [run, work = std::move(work), apply, main = handle()](std::stop_token stop) mutable {
-        const Detail::LinkedStop linked(stop, run.cancellation);
+        const LinkedCancellation linked(stop, run.cancellation);
         main.post([run, apply, value = work(linked.token())](CleanupService& service) mutable {
           (service.*apply)(run, std::move(value));
         });

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include <CleanupKit/Junk/CleanupService.hpp>
-#include <CleanupKit/Junk/Detail/LinkedStop.hpp>
 #include <CleanupKit/Model/CleanupReusePolicy.hpp>
 #include <CleanupKit/PathRules/PathGate.hpp>
 #include <CleanupKit/PathRules/PathReclaimDeduper.hpp>
 #include <PlatformKit/BackgroundTasks.hpp>
+#include <PlatformKit/Cancellation.hpp>
 
 namespace corvane {
 namespace {
@@ -72,7 +72,7 @@ void CleanupService::reconcilePreviewOnReturn(std::function<void(bool)> completi
   }
   tasks_->start([index = previewIndex_, generation = scanGeneration_, main = handle(), cancellation,
                  completion = std::move(completion)](std::stop_token stop) {
-    const Detail::LinkedStop linked(stop, cancellation);
+    const LinkedCancellation linked(stop, cancellation);
     const bool unchanged = index.hasUnchangedFilesystemTargets(linked.token());
     main.post([unchanged, generation, cancellation, completion](CleanupService& service) {
       service.finishReconcile(unchanged, generation, cancellation, completion);

@@ -57,6 +57,8 @@ packages=(
   qml6-module-qtquick-shapes
   qml6-module-qtcharts
   qml6-module-qttest
+  qml6-module-qtqml
+  qml6-module-qtqml-models
   qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects
   qt6-image-formats-plugins

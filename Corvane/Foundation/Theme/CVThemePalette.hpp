@@ -67,6 +67,22 @@ class CVThemePalette : public QObject {
   Q_PROPERTY(qreal paddingSheet READ paddingSheet CONSTANT)
   Q_PROPERTY(qreal paddingRow READ paddingRow CONSTANT)
   Q_PROPERTY(qreal paddingControl READ paddingControl CONSTANT)
+  Q_PROPERTY(int fontBadge READ fontBadge CONSTANT)
+  Q_PROPERTY(int fontChat READ fontChat CONSTANT)
+  Q_PROPERTY(int fontSheetTitle READ fontSheetTitle CONSTANT)
+  Q_PROPERTY(qreal radiusBar READ radiusBar CONSTANT)
+  Q_PROPERTY(qreal radiusChip READ radiusChip CONSTANT)
+  Q_PROPERTY(qreal radiusBubble READ radiusBubble CONSTANT)
+  Q_PROPERTY(qreal hairline READ hairline CONSTANT)
+  Q_PROPERTY(qreal lineRegular READ lineRegular CONSTANT)
+  Q_PROPERTY(qreal lineFocus READ lineFocus CONSTANT)
+  Q_PROPERTY(qreal spacingPixel READ spacingPixel CONSTANT)
+  Q_PROPERTY(qreal spacingNarrow READ spacingNarrow CONSTANT)
+  Q_PROPERTY(qreal spacingSnug READ spacingSnug CONSTANT)
+  Q_PROPERTY(qreal spacingMedium READ spacingMedium CONSTANT)
+  Q_PROPERTY(qreal spacingAmple READ spacingAmple CONSTANT)
+  Q_PROPERTY(qreal spacingWide READ spacingWide CONSTANT)
+  Q_PROPERTY(qreal spacingSection READ spacingSection CONSTANT)
   Q_PROPERTY(QColor content READ content NOTIFY darkChanged)
   Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
   Q_PROPERTY(QColor surfaceInset READ surfaceInset NOTIFY darkChanged)
@@ -166,6 +182,22 @@ class CVThemePalette : public QObject {
   [[nodiscard]] static qreal paddingSheet() { return CVMetrics::paddingSheet; }
   [[nodiscard]] static qreal paddingRow() { return CVMetrics::paddingRow; }
   [[nodiscard]] static qreal paddingControl() { return CVMetrics::paddingControl; }
+  [[nodiscard]] static int fontBadge() { return CVMetrics::fontBadge; }
+  [[nodiscard]] static int fontChat() { return CVMetrics::fontChat; }
+  [[nodiscard]] static int fontSheetTitle() { return CVMetrics::fontSheetTitle; }
+  [[nodiscard]] static qreal radiusBar() { return CVMetrics::radiusBar; }
+  [[nodiscard]] static qreal radiusChip() { return CVMetrics::radiusChip; }
+  [[nodiscard]] static qreal radiusBubble() { return CVMetrics::radiusBubble; }
+  [[nodiscard]] static qreal hairline() { return CVMetrics::hairline; }
+  [[nodiscard]] static qreal lineRegular() { return CVMetrics::lineRegular; }
+  [[nodiscard]] static qreal lineFocus() { return CVMetrics::lineFocus; }
+  [[nodiscard]] static qreal spacingPixel() { return CVMetrics::spacingPixel; }
+  [[nodiscard]] static qreal spacingNarrow() { return CVMetrics::spacingNarrow; }
+  [[nodiscard]] static qreal spacingSnug() { return CVMetrics::spacingSnug; }
+  [[nodiscard]] static qreal spacingMedium() { return CVMetrics::spacingMedium; }
+  [[nodiscard]] static qreal spacingAmple() { return CVMetrics::spacingAmple; }
+  [[nodiscard]] static qreal spacingWide() { return CVMetrics::spacingWide; }
+  [[nodiscard]] static qreal spacingSection() { return CVMetrics::spacingSection; }
 
   [[nodiscard]] static QColor toColor(const Rgba& rgba);
 
@@ -186,7 +218,7 @@ class CVThemePalette : public QObject {
 
 // The application's palette: dark exactly when the application's appearance is, with increased
 // contrast exactly when the desktop asks for it.
-class CVThemeSingleton final : public CVThemePalette {
+class CVThemeSingleton final : public corvane::CVThemePalette {
   Q_OBJECT
   QML_NAMED_ELEMENT(CVTheme)
   QML_SINGLETON

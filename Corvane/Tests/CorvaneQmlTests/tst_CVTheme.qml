@@ -56,14 +56,24 @@ TestCase {
     // Each text style is a size and a weight: the ramp runs from the largest title down to the
     // smallest caption, and the headline stands out from the body of its size by weight alone.
     function test_theTypeRampGivesEachStyleASizeAndAWeight() {
-        const ramp = ["LargeTitle", "Title1", "Title2", "Title3", "Headline", "Body", "Callout",
-                      "Subheadline", "Footnote", "Caption", "Caption2"]
+        const ramp = [
+            { name: "LargeTitle", size: CVTheme.fontLargeTitle, weight: CVTheme.weightLargeTitle },
+            { name: "Title1", size: CVTheme.fontTitle1, weight: CVTheme.weightTitle1 },
+            { name: "Title2", size: CVTheme.fontTitle2, weight: CVTheme.weightTitle2 },
+            { name: "Title3", size: CVTheme.fontTitle3, weight: CVTheme.weightTitle3 },
+            { name: "Headline", size: CVTheme.fontHeadline, weight: CVTheme.weightHeadline },
+            { name: "Body", size: CVTheme.fontBody, weight: CVTheme.weightBody },
+            { name: "Callout", size: CVTheme.fontCallout, weight: CVTheme.weightCallout },
+            { name: "Subheadline", size: CVTheme.fontSubheadline, weight: CVTheme.weightSubheadline },
+            { name: "Footnote", size: CVTheme.fontFootnote, weight: CVTheme.weightFootnote },
+            { name: "Caption", size: CVTheme.fontCaption, weight: CVTheme.weightCaption },
+            { name: "Caption2", size: CVTheme.fontCaption2, weight: CVTheme.weightCaption2 }
+        ]
         for (let index = 0; index < ramp.length; ++index) {
-            const size = CVTheme["font" + ramp[index]]
-            const weight = CVTheme["weight" + ramp[index]]
-            verify(size > 0 && weight >= Font.Normal, ramp[index])
+            const style = ramp[index]
+            verify(style.size > 0 && style.weight >= Font.Normal, style.name)
             if (index > 0)
-                verify(size <= CVTheme["font" + ramp[index - 1]], ramp[index])
+                verify(style.size <= ramp[index - 1].size, style.name)
         }
         compare(CVTheme.fontHeadline, CVTheme.fontBody)
         compare(CVTheme.weightHeadline, Font.DemiBold)

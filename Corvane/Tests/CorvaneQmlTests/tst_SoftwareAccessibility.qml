@@ -89,17 +89,16 @@ Item {
                     const facts = AccessibilityAudit.describe(row)
                     compare(facts.roleName, "ListItem")
                     verify(facts.inTree, facts.name + " is not in the tree")
-                    const values = row.values
-                    verify(facts.name.startsWith(values.name), facts.name)
-                    verify(facts.name.indexOf(L10n.string(values.sourceKey)) > 0, facts.name + " gives no source")
-                    verify(facts.name.endsWith(values.sizeText), facts.name + " gives no size")
+                                        verify(facts.name.startsWith(row.name), facts.name)
+                    verify(facts.name.indexOf(L10n.string(row.sourceKey)) > 0, facts.name + " gives no source")
+                    verify(facts.name.endsWith(row.sizeText), facts.name + " gives no size")
                     const button = AccessibilityAudit.describe(findChild(row, "software.appAction"))
-                    if (!values.gone) {
-                        verify(button.name.indexOf(values.name) >= 0, button.name)
+                    if (!row.gone) {
+                        verify(button.name.indexOf(row.name) >= 0, button.name)
                         buttonNames.add(button.name)
                     }
                 }
-                compare(buttonNames.size, rows.filter(row => !row.values.gone).length,
+                compare(buttonNames.size, rows.filter(row => !row.gone).length,
                         "no two buttons share a name")
 
                 page.model.requestUninstall("/Applications/Notes.app")
@@ -118,7 +117,7 @@ Item {
                 page.model.appSheet.finish()
                 tryVerify(() => !page.appSheet.visible)
 
-                page.model.listKind = 1
+                page.model.listKind = SoftwareListChoice.Tools
                 scanned()
                 read(language, "tools")
                 const toolRows = all(page, "software.toolRow")
@@ -127,7 +126,7 @@ Item {
                     const facts = AccessibilityAudit.describe(row)
                     compare(facts.roleName, "ListItem")
                     compare(facts.name, L10n.format("software.a11y.app_row",
-                                                    [row.values.name, row.values.channel, row.values.totalText]))
+                                                    [row.name, row.channel, row.totalText]))
                 }
                 page.model.requestCliUninstall("npm:typescript")
                 tryVerify(() => page.cliSheet.opened)

@@ -81,7 +81,7 @@ Item {
             verify(apps.indexOf("software.search") < apps.indexOf("software.appAction"), "reading order")
             compare(AccessibilityAudit.rowOrderProblems(findChild(page, "software.appList")), [])
 
-            page.model.listKind = 1
+            page.model.listKind = SoftwareListChoice.Tools
             page.model.startCurrentScan()
             tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
             waitForRendering(stage)
@@ -175,7 +175,7 @@ Item {
         }
 
         function test_aToolsSheetByKeyboard() {
-            page.model.listKind = 1
+            page.model.listKind = SoftwareListChoice.Tools
             page.model.startCurrentScan()
             tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
             waitForRendering(stage)

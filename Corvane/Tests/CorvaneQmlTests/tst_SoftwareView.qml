@@ -156,7 +156,7 @@ Item {
             tryVerify(() => findChild(page, "software.emptyText") !== null
                       && findChild(page, "software.emptyText").text === "Nothing matches the search")
             page.model.query = ""
-            page.model.sort = 1
+            page.model.sort = SoftwareListChoice.ByName
             compare(page.model.appRows.indexOf("/Applications/Archive.app") >= 0, true)
 
             // A preview action opens the uninstall sheet for its application; closing it marks
@@ -175,7 +175,7 @@ Item {
             const children = named("software.appList").contentItem.children
             for (let index = 0; index < children.length; ++index) {
                 const child = children[index]
-                if (child.values && child.values.path === path && child.kind === "app")
+                if (child.kind === SoftwareListRowKind.App && child.path === path)
                     return child.children[0].item
             }
             return null
@@ -191,12 +191,12 @@ Item {
             compare(page.model.count, 7)
             const firefox = appRow("/usr/share/applications/firefox-esr.desktop")
             verify(firefox !== null)
-            compare(firefox.values.tag, "software.source.package")
-            compare(firefox.values.iconSource, "image://themeicon/firefox-esr")
-            compare(appRow("/snap/hello").values.tag, "software.source.snap")
-            compare(appRow("/home/user/Downloads/Obsidian-1.4.16.AppImage").values.tag,
+            compare(firefox.tag, "software.source.package")
+            compare(firefox.iconSource, "image://themeicon/firefox-esr")
+            compare(appRow("/snap/hello").tag, "software.source.snap")
+            compare(appRow("/home/user/Downloads/Obsidian-1.4.16.AppImage").tag,
                     "software.source.appimage")
-            compare(appRow("/usr/local/share/applications/local-tool.desktop").values.actionHelp,
+            compare(appRow("/usr/local/share/applications/local-tool.desktop").actionHelp,
                     "software.unmanaged_help")
             page.model.query = "maps"
             tryCompare(page.model, "count", 1)
@@ -216,7 +216,7 @@ Item {
             compare(findChild(appRow(path), "software.appRowContent").opacity, 1)
             verify(findChild(appRow(path), "software.appAction").enabled)
             SoftwareFixture.markCleaned(path)
-            tryVerify(() => appRow(path) && appRow(path).values.gone)
+            tryVerify(() => appRow(path) && appRow(path).gone)
             const row = appRow(path)
             compare(findChild(row, "software.appRowContent").opacity, 0.65)
             compare(findChild(row, "software.appName").color, CVTheme.secondary)
@@ -240,7 +240,7 @@ Item {
 
         function test_cliList() {
             makePage(false)
-            page.model.listKind = 1
+            page.model.listKind = SoftwareListChoice.Tools
             page.model.startCurrentScan()
             tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
             verify(named("software.cliList").visible)
@@ -264,7 +264,7 @@ Item {
             tryVerify(() => !page.appSheet.visible)
             compare(page.model.target.path, undefined)
 
-            page.model.listKind = 1
+            page.model.listKind = SoftwareListChoice.Tools
             page.model.startCurrentScan()
             tryVerify(() => page.model.hasInventory && !page.model.isScanning, 15000)
             page.model.requestCliUninstall("npm:typescript")

@@ -47,6 +47,6 @@ Column {
         visible: disclosure.open
         leftPadding: CVTheme.spacingLoose
         // The content's rows, close together.
-        spacing: 3
+        spacing: CVTheme.spacingNarrow
     }
 }

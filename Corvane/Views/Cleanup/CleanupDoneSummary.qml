@@ -32,7 +32,7 @@ Item {
             Accessible.role: Accessible.Heading
             Accessible.name: text
             // The summary's own title size.
-            font.pixelSize: 16
+            font.pixelSize: CVTheme.fontSheetTitle
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -111,7 +111,7 @@ Item {
                                 Column {
                                     required property var modelData
                                     // The failure's name and path, close together.
-                                    spacing: 3
+                                    spacing: CVTheme.spacingNarrow
                                     topPadding: CVTheme.spacingTight
                                     bottomPadding: CVTheme.spacingTight
                                     Text {

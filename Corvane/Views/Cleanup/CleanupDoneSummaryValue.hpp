@@ -3,9 +3,9 @@
 // preview. Empty (`shown` false) outside the done phase.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -24,19 +24,18 @@ struct CleanupFailureEntry {
   friend bool operator==(const CleanupFailureEntry&, const CleanupFailureEntry&) = default;
 };
 
-// The failures of one kind: "<kind title> · <count>", the kind's reason and its entries
-// (CleanupFailureEntry values).
+// The failures of one kind: "<kind title> · <count>", the kind's reason and its entries.
 struct CleanupFailureGroupValue {
   Q_GADGET
   QML_VALUE_TYPE(cleanupFailureGroup)
   Q_PROPERTY(QString title MEMBER title)
   Q_PROPERTY(QString reason MEMBER reason)
-  Q_PROPERTY(QVariantList failures MEMBER failures)
+  Q_PROPERTY(QList<corvane::CleanupFailureEntry> failures MEMBER failures)
 
  public:
   QString title;
   QString reason;
-  QVariantList failures;
+  QList<CleanupFailureEntry> failures;
 
   friend bool operator==(const CleanupFailureGroupValue&,
                          const CleanupFailureGroupValue&) = default;
@@ -54,7 +53,7 @@ struct CleanupDoneSummaryValue {
   Q_PROPERTY(bool canReview MEMBER canReview)
   Q_PROPERTY(QString unprocessedText MEMBER unprocessedText)
   Q_PROPERTY(QString reviewText MEMBER reviewText)
-  Q_PROPERTY(QVariantList failureGroups MEMBER failureGroups)
+  Q_PROPERTY(QList<corvane::CleanupFailureGroupValue> failureGroups MEMBER failureGroups)
   Q_PROPERTY(QString errorsText MEMBER errorsText)
 
  public:
@@ -72,8 +71,8 @@ struct CleanupDoneSummaryValue {
   bool canReview = false;
   QString unprocessedText;
   QString reviewText;
-  // CleanupFailureGroupValue values, by kind in the kind's declaration order.
-  QVariantList failureGroups;
+  // By kind in the kind's declaration order.
+  QList<CleanupFailureGroupValue> failureGroups;
   // The error texts, one a line; empty when there are none.
   QString errorsText;
 

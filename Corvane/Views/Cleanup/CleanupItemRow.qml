@@ -24,7 +24,7 @@ Item {
         }
     }
     // The row's vertical padding.
-    readonly property real padding: 6
+    readonly property real padding: CVTheme.spacingCompact
     // The card's end below the last item.
     readonly property real cardEnd: row.last ? CVTheme.radiusCard : 0
 

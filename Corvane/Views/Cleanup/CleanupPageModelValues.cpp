@@ -407,10 +407,10 @@ CleanupDoneSummaryValue CleanupPageModel::doneSummary() const {
                        QString::number(group.failures.size());
     groupValue.reason = qtText(L10n::string(reasonKey));
     for (const CleanupFailure& failure : group.failures) {
-      groupValue.failures.push_back(QVariant::fromValue(CleanupFailureEntry{
-          QString::fromStdString(failure.name), QString::fromStdString(failure.path)}));
+      groupValue.failures.push_back(
+          {QString::fromStdString(failure.name), QString::fromStdString(failure.path)});
     }
-    value.failureGroups.push_back(QVariant::fromValue(groupValue));
+    value.failureGroups.push_back(std::move(groupValue));
   }
   QStringList errors;
   for (const std::string& error : summary.errors) {

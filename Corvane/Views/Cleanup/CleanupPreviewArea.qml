@@ -60,7 +60,7 @@ Item {
         // Summary bar.
         Rectangle {
             Layout.fillWidth: true
-            // The bar's vertical padding.
+            // The bar's vertical padding; no spacing token is 7.
             readonly property real padding: 7
             implicitHeight: summaryLayout.implicitHeight + 2 * padding
             color: Qt.rgba(CVTheme.surface.r, CVTheme.surface.g, CVTheme.surface.b, 0.95)
@@ -226,8 +226,8 @@ Item {
             leftMargin: CVTheme.paddingPage
             rightMargin: CVTheme.paddingPage
             // The list's vertical padding.
-            topMargin: 10
-            bottomMargin: 10
+            topMargin: CVTheme.spacingMedium
+            bottomMargin: CVTheme.spacingMedium
             reuseItems: false
             model: area.model.rowModel
             Controls.ScrollBar.vertical: Controls.ScrollBar {
@@ -340,7 +340,7 @@ Item {
                     Item {
                         id: moreRowItem
                         objectName: "more." + rowLoader.model.category
-                        // The more button's vertical padding.
+                        // The more button's vertical padding; no spacing token is 9.
                         readonly property real padding: 9
                         implicitHeight: moreText.implicitHeight + 2 * padding + CVTheme.radiusCard
                         Rectangle {

@@ -39,7 +39,40 @@ class CleanupPreviewRowKind : public QObject {
   Q_ENUM(Kind)
 };
 
+// Each property is a role of the row model, named like the property.
 struct CleanupPreviewRow {
+  Q_GADGET
+  Q_PROPERTY(QString rowID MEMBER id)
+  Q_PROPERTY(corvane::CleanupPreviewRowKind::Kind kind MEMBER kind)
+  Q_PROPERTY(QString category MEMBER category)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString help MEMBER help)
+  Q_PROPERTY(int count MEMBER count)
+  Q_PROPERTY(QString sizeText MEMBER sizeText)
+  Q_PROPERTY(QString systemImage MEMBER systemImage)
+  Q_PROPERTY(bool checked MEMBER checked)
+  Q_PROPERTY(bool partial MEMBER partial)
+  Q_PROPERTY(bool checkEnabled MEMBER checkEnabled)
+  Q_PROPERTY(bool expanded MEMBER expanded)
+  Q_PROPERTY(bool caution MEMBER caution)
+  Q_PROPERTY(bool endsCard MEMBER endsCard)
+  Q_PROPERTY(QString itemID MEMBER itemID)
+  Q_PROPERTY(QString path MEMBER path)
+  Q_PROPERTY(int titleLines MEMBER titleLines)
+  Q_PROPERTY(QString location MEMBER location)
+  Q_PROPERTY(QString refusal MEMBER refusal)
+  Q_PROPERTY(QString browserEffect MEMBER browserEffect)
+  Q_PROPERTY(QString whatItIs MEMBER whatItIs)
+  Q_PROPERTY(QString sizeNote MEMBER sizeNote)
+  Q_PROPERTY(corvane::CleanupStatusTag tag MEMBER tag)
+  Q_PROPERTY(bool selectable MEMBER selectable)
+  Q_PROPERTY(QStringList paths MEMBER paths)
+  Q_PROPERTY(bool pathsExpanded MEMBER pathsExpanded)
+  Q_PROPERTY(bool last MEMBER last)
+  Q_PROPERTY(bool separator MEMBER separator)
+  Q_PROPERTY(int limit MEMBER limit)
+
+ public:
   using Kind = CleanupPreviewRowKind::Kind;
 
   // "header:<category>", "caution:<category>", "item:<category>:<item id>", "more:<category>".

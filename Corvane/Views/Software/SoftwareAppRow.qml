@@ -9,8 +9,23 @@ import Corvane
 Item {
     id: row
 
-    required property var values
     required property SoftwarePageModel model
+    required property string name
+    required property string path
+    required property string bundleIdentifier
+    required property string version
+    required property string sizeText
+    required property string sizeDetail
+    required property string sizeHelp
+    required property string tag
+    required property string sourceKey
+    required property int tagTone
+    required property bool gone
+    required property bool focused
+    required property string actionKey
+    required property string actionHelp
+    required property string iconSource
+    required property bool separator
     property bool first: false
     property bool last: false
 
@@ -18,10 +33,10 @@ Item {
     objectName: "software.appRow"
     Accessible.role: Accessible.ListItem
     Accessible.name: L10n.format("software.a11y.app_row",
-                                 [row.values.name, L10n.string(row.values.sourceKey), row.values.sizeText])
-    Accessible.description: [row.values.tag !== "" && row.values.tag !== row.values.sourceKey
-                             ? L10n.string(row.values.tag) : "",
-                             L10n.format("software.a11y.version", [row.values.version.replace(/^v/, "")])]
+                                 [row.name, L10n.string(row.sourceKey), row.sizeText])
+    Accessible.description: [row.tag !== "" && row.tag !== row.sourceKey
+                             ? L10n.string(row.tag) : "",
+                             L10n.format("software.a11y.version", [row.version.replace(/^v/, "")])]
                             .filter(part => part !== "").join(", ")
 
     SoftwareListCard {
@@ -31,7 +46,7 @@ Item {
     }
     Rectangle {
         anchors.fill: parent
-        visible: row.values.focused
+        visible: row.focused
         color: CVTheme.surfaceSelected
     }
     CVRowHover {
@@ -41,16 +56,16 @@ Item {
     CVListRowChrome {
         id: chrome
         width: parent.width
-        showSeparator: row.values.separator
+        showSeparator: row.separator
         separatorLeading: 52
-        horizontalPadding: 14
-        verticalPadding: 6
+        horizontalPadding: CVTheme.paddingRow
+        verticalPadding: CVTheme.spacingCompact
 
         Row {
             objectName: "software.appRowContent"
             width: parent.width
-            spacing: 10
-            opacity: row.values.gone ? 0.65 : 1
+            spacing: CVTheme.spacingMedium
+            opacity: row.gone ? 0.65 : 1
 
             // The application's icon once read, else the "app" symbol.
             Item {
@@ -69,70 +84,70 @@ Item {
                     anchors.fill: parent
                     asynchronous: true
                     sourceSize: Qt.size(56, 56)
-                    source: row.values.iconSource
+                    source: row.iconSource
                 }
             }
             Row {
                 id: nameBlock
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 28 - version.width - sizeBlock.width - button.width - 4 * parent.spacing
-                spacing: 6
+                width: parent.width - 28 - versionMeta.width - sizeBlock.width - button.width - 4 * parent.spacing
+                spacing: CVTheme.spacingCompact
                 clip: true
                 Text {
                     id: nameText
                     objectName: "software.appName"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, nameBlock.width - (tag.visible ? tag.width + 6 : 0))
+                    width: Math.min(implicitWidth, nameBlock.width - (tagChip.visible ? tagChip.width + 6 : 0))
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    text: row.values.name
-                    font.pixelSize: 13
+                    text: row.name
+                    font.pixelSize: CVTheme.fontBody
                     font.weight: Font.Medium
-                    color: row.values.gone ? CVTheme.secondary : CVTheme.label
+                    color: row.gone ? CVTheme.secondary : CVTheme.label
                 }
                 CVTag {
-                    id: tag
+                    id: tagChip
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.values.tag !== ""
-                    text: row.values.tag !== "" ? L10n.string(row.values.tag) : ""
-                    tone: row.values.tagTone === "success" ? CVTag.Success : CVTag.Neutral
+                    visible: row.tag !== ""
+                    text: row.tag !== "" ? L10n.string(row.tag) : ""
+                    tone: row.tagTone === CVTone.Success ? CVTag.Success : CVTag.Neutral
                 }
-                Controls.ToolTip.text: row.values.bundleIdentifier + "\n" + row.values.path
+                Controls.ToolTip.text: row.bundleIdentifier + "\n" + row.path
                 Controls.ToolTip.visible: nameHover.hovered
                 HoverHandler { id: nameHover }
             }
             CVRowMeta {
-                id: version
+                id: versionMeta
                 anchors.verticalCenter: parent.verticalCenter
                 width: 48
                 columnWidth: 48
-                text: row.values.version
+                text: row.version
             }
             Column {
                 id: sizeBlock
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(72, sizeText.implicitWidth, detailText.visible ? detailText.implicitWidth : 0)
-                spacing: 1
+                width: Math.max(72, sizeLabel.implicitWidth, detailLabel.visible ? detailLabel.implicitWidth : 0)
+                spacing: CVTheme.spacingPixel
                 Text {
-                    id: sizeText
+                    id: sizeLabel
                     objectName: "software.sizeText"
                     anchors.right: parent.right
                     textFormat: Text.PlainText
-                    text: row.values.sizeText
-                    font.pixelSize: 11
+                    text: row.sizeText
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.tertiary
                 }
                 Text {
-                    id: detailText
+                    id: detailLabel
                     anchors.right: parent.right
-                    visible: row.values.sizeDetail !== ""
+                    visible: row.sizeDetail !== ""
                     textFormat: Text.PlainText
-                    text: row.values.sizeDetail
-                    font.pixelSize: 9
+                    text: row.sizeDetail
+                    font.pixelSize: CVTheme.fontBadge
                     color: CVTheme.tertiary
                     opacity: 0.85
                 }
-                Controls.ToolTip.text: row.values.sizeHelp
+                Controls.ToolTip.text: row.sizeHelp
                 Controls.ToolTip.visible: sizeHover.hovered
                 HoverHandler { id: sizeHover }
             }
@@ -140,15 +155,15 @@ Item {
                 id: button
                 objectName: "software.appAction"
                 anchors.verticalCenter: parent.verticalCenter
-                title: L10n.string(row.values.actionKey)
-                help: row.values.actionHelp !== "" ? L10n.string(row.values.actionHelp) : ""
-                Accessible.name: row.values.actionKey === "software.residuals"
-                                 ? L10n.format("software.a11y.leftovers_named", [row.values.name])
-                                 : row.values.actionKey === "software.uninstall"
-                                 ? L10n.format("software.a11y.uninstall_named", [row.values.name])
+                title: L10n.string(row.actionKey)
+                help: row.actionHelp !== "" ? L10n.string(row.actionHelp) : ""
+                Accessible.name: row.actionKey === "software.residuals"
+                                 ? L10n.format("software.a11y.leftovers_named", [row.name])
+                                 : row.actionKey === "software.uninstall"
+                                 ? L10n.format("software.a11y.uninstall_named", [row.name])
                                  : title
-                enabled: !row.values.gone
-                onClicked: row.model.requestUninstall(row.values.path)
+                enabled: !row.gone
+                onClicked: row.model.requestUninstall(row.path)
                 Keys.onPressed: event => {
                     if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
                         menu.popup(button, 0, button.height)
@@ -168,28 +183,28 @@ Item {
         id: menu
         objectName: "software.appMenu"
         Controls.MenuItem {
-            visible: !row.values.gone
+            visible: !row.gone
             height: visible ? implicitHeight : 0
-            text: L10n.string(row.values.actionKey)
-            onTriggered: row.model.requestUninstall(row.values.path)
+            text: L10n.string(row.actionKey)
+            onTriggered: row.model.requestUninstall(row.path)
         }
         Controls.MenuItem {
-            visible: !row.values.gone
+            visible: !row.gone
             height: visible ? implicitHeight : 0
             text: L10n.string("diskmap.reveal")
-            onTriggered: row.model.reveal(row.values.path)
+            onTriggered: row.model.reveal(row.path)
         }
         Controls.MenuSeparator {
-            visible: !row.values.gone
+            visible: !row.gone
             height: visible ? implicitHeight : 0
         }
         Controls.MenuItem {
             text: L10n.string("context.copy_bundle_id")
-            onTriggered: CVSupport.copyPath(row.values.bundleIdentifier)
+            onTriggered: CVSupport.copyPath(row.bundleIdentifier)
         }
         Controls.MenuItem {
             text: L10n.string("common.copy_path")
-            onTriggered: CVSupport.copyPath(row.values.path)
+            onTriggered: CVSupport.copyPath(row.path)
         }
     }
 }

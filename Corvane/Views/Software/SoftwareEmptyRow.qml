@@ -17,15 +17,15 @@ Item {
     CVListRowChrome {
         id: chrome
         width: parent.width
-        separatorLeading: 14
-        horizontalPadding: 14
-        verticalPadding: 12
+        separatorLeading: CVTheme.paddingRow
+        horizontalPadding: CVTheme.paddingRow
+        verticalPadding: CVTheme.spacingRelaxed
         Text {
             objectName: "software.emptyText"
             width: parent.width
             textFormat: Text.PlainText
             text: row.text
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             color: CVTheme.secondary
         }
     }

@@ -22,15 +22,15 @@ CVPageBar {
 
         Row {
             id: leading
-            spacing: 10
+            spacing: CVTheme.spacingMedium
             y: header.oneRow ? (parent.height - height) / 2 : 0
 
             CVGlassTabs {
                 objectName: "software.kindTabs"
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: L10n.string("route.software")
-                tabs: [{id: 0, title: L10n.string("software.tab.apps")},
-                       {id: 1, title: L10n.string("software.tab.cli")}]
+                tabs: [{id: SoftwareListChoice.Apps, title: L10n.string("software.tab.apps")},
+                       {id: SoftwareListChoice.Tools, title: L10n.string("software.tab.cli")}]
                 selection: header.model.listKind
                 onActivated: id => header.model.listKind = id
             }
@@ -49,7 +49,7 @@ CVPageBar {
             id: toolbar
             objectName: "software.toolbar"
             visible: header.model.showsToolbar
-            spacing: 8
+            spacing: CVTheme.spacingStandard
             x: header.oneRow ? parent.width - width : 0
             y: header.oneRow ? (parent.height - height) / 2 : leading.height + 8
 
@@ -59,10 +59,10 @@ CVPageBar {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(220, Math.max(140, header.width * 0.22))
                 height: searchInput.implicitHeight + 10
-                radius: 6
+                radius: CVTheme.radiusChip
                 color: CVTheme.surface
                 border.color: CVTheme.border
-                border.width: 0.5
+                border.width: CVTheme.hairline
 
                 CVSymbol {
                     id: glass
@@ -76,12 +76,12 @@ CVPageBar {
                     id: searchInput
                     objectName: "software.search"
                     anchors.left: glass.right
-                    anchors.leftMargin: 6
+                    anchors.leftMargin: CVTheme.spacingCompact
                     anchors.right: parent.right
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: CVTheme.spacingStandard
                     anchors.verticalCenter: parent.verticalCenter
                     clip: true
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     color: CVTheme.label
                     selectionColor: CVTheme.accent
                     selectByMouse: true
@@ -106,7 +106,7 @@ CVPageBar {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         Accessible.ignored: true
-                        text: L10n.string(header.model.listKind === 1 ? "software.cli.search"
+                        text: L10n.string(header.model.listKind === SoftwareListChoice.Tools ? "software.cli.search"
                                                                       : "common.search")
                         font: searchInput.font
                         color: CVTheme.tertiary
@@ -123,8 +123,8 @@ CVPageBar {
                 objectName: "software.sort"
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: L10n.string("software.sort.label")
-                tabs: [{id: 0, title: L10n.string("software.sort.size")},
-                       {id: 1, title: L10n.string("software.sort.name")}]
+                tabs: [{id: SoftwareListChoice.BySize, title: L10n.string("software.sort.size")},
+                       {id: SoftwareListChoice.ByName, title: L10n.string("software.sort.name")}]
                 selection: header.model.sort
                 onActivated: id => header.model.sort = id
             }
@@ -132,7 +132,7 @@ CVPageBar {
             Row {
                 visible: header.model.showsAIBusy
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 5
+                spacing: CVTheme.spacingSnug
                 Controls.BusyIndicator {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 12

@@ -8,7 +8,7 @@ Item {
 
     property bool first: false
     property bool last: false
-    readonly property real cornerRadius: 12
+    readonly property real cornerRadius: CVTheme.radiusCard
 
     clip: true
 
@@ -20,6 +20,6 @@ Item {
         radius: card.cornerRadius
         color: CVTheme.surface
         border.color: CVTheme.subtleBorder
-        border.width: 0.5
+        border.width: CVTheme.hairline
     }
 }

@@ -26,20 +26,24 @@ void SoftwarePageList::reset() {
   scrollTargetAppID_.clear();
 }
 
-int SoftwarePageList::listKind() const {
-  return service_.listKind() == SoftwareListKind::cli ? 1 : 0;
+SoftwareListChoice::Kind SoftwarePageList::listKind() const {
+  return service_.listKind() == SoftwareListKind::cli ? SoftwareListChoice::Tools
+                                                      : SoftwareListChoice::Apps;
 }
 
-void SoftwarePageList::setListKind(int listKind) {
-  service_.setListKind(listKind == 1 ? SoftwareListKind::cli : SoftwareListKind::apps);
+void SoftwarePageList::setListKind(SoftwareListChoice::Kind listKind) {
+  service_.setListKind(listKind == SoftwareListChoice::Tools ? SoftwareListKind::cli
+                                                             : SoftwareListKind::apps);
 }
 
-int SoftwarePageList::sort() const {
-  return service_.sort() == SoftwareSort::nameAsc ? 1 : 0;
+SoftwareListChoice::Order SoftwarePageList::sort() const {
+  return service_.sort() == SoftwareSort::nameAsc ? SoftwareListChoice::ByName
+                                                  : SoftwareListChoice::BySize;
 }
 
-void SoftwarePageList::setSort(int sort) {
-  const SoftwareSort wanted = sort == 1 ? SoftwareSort::nameAsc : SoftwareSort::sizeDesc;
+void SoftwarePageList::setSort(SoftwareListChoice::Order sort) {
+  const SoftwareSort wanted =
+      sort == SoftwareListChoice::ByName ? SoftwareSort::nameAsc : SoftwareSort::sizeDesc;
   if (wanted != service_.sort()) {
     service_.setSort(wanted);
   }
@@ -102,30 +106,28 @@ SoftwareListRow SoftwarePageList::appRow(const InstalledApp& app, bool separator
                                                      : "software.residuals";
   return {
       .id = qtText(app.path),
-      .kind = QStringLiteral("app"),
-      .values = {
-          {"name", qtText(app.name)},
-          {"path", qtText(app.path)},
-          {"bundleIdentifier", qtText(app.bundleIdentifier)},
-          {"version", qtText("v" + app.version)},
-          {"sizeText", qtText(SoftwarePageRules::sizeLabel(app, service_.isSizingApps()))},
-          {"sizeDetail", qtText(SoftwarePageRules::sizeDetail(app))},
-          {"sizeHelp",
-           qtText(incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path
-                             : app.path)},
-          {"tag", qtText(std::string(tagKey))},
-          {"sourceKey",
-           qtText(std::string(app.source.kind == AppSourceKind::bundle
-                                  ? "software.a11y.source_bundle"
-                                  : SoftwarePageRules::sourceTagKey(app.source.kind)))},
-          {"tagTone", tag == SoftwarePageRules::AppTag::cleaned ? "success" : "neutral"},
-          {"gone", gone},
-          {"focused", focusedAppID_ == qtText(app.path)},
-          {"actionKey", qtText(action)},
-          {"actionHelp", qtText(std::string(gone ? "" : SoftwarePageRules::protectedHelpKey(app)))},
-          {"iconSource", ProcessIcon::sourceOfApp(app)},
-          {"separator", separator},
-      }};
+      .kind = SoftwareListRow::Kind::App,
+      .name = qtText(app.name),
+      .path = qtText(app.path),
+      .bundleIdentifier = qtText(app.bundleIdentifier),
+      .version = qtText("v" + app.version),
+      .sizeText = qtText(SoftwarePageRules::sizeLabel(app, service_.isSizingApps())),
+      .sizeDetail = qtText(SoftwarePageRules::sizeDetail(app)),
+      .sizeHelp = qtText(
+          incomplete ? L10n::string("software.size_incomplete_help") + "\n" + app.path : app.path),
+      .tag = qtText(std::string(tagKey)),
+      .sourceKey = qtText(std::string(app.source.kind == AppSourceKind::bundle
+                                          ? "software.a11y.source_bundle"
+                                          : SoftwarePageRules::sourceTagKey(app.source.kind))),
+      .tagTone =
+          tag == SoftwarePageRules::AppTag::cleaned ? CVTone::Tone::Success : CVTone::Tone::Neutral,
+      .gone = gone,
+      .focused = focusedAppID_ == qtText(app.path),
+      .actionKey = qtText(action),
+      .actionHelp = qtText(std::string(gone ? "" : SoftwarePageRules::protectedHelpKey(app))),
+      .iconSource = ProcessIcon::sourceOfApp(app),
+      .separator = separator,
+  };
 }
 
 std::vector<SoftwareListRow> SoftwarePageList::buildAppRows() const {
@@ -135,45 +137,41 @@ std::vector<SoftwareListRow> SoftwarePageList::buildAppRows() const {
   const auto addApps = [&](const std::vector<InstalledApp>& apps) {
     for (const InstalledApp& app : apps) {
       rows.push_back(appRow(app, app.path != apps.back().path));
-      rows.back().values.insert("first", app.path == apps.front().path);
+      rows.back().first = app.path == apps.front().path;
     }
   };
   for (const SoftwareTierGroup& group : groups) {
     const bool collapsed = collapsed_.contains(group.tier);
-    rows.push_back(
-        {.id = "tier:" + qtText(std::string(group.id())),
-         .kind = QStringLiteral("tier"),
-         .values = {{"tier", qtText(std::string(group.id()))},
-                    {"title", qtText(localizedTitle(group.tier))},
-                    {"subtitle", qtText(localizedSubtitle(group.tier))},
-                    {"countText", qtText(L10n::format("software.count_size",
-                                                      {static_cast<std::int64_t>(group.apps.size()),
-                                                       SoftwarePageRules::tierTotalText(group)}))},
-                    {"collapsed", collapsed}}});
+    rows.push_back({.id = "tier:" + qtText(std::string(group.id())),
+                    .kind = SoftwareListRow::Kind::Tier,
+                    .tier = qtText(std::string(group.id())),
+                    .title = qtText(localizedTitle(group.tier)),
+                    .subtitle = qtText(localizedSubtitle(group.tier)),
+                    .countText = qtText(L10n::format("software.count_size",
+                                                     {static_cast<std::int64_t>(group.apps.size()),
+                                                      SoftwarePageRules::tierTotalText(group)})),
+                    .collapsed = collapsed});
     if (!collapsed) {
       addApps(group.apps);
     }
   }
   if (!unmeasured.empty()) {
-    rows.push_back(
-        {.id = QStringLiteral("unmeasured"),
-         .kind = QStringLiteral("unmeasured"),
-         .values = {{"title", qtText(L10n::string("software.size_unmeasured_group"))},
-                    {"subtitle", QString()},
-                    {"countText", qtText(L10n::format("software.count_size",
-                                                      {static_cast<std::int64_t>(unmeasured.size()),
-                                                       std::string("—")}))},
-                    {"collapsed", unmeasuredCollapsed_}}});
+    rows.push_back({.id = QStringLiteral("unmeasured"),
+                    .kind = SoftwareListRow::Kind::Unmeasured,
+                    .title = qtText(L10n::string("software.size_unmeasured_group")),
+                    .countText = qtText(L10n::format(
+                        "software.count_size",
+                        {static_cast<std::int64_t>(unmeasured.size()), std::string("—")})),
+                    .collapsed = unmeasuredCollapsed_});
     if (!unmeasuredCollapsed_) {
       addApps(unmeasured);
     }
   }
   if (groups.empty() && unmeasured.empty()) {
     rows.push_back({.id = QStringLiteral("empty"),
-                    .kind = QStringLiteral("empty"),
-                    .values = {{"text", qtText(L10n::string(service_.query().empty()
-                                                                ? "software.none"
-                                                                : "software.no_match"))}}});
+                    .kind = SoftwareListRow::Kind::Empty,
+                    .text = qtText(L10n::string(service_.query().empty() ? "software.none"
+                                                                         : "software.no_match"))});
   }
   return rows;
 }
@@ -191,31 +189,31 @@ std::vector<SoftwareListRow> SoftwarePageList::buildCliRows() const {
     } else if (tool.isProtected) {
       symbol = QStringLiteral("lock.shield");
     }
-    rows.push_back(
-        {.id = qtText(tool.id),
-         .kind = QStringLiteral("tool"),
-         .values = {{"id", qtText(tool.id)},
-                    {"name", qtText(tool.displayName)},
-                    {"symbol", symbol},
-                    {"cleaned", cleaned},
-                    {"channel", qtText(localizedTitle(tool.channel))},
-                    {"running", !cleaned && tool.isRunning()},
-                    {"protected", tool.isProtected},
-                    {"subtitle", qtText(SoftwarePageRules::cliSubtitle(tool))},
-                    {"subtitleHelp", qtText(tool.detail.empty() ? tool.packageId : tool.detail)},
-                    {"packageId", qtText(tool.packageId)},
-                    {"totalText", qtText(Format::fileBytes(tool.totalBytes()))},
-                    {"splitText", qtText(L10n::format("software.cli.size_split", {program, data}))},
-                    {"sizeHelp", qtText(L10n::format("software.cli.size_help", {program, data}))},
-                    {"separator", tool.id != tools.back().id},
-                    {"first", tool.id == tools.front().id}}});
+    rows.push_back({
+        .id = qtText(tool.id),
+        .kind = SoftwareListRow::Kind::Tool,
+        .subtitle = qtText(SoftwarePageRules::cliSubtitle(tool)),
+        .name = qtText(tool.displayName),
+        .sizeHelp = qtText(L10n::format("software.cli.size_help", {program, data})),
+        .toolID = qtText(tool.id),
+        .symbol = symbol,
+        .cleaned = cleaned,
+        .channel = qtText(localizedTitle(tool.channel)),
+        .running = !cleaned && tool.isRunning(),
+        .guarded = tool.isProtected,
+        .subtitleHelp = qtText(tool.detail.empty() ? tool.packageId : tool.detail),
+        .packageId = qtText(tool.packageId),
+        .totalText = qtText(Format::fileBytes(tool.totalBytes())),
+        .splitText = qtText(L10n::format("software.cli.size_split", {program, data})),
+        .first = tool.id == tools.front().id,
+        .separator = tool.id != tools.back().id,
+    });
   }
   if (tools.empty()) {
     rows.push_back({.id = QStringLiteral("empty"),
-                    .kind = QStringLiteral("empty"),
-                    .values = {{"text", qtText(L10n::string(service_.query().empty()
-                                                                ? "software.cli.none"
-                                                                : "software.no_match"))}}});
+                    .kind = SoftwareListRow::Kind::Empty,
+                    .text = qtText(L10n::string(service_.query().empty() ? "software.cli.none"
+                                                                         : "software.no_match"))});
   }
   return rows;
 }

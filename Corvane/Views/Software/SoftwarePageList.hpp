@@ -1,6 +1,6 @@
 // The software page's two lists as QML binds to them: the application list in size tiers (each
 // tier and the unmeasured group collapsible, one row focused and scrolled to), the tool list, and
-// the list kind and order on show as QML's numbers. The service holds the inventories, the kind,
+// the list kind and order on show as QML's choices. The service holds the inventories, the kind,
 // the order and the search; the list holds what the page adds to them and builds the rows.
 //
 // Lives on the GUI thread with the page model that owns it.
@@ -13,6 +13,7 @@
 
 #include <CleanupKit/Uninstall/SoftwareService.hpp>
 
+#include "Views/Software/SoftwareListChoice.hpp"
 #include "Views/Software/SoftwareListRowModel.hpp"
 
 namespace corvane {
@@ -25,12 +26,10 @@ class SoftwarePageList {
   // A fresh page: every group open, no row focused.
   void reset();
 
-  // 0 applications, 1 tools.
-  [[nodiscard]] int listKind() const;
-  void setListKind(int kind);
-  // 0 by size, 1 by name.
-  [[nodiscard]] int sort() const;
-  void setSort(int sort);
+  [[nodiscard]] SoftwareListChoice::Kind listKind() const;
+  void setListKind(SoftwareListChoice::Kind kind);
+  [[nodiscard]] SoftwareListChoice::Order sort() const;
+  void setSort(SoftwareListChoice::Order sort);
 
   [[nodiscard]] SoftwareListRowModel* appRows() { return &appRows_; }
   [[nodiscard]] SoftwareListRowModel* cliRows() { return &cliRows_; }

@@ -33,6 +33,7 @@
 #include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
+#include "Views/Software/SoftwareListChoice.hpp"
 #include "Views/Software/SoftwareListRowModel.hpp"
 #include "Views/Software/SoftwarePageList.hpp"
 #include "Views/Software/SoftwarePageSearch.hpp"
@@ -46,11 +47,11 @@ class SoftwarePageModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("The application creates the software page's model over its software service")
 
-  // The list kind on show (0 applications, 1 tools), the search text and the order (0 by size,
-  // 1 by name).
-  Q_PROPERTY(int listKind READ listKind WRITE setListKind NOTIFY changed)
+  // The list kind on show, the search text and the order.
+  Q_PROPERTY(
+      corvane::SoftwareListChoice::Kind listKind READ listKind WRITE setListKind NOTIFY changed)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
-  Q_PROPERTY(int sort READ sort WRITE setSort NOTIFY changed)
+  Q_PROPERTY(corvane::SoftwareListChoice::Order sort READ sort WRITE setSort NOTIFY changed)
   // The workbench.
   Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY changed)
   Q_PROPERTY(QStringList stageIDs READ stageIDs NOTIFY changed)
@@ -115,12 +116,12 @@ class SoftwarePageModel : public QObject {
 
   [[nodiscard]] SoftwareService& service() const { return service_; }
 
-  [[nodiscard]] int listKind() const { return list_.listKind(); }
-  void setListKind(int kind) { list_.setListKind(kind); }
+  [[nodiscard]] SoftwareListChoice::Kind listKind() const { return list_.listKind(); }
+  void setListKind(SoftwareListChoice::Kind kind) { list_.setListKind(kind); }
   [[nodiscard]] QString query() const { return search_.query(); }
   void setQuery(const QString& query) { search_.setQuery(query); }
-  [[nodiscard]] int sort() const { return list_.sort(); }
-  void setSort(int sort) { list_.setSort(sort); }
+  [[nodiscard]] SoftwareListChoice::Order sort() const { return list_.sort(); }
+  void setSort(SoftwareListChoice::Order sort) { list_.setSort(sort); }
   [[nodiscard]] CVScanJourney journey() const;
   [[nodiscard]] QStringList stageIDs() const;
   [[nodiscard]] bool isScanning() const;

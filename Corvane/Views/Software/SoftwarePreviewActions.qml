@@ -9,12 +9,12 @@ Column {
     property var actions: []
     signal tapped(string path)
 
-    spacing: 6
+    spacing: CVTheme.spacingCompact
 
     Text {
         textFormat: Text.PlainText
         text: L10n.string("software.optional_preview")
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         font.weight: Font.DemiBold
         color: CVTheme.secondary
     }
@@ -27,17 +27,17 @@ Column {
             objectName: "software.previewAction"
             width: bar.width
             height: label.implicitHeight + 16
-            radius: 8
+            radius: CVTheme.radiusField
             color: hover.hovered ? CVTheme.rowHover : CVTheme.surface
             border.color: CVTheme.border
-            border.width: 0.5
+            border.width: CVTheme.hairline
 
             Row {
                 id: label
                 x: 10
                 width: parent.width - 20
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "shippingbox"
@@ -47,13 +47,13 @@ Column {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 14 - previewText.width - 2 * parent.spacing - 4
-                    spacing: 1
+                    spacing: CVTheme.spacingPixel
                     Text {
                         width: parent.width
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         text: action.modelData.title
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
@@ -65,7 +65,7 @@ Column {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         text: action.modelData.reason
-                        font.pixelSize: 10
+                        font.pixelSize: CVTheme.fontFootnote
                         color: CVTheme.secondary
                     }
                 }
@@ -74,7 +74,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     text: L10n.string("software.preview")
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium
                     color: CVTheme.accent
                 }

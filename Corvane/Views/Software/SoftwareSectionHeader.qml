@@ -6,11 +6,12 @@ import Corvane
 CVDisclosureButton {
     id: header
 
-    required property var values
+    required property bool collapsed
+    required property string subtitle
+    required property string countText
     signal toggle()
 
-    title: values.title
-    expanded: !values.collapsed
+    expanded: !collapsed
     implicitHeight: 28
     onToggled: header.toggle()
 
@@ -18,9 +19,9 @@ CVDisclosureButton {
         id: titles
         anchors.left: parent.left
         anchors.right: count.left
-        anchors.rightMargin: 4
+        anchors.rightMargin: CVTheme.spacingTight
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: CVTheme.spacingStandard
         clip: true
 
         Item {
@@ -29,7 +30,7 @@ CVDisclosureButton {
             anchors.verticalCenter: parent.verticalCenter
             CVSymbol {
                 anchors.centerIn: parent
-                symbol: header.values.collapsed ? "chevron.right" : "chevron.down"
+                symbol: header.collapsed ? "chevron.right" : "chevron.down"
                 size: 10
                 color: CVTheme.tertiary
             }
@@ -37,18 +38,18 @@ CVDisclosureButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
-            text: header.values.title
-            font.pixelSize: 13
+            text: header.title
+            font.pixelSize: CVTheme.fontBody
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
-            text: header.values.subtitle
+            text: header.subtitle
             visible: text !== ""
             elide: Text.ElideRight
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.tertiary
         }
     }
@@ -57,8 +58,8 @@ CVDisclosureButton {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
-        text: header.values.countText
-        font.pixelSize: 11
+        text: header.countText
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.secondary
     }
 }

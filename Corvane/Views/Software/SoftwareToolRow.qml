@@ -8,23 +8,37 @@ import Corvane
 Item {
     id: row
 
-    required property var values
     required property SoftwarePageModel model
+    required property string toolID
+    required property string name
+    required property string symbol
+    required property bool cleaned
+    required property string channel
+    required property bool running
+    required property bool guarded
+    required property string subtitle
+    required property string subtitleHelp
+    required property string packageId
+    required property string totalText
+    required property string splitText
+    required property string sizeHelp
+    required property bool first
+    required property bool separator
 
     implicitHeight: chrome.implicitHeight
     objectName: "software.toolRow"
     Accessible.role: Accessible.ListItem
     Accessible.name: L10n.format("software.a11y.app_row",
-                                 [row.values.name, row.values.channel, row.values.totalText])
-    Accessible.description: [row.values.cleaned ? L10n.string("software.cleaned_badge") : "",
-                             row.values.running ? L10n.string("software.cli.running") : "",
-                             row.values.protected ? L10n.string("software.cli.protected") : "",
-                             row.values.subtitle].filter(part => part !== "").join(", ")
+                                 [row.name, row.channel, row.totalText])
+    Accessible.description: [row.cleaned ? L10n.string("software.cleaned_badge") : "",
+                             row.running ? L10n.string("software.cli.running") : "",
+                             row.guarded ? L10n.string("software.cli.protected") : "",
+                             row.subtitle].filter(part => part !== "").join(", ")
 
     SoftwareListCard {
         anchors.fill: parent
-        first: row.values.first
-        last: !row.values.separator
+        first: row.first
+        last: !row.separator
     }
     CVRowHover {
         anchors.fill: parent
@@ -33,55 +47,55 @@ Item {
     CVListRowChrome {
         id: chrome
         width: parent.width
-        showSeparator: row.values.separator
+        showSeparator: row.separator
         separatorLeading: 52
-        horizontalPadding: 14
-        verticalPadding: 6
+        horizontalPadding: CVTheme.paddingRow
+        verticalPadding: CVTheme.spacingCompact
 
         Row {
             width: parent.width
-            spacing: 10
-            opacity: row.values.cleaned ? 0.65 : 1
+            spacing: CVTheme.spacingMedium
+            opacity: row.cleaned ? 0.65 : 1
 
             CVEntityLeading {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 28
                 kind: CVEntityLeading.Symbol
-                symbol: row.values.symbol
-                tint: row.values.cleaned ? CVTheme.success
-                                         : row.values.protected ? CVTheme.tertiary : CVTheme.accent
+                symbol: row.symbol
+                tint: row.cleaned ? CVTheme.success
+                                         : row.guarded ? CVTheme.tertiary : CVTheme.accent
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 28 - sizeBlock.width - button.width - 3 * parent.spacing
-                spacing: 2
+                spacing: CVTheme.spacingHairline
                 clip: true
                 // The name and its tags, wrapping onto a second line where the row is narrow.
                 Flow {
                     width: parent.width
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     Text {
                         textFormat: Text.PlainText
-                        text: row.values.name
-                        font.pixelSize: 13
+                        text: row.name
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.Medium
-                        color: row.values.cleaned ? CVTheme.secondary : CVTheme.label
+                        color: row.cleaned ? CVTheme.secondary : CVTheme.label
                     }
                     CVTag {
-                        visible: row.values.cleaned
+                        visible: row.cleaned
                         text: L10n.string("software.cleaned_badge")
                         tone: CVTag.Success
                     }
                     CVTag {
-                        text: row.values.channel
+                        text: row.channel
                     }
                     CVTag {
-                        visible: row.values.running
+                        visible: row.running
                         text: L10n.string("software.cli.running")
                         tone: CVTag.Warning
                     }
                     CVTag {
-                        visible: row.values.protected
+                        visible: row.guarded
                         text: L10n.string("software.cli.protected")
                     }
                 }
@@ -89,10 +103,10 @@ Item {
                     width: parent.width
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    text: row.values.subtitle
-                    font.pixelSize: 11
+                    text: row.subtitle
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.tertiary
-                    Controls.ToolTip.text: row.values.subtitleHelp
+                    Controls.ToolTip.text: row.subtitleHelp
                     Controls.ToolTip.visible: subtitleHover.hovered
                     HoverHandler { id: subtitleHover }
                 }
@@ -100,25 +114,25 @@ Item {
             Column {
                 id: sizeBlock
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(72, totalText.implicitWidth, splitText.implicitWidth)
-                spacing: 1
+                width: Math.max(72, totalLabel.implicitWidth, splitLabel.implicitWidth)
+                spacing: CVTheme.spacingPixel
                 Text {
-                    id: totalText
+                    id: totalLabel
                     anchors.right: parent.right
                     textFormat: Text.PlainText
-                    text: row.values.totalText
-                    font.pixelSize: 11
-                    color: row.values.cleaned ? CVTheme.tertiary : CVTheme.label
+                    text: row.totalText
+                    font.pixelSize: CVTheme.fontSubheadline
+                    color: row.cleaned ? CVTheme.tertiary : CVTheme.label
                 }
                 Text {
-                    id: splitText
+                    id: splitLabel
                     anchors.right: parent.right
                     textFormat: Text.PlainText
-                    text: row.values.splitText
-                    font.pixelSize: 9
+                    text: row.splitText
+                    font.pixelSize: CVTheme.fontBadge
                     color: CVTheme.tertiary
                 }
-                Controls.ToolTip.text: row.values.sizeHelp
+                Controls.ToolTip.text: row.sizeHelp
                 Controls.ToolTip.visible: sizeHover.hovered
                 HoverHandler { id: sizeHover }
             }
@@ -126,19 +140,19 @@ Item {
                 id: button
                 objectName: "software.toolAction"
                 anchors.verticalCenter: parent.verticalCenter
-                title: L10n.string(row.values.cleaned ? "software.cleaned_badge"
-                                   : row.values.protected ? "software.cli.protected"
+                title: L10n.string(row.cleaned ? "software.cleaned_badge"
+                                   : row.guarded ? "software.cli.protected"
                                                           : "software.uninstall")
-                help: row.values.cleaned ? ""
-                      : L10n.string(row.values.protected ? "software.cli.protected_help"
+                help: row.cleaned ? ""
+                      : L10n.string(row.guarded ? "software.cli.protected_help"
                                                          : "software.cli.uninstall_help")
-                Accessible.name: row.values.cleaned || row.values.protected
-                                 ? title : L10n.format("software.a11y.uninstall_named", [row.values.name])
-                enabled: !row.values.cleaned && !row.values.protected
-                onClicked: row.model.requestCliUninstall(row.values.id)
+                Accessible.name: row.cleaned || row.guarded
+                                 ? title : L10n.format("software.a11y.uninstall_named", [row.name])
+                enabled: !row.cleaned && !row.guarded
+                onClicked: row.model.requestCliUninstall(row.toolID)
                 Keys.onPressed: event => {
                     if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
-                        menu.revealPath = row.model.revealablePath(row.values.id)
+                        menu.revealPath = row.model.revealablePath(row.toolID)
                         menu.popup(button, 0, button.height)
                         event.accepted = true
                     }
@@ -151,7 +165,7 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
         onClicked: {
-            menu.revealPath = row.model.revealablePath(row.values.id)
+            menu.revealPath = row.model.revealablePath(row.toolID)
             menu.popup()
         }
     }
@@ -159,10 +173,10 @@ Item {
         id: menu
         property string revealPath
         Controls.MenuItem {
-            visible: !row.values.cleaned && !row.values.protected
+            visible: !row.cleaned && !row.guarded
             height: visible ? implicitHeight : 0
             text: L10n.string("software.uninstall")
-            onTriggered: row.model.requestCliUninstall(row.values.id)
+            onTriggered: row.model.requestCliUninstall(row.toolID)
         }
         Controls.MenuItem {
             visible: menu.revealPath !== ""
@@ -173,7 +187,7 @@ Item {
         Controls.MenuSeparator {}
         Controls.MenuItem {
             text: L10n.string("common.copy_path")
-            onTriggered: CVSupport.copyPath(row.values.packageId)
+            onTriggered: CVSupport.copyPath(row.packageId)
         }
     }
 }

@@ -135,7 +135,7 @@ CVContentBackdrop {
                     visible: page.model.showsHint
                     x: CVTheme.paddingPage
                     width: parent.width - 2 * CVTheme.paddingPage
-                    topPadding: 4
+                    topPadding: CVTheme.spacingTight
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     text: page.model.unmatchedHint
@@ -157,224 +157,28 @@ CVContentBackdrop {
                 }
             }
 
-            ListView {
+            SoftwareList {
                 id: appList
                 objectName: "software.appList"
-                visible: !page.model.showsEntry && page.model.showsList && page.model.listKind === 0
-                enabled: !page.model.listDisabled
+                listKind: SoftwareListChoice.Apps
+                pageModel: page.model
+                model: page.model.appRows
                 anchors.top: above.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                clip: true
-                leftMargin: CVTheme.paddingPage
-                rightMargin: CVTheme.paddingPage
-                topMargin: 8
-                bottomMargin: 16
-                reuseItems: false
-                model: page.model.appRows
-                Controls.ScrollBar.vertical: Controls.ScrollBar {
-                    Accessible.name: L10n.string("software.tab.apps")
-                    policy: Controls.ScrollBar.AsNeeded
-                }
-                Keys.onUpPressed: event => { event.accepted = appNavigation.move(-1) }
-                Keys.onDownPressed: event => { event.accepted = appNavigation.move(1) }
-                CVListNavigation {
-                    id: appNavigation
-                    list: appList
-                }
-
-                // A list showing its top keeps showing it when the review or the preview actions
-                // above the rows appear or grow; the view otherwise keeps its offset and pushes
-                // them out above the first row.
-                property bool showsTop: true
-                function keepTop() {
-                    if (appList.headerItem)
-                        appList.showsTop = appList.contentY <= appList.headerItem.y - appList.topMargin + 1
-                }
-                onContentYChanged: appList.keepTop()
-
-                header: Column {
-                    width: appList.width - appList.leftMargin - appList.rightMargin
-                    onYChanged: {
-                        if (appList.showsTop)
-                            appList.contentY = y - appList.topMargin
-                    }
-                    spacing: 12
-                    bottomPadding: visible && height > 0 ? 12 : 0
-                    Text {
-                        objectName: "software.aiError"
-                        visible: page.model.aiError !== ""
-                        x: 2
-                        width: parent.width - 4
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        text: page.model.aiError
-                        font.pixelSize: 11
-                        color: CVTheme.warning
-                    }
-                    Column {
-                        visible: page.model.aiNarrative !== ""
-                        width: parent.width
-                        spacing: 6
-                        CVDisclosureButton {
-                            objectName: "software.aiReview"
-                            width: parent.width
-                            implicitHeight: 24
-                            title: L10n.string("common.ai_review")
-                            expanded: page.model.showAIReview
-                            onToggled: open => page.model.showAIReview = open
-                            Row {
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 6
-                                CVSymbol {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    symbol: page.model.showAIReview ? "chevron.down" : "chevron.right"
-                                    size: 10
-                                    color: CVTheme.tertiary
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    text: L10n.string("common.ai_review")
-                                    font.pixelSize: 12
-                                    font.weight: Font.Medium
-                                    color: CVTheme.label
-                                }
-                            }
-                        }
-                        CVAIResultCard {
-                            visible: page.model.showAIReview
-                            width: parent.width
-                            text: page.model.aiNarrative
-                        }
-                    }
-                    SoftwarePreviewActions {
-                        objectName: "software.previewActions"
-                        visible: page.model.previewActions.length > 0
-                        width: parent.width
-                        topPadding: 2
-                        bottomPadding: 2
-                        actions: page.model.previewActions
-                        onTapped: path => page.model.openPreview(path)
-                    }
-                }
-
-                // A row that takes the keyboard scrolls into view.
-                delegate: FocusScope {
-                    id: appDelegate
-                    onActiveFocusChanged: if (activeFocus) appList.positionViewAtIndex(index, ListView.Contain)
-                    required property string rowID
-                    required property string kind
-                    required property var values
-                    width: appList.width - appList.leftMargin - appList.rightMargin
-                    height: loader.item ? loader.item.implicitHeight + spaceAbove : 0
-                    readonly property real spaceAbove: (kind === "tier" || kind === "unmeasured")
-                                                       && index > 0 ? 12 : (kind === "app" && values.first ? 6 : 0)
-                    required property int index
-                    Loader {
-                        id: loader
-                        y: appDelegate.spaceAbove
-                        width: parent.width
-                        sourceComponent: appDelegate.kind === "app" ? appRow
-                                         : appDelegate.kind === "empty" ? emptyRow : sectionHeader
-                    }
-                    Component {
-                        id: appRow
-                        SoftwareAppRow {
-                            values: appDelegate.values
-                            model: page.model
-                            first: appDelegate.values.first
-                            last: !appDelegate.values.separator
-                        }
-                    }
-                    Component {
-                        id: sectionHeader
-                        SoftwareSectionHeader {
-                            values: appDelegate.values
-                            onToggle: appDelegate.kind === "tier" ? page.model.toggleTier(appDelegate.values.tier)
-                                                                  : page.model.toggleUnmeasured()
-                        }
-                    }
-                    Component {
-                        id: emptyRow
-                        SoftwareEmptyRow {
-                            text: appDelegate.values.text
-                        }
-                    }
-                }
-
-                // A focus request scrolls its row to the middle once the rows exist.
-                function scrollToTarget() {
-                    const target = page.model.scrollTargetAppID
-                    if (target === "")
-                        return
-                    Qt.callLater(() => {
-                        const index = page.model.appRows.indexOf(target)
-                        if (index >= 0) {
-                            appList.forceLayout()
-                            appList.positionViewAtIndex(index, ListView.Center)
-                        }
-                        page.model.clearScrollTarget()
-                    })
-                }
-                Component.onCompleted: scrollToTarget()
-                Connections {
-                    target: page.model
-                    function onChanged() {
-                        if (page.model.scrollTargetAppID !== "")
-                            appList.scrollToTarget()
-                    }
-                }
             }
 
-            ListView {
+            SoftwareList {
                 id: cliList
                 objectName: "software.cliList"
-                visible: !page.model.showsEntry && page.model.showsList && page.model.listKind === 1
-                enabled: !page.model.listDisabled
+                listKind: SoftwareListChoice.Tools
+                pageModel: page.model
+                model: page.model.cliRows
                 anchors.top: above.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                clip: true
-                leftMargin: CVTheme.paddingPage
-                rightMargin: CVTheme.paddingPage
-                topMargin: 8
-                bottomMargin: 16
-                model: page.model.cliRows
-                Controls.ScrollBar.vertical: Controls.ScrollBar {
-                    Accessible.name: L10n.string("software.tab.cli")
-                    policy: Controls.ScrollBar.AsNeeded
-                }
-                Keys.onUpPressed: event => { event.accepted = cliNavigation.move(-1) }
-                Keys.onDownPressed: event => { event.accepted = cliNavigation.move(1) }
-                CVListNavigation {
-                    id: cliNavigation
-                    list: cliList
-                }
-                delegate: Loader {
-                    id: cliDelegate
-                    required property string kind
-                    required property var values
-                    required property int index
-                    // A Loader is a focus scope: a row that takes the keyboard scrolls into view.
-                    onActiveFocusChanged: if (activeFocus) cliList.positionViewAtIndex(index, ListView.Contain)
-                    width: cliList.width - cliList.leftMargin - cliList.rightMargin
-                    sourceComponent: kind === "tool" ? toolRow : emptyTools
-                    Component {
-                        id: toolRow
-                        SoftwareToolRow {
-                            values: cliDelegate.values
-                            model: page.model
-                        }
-                    }
-                    Component {
-                        id: emptyTools
-                        SoftwareEmptyRow {
-                            text: cliDelegate.values.text
-                        }
-                    }
-                }
             }
         }
     }
@@ -402,7 +206,7 @@ CVContentBackdrop {
             radius: CVTheme.radiusSheet
             color: CVTheme.surface
             border.color: CVTheme.border
-            border.width: 0.5
+            border.width: CVTheme.hairline
             Column {
                 id: pickerColumn
                 x: CVTheme.paddingSheet

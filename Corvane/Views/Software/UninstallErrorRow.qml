@@ -15,18 +15,18 @@ Column {
     property bool revealUnavailable: false
 
     width: parent ? parent.width : implicitWidth
-    spacing: 6
+    spacing: CVTheme.spacingCompact
 
     Row {
         width: parent.width
-        spacing: 4
+        spacing: CVTheme.spacingTight
         CVSymbol {
             id: mark
             symbol: "exclamationmark.circle"
             size: CVTheme.fontCaption
             color: row.tint
             anchors.top: parent.top
-            anchors.topMargin: 1
+            anchors.topMargin: CVTheme.spacingPixel
         }
         Text {
             objectName: "errorMessage"

@@ -11,8 +11,8 @@ Column {
     property UninstallHelperSettingsModel model: null
 
     width: parent ? parent.width : implicitWidth
-    padding: 12
-    spacing: 10
+    padding: CVTheme.spacingRelaxed
+    spacing: CVTheme.spacingMedium
 
     Component.onCompleted: if (panel.model) panel.model.refresh()
     Connections {

@@ -15,8 +15,8 @@ CVListRowChrome {
 
     showSeparator: row.showSeparator === true
     separatorLeading: 40
-    horizontalPadding: 14
-    verticalPadding: 6
+    horizontalPadding: CVTheme.paddingRow
+    verticalPadding: CVTheme.spacingCompact
 
     CVRowHover {
         cornerRadius: 0
@@ -43,11 +43,11 @@ CVListRowChrome {
                 id: texts
                 anchors.left: parent.left
                 anchors.right: size.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: CVTheme.spacingStandard
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: CVTheme.spacingHairline
                 Row {
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     width: parent.width
                     Text {
                         id: name
@@ -55,7 +55,7 @@ CVListRowChrome {
                         text: chrome.row.name || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.Medium
                         color: CVTheme.label
                     }
@@ -72,7 +72,7 @@ CVListRowChrome {
                             anchors.centerIn: parent
                             text: chrome.row.kindTitle || ""
                             textFormat: Text.PlainText
-                            font.pixelSize: 10
+                            font.pixelSize: CVTheme.fontFootnote
                             font.weight: Font.DemiBold
                             color: CVTheme.secondary
                         }
@@ -83,7 +83,7 @@ CVListRowChrome {
                     text: chrome.row.path || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     font.family: "monospace"
                     color: CVTheme.tertiary
                     CVCopyPathMenu {
@@ -98,7 +98,7 @@ CVListRowChrome {
                     text: chrome.row.retention || ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.warning
                 }
             }
@@ -108,7 +108,7 @@ CVListRowChrome {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chrome.row.size || ""
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.secondary
             }
         }

@@ -30,7 +30,8 @@ QStringList rowIDs(CleanupPageModel& page) {
   const CleanupPreviewRowModel& model = *page.rowModel();
   QStringList ids;
   for (int position = 0; position < model.rowCount(); ++position) {
-    ids.push_back(model.data(model.index(position), CleanupPreviewRowModel::IdRole).toString());
+    ids.push_back(
+        model.data(model.index(position), CleanupPreviewRowModel::role("rowID")).toString());
   }
   return ids;
 }
@@ -340,11 +341,11 @@ TEST_F(CleanupPageModelTests, ATickAnnouncesOnlyTheGroupsOfValuesItChanged) {
   ASSERT_EQ(rowsChanged.count(), 2);
   for (const QList<QVariant>& arguments : rowsChanged) {
     const QString id =
-        arguments.at(0).toModelIndex().data(CleanupPreviewRowModel::IdRole).toString();
-    const QList<int> expected =
-        id == QStringLiteral("header:userCache")
-            ? QList<int>{CleanupPreviewRowModel::CheckedRole, CleanupPreviewRowModel::PartialRole}
-            : QList<int>{CleanupPreviewRowModel::CheckedRole};
+        arguments.at(0).toModelIndex().data(CleanupPreviewRowModel::role("rowID")).toString();
+    const QList<int> expected = id == QStringLiteral("header:userCache")
+                                    ? QList<int>{CleanupPreviewRowModel::role("checked"),
+                                                 CleanupPreviewRowModel::role("partial")}
+                                    : QList<int>{CleanupPreviewRowModel::role("checked")};
     EXPECT_EQ(arguments.at(2).value<QList<int>>(), expected) << id.toStdString();
   }
 }

@@ -34,8 +34,8 @@ QStringList specsOf(const CleanupPreviewRowModel& model) {
   QStringList specs;
   for (int position = 0; position < model.rowCount(); ++position) {
     const QModelIndex index = model.index(position);
-    const QString title = model.data(index, CleanupPreviewRowModel::TitleRole).toString();
-    specs.push_back(model.data(index, CleanupPreviewRowModel::IdRole).toString() +
+    const QString title = model.data(index, CleanupPreviewRowModel::role("title")).toString();
+    specs.push_back(model.data(index, CleanupPreviewRowModel::role("rowID")).toString() +
                     (title.isEmpty() ? QString() : u'=' + title));
   }
   return specs;
@@ -123,7 +123,8 @@ TEST(CleanupPreviewRowModelTests, RowsThatKeepTheirIdStayAndOnlyTheDifferenceMov
     for (const QList<QVariant>& arguments : changed) {
       changedRows.push_back(arguments.at(0).toModelIndex().row());
       // Only the field that changed is announced, so a view re-reads nothing else.
-      EXPECT_EQ(arguments.at(2).value<QList<int>>(), QList<int>{CleanupPreviewRowModel::TitleRole});
+      EXPECT_EQ(arguments.at(2).value<QList<int>>(),
+                QList<int>{CleanupPreviewRowModel::role("title")});
     }
     EXPECT_EQ(changedRows, change.changedRows);
     EXPECT_EQ(model.categoriesChanged(), change.categoriesChanged);
@@ -146,14 +147,15 @@ TEST(CleanupPreviewRowModelTests, EachFieldIsARoleOfItsOwn) {
   row.paths = {QStringLiteral("~/a"), QStringLiteral("~/b")};
   model.update({row});
   const QHash<int, QByteArray> names = model.roleNames();
-  EXPECT_EQ(names.value(CleanupPreviewRowModel::IdRole), QByteArrayLiteral("rowID"));
-  EXPECT_EQ(names.value(CleanupPreviewRowModel::TagRole), QByteArrayLiteral("tag"));
+  EXPECT_EQ(names.value(CleanupPreviewRowModel::role("rowID")), QByteArrayLiteral("rowID"));
+  EXPECT_EQ(names.value(CleanupPreviewRowModel::role("tag")), QByteArrayLiteral("tag"));
   EXPECT_EQ(QSet<QByteArray>(names.begin(), names.end()).size(), names.size()) << "unique names";
   const QModelIndex index = model.index(0);
-  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::KindRole).toInt(),
+  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::role("kind")).toInt(),
             CleanupPreviewRowKind::Item);
-  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::TagRole).value<CleanupStatusTag>(), row.tag);
-  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::PathsRole).toStringList(), row.paths);
+  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::role("tag")).value<CleanupStatusTag>(),
+            row.tag);
+  EXPECT_EQ(model.data(index, CleanupPreviewRowModel::role("paths")).toStringList(), row.paths);
   EXPECT_FALSE(model.data(index, Qt::DisplayRole).isValid());
 }
 

@@ -58,11 +58,12 @@ class SoftwarePageEndToEndTest : public testing::SoftwarePageFixture {
     return path;
   }
 
-  std::vector<std::string> rowsOfKind(const SoftwareListRowModel& rows, const QString& kind) {
+  std::vector<std::string> rowsOfKind(const SoftwareListRowModel& rows,
+                                      SoftwareListRow::Kind kind) {
     std::vector<std::string> found;
     for (const SoftwareListRow& row : rows.rows()) {
       if (row.kind == kind) {
-        found.push_back(row.values.value("name").toString().toStdString());
+        found.push_back(row.name.toStdString());
       }
     }
     return found;
@@ -85,28 +86,30 @@ TEST_F(SoftwarePageEndToEndTest, BothListsFillAndSearchAndOrderApply) {
   model().startCurrentScan();
   ASSERT_TRUE(pumpUntil([&] { return settled(); }));
 
-  EXPECT_EQ(rowsOfKind(*model().appRows(), "app"),
+  EXPECT_EQ(rowsOfKind(*model().appRows(), SoftwareListRow::Kind::App),
             (std::vector<std::string>{"Game", "Editor", "Notes"}))
       << "largest first";
-  model().setSort(1);
+  model().setSort(SoftwareListChoice::ByName);
   pumpIdle();
-  EXPECT_THAT(rowsOfKind(*model().appRows(), "app"), ElementsAre("Editor", "Game", "Notes"));
+  EXPECT_THAT(rowsOfKind(*model().appRows(), SoftwareListRow::Kind::App),
+              ElementsAre("Editor", "Game", "Notes"));
   model().setQuery("no");
   pumpIdle();
-  EXPECT_THAT(rowsOfKind(*model().appRows(), "app"), ElementsAre("Notes"));
+  EXPECT_THAT(rowsOfKind(*model().appRows(), SoftwareListRow::Kind::App), ElementsAre("Notes"));
   model().setQuery("");
 
-  model().setListKind(1);
+  model().setListKind(SoftwareListChoice::Tools);
   pumpIdle();
   ASSERT_TRUE(model().showsEntry()) << "no tool inventory yet: the entry card offers the scan";
   model().startCurrentScan();
   ASSERT_TRUE(
       pumpUntil([&] { return !service().cliTools().empty() && !service().isCLILoading(); }));
   pumpIdle();
-  EXPECT_THAT(rowsOfKind(*model().cliRows(), "tool"), IsSupersetOf({"Left Pad", "gh"}));
+  EXPECT_THAT(rowsOfKind(*model().cliRows(), SoftwareListRow::Kind::Tool),
+              IsSupersetOf({"Left Pad", "gh"}));
   model().setQuery("gh");
   pumpIdle();
-  EXPECT_THAT(rowsOfKind(*model().cliRows(), "tool"), ElementsAre("gh"));
+  EXPECT_THAT(rowsOfKind(*model().cliRows(), SoftwareListRow::Kind::Tool), ElementsAre("gh"));
 }
 
 TEST_F(SoftwarePageEndToEndTest, LeavingThePageStopsSizingWhileASheetDoesNot) {
@@ -149,18 +152,18 @@ TEST_F(SoftwarePageEndToEndTest, ACleanedApplicationIsGoneOnlyOnceItsBundleIs) {
   pumpIdle();
   const SoftwareListRow* kept = appRow(game);
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->values.value("tag").toString(), "software.cleaned_badge");
-  EXPECT_FALSE(kept->values.value("gone").toBool()) << "the bundle is still on disk";
-  EXPECT_EQ(kept->values.value("actionKey").toString(), "software.uninstall");
+  EXPECT_EQ(kept->tag, "software.cleaned_badge");
+  EXPECT_FALSE(kept->gone) << "the bundle is still on disk";
+  EXPECT_EQ(kept->actionKey, "software.uninstall");
 
   // The row is rebuilt with the bundle gone; the next inventory would no longer list it.
   std::filesystem::remove_all(game);
-  model().setSort(1);
+  model().setSort(SoftwareListChoice::ByName);
   pumpIdle();
   const SoftwareListRow* gone = appRow(game);
   ASSERT_NE(gone, nullptr);
-  EXPECT_TRUE(gone->values.value("gone").toBool());
-  EXPECT_EQ(gone->values.value("actionKey").toString(), "software.cleaned_badge");
+  EXPECT_TRUE(gone->gone);
+  EXPECT_EQ(gone->actionKey, "software.cleaned_badge");
 }
 
 }  // namespace

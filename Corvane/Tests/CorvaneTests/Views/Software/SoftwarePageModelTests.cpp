@@ -299,14 +299,14 @@ TEST_F(SoftwarePageModelTest, AppearanceBranches) {
 
 TEST_F(SoftwarePageModelTest, ListKindSwitchStartsAStaleToolInventoryOnly) {
   model().pageOpened();
-  model().setListKind(1);
+  model().setListKind(SoftwareListChoice::Tools);
   pumpIdle();
   EXPECT_FALSE(service().isCLILoading());
   EXPECT_TRUE(model().showsEntry());
   EXPECT_EQ(model().entryDetail().toStdString(),
             "Finds command-line tools installed with npm, Homebrew, uv or by hand, with their "
             "data and background services");
-  model().setListKind(0);
+  model().setListKind(SoftwareListChoice::Apps);
   EXPECT_EQ(model().entryDetail().toStdString(),
             "Lists the installed applications by size and finds what each one leaves behind; "
             "nothing is removed until you confirm");
@@ -328,7 +328,7 @@ TEST_F(SoftwarePageModelTest, FocusSearchAndRefreshCommands) {
 
   // A fresh tool list is kept.
   installTools({CliTool{.id = "npm:a", .displayName = "a", .packageId = "a"}});
-  model().setListKind(1);
+  model().setListKind(SoftwareListChoice::Tools);
   model().startCurrentScan();
   ASSERT_TRUE(pumpUntil([&] { return service().cliTools().size() == 1; }));
   installTools({});

@@ -21,9 +21,10 @@ CVCard {
             height: card.sideBySide ? Math.max(recordSwitch.height, markButton.height)
                                     : recordSwitch.height + 10 + markButton.height
 
-            MonitorHistorySwitch {
+            CVSwitch {
                 id: recordSwitch
                 objectName: "monitor.history.record"
+                showsTitle: true
                 title: L10n.string("history.record")
                 on: card.model.recording
                 enabled: card.model.ready

@@ -10,7 +10,7 @@ CVCard {
     property MonitorResourcePanesModel panes
     readonly property alias activity: activity
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     MonitorDiskActivityModel {
         id: activity
@@ -20,18 +20,18 @@ CVCard {
     component Figure: Column {
         property string label
         property string value
-        spacing: 2
+        spacing: CVTheme.spacingHairline
         Text {
             text: parent.label
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
         Text {
             objectName: "figureValue"
             text: parent.value
             textFormat: Text.PlainText
-            font.pixelSize: 15
+            font.pixelSize: CVTheme.fontTitle3
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -39,7 +39,7 @@ CVCard {
 
     Column {
         width: parent.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Text {
             text: L10n.string("history.disk_activity")
@@ -52,7 +52,7 @@ CVCard {
         Row {
             objectName: "activityTotals"
             visible: activity.fresh
-            spacing: 24
+            spacing: CVTheme.spacingSection
             Figure {
                 objectName: "readTotal"
                 label: L10n.string("history.read")
@@ -77,7 +77,7 @@ CVCard {
                     id: identity
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - rate.width - 12
-                    spacing: 1
+                    spacing: CVTheme.spacingPixel
                     Text {
                         width: parent.width
                         text: modelData.name
@@ -102,7 +102,7 @@ CVCard {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.rate
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     color: CVTheme.label
                 }
             }
@@ -113,7 +113,7 @@ CVCard {
             visible: activity.fresh && activity.processes.length === 0
             text: L10n.string("history.disk_idle")
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.secondary
         }
 
@@ -133,7 +133,7 @@ CVCard {
             visible: !activity.fresh
             text: L10n.string("history.metric_unavailable")
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.secondary
         }
 

@@ -9,7 +9,7 @@ CVCard {
     // [{label, value}].
     property var rows: []
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
@@ -17,8 +17,8 @@ CVCard {
         Text {
             text: L10n.string("monitor.host.title")
             textFormat: Text.PlainText
-            bottomPadding: 8
-            font.pixelSize: 15
+            bottomPadding: CVTheme.spacingStandard
+            font.pixelSize: CVTheme.fontTitle3
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -41,7 +41,7 @@ CVCard {
                         text: modelData.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         color: CVTheme.secondary
                     }
                     Text {
@@ -56,7 +56,7 @@ CVCard {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         font.weight: Font.Medium
                         color: CVTheme.label
                     }

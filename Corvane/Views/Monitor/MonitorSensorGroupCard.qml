@@ -9,11 +9,11 @@ CVCard {
     // {title, count, rows: [{key, name, detail, value, tint, separator}]}.
     property var group: ({})
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVSectionTitle {
             objectName: "groupTitle"
@@ -34,7 +34,7 @@ CVCard {
                     height: Math.max(names.implicitHeight, value.implicitHeight) + 6
 
                     CVRowHover {
-                        cornerRadius: 6
+                        cornerRadius: CVTheme.radiusChip
                     }
 
                     Column {
@@ -42,13 +42,13 @@ CVCard {
                         x: 4
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - value.width - 16
-                        spacing: 2
+                        spacing: CVTheme.spacingHairline
                         Text {
                             width: parent.width
                             text: modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 13
+                            font.pixelSize: CVTheme.fontBody
                             font.weight: Font.Medium
                             color: CVTheme.label
                         }
@@ -57,7 +57,7 @@ CVCard {
                             text: modelData.detail
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             color: CVTheme.tertiary
                         }
                     }
@@ -66,11 +66,11 @@ CVCard {
                         id: value
                         objectName: "sensorValue"
                         anchors.right: parent.right
-                        anchors.rightMargin: 4
+                        anchors.rightMargin: CVTheme.spacingTight
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.value
                         textFormat: Text.PlainText
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.DemiBold
                         color: CVTheme[modelData.tint]
                     }

@@ -8,11 +8,11 @@ CVCard {
 
     required property var record
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         Text {
             objectName: "actionTitle"

@@ -10,11 +10,11 @@ CVCard {
     readonly property bool sideBySide: recordSwitch.implicitWidth + 12 + markButton.implicitWidth
                                        <= width - 2 * padding
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Item {
             width: parent.width
@@ -59,7 +59,7 @@ CVCard {
             Row {
                 id: retentionRow
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

@@ -16,7 +16,7 @@ Item {
 
     CVRowHover {
         anchors.fill: parent
-        cornerRadius: 6
+        cornerRadius: CVTheme.radiusChip
     }
 
     MouseArea {
@@ -30,7 +30,7 @@ Item {
         x: 6
         y: 4
         width: parent.width - 12
-        spacing: 3
+        spacing: CVTheme.spacingNarrow
 
         Item {
             width: parent.width
@@ -56,7 +56,7 @@ Item {
                 id: trailing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 Text {
                     id: value
@@ -124,7 +124,7 @@ Item {
             implicitWidth: 200
             radius: CVTheme.radiusControl
             color: CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.border
         }
 

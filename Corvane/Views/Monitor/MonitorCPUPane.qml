@@ -128,6 +128,7 @@ Column {
                     Repeater {
                         model: grid.cells
                         delegate: Rectangle {
+                            id: coreCell
                             required property var modelData
                             objectName: "coreCell"
                             width: grid.cellWidth
@@ -145,14 +146,14 @@ Column {
                                 Text {
                                     objectName: "coreLabel"
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: modelData.label
+                                    text: coreCell.modelData.label
                                     textFormat: Text.PlainText
                                     font.pixelSize: CVTheme.fontFootnote
                                     color: CVTheme.tertiary
                                 }
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: modelData.value
+                                    text: coreCell.modelData.value
                                     textFormat: Text.PlainText
                                     font.pixelSize: CVTheme.fontCallout
                                     font.weight: Font.DemiBold
@@ -161,7 +162,7 @@ Column {
                                 CVProgressBar {
                                     width: parent.width
                                     height: 3
-                                    progress: modelData.fraction
+                                    progress: coreCell.modelData.fraction
                                     tint: CVTheme.chart1
                                 }
                             }

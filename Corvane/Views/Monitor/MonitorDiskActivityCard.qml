@@ -68,6 +68,7 @@ CVCard {
         Repeater {
             model: activity.fresh ? activity.processes : []
             delegate: Item {
+                id: activityLine
                 required property var modelData
                 objectName: "activityRow"
                 width: parent.width
@@ -80,7 +81,7 @@ CVCard {
                     spacing: CVTheme.spacingPixel
                     Text {
                         width: parent.width
-                        text: modelData.name
+                        text: activityLine.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pointSize: CVSupport.pointSize(12.5)
@@ -88,7 +89,7 @@ CVCard {
                         color: CVTheme.label
                     }
                     Text {
-                        text: modelData.pid
+                        text: activityLine.modelData.pid
                         textFormat: Text.PlainText
                         font.pixelSize: CVTheme.fontCaption
                         color: CVTheme.secondary
@@ -100,7 +101,7 @@ CVCard {
                     objectName: "activityRate"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.rate
+                    text: activityLine.modelData.rate
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontCallout
                     color: CVTheme.label

@@ -93,6 +93,7 @@ Column {
     Repeater {
         model: pane.gpu.others || []
         delegate: CVCard {
+            id: otherCard
             required property var modelData
             objectName: "otherGPU"
             width: pane.width
@@ -104,7 +105,7 @@ Column {
 
                 Text {
                     width: parent.width
-                    text: modelData.model
+                    text: otherCard.modelData.model
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: CVTheme.fontTitle3
@@ -113,7 +114,7 @@ Column {
                 }
 
                 Repeater {
-                    model: modelData.rows
+                    model: otherCard.modelData.rows
                     delegate: MonitorValueRow {
                         required property var modelData
                         width: parent.width

@@ -26,6 +26,7 @@ CVCard {
         Repeater {
             model: card.rows
             delegate: Column {
+                id: hostLine
                 required property var modelData
                 required property int index
                 width: parent.width
@@ -38,7 +39,7 @@ CVCard {
                         id: label
                         y: 7
                         width: 72
-                        text: modelData.label
+                        text: hostLine.modelData.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: CVTheme.fontBody
@@ -50,7 +51,7 @@ CVCard {
                         y: 7 + label.baselineOffset - baselineOffset
                         x: 80
                         width: parent.width - 80
-                        text: modelData.value
+                        text: hostLine.modelData.value
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignRight
                         wrapMode: Text.Wrap
@@ -64,7 +65,7 @@ CVCard {
 
                 CVRowSeparator {
                     width: parent.width
-                    visible: index < card.rows.length - 1
+                    visible: hostLine.index < card.rows.length - 1
                 }
             }
         }

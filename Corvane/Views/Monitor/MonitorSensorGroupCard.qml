@@ -25,6 +25,7 @@ CVCard {
         Repeater {
             model: card.group.rows || []
             delegate: Column {
+                id: sensorLine
                 required property var modelData
                 objectName: "sensorRow_" + modelData.key
                 width: parent.width
@@ -45,7 +46,7 @@ CVCard {
                         spacing: CVTheme.spacingHairline
                         Text {
                             width: parent.width
-                            text: modelData.name
+                            text: sensorLine.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: CVTheme.fontBody
@@ -54,7 +55,7 @@ CVCard {
                         }
                         Text {
                             width: parent.width
-                            text: modelData.detail
+                            text: sensorLine.modelData.detail
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: CVTheme.fontSubheadline
@@ -68,17 +69,17 @@ CVCard {
                         anchors.right: parent.right
                         anchors.rightMargin: CVTheme.spacingTight
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.value
+                        text: sensorLine.modelData.value
                         textFormat: Text.PlainText
                         font.pixelSize: CVTheme.fontBody
                         font.weight: Font.DemiBold
-                        color: CVTheme[modelData.tint]
+                        color: CVTheme[sensorLine.modelData.tint]
                     }
                 }
 
                 CVRowSeparator {
                     objectName: "sensorSeparator"
-                    visible: modelData.separator
+                    visible: sensorLine.modelData.separator
                     width: parent.width
                 }
             }

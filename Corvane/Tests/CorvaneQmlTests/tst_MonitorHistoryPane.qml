@@ -65,6 +65,20 @@ Rectangle {
             verify(findChild(page, "event_1") !== null)
         }
 
+        function test_aProcessMenuOffersCopyingItsPID() {
+            const page = makePage()
+            const row = findChild(page, "historyProcess_0")
+            const menu = findChild(row, "processMenu")
+            mouseClick(row, 10, 10, Qt.RightButton)
+            tryVerify(() => menu.opened)
+            verify(findChild(menu.contentItem, "menu_divider") !== null)
+            const copy = findChild(menu.contentItem, "menu_copyPID")
+            verify(copy !== null)
+            compare(copy.text, L10n.string("context.copy_pid"))
+            mouseClick(copy)
+            tryVerify(() => !menu.visible)
+        }
+
         function test_choosingAnEventShowsItsRecordsAndQuitButtons() {
             const page = makePage()
             mouseClick(findChild(page, "event_0"))

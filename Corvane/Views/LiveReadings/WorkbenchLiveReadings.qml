@@ -34,7 +34,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: CVTheme.radiusSheet
         color: CVTheme.surfaceInset
         clip: true
 

@@ -21,7 +21,7 @@ Item {
         x: cell.padding
         width: cell.width - 2 * cell.padding
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         CVSymbol {
             id: symbol
@@ -37,7 +37,7 @@ Item {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (symbol.visible ? symbol.width + parent.spacing : 0)
-            spacing: 3
+            spacing: CVTheme.spacingNarrow
 
             Text {
                 objectName: "readingTitle"
@@ -46,7 +46,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.secondary
                 Accessible.ignored: true
             }

@@ -17,13 +17,13 @@ Column {
             pane.coreGridColumns = columns
     }
 
-    spacing: 14
+    spacing: CVTheme.spacingAmple
 
     CVEqualSplit {
         id: split
         objectName: "cpuSplit"
         width: pane.width
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         leftContent: MonitorSplitCard {
             objectName: "overallCard"
@@ -31,7 +31,7 @@ Column {
 
             Column {
                 width: parent.width
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
 
                 CVSectionTitle {
                     width: parent.width
@@ -40,7 +40,7 @@ Column {
 
                 Row {
                     width: parent.width
-                    spacing: 14
+                    spacing: CVTheme.spacingAmple
 
                     CVRing {
                         id: ring
@@ -57,7 +57,7 @@ Column {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - ring.width - parent.spacing
-                        spacing: 8
+                        spacing: CVTheme.spacingStandard
 
                         Repeater {
                             model: pane.cpu.split || []
@@ -76,12 +76,12 @@ Column {
                     objectName: "cpuTrend"
                     visible: (pane.cpu.trend || []).length >= 2
                     width: parent.width
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
 
                     Text {
                         text: L10n.string("monitor.cpu.trend")
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.Medium
                         color: CVTheme.secondary
                     }
@@ -104,7 +104,7 @@ Column {
 
             Column {
                 width: parent.width
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 CVSectionTitle {
                     width: parent.width
@@ -120,19 +120,20 @@ Column {
                     visible: cells.length > 0
                     width: parent.width
                     columns: pane.coreGridColumns
-                    columnSpacing: 8
-                    rowSpacing: 8
+                    columnSpacing: CVTheme.spacingStandard
+                    rowSpacing: CVTheme.spacingStandard
                     onWidthChanged: pane.gridWidthChanged(width)
                     Component.onCompleted: pane.gridWidthChanged(width)
 
                     Repeater {
                         model: grid.cells
                         delegate: Rectangle {
+                            id: coreCell
                             required property var modelData
                             objectName: "coreCell"
                             width: grid.cellWidth
                             height: cell.implicitHeight + 16
-                            radius: 8
+                            radius: CVTheme.radiusField
                             color: CVTheme.surfaceInset
 
                             Column {
@@ -140,28 +141,28 @@ Column {
                                 x: 8
                                 y: 8
                                 width: parent.width - 16
-                                spacing: 4
+                                spacing: CVTheme.spacingTight
 
                                 Text {
                                     objectName: "coreLabel"
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: modelData.label
+                                    text: coreCell.modelData.label
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 10
+                                    font.pixelSize: CVTheme.fontFootnote
                                     color: CVTheme.tertiary
                                 }
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: modelData.value
+                                    text: coreCell.modelData.value
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 12
+                                    font.pixelSize: CVTheme.fontCallout
                                     font.weight: Font.DemiBold
                                     color: CVTheme.label
                                 }
                                 CVProgressBar {
                                     width: parent.width
                                     height: 3
-                                    progress: modelData.fraction
+                                    progress: coreCell.modelData.fraction
                                     tint: CVTheme.chart1
                                 }
                             }

@@ -10,7 +10,7 @@ Item {
         id: startLabel
         text: "-60s"
         textFormat: Text.PlainText
-        font.pixelSize: 10
+        font.pixelSize: CVTheme.fontFootnote
         color: CVTheme.tertiary
     }
 
@@ -18,7 +18,7 @@ Item {
         anchors.right: parent.right
         text: L10n.string("monitor.chart.now")
         textFormat: Text.PlainText
-        font.pixelSize: 10
+        font.pixelSize: CVTheme.fontFootnote
         color: CVTheme.tertiary
     }
 }

@@ -9,7 +9,7 @@ CVCard {
 
     property MonitorDashboardModel model
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
     implicitHeight: header.height + 10 + 180 + 10 + axis.height + 24
 
     Item {
@@ -24,22 +24,22 @@ CVCard {
 
             Column {
                 id: figure
-                spacing: 2
+                spacing: CVTheme.spacingHairline
                 Text {
                     text: L10n.string("monitor.composite").toUpperCase()
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.DemiBold
                     color: CVTheme.secondary
                 }
                 Row {
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
                     Text {
                         id: compositeValue
                         objectName: "compositeValue"
                         text: card.model ? card.model.compositeText : "—"
                         textFormat: Text.PlainText
-                        font.pixelSize: 22
+                        font.pixelSize: CVTheme.fontTitle1
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
@@ -47,7 +47,7 @@ CVCard {
                         anchors.baseline: compositeValue.baseline
                         text: L10n.string("monitor.composite.unit")
                         textFormat: Text.PlainText
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         color: CVTheme.secondary
                     }
                 }
@@ -56,14 +56,14 @@ CVCard {
             Row {
                 id: legend
                 anchors.right: parent.right
-                spacing: 10
-                MonitorLegendDot { spacing: 4; dotColor: CVTheme.chart1; label: "CPU" }
+                spacing: CVTheme.spacingMedium
+                MonitorLegendDot { spacing: CVTheme.spacingTight; dotColor: CVTheme.chart1; label: "CPU" }
                 MonitorLegendDot {
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
                     dotColor: CVTheme.chart2
                     label: L10n.string("diag.kpi.memory")
                 }
-                MonitorLegendDot { spacing: 4; dotColor: CVTheme.chart3; label: "GPU" }
+                MonitorLegendDot { spacing: CVTheme.spacingTight; dotColor: CVTheme.chart3; label: "GPU" }
             }
         }
 
@@ -89,14 +89,14 @@ CVCard {
                 id: startLabel
                 text: "-60s"
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 color: CVTheme.tertiary
             }
             Text {
                 anchors.right: parent.right
                 text: L10n.string("monitor.chart.now")
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 color: CVTheme.tertiary
             }
         }

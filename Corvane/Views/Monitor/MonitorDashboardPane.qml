@@ -33,7 +33,7 @@ Column {
             pane.hoveredKPI = null
     }
 
-    spacing: 14
+    spacing: CVTheme.spacingAmple
 
     Component.onCompleted: {
         pane.statusLine.start()
@@ -61,7 +61,7 @@ Column {
             return tallest
         }
         width: pane.width
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         // Left and Right move between the tiles.
         CVFocusGroup {
@@ -104,7 +104,7 @@ Column {
         readonly property real columnWidth: (pane.width - spacing) / 2
         readonly property real rowHeight: Math.max(composite.implicitHeight, host.implicitHeight)
         width: pane.width
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         MonitorCompositeCard {
             id: composite
@@ -133,11 +133,11 @@ Column {
     CVCard {
         objectName: "topProcessesCard"
         width: pane.width
-        padding: 12
+        padding: CVTheme.spacingRelaxed
 
         Column {
             width: parent.width
-            spacing: 8
+            spacing: CVTheme.spacingStandard
 
             Item {
                 width: parent.width
@@ -147,7 +147,7 @@ Column {
                     id: section
                     anchors.left: parent.left
                     anchors.right: cpuButton.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: CVTheme.spacingStandard
                     anchors.verticalCenter: parent.verticalCenter
                     title: L10n.string("monitor.top_cpu")
                     meta: L10n.string("monitor.top_by_cpu")
@@ -164,7 +164,7 @@ Column {
                     Text {
                         text: cpuButton.title
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.Medium
                         color: CVTheme.accent
                     }

@@ -10,7 +10,7 @@ CVCard {
     property MonitorResourcePanesModel panes
     readonly property alias activity: activity
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     MonitorDiskActivityModel {
         id: activity
@@ -20,18 +20,18 @@ CVCard {
     component Figure: Column {
         property string label
         property string value
-        spacing: 2
+        spacing: CVTheme.spacingHairline
         Text {
             text: parent.label
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
         Text {
             objectName: "figureValue"
             text: parent.value
             textFormat: Text.PlainText
-            font.pixelSize: 15
+            font.pixelSize: CVTheme.fontTitle3
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -39,7 +39,7 @@ CVCard {
 
     Column {
         width: parent.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Text {
             text: L10n.string("history.disk_activity")
@@ -52,7 +52,7 @@ CVCard {
         Row {
             objectName: "activityTotals"
             visible: activity.fresh
-            spacing: 24
+            spacing: CVTheme.spacingSection
             Figure {
                 objectName: "readTotal"
                 label: L10n.string("history.read")
@@ -68,6 +68,7 @@ CVCard {
         Repeater {
             model: activity.fresh ? activity.processes : []
             delegate: Item {
+                id: activityLine
                 required property var modelData
                 objectName: "activityRow"
                 width: parent.width
@@ -77,10 +78,10 @@ CVCard {
                     id: identity
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - rate.width - 12
-                    spacing: 1
+                    spacing: CVTheme.spacingPixel
                     Text {
                         width: parent.width
-                        text: modelData.name
+                        text: activityLine.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pointSize: CVSupport.pointSize(12.5)
@@ -88,7 +89,7 @@ CVCard {
                         color: CVTheme.label
                     }
                     Text {
-                        text: modelData.pid
+                        text: activityLine.modelData.pid
                         textFormat: Text.PlainText
                         font.pixelSize: CVTheme.fontCaption
                         color: CVTheme.secondary
@@ -100,9 +101,9 @@ CVCard {
                     objectName: "activityRate"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.rate
+                    text: activityLine.modelData.rate
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     color: CVTheme.label
                 }
             }
@@ -113,7 +114,7 @@ CVCard {
             visible: activity.fresh && activity.processes.length === 0
             text: L10n.string("history.disk_idle")
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.secondary
         }
 
@@ -133,7 +134,7 @@ CVCard {
             visible: !activity.fresh
             text: L10n.string("history.metric_unavailable")
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.secondary
         }
 

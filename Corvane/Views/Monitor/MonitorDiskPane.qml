@@ -9,7 +9,7 @@ Column {
     property MonitorResourcePanesModel model
     readonly property var volumes: model ? model.volumes : []
 
-    spacing: 12
+    spacing: CVTheme.spacingRelaxed
 
     MonitorDiskActivityCard {
         objectName: "diskActivityCard"
@@ -24,7 +24,7 @@ Column {
         text: L10n.string("monitor.disk.note_dmg")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.tertiary
     }
 

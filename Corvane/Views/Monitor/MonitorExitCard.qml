@@ -11,7 +11,7 @@ CVCard {
 
     signal openNetwork()
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     component SummaryRow: Item {
         property string label
@@ -25,7 +25,7 @@ CVCard {
             text: parent.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             color: CVTheme.secondary
         }
         TextEdit {
@@ -39,7 +39,7 @@ CVCard {
             selectByMouse: true
             horizontalAlignment: Text.AlignRight
             wrapMode: TextEdit.Wrap
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.label
             selectionColor: CVTheme.surfaceSelected
             selectedTextColor: CVTheme.label
@@ -56,7 +56,7 @@ CVCard {
                 id: title
                 text: L10n.string("monitor.ip.title")
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -66,7 +66,7 @@ CVCard {
                 anchors.verticalCenter: title.verticalCenter
                 text: card.model ? card.model.exitCaption : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.tertiary
             }
         }
@@ -112,7 +112,7 @@ CVCard {
                         anchors.centerIn: parent
                         text: openButton.title
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.Medium
                         color: CVTheme.accent
                     }

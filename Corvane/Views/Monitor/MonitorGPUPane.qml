@@ -10,7 +10,7 @@ Column {
     property MonitorResourcePanesModel model
     readonly property var gpu: model ? model.gpu : ({empty: true})
 
-    spacing: 14
+    spacing: CVTheme.spacingAmple
 
     MonitorNoticeCard {
         objectName: "gpuEmptyCard"
@@ -24,7 +24,7 @@ Column {
         objectName: "gpuSplit"
         visible: !pane.gpu.empty
         width: pane.width
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         leftContent: MonitorSplitCard {
             objectName: "primaryCard"
@@ -32,7 +32,7 @@ Column {
 
             Column {
                 width: parent.width
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
 
                 CVSectionTitle {
                     objectName: "gpuTitle"
@@ -42,7 +42,7 @@ Column {
 
                 Row {
                     width: parent.width
-                    spacing: 16
+                    spacing: CVTheme.spacingLoose
 
                     CVRing {
                         id: ring
@@ -59,7 +59,7 @@ Column {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - ring.width - parent.spacing
-                        spacing: 8
+                        spacing: CVTheme.spacingStandard
 
                         Repeater {
                             model: pane.gpu.details || []
@@ -93,27 +93,28 @@ Column {
     Repeater {
         model: pane.gpu.others || []
         delegate: CVCard {
+            id: otherCard
             required property var modelData
             objectName: "otherGPU"
             width: pane.width
-            padding: 12
+            padding: CVTheme.spacingRelaxed
 
             Column {
                 width: parent.width
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 Text {
                     width: parent.width
-                    text: modelData.model
+                    text: otherCard.modelData.model
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 15
+                    font.pixelSize: CVTheme.fontTitle3
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                 }
 
                 Repeater {
-                    model: modelData.rows
+                    model: otherCard.modelData.rows
                     delegate: MonitorValueRow {
                         required property var modelData
                         width: parent.width

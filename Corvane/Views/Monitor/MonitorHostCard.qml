@@ -9,7 +9,7 @@ CVCard {
     // [{label, value}].
     property var rows: []
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
@@ -17,8 +17,8 @@ CVCard {
         Text {
             text: L10n.string("monitor.host.title")
             textFormat: Text.PlainText
-            bottomPadding: 8
-            font.pixelSize: 15
+            bottomPadding: CVTheme.spacingStandard
+            font.pixelSize: CVTheme.fontTitle3
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -26,6 +26,7 @@ CVCard {
         Repeater {
             model: card.rows
             delegate: Column {
+                id: hostLine
                 required property var modelData
                 required property int index
                 width: parent.width
@@ -38,10 +39,10 @@ CVCard {
                         id: label
                         y: 7
                         width: 72
-                        text: modelData.label
+                        text: hostLine.modelData.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         color: CVTheme.secondary
                     }
                     Text {
@@ -50,13 +51,13 @@ CVCard {
                         y: 7 + label.baselineOffset - baselineOffset
                         x: 80
                         width: parent.width - 80
-                        text: modelData.value
+                        text: hostLine.modelData.value
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignRight
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         font.weight: Font.Medium
                         color: CVTheme.label
                     }
@@ -64,7 +65,7 @@ CVCard {
 
                 CVRowSeparator {
                     width: parent.width
-                    visible: index < card.rows.length - 1
+                    visible: hostLine.index < card.rows.length - 1
                 }
             }
         }

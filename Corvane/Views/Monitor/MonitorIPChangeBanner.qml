@@ -19,7 +19,7 @@ Rectangle {
     }
 
     implicitHeight: Math.max(column.implicitHeight, action.height) + 24
-    radius: 12
+    radius: CVTheme.radiusCard
     color: CVTheme.surfaceInset
 
     CVSymbol {
@@ -37,7 +37,7 @@ Rectangle {
         x: icon.x + icon.width + 8
         y: 12
         width: action.x - 8 - x
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         Text {
             objectName: "ipTipTitle"
@@ -45,7 +45,7 @@ Rectangle {
             text: L10n.string(banner.usedAI ? "monitor.ip.tip_ai" : "monitor.ip.tip_change")
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.DemiBold
             color: CVTheme.secondary
         }
@@ -56,7 +56,7 @@ Rectangle {
             maxHeight: 72
             scrollName: L10n.string(banner.usedAI ? "monitor.ip.tip_ai" : "monitor.ip.tip_change")
             text: banner.statusLine.ipTip
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             color: CVTheme.label
         }
     }

@@ -14,12 +14,12 @@ CVCard {
     // The clear button was pressed; the pane asks before it clears.
     signal clearRequested()
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     component Capsule: Rectangle {
         radius: height / 2
         color: CVTheme.surfaceInset
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.border
     }
 
@@ -46,7 +46,7 @@ CVCard {
                 text: L10n.string("monitor.ip.exit_title")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -86,7 +86,7 @@ CVCard {
                                     anchors.centerIn: parent
                                     text: chip.title
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 10
+                                    font.pixelSize: CVTheme.fontFootnote
                                     font.weight: chip.selected ? Font.DemiBold : Font.Normal
                                     color: chip.selected ? CVTheme.label : CVTheme.secondary
                                 }
@@ -114,7 +114,7 @@ CVCard {
                         anchors.centerIn: parent
                         text: clearButton.title
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.Medium
                         color: CVTheme.secondary
                     }
@@ -136,7 +136,7 @@ CVCard {
                 id: current
                 y: 8
                 width: parent.width
-                spacing: 4
+                spacing: CVTheme.spacingTight
 
                 Item {
                     width: parent.width
@@ -150,7 +150,7 @@ CVCard {
                         text: L10n.string("monitor.ip.current_short")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         color: CVTheme.secondary
                     }
 
@@ -161,7 +161,7 @@ CVCard {
                         width: Math.min(implicitWidth, parent.width - x - place.implicitWidth - 8)
                         text: card.model ? card.model.currentAddress : ""
                         wrapMode: TextEdit.Wrap
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
@@ -175,7 +175,7 @@ CVCard {
                         horizontalAlignment: Text.AlignRight
                         wrapMode: TextEdit.Wrap
                         text: card.model ? card.model.currentPlace : ""
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         color: CVTheme.tertiary
                     }
                 }
@@ -192,7 +192,7 @@ CVCard {
                         text: card.model ? card.model.stabilityText : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         color: CVTheme.tertiary
                     }
 
@@ -201,7 +201,7 @@ CVCard {
                         anchors.right: parent.right
                         text: L10n.string("monitor.ip.self_built")
                         textFormat: Text.PlainText
-                        font.pixelSize: 10
+                        font.pixelSize: CVTheme.fontFootnote
                         color: CVTheme.tertiary
                     }
                 }
@@ -232,7 +232,7 @@ CVCard {
                 text: card.model ? card.model.emptyTitle : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: CVTheme.fontBody
                 color: CVTheme.secondary
             }
 
@@ -244,7 +244,7 @@ CVCard {
                 visible: text !== ""
                 text: card.model ? card.model.emptyExitText : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.tertiary
             }
         }
@@ -268,7 +268,7 @@ CVCard {
                         id: lines
                         y: 8
                         width: parent.width
-                        spacing: 3
+                        spacing: CVTheme.spacingNarrow
 
                         Item {
                             width: parent.width
@@ -281,7 +281,7 @@ CVCard {
                                 width: Math.max(88, implicitWidth)
                                 text: entry.modelData.time
                                 textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                font.pixelSize: CVTheme.fontBody
                                 color: CVTheme.label
                             }
 
@@ -293,7 +293,7 @@ CVCard {
                                 horizontalAlignment: Text.AlignRight
                                 wrapMode: TextEdit.Wrap
                                 text: entry.modelData.text
-                                font.pixelSize: 12
+                                font.pixelSize: CVTheme.fontCallout
                                 color: CVTheme.secondary
                             }
                         }
@@ -306,7 +306,7 @@ CVCard {
                             wrapMode: Text.Wrap
                             text: entry.modelData.subtitle
                             textFormat: Text.PlainText
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             color: CVTheme.tertiary
                         }
                     }

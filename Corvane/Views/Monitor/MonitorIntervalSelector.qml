@@ -19,7 +19,7 @@ Rectangle {
     height: implicitHeight
     radius: height / 2
     color: CVTheme.surfaceInset
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.subtleBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: L10n.string("workbench.refresh_interval")
@@ -28,13 +28,13 @@ Rectangle {
         id: row
         x: 3
         y: 3
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         Repeater {
             // Rebuilt for each interface language.
             model: [L10n.language]
             delegate: Row {
-                spacing: 2
+                spacing: CVTheme.spacingHairline
 
                 CVFocusGroup {
                     id: arrows
@@ -71,7 +71,7 @@ Rectangle {
                             visible: choice.selected
                             radius: height / 2
                             color: CVTheme.surface
-                            border.width: 0.5
+                            border.width: CVTheme.hairline
                             border.color: CVTheme.subtleBorder
                         }
 
@@ -81,7 +81,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: choice.title
                             textFormat: Text.PlainText
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             font.weight: choice.selected ? Font.DemiBold : Font.Normal
                             color: choice.selected ? CVTheme.label : CVTheme.secondary
                         }

@@ -21,7 +21,7 @@ CVPlainButton {
     // A dash says nothing when read out.
     Accessible.name: L10n.spokenList([
         title, value === "\u2014" ? L10n.string("monitor.a11y.no_reading") : value, footer])
-    cornerRadius: 12
+    cornerRadius: CVTheme.radiusCard
     implicitWidth: card.implicitWidth
     implicitHeight: card.implicitHeight
 
@@ -33,11 +33,11 @@ CVPlainButton {
         id: card
         width: tile.width
         height: tile.height
-        padding: 14
+        padding: CVTheme.paddingRow
 
         Column {
             width: parent.width
-            spacing: 8
+            spacing: CVTheme.spacingStandard
 
             Item {
                 width: parent.width
@@ -48,11 +48,11 @@ CVPlainButton {
                     objectName: "tileTitle"
                     anchors.left: parent.left
                     anchors.right: chevron.left
-                    anchors.rightMargin: 4
+                    anchors.rightMargin: CVTheme.spacingTight
                     text: tile.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.DemiBold
                     color: CVTheme.secondary
                 }
@@ -76,7 +76,7 @@ CVPlainButton {
                 maximumLineCount: 1
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 13
-                font.pixelSize: 18
+                font.pixelSize: 18 // the tile's figure, between the title text styles
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -98,7 +98,7 @@ CVPlainButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 color: CVTheme.tertiary
             }
         }
@@ -108,9 +108,9 @@ CVPlainButton {
         objectName: "hoverOutline"
         anchors.fill: parent
         visible: tile.hovered
-        radius: 12
+        radius: CVTheme.radiusCard
         color: "transparent"
-        border.width: 1
+        border.width: CVTheme.lineRegular
         border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.35)
     }
 }

@@ -6,13 +6,13 @@ Row {
     property color dotColor
     property string label
 
-    spacing: 5
+    spacing: CVTheme.spacingSnug
 
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 7
         height: 7
-        radius: 3.5
+        radius: width / 2
         color: parent.dotColor
     }
 
@@ -20,7 +20,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: parent.label
         textFormat: Text.PlainText
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.secondary
     }
 }

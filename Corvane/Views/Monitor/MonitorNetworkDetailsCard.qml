@@ -9,7 +9,7 @@ CVCard {
 
     property MonitorNetworkPaneModel model
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
@@ -22,7 +22,7 @@ CVCard {
                 id: title
                 text: L10n.string("monitor.net.details")
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -31,13 +31,13 @@ CVCard {
                 objectName: "linkKind"
                 anchors.right: parent.right
                 anchors.left: title.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: CVTheme.spacingStandard
                 anchors.baseline: title.baseline
                 horizontalAlignment: Text.AlignRight
                 text: card.model ? card.model.linkKind : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.tertiary
             }
         }
@@ -64,7 +64,7 @@ CVCard {
                         text: row.modelData.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         color: CVTheme.secondary
                     }
 
@@ -80,7 +80,7 @@ CVCard {
                         selectByMouse: true
                         horizontalAlignment: Text.AlignRight
                         wrapMode: TextEdit.Wrap
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.Medium
                         color: CVTheme.label
                         selectionColor: CVTheme.surfaceSelected

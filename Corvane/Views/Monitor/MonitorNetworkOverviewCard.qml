@@ -18,11 +18,11 @@ CVCard {
         }
     }
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 14
+        spacing: CVTheme.spacingAmple
 
         Item {
             width: parent.width
@@ -32,7 +32,7 @@ CVCard {
                 id: title
                 text: L10n.string("monitor.net.overview")
                 textFormat: Text.PlainText
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -41,20 +41,20 @@ CVCard {
                 objectName: "mediaLabel"
                 anchors.right: parent.right
                 anchors.left: title.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: CVTheme.spacingStandard
                 anchors.baseline: title.baseline
                 horizontalAlignment: Text.AlignRight
                 text: card.model ? card.model.mediaLabel : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.tertiary
             }
         }
 
         Row {
             width: parent.width
-            spacing: 18
+            spacing: 18 // the metric columns, between the spacing tokens
 
             CVRing {
                 id: ring
@@ -70,7 +70,7 @@ CVCard {
             Column {
                 width: parent.width - ring.width - parent.spacing
                 anchors.verticalCenter: ring.verticalCenter
-                spacing: 10
+                spacing: CVTheme.spacingMedium
 
                 Repeater {
                     model: card.model ? card.model.metrics : []
@@ -80,7 +80,7 @@ CVCard {
                         required property var modelData
                         objectName: "metric_" + modelData.key
                         width: parent.width
-                        spacing: 4
+                        spacing: CVTheme.spacingTight
 
                         Item {
                             width: parent.width
@@ -92,7 +92,7 @@ CVCard {
                                 text: metric.modelData.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font.pixelSize: 12
+                                font.pixelSize: CVTheme.fontCallout
                                 color: CVTheme.secondary
                             }
 
@@ -102,7 +102,7 @@ CVCard {
                                 anchors.right: parent.right
                                 text: metric.modelData.value
                                 textFormat: Text.PlainText
-                                font.pixelSize: 12
+                                font.pixelSize: CVTheme.fontCallout
                                 font.weight: Font.DemiBold
                                 color: CVTheme.label
                             }

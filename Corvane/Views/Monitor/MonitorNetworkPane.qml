@@ -15,7 +15,7 @@ Column {
     readonly property color linkColor: Qt.rgba(90 / 255, 200 / 255, 250 / 255, 1)
     readonly property alias confirmation: confirmation
 
-    spacing: 14
+    spacing: CVTheme.spacingAmple
 
     Component.onCompleted: {
         pane.statusLine.start()
@@ -35,7 +35,7 @@ Column {
         readonly property real columnWidth: (pane.width - spacing) / 2
         readonly property real rowHeight: Math.max(overview.implicitHeight, traffic.implicitHeight)
         width: pane.width
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         MonitorNetworkOverviewCard {
             id: overview

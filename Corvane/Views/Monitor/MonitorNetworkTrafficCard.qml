@@ -9,7 +9,7 @@ CVCard {
 
     property MonitorNetworkPaneModel model
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
     implicitHeight: header.height + 10 + 160 + 24
 
     Item {
@@ -24,27 +24,27 @@ CVCard {
             Column {
                 id: figure
                 width: parent.width - legend.width - 8
-                spacing: 2
+                spacing: CVTheme.spacingHairline
 
                 Text {
                     width: parent.width
                     text: L10n.string("monitor.net.traffic").toUpperCase()
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.DemiBold
                     color: CVTheme.secondary
                 }
 
                 Row {
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
 
                     Text {
                         id: headline
                         objectName: "trafficHeadline"
                         text: card.model ? card.model.headline : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 22
+                        font.pixelSize: CVTheme.fontTitle1
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
@@ -54,7 +54,7 @@ CVCard {
                         anchors.baseline: headline.baseline
                         text: card.model ? card.model.sampleCountText : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         color: CVTheme.secondary
                     }
                 }
@@ -63,7 +63,7 @@ CVCard {
             Row {
                 id: legend
                 anchors.right: parent.right
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
                 MonitorLegendDot { dotColor: CVTheme.chart1; label: L10n.string("monitor.net.download") }
                 MonitorLegendDot { dotColor: CVTheme.chart4; label: L10n.string("monitor.net.upload") }
             }

@@ -8,17 +8,17 @@ CVCard {
 
     property string text
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Text {
         objectName: "noticeText"
         width: parent.width
-        topPadding: 20
-        bottomPadding: 20
+        topPadding: CVTheme.spacingWide
+        bottomPadding: CVTheme.spacingWide
         text: card.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pixelSize: CVTheme.fontBody
         color: CVTheme.secondary
     }
 }

@@ -9,11 +9,11 @@ CVCard {
     property string title
     property var processes: []
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVSectionTitle {
             width: parent.width

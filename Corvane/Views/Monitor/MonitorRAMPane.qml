@@ -10,13 +10,13 @@ Column {
     readonly property var ram: model ? model.ram : ({})
     readonly property color pressureTone: CVTheme[ram.pressureTint || "secondary"]
 
-    spacing: 14
+    spacing: CVTheme.spacingAmple
 
     CVEqualSplit {
         id: split
         objectName: "ramSplit"
         width: pane.width
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         leftContent: MonitorSplitCard {
             objectName: "usageCard"
@@ -24,10 +24,10 @@ Column {
 
             Column {
                 width: parent.width
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
 
                 Row {
-                    spacing: 8
+                    spacing: CVTheme.spacingStandard
 
                     CVSectionTitle {
                         anchors.verticalCenter: parent.verticalCenter
@@ -44,7 +44,7 @@ Column {
 
                 Row {
                     width: parent.width
-                    spacing: 14
+                    spacing: CVTheme.spacingAmple
 
                     CVRing {
                         id: ring
@@ -61,7 +61,7 @@ Column {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - ring.width - parent.spacing
-                        spacing: 7
+                        spacing: 7 // the breakdown lines fill the ring's height; no token fits
 
                         Repeater {
                             model: pane.ram.breakdown || []

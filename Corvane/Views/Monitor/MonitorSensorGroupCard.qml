@@ -9,11 +9,11 @@ CVCard {
     // {title, count, rows: [{key, name, detail, value, tint, separator}]}.
     property var group: ({})
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVSectionTitle {
             objectName: "groupTitle"
@@ -25,6 +25,7 @@ CVCard {
         Repeater {
             model: card.group.rows || []
             delegate: Column {
+                id: sensorLine
                 required property var modelData
                 objectName: "sensorRow_" + modelData.key
                 width: parent.width
@@ -34,7 +35,7 @@ CVCard {
                     height: Math.max(names.implicitHeight, value.implicitHeight) + 6
 
                     CVRowHover {
-                        cornerRadius: 6
+                        cornerRadius: CVTheme.radiusChip
                     }
 
                     Column {
@@ -42,22 +43,22 @@ CVCard {
                         x: 4
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - value.width - 16
-                        spacing: 2
+                        spacing: CVTheme.spacingHairline
                         Text {
                             width: parent.width
-                            text: modelData.name
+                            text: sensorLine.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 13
+                            font.pixelSize: CVTheme.fontBody
                             font.weight: Font.Medium
                             color: CVTheme.label
                         }
                         Text {
                             width: parent.width
-                            text: modelData.detail
+                            text: sensorLine.modelData.detail
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             color: CVTheme.tertiary
                         }
                     }
@@ -66,19 +67,19 @@ CVCard {
                         id: value
                         objectName: "sensorValue"
                         anchors.right: parent.right
-                        anchors.rightMargin: 4
+                        anchors.rightMargin: CVTheme.spacingTight
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.value
+                        text: sensorLine.modelData.value
                         textFormat: Text.PlainText
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                         font.weight: Font.DemiBold
-                        color: CVTheme[modelData.tint]
+                        color: CVTheme[sensorLine.modelData.tint]
                     }
                 }
 
                 CVRowSeparator {
                     objectName: "sensorSeparator"
-                    visible: modelData.separator
+                    visible: sensorLine.modelData.separator
                     width: parent.width
                 }
             }

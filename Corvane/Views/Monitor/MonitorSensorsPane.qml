@@ -11,7 +11,7 @@ Column {
     readonly property var sensors: model ? model.sensors : ({groups: []})
     readonly property bool empty: (sensors.groups || []).length === 0
 
-    spacing: 12
+    spacing: CVTheme.spacingRelaxed
 
     Repeater {
         model: pane.sensors.groups || []
@@ -28,13 +28,13 @@ Column {
         objectName: "sensorsEmptyCard"
         visible: pane.empty
         width: pane.width
-        padding: 12
+        padding: CVTheme.spacingRelaxed
 
         Column {
             width: parent.width
-            topPadding: 12
-            bottomPadding: 12
-            spacing: 8
+            topPadding: CVTheme.spacingRelaxed
+            bottomPadding: CVTheme.spacingRelaxed
+            spacing: CVTheme.spacingStandard
 
             CVSymbol {
                 symbol: "thermometer.medium"
@@ -47,7 +47,7 @@ Column {
                 text: pane.sensors.emptyTitle || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -57,7 +57,7 @@ Column {
                 text: pane.sensors.emptyBody || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: CVTheme.fontBody
                 color: CVTheme.secondary
             }
         }

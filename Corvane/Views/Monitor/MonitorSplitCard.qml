@@ -16,6 +16,6 @@ Item {
         id: card
         width: parent.width
         height: Math.max(frame.columnHeight, implicitHeight)
-        padding: 12
+        padding: CVTheme.spacingRelaxed
     }
 }

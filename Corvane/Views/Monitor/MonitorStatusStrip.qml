@@ -30,7 +30,7 @@ Rectangle {
     }
 
     implicitHeight: column.implicitHeight + 24
-    radius: 12
+    radius: CVTheme.radiusCard
     color: CVTheme.surfaceInset
 
     Column {
@@ -38,7 +38,7 @@ Rectangle {
         x: 12
         y: 12
         width: strip.width - 24
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Item {
             width: parent.width
@@ -47,7 +47,7 @@ Rectangle {
             Row {
                 id: header
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                spacing: CVTheme.spacingCompact
 
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
@@ -62,7 +62,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string(strip.usedAI ? "monitor.ai_review" : "monitor.live")
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.DemiBold
                     color: CVTheme.secondary
                 }
@@ -96,7 +96,7 @@ Rectangle {
             maxHeight: 72
             scrollName: L10n.string("monitor.live")
             text: strip.shownLine
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             color: CVTheme.label
         }
 
@@ -107,7 +107,7 @@ Rectangle {
             text: strip.statusLine.dashStaleNote
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 10
+            font.pixelSize: CVTheme.fontFootnote
             color: CVTheme.tertiary
         }
     }

@@ -22,7 +22,7 @@ Rectangle {
         anchors.centerIn: parent
         text: badge.text
         textFormat: Text.PlainText
-        font.pixelSize: 10
+        font.pixelSize: CVTheme.fontFootnote
         font.weight: Font.DemiBold
         color: badge.tint
     }

@@ -11,7 +11,7 @@ Column {
     property color tint
     property real chartHeight: 118
 
-    spacing: 10
+    spacing: CVTheme.spacingMedium
 
     CVSectionTitle {
         width: parent.width

@@ -23,7 +23,7 @@ Item {
         text: row.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.pixelSize: 12
+        font.pixelSize: CVTheme.fontCallout
         color: CVTheme.secondary
     }
 
@@ -39,7 +39,7 @@ Item {
         wrapMode: row.valueLines > 1 ? Text.WrapAnywhere : Text.NoWrap
         maximumLineCount: row.valueLines
         elide: Text.ElideRight
-        font.pixelSize: 12
+        font.pixelSize: CVTheme.fontCallout
         font.weight: row.plainValue ? Font.Normal : Font.DemiBold
         color: CVTheme.label
     }

@@ -27,11 +27,11 @@ Item {
     CVCard {
         id: surface
         width: parent.width
-        padding: 12
+        padding: CVTheme.spacingRelaxed
 
         Column {
             width: parent.width
-            spacing: 10
+            spacing: CVTheme.spacingMedium
 
             Item {
                 width: parent.width
@@ -40,7 +40,7 @@ Item {
                 Row {
                     id: header
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: CVTheme.spacingStandard
 
                     CVSymbol {
                         id: volumeSymbol
@@ -61,7 +61,7 @@ Item {
                         text: card.volume.name || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 15
+                        font.pixelSize: CVTheme.fontTitle3
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
@@ -71,8 +71,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: card.volume.kind || ""
                         tint: CVTheme[card.volume.iconTint || "accent"]
-                        horizontalPadding: 6
-                        verticalPadding: 2
+                        horizontalPadding: CVTheme.spacingCompact
+                        verticalPadding: CVTheme.spacingHairline
                     }
                     Text {
                         id: ejectable
@@ -81,7 +81,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.string("monitor.disk.ejectable")
                         textFormat: Text.PlainText
-                        font.pixelSize: 10
+                        font.pixelSize: CVTheme.fontFootnote
                         color: CVTheme.tertiary
                     }
                 }
@@ -93,7 +93,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.volume.percent || ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: CVTheme.fontTitle3
                     font.weight: Font.DemiBold
                     color: CVTheme.accent
                 }
@@ -123,7 +123,7 @@ Item {
     }
 
     CVFocusRing {
-        cornerRadius: 12
+        cornerRadius: CVTheme.radiusCard
     }
 
     MouseArea {
@@ -144,7 +144,7 @@ Item {
             implicitWidth: 200
             radius: CVTheme.radiusControl
             color: CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.border
         }
 

@@ -14,7 +14,7 @@ SettingsGroup {
     SettingsRow {
         showLine: !group.model.publicIPLookupAvailable || group.model.assistant !== null
         title: L10n.string("settings.public_ip")
-        SettingsSwitch {
+        CVSwitch {
             objectName: "settings.public_ip"
             title: L10n.string("settings.public_ip")
             available: group.model.publicIPLookupAvailable

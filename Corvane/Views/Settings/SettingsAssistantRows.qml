@@ -16,7 +16,7 @@ Column {
 
     SettingsRow {
         title: L10n.string("settings.enable_ai")
-        SettingsSwitch {
+        CVSwitch {
             objectName: "settings.enable_ai"
             title: L10n.string("settings.enable_ai")
             on: rows.assistant.aiEnabled

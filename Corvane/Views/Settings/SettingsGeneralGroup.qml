@@ -15,7 +15,7 @@ SettingsGroup {
         title: L10n.string("settings.menubar")
         Column {
             spacing: 4
-            SettingsSwitch {
+            CVSwitch {
                 objectName: "settings.menubar"
                 anchors.right: parent.right
                 title: L10n.string("settings.menubar")
@@ -39,7 +39,7 @@ SettingsGroup {
     SettingsRow {
         visible: group.model.showMenuBar
         title: L10n.string("settings.menubar_cpu")
-        SettingsSwitch {
+        CVSwitch {
             objectName: "settings.menubar_cpu"
             title: L10n.string("settings.menubar_cpu")
             on: group.model.menuBarShowCPU
@@ -50,7 +50,7 @@ SettingsGroup {
     SettingsRow {
         visible: group.model.showMenuBar
         title: L10n.string("settings.menubar_ram")
-        SettingsSwitch {
+        CVSwitch {
             objectName: "settings.menubar_ram"
             title: L10n.string("settings.menubar_ram")
             on: group.model.menuBarShowRAM
@@ -62,7 +62,7 @@ SettingsGroup {
         title: L10n.string("settings.launch_at_login")
         Column {
             spacing: 4
-            SettingsSwitch {
+            CVSwitch {
                 objectName: "settings.launch_at_login"
                 anchors.right: parent.right
                 title: L10n.string("settings.launch_at_login")

@@ -8,11 +8,11 @@ CVCard {
 
     required property var record
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         Text {
             objectName: "actionTitle"
@@ -47,11 +47,12 @@ CVCard {
                     {label: L10n.string("history.disk_rate"), value: card.record.disk}]
                    .filter(line => line.value !== "")
             delegate: Item {
+                id: recordLine
                 required property var modelData
                 width: parent.width
                 height: valueText.implicitHeight
                 Text {
-                    text: modelData.label
+                    text: recordLine.modelData.label
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontBody
                     color: CVTheme.secondary
@@ -59,7 +60,7 @@ CVCard {
                 Text {
                     id: valueText
                     anchors.right: parent.right
-                    text: modelData.value
+                    text: recordLine.modelData.value
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontBody
                     color: CVTheme.label

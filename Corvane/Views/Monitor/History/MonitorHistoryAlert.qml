@@ -38,7 +38,7 @@ Controls.Popup {
     background: Rectangle {
         radius: CVTheme.radiusCard
         color: CVTheme.surface
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.border
     }
 
@@ -51,7 +51,7 @@ Controls.Popup {
             text: alert.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 15
+            font.pixelSize: CVTheme.fontTitle3
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -69,7 +69,7 @@ Controls.Popup {
 
         Row {
             anchors.right: parent.right
-            spacing: 8
+            spacing: CVTheme.spacingStandard
             Repeater {
                 model: alert.buttons
                 delegate: CVButton {

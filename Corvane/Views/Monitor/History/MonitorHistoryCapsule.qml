@@ -21,7 +21,7 @@ Rectangle {
     height: implicitHeight
     radius: height / 2
     color: CVTheme.surfaceInset
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.subtleBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: name
@@ -30,7 +30,7 @@ Rectangle {
         id: row
         x: 2
         y: 2
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         CVFocusGroup {
             id: arrows
@@ -66,7 +66,7 @@ Rectangle {
                     visible: option.selected
                     radius: height / 2
                     color: CVTheme.surface
-                    border.width: 0.5
+                    border.width: CVTheme.hairline
                     border.color: CVTheme.subtleBorder
                 }
 
@@ -75,7 +75,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: option.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: option.selected ? Font.DemiBold : Font.Normal
                     color: option.selected ? CVTheme.label : CVTheme.secondary
                 }

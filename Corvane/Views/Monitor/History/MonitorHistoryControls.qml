@@ -10,20 +10,21 @@ CVCard {
     readonly property bool sideBySide: recordSwitch.implicitWidth + 12 + markButton.implicitWidth
                                        <= width - 2 * padding
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Item {
             width: parent.width
             height: card.sideBySide ? Math.max(recordSwitch.height, markButton.height)
                                     : recordSwitch.height + 10 + markButton.height
 
-            MonitorHistorySwitch {
+            CVSwitch {
                 id: recordSwitch
                 objectName: "monitor.history.record"
+                showsTitle: true
                 title: L10n.string("history.record")
                 on: card.model.recording
                 enabled: card.model.ready
@@ -58,7 +59,7 @@ CVCard {
             Row {
                 id: retentionRow
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

@@ -10,7 +10,7 @@ CVCard {
     readonly property var details: model.details
     property bool sourcesOpen: false
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     component LabelledValue: Item {
         property string label
@@ -38,7 +38,7 @@ CVCard {
 
     Column {
         width: parent.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Text {
             objectName: "detailsTime"
@@ -60,7 +60,7 @@ CVCard {
         Column {
             visible: card.details.gap === false
             width: parent.width
-            spacing: 10
+            spacing: CVTheme.spacingMedium
 
             LabelledValue {
                 objectName: "pressure"
@@ -88,7 +88,7 @@ CVCard {
                     id: sourcesRow
                     x: 2
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
                     CVSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: card.sourcesOpen ? "chevron.down" : "chevron.right"
@@ -109,8 +109,8 @@ CVCard {
             Column {
                 visible: card.sourcesOpen
                 width: parent.width
-                leftPadding: 14
-                spacing: 4
+                leftPadding: CVTheme.paddingRow
+                spacing: CVTheme.spacingTight
                 Repeater {
                     model: card.details.sources || []
                     delegate: LabelledValue {
@@ -130,7 +130,7 @@ CVCard {
 
             Column {
                 width: parent.width
-                spacing: 2
+                spacing: CVTheme.spacingHairline
                 Text {
                     text: L10n.string("history.processes")
                     textFormat: Text.PlainText

@@ -7,11 +7,11 @@ CVCard {
 
     required property MonitorHistoryPaneModel model
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         Text {
             text: L10n.string("history.events")
@@ -37,19 +37,19 @@ CVCard {
                 required property var modelData
                 required property int index
                 width: parent.width
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 CVPlainButton {
                     objectName: "event_" + eventRow.index
                     title: eventRow.modelData.kind + " " + eventRow.modelData.time
-                    cornerRadius: 6
+                    cornerRadius: CVTheme.radiusChip
                     width: parent.width
                     height: content.implicitHeight + 10
                     onClicked: card.model.selectEvent(eventRow.modelData.id)
 
                     CVRowHover {
                         anchors.fill: parent
-                        cornerRadius: 6
+                        cornerRadius: CVTheme.radiusChip
                     }
 
                     Item {
@@ -61,7 +61,7 @@ CVCard {
 
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 8
+                            spacing: CVTheme.spacingStandard
                             CVSymbol {
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: eventRow.modelData.symbol
@@ -89,7 +89,7 @@ CVCard {
                         Row {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 8
+                            spacing: CVTheme.spacingStandard
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: eventRow.modelData.state

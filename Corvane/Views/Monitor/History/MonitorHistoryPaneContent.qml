@@ -12,7 +12,7 @@ Column {
     readonly property Item alertHost: pane.Window.window ? pane.Window.window.contentItem : pane
     readonly property int gridColumns: Math.max(1, Math.floor((width + 12) / (270 + 12)))
 
-    spacing: 14
+    spacing: CVTheme.spacingAmple
 
     MonitorHistoryControls {
         objectName: "historyControls"
@@ -24,7 +24,7 @@ Column {
         objectName: "storageError"
         visible: pane.model.storageFailed
         width: pane.width
-        spacing: 6
+        spacing: CVTheme.spacingCompact
         CVSymbol {
             symbol: "exclamationmark.triangle"
             size: CVTheme.fontBody
@@ -56,7 +56,7 @@ Column {
         objectName: "eventHeader"
         visible: pane.model.eventShown
         width: pane.width
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Item {
             width: parent.width
@@ -64,7 +64,7 @@ Column {
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: CVTheme.spacingMedium
                 CVButton {
                     id: backButton
                     objectName: "historyBack"
@@ -116,13 +116,13 @@ Column {
         objectName: "historyTrends"
         visible: pane.model.hasSamples
         width: pane.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Flow {
             id: grid
             objectName: "trendGrid"
             width: parent.width
-            spacing: 12
+            spacing: CVTheme.spacingRelaxed
             readonly property real cellWidth: (width - (pane.gridColumns - 1) * spacing)
                                               / pane.gridColumns
             Repeater {
@@ -169,8 +169,8 @@ Column {
         visible: !pane.model.hasSamples
         width: pane.width
         height: Math.max(200, implicitHeight)
-        topPadding: 40
-        spacing: 8
+        topPadding: 40 // the empty state sits well below the controls, past any padding token
+        spacing: CVTheme.spacingStandard
         CVSymbol {
             anchors.horizontalCenter: parent.horizontalCenter
             symbol: "clock.badge.questionmark"
@@ -182,7 +182,7 @@ Column {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.string("history.empty")
             textFormat: Text.PlainText
-            font.pixelSize: 17
+            font.pixelSize: CVTheme.fontTitle2
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -201,7 +201,7 @@ Column {
         objectName: "actionRecords"
         visible: pane.model.eventShown
         width: pane.width
-        spacing: 14
+        spacing: CVTheme.spacingAmple
         Repeater {
             model: pane.model.actionCards
             delegate: MonitorHistoryActionCard {

@@ -2,7 +2,6 @@
 // link to the software page for an application bundle, the quit button while an event is shown,
 // and a context menu to reveal the bundle and copy the name with the pid.
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Corvane
 
 Item {
@@ -16,7 +15,7 @@ Item {
 
     CVRowHover {
         anchors.fill: parent
-        cornerRadius: 6
+        cornerRadius: CVTheme.radiusChip
     }
 
     MouseArea {
@@ -30,7 +29,7 @@ Item {
         x: 6
         y: 4
         width: parent.width - 12
-        spacing: 3
+        spacing: CVTheme.spacingNarrow
 
         Item {
             width: parent.width
@@ -56,7 +55,7 @@ Item {
                 id: trailing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 Text {
                     id: value
@@ -115,85 +114,23 @@ Item {
         }
     }
 
-    CVContextMenu {
+    CVSymbolMenu {
         id: menu
         objectName: "processMenu"
-        padding: CVTheme.spacingTight
-
-        background: Rectangle {
-            implicitWidth: 200
-            radius: CVTheme.radiusControl
-            color: CVTheme.surface
-            border.width: 0.5
-            border.color: CVTheme.border
-        }
-
-        Instantiator {
-            model: (processRow.row.software
-                    ? [{item: "reveal", title: L10n.string("diskmap.reveal"), symbol: "folder"},
-                       {item: "software", title: L10n.string("history.software"),
-                        symbol: "square.grid.2x2"}]
-                    : []).concat([{item: "divider"},
-                                  {item: "copyPID", title: L10n.string("context.copy_pid"),
-                                   symbol: "doc.on.doc"}])
-            delegate: Controls.MenuItem {
-                id: menuItem
-                readonly property var entry: modelData
-                readonly property bool divider: entry.item === "divider"
-                objectName: "menu_" + entry.item
-                text: entry.title || ""
-                enabled: !divider
-                height: divider ? 9 : implicitHeight
-                onTriggered: {
-                    if (entry.item === "reveal")
-                        processRow.history.reveal(processRow.row.row)
-                    else if (entry.item === "software")
-                        processRow.history.openSoftware(processRow.row.row)
-                    else if (entry.item === "copyPID")
-                        CVSupport.copyPath(processRow.history.copyPIDText(processRow.row.row))
-                }
-
-                contentItem: Item {
-                    implicitHeight: menuItem.divider ? 1 : 24
-                    Rectangle {
-                        visible: menuItem.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 0.5
-                        color: CVTheme.separator
-                    }
-                    Row {
-                        visible: !menuItem.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: CVTheme.spacingStandard
-                        leftPadding: CVTheme.spacingCompact
-                        CVSymbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: menuItem.entry.symbol || ""
-                            color: menuItem.highlighted ? "white" : CVTheme.label
-                            size: 12
-                            Accessible.ignored: true
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: menuItem.text
-                            textFormat: Text.PlainText
-                            font.pixelSize: CVTheme.fontBody
-                            color: menuItem.highlighted ? "white" : CVTheme.label
-                            Accessible.ignored: true
-                        }
-                    }
-                }
-
-                background: Rectangle {
-                    implicitHeight: menuItem.divider ? 9 : 24
-                    radius: CVTheme.radiusSmall
-                    color: menuItem.highlighted && !menuItem.divider ? CVTheme.accent
-                                                                     : "transparent"
-                }
-            }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
+        entries: (processRow.row.software
+                  ? [{item: "reveal", title: L10n.string("diskmap.reveal"), symbol: "folder"},
+                     {item: "software", title: L10n.string("history.software"),
+                      symbol: "square.grid.2x2"}]
+                  : []).concat([{item: "divider"},
+                                {item: "copyPID", title: L10n.string("context.copy_pid"),
+                                 symbol: "doc.on.doc"}])
+        onChosen: entry => {
+            if (entry.item === "reveal")
+                processRow.history.reveal(processRow.row.row)
+            else if (entry.item === "software")
+                processRow.history.openSoftware(processRow.row.row)
+            else if (entry.item === "copyPID")
+                CVSupport.copyPath(processRow.history.copyPIDText(processRow.row.row))
         }
     }
 }

@@ -11,7 +11,7 @@ CVCard {
     required property MonitorHistoryPaneModel model
     readonly property var step: model.stepper
 
-    padding: 10
+    padding: CVTheme.spacingMedium
 
     Item {
         width: parent.width
@@ -20,7 +20,7 @@ CVCard {
         Row {
             id: row
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
+            spacing: CVTheme.spacingMedium
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -33,7 +33,7 @@ CVCard {
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: CVTheme.spacingTight
 
                 CVButton {
                     objectName: "previousSample"
@@ -63,14 +63,14 @@ CVCard {
                         id: menuLabel
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
+                        spacing: CVTheme.spacingCompact
 
                         Text {
                             objectName: "sampleTime"
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.step.time
                             textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            font.pixelSize: CVTheme.fontCallout
                             font.weight: Font.DemiBold
                             color: CVTheme.label
                         }
@@ -81,7 +81,7 @@ CVCard {
                             visible: card.step.index >= 0
                             text: card.step.counter
                             textFormat: Text.PlainText
-                            font.pixelSize: 10
+                            font.pixelSize: CVTheme.fontFootnote
                             color: CVTheme.tertiary
                         }
 
@@ -107,7 +107,7 @@ CVCard {
                         background: Rectangle {
                             radius: CVTheme.radiusControl
                             color: CVTheme.surface
-                            border.width: 0.5
+                            border.width: CVTheme.hairline
                             border.color: CVTheme.border
                         }
 

@@ -12,11 +12,11 @@ CVCard {
     required property var trend
     required property MonitorHistoryPaneModel history
 
-    padding: 12
+    padding: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Item {
             width: parent.width
@@ -41,7 +41,7 @@ CVCard {
                 text: card.trend.readout !== "" ? card.trend.readout
                                                 : L10n.string("history.no_data_short")
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 font.weight: Font.DemiBold
                 color: card.trend.readout !== "" ? CVTheme[card.trend.color] : CVTheme.tertiary
             }

@@ -33,7 +33,7 @@ CVPlainButton {
         height: picker.height
         radius: CVTheme.radiusControl
         color: CVTheme.surfaceInset
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.border
 
         Text {
@@ -51,7 +51,7 @@ CVPlainButton {
         CVSymbol {
             id: chevron
             anchors.right: parent.right
-            anchors.rightMargin: 6
+            anchors.rightMargin: CVTheme.spacingCompact
             anchors.verticalCenter: parent.verticalCenter
             symbol: "chevron.down"
             size: CVTheme.fontCaption2

@@ -83,7 +83,7 @@ Item {
         x: 12
         y: 10
         width: row.width - 24
-        spacing: 10
+        spacing: CVTheme.spacingMedium
         opacity: row.cleaned ? 0.68 : 1
 
         Item {
@@ -114,11 +114,11 @@ Item {
         Column {
             id: texts
             width: content.width - 28 - trailing.width - reveal.width - 3 * 10 - 4
-            spacing: 4
+            spacing: CVTheme.spacingTight
 
             Row {
                 width: texts.width
-                spacing: 7
+                spacing: 7 // no spacing token is 7
                 Text {
                     id: title
                     width: Math.min(implicitWidth, texts.width - tag.width - stateText.width - 7)
@@ -202,7 +202,7 @@ Item {
 
         Column {
             id: trailing
-            spacing: 2
+            spacing: CVTheme.spacingHairline
             Text {
                 objectName: "aitools.size"
                 visible: !(row.candidate.hasTool ?? false)

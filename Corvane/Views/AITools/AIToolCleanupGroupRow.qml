@@ -26,7 +26,7 @@ Column {
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             width: header.width - 28 - trailing.width - 5 - 10
-            spacing: 10
+            spacing: CVTheme.spacingMedium
 
             CVCheckbox {
                 id: checkbox
@@ -55,7 +55,7 @@ Column {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: leading.width - 28 - 10
-                spacing: 4
+                spacing: CVTheme.spacingTight
                 Text {
                     width: parent.width
                     elide: Text.ElideRight
@@ -84,9 +84,9 @@ Column {
         Row {
             id: trailing
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: CVTheme.paddingRow
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
+            spacing: CVTheme.spacingMedium
 
             AIToolCleanupAgePicker {
                 visible: row.group.hasAgePicker ?? false
@@ -137,7 +137,7 @@ Column {
         objectName: "aitools.groupEmpty"
         visible: (row.group.expanded ?? false) && (row.group.emptyText ?? "") !== ""
         width: row.width
-        padding: 14
+        padding: CVTheme.paddingRow
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: row.group.emptyText ?? ""
@@ -173,7 +173,7 @@ Column {
         title: row.group.moreText ?? ""
         onClicked: row.pageModel.showMore(row.group.id)
         Text {
-            padding: 10
+            padding: CVTheme.spacingMedium
             textFormat: Text.PlainText
             text: row.group.moreText ?? ""
             font.pixelSize: CVTheme.fontCallout

@@ -8,7 +8,7 @@ Row {
     // {text, code}
     property var issue: ({text: "", code: ""})
 
-    spacing: 6
+    spacing: CVTheme.spacingCompact
 
     CVSymbol {
         symbol: "info.circle"

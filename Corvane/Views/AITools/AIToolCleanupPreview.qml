@@ -16,7 +16,7 @@ Column {
     leftPadding: 24
     rightPadding: 24
     bottomPadding: 24
-    spacing: 12
+    spacing: CVTheme.spacingRelaxed
     readonly property real innerWidth: width - leftPadding - rightPadding
 
     AIToolCleanupResultHeader {
@@ -32,7 +32,7 @@ Column {
         visible: preview.ready && preview.model.showsSelectionControls
         enabled: preview.ready && preview.model.canChoose
         width: preview.innerWidth
-        spacing: 12
+        spacing: CVTheme.spacingRelaxed
 
         AIToolCleanupTextButton {
             objectName: "aitools.selectLowRisk"

@@ -11,7 +11,7 @@ Rectangle {
     readonly property bool hasErrors: model !== null && model.resultHasErrors
 
     implicitHeight: column.implicitHeight + 24
-    radius: 10
+    radius: CVTheme.radiusSheet
     color: CVTheme.surface
 
     Column {
@@ -19,10 +19,10 @@ Rectangle {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         Row {
-            spacing: 6
+            spacing: CVTheme.spacingCompact
             CVSymbol {
                 objectName: "aitools.resultSymbol"
                 anchors.verticalCenter: parent.verticalCenter
@@ -51,7 +51,7 @@ Rectangle {
             onToggled: open => card.showsFailures = open
 
             Row {
-                spacing: 6
+                spacing: CVTheme.spacingCompact
                 anchors.verticalCenter: parent.verticalCenter
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
@@ -73,7 +73,7 @@ Rectangle {
         Column {
             visible: card.hasErrors && card.showsFailures
             width: column.width
-            spacing: 2
+            spacing: CVTheme.spacingHairline
             Repeater {
                 objectName: "aitools.failureLines"
                 model: card.model ? card.model.failures : []

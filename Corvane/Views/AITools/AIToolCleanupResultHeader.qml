@@ -18,7 +18,7 @@ Item {
         objectName: "aitools.resultSummary"
         width: header.fits ? implicitWidth : header.width
         anchors.verticalCenter: header.fits ? parent.verticalCenter : undefined
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         Text {
             objectName: "aitools.summaryTitle"
@@ -48,7 +48,7 @@ Item {
 
     Row {
         id: actions
-        spacing: 10
+        spacing: CVTheme.spacingMedium
         x: header.fits ? header.width - width : 0
         y: header.fits ? (header.height - height) / 2 : summary.height + 8
 

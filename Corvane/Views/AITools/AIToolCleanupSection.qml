@@ -13,7 +13,7 @@ Column {
     signal quickLookRequested(string path)
 
     objectName: "aitools.section." + (sectionView.section.id ?? "")
-    spacing: 8
+    spacing: CVTheme.spacingStandard
 
     Text {
         width: Math.min(implicitWidth, sectionView.width - 16)
@@ -39,7 +39,7 @@ Column {
     Rectangle {
         width: sectionView.width
         height: groups.implicitHeight
-        radius: 12
+        radius: CVTheme.radiusCard
         color: CVTheme.surface
         visible: (sectionView.section.groups ?? []).length > 0
 

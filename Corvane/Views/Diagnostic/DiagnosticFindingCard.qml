@@ -11,16 +11,16 @@ CVCard {
     property var group: ({kind: "", title: "", count: "", items: []})
 
     objectName: "findingCard." + group.kind
-    padding: 12
+    padding: CVTheme.spacingRelaxed
     Accessible.role: Accessible.List
     Accessible.name: L10n.spokenList([group.title, group.count])
 
     Column {
         width: parent.width
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Row {
-            spacing: 8
+            spacing: CVTheme.spacingStandard
 
             CVTag {
                 objectName: "kindTag"
@@ -32,7 +32,7 @@ CVCard {
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.group.count
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.tertiary
             }
         }

@@ -54,12 +54,12 @@ Item {
     RowLayout {
         id: layout
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVSymbol {
             objectName: "severitySymbol"
             Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 1
+            Layout.topMargin: CVTheme.spacingPixel
             symbol: row.finding.severity === 0 ? "info.circle" : "exclamationmark.circle"
             color: row.severityColour
             size: 14
@@ -70,11 +70,11 @@ Item {
         Column {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            spacing: 3
+            spacing: CVTheme.spacingNarrow
 
             Row {
                 width: parent.width
-                spacing: 6
+                spacing: CVTheme.spacingCompact
 
                 Text {
                     id: titleText
@@ -85,7 +85,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                     Accessible.ignored: true
@@ -116,7 +116,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
                 Accessible.ignored: true
             }
@@ -124,7 +124,7 @@ Item {
 
         Column {
             Layout.alignment: Qt.AlignTop
-            spacing: 4
+            spacing: CVTheme.spacingTight
 
             Text {
                 objectName: "findingMetric"
@@ -132,7 +132,7 @@ Item {
                 anchors.right: parent.right
                 text: row.finding.metric
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 font.weight: Font.Bold
                 color: row.severityColour
                 Accessible.ignored: true
@@ -140,7 +140,7 @@ Item {
 
             Row {
                 anchors.right: parent.right
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 CVPlainButton {
                     objectName: "findingAction"
@@ -157,7 +157,7 @@ Item {
                         text: row.finding.actionTitle
                         textFormat: Text.PlainText
                         maximumLineCount: 1
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         font.weight: Font.Medium
                         color: CVTheme.accent
                     }

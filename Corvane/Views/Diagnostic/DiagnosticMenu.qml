@@ -10,7 +10,7 @@ CVContextMenu {
         implicitWidth: 200
         radius: CVTheme.radiusControl
         color: CVTheme.surface
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.border
     }
 }

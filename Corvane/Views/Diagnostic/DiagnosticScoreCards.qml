@@ -20,7 +20,7 @@ CVEqualSplit {
         }
     }
 
-    spacing: 8
+    spacing: CVTheme.spacingStandard
 
     // One domain: its name, a bar filled to the score (never under 4 points) and the score.
     component ScoreLine: Row {
@@ -29,7 +29,7 @@ CVEqualSplit {
         property var score: null
         property color tint
         readonly property bool hasScore: score !== null && score !== undefined
-        spacing: 6
+        spacing: CVTheme.spacingCompact
         height: Math.max(nameText.implicitHeight, valueText.implicitHeight)
         Accessible.role: Accessible.StaticText
         Accessible.name: hasScore ? L10n.format("diag.a11y.score_part", [name, score])
@@ -44,7 +44,7 @@ CVEqualSplit {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             color: CVTheme.secondary
             Accessible.ignored: true
         }
@@ -78,7 +78,7 @@ CVEqualSplit {
             horizontalAlignment: Text.AlignRight
             text: line.hasScore ? String(line.score) : "\u2014"
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
             Accessible.ignored: true
         }
@@ -94,7 +94,7 @@ CVEqualSplit {
             id: card
             width: parent.width
             height: split.columnHeight
-            padding: 12
+            padding: CVTheme.spacingRelaxed
         }
     }
 
@@ -102,7 +102,7 @@ CVEqualSplit {
 
         Column {
             width: parent.width
-            spacing: 12
+            spacing: CVTheme.spacingRelaxed
 
             CVSectionTitle {
                 id: scoreTitle
@@ -118,7 +118,7 @@ CVEqualSplit {
 
             Row {
                 width: parent.width
-                spacing: 16
+                spacing: CVTheme.spacingLoose
 
                 // The ring's figures are read as one line: the score out of 100, then the verdict
                 // and what the score rests on.
@@ -154,7 +154,7 @@ CVEqualSplit {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - scoreGauge.width - parent.spacing
-                    spacing: 8
+                    spacing: CVTheme.spacingStandard
 
                     ScoreLine {
                         objectName: "scoreLoad"
@@ -187,7 +187,7 @@ CVEqualSplit {
         Column {
             objectName: "liveHints"
             width: parent.width
-            spacing: 8
+            spacing: CVTheme.spacingStandard
 
             CVSectionTitle {
                 width: parent.width

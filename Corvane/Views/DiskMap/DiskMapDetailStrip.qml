@@ -18,20 +18,20 @@ Rectangle {
     height: implicitHeight
     radius: height / 2
     color: Qt.rgba(0.12, 0.14, 0.17, 0.92)
-    border.width: 0.75
+    border.width: 0.75 // the floating strip's edge, between a hairline and a full line
     border.color: Qt.rgba(1, 1, 1, 0.18)
     enabled: pinned
 
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 9
+        spacing: 9 // the swatch's width, so the texts line up with the list's
 
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 9
             height: 9
-            radius: 4.5
+            radius: 4.5 // half the swatch: a dot
             color: strip.values.swatch || "transparent"
         }
         CVSymbol {
@@ -45,7 +45,7 @@ Rectangle {
             text: strip.values.title || ""
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.DemiBold
         }
         Text {
@@ -53,7 +53,7 @@ Rectangle {
             text: strip.values.sizeText || ""
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.92)
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.Medium
         }
         Text {
@@ -69,7 +69,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: Qt.rgba(1, 1, 1, 0.76)
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             font.family: "monospace"
         }
         CVPlainButton {

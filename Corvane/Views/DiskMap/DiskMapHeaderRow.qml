@@ -19,7 +19,7 @@ Item {
         visible: row.header.hasVolume === true
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, row.width - switcher.width - 12)
-        spacing: 6
+        spacing: CVTheme.spacingCompact
         clip: true
 
         CVPlainButton {
@@ -34,7 +34,7 @@ Item {
             Row {
                 id: volumeLabel
                 anchors.centerIn: parent
-                spacing: 5
+                spacing: CVTheme.spacingSnug
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "internaldrive.fill"
@@ -49,7 +49,7 @@ Item {
                     text: row.header.headline || ""
                     textFormat: Text.PlainText
                     color: CVTheme.label
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     font.weight: Font.DemiBold
                 }
                 CVSymbol {
@@ -71,7 +71,7 @@ Item {
             text: row.header.freeText || ""
             textFormat: Text.PlainText
             color: CVTheme.secondary
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
         }
     }
 

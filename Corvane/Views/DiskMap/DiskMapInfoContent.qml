@@ -8,13 +8,13 @@ Column {
 
     property var info: ({})
 
-    spacing: 10
+    spacing: CVTheme.spacingMedium
 
     Text {
         textFormat: Text.PlainText
         text: L10n.string("diskmap.about")
         color: CVTheme.label
-        font.pixelSize: 13
+        font.pixelSize: CVTheme.fontBody
         font.weight: Font.DemiBold
     }
     TextEdit {
@@ -25,7 +25,7 @@ Column {
         text: info.info.path || ""
         textFormat: TextEdit.PlainText
         color: CVTheme.label
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         font.family: "monospace"
     }
     Rectangle {
@@ -36,7 +36,7 @@ Column {
     }
     Column {
         width: parent.width
-        spacing: 5
+        spacing: CVTheme.spacingSnug
         Repeater {
             model: info.info.rows || []
             delegate: Item {
@@ -47,14 +47,14 @@ Column {
                     textFormat: Text.PlainText
                     text: modelData.label
                     color: CVTheme.secondary
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                 }
                 Text {
                     textFormat: Text.PlainText
                     anchors.right: parent.right
                     text: modelData.value
                     color: CVTheme.label
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium
                 }
             }
@@ -68,7 +68,7 @@ Column {
         wrapMode: Text.Wrap
         text: info.info.issues || ""
         color: CVTheme.secondary
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
     }
     Text {
         textFormat: Text.PlainText
@@ -76,7 +76,7 @@ Column {
         wrapMode: Text.Wrap
         text: L10n.string("diskmap.accounting")
         color: CVTheme.secondary
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
     }
     Text {
         textFormat: Text.PlainText
@@ -85,6 +85,6 @@ Column {
         wrapMode: Text.Wrap
         text: info.info.unaccountedDetail || ""
         color: CVTheme.secondary
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
     }
 }

@@ -14,9 +14,9 @@ Rectangle {
 
     function focusFirstRow() { view.focusName("") }
 
-    radius: 10
+    radius: CVTheme.radiusSheet
     color: CVTheme.surface
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.subtleBorder
     clip: true
 
@@ -24,7 +24,7 @@ Rectangle {
         id: view
         objectName: "diskmap.listView"
         anchors.fill: parent
-        anchors.margins: 8
+        anchors.margins: CVTheme.spacingStandard
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             Accessible.name: L10n.string("diskmap.list_mode")
         }
@@ -83,7 +83,7 @@ Rectangle {
             required property var modelData
             width: ListView.view.width
             height: 30
-            radius: 6
+            radius: CVTheme.radiusChip
             color: modelData.selected ? CVTheme.surfaceSelected : "transparent"
             objectName: "row:" + modelData.path
             readonly property string rowPath: modelData.path
@@ -97,15 +97,15 @@ Rectangle {
 
             Row {
                 anchors.fill: parent
-                anchors.leftMargin: 6
-                anchors.rightMargin: 6
-                spacing: 10
+                anchors.leftMargin: CVTheme.spacingCompact
+                anchors.rightMargin: CVTheme.spacingCompact
+                spacing: CVTheme.spacingMedium
 
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 7
                     height: 24
-                    radius: 3
+                    radius: CVTheme.radiusBar
                     color: row.modelData.swatch
                     Accessible.ignored: true
                 }
@@ -134,7 +134,7 @@ Rectangle {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
-                        spacing: 7
+                        spacing: 7 // between the symbol and the name; no spacing token is 7
                         CVSymbol {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: row.modelData.symbol
@@ -148,7 +148,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             color: CVTheme.label
-                            font.pixelSize: 13
+                            font.pixelSize: CVTheme.fontBody
                         }
                         CVSymbol {
                             visible: row.modelData.isDirectory
@@ -186,7 +186,7 @@ Rectangle {
                     text: row.modelData.sizeText
                     textFormat: Text.PlainText
                     color: CVTheme.label
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                 }
                 CVPlainButton {
                     id: reveal
@@ -231,19 +231,19 @@ Rectangle {
 
         footer: Column {
             width: ListView.view ? ListView.view.width : 0
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Row {
                 objectName: "diskmap.unaccountedRow"
                 visible: list.extras.showsUnaccounted === true
                 height: visible ? 30 : 0
                 x: 6
-                spacing: 10
+                spacing: CVTheme.spacingMedium
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 7
                     height: 24
-                    radius: 3
+                    radius: CVTheme.radiusBar
                     color: list.extras.unaccountedSwatch || "transparent"
                 }
                 CVSymbol {
@@ -266,7 +266,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.string("diskmap.unaccounted_space")
                         color: CVTheme.label
-                        font.pixelSize: 13
+                        font.pixelSize: CVTheme.fontBody
                     }
                 }
                 Text {
@@ -274,7 +274,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: list.extras.unaccountedText || ""
                     color: CVTheme.secondary
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                 }
             }
             Text {
@@ -283,7 +283,7 @@ Rectangle {
                 x: 6
                 text: list.extras.emptyText || ""
                 color: CVTheme.secondary
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
             }
             CVButton {
                 objectName: "diskmap.more"

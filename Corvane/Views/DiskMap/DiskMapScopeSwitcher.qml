@@ -17,7 +17,7 @@ Rectangle {
     height: implicitHeight
     radius: height / 2
     color: CVTheme.surfaceInset
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.subtleBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: L10n.string("diskmap.a11y.scope")
@@ -25,7 +25,7 @@ Rectangle {
     Row {
         id: pills
         anchors.centerIn: parent
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         Repeater {
             model: [
@@ -67,7 +67,7 @@ Rectangle {
                     text: pill.modelData.title
                     textFormat: Text.PlainText
                     color: pill.selected ? CVTheme.label : CVTheme.secondary
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: pill.selected ? Font.DemiBold : Font.Normal
                 }
                 MouseArea {

@@ -23,9 +23,9 @@ Item {
         id: leading
         anchors.left: parent.left
         anchors.right: trailing.left
-        anchors.rightMargin: 10
+        anchors.rightMargin: CVTheme.spacingMedium
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: CVTheme.spacingMedium
         clip: true
 
         CVPlainButton {
@@ -40,7 +40,7 @@ Item {
             onClicked: toolbar.model.goUp()
             Rectangle {
                 anchors.fill: parent
-                radius: 6
+                radius: CVTheme.radiusChip
                 color: CVTheme.surfaceInset
                 CVSymbol {
                     anchors.centerIn: parent
@@ -94,7 +94,7 @@ Item {
             Row {
                 id: crumbRow
                 height: implicitHeight
-                spacing: 4
+                spacing: CVTheme.spacingTight
                 Repeater {
                     id: crumbRepeater
                     model: toolbar.nested ? toolbar.crumbs : []
@@ -102,7 +102,7 @@ Item {
                         required property var modelData
                         readonly property string path: modelData.path
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        spacing: 4
+                        spacing: CVTheme.spacingTight
                         Text {
                             id: crumb
                             objectName: "crumb:" + modelData.path
@@ -124,7 +124,7 @@ Item {
                             width: Math.min(implicitWidth, 160)
                             elide: Text.ElideMiddle
                             color: modelData.current ? CVTheme.label : CVTheme.secondary
-                            font.pixelSize: 12
+                            font.pixelSize: CVTheme.fontCallout
                             font.weight: modelData.current ? Font.DemiBold : Font.Normal
                             MouseArea {
                                 anchors.fill: parent
@@ -158,7 +158,7 @@ Item {
             text: "\u00b7 " + (toolbar.values.summary || "")
             textFormat: Text.PlainText
             color: CVTheme.label
-            font.pixelSize: 13
+            font.pixelSize: CVTheme.fontBody
             font.weight: Font.DemiBold
         }
 
@@ -169,7 +169,7 @@ Item {
             text: toolbar.values.summary || ""
             textFormat: Text.PlainText
             color: CVTheme.label
-            font.pixelSize: 15
+            font.pixelSize: CVTheme.fontTitle3
             font.weight: Font.DemiBold
         }
         Text {
@@ -179,7 +179,7 @@ Item {
             text: toolbar.values.childCount || ""
             textFormat: Text.PlainText
             color: CVTheme.secondary
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
         }
         CVPlainButton {
             objectName: "diskmap.zeroItems"
@@ -197,7 +197,7 @@ Item {
                 text: toolbar.values.zeroItems || ""
                 textFormat: Text.PlainText
                 color: CVTheme.tertiary
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
             }
         }
     }
@@ -206,19 +206,19 @@ Item {
         id: trailing
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Rectangle {
             objectName: "diskmap.mode"
             width: 68
             height: 24
-            radius: 6
+            radius: CVTheme.radiusChip
             color: CVTheme.surfaceInset
             Accessible.role: Accessible.Grouping
             Accessible.name: L10n.string("diskmap.view")
             Row {
                 anchors.fill: parent
-                anchors.margins: 2
+                anchors.margins: CVTheme.spacingHairline
                 Repeater {
                     model: [
                         { mode: "map", key: "diskmap.map_mode",
@@ -233,7 +233,7 @@ Item {
                         objectName: "diskmap.mode." + modelData.mode
                         width: 32
                         height: 20
-                        radius: 5
+                        radius: 5 // the segment inside the picker's 6, less its 2-pixel inset rounded up
                         color: chosen ? (CVTheme.dark ? Qt.rgba(1, 1, 1, 0.16) : CVTheme.surface) : "transparent"
                         activeFocusOnTab: true
                         Accessible.role: Accessible.RadioButton
@@ -303,8 +303,8 @@ Item {
         parent: aboutButton
         x: aboutButton.width - width
         y: aboutButton.height + 6
-        margins: 8
-        padding: 18
+        margins: CVTheme.spacingStandard
+        padding: 18 // the popover's inner padding; no token is 18
         visible: toolbar.visible && toolbar.model !== null && toolbar.model.showsInfo
         property Item returnFocus: null
         onAboutToShow: returnFocus = toolbar.Window.activeFocusItem
@@ -319,8 +319,8 @@ Item {
         focus: true
         background: Rectangle {
             color: CVTheme.surface
-            radius: 10
-            border.width: 0.5
+            radius: CVTheme.radiusSheet
+            border.width: CVTheme.hairline
             border.color: CVTheme.subtleBorder
             // A soft edge below lifts it off the map in either appearance.
             Rectangle {
@@ -328,7 +328,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: -1
                 anchors.bottomMargin: -4
-                radius: 11
+                radius: 11 // the shadow, one pixel outside the popover's 10
                 color: Qt.rgba(0, 0, 0, CVTheme.dark ? 0.5 : 0.12)
             }
             // The arrow points at the button's centre.
@@ -345,7 +345,7 @@ Item {
                     height: 11
                     rotation: 45
                     color: CVTheme.surface
-                    border.width: 0.5
+                    border.width: CVTheme.hairline
                     border.color: CVTheme.subtleBorder
                 }
             }

@@ -82,7 +82,7 @@ CVContentBackdrop {
 
         Column {
             width: parent.width
-            spacing: 7
+            spacing: 7 // between the header rows; no spacing token is 7
 
             DiskMapHeaderRow {
                 width: parent.width
@@ -144,9 +144,9 @@ CVContentBackdrop {
                 id: treemapView
                 visible: !page.listMode && page.model.hasEntries
                 anchors.fill: parent
-                anchors.leftMargin: 24
-                anchors.rightMargin: 24
-                anchors.bottomMargin: 12
+                anchors.leftMargin: CVTheme.paddingPage
+                anchors.rightMargin: CVTheme.paddingPage
+                anchors.bottomMargin: CVTheme.spacingRelaxed
                 model: page.model
             }
 
@@ -154,7 +154,7 @@ CVContentBackdrop {
                 objectName: "diskmap.noArea"
                 visible: !page.listMode && !page.model.hasEntries
                 anchors.centerIn: parent
-                spacing: 10
+                spacing: CVTheme.spacingMedium
                 width: Math.min(parent.width - 48, 420)
                 CVSymbol {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -168,7 +168,7 @@ CVContentBackdrop {
                     horizontalAlignment: Text.AlignHCenter
                     text: page.model.canvasMessage.title || ""
                     color: CVTheme.label
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     font.weight: Font.DemiBold
                 }
                 Text {
@@ -178,7 +178,7 @@ CVContentBackdrop {
                     wrapMode: Text.Wrap
                     text: page.model.canvasMessage.explanation || ""
                     color: CVTheme.secondary
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                 }
                 CVButton {
                     visible: page.model.canvasMessage.offersList === true
@@ -193,9 +193,9 @@ CVContentBackdrop {
                 objectName: "diskmap.list"
                 visible: page.listMode
                 anchors.fill: parent
-                anchors.leftMargin: 24
-                anchors.rightMargin: 24
-                anchors.bottomMargin: 12
+                anchors.leftMargin: CVTheme.paddingPage
+                anchors.rightMargin: CVTheme.paddingPage
+                anchors.bottomMargin: CVTheme.spacingRelaxed
                 model: page.model
             }
 
@@ -206,7 +206,7 @@ CVContentBackdrop {
                 Behavior on opacity { NumberAnimation { duration: CVTheme.reduceMotion ? 0 : 150 } }
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
+                anchors.bottomMargin: CVTheme.spacingLoose
                 width: Math.min(implicitWidth, parent.width - 48)
                 model: page.model
             }

@@ -41,7 +41,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: "transparent"
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.subtleBorder
     }
 }

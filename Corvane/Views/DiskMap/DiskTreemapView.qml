@@ -170,9 +170,9 @@ FocusScope {
                     y: modelData.y
                     width: modelData.width
                     height: modelData.height
-                    radius: 3
+                    radius: CVTheme.radiusBar
                     color: Qt.rgba(1, 1, 1, index % 2 === 0 ? 0.12 : 0.2)
-                    border.width: 0.5
+                    border.width: CVTheme.hairline
                     border.color: Qt.rgba(1, 1, 1, 0.22)
                 }
             }
@@ -183,7 +183,7 @@ FocusScope {
                 x: tile.depth === 0 ? 7.5 : 5.5
                 width: parent.width - 2 * x
                 height: tile.headerHeight
-                spacing: 4.5
+                spacing: 4.5 // a group header's symbol and title, scaled with the tile's gap
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: tile.symbol
@@ -229,7 +229,7 @@ FocusScope {
                 clip: true
                 Row {
                     width: parent.width
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
                     CVSymbol {
                         id: leafSymbol
                         visible: tile.large
@@ -277,7 +277,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "white"
-                font.pixelSize: 20
+                font.pixelSize: 20 // a large tile's share, larger than any text style
                 font.weight: Font.DemiBold
             }
 
@@ -291,7 +291,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.94)
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 font.weight: Font.Medium
             }
 

@@ -46,17 +46,17 @@ Rectangle {
             x: 12
             y: 12
             width: scroller.width - 24
-            spacing: 8
+            spacing: CVTheme.spacingStandard
 
             // Header: score row and facts row.
             Column {
                 width: parent.width
-                spacing: 9
+                spacing: 9 // no spacing token is 9
                 bottomPadding: 3
 
                 Row {
                     width: parent.width
-                    spacing: 9
+                    spacing: 9 // no spacing token is 9
                     CVSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: panel.model.header.hasTotal ? "sun.max.fill"
@@ -71,7 +71,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.model.header.score
-                        font.pixelSize: 34
+                        font.pixelSize: 34 // the score numeral, larger than any text style
                         font.bold: true
                         color: CVTheme.label
                         // The score with its verdict and reasons, read as one line.
@@ -84,13 +84,13 @@ Rectangle {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - x - 37
-                        spacing: 2
+                        spacing: CVTheme.spacingHairline
                         Text {
                             objectName: "statusText"
                             textFormat: Text.PlainText
                             width: parent.width
                             text: panel.model.header.status
-                            font.pixelSize: 12
+                            font.pixelSize: CVTheme.fontCallout
                             font.weight: Font.DemiBold
                             color: CVTheme.label
                             elide: Text.ElideRight
@@ -100,7 +100,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             width: parent.width
                             text: panel.model.header.subtitle
-                            font.pixelSize: 10
+                            font.pixelSize: CVTheme.fontFootnote
                             color: CVTheme.secondary
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -121,18 +121,18 @@ Rectangle {
                 Row {
                     id: facts
                     width: parent.width
-                    spacing: 5
+                    spacing: CVTheme.spacingSnug
                     Row {
                         id: chips
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 5
+                        spacing: CVTheme.spacingSnug
                         Repeater {
                             model: panel.model.header.facts
                             Rectangle {
                                 required property string modelData
                                 width: Math.min(factText.implicitWidth + 10, 96)
                                 height: factText.implicitHeight + 6
-                                radius: 4
+                                radius: CVTheme.radiusSmall
                                 color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.1)
                                 Text {
                                     id: factText
@@ -140,7 +140,7 @@ Rectangle {
                                     anchors.centerIn: parent
                                     width: parent.width - 10
                                     text: parent.modelData
-                                    font.pixelSize: 10
+                                    font.pixelSize: CVTheme.fontFootnote
                                     font.weight: Font.Medium
                                     color: CVTheme.label
                                     elide: Text.ElideRight
@@ -157,7 +157,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.model.header.uptime
-                        font.pixelSize: 10
+                        font.pixelSize: CVTheme.fontFootnote
                         color: CVTheme.secondary
                         Accessible.name: L10n.string("monitor.host.uptime") + " " + text
                     }
@@ -236,7 +236,7 @@ Rectangle {
         rightPadding: 12
         topPadding: 7
         bottomPadding: 7
-        spacing: 5
+        spacing: CVTheme.spacingSnug
 
         PanelIconButton {
             objectName: "cleanupButton"
@@ -264,12 +264,12 @@ Rectangle {
             focusPolicy: Qt.TabFocus
             Accessible.name: text
             contentItem: Row {
-                spacing: 6
+                spacing: CVTheme.spacingCompact
                 Text {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: openMonitor.text
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium
                     color: CVTheme.accent
                 }

@@ -10,32 +10,32 @@ Rectangle {
     property var battery: ({})
 
     implicitHeight: 56
-    radius: 10
+    radius: CVTheme.radiusSheet
     color: CVTheme.surface
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.subtleBorder
     Accessible.role: Accessible.StaticText
     Accessible.name: L10n.string("menupanel.battery") + " " + (battery.charge || "—") + " " + (battery.status || "")
 
     Column {
         anchors.left: parent.left
-        anchors.leftMargin: 11
+        anchors.leftMargin: 11 // no spacing token is 11
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: CVTheme.spacingTight
         Text {
             textFormat: Text.PlainText
             text: L10n.string("menupanel.battery")
-            font.pixelSize: 10
+            font.pixelSize: CVTheme.fontFootnote
             font.weight: Font.DemiBold
             color: CVTheme.secondary
         }
         Row {
-            spacing: 8
+            spacing: CVTheme.spacingStandard
             Text {
                 id: charge
                 textFormat: Text.PlainText
                 text: row.battery.charge ? row.battery.charge : "—"
-                font.pixelSize: 23
+                font.pixelSize: 23 // the charge numeral, larger than any text style
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -43,7 +43,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 anchors.baseline: charge.baseline
                 text: row.battery.status || ""
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.secondary
             }
         }
@@ -52,7 +52,7 @@ Rectangle {
     Item {
         id: ring
         anchors.right: parent.right
-        anchors.rightMargin: 11
+        anchors.rightMargin: 11 // no spacing token is 11
         anchors.verticalCenter: parent.verticalCenter
         width: 34
         height: 34

@@ -14,7 +14,7 @@ Item {
 
     Row {
         anchors.fill: parent
-        spacing: 3
+        spacing: CVTheme.spacingNarrow
 
         Repeater {
             model: bars.heights.length
@@ -23,7 +23,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: Math.max(0, (bars.width - 3 * (bars.heights.length - 1)) / bars.heights.length)
                 height: bars.heights[index]
-                radius: 1
+                radius: 1 // a core bar's rounding, under the smallest radius token
                 gradient: Gradient {
                     GradientStop { position: 0; color: Qt.lighter(bars.tint, 1.15) }
                     GradientStop { position: 1; color: bars.tint }

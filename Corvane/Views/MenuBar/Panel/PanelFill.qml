@@ -17,14 +17,14 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
         height: 6
-        radius: 3
+        radius: CVTheme.radiusBar
         color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.12)
 
         Rectangle {
             visible: fill.fillWidth !== undefined
             width: fill.fillWidth === undefined ? 0 : fill.fillWidth
             height: parent.height
-            radius: 3
+            radius: CVTheme.radiusBar
             color: fill.tint
         }
     }

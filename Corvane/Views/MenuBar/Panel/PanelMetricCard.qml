@@ -37,32 +37,32 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: CVTheme.radiusSheet
         color: CVTheme.surface
     }
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: CVTheme.radiusSheet
         visible: card.highlighted
         color: CVTheme.rowHover
     }
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: CVTheme.radiusSheet
         color: "transparent"
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: card.highlighted ? CVTheme.border : CVTheme.subtleBorder
     }
 
     Column {
         id: body
         anchors.fill: parent
-        anchors.margins: 10
-        spacing: 4
+        anchors.margins: CVTheme.spacingMedium
+        spacing: CVTheme.spacingTight
 
         Row {
             width: parent.width
-            spacing: 4
+            spacing: CVTheme.spacingTight
             CVSymbol {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: card.card.symbol
@@ -74,7 +74,7 @@ Item {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.card.title
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 font.weight: Font.Medium
                 color: CVTheme.secondary
                 elide: Text.ElideRight
@@ -90,7 +90,7 @@ Item {
                 visible: card.card.badge !== ""
                 width: visible ? Math.min(badgeText.implicitWidth + 8, body.width / 2) : 0
                 height: badgeText.implicitHeight + 4
-                radius: 3
+                radius: CVTheme.radiusBar
                 color: Qt.rgba(CVTheme.secondary.r, CVTheme.secondary.g, CVTheme.secondary.b, 0.1)
                 Text {
                     id: badgeText
@@ -99,7 +99,7 @@ Item {
                     width: parent.width - 8
                     horizontalAlignment: Text.AlignHCenter
                     text: card.card.badge
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     font.weight: Font.Medium
                     color: CVTheme.secondary
                     elide: Text.ElideRight
@@ -108,7 +108,7 @@ Item {
         }
 
         Row {
-            spacing: 4
+            spacing: CVTheme.spacingTight
             Text {
                 id: valueText
                 textFormat: Text.PlainText
@@ -126,7 +126,7 @@ Item {
                 anchors.baseline: valueText.baseline
                 visible: card.card.unit !== ""
                 text: card.card.unit
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 font.weight: Font.Medium
                 color: CVTheme.secondary
             }
@@ -144,7 +144,7 @@ Item {
             textFormat: Text.PlainText
             width: parent.width
             text: card.card.caption
-            font.pixelSize: 10
+            font.pixelSize: CVTheme.fontFootnote
             color: CVTheme.secondary
             elide: Text.ElideMiddle
         }
@@ -165,7 +165,7 @@ Item {
     Component {
         id: fanGraphic
         Row {
-            spacing: 4
+            spacing: CVTheme.spacingTight
             CVSymbol {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "waveform.path"
@@ -176,7 +176,7 @@ Item {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.string("menupanel.fan_reading")
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 color: CVTheme.secondary
             }
         }

@@ -51,9 +51,9 @@ Rectangle {
     }
 
     implicitHeight: body.implicitHeight + 22
-    radius: 10
+    radius: CVTheme.radiusSheet
     color: CVTheme.surface
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.subtleBorder
 
     Column {
@@ -61,7 +61,7 @@ Rectangle {
         x: 11
         y: 11
         width: parent.width - 22
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         Row {
             width: parent.width
@@ -70,7 +70,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.string("menupanel.top_processes")
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontFootnote
                 font.weight: Font.DemiBold
                 color: CVTheme.secondary
             }
@@ -107,7 +107,7 @@ Rectangle {
                         Keys.onLeftPressed: metricArrows.move(index, -1)
                         Keys.onRightPressed: metricArrows.move(index, 1)
                         background: Rectangle {
-                            radius: 5
+                            radius: 5 // no radius token is 5
                             color: parent.chosen ? CVTheme.surfaceSelected : CVTheme.surfaceInset
                         }
                         contentItem: Text {
@@ -115,7 +115,7 @@ Rectangle {
                             text: parent.modelData.title
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 10
+                            font.pixelSize: CVTheme.fontFootnote
                             font.weight: parent.chosen ? Font.DemiBold : Font.Normal
                             color: parent.chosen ? CVTheme.label : CVTheme.secondary
                         }
@@ -171,9 +171,9 @@ Rectangle {
 
                     Row {
                         anchors.fill: parent
-                        anchors.leftMargin: 4
-                        anchors.rightMargin: 4
-                        spacing: 7
+                        anchors.leftMargin: CVTheme.spacingTight
+                        anchors.rightMargin: CVTheme.spacingTight
+                        spacing: 7 // no spacing token is 7
                         Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 16
@@ -201,7 +201,7 @@ Rectangle {
                             width: parent.width - 16 - value.width - 14 - 5
                             text: processRow.entry.name
                             textFormat: Text.PlainText
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             color: CVTheme.label
                             elide: Text.ElideMiddle
                         }
@@ -210,7 +210,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: processRow.entry.value
-                            font.pixelSize: 11
+                            font.pixelSize: CVTheme.fontSubheadline
                             color: CVTheme.secondary
                         }
                     }
@@ -241,7 +241,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: list.model.processMessage
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
     }

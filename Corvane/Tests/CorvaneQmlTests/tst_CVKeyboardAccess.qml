@@ -39,9 +39,11 @@ Item {
             help: "Scan again"
             onClicked: stage.buttonClicks += 1
         }
-        CVActionButton {
+        CVButton {
             id: actionButton
             objectName: "actionButton"
+            kind: CVButton.Prominent
+            size: CVButton.Large
             title: "Clean"
             onClicked: stage.actionClicks += 1
         }

@@ -5,23 +5,17 @@
 import QtQuick
 import Corvane
 
-Rectangle {
+CVSheet {
     id: sheet
 
     property AIToolCleanupPageModel model
 
     implicitWidth: 560
     implicitHeight: 440
-    color: CVTheme.content
-    radius: CVTheme.radiusSheet
-    border.width: 0.5
-    border.color: CVTheme.border
-    focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: L10n.string("aitools.confirm_title")
+    title: L10n.string("aitools.confirm_title")
     // How much goes, told as the sheet opens.
-    Accessible.description: sheet.model ? sheet.model.confirmBody : ""
-    Keys.onEscapePressed: sheet.model.cancelConfirmation()
+    description: sheet.model ? sheet.model.confirmBody : ""
+    onCancelled: sheet.model.cancelConfirmation()
 
     Column {
         id: top

@@ -6,7 +6,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVSheet {
     id: sheet
 
     // The page model's confirmation (a cleanupConfirmation value), or null.
@@ -29,11 +29,10 @@ Rectangle {
         ? L10n.format("a11y.sections_joined", [trashSummary, permanentSummary])
         : trashSummary + permanentSummary
 
-    signal cancelled()
     signal confirmed()
 
     // Above the list: the title; below it: the divider and the buttons with their padding.
-    readonly property real headerHeight: title.y + title.height + CVTheme.spacingStandard
+    readonly property real headerHeight: titleText.y + titleText.height + CVTheme.spacingStandard
     readonly property real footerHeight: 1 + CVTheme.paddingControl + buttons.implicitHeight
 
     // The sheet's ideal width and minimum height; the list is at most 360 points high and
@@ -41,14 +40,10 @@ Rectangle {
     implicitWidth: 520
     implicitHeight: Math.max(280, headerHeight + Math.min(360, sections.implicitHeight)
                                   + footerHeight)
-    color: CVTheme.content
-    radius: CVTheme.radiusSheet
-    border.width: 0.5
-    border.color: CVTheme.border
-    focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: values?.title ?? ""
-    Accessible.description: sizeSummary
+    title: values?.title ?? ""
+    description: sizeSummary
+    hasDefault: true
+    onAccepted: if (sheet.canConfirm) sheet.confirmed()
 
     // The context menu of a path row: reveal, offered only while something exists at the path, and
     // copy.
@@ -97,9 +92,6 @@ Rectangle {
                                          Math.max(0, scroller.contentHeight - scroller.height))
     }
 
-    Keys.onEscapePressed: sheet.cancelled()
-    Keys.onReturnPressed: if (sheet.canConfirm) sheet.confirmed()
-    Keys.onEnterPressed: if (sheet.canConfirm) sheet.confirmed()
 
     component PathSection: Column {
         id: section
@@ -210,7 +202,7 @@ Rectangle {
     }
 
     Text {
-        id: title
+        id: titleText
         objectName: "sheetTitle"
         textFormat: Text.PlainText
         x: CVTheme.paddingSheet
@@ -228,7 +220,7 @@ Rectangle {
         id: scroller
         objectName: "sheetScroller"
         x: CVTheme.paddingSheet
-        y: title.y + title.height + CVTheme.spacingStandard
+        y: titleText.y + titleText.height + CVTheme.spacingStandard
         width: parent.width - 2 * CVTheme.paddingSheet
         height: sheet.height - sheet.headerHeight - sheet.footerHeight
         contentHeight: sections.implicitHeight

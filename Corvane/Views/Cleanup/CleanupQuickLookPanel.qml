@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVSheet {
     id: panel
 
     // The page model's preview of the file (a cleanupQuickLook value), or null.
@@ -15,12 +15,7 @@ Rectangle {
     // The panel's size.
     implicitWidth: 560
     implicitHeight: 420
-    radius: CVTheme.radiusSheet
-    color: CVTheme.content
-    border.width: 0.5
-    border.color: CVTheme.border
-    focus: true
-    Keys.onEscapePressed: panel.closed()
+    onCancelled: panel.closed()
 
     Column {
         id: heading

@@ -1,9 +1,11 @@
 // The push button of the shared views, drawn in the theme: `Standard` (the surface with a hairline
 // and the label colour), `Prominent` (white on the accent) or `Destructive` (white on the danger
-// colour). The pointer over it lightens or darkens it, a press darkens it more, a disabled button
-// fades, and keyboard focus draws the accent ring around it; under increased contrast the
-// standard button's outline is the opaque border. A click, Space or Return emits `clicked`;
-// `help` shows as a tooltip and is the accessible description.
+// colour), in the regular or the `Large` control size (a prominent action of its own, such as the
+// selection bar's, at least `minimumWidth` wide). The pointer over a regular button lightens or
+// darkens it, a press darkens it more, a disabled button fades, and keyboard focus draws the
+// accent ring around it; under increased contrast the standard button's outline is the opaque
+// border. A click, Space or Return emits `clicked`; `help` shows as a tooltip and is the
+// accessible description.
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -12,11 +14,15 @@ Item {
     id: button
 
     enum Kind { Standard, Prominent, Destructive }
+    enum Size { Regular, Large }
 
     property string title
     property string symbol
     property string help
     property int kind: CVButton.Standard
+    property int size: CVButton.Regular
+    readonly property bool large: size === CVButton.Large
+    property real minimumWidth: large ? 0 : 64
     property bool increasedContrast: CVTheme.increasedContrast
     readonly property bool hovered: area.containsMouse
     readonly property bool pressed: area.pressed
@@ -34,9 +40,10 @@ Item {
     }
 
     // Whole pixels, so the hairline on the right edge is not blurred away.
-    implicitWidth: Math.max(64, Math.ceil(label.implicitWidth + 2 * CVTheme.spacingRelaxed))
-    // The regular control height.
-    implicitHeight: 26
+    implicitWidth: large ? Math.max(minimumWidth, label.implicitWidth + 2 * CVTheme.spacingAmple)
+                         : Math.max(minimumWidth, Math.ceil(label.implicitWidth + 2 * CVTheme.spacingRelaxed))
+    // The large and the regular control heights.
+    implicitHeight: large ? 30 : 26
     opacity: enabled ? 1 : 0.45
     activeFocusOnTab: true
 
@@ -54,7 +61,8 @@ Item {
         anchors.fill: parent
         radius: CVTheme.radiusControl
         color: button.fill
-        border.width: button.kind !== CVButton.Standard ? 0 : button.increasedContrast ? 1 : 0.5
+        border.width: button.kind !== CVButton.Standard ? 0
+                      : button.increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
         border.color: button.increasedContrast ? CVTheme.border : CVTheme.subtleBorder
 
         // Hover and press: the label colour over a standard face, black over a coloured one.
@@ -63,7 +71,8 @@ Item {
             anchors.fill: parent
             radius: parent.radius
             color: button.kind === CVButton.Standard ? CVTheme.label : "black"
-            opacity: !button.enabled ? 0 : button.pressed ? 0.14 : button.hovered ? 0.06 : 0
+            opacity: !button.enabled ? 0 : button.pressed ? (button.large ? 0.15 : 0.14)
+                     : button.hovered && !button.large ? 0.06 : 0
         }
     }
 
@@ -80,6 +89,7 @@ Item {
             symbol: button.symbol
             color: button.foreground
             size: CVTheme.fontCallout
+            weight: button.large ? Font.DemiBold : Font.Normal
             Accessible.ignored: true
         }
 
@@ -87,7 +97,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
             textFormat: Text.PlainText
-            font.pixelSize: CVTheme.fontBody
+            font.pixelSize: button.large ? CVTheme.fontCallout : CVTheme.fontBody
             font.weight: button.kind === CVButton.Standard ? Font.Normal : Font.DemiBold
             color: button.foreground
             Accessible.ignored: true

@@ -76,9 +76,11 @@ Item {
                 }
             }
 
-            CVActionButton {
+            CVButton {
                 id: button
                 objectName: bar.buttonIdentifier
+                kind: CVButton.Prominent
+                size: CVButton.Large
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 minimumWidth: 128

@@ -353,70 +353,9 @@ CVContentBackdrop {
         }
     }
 
-    // The outcome of a quit, until the user dismisses it: a dialog named by its title that holds
-    // the keyboard focus (on its button) while open and gives it back when it closes; Escape
-    // closes it.
-    Controls.Popup {
+    DiagnosticQuitAlert {
         id: quitAlert
         objectName: "quitAlert"
-        anchors.centerIn: parent
-        width: Math.min(360, page.width - 2 * CVTheme.paddingPage)
-        modal: true
-        focus: true
-        padding: CVTheme.paddingPage
-        closePolicy: Controls.Popup.CloseOnEscape
-        // However it closes, the message is cleared.
-        onClosed: if (page.model) page.model.dismissQuitMessage()
-
-        background: Rectangle {
-            radius: CVTheme.radiusCard
-            color: CVTheme.surface
-            border.width: 0.5
-            border.color: CVTheme.border
-        }
-
-        contentItem: Column {
-            spacing: CVTheme.spacingCompact
-            Accessible.role: Accessible.Dialog
-            Accessible.name: quitAlertTitle.text
-            Accessible.description: quitAlertMessage.text
-
-            Text {
-                id: quitAlertTitle
-                objectName: "quitAlertTitle"
-                width: quitAlert.availableWidth
-                text: L10n.string("diag.quit_process")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                color: CVTheme.label
-            }
-
-            Text {
-                id: quitAlertMessage
-                objectName: "quitAlertMessage"
-                width: quitAlert.availableWidth
-                text: page.model ? page.model.quitMessage : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: CVTheme.fontCallout
-                color: CVTheme.secondary
-            }
-
-            CVButton {
-                id: quitAlertOK
-                objectName: "quitAlertOK"
-                anchors.right: parent.right
-                kind: CVButton.Prominent
-                title: L10n.string("common.ok")
-                onClicked: quitAlert.close()
-            }
-
-            CVSheetFocus {
-                popup: quitAlert
-                first: quitAlertOK
-            }
-        }
+        model: page.model
     }
 }

@@ -44,50 +44,26 @@ Window {
         onActivated: dialog.reply(false)
     }
 
-    Column {
+    CVDialogContent {
         id: content
 
         x: CVTheme.paddingPage
         y: CVTheme.paddingPage
         width: dialog.width - 2 * CVTheme.paddingPage
-        spacing: CVTheme.spacingCompact
-        Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.message
-        Accessible.description: dialog.informativeText
+        lineWidth: width
+        title: dialog.message
+        message: dialog.informativeText
+        messageLineHeight: 1.15
+        titleLabel.objectName: "helperDialogMessage"
+        messageLabel.objectName: "helperDialogInformativeText"
 
-        Text {
-            objectName: "helperDialogMessage"
-            width: parent.width
-            text: dialog.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: CVTheme.label
-        }
-
-        Text {
-            objectName: "helperDialogInformativeText"
-            width: parent.width
-            text: dialog.informativeText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: CVTheme.fontCallout
-            font.weight: CVTheme.weightCallout
-            lineHeight: 1.15
-            color: CVTheme.secondary
-        }
-
+        // A little more room above the buttons than between the lines.
         Item {
             width: parent.width
             height: CVTheme.spacingCompact
         }
 
-        Row {
-            anchors.right: parent.right
-            spacing: CVTheme.spacingCompact
-            layoutDirection: Qt.RightToLeft
-
+        buttons: [
             CVButton {
                 id: actionButton
                 objectName: "helperDialogAction"
@@ -95,15 +71,12 @@ Window {
                 title: dialog.actionTitle
                 focus: true
                 onClicked: dialog.reply(true)
-                Keys.onReturnPressed: dialog.reply(true)
-                Keys.onEnterPressed: dialog.reply(true)
-            }
-
+            },
             CVButton {
                 objectName: "helperDialogCancel"
                 title: dialog.cancelTitle
                 onClicked: dialog.reply(false)
             }
-        }
+        ]
     }
 }

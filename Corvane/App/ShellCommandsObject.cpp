@@ -67,10 +67,10 @@ ShellCommandState ShellCommandsObject::state() const {
   return state;
 }
 
-QVariantList ShellCommandsObject::commands() const {
-  QVariantList list;
+QList<ShellCommandEntry> ShellCommandsObject::commands() const {
+  QList<ShellCommandEntry> list;
   for (const ShellCommand& command : MainShellCommands::commands(state())) {
-    list.append(QVariant::fromValue(ShellCommandEntry::from(command)));
+    list.append(ShellCommandEntry::from(command));
   }
   return list;
 }

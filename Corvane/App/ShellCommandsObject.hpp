@@ -3,9 +3,9 @@
 // About and the guide replay are signals that the window answers.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -15,9 +15,13 @@
 
 #include "Services/Navigation/MainShellCommands.hpp"
 
+// The entry needs the menu enumeration declared here.
+Q_MOC_INCLUDE("App/ShellCommandEntry.hpp")
+
 namespace corvane {
 class UsageGuideState;
-}
+struct ShellCommandEntry;
+}  // namespace corvane
 
 class QQmlEngine;
 class QJSEngine;
@@ -29,7 +33,7 @@ class ShellCommandsObject : public QObject {
   QML_NAMED_ELEMENT(ShellCommands)
   QML_SINGLETON
   // Each a `shellCommand`, in menu order.
-  Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
+  Q_PROPERTY(QList<corvane::ShellCommandEntry> commands READ commands NOTIFY commandsChanged)
   Q_PROPERTY(QString navigationMenuTitle READ navigationMenuTitle NOTIFY commandsChanged)
   // Whether the first-run guide is on screen; every command but About, the guide replay and the
   // web site is disabled meanwhile.
@@ -52,7 +56,7 @@ class ShellCommandsObject : public QObject {
   // queue; window-first commands go through the main window router.
   static ShellCommandsObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-  [[nodiscard]] QVariantList commands() const;
+  [[nodiscard]] QList<ShellCommandEntry> commands() const;
   [[nodiscard]] QString navigationMenuTitle() const;
   [[nodiscard]] bool guidePresented() const { return state_.guidePresented; }
   void setGuidePresented(bool presented);

@@ -137,19 +137,18 @@ QVariant AppNavigatorObject::pendingUninstallName() const {
   return text(navigator_.pendingUninstallName());
 }
 
-QVariantList AppNavigatorObject::pages() {
-  QVariantList pages;
+QList<AppPageEntry> AppNavigatorObject::pages() {
+  QList<AppPageEntry> pages;
   for (const AppRoute route : pageOrder) {
-    pages.append(
-        QVariant::fromValue(AppPageEntry{routeOf(route), QString::fromUtf8(titleKey(route))}));
+    pages.append(AppPageEntry{routeOf(route), QString::fromUtf8(titleKey(route))});
   }
   return pages;
 }
 
-QVariantList AppNavigatorObject::monitorTabs() {
-  QVariantList tabs;
+QList<MonitorTabEntry> AppNavigatorObject::monitorTabs() {
+  QList<MonitorTabEntry> tabs;
   for (const MonitorTab tab : allCases<MonitorTab>()) {
-    tabs.append(QVariant::fromValue(MonitorTabEntry{tabOf(tab), QString::fromUtf8(titleKey(tab))}));
+    tabs.append(MonitorTabEntry{tabOf(tab), QString::fromUtf8(titleKey(tab))});
   }
   return tabs;
 }

@@ -20,7 +20,13 @@
 #include "Foundation/Bridge/SharedServiceFace.hpp"
 #include "Services/Navigation/AppNavigator.hpp"
 
+// The entries need the enumerations declared here.
+Q_MOC_INCLUDE("Services/Navigation/AppPageEntry.hpp")
+
 namespace corvane {
+
+struct AppPageEntry;
+struct MonitorTabEntry;
 
 class AppNavigatorObject : public SharedServiceFace<AppNavigatorObject, AppNavigator> {
   Q_OBJECT
@@ -49,9 +55,9 @@ class AppNavigatorObject : public SharedServiceFace<AppNavigatorObject, AppNavig
   Q_PROPERTY(
       bool shouldStartCleanupScan READ shouldStartCleanupScan NOTIFY shouldStartCleanupScanChanged)
   // The pages in the order of the navigation bar, each an `appPage`.
-  Q_PROPERTY(QVariantList pages READ pages CONSTANT)
+  Q_PROPERTY(QList<corvane::AppPageEntry> pages READ pages CONSTANT)
   // The monitor tabs in declaration order, each a `monitorTabEntry`.
-  Q_PROPERTY(QVariantList monitorTabs READ monitorTabs CONSTANT)
+  Q_PROPERTY(QList<corvane::MonitorTabEntry> monitorTabs READ monitorTabs CONSTANT)
 
  public:
   // The routes and the monitor tabs in their declaration order (`AppNavigator.Cleanup`,
@@ -92,8 +98,8 @@ class AppNavigatorObject : public SharedServiceFace<AppNavigatorObject, AppNavig
   [[nodiscard]] QVariant pendingUninstallBundleID() const;
   [[nodiscard]] QVariant pendingUninstallName() const;
   [[nodiscard]] bool shouldStartCleanupScan() const { return navigator_.shouldStartCleanupScan(); }
-  [[nodiscard]] static QVariantList pages();
-  [[nodiscard]] static QVariantList monitorTabs();
+  [[nodiscard]] static QList<AppPageEntry> pages();
+  [[nodiscard]] static QList<MonitorTabEntry> monitorTabs();
 
   Q_INVOKABLE void openMonitor(const QVariant& finding);
   Q_INVOKABLE void openCleanup(const QVariant& finding);

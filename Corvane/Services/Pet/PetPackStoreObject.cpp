@@ -7,18 +7,6 @@
 #include "Services/Pet/PetPackStore.hpp"
 
 namespace corvane {
-namespace {
-
-QVariantMap entry(const PetPack& pack) {
-  return {{QStringLiteral("id"), QString::fromStdString(pack.manifest.id)},
-          {QStringLiteral("displayName"), QString::fromStdString(pack.manifest.displayName)},
-          {QStringLiteral("description"),
-           QString::fromStdString(pack.manifest.description.value_or(""))},
-          {QStringLiteral("directory"), QString::fromStdString(pack.directory)},
-          {QStringLiteral("spritesheet"), QString::fromStdString(pack.spritesheetURL)}};
-}
-
-}  // namespace
 
 PetPackStoreObject::PetPackStoreObject(PetPackStore& store, QObject* parent)
     : SharedServiceFace(parent), store_(store) {
@@ -32,10 +20,10 @@ PetPackStoreObject::~PetPackStoreObject() {
   }
 }
 
-QVariantList PetPackStoreObject::packs() const {
-  QVariantList list;
+QList<PetPackEntry> PetPackStoreObject::packs() const {
+  QList<PetPackEntry> list;
   for (const PetPack& pack : store_.packs()) {
-    list.append(entry(pack));
+    list.append(PetPackEntry::from(pack));
   }
   return list;
 }
@@ -48,9 +36,9 @@ void PetPackStoreObject::setActivePackId(const QString& id) {
   store_.setActivePackId(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
 }
 
-QVariantMap PetPackStoreObject::activePack() const {
+PetPackEntry PetPackStoreObject::activePack() const {
   const PetPack* pack = store_.activePack();
-  return pack != nullptr ? entry(*pack) : QVariantMap();
+  return pack != nullptr ? PetPackEntry::from(*pack) : PetPackEntry();
 }
 
 void PetPackStoreObject::reload() {

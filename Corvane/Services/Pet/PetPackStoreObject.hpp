@@ -2,11 +2,10 @@
 // (writable), removal and an import that prepares on a worker and can be cancelled. Main thread.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
-#include <QVariantMap>
 #include <memory>
 #include <stop_token>
 
@@ -15,6 +14,7 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "Foundation/Bridge/SharedServiceFace.hpp"
+#include "Services/Pet/PetPackEntry.hpp"
 #include "Services/Pet/PetPackStore.hpp"
 
 namespace corvane {
@@ -23,9 +23,9 @@ class PetPackStoreObject : public SharedServiceFace<PetPackStoreObject, PetPackS
   Q_OBJECT
   QML_NAMED_ELEMENT(PetPackStore)
   QML_SINGLETON
-  Q_PROPERTY(QVariantList packs READ packs NOTIFY packsChanged)
+  Q_PROPERTY(QList<corvane::PetPackEntry> packs READ packs NOTIFY packsChanged)
   Q_PROPERTY(QString activePackId READ activePackId WRITE setActivePackId NOTIFY packsChanged)
-  Q_PROPERTY(QVariantMap activePack READ activePack NOTIFY packsChanged)
+  Q_PROPERTY(corvane::PetPackEntry activePack READ activePack NOTIFY packsChanged)
   Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
 
  public:
@@ -34,13 +34,13 @@ class PetPackStoreObject : public SharedServiceFace<PetPackStoreObject, PetPackS
   Q_DISABLE_COPY_MOVE(PetPackStoreObject)
   ~PetPackStoreObject() override;
 
-  // [{id, displayName, description, directory, spritesheet}] in listing order.
-  [[nodiscard]] QVariantList packs() const;
+  // In listing order.
+  [[nodiscard]] QList<PetPackEntry> packs() const;
   // Empty: none.
   [[nodiscard]] QString activePackId() const;
   void setActivePackId(const QString& id);
-  // The active pack as in `packs`; empty when none.
-  [[nodiscard]] QVariantMap activePack() const;
+  // The active pack as in `packs`; an empty id when none.
+  [[nodiscard]] PetPackEntry activePack() const;
   [[nodiscard]] bool importing() const { return static_cast<bool>(stop_); }
 
   Q_INVOKABLE void reload();

@@ -7,7 +7,7 @@ import Corvane
 Item {
     id: rowItem
 
-    required property var row
+    required property localModelPickerRow row
     required property LocalModelsPickerModel picker
     property bool last: false
 
@@ -59,19 +59,19 @@ Item {
 
                 Text {
                     textFormat: Text.PlainText
-                    visible: rowItem.row.control === "progress"
+                    visible: rowItem.row.control === LocalModelRowControl.Progress
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string(rowItem.picker.stageTitleKey)
                     color: CVTheme.secondary
                     font.pixelSize: CVTheme.fontCaption
                 }
                 CVButton {
-                    visible: rowItem.row.control === "progress"
+                    visible: rowItem.row.control === LocalModelRowControl.Progress
                     title: L10n.string("common.cancel")
                     onClicked: rowItem.picker.cancel()
                 }
                 Row {
-                    visible: rowItem.row.control === "inUse"
+                    visible: rowItem.row.control === LocalModelRowControl.InUse
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     CVSymbol {
@@ -88,7 +88,7 @@ Item {
                 }
                 CVButton {
                     objectName: "localModels.use." + rowItem.row.name
-                    visible: rowItem.row.control === "button"
+                    visible: rowItem.row.control === LocalModelRowControl.Button
                     title: L10n.string(rowItem.row.buttonKey)
                     enabled: rowItem.row.buttonEnabled
                     Accessible.name: rowItem.row.title + ", " + L10n.string(
@@ -99,7 +99,7 @@ Item {
         }
 
         LocalModelProgress {
-            visible: rowItem.row.control === "progress"
+            visible: rowItem.row.control === LocalModelRowControl.Progress
             width: parent.width
             picker: rowItem.picker
         }

@@ -1,7 +1,6 @@
 #include "Views/LocalModels/LocalModelsPickerModel.hpp"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include "Foundation/Localization/QtText.hpp"
 #include "Services/AI/LocalModels/LocalModelRows.hpp"
@@ -9,16 +8,16 @@
 namespace corvane {
 namespace {
 
-QString controlName(LocalModelRow::Control control) {
+LocalModelRowControl::Control controlOf(LocalModelRow::Control control) {
   switch (control) {
     case LocalModelRow::Control::progress:
-      return QStringLiteral("progress");
+      return LocalModelRowControl::Progress;
     case LocalModelRow::Control::inUse:
-      return QStringLiteral("inUse");
+      return LocalModelRowControl::InUse;
     case LocalModelRow::Control::button:
       break;
   }
-  return QStringLiteral("button");
+  return LocalModelRowControl::Button;
 }
 
 }  // namespace
@@ -67,19 +66,17 @@ void LocalModelsPickerModel::setSelectedModel(const QString& model) {
   }
 }
 
-QVariantList LocalModelsPickerModel::rows() const {
-  QVariantList list;
+QList<LocalModelPickerRow> LocalModelsPickerModel::rows() const {
+  QList<LocalModelPickerRow> list;
   for (const LocalModelRow& row : LocalModelRows::rows(state(), selectedModel_.toStdString())) {
-    list.push_back(QVariantMap{
-        {QStringLiteral("name"), qtText(row.choice.name)},
-        {QStringLiteral("title"), qtText(row.choice.title)},
-        {QStringLiteral("sizeText"), qtText(row.sizeText)},
-        {QStringLiteral("control"), controlName(row.control)},
-        {QStringLiteral("buttonKey"), qtText(row.buttonKey)},
-        {QStringLiteral("buttonEnabled"), row.buttonEnabled && !serverInstallNeeded()},
-        {QStringLiteral("installed"), row.installedName.has_value()},
-        {QStringLiteral("nameToSelect"), qtText(row.nameToSelect)},
-    });
+    list.push_back({.name = qtText(row.choice.name),
+                    .title = qtText(row.choice.title),
+                    .sizeText = qtText(row.sizeText),
+                    .control = controlOf(row.control),
+                    .buttonKey = qtText(row.buttonKey),
+                    .buttonEnabled = row.buttonEnabled && !serverInstallNeeded(),
+                    .installed = row.installedName.has_value(),
+                    .nameToSelect = qtText(row.nameToSelect)});
   }
   return list;
 }

@@ -4,9 +4,9 @@
 // never talks to the server itself.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -16,6 +16,7 @@
 
 #include "Services/AI/LocalModels/OllamaModelManager.hpp"
 #include "Services/AI/LocalModels/OllamaServerSource.hpp"
+#include "Views/LocalModels/LocalModelPickerRow.hpp"
 
 namespace corvane {
 
@@ -25,9 +26,7 @@ class LocalModelsPickerModel : public QObject {
 
   Q_PROPERTY(QString endpoint READ endpoint WRITE setEndpoint NOTIFY changed)
   Q_PROPERTY(QString selectedModel READ selectedModel WRITE setSelectedModel NOTIFY changed)
-  // Maps with name, title, sizeText, control ("progress", "inUse", "button"), buttonKey,
-  // buttonEnabled, installed and nameToSelect.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(QList<corvane::LocalModelPickerRow> rows READ rows NOTIFY changed)
   Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
   Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
   Q_PROPERTY(QString stageTitleKey READ stageTitleKey NOTIFY changed)
@@ -67,7 +66,7 @@ class LocalModelsPickerModel : public QObject {
   void setEndpoint(const QString& endpoint);
   [[nodiscard]] QString selectedModel() const { return selectedModel_; }
   void setSelectedModel(const QString& model);
-  [[nodiscard]] QVariantList rows() const;
+  [[nodiscard]] QList<LocalModelPickerRow> rows() const;
   [[nodiscard]] bool isRefreshing() const { return state().isRefreshing; }
   [[nodiscard]] bool isBusy() const { return state().activeModel.has_value(); }
   [[nodiscard]] QString stageTitleKey() const;

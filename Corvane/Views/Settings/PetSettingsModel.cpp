@@ -60,19 +60,17 @@ QString PetSettingsModel::skin() const {
 }
 
 void PetSettingsModel::refresh() {
-  QVariantList skins;
+  QList<PetSkinRow> skins;
   for (const SkinTexts& entry : skinTexts) {
-    skins.append(
-        QVariantMap{{QStringLiteral("skin"), QString::fromUtf8(rawValue(entry.skin).data())},
-                    {QStringLiteral("name"), localizedText(entry.name)},
-                    {QStringLiteral("subtitle"), localizedText(entry.subtitle)}});
+    skins.append({.skin = QString::fromUtf8(rawValue(entry.skin).data()),
+                  .name = localizedText(entry.name),
+                  .subtitle = localizedText(entry.subtitle)});
   }
-  QVariantList packs;
+  QList<PetPackRow> packs;
   for (const PetPack& pack : environment_.store->packs()) {
-    packs.append(QVariantMap{
-        {QStringLiteral("id"), QString::fromStdString(pack.manifest.id)},
-        {QStringLiteral("displayName"), QString::fromStdString(pack.manifest.displayName)},
-        {QStringLiteral("preview"), previewSource(pack)}});
+    packs.append({.id = QString::fromStdString(pack.manifest.id),
+                  .displayName = QString::fromStdString(pack.manifest.displayName),
+                  .preview = previewSource(pack)});
   }
   if (skins != skins_ || packs != packs_) {
     skins_ = std::move(skins);

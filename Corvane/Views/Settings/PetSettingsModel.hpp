@@ -4,9 +4,9 @@
 // last import or removal. Main thread; the archive work runs on a worker inside the pack store.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +17,7 @@
 
 #include "Services/Pet/PetPack.hpp"
 #include "Views/Settings/PetSettingsEnvironment.hpp"
+#include "Views/Settings/PetSettingsRows.hpp"
 
 namespace corvane {
 
@@ -26,11 +27,11 @@ class PetSettingsModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
 
-  // [{skin, name, subtitle}] in the skins' declared order.
-  Q_PROPERTY(QVariantList skins READ skins NOTIFY listsChanged)
-  // [{id, displayName, preview}] in the store's order; `preview` is the idle frame's image
-  // address. Changes only when its content does, so rows stay while the selection moves.
-  Q_PROPERTY(QVariantList packs READ packs NOTIFY listsChanged)
+  // In the skins' declared order.
+  Q_PROPERTY(QList<corvane::PetSkinRow> skins READ skins NOTIFY listsChanged)
+  // In the store's order. Changes only when its content does, so rows stay while the selection
+  // moves.
+  Q_PROPERTY(QList<corvane::PetPackRow> packs READ packs NOTIFY listsChanged)
   // The marked rows: the active pack's id, else the stored skin; at most one is not empty.
   Q_PROPERTY(QString activePackId READ activePackId NOTIFY selectionChanged)
   Q_PROPERTY(QString selectedSkin READ selectedSkin NOTIFY selectionChanged)
@@ -50,8 +51,8 @@ class PetSettingsModel : public QObject {
   Q_DISABLE_COPY_MOVE(PetSettingsModel)
   ~PetSettingsModel() override;
 
-  [[nodiscard]] QVariantList skins() const { return skins_; }
-  [[nodiscard]] QVariantList packs() const { return packs_; }
+  [[nodiscard]] QList<PetSkinRow> skins() const { return skins_; }
+  [[nodiscard]] QList<PetPackRow> packs() const { return packs_; }
   [[nodiscard]] QString activePackId() const { return activePackId_; }
   [[nodiscard]] QString selectedSkin() const { return selectedSkin_; }
   [[nodiscard]] QString hint() const { return hint_; }
@@ -106,8 +107,8 @@ class PetSettingsModel : public QObject {
   PetSettingsEnvironment environment_;
   std::unique_ptr<PetPackStoreObject> importer_;
   Connection defaultsObserver_;
-  QVariantList skins_;
-  QVariantList packs_;
+  QList<PetSkinRow> skins_;
+  QList<PetPackRow> packs_;
   QString activePackId_;
   QString selectedSkin_;
   QString hint_;

@@ -52,16 +52,16 @@ TEST(AppNavigatorObjectTests, RoutesAndTabsGoInAndOutAsEnumerations) {
 }
 
 TEST(AppNavigatorObjectTests, PagesAndTabsAreListedInTheShellsOrderWithTheirTitleKeys) {
-  const QVariantList pages = AppNavigatorObject::pages();
+  const QList<AppPageEntry> pages = AppNavigatorObject::pages();
   ASSERT_EQ(pages.size(), static_cast<qsizetype>(pageOrder.size()));
   for (std::size_t index = 0; index < pageOrder.size(); ++index) {
-    const auto page = pages[static_cast<qsizetype>(index)].value<AppPageEntry>();
+    const AppPageEntry& page = pages[static_cast<qsizetype>(index)];
     EXPECT_EQ(page.route, AppNavigatorObject::routeOf(pageOrder[index]));
     EXPECT_EQ(page.titleKey.toStdString(), titleKey(pageOrder[index]));
   }
-  const QVariantList tabs = AppNavigatorObject::monitorTabs();
+  const QList<MonitorTabEntry> tabs = AppNavigatorObject::monitorTabs();
   ASSERT_EQ(tabs.size(), 8);
-  const auto history = tabs.last().value<MonitorTabEntry>();
+  const MonitorTabEntry& history = tabs.last();
   EXPECT_EQ(history.tab, AppNavigatorObject::Tab::History);
   EXPECT_EQ(history.titleKey, QStringLiteral("monitor.tab.history"));
 }

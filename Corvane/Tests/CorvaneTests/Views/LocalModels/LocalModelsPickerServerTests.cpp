@@ -85,8 +85,8 @@ TEST(LocalModelsPickerServerTests, WithoutADownloadTheUserInstallsTheServerAndCh
   EXPECT_TRUE(model.serverInstallNeeded());
   EXPECT_EQ(model.serverNoticeKey(), QStringLiteral("settings.local_install_self"));
   // Nothing can be chosen: every choice would need a server first.
-  for (const QVariant& row : model.rows()) {
-    EXPECT_FALSE(row.toMap().value(QStringLiteral("buttonEnabled")).toBool());
+  for (const LocalModelPickerRow& row : model.rows()) {
+    EXPECT_FALSE(row.buttonEnabled);
   }
   EXPECT_TRUE(model.acceptableCustomModel(QStringLiteral("llama3.2:3b")).isEmpty());
   model.choose(QStringLiteral("qwen3.5:2b"));
@@ -128,13 +128,12 @@ TEST(LocalModelsPickerServerTests, WithoutADownloadTheUserInstallsTheServerAndCh
   EXPECT_TRUE(model.serverNoticeKey().isEmpty());
   // Its models are listed (after the owner check, which finds the user's own process) and can be
   // used; the one installed outside the recommendations gets a row of its own.
-  const QVariantList rows = model.rows();
+  const QList<LocalModelPickerRow> rows = model.rows();
   ASSERT_EQ(rows.size(), 4);
-  EXPECT_TRUE(rows[1].toMap().value(QStringLiteral("installed")).toBool());
-  EXPECT_EQ(rows[3].toMap().value(QStringLiteral("name")).toString(),
-            QStringLiteral("phi4:latest"));
-  for (const QVariant& row : rows) {
-    EXPECT_TRUE(row.toMap().value(QStringLiteral("buttonEnabled")).toBool());
+  EXPECT_TRUE(rows[1].installed);
+  EXPECT_EQ(rows[3].name, QStringLiteral("phi4:latest"));
+  for (const LocalModelPickerRow& row : rows) {
+    EXPECT_TRUE(row.buttonEnabled);
   }
   server->terminate();
   server->waitForExit(5s);

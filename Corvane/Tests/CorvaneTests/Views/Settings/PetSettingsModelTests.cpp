@@ -78,15 +78,15 @@ class PetSettingsModelTests : public ::testing::Test {
   // Which skin rows, then which pack rows, are marked.
   std::vector<bool> skinMarks() const {
     std::vector<bool> found;
-    for (const QVariant& row : model->skins()) {
-      found.push_back(row.toMap().value("skin").toString() == model->selectedSkin());
+    for (const PetSkinRow& row : model->skins()) {
+      found.push_back(row.skin == model->selectedSkin());
     }
     return found;
   }
   std::vector<bool> packMarks() const {
     std::vector<bool> found;
-    for (const QVariant& row : model->packs()) {
-      found.push_back(row.toMap().value("id").toString() == model->activePackId());
+    for (const PetPackRow& row : model->packs()) {
+      found.push_back(row.id == model->activePackId());
     }
     return found;
   }
@@ -158,13 +158,12 @@ TEST_F(PetSettingsModelTests, APackPreviewsItsIdleFrameFromTheFolderOfItsSheet) 
   }
   PetSettingsModel& pets = open();
   PetPackFrameImageProvider provider(*store, fixture.frames);
-  for (const QVariant& row : pets.packs()) {
-    const QVariantMap pack = row.toMap();
+  for (const PetPackRow& pack : pets.packs()) {
     const auto found = std::find_if(cases.begin(), cases.end(), [&](const Case& entry) {
-      return pack.value("displayName").toString() == QString::fromLatin1(entry.folder);
+      return pack.displayName == QString::fromLatin1(entry.folder);
     });
     ASSERT_NE(found, cases.end());
-    const QString source = pack.value("preview").toString();
+    const QString source = pack.preview;
     EXPECT_EQ(source, QStringLiteral("image://petpack/%1/%2")
                           .arg(QString::fromLatin1(found->folder))
                           .arg(found->index));

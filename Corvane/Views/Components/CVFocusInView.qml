@@ -9,7 +9,7 @@ Item {
     id: follower
 
     required property Flickable flickable
-    property real margin: 12
+    property real margin: CVTheme.spacingRelaxed
     readonly property Item focusItem: Window.activeFocusItem
 
     onFocusItemChanged: reveal(focusItem)

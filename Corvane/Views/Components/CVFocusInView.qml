@@ -4,6 +4,7 @@
 // brought to its top or leading edge), and again when the view is resized. It scrolls at once:
 // focus moves as fast as keys repeat.
 import QtQuick
+import Corvane
 
 Item {
     id: follower

@@ -20,9 +20,10 @@ Item {
     readonly property int secondLine: row.secondLine
 
     objectName: "scan.step." + row.id
-    implicitWidth: CVTheme.spacingStandard + tile.width + CVTheme.spacingMedium
+    // The tile is 30 square.
+    implicitWidth: CVTheme.spacingStandard + 30 + CVTheme.spacingMedium
                    + Math.max(titleText.implicitWidth, secondLineItem.implicitWidth) + CVTheme.spacingStandard
-    implicitHeight: Math.max(tile.height, textColumn.height) + CVTheme.paddingRow
+    implicitHeight: Math.max(30, textColumn.height) + CVTheme.paddingRow
 
     // One entry of the step list, which the arrow keys move through.
     Accessible.role: Accessible.ListItem

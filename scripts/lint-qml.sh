@@ -18,10 +18,11 @@ for resource in "$build"/Corvane/.rcc/*.qrc; do
   resources+=(--resource "$resource")
 done
 (cd Corvane && "$qmllint" --bare -I "$build/qml" -I "$qt_qml" "${resources[@]}" \
-  Tests/CorvaneQmlTests/*.qml) >>"$log" 2>&1
+  "$PWD"/Tests/CorvaneQmlTests/*.qml) >>"$log" 2>&1
 tests_status=$?
 
-warnings="$(grep -E '^Warning: ' "$log" | sed -E 's/^Warning: //' | sort -u)"
+# Paths relative to the repository.
+warnings="$(grep -E '^Warning: ' "$log" | sed -e 's/^Warning: //' -e "s|^$PWD/||" | sort -u)"
 if [[ -n "$warnings" ]]; then
   echo "$warnings"
   echo "QML lint: $(echo "$warnings" | wc -l) warnings" >&2

@@ -17,6 +17,27 @@ TestCase {
         TestEnvironment.removeDefault("app.appearance")
     }
 
+    // Runs `visit(language)` with each interface language in force, then goes back to English.
+    function inEachLanguage(visit) {
+        for (const language of ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            visit(language)
+        }
+        verify(TestEnvironment.setDefault("app.language", "en"))
+    }
+
+    // Every text shown inside `item` (a visible item with a font and a text), for the language
+    // checks.
+    function shownTexts(item, found = []) {
+        if (!item || !item.visible)
+            return found
+        if (typeof item.text === "string" && item.text !== "" && item.font !== undefined)
+            found.push(item.text)
+        for (let index = 0; index < item.children.length; ++index)
+            shownTexts(item.children[index], found)
+        return found
+    }
+
     // The colours of a grid of `steps` by `steps` points of `image`, as "#rrggbbaa" texts.
     function sampledColours(image, steps) {
         const colours = []

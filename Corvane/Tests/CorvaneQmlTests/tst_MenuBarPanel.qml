@@ -76,12 +76,7 @@ Item {
         }
 
         function test_snapshots() {
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                const panel = makePanel()
-                saveSnapshots(panel, "menubar-panel-view-" + language)
-            }
-            verify(TestEnvironment.setDefault("app.language", "en"))
+            inEachLanguage(language => saveSnapshots(makePanel(), "menubar-panel-view-" + language))
         }
 
         Component {

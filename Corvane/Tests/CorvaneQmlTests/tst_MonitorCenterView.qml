@@ -154,8 +154,7 @@ Rectangle {
         // appearances, and the top bar of a narrow window.
         function test_snapshots() {
             for (const size of [{name: "min", width: 640}, {name: "large", width: 1400}]) {
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
+                inEachLanguage(language => {
                     MonitorFixture.reset()
                     const page = makePage({width: size.width, height: 1450})
                     for (const name of ["cpu", "gpu", "ram", "disk"]) {
@@ -167,7 +166,7 @@ Rectangle {
                     saveSnapshots(page, ["monitor-dashboard", language, size.name].join("-"))
                     page.destroy()
                     wait(0)
-                }
+                })
             }
             verify(TestEnvironment.setDefault("app.language", "en"))
             const narrow = makePage({width: 640})

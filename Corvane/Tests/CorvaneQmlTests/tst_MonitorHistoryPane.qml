@@ -119,8 +119,7 @@ Rectangle {
         // languages and appearances.
         function test_snapshots() {
             for (const size of [{name: "min", width: 640}, {name: "large", width: 1400}]) {
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
+                inEachLanguage(language => {
                     MonitorFixture.reset()
                     const page = makePage({width: size.width, height: 2300})
                     const pane = findChild(page, "monitorPane")
@@ -132,7 +131,7 @@ Rectangle {
                     saveSnapshots(page, ["monitor-history-event", language, size.name].join("-"))
                     page.destroy()
                     wait(0)
-                }
+                })
             }
         }
     }

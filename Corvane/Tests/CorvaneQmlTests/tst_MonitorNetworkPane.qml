@@ -196,8 +196,7 @@ Rectangle {
         // a large one, in both languages and appearances.
         function test_snapshots() {
             for (const size of [{name: "min", width: 640}, {name: "large", width: 1400}]) {
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
+                inEachLanguage(language => {
                     MonitorFixture.reset()
                     MonitorFixture.forgetIPAnnouncement()
                     const page = makePage({width: size.width, height: 1900}, 3)
@@ -214,7 +213,7 @@ Rectangle {
                     saveSnapshots(page, ["monitor-network", language, size.name].join("-"))
                     page.destroy()
                     wait(0)
-                }
+                })
             }
         }
     }

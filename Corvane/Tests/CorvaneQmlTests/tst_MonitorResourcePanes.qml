@@ -222,8 +222,7 @@ Rectangle {
                           {name: "gpu", tab: AppNavigator.GPU}, {name: "disk", tab: AppNavigator.Disk},
                           {name: "sensors", tab: AppNavigator.Sensors}]
             for (const size of [{name: "min", width: 640}, {name: "large", width: 1400}]) {
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
+                inEachLanguage(language => {
                     for (const entry of tabs) {
                         MonitorFixture.reset()
                         const page = makePage(entry.tab, "full", {width: size.width, height: 1550})
@@ -236,7 +235,7 @@ Rectangle {
                         page.destroy()
                         wait(0)
                     }
-                }
+                })
             }
         }
     }

@@ -283,8 +283,7 @@ Item {
         }
 
         function test_snapshots() {
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
+            inEachLanguage(language => {
                 const empty = makeBody({ hasEndpoint: false })
                 saveSnapshots(empty, "chat-body-empty-" + language)
                 empty.visible = false
@@ -298,8 +297,7 @@ Item {
                                            restoredHint: L10n.format("chat.restored", ["12:30", 3]) })
                 saveSnapshots(pending, "chat-body-sending-" + language)
                 pending.visible = false
-            }
-            verify(TestEnvironment.setDefault("app.language", "en"))
+            })
         }
     }
 }

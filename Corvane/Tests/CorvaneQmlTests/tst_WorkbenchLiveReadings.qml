@@ -144,8 +144,7 @@ Rectangle {
         function test_snapshots() {
             for (const size of [{name: "min", width: 592}, {name: "large", width: 1400}]) {
                 for (const state of ["fresh", "stale"]) {
-                    for (const language of ["en", "zh-Hans"]) {
-                        verify(TestEnvironment.setDefault("app.language", language))
+                    inEachLanguage(language => {
                         LiveReadingsFixture.reset(state === "fresh" ? 60000 : 10)
                         const backdrop = createTemporaryObject(backdropComponent, stage,
                                                                {stripWidth: size.width})
@@ -162,7 +161,7 @@ Rectangle {
                         }
                         saveSnapshots(backdrop, ["live-readings", state, language,
                                                  size.name].join("-"))
-                    }
+                    })
                 }
             }
         }

@@ -2,6 +2,8 @@
 // label and text, headings of the lines below them in the label's weight from the edge, other
 // lines and sentences behind a dot, in a scroll area at most 180 points high, on a recessed
 // rounded well. The text is shown as plain text, never rich text.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -78,13 +80,14 @@ Item {
 
                     objectName: "block_" + index
                     width: rows.width
-                    height: Math.max(body.height, block.modelData.labeled ? labelText.height : 11) + 4
+                    height: Math.max(body.height, block.modelData.labeled ? labelText.height : 11)
+                            + 2 * CVTheme.spacingHairline
 
                     Text {
                         id: labelText
                         objectName: "blockLabel"
                         visible: block.modelData.labeled
-                        y: 2
+                        y: CVTheme.spacingHairline
                         width: card.labelWidth
                         text: block.modelData.label
                         textFormat: Text.PlainText
@@ -97,10 +100,10 @@ Item {
                     Rectangle {
                         objectName: "blockDot"
                         visible: !block.modelData.labeled && !block.modelData.heading
-                        y: 2 + 6
+                        y: CVTheme.spacingHairline + CVTheme.spacingCompact
                         width: 5
                         height: 5
-                        radius: 2.5
+                        radius: width / 2
                         color: CVTheme.tertiary
                     }
 
@@ -108,8 +111,8 @@ Item {
                         id: body
                         objectName: "blockBody"
                         x: block.modelData.heading ? 0
-                           : (block.modelData.labeled ? card.labelWidth : 5) + 8
-                        y: 2
+                           : (block.modelData.labeled ? card.labelWidth : 5) + CVTheme.spacingStandard
+                        y: CVTheme.spacingHairline
                         width: block.width - x
                         text: block.modelData.body
                         textFormat: TextEdit.PlainText

@@ -13,7 +13,7 @@ CVRaisedSurface {
     required property real padding
     property bool fillHeight: false
 
-    cornerRadius: 12
+    cornerRadius: CVTheme.radiusCard
     contentArea.anchors.margins: padding
     implicitWidth: CVLayout.widestImplicitWidth(contentArea.children) + 2 * padding
     implicitHeight: contentArea.childrenRect.height + 2 * padding

@@ -29,7 +29,7 @@ Item {
             checkbox.isOn = next
     }
 
-    implicitWidth: Math.max(28, 28 + (labelArea.width > 0 ? 8 + labelArea.width : 0))
+    implicitWidth: Math.max(28, 28 + (labelArea.width > 0 ? CVTheme.spacingStandard + labelArea.width : 0))
     implicitHeight: Math.max(28, labelArea.height)
     activeFocusOnTab: true
 
@@ -65,10 +65,10 @@ Item {
             anchors.centerIn: parent
             width: 14
             height: 14
-            radius: 3.5
+            radius: 3.5  // a quarter of the box's side, smaller than any corner token
             readonly property bool filled: checkbox.isOn || checkbox.isPartial
             color: filled ? CVTheme.accent : CVTheme.surface
-            border.width: filled ? 0 : 1
+            border.width: filled ? 0 : CVTheme.lineRegular
             border.color: CVTheme.border
 
             CVSymbol {
@@ -85,7 +85,7 @@ Item {
                 visible: checkbox.isPartial && !checkbox.isOn
                 width: 8
                 height: 2
-                radius: 1
+                radius: height / 2
                 color: "white"
             }
         }

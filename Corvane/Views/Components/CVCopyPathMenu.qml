@@ -53,7 +53,7 @@ MouseArea {
             implicitWidth: 180
             radius: CVTheme.radiusControl
             color: CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.border
         }
 

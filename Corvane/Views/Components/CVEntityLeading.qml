@@ -47,7 +47,7 @@ Item {
         Component.onCompleted: load()
 
         function load() {
-            if (leading.appIcon.toString() === "")
+            if (String(leading.appIcon) === "")
                 return
             if (isImageLoaded(leading.appIcon))
                 requestPaint()
@@ -63,7 +63,7 @@ Item {
         symbol: leading.symbol
         tint: leading.tint
         size: leading.size
-        cornerRadius: 6
+        cornerRadius: CVTheme.radiusChip
         symbolScale: 0.42
     }
 }

@@ -2,6 +2,8 @@
 // made as wide as its column; both column frames take the height of the taller content, with the
 // content at the top leading corner. `leftContent` and `rightContent` are components, made when
 // the split is (Item's own `left` and `right` are anchor lines).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -24,8 +26,8 @@ Item {
         id: frame
 
         property alias sourceComponent: loader.sourceComponent
-        readonly property real contentHeight: loader.item ? loader.item.height : 0
-        readonly property real contentImplicitWidth: loader.item ? loader.item.implicitWidth : 0
+        readonly property real contentHeight: loader.item ? (loader.item as Item).height : 0
+        readonly property real contentImplicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
 
         width: split.columnWidth
         height: split.columnHeight

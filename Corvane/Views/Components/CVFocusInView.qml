@@ -4,12 +4,13 @@
 // brought to its top or leading edge), and again when the view is resized. It scrolls at once:
 // focus moves as fast as keys repeat.
 import QtQuick
+import Corvane
 
 Item {
     id: follower
 
     required property Flickable flickable
-    property real margin: 12
+    property real margin: CVTheme.spacingRelaxed
     readonly property Item focusItem: Window.activeFocusItem
 
     onFocusItemChanged: reveal(focusItem)

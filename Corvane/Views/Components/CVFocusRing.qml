@@ -6,7 +6,7 @@ import Corvane
 
 Rectangle {
     property Item target: parent
-    property real outset: 3
+    property real outset: CVTheme.spacingNarrow
     property real cornerRadius: CVTheme.radiusControl
 
     objectName: "focusRing"
@@ -14,7 +14,7 @@ Rectangle {
     anchors.margins: -outset
     radius: cornerRadius + outset
     color: "transparent"
-    border.width: 2
+    border.width: CVTheme.lineFocus
     border.color: CVTheme.accent
     opacity: 0.6
     visible: target !== null && target.activeFocus

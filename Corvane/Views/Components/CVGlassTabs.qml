@@ -4,6 +4,8 @@
 // that owns the selection writes it there and keeps its binding, and when nobody does, the
 // switcher sets `selection` itself. The arrows move focus and selection together, one tab at a
 // time, and stop at both ends.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -75,7 +77,7 @@ FocusScope {
         anchors.fill: parent
         radius: height / 2
         color: CVTheme.surfaceInset
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.subtleBorder
     }
 
@@ -99,7 +101,7 @@ FocusScope {
                 readonly property bool focused: activeFocus
 
                 objectName: "tab_" + index
-                implicitWidth: label.implicitWidth + 26
+                implicitWidth: label.implicitWidth + 26  // 13 either side, between the spacing tokens
                 implicitHeight: Math.max(32, label.implicitHeight)
                 width: implicitWidth
                 height: implicitHeight
@@ -142,14 +144,14 @@ FocusScope {
                     visible: tab.selected
                     radius: height / 2
                     color: CVTheme.surface
-                    border.width: 0.5
+                    border.width: CVTheme.hairline
                     border.color: CVTheme.subtleBorder
                 }
 
                 Row {
                     id: label
                     anchors.centerIn: parent
-                    spacing: 5
+                    spacing: CVTheme.spacingSnug
 
                     CVSymbol {
                         objectName: "tabSymbol"

@@ -8,6 +8,6 @@ CVSymbolTile {
 
     property alias systemName: icon.symbol
 
-    cornerRadius: 5
+    cornerRadius: 5  // between the small corner and the chip's, as the group tiles are drawn
     symbolScale: 0.5
 }

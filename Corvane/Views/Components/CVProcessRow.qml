@@ -13,9 +13,10 @@ Item {
 
     readonly property bool hasDetail: detail !== ""
 
-    implicitWidth: nameText.implicitWidth + (hasDetail ? 8 + detailText.implicitWidth : 0) + 8
+    implicitWidth: nameText.implicitWidth + (hasDetail ? CVTheme.spacingStandard + detailText.implicitWidth : 0)
+                   + CVTheme.spacingStandard
                    + valueText.width
-    implicitHeight: Math.max(nameText.implicitHeight, valueText.implicitHeight) + 6
+    implicitHeight: Math.max(nameText.implicitHeight, valueText.implicitHeight) + CVTheme.spacingCompact
 
     Text {
         id: nameText

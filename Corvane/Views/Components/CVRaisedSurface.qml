@@ -2,20 +2,22 @@
 // it, then the content, then a hairline outline and a highlight along the top edge that fades out
 // by the vertical centre. Under increased contrast the outline is the opaque border, 1 point
 // wide, and shadow and highlight are gone. The outline lies inside the edge.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
 Item {
     id: surface
 
-    property real cornerRadius: 12
+    property real cornerRadius: CVTheme.radiusCard
     property bool increasedContrast: CVTheme.increasedContrast
     default property alias content: contentArea.data
     readonly property alias contentArea: contentArea
 
     readonly property color shadowColor: increasedContrast ? "transparent" : CVTheme.cardShadow
     readonly property color outlineColor: increasedContrast ? CVTheme.border : CVTheme.subtleBorder
-    readonly property real outlineWidth: increasedContrast ? 1 : 0.5
+    readonly property real outlineWidth: increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
     readonly property color highlightColor: increasedContrast ? "transparent" : CVTheme.cardTopHighlight
 
     // A shadow of blur radius 3, one point down: three stacked rectangles, each a point larger,
@@ -75,7 +77,7 @@ Item {
             gradient.addColorStop(0, surface.highlightColor)
             gradient.addColorStop(1, "transparent")
             context.strokeStyle = gradient
-            context.lineWidth = 0.5
+            context.lineWidth = CVTheme.hairline
             context.beginPath()
             context.roundedRect(inset, inset, width - 2 * inset, height - 2 * inset, radius, radius)
             context.stroke()

@@ -27,7 +27,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
         maximumLineCount: 1
         elide: Text.ElideRight
-        font.pixelSize: meta.emphasis ? 12 : 11
+        font.pixelSize: meta.emphasis ? CVTheme.fontCallout : CVTheme.fontSubheadline
         font.weight: meta.emphasis ? Font.Medium : Font.Normal
         color: meta.emphasis ? CVTheme.secondary : CVTheme.tertiary
         Accessible.ignored: true

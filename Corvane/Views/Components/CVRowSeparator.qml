@@ -8,12 +8,12 @@ Item {
 
     property real leading: 0
 
-    implicitHeight: 0.5
+    implicitHeight: CVTheme.hairline
 
     Rectangle {
         x: separator.leading
         width: Math.max(0, separator.width - separator.leading)
-        height: 0.5
+        height: CVTheme.hairline
         color: CVTheme.separator
     }
 }

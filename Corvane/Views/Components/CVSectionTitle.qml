@@ -12,7 +12,8 @@ Item {
 
     readonly property bool hasMeta: meta !== undefined && meta !== null
 
-    implicitWidth: titleText.implicitWidth + 8 + (hasMeta ? metaText.implicitWidth + 8 : 0)
+    implicitWidth: titleText.implicitWidth + CVTheme.spacingStandard
+                   + (hasMeta ? metaText.implicitWidth + CVTheme.spacingStandard : 0)
     implicitHeight: Math.max(titleText.implicitHeight, hasMeta ? metaText.implicitHeight : 0)
 
     Text {
@@ -20,7 +21,7 @@ Item {
         objectName: "sectionTitle"
         anchors.left: parent.left
         anchors.right: section.hasMeta ? metaText.left : parent.right
-        anchors.rightMargin: section.hasMeta ? 8 : 0
+        anchors.rightMargin: section.hasMeta ? CVTheme.spacingStandard : 0
         anchors.verticalCenter: parent.verticalCenter
         text: section.title
         textFormat: Text.PlainText

@@ -26,8 +26,9 @@ Item {
 
     signal action()
 
-    implicitWidth: 2 * CVTheme.paddingPage + summaryText.implicitWidth + 32 + button.implicitWidth
-    implicitHeight: column.implicitHeight + 20
+    implicitWidth: 2 * CVTheme.paddingPage + summaryText.implicitWidth
+                   + 2 * CVTheme.spacingRelaxed + CVTheme.spacingStandard + button.implicitWidth
+    implicitHeight: column.implicitHeight + 2 * CVTheme.spacingMedium
 
     Rectangle {
         anchors.fill: parent
@@ -38,10 +39,10 @@ Item {
         id: column
         x: CVTheme.paddingPage
         // The bar's vertical padding.
-        y: 10
+        y: CVTheme.spacingMedium
         width: parent.width - 2 * CVTheme.paddingPage
         // Between the summary and the progress line.
-        spacing: 10
+        spacing: CVTheme.spacingMedium
 
         Item {
             width: parent.width
@@ -51,7 +52,8 @@ Item {
                 id: texts
                 anchors.left: parent.left
                 anchors.right: button.left
-                anchors.rightMargin: 32  // spacing 12, a spacer of at least 8, spacing 12
+                // Spacing, a spacer and spacing again.
+                anchors.rightMargin: 2 * CVTheme.spacingRelaxed + CVTheme.spacingStandard
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: CVTheme.spacingHairline
 
@@ -110,7 +112,7 @@ Item {
     Rectangle {
         objectName: "topDivider"
         width: parent.width
-        height: 1
+        height: CVTheme.lineRegular
         color: CVTheme.separator
     }
 }

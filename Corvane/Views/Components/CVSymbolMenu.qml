@@ -2,12 +2,14 @@
 // theme's colours; an entry with `enabled: false` is a line that cannot be chosen, one with
 // `checked` reads as a checkable entry in that state. Choosing one emits `chosen(entry)`. Items
 // are named "menu_<item>".
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
 CVContextMenu {
-    id: menu
+    id: symbolMenu
 
     property var entries: []
 
@@ -19,12 +21,12 @@ CVContextMenu {
         implicitWidth: 200
         radius: CVTheme.radiusControl
         color: CVTheme.surface
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.border
     }
 
     Instantiator {
-        model: menu.entries
+        model: symbolMenu.entries
         delegate: Controls.MenuItem {
             id: menuItem
             required property var modelData
@@ -47,8 +49,8 @@ CVContextMenu {
             // Closed first: a choice that rebuilds `entries` removes this item before the
             // menu's own closing would run.
             onTriggered: {
-                menu.close()
-                menu.chosen(entry)
+                symbolMenu.close()
+                symbolMenu.chosen(entry)
             }
 
             contentItem: Item {
@@ -57,7 +59,7 @@ CVContextMenu {
                     visible: menuItem.divider
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
-                    height: 0.5
+                    height: CVTheme.hairline
                     color: CVTheme.separator
                 }
                 Row {
@@ -92,7 +94,7 @@ CVContextMenu {
                                                                  : "transparent"
             }
         }
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
+        onObjectAdded: (index, object) => symbolMenu.insertItem(index, object)
+        onObjectRemoved: (index, object) => symbolMenu.removeItem(object)
     }
 }

@@ -16,10 +16,10 @@ Item {
         : tone === CVTag.Success ? CVTheme.success
         : CVTheme.secondary
 
-    implicitWidth: label.implicitWidth + 12
+    implicitWidth: label.implicitWidth + 2 * CVTheme.spacingCompact
     Accessible.role: Accessible.StaticText
     Accessible.name: text
-    implicitHeight: label.implicitHeight + 4
+    implicitHeight: label.implicitHeight + 2 * CVTheme.spacingHairline
 
     Rectangle {
         objectName: "tagCapsule"
@@ -32,7 +32,7 @@ Item {
         id: label
         objectName: "tagText"
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, tag.width - 12)
+        width: Math.min(implicitWidth, tag.width - 2 * CVTheme.spacingCompact)
         text: tag.text
         textFormat: Text.PlainText
         maximumLineCount: 1

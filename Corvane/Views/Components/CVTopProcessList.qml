@@ -4,6 +4,8 @@
 // row's menu, built afresh: copy the name without identifiers; with one, reveal and open the
 // application bundle, quit (the navigator asks first) and copy name and PID. Each row is a Tab
 // stop read as its name and value; Up and Down (Home and End) move between the rows.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -87,27 +89,27 @@ Column {
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 6
+                    radius: CVTheme.radiusChip
                     color: list.hasPID && list.highlightPID !== null
                            && list.highlightPID === slot.entry.pid
                            ? CVTheme.surfaceSelected : "transparent"
                 }
 
                 CVRowHover {
-                    cornerRadius: 6
+                    cornerRadius: CVTheme.radiusChip
                 }
 
                 CVProcessRow {
                     id: processRow
-                    x: 4
-                    width: parent.width - 8
+                    x: CVTheme.spacingTight
+                    width: parent.width - 2 * CVTheme.spacingTight
                     name: slot.entry.name
                     detail: slot.entry.detail
                     value: slot.entry.value
                 }
 
                 CVFocusRing {
-                    cornerRadius: 6
+                    cornerRadius: CVTheme.radiusChip
                 }
 
                 MouseArea {

@@ -15,8 +15,8 @@ Item {
     readonly property real fraction: CVSupport.workProgressFraction(value)
     readonly property string percentage: CVSupport.percentage(value)
 
-    implicitWidth: titleText.implicitWidth + 8 + percentageText.implicitWidth
-    implicitHeight: header.height + 6 + bar.height
+    implicitWidth: titleText.implicitWidth + CVTheme.spacingStandard + percentageText.implicitWidth
+    implicitHeight: header.height + CVTheme.spacingCompact + bar.height
 
     Accessible.role: Accessible.ProgressBar
     Accessible.name: title
@@ -69,17 +69,17 @@ Item {
     Rectangle {
         id: bar
         objectName: "progressTrack"
-        y: header.height + 6
+        y: header.height + CVTheme.spacingCompact
         width: parent.width
         height: 6
-        radius: 3
+        radius: CVTheme.radiusBar
         color: CVTheme.surfaceInset
 
         Rectangle {
             objectName: "progressFill"
             width: parent.width * view.fraction
             height: parent.height
-            radius: 3
+            radius: CVTheme.radiusBar
             color: CVTheme.accent
         }
     }

@@ -34,7 +34,7 @@ Item {
     property bool reduceTransparency: CVTheme.reduceTransparency
     property bool increasedContrast: CVTheme.increasedContrast
     property bool isDark: CVTheme.dark
-    property bool sceneActive: Qt.application.state === Qt.ApplicationActive
+    property bool sceneActive: Application.state === Qt.ApplicationActive
     property bool userActive: CVUserActivity.active
     property bool renderedInSoftware: artwork.renderedInSoftware
 
@@ -71,8 +71,8 @@ Item {
     readonly property real compactHeight: 96
     readonly property real compactArtworkWidth: 126
     readonly property real compactArtworkHeight: 80
-    readonly property real compactInset: 14
-    readonly property real stackGap: 20
+    readonly property real compactInset: CVTheme.paddingRow
+    readonly property real stackGap: CVTheme.spacingWide
     readonly property real stackPadding: CVTheme.spacingLoose
 
     objectName: identifier
@@ -80,7 +80,7 @@ Item {
     implicitHeight: usesCompactLayout ? compactHeight : 360
     Layout.fillWidth: true
     Layout.minimumHeight: usesCompactLayout ? compactHeight : 220
-    Layout.maximumHeight: usesCompactLayout ? compactHeight : Number.POSITIVE_INFINITY
+    Layout.maximumHeight: usesCompactLayout ? compactHeight : Infinity
     Accessible.role: action ? Accessible.Button : Accessible.Grouping
     Accessible.name: title
     Accessible.description: detail
@@ -191,7 +191,8 @@ Item {
         anchors.fill: parent
         radius: CVTheme.radiusCard
         color: card.hovered && card.action ? CVTheme.surfaceInset : CVTheme.surface
-        border.width: card.increasedContrast ? 1.5 : 0.5
+        // A contrast outline between the regular line and the focus ring.
+        border.width: card.increasedContrast ? 1.5 : CVTheme.hairline
         border.color: card.increasedContrast ? CVTheme.border : CVTheme.subtleBorder
     }
 
@@ -315,7 +316,7 @@ Item {
         background: Rectangle {
             radius: CVTheme.radiusSmall
             color: stopButton.down ? CVTheme.surfaceInset : CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.border
         }
         contentItem: Text {

@@ -1,6 +1,8 @@
 // The "reading" mark of the current scan step: three small dots, one lit at a time, stepping
 // every 0.24 s by the wall clock (so every list shows the same phase). Under reduced motion a
 // still "···". Hidden from screen readers; the row names its state itself.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -51,7 +53,7 @@ Item {
                 required property int index
                 width: 3
                 height: 3
-                radius: 1.5
+                radius: width / 2
                 color: CVTheme.secondary
                 opacity: index === dots.phase ? 0.9 : 0.25
             }

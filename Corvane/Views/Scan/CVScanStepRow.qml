@@ -20,8 +20,10 @@ Item {
     readonly property int secondLine: row.secondLine
 
     objectName: "scan.step." + row.id
-    implicitWidth: 8 + 30 + 10 + Math.max(titleText.implicitWidth, secondLineItem.implicitWidth) + 8
-    implicitHeight: Math.max(30, textColumn.height) + 14
+    // The tile is 30 square.
+    implicitWidth: CVTheme.spacingStandard + 30 + CVTheme.spacingMedium
+                   + Math.max(titleText.implicitWidth, secondLineItem.implicitWidth) + CVTheme.spacingStandard
+    implicitHeight: Math.max(30, textColumn.height) + CVTheme.paddingRow
 
     // One entry of the step list, which the arrow keys move through.
     Accessible.role: Accessible.ListItem
@@ -54,7 +56,7 @@ Item {
     Item {
         id: tile
         objectName: "stepTile"
-        x: 8
+        x: CVTheme.spacingStandard
         width: 30
         height: 30
         anchors.verticalCenter: parent.verticalCenter
@@ -81,9 +83,9 @@ Item {
             visible: stepRow.row.completed
             width: 12
             height: 12
-            radius: 6
-            x: parent.width - width + 3
-            y: parent.height - height + 3
+            radius: width / 2
+            x: parent.width - width + CVTheme.spacingNarrow
+            y: parent.height - height + CVTheme.spacingNarrow
             color: CVTheme.content
 
             CVSymbol {
@@ -99,10 +101,10 @@ Item {
 
     Column {
         id: textColumn
-        x: tile.x + tile.width + 10
-        width: parent.width - x - 8
+        x: tile.x + tile.width + CVTheme.spacingMedium
+        width: parent.width - x - CVTheme.spacingStandard
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 3
+        spacing: CVTheme.spacingNarrow
 
         Text {
             id: titleText

@@ -3,6 +3,8 @@
 // the workbench). The list follows `journey` (a `scanJourney`) and only displays it; before the first scan, when the journey has no stages, it lists `stages` as planned steps.
 // When the active stage changes, the list scrolls to centre it. Assistive technologies hear the
 // scan start, reach each step (at most every few seconds) and finish with what it found.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -19,7 +21,7 @@ Item {
 
     readonly property bool narrow: width < 880
     readonly property real columnWidth: narrow ? 150 : 190
-    readonly property real columnPadding: narrow ? 8 : 16
+    readonly property real columnPadding: narrow ? CVTheme.spacingStandard : CVTheme.spacingLoose
     readonly property var status: journey.status
     readonly property var rows: {
         void L10n.language

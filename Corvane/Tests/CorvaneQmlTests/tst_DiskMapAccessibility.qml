@@ -70,10 +70,10 @@ Item {
                 verify(AccessibilityAudit.describe(findChild(page, "diskmap.volumeMenu")).name !== "",
                        "the volume button has a name")
 
-                page.model.mode = "list"
+                page.model.mode = DiskMapMode.List
                 read(language, "list")
                 compare(AccessibilityAudit.choiceProblems(modes, 1), [])
-                page.model.mode = "map"
+                page.model.mode = DiskMapMode.Map
                 page.model.showsInfo = true
                 tryVerify(() => findChild(page, "diskmap.infoPopover").opened)
                 read(language, "popover")

@@ -112,7 +112,7 @@ Item {
             // The list is reached the same way, each row's name and reveal button in turn.
             tabTo("diskmap.mode.list")
             keyClick(Qt.Key_Space)
-            compare(page.model.mode, "list")
+            compare(page.model.mode, DiskMapMode.List)
             waitForRendering(stage)
             const rowName = tabTo("diskmap.rowName")
             verify(ringShown(rowName))

@@ -127,10 +127,10 @@ Item {
             tryVerify(() => page.model.tiles.rowCount() > 3)
 
             page.model.selectPath(DiskMapFixture.path("archive.zip"))
-            page.model.mode = "list"
+            page.model.mode = DiskMapMode.List
             compare(page.model.selectedPath, DiskMapFixture.path("archive.zip"))
             verify(named("diskmap.list").visible)
-            page.model.mode = "map"
+            page.model.mode = DiskMapMode.Map
             compare(page.model.selectedPath, DiskMapFixture.path("archive.zip"))
             verify(named("diskmap.hud").visible)
             snapshots("pinned-hud")
@@ -139,7 +139,7 @@ Item {
             tryCompare(page.model, "currentPath", DiskMapFixture.path("Videos"))
             compare(page.model.selectedPath, "")
             snapshots("map")
-            page.model.mode = "list"
+            page.model.mode = DiskMapMode.List
             snapshots("list")
         }
 
@@ -278,7 +278,7 @@ Item {
         function test_aSelectionKeepsTheListWhereItWas() {
             makePage()
             scanned()
-            page.model.mode = "list"
+            page.model.mode = DiskMapMode.List
             page.model.openPath(DiskMapFixture.path("Notes"))
             tryCompare(page.model, "currentPath", DiskMapFixture.path("Notes"), 10000)
             const view = named("diskmap.listView")

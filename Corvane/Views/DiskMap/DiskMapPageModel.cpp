@@ -50,8 +50,8 @@ void DiskMapPageModel::modelAnnounced(DiskMapModel::Property property) {
   Q_EMIT modelChanged();
 }
 
-void DiskMapPageModel::setMode(const QString& mode) {
-  const bool list = mode == QStringLiteral("list");
+void DiskMapPageModel::setMode(DiskMapMode::Mode mode) {
+  const bool list = mode == DiskMapMode::List;
   if (list == listMode_) {
     return;
   }

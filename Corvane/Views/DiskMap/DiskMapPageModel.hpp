@@ -17,6 +17,7 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "Views/Cleanup/CleanupQuickLookValue.hpp"
+#include "Views/DiskMap/DiskMapMode.hpp"
 #include "Views/DiskMap/DiskMapModel.hpp"
 #include "Views/DiskMap/DiskTreemapTileModel.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
@@ -28,7 +29,7 @@ class DiskMapPageModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("The disk map page's model is the DiskMapPage singleton's")
 
-  Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY pageStateChanged)
+  Q_PROPERTY(corvane::DiskMapMode::Mode mode READ mode WRITE setMode NOTIFY pageStateChanged)
   Q_PROPERTY(QString selectedPath READ selectedPath NOTIFY pageStateChanged)
   Q_PROPERTY(QString hoveredID READ hoveredID NOTIFY pageStateChanged)
   Q_PROPERTY(bool showsInfo READ showsInfo WRITE setShowsInfo NOTIFY pageStateChanged)
@@ -69,8 +70,10 @@ class DiskMapPageModel : public QObject {
   // The locale of shares; the system's by default.
   void setPercentLocale(std::string locale);
 
-  [[nodiscard]] QString mode() const { return listMode_ ? "list" : "map"; }
-  void setMode(const QString& mode);
+  [[nodiscard]] DiskMapMode::Mode mode() const {
+    return listMode_ ? DiskMapMode::List : DiskMapMode::Map;
+  }
+  void setMode(DiskMapMode::Mode mode);
   [[nodiscard]] QString selectedPath() const;
   [[nodiscard]] QString hoveredID() const;
   [[nodiscard]] bool showsInfo() const { return showsInfo_; }

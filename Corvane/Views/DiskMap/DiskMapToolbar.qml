@@ -190,7 +190,7 @@ Item {
             // Hidden without empty items, and still named for the accessible tree.
             title: zeroItems.text !== "" ? zeroItems.text : help
             help: L10n.string("diskmap.list_mode")
-            onClicked: toolbar.model.mode = "list"
+            onClicked: toolbar.model.mode = DiskMapMode.List
             Text {
                 id: zeroItems
                 anchors.verticalCenter: parent.verticalCenter
@@ -221,16 +221,16 @@ Item {
                 anchors.margins: CVTheme.spacingHairline
                 Repeater {
                     model: [
-                        { mode: "map", key: "diskmap.map_mode",
+                        { mode: DiskMapMode.Map, name: "map", key: "diskmap.map_mode",
                           symbol: "square.grid.2x2.fill" },
-                        { mode: "list", key: "diskmap.list_mode",
+                        { mode: DiskMapMode.List, name: "list", key: "diskmap.list_mode",
                           symbol: "list.bullet" }
                     ]
                     delegate: Rectangle {
                         id: segment
                         required property var modelData
                         readonly property bool chosen: toolbar.model.mode === modelData.mode
-                        objectName: "diskmap.mode." + modelData.mode
+                        objectName: "diskmap.mode." + modelData.name
                         width: 32
                         height: 20
                         radius: 5 // the segment inside the picker's 6, less its 2-pixel inset rounded up

@@ -12,7 +12,7 @@ CVContentBackdrop {
     property DiskMapPageModel model
     // Set by the page area to the route it shows the page for (an AppNavigator.Route).
     property int route: -1
-    readonly property bool listMode: model && model.mode === "list"
+    readonly property bool listMode: model && model.mode === DiskMapMode.List
 
     focus: true
 
@@ -184,7 +184,7 @@ CVContentBackdrop {
                     visible: page.model.canvasMessage.offersList === true
                     anchors.horizontalCenter: parent.horizontalCenter
                     title: L10n.string("diskmap.list_mode")
-                    onClicked: page.model.mode = "list"
+                    onClicked: page.model.mode = DiskMapMode.List
                 }
             }
 

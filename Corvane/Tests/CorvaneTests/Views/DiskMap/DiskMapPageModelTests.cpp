@@ -58,7 +58,7 @@ TEST(DiskMapPageModelTests, DrillingInClearsPicksAndModeSwitchKeepsSelection) {
   fixture.page.activate("/home/u/f");
   EXPECT_EQ(fixture.page.selectedPath(), "/home/u/f");
   fixture.page.hover("/home/u/a", true);
-  fixture.page.setMode("list");
+  fixture.page.setMode(DiskMapMode::List);
   EXPECT_EQ(fixture.page.selectedPath(), "/home/u/f");
   EXPECT_EQ(fixture.page.hoveredID(), "");
   EXPECT_TRUE(fixture.page.hud()["pinned"].toBool());

@@ -100,29 +100,31 @@ Item {
                 Repeater {
                     model: summary.values.failureGroups
                     Column {
+                        id: groupDelegate
                         required property var modelData
                         width: groupsColumn.width
                         spacing: CVTheme.spacingTight
                         CleanupDisclosure {
                             objectName: "failureGroup"
-                            title: modelData.title
+                            title: groupDelegate.modelData.title
                             Repeater {
-                                model: modelData.failures
+                                model: groupDelegate.modelData.failures
                                 Column {
+                                    id: failureDelegate
                                     required property var modelData
                                     // The failure's name and path, close together.
                                     spacing: CVTheme.spacingNarrow
                                     topPadding: CVTheme.spacingTight
                                     bottomPadding: CVTheme.spacingTight
                                     Text {
-                                        text: modelData.name
+                                        text: failureDelegate.modelData.name
                                         textFormat: Text.PlainText
                                         font.pixelSize: CVTheme.fontBody
                                         font.weight: Font.Medium
                                         color: CVTheme.label
                                     }
                                     TextEdit {
-                                        text: modelData.path
+                                        text: failureDelegate.modelData.path
                                         textFormat: TextEdit.PlainText
                                         readOnly: true
                                         selectByMouse: true
@@ -137,7 +139,7 @@ Item {
                             textFormat: Text.PlainText
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: modelData.reason
+                            text: groupDelegate.modelData.reason
                             font.pixelSize: CVTheme.fontCaption
                             font.weight: CVTheme.weightCaption
                             color: CVTheme.secondary

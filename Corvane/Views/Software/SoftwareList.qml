@@ -6,7 +6,7 @@ import QtQuick.Controls.Basic as Controls
 import Corvane
 
 ListView {
-    id: list
+    id: softwareList
 
     required property SoftwarePageModel pageModel
     required property int listKind
@@ -21,14 +21,14 @@ ListView {
     bottomMargin: CVTheme.spacingLoose
     reuseItems: false
     Controls.ScrollBar.vertical: Controls.ScrollBar {
-        Accessible.name: L10n.string(list.showsApps ? "software.tab.apps" : "software.tab.cli")
+        Accessible.name: L10n.string(softwareList.showsApps ? "software.tab.apps" : "software.tab.cli")
         policy: Controls.ScrollBar.AsNeeded
     }
     Keys.onUpPressed: event => { event.accepted = navigation.move(-1) }
     Keys.onDownPressed: event => { event.accepted = navigation.move(1) }
     CVListNavigation {
         id: navigation
-        list: list
+        list: softwareList
     }
 
     // A list showing its top keeps showing it when the review or the preview actions above the
@@ -36,35 +36,36 @@ ListView {
     // first row.
     property bool showsTop: true
     function keepTop() {
-        if (list.headerItem)
-            list.showsTop = list.contentY <= list.headerItem.y - list.topMargin + 1
+        if (softwareList.headerItem)
+            softwareList.showsTop = softwareList.contentY <= softwareList.headerItem.y - softwareList.topMargin + 1
     }
-    onContentYChanged: list.keepTop()
+    onContentYChanged: softwareList.keepTop()
 
-    header: list.showsApps ? assistantLines : null
+    header: softwareList.showsApps ? assistantLines : null
     Component {
         id: assistantLines
         Column {
-            width: list.width - list.leftMargin - list.rightMargin
+            width: softwareList.width - softwareList.leftMargin - softwareList.rightMargin
+            id: assistantColumn
             onYChanged: {
-                if (list.showsTop)
-                    list.contentY = y - list.topMargin
+                if (softwareList.showsTop)
+                    softwareList.contentY = assistantColumn.y - softwareList.topMargin
             }
             spacing: CVTheme.spacingRelaxed
-            bottomPadding: visible && height > 0 ? CVTheme.spacingRelaxed : 0
+            bottomPadding: assistantColumn.visible && assistantColumn.height > 0 ? CVTheme.spacingRelaxed : 0
             Text {
                 objectName: "software.aiError"
-                visible: list.pageModel.aiError !== ""
+                visible: softwareList.pageModel.aiError !== ""
                 x: CVTheme.spacingHairline
                 width: parent.width - 2 * CVTheme.spacingHairline
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                text: list.pageModel.aiError
+                text: softwareList.pageModel.aiError
                 font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.warning
             }
             Column {
-                visible: list.pageModel.aiNarrative !== ""
+                visible: softwareList.pageModel.aiNarrative !== ""
                 width: parent.width
                 spacing: CVTheme.spacingCompact
                 CVDisclosureButton {
@@ -72,14 +73,14 @@ ListView {
                     width: parent.width
                     implicitHeight: 24
                     title: L10n.string("common.ai_review")
-                    expanded: list.pageModel.showAIReview
-                    onToggled: open => list.pageModel.showAIReview = open
+                    expanded: softwareList.pageModel.showAIReview
+                    onToggled: open => softwareList.pageModel.showAIReview = open
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: CVTheme.spacingCompact
                         CVSymbol {
                             anchors.verticalCenter: parent.verticalCenter
-                            symbol: list.pageModel.showAIReview ? "chevron.down" : "chevron.right"
+                            symbol: softwareList.pageModel.showAIReview ? "chevron.down" : "chevron.right"
                             size: 10
                             color: CVTheme.tertiary
                         }
@@ -93,19 +94,19 @@ ListView {
                     }
                 }
                 CVAIResultCard {
-                    visible: list.pageModel.showAIReview
+                    visible: softwareList.pageModel.showAIReview
                     width: parent.width
-                    text: list.pageModel.aiNarrative
+                    text: softwareList.pageModel.aiNarrative
                 }
             }
             SoftwarePreviewActions {
                 objectName: "software.previewActions"
-                visible: list.pageModel.previewActions.length > 0
+                visible: softwareList.pageModel.previewActions.length > 0
                 width: parent.width
                 topPadding: CVTheme.spacingHairline
                 bottomPadding: CVTheme.spacingHairline
-                actions: list.pageModel.previewActions
-                onTapped: path => list.pageModel.openPreview(path)
+                actions: softwareList.pageModel.previewActions
+                onTapped: path => softwareList.pageModel.openPreview(path)
             }
         }
     }
@@ -113,7 +114,7 @@ ListView {
     // A row that takes the keyboard scrolls into view.
     delegate: FocusScope {
         id: rowDelegate
-        onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(index, ListView.Contain)
+        onActiveFocusChanged: if (rowDelegate.activeFocus) softwareList.positionViewAtIndex(rowDelegate.index, ListView.Contain)
         required property int index
         required property string rowID
         required property int kind
@@ -150,11 +151,13 @@ ListView {
         required property string text
         required property bool first
         required property bool separator
-        readonly property bool isHeader: kind === SoftwareListRowKind.Tier || kind === SoftwareListRowKind.Unmeasured
-        width: list.width - list.leftMargin - list.rightMargin
-        height: loader.item ? loader.item.implicitHeight + spaceAbove : 0
-        readonly property real spaceAbove: isHeader && index > 0 ? CVTheme.spacingRelaxed
-                                           : (kind === SoftwareListRowKind.App && first ? CVTheme.spacingCompact : 0)
+        readonly property bool isHeader: rowDelegate.kind === SoftwareListRowKind.Tier
+                                        || rowDelegate.kind === SoftwareListRowKind.Unmeasured
+        width: softwareList.width - softwareList.leftMargin - softwareList.rightMargin
+        height: loader.item ? loader.implicitHeight + rowDelegate.spaceAbove : 0
+        readonly property real spaceAbove: rowDelegate.isHeader && rowDelegate.index > 0 ? CVTheme.spacingRelaxed
+                                           : (rowDelegate.kind === SoftwareListRowKind.App && rowDelegate.first
+                                              ? CVTheme.spacingCompact : 0)
         Loader {
             id: loader
             y: rowDelegate.spaceAbove
@@ -166,7 +169,7 @@ ListView {
         Component {
             id: appRow
             SoftwareAppRow {
-                model: list.pageModel
+                model: softwareList.pageModel
                 first: rowDelegate.first
                 last: !rowDelegate.separator
                 name: rowDelegate.name
@@ -190,7 +193,7 @@ ListView {
         Component {
             id: toolRow
             SoftwareToolRow {
-                model: list.pageModel
+                model: softwareList.pageModel
                 toolID: rowDelegate.toolID
                 name: rowDelegate.name
                 symbol: rowDelegate.symbol
@@ -215,8 +218,8 @@ ListView {
                 subtitle: rowDelegate.subtitle
                 countText: rowDelegate.countText
                 collapsed: rowDelegate.collapsed
-                onToggle: rowDelegate.kind === SoftwareListRowKind.Tier ? list.pageModel.toggleTier(rowDelegate.tier)
-                                                                        : list.pageModel.toggleUnmeasured()
+                onToggle: rowDelegate.kind === SoftwareListRowKind.Tier ? softwareList.pageModel.toggleTier(rowDelegate.tier)
+                                                                        : softwareList.pageModel.toggleUnmeasured()
             }
         }
         Component {
@@ -229,25 +232,25 @@ ListView {
 
     // A focus request scrolls its row to the middle once the rows exist.
     function scrollToTarget() {
-        const target = list.pageModel.scrollTargetAppID
-        if (!list.showsApps || target === "")
+        const target = softwareList.pageModel.scrollTargetAppID
+        if (!softwareList.showsApps || target === "")
             return
         Qt.callLater(() => {
-            const index = list.pageModel.appRows.indexOf(target)
+            const index = softwareList.pageModel.appRows.indexOf(target)
             if (index >= 0) {
-                list.forceLayout()
-                list.positionViewAtIndex(index, ListView.Center)
+                softwareList.forceLayout()
+                softwareList.positionViewAtIndex(index, ListView.Center)
             }
-            list.pageModel.clearScrollTarget()
+            softwareList.pageModel.clearScrollTarget()
         })
     }
-    Component.onCompleted: list.scrollToTarget()
+    Component.onCompleted: softwareList.scrollToTarget()
     Connections {
-        target: list.pageModel
-        enabled: list.showsApps
+        target: softwareList.pageModel
+        enabled: softwareList.showsApps
         function onChanged() {
-            if (list.pageModel.scrollTargetAppID !== "")
-                list.scrollToTarget()
+            if (softwareList.pageModel.scrollTargetAppID !== "")
+                softwareList.scrollToTarget()
         }
     }
 }

@@ -10,10 +10,10 @@
 // the change is whole, and only while a page is open.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 #include <array>
 #include <functional>
@@ -37,6 +37,7 @@
 #include "Views/Software/SoftwareListRowModel.hpp"
 #include "Views/Software/SoftwarePageList.hpp"
 #include "Views/Software/SoftwarePageSearch.hpp"
+#include "Views/Software/SoftwarePreviewActionValue.hpp"
 #include "Views/Software/SoftwareUninstallHandOff.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
@@ -80,7 +81,8 @@ class SoftwarePageModel : public QObject {
   // The assistant's lines above the application list.
   Q_PROPERTY(QString aiError READ aiError NOTIFY changed)
   Q_PROPERTY(QString aiNarrative READ aiNarrative NOTIFY changed)
-  Q_PROPERTY(QVariantList previewActions READ previewActions NOTIFY changed)
+  Q_PROPERTY(
+      QList<corvane::SoftwarePreviewActionValue> previewActions READ previewActions NOTIFY changed)
   Q_PROPERTY(bool showAIReview READ showAIReview WRITE setShowAIReview NOTIFY changed)
   // The lists.
   Q_PROPERTY(corvane::SoftwareListRowModel* appRows READ appRows CONSTANT)
@@ -147,7 +149,7 @@ class SoftwarePageModel : public QObject {
   [[nodiscard]] bool isAIEnriching() const { return service_.isAIEnriching(); }
   [[nodiscard]] QString aiError() const;
   [[nodiscard]] QString aiNarrative() const;
-  [[nodiscard]] QVariantList previewActions() const;
+  [[nodiscard]] QList<SoftwarePreviewActionValue> previewActions() const;
   [[nodiscard]] bool showAIReview() const { return showAIReview_; }
   void setShowAIReview(bool shown);
   [[nodiscard]] SoftwareListRowModel* appRows() { return list_.appRows(); }

@@ -119,12 +119,10 @@ QString SoftwarePageModel::aiNarrative() const {
   return qtText(service_.aiNarrative().value_or(""));
 }
 
-QVariantList SoftwarePageModel::previewActions() const {
-  QVariantList actions;
+QList<SoftwarePreviewActionValue> SoftwarePageModel::previewActions() const {
+  QList<SoftwarePreviewActionValue> actions;
   for (const SoftwareAIPreviewAction& action : service_.aiPreviewActions()) {
-    actions.push_back(QVariantMap{{"title", qtText(action.title)},
-                                  {"path", qtText(action.path)},
-                                  {"reason", qtText(action.reason)}});
+    actions.push_back({qtText(action.title), qtText(action.path), qtText(action.reason)});
   }
   return actions;
 }

@@ -8,29 +8,44 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-CVSheet {
+Rectangle {
     id: sheet
 
     property CliUninstallSheetModel model: null
-    phase: model ? model.phase : CliUninstallSheetModel.Preview
+    readonly property int phase: model ? model.phase : CliUninstallSheetModel.Preview
 
     implicitWidth: 640
     implicitHeight: 560
+    color: CVTheme.content
+    radius: CVTheme.radiusSheet
+    border.width: 0.5
+    border.color: CVTheme.border
     clip: true
-    title: model ? model.title : ""
-    hasDefault: true
-    focusHeld: !sheet.model || sheet.model.confirm
-    phaseFocus: sheet.phase === CliUninstallSheetModel.Preview
-                ? (uninstallButton.enabled ? uninstallButton : cancelButton)
-                : sheet.phase === CliUninstallSheetModel.Done ? doneButton : closeButton
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: model ? model.title : ""
 
-    Component.onCompleted: if (sheet.model) sheet.model.shown()
+    Component.onCompleted: {
+        if (sheet.model)
+            sheet.model.shown()
+        Qt.callLater(sheet.focusPhase)
+    }
+    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    function focusPhase() {
+        if (!sheet.model || sheet.model.confirm)
+            return
+        const target = sheet.phase === CliUninstallSheetModel.Preview
+                       ? (uninstallButton.enabled ? uninstallButton : cancelButton)
+                       : sheet.phase === CliUninstallSheetModel.Done ? doneButton : closeButton
+        target.forceActiveFocus(Qt.TabFocusReason)
+    }
     Connections {
         target: L10n
         function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
     }
-    onCancelled: if (model) model.close()
-    onAccepted: sheet.defaultAction()
+    Keys.onEscapePressed: if (model) model.close()
+    Keys.onReturnPressed: sheet.defaultAction()
+    Keys.onEnterPressed: sheet.defaultAction()
     function defaultAction() {
         if (!model)
             return

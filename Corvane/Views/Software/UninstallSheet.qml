@@ -8,24 +8,38 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-CVSheet {
+Rectangle {
     id: sheet
 
     property UninstallSheetModel model: null
-    phase: model ? model.phase : UninstallSheetModel.Loading
+    readonly property int phase: model ? model.phase : UninstallSheetModel.Loading
 
     implicitWidth: 640
     implicitHeight: 560
+    color: CVTheme.content
+    radius: CVTheme.radiusSheet
+    border.width: 0.5
+    border.color: CVTheme.border
     clip: true
-    title: model ? model.title : ""
-    hasDefault: true
-    focusHeld: !sheet.model || sheet.model.confirm || sheet.model.confirmForceQuit
-    phaseFocus: sheet.phase === UninstallSheetModel.Preview
-                ? (primaryButton.enabled ? primaryButton : cancelButton)
-                : sheet.phase === UninstallSheetModel.Done ? doneButton
-                : closeButton.enabled ? closeButton : sheet
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: model ? model.title : ""
 
-    Component.onCompleted: if (sheet.model) sheet.model.start()
+    Component.onCompleted: {
+        if (sheet.model)
+            sheet.model.start()
+        Qt.callLater(sheet.focusPhase)
+    }
+    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    function focusPhase() {
+        if (!sheet.model || sheet.model.confirm || sheet.model.confirmForceQuit)
+            return
+        const target = sheet.phase === UninstallSheetModel.Preview
+                       ? (primaryButton.enabled ? primaryButton : cancelButton)
+                       : sheet.phase === UninstallSheetModel.Done ? doneButton
+                       : closeButton.enabled ? closeButton : sheet
+        target.forceActiveFocus(Qt.TabFocusReason)
+    }
     Connections {
         target: Qt.application
         function onStateChanged() {
@@ -38,8 +52,9 @@ CVSheet {
         target: L10n
         function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
     }
-    onCancelled: if (model && !model.isWorking) model.close()
-    onAccepted: sheet.defaultAction()
+    Keys.onEscapePressed: if (model && !model.isWorking) model.close()
+    Keys.onReturnPressed: sheet.defaultAction()
+    Keys.onEnterPressed: sheet.defaultAction()
     function defaultAction() {
         if (!model)
             return

@@ -22,7 +22,7 @@ CVSheet {
         x: 20
         y: 20
         width: sheet.width - 40
-        spacing: 14
+        spacing: CVTheme.spacingAmple
 
         Text {
             width: top.width
@@ -52,9 +52,9 @@ CVSheet {
         y: top.y + top.height + 14
         width: sheet.width - 40
         height: sheet.height - y - 14 - note.height - 14 - buttons.height - 20
-        radius: 8
+        radius: CVTheme.radiusField
         color: CVTheme.surface
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.subtleBorder
         clip: true
 
@@ -62,8 +62,8 @@ CVSheet {
             id: list
             objectName: "aitools.confirmList"
             anchors.fill: parent
-            anchors.margins: 8
-            spacing: 4
+            anchors.margins: CVTheme.spacingStandard
+            spacing: CVTheme.spacingTight
             boundsBehavior: Flickable.StopAtBounds
             model: sheet.model ? sheet.model.confirmResources : []
             delegate: Item {
@@ -100,7 +100,7 @@ CVSheet {
                 Text {
                     id: bytes
                     anchors.right: parent.right
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: CVTheme.spacingStandard
                     y: 4
                     textFormat: Text.PlainText
                     text: resourceRow.modelData.bytes
@@ -156,10 +156,10 @@ CVSheet {
     Row {
         id: buttons
         anchors.right: parent.right
-        anchors.rightMargin: 20
+        anchors.rightMargin: CVTheme.paddingSheet
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20
-        spacing: 10
+        anchors.bottomMargin: CVTheme.paddingSheet
+        spacing: CVTheme.spacingMedium
 
         CVButton {
             objectName: "aitools.confirmCancel"

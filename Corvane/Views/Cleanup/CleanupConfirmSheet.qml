@@ -139,7 +139,7 @@ CVSheet {
             height: pathColumn.implicitHeight + 2 * CVTheme.spacingStandard
             radius: CVTheme.radiusField
             color: CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.subtleBorder
             Column {
                 id: pathColumn
@@ -147,7 +147,7 @@ CVSheet {
                 y: CVTheme.spacingStandard
                 width: parent.width - 2 * CVTheme.spacingStandard
                 // The path rows' own spacing.
-                spacing: 3
+                spacing: CVTheme.spacingNarrow
                 Repeater {
                     model: section.shownPaths
                     Item {
@@ -237,7 +237,7 @@ CVSheet {
             id: sections
             // Clear of the scroll bar.
             width: scroller.width - scrollBar.width - CVTheme.spacingTight
-            spacing: 14
+            spacing: CVTheme.spacingAmple
             bottomPadding: CVTheme.spacingRelaxed
 
             PathSection {

@@ -99,7 +99,7 @@ CVSheet {
         visible: text !== ""
         x: CVTheme.paddingControl
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 14
+        anchors.bottomMargin: CVTheme.paddingRow
         width: parent.width - 2 * CVTheme.paddingControl
         wrapMode: Text.Wrap
         text: panel.values?.message ?? ""

@@ -31,11 +31,12 @@ CVDialog {
         id: buttonRepeater
         model: dialog.buttons
         delegate: CVButton {
+            id: choice
             required property var modelData
-            objectName: "dialog." + modelData.role
-            title: modelData.title
-            kind: modelData.kind
-            onClicked: dialog.chosen(modelData.role)
+            objectName: "dialog." + choice.modelData.role
+            title: choice.modelData.title
+            kind: choice.modelData.kind
+            onClicked: dialog.chosen(choice.modelData.role)
         }
     }
 }

@@ -39,7 +39,7 @@ Rectangle {
         height: column.implicitHeight + 2 * CVTheme.paddingPage
         radius: CVTheme.radiusCard
         color: CVTheme.surface
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.border
 
         Column {
@@ -54,7 +54,7 @@ Rectangle {
                 text: dialog.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }

@@ -24,7 +24,7 @@ Item {
         visible: line.known
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
-        spacing: 8
+        spacing: CVTheme.spacingStandard
         CVProgressBar {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - percent.width - 8

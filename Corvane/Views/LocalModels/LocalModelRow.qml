@@ -11,16 +11,16 @@ Item {
     required property LocalModelsPickerModel picker
     property bool last: false
 
-    implicitHeight: stack.implicitHeight + 24 + (last ? 0 : separator.height)
+    implicitHeight: stack.implicitHeight + 2 * CVTheme.spacingRelaxed + (last ? 0 : separator.height)
 
     CVRowHover { anchors.fill: parent; cornerRadius: 0 }
 
     Column {
         id: stack
-        x: 14
-        y: 12
-        width: parent.width - 28
-        spacing: 8
+        x: CVTheme.paddingRow
+        y: CVTheme.spacingRelaxed
+        width: parent.width - 2 * CVTheme.paddingRow
+        spacing: CVTheme.spacingStandard
 
         Item {
             width: parent.width
@@ -30,7 +30,7 @@ Item {
                 id: texts
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - trailing.width - 12
-                spacing: 4
+                spacing: CVTheme.spacingTight
                 Text {
                     width: parent.width
                     text: rowItem.row.title
@@ -53,9 +53,9 @@ Item {
                 id: trailing
                 anchors.right: parent.right
                 // Keeps the buttons' half-point outline off the clipped last pixel of the row.
-                anchors.rightMargin: 1
+                anchors.rightMargin: CVTheme.spacingPixel
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 Text {
                     textFormat: Text.PlainText
@@ -73,7 +73,7 @@ Item {
                 Row {
                     visible: rowItem.row.control === LocalModelRowControl.InUse
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: CVTheme.spacingTight
                     CVSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "checkmark"

@@ -10,7 +10,7 @@ Item {
     id: row
 
     // {id, displayName, preview}
-    required property var entry
+    required property petPackRow entry
     property bool active: false
     property bool showLine: false
     // The list's rounded corners on this row's top or bottom edge.
@@ -32,7 +32,7 @@ Item {
 
     CVPlainButton {
         objectName: "petPackSelect"
-        x: 12
+        x: CVTheme.spacingRelaxed
         width: deleteButton.x - 10 - x
         height: parent.height
         title: row.entry.displayName
@@ -75,9 +75,9 @@ Item {
 
         Text {
             anchors.left: preview.right
-            anchors.leftMargin: 10
+            anchors.leftMargin: CVTheme.spacingMedium
             anchors.right: mark.left
-            anchors.rightMargin: 10
+            anchors.rightMargin: CVTheme.spacingMedium
             anchors.verticalCenter: parent.verticalCenter
             text: row.entry.displayName
             textFormat: Text.PlainText
@@ -103,7 +103,7 @@ Item {
         id: deleteButton
         objectName: "petPackDelete"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: CVTheme.spacingRelaxed
         anchors.verticalCenter: parent.verticalCenter
         width: 28
         height: 28

@@ -14,7 +14,7 @@ Column {
     property bool previewsAnimate: true
 
     width: parent ? parent.width : implicitWidth
-    spacing: 8
+    spacing: CVTheme.spacingStandard
 
     Component.onCompleted: section.model.appeared()
     Component.onDestruction: {
@@ -30,7 +30,7 @@ Column {
             id: title
             anchors.left: parent.left
             anchors.right: importButton.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: CVTheme.spacingStandard
             anchors.verticalCenter: parent.verticalCenter
             text: L10n.string("settings.pet")
             textFormat: Text.PlainText
@@ -67,7 +67,7 @@ Column {
 
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: CVTheme.radiusCard
             color: CVTheme.surface
         }
 
@@ -78,7 +78,7 @@ Column {
             Repeater {
                 model: section.model.skins
                 SettingsPetSkinRow {
-                    required property var modelData
+                    required property petSkinRow modelData
                     required property int index
                     objectName: "petSkinRow." + modelData.skin
                     entry: modelData
@@ -95,7 +95,7 @@ Column {
             Repeater {
                 model: section.model.packs
                 SettingsPetPackRow {
-                    required property var modelData
+                    required property petPackRow modelData
                     required property int index
                     objectName: "petPackRow." + modelData.id
                     entry: modelData
@@ -110,9 +110,9 @@ Column {
 
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: CVTheme.radiusCard
             color: "transparent"
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.border
             opacity: 0.55
         }

@@ -9,7 +9,7 @@ CVPlainButton {
     id: row
 
     // {skin, name, subtitle}
-    required property var entry
+    required property petSkinRow entry
     property bool selected: false
     property bool showLine: false
     // The list's rounded corners on this row's top or bottom edge.
@@ -36,7 +36,7 @@ CVPlainButton {
 
     Rectangle {
         id: preview
-        x: 12
+        x: CVTheme.spacingRelaxed
         anchors.verticalCenter: parent.verticalCenter
         width: 48
         height: 48
@@ -58,11 +58,11 @@ CVPlainButton {
 
     Column {
         anchors.left: preview.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: CVTheme.spacingMedium
         anchors.right: mark.left
-        anchors.rightMargin: 10
+        anchors.rightMargin: CVTheme.spacingMedium
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: CVTheme.spacingHairline
 
         Text {
             width: parent.width
@@ -88,7 +88,7 @@ CVPlainButton {
         id: mark
         objectName: "petSkinMark"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: CVTheme.spacingRelaxed
         anchors.verticalCenter: parent.verticalCenter
         visible: row.selected
         symbol: "checkmark.circle.fill"

@@ -105,6 +105,13 @@ class CVThemePalette : public QObject {
   Q_PROPERTY(QColor chart3 READ chart3 NOTIFY darkChanged)
   Q_PROPERTY(QColor chart4 READ chart4 NOTIFY darkChanged)
   Q_PROPERTY(QColor chart6 READ chart6 NOTIFY darkChanged)
+  Q_PROPERTY(QColor mint READ mint NOTIFY darkChanged)
+  Q_PROPERTY(QColor red READ red NOTIFY darkChanged)
+  Q_PROPERTY(QColor orange READ orange NOTIFY darkChanged)
+  Q_PROPERTY(QColor blue READ blue NOTIFY darkChanged)
+  Q_PROPERTY(QColor cyan READ cyan NOTIFY darkChanged)
+  Q_PROPERTY(QColor purple READ purple NOTIFY darkChanged)
+  Q_PROPERTY(QColor green READ green NOTIFY darkChanged)
 
  public:
   explicit CVThemePalette(QObject* parent = nullptr) : QObject(parent) {}
@@ -144,6 +151,13 @@ class CVThemePalette : public QObject {
   [[nodiscard]] QColor chart3() const { return resolve(CVTheme::chart3); }
   [[nodiscard]] QColor chart4() const { return resolve(CVTheme::chart4); }
   [[nodiscard]] QColor chart6() const { return resolve(CVTheme::chart6); }
+  [[nodiscard]] QColor mint() const { return resolve(CVTheme::mint); }
+  [[nodiscard]] QColor red() const { return resolve(CVTheme::red); }
+  [[nodiscard]] QColor orange() const { return resolve(CVTheme::orange); }
+  [[nodiscard]] QColor blue() const { return resolve(CVTheme::blue); }
+  [[nodiscard]] QColor cyan() const { return resolve(CVTheme::cyan); }
+  [[nodiscard]] QColor purple() const { return resolve(CVTheme::purple); }
+  [[nodiscard]] QColor green() const { return resolve(CVTheme::green); }
 
   [[nodiscard]] static int fontLargeTitle() { return CVMetrics::fontLargeTitle; }
   [[nodiscard]] static int fontTitle1() { return CVMetrics::fontTitle1; }

@@ -28,8 +28,8 @@ Item {
             height: header.height
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.alpha(CVTheme.token("blue"), 0.08) }
-                GradientStop { position: 1; color: Qt.alpha(CVTheme.token("purple"), 0.08) }
+                GradientStop { position: 0; color: Qt.alpha(CVTheme.blue, 0.08) }
+                GradientStop { position: 1; color: Qt.alpha(CVTheme.purple, 0.08) }
             }
 
             Row {

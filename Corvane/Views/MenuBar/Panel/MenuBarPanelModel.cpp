@@ -47,57 +47,53 @@ MenuBarPanelModel::Source sharedPanelSource() {
           .iconOf = ProcessIcon::sourceOfProcess};
 }
 
-const char* tintName(PanelCards::Tint tint) {
+PanelTint::Tint panelTint(PanelCards::Tint tint) {
   switch (tint) {
     case PanelCards::Tint::mint:
-      return "mint";
+      return PanelTint::Mint;
     case PanelCards::Tint::red:
-      return "red";
+      return PanelTint::Red;
     case PanelCards::Tint::orange:
-      return "orange";
+      return PanelTint::Orange;
     case PanelCards::Tint::blue:
-      return "blue";
+      return PanelTint::Blue;
     case PanelCards::Tint::cyan:
-      return "cyan";
+      return PanelTint::Cyan;
     case PanelCards::Tint::purple:
-      return "purple";
+      return PanelTint::Purple;
   }
-  return "mint";
+  return PanelTint::Mint;
 }
 
-const char* graphicName(PanelCards::Graphic graphic) {
+PanelGraphic::Graphic panelGraphic(PanelCards::Graphic graphic) {
   switch (graphic) {
     case PanelCards::Graphic::coreBars:
-      return "bars";
+      return PanelGraphic::CoreBars;
     case PanelCards::Graphic::fill:
-      return "fill";
+      return PanelGraphic::Fill;
     case PanelCards::Graphic::sparkline:
-      return "sparkline";
+      return PanelGraphic::Sparkline;
     case PanelCards::Graphic::fanReading:
-      return "fan";
+      return PanelGraphic::FanReading;
   }
-  return "sparkline";
+  return PanelGraphic::Sparkline;
 }
 
-QVariantMap cardMap(const PanelCards::MetricCard& card) {
-  QVariantList series;
-  for (const double value : card.series) {
-    series << value;
-  }
+PanelCardValue cardValue(const PanelCards::MetricCard& card) {
   const bool badgeShown = card.badge && !card.badge->empty() && *card.badge != "—";
-  return {{"tab", static_cast<int>(card.tab)},
-          {"title", qtText(card.title)},
-          {"symbol", QString::fromUtf8(card.symbol.data(), static_cast<int>(card.symbol.size()))},
-          {"tint", QString::fromLatin1(tintName(card.tint))},
-          {"badge", badgeShown ? qtText(*card.badge) : QString()},
-          {"value", qtText(card.value)},
-          {"unit", card.unit ? qtText(*card.unit) : QString()},
-          {"caption", qtText(card.caption)},
-          {"graphic", QString::fromLatin1(graphicName(card.graphic))},
-          {"series", series},
-          {"maximum", card.maximum ? QVariant(*card.maximum) : QVariant()},
-          {"fill", card.fill ? QVariant(*card.fill) : QVariant()},
-          {"toolTip", qtText(PanelCards::openDetail(card))}};
+  return {.tab = AppNavigatorObject::tabOf(card.tab),
+          .title = qtText(card.title),
+          .symbol = QString::fromUtf8(card.symbol.data(), static_cast<int>(card.symbol.size())),
+          .tint = panelTint(card.tint),
+          .badge = badgeShown ? qtText(*card.badge) : QString(),
+          .value = qtText(card.value),
+          .unit = card.unit ? qtText(*card.unit) : QString(),
+          .caption = qtText(card.caption),
+          .graphic = panelGraphic(card.graphic),
+          .series = QList<double>(card.series.begin(), card.series.end()),
+          .maximum = card.maximum ? QVariant(*card.maximum) : QVariant(),
+          .fill = card.fill ? QVariant(*card.fill) : QVariant(),
+          .toolTip = qtText(PanelCards::openDetail(card))};
 }
 
 }  // namespace
@@ -206,46 +202,47 @@ void MenuBarPanelModel::refresh() {
                                              : qtText(L10n::format("diag.score.mainly", {joined}));
   const PanelHeader::ScoreTint tint = PanelHeader::tint(score.total);
   header_ = {
-      {"score", score.total ? QString::number(*score.total) : QStringLiteral("—")},
-      {"hasTotal", score.total.has_value()},
-      {"status", localizedText(PanelHeader::statusKey(score.total, now, openedAt_))},
-      {"subtitle", joined.empty() ? localizedText(textKey("menupanel.live_status")) : explanation},
-      {"explanation", explanation},
-      {"tint", tint == PanelHeader::ScoreTint::green    ? QStringLiteral("green")
-               : tint == PanelHeader::ScoreTint::orange ? QStringLiteral("orange")
-                                                        : QStringLiteral("secondary")},
-      {"facts", QStringList{qtText(snapshot_.host.chip), qtText(snapshot_.host.memoryLabel),
-                            qtText(snapshot_.host.macos)}},
-      {"uptime", qtText(snapshot_.host.uptimeLabel)},
+      .score = score.total ? QString::number(*score.total) : QStringLiteral("—"),
+      .hasTotal = score.total.has_value(),
+      .status = localizedText(PanelHeader::statusKey(score.total, now, openedAt_)),
+      .subtitle = joined.empty() ? localizedText(textKey("menupanel.live_status")) : explanation,
+      .explanation = explanation,
+      .tint = tint == PanelHeader::ScoreTint::green    ? PanelTint::Green
+              : tint == PanelHeader::ScoreTint::orange ? PanelTint::Orange
+                                                       : PanelTint::Secondary,
+      .facts = {qtText(snapshot_.host.chip), qtText(snapshot_.host.memoryLabel),
+                qtText(snapshot_.host.macos)},
+      .uptime = qtText(snapshot_.host.uptimeLabel),
   };
 
   cards_.clear();
   for (const PanelCards::MetricCard& card : PanelCards::cards(snapshot_, now, openedAt_)) {
-    cards_ << cardMap(card);
+    cards_ << cardValue(card);
   }
 
-  battery_.clear();
+  battery_ = {};
   if (const auto row = PanelRows::batteryRow(snapshot_, now)) {
     QString status = localizedText(row->status.key);
     if (row->status.remaining) {
       status = qtText(L10n::format(row->status.key,
                                    {row->status.remaining->first, row->status.remaining->second}));
     }
-    battery_ = {{"charge", row->charge ? qtText(*row->charge) : QString()},
-                {"status", status},
-                {"arc", row->arc ? QVariant(*row->arc) : QVariant()},
-                {"charging", row->charging}};
+    battery_ = {.shown = true,
+                .charge = row->charge ? qtText(*row->charge) : QString(),
+                .status = status,
+                .arc = row->arc ? QVariant(*row->arc) : QVariant(),
+                .charging = row->charging};
   }
 
   const PanelRows::ProcessList list = PanelRows::processes(snapshot_, now, openedAt_, metric_);
   shownProcesses_ = list.rows;
   processes_.clear();
   for (const TopProcess& process : list.rows) {
-    processes_ << QVariantMap{{"pid", process.pid},
-                              {"name", qtText(process.name)},
-                              {"value", qtText(PanelRows::processValue(process, metric_))},
-                              {"toolTip", qtText(PanelRows::processToolTip(process))},
-                              {"icon", iconOf_ ? iconOf_(process.pid) : QString()}};
+    processes_ << PanelProcessValue{.pid = process.pid,
+                                    .name = qtText(process.name),
+                                    .value = qtText(PanelRows::processValue(process, metric_)),
+                                    .toolTip = qtText(PanelRows::processToolTip(process)),
+                                    .icon = iconOf_ ? iconOf_(process.pid) : QString()};
   }
   processMessage_ = list.messageKey.empty() ? QString() : localizedText(list.messageKey);
   Q_EMIT contentChanged();

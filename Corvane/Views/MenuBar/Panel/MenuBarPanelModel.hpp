@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,6 +22,7 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "Services/AI/TovikAction.hpp"
+#include "Views/MenuBar/Panel/MenuBarPanelValues.hpp"
 #include "Views/MenuBar/Panel/PanelRows.hpp"
 
 namespace corvane {
@@ -31,10 +30,10 @@ namespace corvane {
 class MenuBarPanelModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantMap header READ header NOTIFY contentChanged)
-  Q_PROPERTY(QVariantList cards READ cards NOTIFY contentChanged)
-  Q_PROPERTY(QVariantMap battery READ battery NOTIFY contentChanged)
-  Q_PROPERTY(QVariantList processes READ processes NOTIFY contentChanged)
+  Q_PROPERTY(corvane::PanelHeaderValue header READ header NOTIFY contentChanged)
+  Q_PROPERTY(QList<corvane::PanelCardValue> cards READ cards NOTIFY contentChanged)
+  Q_PROPERTY(corvane::PanelBatteryValue battery READ battery NOTIFY contentChanged)
+  Q_PROPERTY(QList<corvane::PanelProcessValue> processes READ processes NOTIFY contentChanged)
   Q_PROPERTY(QString processMessage READ processMessage NOTIFY contentChanged)
   Q_PROPERTY(
       QString processMetric READ processMetric WRITE setProcessMetric NOTIFY processMetricChanged)
@@ -67,11 +66,10 @@ class MenuBarPanelModel : public QObject {
   MenuBarPanelModel(Source source, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(MenuBarPanelModel)
 
-  [[nodiscard]] QVariantMap header() const { return header_; }
-  [[nodiscard]] QVariantList cards() const { return cards_; }
-  // Empty when the row is absent.
-  [[nodiscard]] QVariantMap battery() const { return battery_; }
-  [[nodiscard]] QVariantList processes() const { return processes_; }
+  [[nodiscard]] PanelHeaderValue header() const { return header_; }
+  [[nodiscard]] QList<PanelCardValue> cards() const { return cards_; }
+  [[nodiscard]] PanelBatteryValue battery() const { return battery_; }
+  [[nodiscard]] QList<PanelProcessValue> processes() const { return processes_; }
   [[nodiscard]] QString processMessage() const { return processMessage_; }
   [[nodiscard]] QString processMetric() const;
   void setProcessMetric(const QString& metric);
@@ -103,10 +101,10 @@ class MenuBarPanelModel : public QObject {
   Clock::WallTime openedAt_;
   PanelRows::ProcessMetric metric_ = PanelRows::ProcessMetric::memory;
   std::vector<TopProcess> shownProcesses_;
-  QVariantMap header_;
-  QVariantList cards_;
-  QVariantMap battery_;
-  QVariantList processes_;
+  PanelHeaderValue header_;
+  QList<PanelCardValue> cards_;
+  PanelBatteryValue battery_;
+  QList<PanelProcessValue> processes_;
   QString processMessage_;
   QTimer timer_;
   Connection snapshots_;

@@ -62,8 +62,9 @@ Rectangle {
                         symbol: panel.model.header.hasTotal ? "sun.max.fill"
                                                             : "gauge.with.dots.needle.50percent"
                         size: 22
-                        color: panel.model.header.tint === "secondary"
-                               ? CVTheme.secondary : (CVTheme.content, CVTheme.token(panel.model.header.tint))
+                        color: panel.model.header.tint === PanelTint.Green ? CVTheme.green
+                               : panel.model.header.tint === PanelTint.Orange ? CVTheme.orange
+                               : CVTheme.secondary
                         Accessible.ignored: true
                     }
                     Text {
@@ -206,7 +207,7 @@ Rectangle {
 
             PanelBatteryRow {
                 width: parent.width
-                visible: panel.model.battery.status !== undefined
+                visible: panel.model.battery.shown
                 battery: panel.model.battery
             }
 

@@ -7,7 +7,7 @@ Rectangle {
     id: row
 
     // The model's battery values.
-    property var battery: ({})
+    property panelBattery battery
 
     implicitHeight: 56
     radius: CVTheme.radiusSheet
@@ -68,7 +68,7 @@ Rectangle {
                 PathAngleArc { centerX: 17; centerY: 17; radiusX: 15.5; radiusY: 15.5; startAngle: 0; sweepAngle: 360 }
             }
             ShapePath {
-                strokeColor: ring.arc === undefined ? "transparent" : (CVTheme.content, CVTheme.token("mint"))
+                strokeColor: ring.arc === undefined ? "transparent" : CVTheme.mint
                 strokeWidth: 3
                 capStyle: ShapePath.RoundCap
                 fillColor: "transparent"

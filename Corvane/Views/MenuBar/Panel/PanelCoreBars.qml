@@ -6,7 +6,7 @@ Item {
     id: bars
 
     property var values: []
-    property color tint: CVTheme.token("mint")
+    property color tint: CVTheme.mint
 
     readonly property var heights: PanelGraphicsGeometry.coreBarHeights(values, height)
 

@@ -7,7 +7,7 @@ Item {
 
     // A number, or undefined for no reading.
     property var value
-    property color tint: CVTheme.token("blue")
+    property color tint: CVTheme.blue
 
     readonly property var fillWidth: PanelGraphicsGeometry.fillWidth(value, width)
 

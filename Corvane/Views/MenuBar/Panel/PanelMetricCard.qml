@@ -14,7 +14,18 @@ Item {
     // The panel's hovered tab: -1 for none.
     property int hoveredTab: -1
     readonly property bool highlighted: hoveredTab === card.tab
-    readonly property color tint: (CVTheme.content, CVTheme.token(card.card.tint))
+    readonly property color tint: {
+        switch (card.card.tint) {
+        case PanelTint.Red: return CVTheme.red
+        case PanelTint.Orange: return CVTheme.orange
+        case PanelTint.Blue: return CVTheme.blue
+        case PanelTint.Cyan: return CVTheme.cyan
+        case PanelTint.Purple: return CVTheme.purple
+        case PanelTint.Green: return CVTheme.green
+        case PanelTint.Secondary: return CVTheme.secondary
+        default: return CVTheme.mint
+        }
+    }
     // A dash for no reading says nothing read out; the caption tells why.
     readonly property string spokenValue: card.card.value === "\u2014" ? ""
         : card.card.unit !== "" ? card.card.value + " " + card.card.unit : card.card.value
@@ -135,9 +146,9 @@ Item {
         Loader {
             width: parent.width
             height: 24
-            sourceComponent: card.card.graphic === "bars" ? barsGraphic
-                           : card.card.graphic === "fill" ? fillGraphic
-                           : card.card.graphic === "fan" ? fanGraphic : sparklineGraphic
+            sourceComponent: card.card.graphic === PanelGraphic.CoreBars ? barsGraphic
+                           : card.card.graphic === PanelGraphic.Fill ? fillGraphic
+                           : card.card.graphic === PanelGraphic.FanReading ? fanGraphic : sparklineGraphic
         }
 
         Text {

@@ -7,7 +7,7 @@ Item {
     id: sparkline
 
     property var values: []
-    property color tint: CVTheme.token("mint")
+    property color tint: CVTheme.mint
     // A number, or undefined to scale to the largest value shown.
     property var maximum
 

@@ -123,15 +123,15 @@ TEST_F(MenuBarPanelViewTests, ALanguageChangeKeepsTheMetricAndTheOpeningTime) {
   auto model = makeModel();
   model->setProcessMetric(QStringLiteral("cpu"));
   const double openedAt = model->openedAt();
-  const QString englishTitle = model->cards().at(1).toMap().value("title").toString();
+  const QString englishTitle = model->cards().at(1).title;
   EXPECT_EQ(model->processes().size(), 2);
-  EXPECT_EQ(model->processes().front().toMap().value("value").toString(), "48.5%");
+  EXPECT_EQ(model->processes().front().value, "48.5%");
   clock->advance(3s);
   ASSERT_TRUE(defaults.set("app.language", "zh-Hans").hasValue());
   settle();
   EXPECT_EQ(model->processMetric(), "cpu");
   EXPECT_EQ(model->openedAt(), openedAt);
-  EXPECT_NE(model->cards().at(1).toMap().value("title").toString(), englishTitle);
+  EXPECT_NE(model->cards().at(1).title, englishTitle);
   EXPECT_EQ(model->processMonitorTab(), static_cast<int>(MonitorTab::cpu));
   ASSERT_TRUE(defaults.set("app.language", "en").hasValue());
 }
@@ -139,18 +139,18 @@ TEST_F(MenuBarPanelViewTests, ALanguageChangeKeepsTheMetricAndTheOpeningTime) {
 TEST_F(MenuBarPanelViewTests, TheModelShowsFiveProcessesAndHidesAMissingBattery) {
   auto model = makeModel();
   EXPECT_EQ(model->processes().size(), 5);
-  EXPECT_FALSE(model->battery().isEmpty());
+  EXPECT_TRUE(model->battery().shown);
   MonitorSnapshot desktop = testing::menuBarPanelSample();
   desktop.battery->isPresent = false;
   published.emit(desktop);
   settle();
-  EXPECT_TRUE(model->battery().isEmpty());
+  EXPECT_FALSE(model->battery().shown);
 }
 
 TEST_F(MenuBarPanelViewTests, ARowShowsItsIconQuitsOnlyWhatTheRulesAllowAndCopies) {
   auto model = makeModel();
-  EXPECT_EQ(model->processes().at(0).toMap().value("icon").toString(), "image://themeicon/firefox");
-  EXPECT_EQ(model->processes().at(1).toMap().value("icon").toString(), "");
+  EXPECT_EQ(model->processes().at(0).icon, "image://themeicon/firefox");
+  EXPECT_EQ(model->processes().at(1).icon, "");
   // Rows: Firefox 812, code 940, gnome-shell 77, corvane 1201, pipewire 1300.
   EXPECT_TRUE(model->canQuitProcess(0));
   EXPECT_FALSE(model->canQuitProcess(2));

@@ -15,15 +15,18 @@ Item {
     // A finding as the model's groups hold it.
     required property var finding
 
-    readonly property color severityColour: finding.severity === 2 ? CVTheme.danger
-        : finding.severity === 1 ? CVTheme.warning : CVTheme.secondary
-    readonly property bool hasAction: finding.action !== "none"
+    readonly property color severityColour:
+        finding.severity === DiagnosticFindingSeverity.High ? CVTheme.danger
+        : finding.severity === DiagnosticFindingSeverity.Warning ? CVTheme.warning
+        : CVTheme.secondary
+    readonly property bool hasAction: finding.hasAction
     // A finding has at most one secondary action.
     readonly property var secondary: finding.secondary.length > 0 ? finding.secondary[0] : null
 
     readonly property string severityName: L10n.string(
-        finding.severity === 2 ? "finding.sev.high"
-        : finding.severity === 1 ? "finding.sev.warn" : "finding.sev.info")
+        finding.severity === DiagnosticFindingSeverity.High ? "finding.sev.high"
+        : finding.severity === DiagnosticFindingSeverity.Warning ? "finding.sev.warn"
+        : "finding.sev.info")
 
     objectName: "finding." + finding.id
     implicitHeight: layout.implicitHeight
@@ -60,7 +63,7 @@ Item {
             objectName: "severitySymbol"
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: CVTheme.spacingPixel
-            symbol: row.finding.severity === 0 ? "info.circle" : "exclamationmark.circle"
+            symbol: row.finding.severity === DiagnosticFindingSeverity.Info ? "info.circle" : "exclamationmark.circle"
             color: row.severityColour
             size: 14
             Accessible.role: Accessible.Graphic

@@ -19,47 +19,45 @@ QVariant scoreValue(const std::optional<std::int64_t>& score) {
   return score ? QVariant(static_cast<qlonglong>(*score)) : QVariant();
 }
 
-QVariantMap findingValue(const DiagnosticFinding& finding, Localizer& localizer) {
-  QVariantList secondary;
+DiagnosticFindingValue findingValue(const DiagnosticFinding& finding, Localizer& localizer) {
+  QList<DiagnosticFindingActionValue> secondary;
   for (const DiagnosticPageRules::RowAction& action :
        DiagnosticPageRules::secondaryActions(finding)) {
     secondary.append(
-        QVariantMap{{QStringLiteral("title"), qText(action.title)},
-                    {QStringLiteral("action"), qText(std::string(rawValue(action.action)))}});
+        {.title = qText(action.title), .action = qText(std::string(rawValue(action.action)))});
   }
+  const QString action = qText(std::string(rawValue(finding.action)));
   return {
-      {QStringLiteral("id"), qText(finding.id)},
-      {QStringLiteral("severity"), rawValue(finding.severity)},
-      {QStringLiteral("title"), qText(finding.title)},
-      {QStringLiteral("detail"), qText(finding.detail)},
-      {QStringLiteral("metric"), qText(finding.metric.value_or(""))},
-      {QStringLiteral("action"), qText(std::string(rawValue(finding.action)))},
-      {QStringLiteral("actionTitle"), qText(finding.actionTitle)},
-      {QStringLiteral("isAI"), finding.id.starts_with("ai-")},
-      {QStringLiteral("secondary"), secondary},
-      {QStringLiteral("optionsName"),
-       qText(localizer.format("workbench.finding_options", {finding.title}))},
+      .id = qText(finding.id),
+      .severity = static_cast<DiagnosticFindingSeverity::Severity>(rawValue(finding.severity)),
+      .title = qText(finding.title),
+      .detail = qText(finding.detail),
+      .metric = qText(finding.metric.value_or("")),
+      .action = action,
+      .hasAction = action != QStringLiteral("none"),
+      .actionTitle = qText(finding.actionTitle),
+      .isAI = finding.id.starts_with("ai-"),
+      .secondary = secondary,
+      .optionsName = qText(localizer.format("workbench.finding_options", {finding.title})),
   };
 }
 
 // The cards of findings as the page reads them.
-QVariantList cardValues(const std::vector<DiagnosticFinding>& findings, Localizer& localizer) {
-  QVariantList groups;
+QList<DiagnosticFindingGroupValue> cardValues(const std::vector<DiagnosticFinding>& findings,
+                                              Localizer& localizer) {
+  QList<DiagnosticFindingGroupValue> groups;
   for (const DiagnosticPageRules::FindingGroup& group :
        DiagnosticPageRules::groupedFindings(findings)) {
-    QVariantList items;
+    QList<DiagnosticFindingValue> items;
     for (const DiagnosticFinding& finding : group.items) {
       items.append(findingValue(finding, localizer));
     }
     const auto count = static_cast<std::int64_t>(group.items.size());
-    const std::string kind(rawValue(group.kind));
-    groups.append(QVariantMap{
-        {QStringLiteral("kind"), qText(kind)},
-        {QStringLiteral("title"),
-         qText(localizer.string(DiagnosticPageRules::findingKindTitleKey(group.kind)))},
-        {QStringLiteral("count"),
-         qText(localizer.formatCounted("diag.group.count", count, {count}))},
-        {QStringLiteral("items"), items},
+    groups.append({
+        .kind = qText(std::string(rawValue(group.kind))),
+        .title = qText(localizer.string(DiagnosticPageRules::findingKindTitleKey(group.kind))),
+        .count = qText(localizer.formatCounted("diag.group.count", count, {count})),
+        .items = items,
     });
   }
   return groups;
@@ -188,7 +186,7 @@ QStringList DiagnosticPageModel::liveHints() const {
   return list;
 }
 
-QVariantList DiagnosticPageModel::groups() const {
+QList<DiagnosticFindingGroupValue> DiagnosticPageModel::groups() const {
   return groups_;
 }
 
@@ -371,7 +369,7 @@ void DiagnosticPageModel::recompute() {
   summary_ = qText(
       DiagnosticPageRules::summaryLine(report, scan.isScanning(), breakdown_.total, localizer()));
   lastScanTime_ = report.wasScanned() ? qText(formatter_.shortTime(report.scannedAt)) : QString();
-  QVariantList groups = cardValues(report.findings, localizer());
+  QList<DiagnosticFindingGroupValue> groups = cardValues(report.findings, localizer());
   const bool groupsDiffer = groups != groups_;
   groups_ = std::move(groups);
   Q_EMIT changed();

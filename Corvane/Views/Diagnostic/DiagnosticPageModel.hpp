@@ -31,6 +31,7 @@
 #include "Services/Diagnostic/DiagnosticScanService.hpp"
 #include "Services/Diagnostic/DiagnosticScoreBreakdown.hpp"
 #include "Services/Navigation/AppNavigator.hpp"
+#include "Views/Diagnostic/DiagnosticFindingValue.hpp"
 
 namespace corvane {
 
@@ -64,7 +65,7 @@ class DiagnosticPageModel : public QObject {
   // The finding cards: each {kind, title, count, items: [{id, severity, title, detail, metric
   // (empty without), action, actionTitle, isAI, secondary: [{title, action}], optionsName}]};
   // actions by raw value ("openMonitor", "none").
-  Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+  Q_PROPERTY(QList<corvane::DiagnosticFindingGroupValue> groups READ groups NOTIFY groupsChanged)
   // The card that says there is nothing to list, and its text.
   Q_PROPERTY(bool showsEmptyCard READ showsEmptyCard NOTIFY changed)
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
@@ -132,7 +133,7 @@ class DiagnosticPageModel : public QObject {
   [[nodiscard]] QVariant memoryScore() const;
   [[nodiscard]] QString scoreMeta() const;
   [[nodiscard]] QStringList liveHints() const;
-  [[nodiscard]] QVariantList groups() const;
+  [[nodiscard]] QList<DiagnosticFindingGroupValue> groups() const;
   [[nodiscard]] bool showsEmptyCard() const;
   [[nodiscard]] QString emptyText() const;
   [[nodiscard]] bool aiConfigured() const;
@@ -193,7 +194,7 @@ class DiagnosticPageModel : public QObject {
   QString scoreMeta_;
   QString summary_;
   QString lastScanTime_;
-  QVariantList groups_;
+  QList<DiagnosticFindingGroupValue> groups_;
   Connection serviceChanges_;
   Connection snapshotChanges_;
 };

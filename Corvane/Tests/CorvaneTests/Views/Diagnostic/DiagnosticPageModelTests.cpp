@@ -311,12 +311,13 @@ TEST_F(DiagnosticPageModelTests, FindingActionsReachTheirCallbacks) {
   ASSERT_EQ(copied.size(), 1u);
   EXPECT_TRUE(copied.front().starts_with("diag.find.cpu_high \u00b7 95%")) << copied.front();
   // The cards carry the finding's fields for the page.
-  const QVariantMap card = model->groups().front().toMap();
-  EXPECT_EQ(card.value("kind").toString(), "monitor");
-  EXPECT_EQ(card.value("title").toString(), "finding.kind.monitor");
-  const QVariantMap row = card.value("items").toList().front().toMap();
-  EXPECT_EQ(row.value("id").toString(), id);
-  EXPECT_FALSE(row.value("isAI").toBool());
+  const DiagnosticFindingGroupValue card = model->groups().front();
+  EXPECT_EQ(card.kind, "monitor");
+  EXPECT_EQ(card.title, "finding.kind.monitor");
+  const DiagnosticFindingValue& row = card.items.front();
+  EXPECT_EQ(row.id, id);
+  EXPECT_FALSE(row.isAI);
+  EXPECT_TRUE(row.hasAction);
 }
 
 // The quit table: each path's message, whether it asked, and whether a request and a rescan

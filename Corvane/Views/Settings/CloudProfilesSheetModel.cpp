@@ -70,15 +70,13 @@ bool CloudProfilesSheetModel::needsFirstRemoteAck() const {
   });
 }
 
-QVariantList CloudProfilesSheetModel::rows() const {
-  QVariantList rows;
+QList<CloudProfileRow> CloudProfilesSheetModel::rows() const {
+  QList<CloudProfileRow> rows;
   for (const auto& profile : draft_) {
-    rows.append(QVariantMap{
-        {"id", qtText(profile.id)},
-        {"title", qtText(profile.localizedDisplayName())},
-        {"detail", qtText(rowDetail(profile))},
-        {"active", activeId_ == profile.id},
-    });
+    rows.append({.id = qtText(profile.id),
+                 .title = qtText(profile.localizedDisplayName()),
+                 .detail = qtText(rowDetail(profile)),
+                 .active = activeId_ == profile.id});
   }
   return rows;
 }

@@ -5,9 +5,9 @@
 // masked field and never writes or logs them.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Services/AI/AISettings.hpp"
+#include "Views/Settings/CloudProfileRow.hpp"
 
 namespace corvane {
 
@@ -24,8 +25,8 @@ class CloudProfilesSheetModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("Made by the assistant settings")
 
-  // Maps with id, title, detail and active, in list order.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // In list order.
+  Q_PROPERTY(QList<corvane::CloudProfileRow> rows READ rows NOTIFY changed)
   Q_PROPERTY(bool editing READ editing NOTIFY changed)
   // The header: the list's title, or which profile the editor holds.
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -72,7 +73,7 @@ class CloudProfilesSheetModel : public QObject {
   // Done must first ask for the privacy notice.
   [[nodiscard]] bool needsFirstRemoteAck() const;
 
-  [[nodiscard]] QVariantList rows() const;
+  [[nodiscard]] QList<CloudProfileRow> rows() const;
   [[nodiscard]] bool editing() const { return editing_.has_value(); }
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString editName() const;

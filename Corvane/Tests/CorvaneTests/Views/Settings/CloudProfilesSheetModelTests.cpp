@@ -68,9 +68,9 @@ TEST(CloudProfilesSheetModelTests, ChooseDeleteAndTheDeleteButton) {
   sheet.model.choose("B");
   EXPECT_EQ(sheet.model.draftActiveId(), "B");
   const auto rows = sheet.model.rows();
-  EXPECT_TRUE(rows[1].toMap()["active"].toBool());
-  EXPECT_FALSE(rows[0].toMap()["active"].toBool());
-  EXPECT_EQ(rows[1].toMap()["detail"].toString(), "m-B · https://b.example.org/v1");
+  EXPECT_TRUE(rows[1].active);
+  EXPECT_FALSE(rows[0].active);
+  EXPECT_EQ(rows[1].detail, "m-B · https://b.example.org/v1");
   ASSERT_TRUE(sheet.model.canDelete());
   sheet.model.deleteActive();
   EXPECT_EQ(sheet.ids(), (std::vector<std::string>{"A", "C"}));
@@ -127,10 +127,9 @@ TEST(CloudProfilesSheetModelTests, TheNameFieldShowsTheNameTheListShows) {
                  {"B", "配置 2", "https://b.example.org/v1", "m", ""},
                  {"C", " Work ", "https://c.example.org/v1", "m", ""}},
                 "A");
-    for (const QVariant& row : sheet.model.rows()) {
-      const QVariantMap values = row.toMap();
-      sheet.model.edit(values["id"].toString());
-      EXPECT_EQ(sheet.model.editName(), values["title"].toString()) << language;
+    for (const CloudProfileRow& row : sheet.model.rows()) {
+      sheet.model.edit(row.id);
+      EXPECT_EQ(sheet.model.editName(), row.title) << language;
       sheet.model.cancelEdit();
     }
     sheet.model.edit("A");
@@ -150,9 +149,9 @@ TEST(CloudProfilesSheetModelTests, ARowLeavesOutAMissingModelOrAddress) {
                {"C", "C", "https://c.example.org/v1", "m", ""}},
               "A");
   const auto rows = sheet.model.rows();
-  EXPECT_EQ(rows[0].toMap()["detail"].toString(), "gpt-4o-mini");
-  EXPECT_EQ(rows[1].toMap()["detail"].toString(), "https://b.example.org/v1");
-  EXPECT_EQ(rows[2].toMap()["detail"].toString(), "m · https://c.example.org/v1");
+  EXPECT_EQ(rows[0].detail, "gpt-4o-mini");
+  EXPECT_EQ(rows[1].detail, "https://b.example.org/v1");
+  EXPECT_EQ(rows[2].detail, "m · https://c.example.org/v1");
 }
 
 TEST(CloudProfilesSheetModelTests, AddEditStoreAndCancel) {
@@ -309,9 +308,12 @@ TEST(CloudProfilesSheetModelTests, CancelReportsCancelledOnce) {
 
 TEST(CloudProfilesSheetModelTests, RowsNeverShowKeys) {
   Sheet sheet({profile("A", "https://a.example.org/v1", "sk-secret")}, "A");
-  for (const auto& row : sheet.model.rows()) {
-    for (const auto& value : row.toMap()) {
-      EXPECT_FALSE(value.toString().contains("sk-secret"));
+  // Every field the row has, so a field added later is checked too.
+  const QMetaObject& fields = CloudProfileRow::staticMetaObject;
+  for (const CloudProfileRow& row : sheet.model.rows()) {
+    for (int index = fields.propertyOffset(); index < fields.propertyCount(); ++index) {
+      const QVariant value = fields.property(index).readOnGadget(&row);
+      EXPECT_FALSE(value.toString().contains("sk-secret")) << fields.property(index).name();
     }
   }
 }

@@ -59,7 +59,7 @@ class CliUninstallSheetModel : public QObject {
   Q_PROPERTY(int outcome READ outcomeValue NOTIFY changed)
   Q_PROPERTY(QString outcomeTitle READ outcomeTitle NOTIFY changed)
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
-  Q_PROPERTY(QVariantList errorEntries READ errorValues NOTIFY changed)
+  Q_PROPERTY(QList<corvane::UninstallErrorValue> errorEntries READ errorValues NOTIFY changed)
 
  public:
   enum Phase { Preview, Working, Done };
@@ -122,7 +122,7 @@ class CliUninstallSheetModel : public QObject {
   [[nodiscard]] int outcomeValue() const { return outcome(); }
   [[nodiscard]] QString outcomeTitle() const;
   [[nodiscard]] QString summary() const;
-  [[nodiscard]] QVariantList errorValues() const;
+  [[nodiscard]] QList<UninstallErrorValue> errorValues() const;
 
   // The sheet came on screen: the options start afresh.
   Q_INVOKABLE void shown();

@@ -142,8 +142,8 @@ QString CliUninstallSheetModel::summary() const {
        Format::fileBytes(result_->freedBytes), Format::fileBytes(result_->movedToTrashBytes)}));
 }
 
-QVariantList CliUninstallSheetModel::errorValues() const {
-  return UninstallErrorText::toVariant(errors_);
+QList<UninstallErrorValue> CliUninstallSheetModel::errorValues() const {
+  return UninstallErrorText::values(errors_);
 }
 
 }  // namespace corvane

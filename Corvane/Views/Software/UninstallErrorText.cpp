@@ -221,15 +221,13 @@ std::vector<std::string> messageKeys() {
   return {keys.begin(), keys.end()};
 }
 
-QVariantList toVariant(const std::vector<Entry>& entries) {
-  QVariantList list;
+QList<UninstallErrorValue> values(const std::vector<Entry>& entries) {
+  QList<UninstallErrorValue> list;
   for (const Entry& entry : entries) {
-    list.append(QVariantMap{
-        {QStringLiteral("id"), QVariant::fromValue<qint64>(entry.id)},
-        {QStringLiteral("message"), QString::fromStdString(L10n::string(entry.messageKey))},
-        {QStringLiteral("path"), QString::fromStdString(entry.path.value_or(""))},
-        {QStringLiteral("revealPath"), QString::fromStdString(entry.revealPath.value_or(""))},
-    });
+    list.append({.id = entry.id,
+                 .message = QString::fromStdString(L10n::string(entry.messageKey)),
+                 .path = QString::fromStdString(entry.path.value_or("")),
+                 .revealPath = QString::fromStdString(entry.revealPath.value_or(""))});
   }
   return list;
 }

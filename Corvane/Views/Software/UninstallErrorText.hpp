@@ -7,13 +7,14 @@
 // Stateless; `entries` calls lstat once per kept path, so callers run it off the main thread.
 #pragma once
 
-#include <QVariantList>
-#include <QVariantMap>
+#include <QList>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Views/Software/UninstallErrorValue.hpp"
 
 namespace corvane::UninstallErrorText {
 
@@ -41,7 +42,7 @@ inline constexpr std::string_view unknownKey = "uninstall.error.unknown";
 // Every message key of the table, the fallback included.
 [[nodiscard]] std::vector<std::string> messageKeys();
 
-// The entries as QML reads them: id, message (looked up now), path and revealPath ("" when none).
-[[nodiscard]] QVariantList toVariant(const std::vector<Entry>& entries);
+// The entries as QML reads them, the messages looked up now.
+[[nodiscard]] QList<UninstallErrorValue> values(const std::vector<Entry>& entries);
 
 }  // namespace corvane::UninstallErrorText

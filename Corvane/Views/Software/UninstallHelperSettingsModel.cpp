@@ -26,8 +26,8 @@ QString UninstallHelperSettingsModel::stateLine() const {
   return {};
 }
 
-QVariantList UninstallHelperSettingsModel::failureValues() const {
-  return UninstallErrorText::toVariant(failure_);
+QList<UninstallErrorValue> UninstallHelperSettingsModel::failureValues() const {
+  return UninstallErrorText::values(failure_);
 }
 
 void UninstallHelperSettingsModel::refresh(std::function<void()> then) {

@@ -32,7 +32,7 @@ class UninstallHelperSettingsModel : public QObject {
   Q_PROPERTY(QString stateLine READ stateLine NOTIFY changed)
   Q_PROPERTY(bool showsDisable READ showsDisable NOTIFY changed)
   Q_PROPERTY(bool canEnable READ canEnable NOTIFY changed)
-  Q_PROPERTY(QVariantList failure READ failureValues NOTIFY changed)
+  Q_PROPERTY(QList<corvane::UninstallErrorValue> failure READ failureValues NOTIFY changed)
 
  public:
   using State = UninstallHelperAccess::State;
@@ -50,7 +50,7 @@ class UninstallHelperSettingsModel : public QObject {
   [[nodiscard]] bool showsDisable() const { return state_ == State::enabled; }
   [[nodiscard]] bool canEnable() const { return state_ != State::unavailable && !busy_; }
   [[nodiscard]] const std::vector<UninstallErrorText::Entry>& failure() const { return failure_; }
-  [[nodiscard]] QVariantList failureValues() const;
+  [[nodiscard]] QList<UninstallErrorValue> failureValues() const;
 
   // Synchronises the registration, then reads the state; calls `then` after the reading.
   void refresh(std::function<void()> then);

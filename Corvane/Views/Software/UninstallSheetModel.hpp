@@ -108,7 +108,7 @@ class UninstallSheetModel : public QObject {
   // 0: still in place (orange), 1: gone (green), 2: a system bundle kept (secondary).
   Q_PROPERTY(int bundleTone READ bundleTone NOTIFY changed)
   Q_PROPERTY(QString bundleLine READ bundleLine NOTIFY changed)
-  Q_PROPERTY(QVariantList errorEntries READ errorValues NOTIFY changed)
+  Q_PROPERTY(QList<corvane::UninstallErrorValue> errorEntries READ errorValues NOTIFY changed)
   Q_PROPERTY(QString keptLine READ keptLine NOTIFY changed)
   Q_PROPERTY(bool showsMain READ showsMain NOTIFY changed)
 
@@ -232,7 +232,7 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString processedLine() const;
   [[nodiscard]] int bundleTone() const;
   [[nodiscard]] QString bundleLine() const;
-  [[nodiscard]] QVariantList errorValues() const;
+  [[nodiscard]] QList<UninstallErrorValue> errorValues() const;
   [[nodiscard]] QString keptLine() const;
   [[nodiscard]] bool showsMain() const;
 

@@ -492,8 +492,8 @@ QString UninstallSheetModel::bundleLine() const {
   }
 }
 
-QVariantList UninstallSheetModel::errorValues() const {
-  return UninstallErrorText::toVariant(errors_);
+QList<UninstallErrorValue> UninstallSheetModel::errorValues() const {
+  return UninstallErrorText::values(errors_);
 }
 
 QString UninstallSheetModel::keptLine() const {

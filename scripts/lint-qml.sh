@@ -25,7 +25,7 @@ tests_status=$?
 # (A warning's detail lines that name no file belong to the one before them.)
 warnings="$(grep -E '^Warning: [^ ]+\.qml:[0-9]+:[0-9]+: ' "$log" | sed -e 's/^Warning: //' -e "s|^$PWD/||" |
   sort -u)"
-if [[ $app_status -ne 0 && -z "$warnings" ]] || [[ $tests_status -ne 0 && -z "$warnings" ]]; then
+if [[ ($app_status -ne 0 || $tests_status -ne 0) && -z "$warnings" ]]; then
   cat "$log" >&2
   exit 1
 fi

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Lints the application's QML with the module's own import paths and resources, then the QML tests
 # with the same paths; any warning fails, and the warnings are listed as "file:line:column: text".
+# Qt 6.4's qmllint does not know JavaScript's array methods on a list a C++ function returns, nor
+# the keys of a map it returns: the few test statements that use them are marked
+# `qmllint disable type` ... `qmllint enable type`.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"

@@ -165,8 +165,10 @@ Item {
             compare(labels(chain).map(label => label.split(" ")[0]), ["trap"],
                     "focus never leaves the item that eats Tab")
             const found = AccessibilityAudit.focusProblems(stage)
+            // qmllint disable type
             verify(found.some(line => line.startsWith("beyond")
                               && line.endsWith("Tab never reaches it")), found)
+            // qmllint enable type
             // Backwards the walk starts before the trap, so it meets both.
             compare(labels(AccessibilityAudit.tabChain(stage, true)).length, 2)
             fixture.destroy()

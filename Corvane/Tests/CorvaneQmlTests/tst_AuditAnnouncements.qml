@@ -51,8 +51,10 @@ Item {
             compare(AccessibilityAudit.announcements(),
                     ["Scan started", "Scan finished: 1.2 GB found"])
             const changes = AccessibilityAudit.events("NameChanged")
+            // qmllint disable type
             compare(changes.map(change => change.objectName),
                     ["liveRegion", "plainLabel", "liveRegion"])
+            // qmllint enable type
             compare(changes[0].roleName, "AlertMessage")
 
             region.message = "Later"
@@ -66,7 +68,9 @@ Item {
             AccessibilityAudit.stopEvents()
             verify(second.activeFocus)
             const moves = AccessibilityAudit.events("Focus")
+            // qmllint disable type
             verify(moves.length >= 1, AccessibilityAudit.events().map(event => event.typeName))
+            // qmllint enable type
             compare(moves[moves.length - 1].name, "Second")
         }
     }

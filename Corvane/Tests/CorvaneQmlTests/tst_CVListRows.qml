@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -25,6 +27,7 @@ Rectangle {
     Component {
         id: groupComponent
         CVGroupedList {
+            id: group
             property alias firstRow: firstRow
             property int clicks: 0
             x: 20
@@ -36,7 +39,7 @@ Rectangle {
                 width: parent.width
                 height: 40
                 CVRowHover { cornerRadius: 0 }
-                MouseArea { anchors.fill: parent; onClicked: parent.parent.parent.parent.parent.clicks += 1 }
+                MouseArea { anchors.fill: parent; onClicked: group.clicks += 1 }
             }
             Item {
                 width: parent.width
@@ -125,6 +128,7 @@ Rectangle {
                                 ["folder", "Downloads", "2.4 GB", CVTag.Accent, false],
                                 ["doc.text", "Logs", "18 MB", CVTag.Success, false]]
                         delegate: CVListRowChrome {
+                            id: sampleRow
                             required property var modelData
                             required property int index
                             width: parent.width
@@ -136,15 +140,15 @@ Rectangle {
                             Row {
                                 spacing: 12
                                 width: parent.width
-                                CVGroupIcon { systemName: modelData[0]; tint: CVTheme.accent; size: 20 }
+                                CVGroupIcon { systemName: sampleRow.modelData[0]; tint: CVTheme.accent; size: 20 }
                                 Text {
                                     width: 150
-                                    text: modelData[1]
+                                    text: sampleRow.modelData[1]
                                     font.pixelSize: 13
                                     color: CVTheme.label
                                 }
-                                CVTag { text: "tag"; tone: modelData[3] }
-                                CVRowMeta { columnWidth: 70; text: modelData[2]; emphasis: modelData[4] }
+                                CVTag { text: "tag"; tone: sampleRow.modelData[3] }
+                                CVRowMeta { columnWidth: 70; text: sampleRow.modelData[2]; emphasis: sampleRow.modelData[4] }
                             }
                         }
                     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -31,19 +33,20 @@ Rectangle {
                 Repeater {
                     model: CVSupport.symbolNames()
                     delegate: Row {
+                        id: symbolRow
                         required property string modelData
                         width: 170
                         spacing: 6
                         CVSymbol {
                             anchors.verticalCenter: parent.verticalCenter
-                            symbol: modelData
+                            symbol: symbolRow.modelData
                             color: CVTheme.label
                             size: 16
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 140
-                            text: modelData
+                            text: symbolRow.modelData
                             elide: Text.ElideRight
                             font.pixelSize: 10
                             color: CVTheme.secondary

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -54,7 +56,9 @@ Item {
             verify(AccessibilityAudit.treeSize(stage) > 3, "the window has an accessible tree")
             audit("idle")
             const scan = AccessibilityAudit.describe(shown("cleanup.scanPrimary"))
+            // qmllint disable type
             compare(scan.role, Accessible.Button)
+            // qmllint enable type
             compare(scan.name, "Start Scan")
 
             page.model.runScan(false)
@@ -134,7 +138,9 @@ Item {
             page = createTemporaryObject(pageComponent, stage, {model: CleanupFixture.model})
             waitForRendering(stage)
             const list = AccessibilityAudit.describe(shown("stepList"))
+            // qmllint disable type
             compare(list.role, Accessible.List)
+            // qmllint enable type
             compare(list.name, "Scan steps")
             const entries = AccessibilityAudit.tree(shown("stepList"))
                 .filter(entry => entry.role === Accessible.ListItem)
@@ -182,7 +188,9 @@ Item {
             const progress = createTemporaryObject(progressComponent, stage)
             verify(progress)
             const facts = AccessibilityAudit.describe(progress)
+            // qmllint disable type
             compare(facts.role, Accessible.ProgressBar)
+            // qmllint enable type
             compare(facts.name, "Moving")
             compare(facts.description, "40%")
             compare(AccessibilityAudit.progressProblems(progress, 0.4, 0, 1), [])

@@ -104,7 +104,9 @@ Item {
             tryVerify(() => !page.model.isScanning, 10000)
             waitForRendering(stage)
             const score = AccessibilityAudit.describe(named("scoreGauge"))
+            // qmllint disable type
             verify(score.inTree)
+            // qmllint enable type
             compare(score.roleName, "StaticText")
             compare(score.name, "Health Score: " + page.model.total + " out of 100")
             verify(score.description.startsWith(page.model.statusTitle + ", "), score.description)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -173,7 +175,9 @@ Item {
             DiagnosticFixture.reset(false, "none")
             makePage()
             scanned()
+            // qmllint disable type
             verify(DiagnosticFixture.findingIDs().indexOf("cpu-high") >= 0, DiagnosticFixture.findingIDs().join())
+            // qmllint enable type
             page.model.perform("cpu-high", "quitProcess")
             compare(page.model.quitMessage, "This finding does not name a process.")
             const alert = page.quitAlert

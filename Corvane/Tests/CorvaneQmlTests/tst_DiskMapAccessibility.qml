@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -23,9 +25,11 @@ Item {
     TestCase {
         name: "DiskMapAccessibility"
         when: windowShown
+        // qmllint disable type
         readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
             "app", "src", "build", "archive.zip", "song.flac", "notes.txt", "report.pdf", "app.bin",
             "main.cpp", "Debian GNU/Linux"].concat(DiskMapFixture.videoNames())
+        // qmllint enable type
 
         property var page: null
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -76,7 +78,9 @@ Item {
         // screen and every control is reached.
         function tabChain(from) {
             compare(AccessibilityAudit.focusProblems(stage, tileNames()), [], "the Tab chain")
+            // qmllint disable type
             const names = AccessibilityAudit.tabChain(stage).map(stop => stop.item ? stop.item.objectName : "")
+            // qmllint enable type
             const at = from ? names.indexOf(from) : 0
             return at < 0 ? names : names.slice(at).concat(names.slice(0, at))
         }

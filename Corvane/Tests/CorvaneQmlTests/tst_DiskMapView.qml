@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -28,9 +30,11 @@ Item {
     TestCase {
         name: "DiskMapView"
         // Folders of the fixture home.
+        // qmllint disable type
         readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
             "app", "src", "build", "Holiday in the mountains, summer 2023, the final cut.mkv"]
             .concat(DiskMapFixture.longFolders.split("/"))
+        // qmllint enable type
         when: windowShown
 
         property var page: null

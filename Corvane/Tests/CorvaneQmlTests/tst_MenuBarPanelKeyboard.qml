@@ -70,7 +70,9 @@ Item {
                        2000, "the focus starts on the first card")
             compare(AccessibilityAudit.focusProblems(stage), [], "forwards")
             compare(AccessibilityAudit.focusProblems(stage, [], true), [], "backwards")
+            // qmllint disable type
             const reached = AccessibilityAudit.tabChain(stage).map(stop => stop.item.objectName)
+            // qmllint enable type
             const cards = [AppNavigator.CPU, AppNavigator.RAM, AppNavigator.Disk,
                            AppNavigator.Network, AppNavigator.GPU, AppNavigator.Sensors]
             for (const name of ["settingsButton", ...cards.map(cardName), "metric_memory",

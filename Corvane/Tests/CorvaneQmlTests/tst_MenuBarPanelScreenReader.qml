@@ -83,7 +83,9 @@ Item {
             verify(TestEnvironment.setDefault("app.language", "en"))
             makePanel()
             const score = AccessibilityAudit.describe(named("scoreText"))
+            // qmllint disable type
             verify(score.inTree)
+            // qmllint enable type
             verify(score.name.startsWith("Health score 72, " + panel.model.header.status + ", "),
                    score.name)
             verify(score.name.endsWith(panel.model.header.subtitle), score.name)

@@ -159,7 +159,9 @@ Item {
                               {name: "node", detail: "PID 4", value: "7.0%", pid: 4},
                               {name: "dockerd", detail: "PID 5", value: "1.0%", pid: 5}]
             compare(focused(), row, "the row keeps the focus")
+            // qmllint disable type
             compare(AccessibilityAudit.describe(row).name, "node, 7.0%")
+            // qmllint enable type
             compare(AccessibilityAudit.describe(row).description, "PID 4")
         }
 

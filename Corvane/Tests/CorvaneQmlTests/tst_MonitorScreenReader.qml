@@ -95,7 +95,9 @@ Item {
             verify(TestEnvironment.setDefault("app.language", "en"))
             makePage()
             const cpu = AccessibilityAudit.describe(named("tile_cpu"))
+            // qmllint disable type
             compare(cpu.roleName, "Button")
+            // qmllint enable type
             compare(cpu.name, "CPU, 42%, " + findChild(named("tile_cpu"), "tileFooter").text)
             compare(cpu.description, "Open CPU details")
             const ram = AccessibilityAudit.describe(named("tile_ram"))
@@ -116,7 +118,9 @@ Item {
         function test_choicesAndSwitchesMarkTheirState() {
             verify(TestEnvironment.setDefault("app.language", "en"))
             makePage()
+            // qmllint disable type
             const choices = ["interval_1", "interval_5", "interval_30"].map(name => named(name))
+            // qmllint enable type
             MonitorFixture.setInterval(5)
             compare(AccessibilityAudit.choiceProblems(choices, 1), [])
             MonitorFixture.setInterval(30)

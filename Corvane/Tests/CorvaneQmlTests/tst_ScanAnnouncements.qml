@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -126,8 +128,10 @@ Item {
             compare(AccessibilityAudit.announcements(),
                     ["Scanning A", "Scanning C", "Scan finished", "Scan finished"],
                     "news drops waiting progress and is heard again when it repeats")
+            // qmllint disable type
             const kinds = AccessibilityAudit.events("NameChanged").filter(event => event.name !== "")
                 .map(event => event.roleName)
+            // qmllint enable type
             compare(kinds, ["StatusBar", "StatusBar", "AlertMessage", "AlertMessage"])
             compare(AccessibilityAudit.describe(findChild(announcer, "announcerProgress")).name, "",
                     "the status bar read after the news no longer tells the old progress")
@@ -140,8 +144,10 @@ Item {
             verify(AccessibilityAudit.startEvents())
             progress.value = 0.25
             progress.value = 0.5
+            // qmllint disable type
             const values = AccessibilityAudit.events("ValueChanged")
                 .filter(event => event.objectName === "movingProgress").map(event => event.value)
+            // qmllint enable type
             compare(values, [0.25, 0.5])
             compare(AccessibilityAudit.progressProblems(progress, 0.5, 0, 1), [])
         }

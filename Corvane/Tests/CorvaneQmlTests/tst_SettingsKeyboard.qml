@@ -124,8 +124,10 @@ Item {
             makePage(false)
             const toggle = tabTo(named("settings.public_ip"))
             verify(findChild(toggle, "focusRing").visible)
+            // qmllint disable type
             compare(AccessibilityAudit.describe(toggle).description,
                     L10n.string("settings.public_ip_unavailable"))
+            // qmllint enable type
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Return)
             compare(toggle.on, false)

@@ -124,7 +124,9 @@ Item {
             makePage(false)
             const toggle = named("settings.public_ip")
             const facts = AccessibilityAudit.describe(toggle)
+            // qmllint disable type
             verify(facts.focusable, "a screen reader user can reach it")
+            // qmllint enable type
             compare(facts.name, "查询公网 IP 地址")
             compare(facts.description, "此版本没有公网地址服务，因此无法开启查询。")
             compare(AccessibilityAudit.switchProblems(toggle, false), [])

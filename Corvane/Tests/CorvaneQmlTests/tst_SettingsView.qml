@@ -244,8 +244,10 @@ Item {
             // Unavailable, yet a Tab stop that says why; neither a click nor Space turns it on.
             verify(!toggle.available)
             verify(toggle.activeFocusOnTab && toggle.enabled)
+            // qmllint disable type
             compare(AccessibilityAudit.describe(toggle).description,
                     L10n.string("settings.public_ip_unavailable"))
+            // qmllint enable type
             verify(named("settings.public_ip_unavailable").visible)
             mouseClick(toggle)
             toggle.forceActiveFocus(Qt.TabFocusReason)

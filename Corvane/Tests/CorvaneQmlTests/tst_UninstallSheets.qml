@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Corvane
@@ -462,8 +464,10 @@ Item {
         // Each phase offers one way out: Cancel beside Uninstall, Close while the removal runs
         // (it goes on unseen), Done with the outcome.
         function exits() {
+            // qmllint disable type
             return ["cliUninstall.close", "cliUninstall.cancel", "cliUninstall.done"]
                 .filter(name => named(name).visible)
+            // qmllint enable type
         }
 
         function test_toolSheetWalk() {

@@ -49,7 +49,9 @@ TestCase {
     }
 
     function command(id) {
+        // qmllint disable type
         return ShellCommands.commands.find(entry => entry.id === id)
+        // qmllint enable type
     }
 
     function test_theGuideHoldsTheWindowWhileItShows() {

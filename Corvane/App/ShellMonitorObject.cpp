@@ -3,7 +3,7 @@
 namespace corvane {
 
 ShellMonitorObject::ShellMonitorObject(ShellMonitorLink& link, QObject* parent)
-    : SharedServiceFace(parent), link_(&link) {}
+    : QObject(parent), link_(&link) {}
 
 void ShellMonitorObject::setMainWindowVisible(bool visible) {
   link_->setMainWindowVisible(visible);

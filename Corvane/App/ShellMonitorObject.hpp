@@ -13,7 +13,8 @@
 
 namespace corvane {
 
-class ShellMonitorObject : public SharedServiceFace<ShellMonitorObject, ShellMonitorLink> {
+class ShellMonitorObject : public QObject,
+                           public SharedServiceFace<ShellMonitorObject, ShellMonitorLink> {
   Q_OBJECT
   QML_NAMED_ELEMENT(ShellMonitor)
   QML_SINGLETON

@@ -1,11 +1,10 @@
 // The shape of a QML singleton that faces one of the application's shared services: every engine
 // that asks for the singleton gets a face of its own on `Service::shared()`, and owns it.
 //
-// `Face` is the registered class: it derives from `SharedServiceFace<Face, Service>`, carries the
-// QML macros (moc reads none through a template) and takes the service in its constructor.
+// `Face` is the registered class: it derives from QObject first (so that the QML type registrar
+// sees its base) and from `SharedServiceFace<Face, Service>`, carries the QML macros (moc reads
+// none through a template) and takes the service in its constructor.
 #pragma once
-
-#include <QObject>
 
 class QQmlEngine;
 class QJSEngine;
@@ -13,10 +12,8 @@ class QJSEngine;
 namespace corvane {
 
 template <typename Face, typename Service>
-class SharedServiceFace : public QObject {
+class SharedServiceFace {
  public:
-  using QObject::QObject;
-
   // The QML singleton, on the application's service.
   static Face* create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) {
     return new Face(Service::shared());

@@ -18,7 +18,7 @@ QString textOf(const std::string& text) {
 }  // namespace
 
 DiagnosticScanObject::DiagnosticScanObject(DiagnosticScanService& service, QObject* parent)
-    : SharedServiceFace(parent), service_(service) {
+    : QObject(parent), service_(service) {
   changes_ = service_.changed().connect(
       [this](DiagnosticScanService::Property property) { forward(property); });
 }

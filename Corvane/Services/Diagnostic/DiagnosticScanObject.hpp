@@ -16,7 +16,8 @@
 
 namespace corvane {
 
-class DiagnosticScanObject : public SharedServiceFace<DiagnosticScanObject, DiagnosticScanService> {
+class DiagnosticScanObject : public QObject,
+                             public SharedServiceFace<DiagnosticScanObject, DiagnosticScanService> {
   Q_OBJECT
   QML_NAMED_ELEMENT(DiagnosticScan)
   QML_SINGLETON

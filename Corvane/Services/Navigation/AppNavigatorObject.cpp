@@ -37,7 +37,7 @@ static_assert(allCases<AppRoute>().size() == 7 && allCases<MonitorTab>().size() 
 }  // namespace
 
 AppNavigatorObject::AppNavigatorObject(AppNavigator& navigator, QObject* parent)
-    : SharedServiceFace(parent), navigator_(navigator) {
+    : QObject(parent), navigator_(navigator) {
   for (int index = 0; index <= static_cast<int>(AppNavigator::Property::settingsFocusSection);
        ++index) {
     emitIfChanged(static_cast<AppNavigator::Property>(index));

@@ -28,7 +28,8 @@ namespace corvane {
 struct AppPageEntry;
 struct MonitorTabEntry;
 
-class AppNavigatorObject : public SharedServiceFace<AppNavigatorObject, AppNavigator> {
+class AppNavigatorObject : public QObject,
+                           public SharedServiceFace<AppNavigatorObject, AppNavigator> {
   Q_OBJECT
   QML_NAMED_ELEMENT(AppNavigator)
   QML_SINGLETON

@@ -9,7 +9,7 @@
 namespace corvane {
 
 PetPackStoreObject::PetPackStoreObject(PetPackStore& store, QObject* parent)
-    : SharedServiceFace(parent), store_(store) {
+    : QObject(parent), store_(store) {
   changes_ = store_.changed.connect([this] { Q_EMIT packsChanged(); });
 }
 

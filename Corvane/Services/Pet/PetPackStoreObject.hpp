@@ -19,7 +19,8 @@
 
 namespace corvane {
 
-class PetPackStoreObject : public SharedServiceFace<PetPackStoreObject, PetPackStore> {
+class PetPackStoreObject : public QObject,
+                           public SharedServiceFace<PetPackStoreObject, PetPackStore> {
   Q_OBJECT
   QML_NAMED_ELEMENT(PetPackStore)
   QML_SINGLETON

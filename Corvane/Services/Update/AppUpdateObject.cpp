@@ -21,7 +21,7 @@ AppUpdateStage stageFrom(const QString& name, int percent, const QString& versio
 }  // namespace
 
 AppUpdateObject::AppUpdateObject(AppUpdateController& controller, QObject* parent)
-    : SharedServiceFace(parent), controller_(controller) {
+    : QObject(parent), controller_(controller) {
   observer_ = controller_.changed().connect([this] { Q_EMIT changed(); });
 }
 

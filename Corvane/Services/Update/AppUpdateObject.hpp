@@ -16,7 +16,8 @@
 
 namespace corvane {
 
-class AppUpdateObject : public SharedServiceFace<AppUpdateObject, AppUpdateController> {
+class AppUpdateObject : public QObject,
+                        public SharedServiceFace<AppUpdateObject, AppUpdateController> {
   Q_OBJECT
   QML_NAMED_ELEMENT(AppUpdate)
   QML_SINGLETON

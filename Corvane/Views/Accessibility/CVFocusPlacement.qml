@@ -11,7 +11,7 @@ Item {
     id: placement
 
     property Item scope: parent
-    property Item first: scope && scope.firstFocus !== undefined ? scope.firstFocus : null
+    property Item first: null
     property Item area: scope
     // A text naming the phase shown; each change places the focus anew.
     property string phase
@@ -20,7 +20,8 @@ Item {
 
     function place() {
         if (placement.active && placement.scope && placement.scope.visible)
-            CVFocus.placeIfFree(placement.scope, placement.first, placement.area)
+            CVFocus.placeIfFree(placement.scope, placement.first ?? CVFocus.namedFirst(placement.scope),
+                                placement.area)
     }
 
     visible: false
@@ -30,11 +31,11 @@ Item {
         target: placement.scope
         function onVisibleChanged() {
             if (placement.scope.visible)
-                Qt.callLater(placement.place)
+                CVLater.call(placement.place)
         }
     }
 
-    onScopeChanged: Qt.callLater(placement.place)
-    onPhaseChanged: Qt.callLater(placement.place)
-    Component.onCompleted: Qt.callLater(placement.place)
+    onScopeChanged: CVLater.call(placement.place)
+    onPhaseChanged: CVLater.call(placement.place)
+    Component.onCompleted: CVLater.call(placement.place)
 }

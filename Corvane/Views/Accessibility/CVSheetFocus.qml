@@ -48,7 +48,7 @@ Item {
         }
         // Once what closed the sheet has settled, so the control it came from is enabled again.
         function onClosed() {
-            Qt.callLater(sheetFocus.restore)
+            CVLater.call(sheetFocus.restore)
         }
     }
 

@@ -119,6 +119,10 @@ bool FocusPlacement::holdsFocus(QQuickItem* scope) const {
   return focused != nullptr && (focused == scope || scope->isAncestorOf(focused));
 }
 
+QQuickItem* FocusPlacement::namedFirst(QQuickItem* scope) const {
+  return scope != nullptr ? scope->property("firstFocus").value<QQuickItem*>() : nullptr;
+}
+
 bool FocusPlacement::placeIfFree(QQuickItem* scope, QQuickItem* preferred, QQuickItem* area) const {
   if (!isLost(scope) && (area == nullptr || !holdsFocus(area))) {
     return false;

@@ -27,6 +27,9 @@ class FocusPlacement : public QObject {
   // step list); null when there is none.
   Q_INVOKABLE [[nodiscard]] QQuickItem* firstControl(QQuickItem* scope) const;
 
+  // The control `scope` names as its first in a `firstFocus` property; null when it names none.
+  Q_INVOKABLE [[nodiscard]] QQuickItem* namedFirst(QQuickItem* scope) const;
+
   // Gives the focus to `preferred` when it can take it, else to the first control of `scope`.
   // False, changing nothing, when neither exists.
   Q_INVOKABLE bool place(QQuickItem* scope, QQuickItem* preferred = nullptr) const;

@@ -2,6 +2,7 @@
 // the Trash (they can be put back) and a section of items already in the Trash that are removed
 // for good, with a warning. It performs nothing: Cancel (Escape) and the confirm button (Return)
 // only report the choice; the page closes the sheet.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -180,7 +181,7 @@ CVSheet {
                             x: CVTheme.spacingCompact
                             y: CVTheme.spacingHairline
                             width: parent.width - 2 * CVTheme.spacingCompact
-                            text: modelData
+                            text: pathRow.modelData
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.pixelSize: CVTheme.fontSubheadline

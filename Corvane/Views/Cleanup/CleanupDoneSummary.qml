@@ -1,6 +1,7 @@
 // The summary after a Trash run: how many items were cleaned and how much space was freed or moved
 // to the Trash; which items failed, grouped by why, with the raw error texts; a way back to the
 // preview to review the failed items; and the Done button (Return).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

@@ -2,6 +2,7 @@
 // paths button when it covers several paths, its status tag, its size and the reveal button; the
 // paths listed below when opened; and a context menu to tick, reveal, preview or copy it. Items of
 // risk skip can never be ticked here.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -227,6 +228,7 @@ Item {
             Repeater {
                 model: itemRow.pathsOpen ? itemRow.paths : []
                 Text {
+                    id: pathLine
                     required property string modelData
                     width: parent.width
                     text: modelData
@@ -239,7 +241,7 @@ Item {
                     font.weight: CVTheme.weightCaption
                     font.family: "monospace"
                     color: CVTheme.secondary
-                    CVCopyPathMenu { path: modelData }
+                    CVCopyPathMenu { path: pathLine.modelData }
                 }
             }
         }

@@ -31,9 +31,9 @@ CVContentBackdrop {
 
     // Back in the foreground, the service keeps, expires or drops its preview.
     Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && page.model)
+        target: AppActivity
+        function onActiveChanged() {
+            if (AppActivity.active && page.model)
                 page.model.sceneBecameActive()
         }
     }
@@ -44,7 +44,7 @@ CVContentBackdrop {
         // the preview the page was opened on.
         if (AppNavigator.consumeCleanupScanFlag())
             page.model.runScanIfNeeded()
-        if (Qt.application.state === Qt.ApplicationActive)
+        if (AppActivity.active)
             page.model.sceneBecameActive()
         page.takeFocusRequest()
     }
@@ -125,7 +125,7 @@ CVContentBackdrop {
     // Each state that appears (the preview after a scan, the summary, the invitation after Done)
     // takes the focus on its first useful control.
     CVFocusPlacement {
-        scope: contentLoader.item
+        scope: contentLoader.item as Item
         area: page
     }
 

@@ -39,12 +39,15 @@ Controls.Popup {
         border.color: CVTheme.border
     }
 
+    // The content's ids make this assignment immediate rather than deferred, as it should be.
+    // qmllint disable deferred-property-id
     contentItem: CVDialogContent {
         id: body
         title: dialog.title
         message: dialog.message
         lineWidth: dialog.preferredWidth > 0 ? dialog.availableWidth : -1
     }
+    // qmllint enable deferred-property-id
 
     CVSheetFocus {
         popup: dialog

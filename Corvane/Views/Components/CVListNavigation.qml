@@ -58,10 +58,10 @@ Item {
 
     Connections {
         target: navigation.list.contentItem
-        function onChildrenChanged() { Qt.callLater(navigation.restack) }
+        function onChildrenChanged() { CVLater.call(navigation.restack) }
     }
     Connections {
         target: navigation.list
-        function onCountChanged() { Qt.callLater(navigation.restack) }
+        function onCountChanged() { CVLater.call(navigation.restack) }
     }
 }

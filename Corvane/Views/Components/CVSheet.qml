@@ -36,8 +36,8 @@ Rectangle {
     Accessible.name: sheet.title
     Accessible.description: sheet.description
 
-    Component.onCompleted: Qt.callLater(sheet.focusPhase)
-    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    Component.onCompleted: CVLater.call(sheet.focusPhase)
+    onPhaseChanged: CVLater.call(sheet.focusPhase)
 
     Keys.onEscapePressed: (event) => {
         event.accepted = sheet.escapeCancels

@@ -2,6 +2,7 @@
 // other installed model, and a field for any other name, each with the one action that fits its
 // state. It follows the shared model manager through `model` and hands a choice to the settings
 // page through `model.chosen`; closing it never stops a running download.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

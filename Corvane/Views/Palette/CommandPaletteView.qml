@@ -4,6 +4,7 @@
 // (`closeRequested`) just before a command runs. Up, Down, Return, Escape and Ctrl+K work also
 // while the field has the keyboard focus. Drawn on the opaque surface: there is no desktop material to show
 // through an in-window sheet.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

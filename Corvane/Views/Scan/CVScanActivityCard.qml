@@ -7,6 +7,7 @@
 // the window and moves on from there at the next, and it draws half as often when the window is
 // drawn in software.
 // The card reads `journey` (a `scanJourney`) and never changes it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Layouts

@@ -56,7 +56,7 @@ Item {
                 announcer.announce(L10n.string("a11y.scan_started"))
         } else if (status === CVScanStatus.Complete || status === CVScanStatus.Partial) {
             // The summary a page gives is bound to the same model: read it once that settled.
-            Qt.callLater(workbench.announceFinished)
+            CVLater.call(workbench.announceFinished)
         } else if (status === CVScanStatus.Stopped) {
             announcer.announce(L10n.string("a11y.scan_stopped"))
         }
@@ -161,7 +161,7 @@ Item {
             return
         shownActiveID = active
         if (active !== "")
-            Qt.callLater(scrollTo, active)
+            CVLater.call(scrollTo, active)
     }
     Component.onCompleted: {
         shownActiveID = journey.activeID
@@ -213,7 +213,7 @@ Item {
         onContentHeightChanged: workbench.keepScrollInBounds()
         onHeightChanged: {
             workbench.keepScrollInBounds()
-            Qt.callLater(workbench.keepFocusedStepInView)
+            CVLater.call(workbench.keepFocusedStepInView)
         }
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             Accessible.name: L10n.string("a11y.scan_steps")
@@ -253,7 +253,7 @@ Item {
                 // had the focus gives it to its successor in the same place.
                 onItemAdded: {
                     if (workbench.stepFocusPending)
-                        Qt.callLater(workbench.restoreStepFocus)
+                        CVLater.call(workbench.restoreStepFocus)
                 }
                 delegate: CVScanStepRow {
                     required property var modelData

@@ -20,7 +20,7 @@ Item {
         if (commandPalettePresented)
             commandPaletteLoaded = true
         else
-            Qt.callLater(() => { root.commandPaletteLoaded = root.commandPalettePresented })
+            CVLater.call(() => { root.commandPaletteLoaded = root.commandPalettePresented })
     }
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property alias windowMenu: windowMenu
@@ -117,7 +117,7 @@ Item {
         sourceComponent: UsageGuideOverlay {}
         onActiveChanged: {
             if (!active)
-                Qt.callLater(pageArea.placeFocus)
+                CVLater.call(pageArea.placeFocus)
         }
     }
 
@@ -157,7 +157,7 @@ Item {
 
     CVSheetFocus {
         popup: palettePopup
-        first: paletteLoader.item ? paletteLoader.item.searchField : null
+        first: paletteLoader.item ? (paletteLoader.item as CommandPaletteView).searchField : null
         fallback: pageArea
     }
 
@@ -202,9 +202,9 @@ Item {
     }
 
     Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
+        target: AppActivity
+        function onActiveChanged() {
+            if (AppActivity.active)
                 AppUpdate.checkForUpdateIfNeeded()
         }
     }

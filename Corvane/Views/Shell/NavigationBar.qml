@@ -26,7 +26,7 @@ Item {
                                               ? updateControl.implicitWidth + trailingSpace : 0
     readonly property bool centred: leadingReserve + pill.implicitWidth + trailingGroupWidth <= width
     // Each tab's id is its AppNavigator.Route.
-    readonly property var tabs: AppNavigator.pages.map(
+    readonly property var tabs: Array.from(AppNavigator.pages).map(
         page => ({id: page.route, title: L10n.string(page.titleKey)}))
     // Tabs lie beyond the scrolling pill's leading or trailing edge.
     readonly property bool moreBefore: !centred && scroller.contentX > 1
@@ -163,7 +163,7 @@ Item {
         onActivated: id => AppNavigator.route = id
         onImplicitWidthChanged: {
             if (!scrollAnimation.running)
-                Qt.callLater(bar.centreSelectedTab, false)
+                CVLater.call(bar.centreSelectedTab, false)
         }
         onFocusedIndexChanged: bar.revealTab(focusedIndex)
     }
@@ -203,10 +203,10 @@ Item {
         onClicked: bar.menuRequested(menuButton)
     }
 
-    onCentredChanged: Qt.callLater(bar.centreSelectedTab, false)
+    onCentredChanged: CVLater.call(bar.centreSelectedTab, false)
     onWidthChanged: {
         if (!bar.centred)
-            Qt.callLater(bar.centreSelectedTab, false)
+            CVLater.call(bar.centreSelectedTab, false)
     }
 
     Connections {

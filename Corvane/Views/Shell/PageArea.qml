@@ -10,7 +10,7 @@ Item {
     // An AppNavigator.Route.
     property int route: AppNavigator.Diagnostic
     // The route whose page is shown; -1 before any.
-    readonly property int shownRoute: loader.item ? loader.item.route : -1
+    readonly property int shownRoute: loader.item ? loader.loadedRoute : -1
 
     // Puts the focus on the shown page's first useful control when nothing has it.
     function placeFocus() {
@@ -95,21 +95,26 @@ Item {
         id: loader
         objectName: "pageLoader"
         anchors.fill: parent
+        // The route the page was built for.
+        property int loadedRoute: -1
         sourceComponent: area.pageOf(area.route)
-        onLoaded: item.route = area.route
+        onLoaded: {
+            loadedRoute = area.route
+            item.route = area.route
+        }
     }
 
     // Each page that appears (at start, after Ctrl+1...7, from the tabs) takes the focus when the
     // page it replaces had it or nothing has it.
     CVFocusPlacement {
         id: pagePlacement
-        scope: loader.item
+        scope: loader.item as Item
         area: null
     }
 
     onRouteChanged: {
         // The same component for another route: build the page afresh for it.
-        if (loader.item && loader.item.route !== area.route) {
+        if (loader.item && loader.loadedRoute !== area.route) {
             loader.active = false
             loader.active = true
         }

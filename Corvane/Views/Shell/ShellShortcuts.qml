@@ -8,14 +8,20 @@ Item {
         model: ShellCommands.commands
 
         delegate: Item {
-            required property var modelData
+            id: commandShortcut
+            required property shellCommand modelData
 
             Shortcut {
-                sequences: [modelData.shortcut, modelData.alternateShortcut]
-                    .filter(sequence => sequence !== "")
-                enabled: modelData.enabled && modelData.shortcut !== ""
+                sequences: {
+                    const command = commandShortcut.modelData
+                    if (command.shortcut === "")
+                        return []
+                    return command.alternateShortcut !== "" ? [command.shortcut, command.alternateShortcut]
+                                                            : [command.shortcut]
+                }
+                enabled: commandShortcut.modelData.enabled && commandShortcut.modelData.shortcut !== ""
                 context: Qt.WindowShortcut
-                onActivated: ShellCommands.perform(modelData.id)
+                onActivated: ShellCommands.perform(commandShortcut.modelData.id)
             }
         }
     }

@@ -4,6 +4,7 @@
 // command, Return or Space runs the highlighted one and Escape closes the menu. The menu stays
 // inside the window: where the window is too low for all of it, it scrolls, and the highlighted
 // command is kept in view.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -22,7 +23,7 @@ Controls.Popup {
     }
 
     // The enabled commands' ids in menu order, and the highlighted one ("" for none).
-    readonly property var choosable: ShellCommands.commands.filter(command => command.enabled)
+    readonly property var choosable: Array.from(ShellCommands.commands).filter(command => command.enabled)
                                                           .map(command => command.id)
     property string highlighted: ""
     // The least distance between the menu and the window's edges.
@@ -117,6 +118,8 @@ Controls.Popup {
         }
     }
 
+    // The content's ids make this assignment immediate rather than deferred, as it should be.
+    // qmllint disable deferred-property-id
     contentItem: Flickable {
         id: scroller
         objectName: "windowMenuScroller"
@@ -199,4 +202,5 @@ Controls.Popup {
             }
         }
     }
+    // qmllint enable deferred-property-id
 }

@@ -2,6 +2,7 @@
 // low opacity, darker under the pointer and while pressed, with its symbolic glyph (a cross, a
 // bar, a square, or two squares while the window is maximized). The glyph dims while the window
 // is inactive. It takes keyboard focus like any button, with the accent ring around it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 

@@ -1,5 +1,6 @@
 // A group of window buttons, left to right as the desktop lays them out (`controls`: "close",
 // "minimize", "maximize"), centred in the title band by the window.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 

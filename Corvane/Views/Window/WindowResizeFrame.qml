@@ -1,5 +1,6 @@
 // Thin grips along the edges and corners of the frameless window; pressing one hands the resize
 // to the window system.
+pragma ComponentBehavior: Bound
 import QtQuick
 
 Item {

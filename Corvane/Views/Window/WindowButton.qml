@@ -9,8 +9,8 @@ import Corvane
 Item {
     id: button
 
-    // "close", "minimize" or "maximize".
-    property string kind: "close"
+    // A WindowButtonKind.
+    property int kind: WindowButtonKind.Close
     property bool maximized: false
     property bool active: true
     property string accessibleName
@@ -50,7 +50,7 @@ Item {
 
         // The cross.
         Repeater {
-            model: button.kind === "close" ? [45, -45] : []
+            model: button.kind === WindowButtonKind.Close ? [45, -45] : []
             delegate: Rectangle {
                 required property int modelData
                 anchors.centerIn: parent
@@ -64,7 +64,7 @@ Item {
         }
 
         Rectangle {
-            visible: button.kind === "minimize"
+            visible: button.kind === WindowButtonKind.Minimize
             x: 4
             y: 11 - button.stroke / 2
             width: 8
@@ -74,7 +74,7 @@ Item {
         }
 
         Rectangle {
-            visible: button.kind === "maximize" && !button.maximized
+            visible: button.kind === WindowButtonKind.Maximize && !button.maximized
             x: 4
             y: 4
             width: 8
@@ -87,7 +87,7 @@ Item {
 
         // Restore: a square in front, the corner of the one behind it above and to the right.
         Rectangle {
-            visible: button.kind === "maximize" && button.maximized
+            visible: button.kind === WindowButtonKind.Maximize && button.maximized
             x: 3.5
             y: 5.5
             width: 7
@@ -98,7 +98,7 @@ Item {
             border.color: button.glyphColour
         }
         Rectangle {
-            visible: button.kind === "maximize" && button.maximized
+            visible: button.kind === WindowButtonKind.Maximize && button.maximized
             x: 6
             y: 3
             width: 7
@@ -107,7 +107,7 @@ Item {
             color: button.glyphColour
         }
         Rectangle {
-            visible: button.kind === "maximize" && button.maximized
+            visible: button.kind === WindowButtonKind.Maximize && button.maximized
             x: 13 - button.stroke
             y: 3
             width: button.stroke

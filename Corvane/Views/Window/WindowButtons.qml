@@ -1,5 +1,5 @@
-// A group of window buttons, left to right as the desktop lays them out (`controls`: "close",
-// "minimize", "maximize"), centred in the title band by the window.
+// A group of window buttons, left to right as the desktop lays them out (`controls`), centred in
+// the title band by the window.
 pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
@@ -7,7 +7,7 @@ import Corvane
 Row {
     id: buttons
 
-    property var controls: []
+    property list<windowButton> controls
     property bool windowActive: true
     property bool maximized: false
 
@@ -15,10 +15,10 @@ Row {
     signal minimizeRequested()
     signal maximizeRequested()
 
-    function accessibleName(kind) {
-        if (kind === "close")
+    function accessibleName(kind: int): string {
+        if (kind === WindowButtonKind.Close)
             return L10n.string("window.close")
-        if (kind === "minimize")
+        if (kind === WindowButtonKind.Minimize)
             return L10n.string("window.minimize")
         return L10n.string(buttons.maximized ? "window.restore" : "window.maximize")
     }
@@ -29,17 +29,17 @@ Row {
         model: buttons.controls
 
         delegate: WindowButton {
-            required property string modelData
+            required property windowButton modelData
 
-            objectName: modelData + "Button"
-            kind: modelData
+            objectName: modelData.name + "Button"
+            kind: modelData.kind
             maximized: buttons.maximized
             active: buttons.windowActive
-            accessibleName: buttons.accessibleName(modelData)
+            accessibleName: buttons.accessibleName(modelData.kind)
             onClicked: {
-                if (modelData === "close")
+                if (modelData.kind === WindowButtonKind.Close)
                     buttons.closeRequested()
-                else if (modelData === "minimize")
+                else if (modelData.kind === WindowButtonKind.Minimize)
                     buttons.minimizeRequested()
                 else
                     buttons.maximizeRequested()

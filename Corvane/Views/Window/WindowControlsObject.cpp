@@ -5,20 +5,11 @@
 namespace corvane {
 namespace {
 
-QStringList names(const std::vector<WindowControl>& controls) {
-  QStringList list;
+QList<WindowButtonEntry> entries(const std::vector<WindowControl>& controls) {
+  QList<WindowButtonEntry> list;
+  list.reserve(static_cast<qsizetype>(controls.size()));
   for (const WindowControl control : controls) {
-    switch (control) {
-      case WindowControl::close:
-        list << QStringLiteral("close");
-        break;
-      case WindowControl::minimize:
-        list << QStringLiteral("minimize");
-        break;
-      case WindowControl::maximize:
-        list << QStringLiteral("maximize");
-        break;
-    }
+    list << WindowButtonEntry::of(control);
   }
   return list;
 }
@@ -55,12 +46,12 @@ void WindowControlsObject::setLayout(WindowButtonLayout layout) {
   }
 }
 
-QStringList WindowControlsObject::leading() const {
-  return names(layout_.leading);
+QList<WindowButtonEntry> WindowControlsObject::leading() const {
+  return entries(layout_.leading);
 }
 
-QStringList WindowControlsObject::trailing() const {
-  return names(layout_.trailing);
+QList<WindowButtonEntry> WindowControlsObject::trailing() const {
+  return entries(layout_.trailing);
 }
 
 qreal WindowControlsObject::leadingReserve() const {

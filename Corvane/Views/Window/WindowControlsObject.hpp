@@ -4,13 +4,14 @@
 // room the navigation bar leaves at each end (its own margin where no button stands).
 #pragma once
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
 #include <memory>
 
 #include <QtQml/qqmlregistration.h>
 
 #include "Views/Window/DesktopButtonLayout.hpp"
+#include "Views/Window/WindowButtonEntry.hpp"
 #include "Views/Window/WindowButtonLayout.hpp"
 
 class QQmlEngine;
@@ -22,9 +23,9 @@ class WindowControlsObject : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(WindowControls)
   QML_SINGLETON
-  // "close", "minimize" and "maximize", left to right.
-  Q_PROPERTY(QStringList leading READ leading NOTIFY layoutChanged)
-  Q_PROPERTY(QStringList trailing READ trailing NOTIFY layoutChanged)
+  // Left to right.
+  Q_PROPERTY(QList<corvane::WindowButtonEntry> leading READ leading NOTIFY layoutChanged)
+  Q_PROPERTY(QList<corvane::WindowButtonEntry> trailing READ trailing NOTIFY layoutChanged)
   Q_PROPERTY(qreal leadingReserve READ leadingReserve NOTIFY layoutChanged)
   Q_PROPERTY(qreal trailingReserve READ trailingReserve NOTIFY layoutChanged)
   Q_PROPERTY(qreal buttonSize READ buttonSize CONSTANT)
@@ -52,8 +53,8 @@ class WindowControlsObject : public QObject {
   void setLayout(WindowButtonLayout layout);
   [[nodiscard]] const WindowButtonLayout& layout() const { return layout_; }
 
-  [[nodiscard]] QStringList leading() const;
-  [[nodiscard]] QStringList trailing() const;
+  [[nodiscard]] QList<WindowButtonEntry> leading() const;
+  [[nodiscard]] QList<WindowButtonEntry> trailing() const;
   [[nodiscard]] qreal leadingReserve() const;
   [[nodiscard]] qreal trailingReserve() const;
   [[nodiscard]] static qreal buttonSize() { return buttonSide; }

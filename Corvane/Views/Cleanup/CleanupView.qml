@@ -31,9 +31,9 @@ CVContentBackdrop {
 
     // Back in the foreground, the service keeps, expires or drops its preview.
     Connections {
-        target: AppActivity
+        target: Application
         function onActiveChanged() {
-            if (AppActivity.active && page.model)
+            if (Application.active && page.model)
                 page.model.sceneBecameActive()
         }
     }
@@ -44,7 +44,7 @@ CVContentBackdrop {
         // the preview the page was opened on.
         if (AppNavigator.consumeCleanupScanFlag())
             page.model.runScanIfNeeded()
-        if (AppActivity.active)
+        if (Application.active)
             page.model.sceneBecameActive()
         page.takeFocusRequest()
     }

@@ -202,9 +202,9 @@ Item {
     }
 
     Connections {
-        target: AppActivity
+        target: Application
         function onActiveChanged() {
-            if (AppActivity.active)
+            if (Application.active)
                 AppUpdate.checkForUpdateIfNeeded()
         }
     }

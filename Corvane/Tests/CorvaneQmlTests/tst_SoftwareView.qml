@@ -168,7 +168,7 @@ Item {
             tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Preview)
             mouseClick(findChild(page.appSheet.contentItem, "uninstall.close"))
             tryVerify(() => !page.appSheet.visible)
-            compare(page.model.target.path, undefined)
+            compare(page.model.target.path, "")
         }
 
         function appRow(path) {
@@ -262,7 +262,7 @@ Item {
             tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Done)
             keyClick(Qt.Key_Return)
             tryVerify(() => !page.appSheet.visible)
-            compare(page.model.target.path, undefined)
+            compare(page.model.target.path, "")
 
             page.model.listKind = SoftwareListChoice.Tools
             page.model.startCurrentScan()
@@ -276,7 +276,7 @@ Item {
             tryCompare(page.model.cliSheet, "phase", CliUninstallSheetModel.Done)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !page.cliSheet.visible)
-            compare(page.model.cliTarget.id, undefined)
+            compare(page.model.cliTarget.id, "")
         }
 
         function test_uninstallRequestInTheNavigator() {

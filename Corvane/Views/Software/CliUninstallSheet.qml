@@ -13,6 +13,13 @@ Rectangle {
 
     property CliUninstallSheetModel model: null
     readonly property int phase: model ? model.phase : CliUninstallSheetModel.Preview
+    // What a folder row whose entry just went shows until the repeater drops it.
+    property cliUninstallDataRow blankDataRow
+
+    function dataRowAt(index) {
+        const rows = sheet.model ? sheet.model.dataRows : []
+        return index < rows.length ? rows[index] : sheet.blankDataRow
+    }
 
     implicitWidth: 640
     implicitHeight: 560
@@ -319,28 +326,27 @@ Rectangle {
                         Item {
                             id: dataRow
                             required property int index
-                            readonly property var modelData: sheet.model
-                                ? sheet.model.dataRows[index] || ({}) : ({})
+                            readonly property cliUninstallDataRow row: sheet.dataRowAt(index)
                             width: parent.width
                             height: dataBox.height + 4
                             CVRowHover { cornerRadius: 4 }
                             CVCheckbox {
                                 id: dataBox
-                                objectName: "cliUninstall.data." + dataRow.modelData.path
+                                objectName: "cliUninstall.data." + dataRow.row.path
                                 x: 4
                                 y: 2
                                 width: parent.width - 8
-                                title: dataRow.modelData.path
+                                title: dataRow.row.path
                                 enabled: sheet.model !== null && !sheet.model.isProtected
-                                isOn: dataRow.modelData.checked
-                                onToggled: on => sheet.model.setDataSelected(dataRow.modelData.path, on)
+                                isOn: dataRow.row.checked
+                                onToggled: on => sheet.model.setDataSelected(dataRow.row.path, on)
                                 onContextMenuRequested: dataRow.openMenu(dataBox, 0, dataBox.height)
                                 Column {
                                     width: dataBox.width - 36
                                     spacing: 2
                                     Text {
                                         width: parent.width
-                                        text: dataRow.modelData.path
+                                        text: dataRow.row.path
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WrapAnywhere
                                         maximumLineCount: 2
@@ -350,7 +356,7 @@ Rectangle {
                                         color: CVTheme.label
                                     }
                                     Text {
-                                        text: dataRow.modelData.size
+                                        text: dataRow.row.size
                                         textFormat: Text.PlainText
                                         font.pixelSize: 11
                                         color: CVTheme.secondary
@@ -363,7 +369,7 @@ Rectangle {
                                                                     point.position.y)
                             }
                             function openMenu(item, x, y) {
-                                dataMenu.revealable = sheet.model.pathExists(dataRow.modelData.path)
+                                dataMenu.revealable = sheet.model.pathExists(dataRow.row.path)
                                 dataMenu.popup(item, x, y)
                             }
                             CVContextMenu {
@@ -373,11 +379,11 @@ Rectangle {
                                     text: L10n.string("diskmap.reveal")
                                     visible: dataMenu.revealable
                                     height: visible ? implicitHeight : 0
-                                    onTriggered: sheet.model.reveal(dataRow.modelData.path)
+                                    onTriggered: sheet.model.reveal(dataRow.row.path)
                                 }
                                 Controls.MenuItem {
                                     text: L10n.string("common.copy_path")
-                                    onTriggered: CVSupport.copyPath(dataRow.modelData.path)
+                                    onTriggered: CVSupport.copyPath(dataRow.row.path)
                                 }
                             }
                         }

@@ -67,8 +67,8 @@ Item {
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: !done.model ? CVTheme.secondary
-                     : done.model.routeTone === 0 ? CVTheme.warning
-                     : done.model.routeTone === 1 ? CVTheme.success : CVTheme.secondary
+                     : done.model.routeTone === CVTone.Warning ? CVTheme.warning
+                     : done.model.routeTone === CVTone.Success ? CVTheme.success : CVTheme.secondary
             }
             Text {
                 objectName: "routeFailureDetail"
@@ -109,8 +109,8 @@ Item {
                 elide: Text.ElideMiddle
                 font.pixelSize: 12
                 color: !done.model ? CVTheme.secondary
-                     : done.model.bundleTone === 0 ? CVTheme.warning
-                     : done.model.bundleTone === 1 ? CVTheme.success : CVTheme.secondary
+                     : done.model.bundleTone === CVTone.Warning ? CVTheme.warning
+                     : done.model.bundleTone === CVTone.Success ? CVTheme.success : CVTheme.secondary
             }
             Flickable {
                 id: errors

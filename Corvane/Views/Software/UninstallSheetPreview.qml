@@ -14,6 +14,13 @@ Item {
     // scrolls with them instead of squeezing them out of sight.
     readonly property int minimumListHeight: 120
     readonly property bool scrollsWhole: top.height + 10 + minimumListHeight > height
+    // What a row whose entry just went shows until the repeater drops it.
+    property uninstallResidualRow blankRow
+
+    function rowAt(index) {
+        const rows = preview.model ? preview.model.rows : []
+        return index < rows.length ? rows[index] : preview.blankRow
+    }
 
     Column {
         id: top
@@ -239,7 +246,7 @@ Item {
                 UninstallResidualRow {
                     required property int index
                     width: group.width
-                    row: preview.model ? preview.model.rows[index] || ({}) : ({})
+                    row: preview.rowAt(index)
                     sheetModel: preview.model
                 }
             }

@@ -57,7 +57,7 @@ Column {
         CVButton {
             objectName: "helperEnable"
             // Left out, not greyed, while this installation has no helper to turn on.
-            visible: panel.model !== null && !panel.model.showsDisable && panel.model.state !== 0
+            visible: panel.model !== null && !panel.model.showsDisable && panel.model.state !== UninstallHelperSettingsModel.Unavailable
             title: L10n.string("uninstall.helper.enable")
             onClicked: panel.model.perform(false)
         }

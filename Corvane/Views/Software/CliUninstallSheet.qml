@@ -25,7 +25,7 @@ Rectangle {
     implicitHeight: 560
     color: CVTheme.content
     radius: CVTheme.radiusSheet
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.border
     clip: true
     focus: true
@@ -73,21 +73,21 @@ Rectangle {
         property string title
         default property alias content: inner.data
         width: parent ? parent.width : 0
-        spacing: 8
+        spacing: CVTheme.spacingStandard
         Text {
             text: section.title
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.DemiBold
             color: CVTheme.secondary
         }
         CVCard {
             width: parent.width
-            padding: 12
+            padding: CVTheme.spacingRelaxed
             Column {
                 id: inner
                 width: parent.width
-                spacing: 8
+                spacing: CVTheme.spacingStandard
             }
         }
     }
@@ -103,7 +103,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
-            radius: 8
+            radius: CVTheme.radiusField
             color: CVTheme.surface
             CVSymbol {
                 anchors.centerIn: parent
@@ -114,18 +114,18 @@ Rectangle {
         }
         Column {
             anchors.left: iconFrame.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: CVTheme.spacingRelaxed
             anchors.right: closeButton.visible ? closeButton.left : parent.right
             anchors.rightMargin: closeButton.visible ? 12 : 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: CVTheme.spacingHairline
             Text {
                 objectName: "cliTitle"
                 width: parent.width
                 text: sheet.model ? sheet.model.title : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: CVTheme.fontSheetTitle
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -134,7 +134,7 @@ Rectangle {
                 text: sheet.model ? sheet.model.sourceLine : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 font.family: "monospace"
                 color: CVTheme.secondary
             }
@@ -144,7 +144,7 @@ Rectangle {
                 text: sheet.model ? sheet.model.detail : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.tertiary
             }
         }
@@ -154,7 +154,7 @@ Rectangle {
             // The footer's Cancel and Done are the way out of the other phases.
             visible: sheet.phase === CliUninstallSheetModel.Working
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: CVTheme.spacingLoose
             anchors.verticalCenter: parent.verticalCenter
             title: L10n.string("common.close")
             onClicked: sheet.model.close()
@@ -186,16 +186,16 @@ Rectangle {
                 id: previewColumn
                 x: 16
                 width: previewScroll.width - 32
-                spacing: 14
-                topPadding: 16
-                bottomPadding: 16
+                spacing: CVTheme.spacingAmple
+                topPadding: CVTheme.spacingLoose
+                bottomPadding: CVTheme.spacingLoose
 
                 Rectangle {
                     objectName: "cliBanner"
                     visible: sheet.model !== null && (sheet.model.isProtected || sheet.model.isHermesSensitive)
                     width: parent.width
                     height: visible ? bannerText.implicitHeight + 24 : 0
-                    radius: 8
+                    radius: CVTheme.radiusField
                     color: Qt.rgba(CVTheme.warning.r, CVTheme.warning.g, CVTheme.warning.b, 0.12)
                     Text {
                         id: bannerText
@@ -214,7 +214,7 @@ Rectangle {
                 }
                 Row {
                     anchors.right: parent.right
-                    spacing: 10
+                    spacing: CVTheme.spacingMedium
                     CVButton {
                         objectName: "cliUninstall.selectAll"
                         title: L10n.string("common.select_all")
@@ -242,11 +242,11 @@ Rectangle {
                         onToggled: on => sheet.model.stopAgents = on
                         Column {
                             width: agentsBox.width - 36
-                            spacing: 2
+                            spacing: CVTheme.spacingHairline
                             Text {
                                 text: agentsBox.title
                                 textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                font.pixelSize: CVTheme.fontBody
                                 font.weight: Font.Medium
                                 color: CVTheme.label
                             }
@@ -257,7 +257,7 @@ Rectangle {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                font.pixelSize: 11
+                                font.pixelSize: CVTheme.fontSubheadline
                                 font.family: "monospace"
                                 color: CVTheme.secondary
                             }
@@ -277,18 +277,18 @@ Rectangle {
                         onToggled: on => sheet.model.uninstallProgram = on
                         Column {
                             width: programBox.width - 36
-                            spacing: 2
+                            spacing: CVTheme.spacingHairline
                             Text {
                                 text: programBox.title
                                 textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                font.pixelSize: CVTheme.fontBody
                                 font.weight: Font.Medium
                                 color: CVTheme.label
                             }
                             Text {
                                 text: sheet.model ? sheet.model.programSize : ""
                                 textFormat: Text.PlainText
-                                font.pixelSize: 11
+                                font.pixelSize: CVTheme.fontSubheadline
                                 color: CVTheme.secondary
                             }
                             Text {
@@ -297,7 +297,7 @@ Rectangle {
                                 text: sheet.model ? sheet.model.commandPreview : ""
                                 textFormat: Text.PlainText
                                 wrapMode: Text.WrapAnywhere
-                                font.pixelSize: 10
+                                font.pixelSize: CVTheme.fontCaption
                                 font.family: "monospace"
                                 color: CVTheme.tertiary
                                 CVCopyPathMenu {
@@ -313,11 +313,11 @@ Rectangle {
                     title: L10n.string("cli.uninstall.section_data")
                     Text {
                         width: parent.width
-                        bottomPadding: 4
+                        bottomPadding: CVTheme.spacingTight
                         text: L10n.string("cli.uninstall.data_hint")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         color: CVTheme.secondary
                     }
                     // By count, so a row's own checkbox never destroys the row it is toggling.
@@ -329,7 +329,7 @@ Rectangle {
                             readonly property cliUninstallDataRow row: sheet.dataRowAt(index)
                             width: parent.width
                             height: dataBox.height + 4
-                            CVRowHover { cornerRadius: 4 }
+                            CVRowHover { cornerRadius: CVTheme.radiusSmall }
                             CVCheckbox {
                                 id: dataBox
                                 objectName: "cliUninstall.data." + dataRow.row.path
@@ -343,7 +343,7 @@ Rectangle {
                                 onContextMenuRequested: dataRow.openMenu(dataBox, 0, dataBox.height)
                                 Column {
                                     width: dataBox.width - 36
-                                    spacing: 2
+                                    spacing: CVTheme.spacingHairline
                                     Text {
                                         width: parent.width
                                         text: dataRow.row.path
@@ -351,14 +351,14 @@ Rectangle {
                                         wrapMode: Text.WrapAnywhere
                                         maximumLineCount: 2
                                         elide: Text.ElideMiddle
-                                        font.pixelSize: 12
+                                        font.pixelSize: CVTheme.fontCallout
                                         font.family: "monospace"
                                         color: CVTheme.label
                                     }
                                     Text {
                                         text: dataRow.row.size
                                         textFormat: Text.PlainText
-                                        font.pixelSize: 11
+                                        font.pixelSize: CVTheme.fontSubheadline
                                         color: CVTheme.secondary
                                     }
                                 }
@@ -394,7 +394,7 @@ Rectangle {
                     text: L10n.string("cli.uninstall.footer_trash")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.tertiary
                 }
             }
@@ -405,7 +405,7 @@ Rectangle {
             visible: sheet.phase === CliUninstallSheetModel.Working
             anchors.centerIn: parent
             width: parent.width - 64
-            spacing: 12
+            spacing: CVTheme.spacingRelaxed
             Controls.BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 28
@@ -425,7 +425,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.model ? sheet.model.displayName : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
             }
         }
@@ -445,15 +445,15 @@ Rectangle {
                 id: doneColumn
                 x: 16
                 width: doneScroll.width - 32
-                spacing: 12
-                topPadding: 16
-                bottomPadding: 16
+                spacing: CVTheme.spacingRelaxed
+                topPadding: CVTheme.spacingLoose
+                bottomPadding: CVTheme.spacingLoose
                 readonly property color tone: !sheet.model ? CVTheme.danger
                     : sheet.model.outcome === CliUninstallSheetModel.Succeeded ? CVTheme.success
                     : sheet.model.outcome === CliUninstallSheetModel.Partial ? CVTheme.warning
                     : CVTheme.danger
                 Row {
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     CVSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: !sheet.model ? "xmark.octagon.fill"
@@ -467,7 +467,7 @@ Rectangle {
                         objectName: "cliOutcome"
                         text: sheet.model ? sheet.model.outcomeTitle : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 15
+                        font.pixelSize: CVTheme.fontTitle3
                         font.weight: Font.DemiBold
                         color: doneColumn.tone
                     }
@@ -478,14 +478,14 @@ Rectangle {
                     text: sheet.model ? sheet.model.summary : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     color: CVTheme.secondary
                 }
                 Text {
                     visible: sheet.model !== null && sheet.model.errorEntries.length > 0
                     text: L10n.string("cli.uninstall.errors")
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.DemiBold
                     color: CVTheme.danger
                 }
@@ -520,12 +520,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.model ? sheet.model.selectedLine : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: CVTheme.spacingLoose
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: CVTheme.spacingStandard
                 CVButton {

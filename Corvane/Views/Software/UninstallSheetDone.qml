@@ -33,7 +33,7 @@ Item {
             id: outcomeColumn
             y: Math.max(12, (scroller.height - height) / 2)
             width: scroller.width
-            spacing: 14
+            spacing: CVTheme.spacingAmple
 
             CVSymbol {
                 objectName: "outcomeSymbol"
@@ -52,7 +52,7 @@ Item {
                 text: done.model ? done.model.outcomeTitle : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 16
+                font.pixelSize: CVTheme.fontSheetTitle
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -65,7 +65,7 @@ Item {
                 text: done.model ? done.model.routeLine : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: !done.model ? CVTheme.secondary
                      : done.model.routeTone === CVTone.Warning ? CVTheme.warning
                      : done.model.routeTone === CVTone.Success ? CVTheme.success : CVTheme.secondary
@@ -107,7 +107,7 @@ Item {
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 2
                 elide: Text.ElideMiddle
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: !done.model ? CVTheme.secondary
                      : done.model.bundleTone === CVTone.Warning ? CVTheme.warning
                      : done.model.bundleTone === CVTone.Success ? CVTheme.success : CVTheme.secondary
@@ -128,7 +128,7 @@ Item {
                     id: errorColumn
                     x: 28
                     width: errors.width - 56
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     Repeater {
                         model: done.model ? done.model.errorEntries : []
                         UninstallErrorRow {
@@ -144,13 +144,13 @@ Item {
             Column {
                 visible: done.model !== null && done.model.keptLine !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 6
+                spacing: CVTheme.spacingCompact
                 Text {
                     objectName: "keptLine"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: done.model ? done.model.keptLine : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.Medium
                     color: CVTheme.warning
                 }
@@ -163,7 +163,7 @@ Item {
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
                 CVButton {
                     objectName: "uninstall.openTrash"
                     title: L10n.string("uninstall.open_trash")

@@ -26,8 +26,8 @@ Item {
         id: top
         parent: preview.scrollsWhole ? list.contentItem : preview
         width: preview.width
-        spacing: 10
-        topPadding: 6
+        spacing: CVTheme.spacingMedium
+        topPadding: CVTheme.spacingCompact
 
         Text {
             objectName: "loadError"
@@ -46,7 +46,7 @@ Item {
             x: 16
             width: parent.width - 32
             height: visible ? helper.implicitHeight : 0
-            radius: 10
+            radius: CVTheme.radiusSheet
             color: CVTheme.surfaceInset
             UninstallHelperSettings {
                 id: helper
@@ -76,20 +76,20 @@ Item {
             x: 16
             width: parent.width - 32
             height: summary.implicitHeight + 20
-            radius: 10
+            radius: CVTheme.radiusSheet
             color: CVTheme.surfaceInset
             Column {
                 id: summary
                 x: 10
                 y: 10
                 width: parent.width - 20
-                spacing: 5
+                spacing: CVTheme.spacingSnug
                 Text {
                     objectName: "summaryTitle"
                     width: parent.width
                     text: preview.model ? preview.model.summaryTitle : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                 }
@@ -99,7 +99,7 @@ Item {
                     text: preview.model ? preview.model.summaryAmounts : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.secondary
                 }
                 TextEdit {
@@ -113,7 +113,7 @@ Item {
                     wrapMode: TextEdit.WrapAnywhere
                     height: Math.min(implicitHeight, 2 * 14)
                     clip: true
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     color: CVTheme.secondary
                 }
                 Text {
@@ -123,7 +123,7 @@ Item {
                     text: preview.model ? preview.model.summaryGroupNote : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     color: CVTheme.warning
                 }
             }
@@ -134,7 +134,7 @@ Item {
             x: 16
             width: parent.width - 32
             height: visible ? banner.implicitHeight + 20 : 0
-            radius: 10
+            radius: CVTheme.radiusSheet
             color: CVTheme.surfaceInset
             CVSymbol {
                 id: info
@@ -147,17 +147,17 @@ Item {
             Column {
                 id: banner
                 anchors.left: info.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: CVTheme.spacingStandard
                 anchors.right: parent.right
-                anchors.rightMargin: 10
+                anchors.rightMargin: CVTheme.spacingMedium
                 y: 10
-                spacing: 2
+                spacing: CVTheme.spacingHairline
                 Text {
                     width: parent.width
                     text: preview.model ? preview.model.bannerTotals : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium
                     color: CVTheme.label
                 }
@@ -166,7 +166,7 @@ Item {
                     text: preview.model ? preview.model.bannerNote : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     color: CVTheme.secondary
                 }
             }
@@ -179,7 +179,7 @@ Item {
             text: preview.model ? preview.model.systemNote : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
         Item {
@@ -191,19 +191,19 @@ Item {
                 objectName: "selectedLine"
                 anchors.left: parent.left
                 anchors.right: toolbar.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: CVTheme.spacingStandard
                 anchors.verticalCenter: parent.verticalCenter
                 text: preview.model ? preview.model.selectedLine : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
             }
             Row {
                 id: toolbar
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: CVTheme.spacingMedium
                 CVButton {
                     id: selectAll
                     objectName: "uninstall.selectAll"
@@ -239,7 +239,7 @@ Item {
             x: 16
             y: preview.scrollsWhole ? top.height + 10 : 0
             width: list.width - 32
-            cornerRadius: 12
+            cornerRadius: CVTheme.radiusCard
             // By count, so a row's own checkbox never destroys the row it is toggling.
             Repeater {
                 model: preview.model ? preview.model.rows.length : 0

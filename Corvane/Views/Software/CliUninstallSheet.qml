@@ -4,6 +4,7 @@
 // beside Uninstall, Close in the header while the removal runs, Done (Return) with the outcome;
 // Escape closes in every phase. Each phase puts the keyboard on its way forward: Uninstall (else
 // Cancel), Close while it runs, Done with the outcome. Everything it shows comes from its model.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -492,11 +493,12 @@ Rectangle {
                 Repeater {
                     model: sheet.model ? sheet.model.errorEntries : []
                     UninstallErrorRow {
-                        required property var modelData
+                        id: errorRow
+                        required property uninstallError modelData
                         width: doneColumn.width
                         entry: modelData
                         tint: CVTheme.danger
-                        revealer: path => sheet.model.revealIfPresent(path)
+                        onRevealRequested: path => errorRow.revealUnavailable = !sheet.model.revealIfPresent(path)
                     }
                 }
             }

@@ -41,9 +41,9 @@ Rectangle {
         target.forceActiveFocus(Qt.TabFocusReason)
     }
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && sheet.model)
+            if (Application.state === Qt.ApplicationActive && sheet.model)
                 sheet.model.refresh()
         }
     }
@@ -101,7 +101,8 @@ Rectangle {
             Image {
                 objectName: "sheetIcon"
                 anchors.fill: parent
-                sourceSize: Qt.size(80, 80)
+                sourceSize.width: 80
+                sourceSize.height: 80
                 smooth: true
                 source: sheet.model ? sheet.model.iconSource : ""
             }

@@ -3,6 +3,7 @@
 // bytes, where the bundle is, the failures (scrolling past 160 points), the data that was kept,
 // and the buttons that open the Trash and show the bundle. Centred when it fits, scrolled when
 // the sheet is too short for it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -132,11 +133,12 @@ Item {
                     Repeater {
                         model: done.model ? done.model.errorEntries : []
                         UninstallErrorRow {
-                            required property var modelData
+                            id: errorRow
+                            required property uninstallError modelData
                             width: errorColumn.width
                             entry: modelData
                             tint: CVTheme.warning
-                            revealer: path => done.model.revealIfPresent(path)
+                            onRevealRequested: path => errorRow.revealUnavailable = !done.model.revealIfPresent(path)
                         }
                     }
                 }

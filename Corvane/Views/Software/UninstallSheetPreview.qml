@@ -1,6 +1,7 @@
 // The uninstall sheet's preview: a load error, the helper panel when the bundle needs it, the
 // keep-user-data switch, the summary box, the size banner, the system note, the selection
 // toolbar and the scrolling list of residual rows; all of it scrolls when the rows lack room.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

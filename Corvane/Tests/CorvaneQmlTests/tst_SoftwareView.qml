@@ -256,6 +256,8 @@ Item {
             page.model.requestUninstall("/Applications/Notes.app")
             tryVerify(() => page.appSheet.opened)
             tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Preview)
+            // The keyboard moves on from Close to the primary button once the preview is there.
+            tryVerify(() => findChild(page.appSheet.contentItem, "uninstall.primary").activeFocus)
             keyClick(Qt.Key_Return)
             verify(page.model.appSheet.confirm)
             mouseClick(findChild(page.appSheet.contentItem, "dialogAction"))
@@ -270,6 +272,7 @@ Item {
             page.model.requestCliUninstall("npm:typescript")
             tryVerify(() => page.cliSheet.opened)
             verify(page.model.cliSheet.uninstallProgram)
+            tryVerify(() => findChild(page.cliSheet.contentItem, "cliUninstall.uninstall").activeFocus)
             keyClick(Qt.Key_Return)
             verify(page.model.cliSheet.confirm)
             mouseClick(findChild(page.cliSheet.contentItem, "dialogAction"))

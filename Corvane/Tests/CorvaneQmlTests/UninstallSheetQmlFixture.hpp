@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -190,7 +191,8 @@ class UninstallSheetQmlFixture : public QObject {
                    std::function<void(corvane::CleanupResult)> completion) {
               pending_ = std::move(completion);
             },
-        .reveal = [](const std::string&) {},
+        .reveal =
+            [this](const std::string& path) { revealed_.push_back(QString::fromStdString(path)); },
         .openFolder = [](const std::string&) {},
         .plan = plan ? std::function([plan = *plan](const corvane::InstalledApp&,
                                                     const std::function<bool()>&) { return plan; })
@@ -224,6 +226,15 @@ class UninstallSheetQmlFixture : public QObject {
   // data moved), "removed-running" (the route removed it, but it still runs, so its data waits
   // for a force quit), "refused" (PackageKit was refused and the data stayed) or "failed" (the
   // route's command failed with its own message and the data stayed).
+  // The paths the application sheet showed in the file manager, oldest first.
+  Q_INVOKABLE QStringList revealedPaths() const { return revealed_; }
+
+  // Removes an item of the sheet's folder, as if someone else did.
+  Q_INVOKABLE void removePath(const QString& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path.toStdString(), ignored);
+  }
+
   Q_INVOKABLE void answerRun(const QString& answer) {
     if (!pending_) {
       return;
@@ -377,6 +388,7 @@ class UninstallSheetQmlFixture : public QObject {
     handed_.clear();
     toolDone_ = nullptr;
     closed_.clear();
+    revealed_.clear();
     Q_EMIT closedChanged();
   }
 
@@ -418,4 +430,5 @@ class UninstallSheetQmlFixture : public QObject {
   std::unique_ptr<corvane::CliUninstallSheetModel> tool_;
   std::unique_ptr<corvane::UninstallHelperSettingsModel> panel_;
   std::vector<bool> closed_;
+  QStringList revealed_;
 };

@@ -189,7 +189,7 @@ Item {
                 verify(stop.inRoot && stop.focusRing && stop.onScreen, stop.label)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !page.cliSheet.visible)
-            compare(page.model.cliTarget.id, undefined)
+            compare(page.model.cliTarget.id, "")
         }
     }
 }

@@ -170,7 +170,7 @@ Item {
             tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Preview)
             mouseClick(findChild(page.appSheet.contentItem, "uninstall.close"))
             tryVerify(() => !page.appSheet.visible)
-            compare(page.model.target.path, undefined)
+            compare(page.model.target.path, "")
         }
 
         function appRow(path) {
@@ -258,13 +258,15 @@ Item {
             page.model.requestUninstall("/Applications/Notes.app")
             tryVerify(() => page.appSheet.opened)
             tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Preview)
+            // The keyboard moves on from Close to the primary button once the preview is there.
+            tryVerify(() => findChild(page.appSheet.contentItem, "uninstall.primary").activeFocus)
             keyClick(Qt.Key_Return)
             verify(page.model.appSheet.confirm)
             mouseClick(findChild(page.appSheet.contentItem, "dialogAction"))
             tryCompare(page.model.appSheet, "phase", UninstallSheetModel.Done)
             keyClick(Qt.Key_Return)
             tryVerify(() => !page.appSheet.visible)
-            compare(page.model.target.path, undefined)
+            compare(page.model.target.path, "")
 
             page.model.listKind = SoftwareListChoice.Tools
             page.model.startCurrentScan()
@@ -272,13 +274,14 @@ Item {
             page.model.requestCliUninstall("npm:typescript")
             tryVerify(() => page.cliSheet.opened)
             verify(page.model.cliSheet.uninstallProgram)
+            tryVerify(() => findChild(page.cliSheet.contentItem, "cliUninstall.uninstall").activeFocus)
             keyClick(Qt.Key_Return)
             verify(page.model.cliSheet.confirm)
             mouseClick(findChild(page.cliSheet.contentItem, "dialogAction"))
             tryCompare(page.model.cliSheet, "phase", CliUninstallSheetModel.Done)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !page.cliSheet.visible)
-            compare(page.model.cliTarget.id, undefined)
+            compare(page.model.cliTarget.id, "")
         }
 
         function test_uninstallRequestInTheNavigator() {

@@ -86,6 +86,17 @@ Item {
             stage.height = 720
         }
 
+        function revealButtons(item) {
+            let found = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === "errorReveal")
+                    found.push(child)
+                found = found.concat(revealButtons(child))
+            }
+            return found
+        }
+
         function named(name) {
             const found = findChild(sheet, name)
             verify(found, name)
@@ -189,6 +200,20 @@ Item {
             verify(named("errorList").visible)
             verify(named("uninstall.showMain").visible)
             snapshots("app-done-partial")
+            // A failure's button shows its item while it is there and goes once a press finds it
+            // gone; the other failure keeps its button.
+            const failures = sheet.model.errorEntries
+            compare(failures.length, 2)
+            verify(failures[0].revealPath !== "" && failures[1].revealPath !== "")
+            const reveals = revealButtons(named("errorList"))
+            compare(reveals.length, 2)
+            UninstallSheetFixture.removePath(failures[1].revealPath)
+            mouseClick(reveals[1])
+            verify(!reveals[1].visible, "a gone item loses its button")
+            compare(UninstallSheetFixture.revealedPaths(), [])
+            mouseClick(reveals[0])
+            compare(UninstallSheetFixture.revealedPaths(), [failures[0].revealPath])
+            verify(reveals[0].visible, "an item still there keeps its button")
             // In the smallest window the outcome scrolls below the header instead of covering it.
             stage.width = 640
             stage.height = 500 - 48

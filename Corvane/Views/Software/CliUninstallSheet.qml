@@ -4,6 +4,7 @@
 // beside Uninstall, Close in the header while the removal runs, Done (Return) with the outcome;
 // Escape closes in every phase. Each phase puts the keyboard on its way forward: Uninstall (else
 // Cancel), Close while it runs, Done with the outcome. Everything it shows comes from its model.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -13,12 +14,19 @@ Rectangle {
 
     property CliUninstallSheetModel model: null
     readonly property int phase: model ? model.phase : CliUninstallSheetModel.Preview
+    // What a folder row whose entry just went shows until the repeater drops it.
+    property cliUninstallDataRow blankDataRow
+
+    function dataRowAt(index) {
+        const rows = sheet.model ? sheet.model.dataRows : []
+        return index < rows.length ? rows[index] : sheet.blankDataRow
+    }
 
     implicitWidth: 640
     implicitHeight: 560
     color: CVTheme.content
     radius: CVTheme.radiusSheet
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.border
     clip: true
     focus: true
@@ -66,21 +74,21 @@ Rectangle {
         property string title
         default property alias content: inner.data
         width: parent ? parent.width : 0
-        spacing: 8
+        spacing: CVTheme.spacingStandard
         Text {
             text: section.title
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.DemiBold
             color: CVTheme.secondary
         }
         CVCard {
             width: parent.width
-            padding: 12
+            padding: CVTheme.spacingRelaxed
             Column {
                 id: inner
                 width: parent.width
-                spacing: 8
+                spacing: CVTheme.spacingStandard
             }
         }
     }
@@ -96,7 +104,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
-            radius: 8
+            radius: CVTheme.radiusField
             color: CVTheme.surface
             CVSymbol {
                 anchors.centerIn: parent
@@ -107,18 +115,18 @@ Rectangle {
         }
         Column {
             anchors.left: iconFrame.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: CVTheme.spacingRelaxed
             anchors.right: closeButton.visible ? closeButton.left : parent.right
             anchors.rightMargin: closeButton.visible ? 12 : 16
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: CVTheme.spacingHairline
             Text {
                 objectName: "cliTitle"
                 width: parent.width
                 text: sheet.model ? sheet.model.title : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: CVTheme.fontSheetTitle
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -127,7 +135,7 @@ Rectangle {
                 text: sheet.model ? sheet.model.sourceLine : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 font.family: "monospace"
                 color: CVTheme.secondary
             }
@@ -137,7 +145,7 @@ Rectangle {
                 text: sheet.model ? sheet.model.detail : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.tertiary
             }
         }
@@ -147,7 +155,7 @@ Rectangle {
             // The footer's Cancel and Done are the way out of the other phases.
             visible: sheet.phase === CliUninstallSheetModel.Working
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: CVTheme.spacingLoose
             anchors.verticalCenter: parent.verticalCenter
             title: L10n.string("common.close")
             onClicked: sheet.model.close()
@@ -179,16 +187,16 @@ Rectangle {
                 id: previewColumn
                 x: 16
                 width: previewScroll.width - 32
-                spacing: 14
-                topPadding: 16
-                bottomPadding: 16
+                spacing: CVTheme.spacingAmple
+                topPadding: CVTheme.spacingLoose
+                bottomPadding: CVTheme.spacingLoose
 
                 Rectangle {
                     objectName: "cliBanner"
                     visible: sheet.model !== null && (sheet.model.isProtected || sheet.model.isHermesSensitive)
                     width: parent.width
                     height: visible ? bannerText.implicitHeight + 24 : 0
-                    radius: 8
+                    radius: CVTheme.radiusField
                     color: Qt.rgba(CVTheme.warning.r, CVTheme.warning.g, CVTheme.warning.b, 0.12)
                     Text {
                         id: bannerText
@@ -207,7 +215,7 @@ Rectangle {
                 }
                 Row {
                     anchors.right: parent.right
-                    spacing: 10
+                    spacing: CVTheme.spacingMedium
                     CVButton {
                         objectName: "cliUninstall.selectAll"
                         title: L10n.string("common.select_all")
@@ -235,11 +243,11 @@ Rectangle {
                         onToggled: on => sheet.model.stopAgents = on
                         Column {
                             width: agentsBox.width - 36
-                            spacing: 2
+                            spacing: CVTheme.spacingHairline
                             Text {
                                 text: agentsBox.title
                                 textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                font.pixelSize: CVTheme.fontBody
                                 font.weight: Font.Medium
                                 color: CVTheme.label
                             }
@@ -250,7 +258,7 @@ Rectangle {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                font.pixelSize: 11
+                                font.pixelSize: CVTheme.fontSubheadline
                                 font.family: "monospace"
                                 color: CVTheme.secondary
                             }
@@ -270,18 +278,18 @@ Rectangle {
                         onToggled: on => sheet.model.uninstallProgram = on
                         Column {
                             width: programBox.width - 36
-                            spacing: 2
+                            spacing: CVTheme.spacingHairline
                             Text {
                                 text: programBox.title
                                 textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                font.pixelSize: CVTheme.fontBody
                                 font.weight: Font.Medium
                                 color: CVTheme.label
                             }
                             Text {
                                 text: sheet.model ? sheet.model.programSize : ""
                                 textFormat: Text.PlainText
-                                font.pixelSize: 11
+                                font.pixelSize: CVTheme.fontSubheadline
                                 color: CVTheme.secondary
                             }
                             Text {
@@ -290,7 +298,7 @@ Rectangle {
                                 text: sheet.model ? sheet.model.commandPreview : ""
                                 textFormat: Text.PlainText
                                 wrapMode: Text.WrapAnywhere
-                                font.pixelSize: 10
+                                font.pixelSize: CVTheme.fontCaption
                                 font.family: "monospace"
                                 color: CVTheme.tertiary
                                 CVCopyPathMenu {
@@ -306,11 +314,11 @@ Rectangle {
                     title: L10n.string("cli.uninstall.section_data")
                     Text {
                         width: parent.width
-                        bottomPadding: 4
+                        bottomPadding: CVTheme.spacingTight
                         text: L10n.string("cli.uninstall.data_hint")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         color: CVTheme.secondary
                     }
                     // By count, so a row's own checkbox never destroys the row it is toggling.
@@ -319,40 +327,39 @@ Rectangle {
                         Item {
                             id: dataRow
                             required property int index
-                            readonly property var modelData: sheet.model
-                                ? sheet.model.dataRows[index] || ({}) : ({})
+                            readonly property cliUninstallDataRow row: sheet.dataRowAt(index)
                             width: parent.width
                             height: dataBox.height + 4
-                            CVRowHover { cornerRadius: 4 }
+                            CVRowHover { cornerRadius: CVTheme.radiusSmall }
                             CVCheckbox {
                                 id: dataBox
-                                objectName: "cliUninstall.data." + dataRow.modelData.path
+                                objectName: "cliUninstall.data." + dataRow.row.path
                                 x: 4
                                 y: 2
                                 width: parent.width - 8
-                                title: dataRow.modelData.path
+                                title: dataRow.row.path
                                 enabled: sheet.model !== null && !sheet.model.isProtected
-                                isOn: dataRow.modelData.checked
-                                onToggled: on => sheet.model.setDataSelected(dataRow.modelData.path, on)
+                                isOn: dataRow.row.checked
+                                onToggled: on => sheet.model.setDataSelected(dataRow.row.path, on)
                                 onContextMenuRequested: dataRow.openMenu(dataBox, 0, dataBox.height)
                                 Column {
                                     width: dataBox.width - 36
-                                    spacing: 2
+                                    spacing: CVTheme.spacingHairline
                                     Text {
                                         width: parent.width
-                                        text: dataRow.modelData.path
+                                        text: dataRow.row.path
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WrapAnywhere
                                         maximumLineCount: 2
                                         elide: Text.ElideMiddle
-                                        font.pixelSize: 12
+                                        font.pixelSize: CVTheme.fontCallout
                                         font.family: "monospace"
                                         color: CVTheme.label
                                     }
                                     Text {
-                                        text: dataRow.modelData.size
+                                        text: dataRow.row.size
                                         textFormat: Text.PlainText
-                                        font.pixelSize: 11
+                                        font.pixelSize: CVTheme.fontSubheadline
                                         color: CVTheme.secondary
                                     }
                                 }
@@ -363,7 +370,7 @@ Rectangle {
                                                                     point.position.y)
                             }
                             function openMenu(item, x, y) {
-                                dataMenu.revealable = sheet.model.pathExists(dataRow.modelData.path)
+                                dataMenu.revealable = sheet.model.pathExists(dataRow.row.path)
                                 dataMenu.popup(item, x, y)
                             }
                             CVContextMenu {
@@ -373,11 +380,11 @@ Rectangle {
                                     text: L10n.string("diskmap.reveal")
                                     visible: dataMenu.revealable
                                     height: visible ? implicitHeight : 0
-                                    onTriggered: sheet.model.reveal(dataRow.modelData.path)
+                                    onTriggered: sheet.model.reveal(dataRow.row.path)
                                 }
                                 Controls.MenuItem {
                                     text: L10n.string("common.copy_path")
-                                    onTriggered: CVSupport.copyPath(dataRow.modelData.path)
+                                    onTriggered: CVSupport.copyPath(dataRow.row.path)
                                 }
                             }
                         }
@@ -388,7 +395,7 @@ Rectangle {
                     text: L10n.string("cli.uninstall.footer_trash")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.tertiary
                 }
             }
@@ -399,7 +406,7 @@ Rectangle {
             visible: sheet.phase === CliUninstallSheetModel.Working
             anchors.centerIn: parent
             width: parent.width - 64
-            spacing: 12
+            spacing: CVTheme.spacingRelaxed
             Controls.BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 28
@@ -419,7 +426,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.model ? sheet.model.displayName : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
             }
         }
@@ -439,15 +446,15 @@ Rectangle {
                 id: doneColumn
                 x: 16
                 width: doneScroll.width - 32
-                spacing: 12
-                topPadding: 16
-                bottomPadding: 16
+                spacing: CVTheme.spacingRelaxed
+                topPadding: CVTheme.spacingLoose
+                bottomPadding: CVTheme.spacingLoose
                 readonly property color tone: !sheet.model ? CVTheme.danger
                     : sheet.model.outcome === CliUninstallSheetModel.Succeeded ? CVTheme.success
                     : sheet.model.outcome === CliUninstallSheetModel.Partial ? CVTheme.warning
                     : CVTheme.danger
                 Row {
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     CVSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: !sheet.model ? "xmark.octagon.fill"
@@ -461,7 +468,7 @@ Rectangle {
                         objectName: "cliOutcome"
                         text: sheet.model ? sheet.model.outcomeTitle : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 15
+                        font.pixelSize: CVTheme.fontTitle3
                         font.weight: Font.DemiBold
                         color: doneColumn.tone
                     }
@@ -472,25 +479,26 @@ Rectangle {
                     text: sheet.model ? sheet.model.summary : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     color: CVTheme.secondary
                 }
                 Text {
                     visible: sheet.model !== null && sheet.model.errorEntries.length > 0
                     text: L10n.string("cli.uninstall.errors")
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.DemiBold
                     color: CVTheme.danger
                 }
                 Repeater {
                     model: sheet.model ? sheet.model.errorEntries : []
                     UninstallErrorRow {
-                        required property var modelData
+                        id: errorRow
+                        required property uninstallError modelData
                         width: doneColumn.width
                         entry: modelData
                         tint: CVTheme.danger
-                        revealer: path => sheet.model.revealIfPresent(path)
+                        onRevealRequested: path => errorRow.revealUnavailable = !sheet.model.revealIfPresent(path)
                     }
                 }
             }
@@ -514,12 +522,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.model ? sheet.model.selectedLine : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: CVTheme.spacingLoose
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: CVTheme.spacingStandard
                 CVButton {

@@ -4,9 +4,9 @@
 // the sheet closes, and its result is then dropped; `onClose` is the only way out.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +22,7 @@
 #include <CleanupKit/CliTools/CliUninstallResult.hpp>
 #include <PlatformKit/MainQueue.hpp>
 
+#include "Views/Software/CliUninstallDataRowValue.hpp"
 #include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
@@ -33,7 +34,7 @@ class CliUninstallSheetModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("The software page makes the tool uninstall sheet's model")
 
-  Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
+  Q_PROPERTY(corvane::CliUninstallSheetModel::Phase phase READ phase NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString sourceLine READ sourceLine NOTIFY changed)
   Q_PROPERTY(QString detail READ detail CONSTANT)
@@ -46,7 +47,7 @@ class CliUninstallSheetModel : public QObject {
   Q_PROPERTY(QString programRow READ programRow NOTIFY changed)
   Q_PROPERTY(QString programSize READ programSize NOTIFY changed)
   Q_PROPERTY(QString commandPreview READ commandPreview CONSTANT)
-  Q_PROPERTY(QVariantList dataRows READ dataRows NOTIFY changed)
+  Q_PROPERTY(QList<corvane::CliUninstallDataRowValue> dataRows READ dataRows NOTIFY changed)
   Q_PROPERTY(bool stopAgents READ stopAgents WRITE setStopAgents NOTIFY changed)
   Q_PROPERTY(bool uninstallProgram READ uninstallProgram WRITE setUninstallProgram NOTIFY changed)
   Q_PROPERTY(bool canSelectAll READ canSelectAll NOTIFY changed)
@@ -56,7 +57,7 @@ class CliUninstallSheetModel : public QObject {
   Q_PROPERTY(bool confirm READ confirm NOTIFY changed)
   Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
   Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY changed)
-  Q_PROPERTY(int outcome READ outcomeValue NOTIFY changed)
+  Q_PROPERTY(corvane::CliUninstallSheetModel::Outcome outcome READ outcome NOTIFY changed)
   Q_PROPERTY(QString outcomeTitle READ outcomeTitle NOTIFY changed)
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
   Q_PROPERTY(QList<corvane::UninstallErrorValue> errorEntries READ errorValues NOTIFY changed)
@@ -94,7 +95,6 @@ class CliUninstallSheetModel : public QObject {
   [[nodiscard]] KeyedText confirmMessageText() const;
   [[nodiscard]] Outcome outcome() const;
 
-  [[nodiscard]] int phaseValue() const { return phase_; }
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString sourceLine() const;
   [[nodiscard]] QString detail() const { return QString::fromStdString(tool_.detail); }
@@ -107,7 +107,7 @@ class CliUninstallSheetModel : public QObject {
   [[nodiscard]] QString programRow() const;
   [[nodiscard]] QString programSize() const;
   [[nodiscard]] QString commandPreview() const;
-  [[nodiscard]] QVariantList dataRows() const;
+  [[nodiscard]] QList<CliUninstallDataRowValue> dataRows() const;
   [[nodiscard]] bool stopAgents() const { return stopAgents_; }
   void setStopAgents(bool on);
   [[nodiscard]] bool uninstallProgram() const { return uninstallProgram_; }
@@ -119,7 +119,6 @@ class CliUninstallSheetModel : public QObject {
   [[nodiscard]] bool confirm() const { return confirm_; }
   [[nodiscard]] QString confirmTitle() const;
   [[nodiscard]] QString confirmMessage() const;
-  [[nodiscard]] int outcomeValue() const { return outcome(); }
   [[nodiscard]] QString outcomeTitle() const;
   [[nodiscard]] QString summary() const;
   [[nodiscard]] QList<UninstallErrorValue> errorValues() const;

@@ -1,5 +1,4 @@
 // The texts and row values the tool sheet's views read.
-#include <QVariantMap>
 #include <algorithm>
 
 #include "Foundation/Format/Format.hpp"
@@ -84,14 +83,11 @@ QString CliUninstallSheetModel::commandPreview() const {
                : QStringLiteral("launchctl bootout + trash plist");
 }
 
-QVariantList CliUninstallSheetModel::dataRows() const {
-  QVariantList rows;
+QList<CliUninstallDataRowValue> CliUninstallSheetModel::dataRows() const {
+  QList<CliUninstallDataRowValue> rows;
   for (const CliDataDir& dir : tool_.dataDirs) {
-    rows.append(QVariantMap{
-        {QStringLiteral("path"), qtText(dir.path)},
-        {QStringLiteral("size"), qtText(Format::fileBytes(dir.bytes))},
-        {QStringLiteral("checked"), selectedData_.contains(dir.path)},
-    });
+    rows.append(
+        {qtText(dir.path), qtText(Format::fileBytes(dir.bytes)), selectedData_.contains(dir.path)});
   }
   return rows;
 }

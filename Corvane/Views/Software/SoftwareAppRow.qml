@@ -83,7 +83,8 @@ Item {
                     id: icon
                     anchors.fill: parent
                     asynchronous: true
-                    sourceSize: Qt.size(56, 56)
+                    sourceSize.width: 56
+                    sourceSize.height: 56
                     source: row.iconSource
                 }
             }

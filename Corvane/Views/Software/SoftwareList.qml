@@ -248,7 +248,7 @@ ListView {
     Connections {
         target: softwareList.pageModel
         enabled: softwareList.showsApps
-        function onChanged() {
+        function onListsChanged() {
             if (softwareList.pageModel.scrollTargetAppID !== "")
                 softwareList.scrollToTarget()
         }

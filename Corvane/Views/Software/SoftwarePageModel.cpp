@@ -355,14 +355,14 @@ void SoftwarePageModel::toggleUnmeasured() {
 
 void SoftwarePageModel::clearScrollTarget() {
   if (list_.clearScrollTarget()) {
-    Q_EMIT changed();
+    Q_EMIT listsChanged();
   }
 }
 
 void SoftwarePageModel::setShowAIReview(bool shown) {
   if (showAIReview_ != shown) {
     showAIReview_ = shown;
-    Q_EMIT changed();
+    Q_EMIT assistantChanged();
   }
 }
 

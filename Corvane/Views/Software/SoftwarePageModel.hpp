@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <array>
 #include <functional>
 #include <optional>
@@ -33,11 +32,13 @@
 #include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
+#include "Views/Software/SoftwareAppTargetValue.hpp"
 #include "Views/Software/SoftwareListChoice.hpp"
 #include "Views/Software/SoftwareListRowModel.hpp"
 #include "Views/Software/SoftwarePageList.hpp"
 #include "Views/Software/SoftwarePageSearch.hpp"
 #include "Views/Software/SoftwarePreviewActionValue.hpp"
+#include "Views/Software/SoftwareToolTargetValue.hpp"
 #include "Views/Software/SoftwareUninstallHandOff.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
@@ -49,54 +50,54 @@ class SoftwarePageModel : public QObject {
   QML_UNCREATABLE("The application creates the software page's model over its software service")
 
   // The list kind on show, the search text and the order.
-  Q_PROPERTY(
-      corvane::SoftwareListChoice::Kind listKind READ listKind WRITE setListKind NOTIFY changed)
-  Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
-  Q_PROPERTY(corvane::SoftwareListChoice::Order sort READ sort WRITE setSort NOTIFY changed)
+  Q_PROPERTY(corvane::SoftwareListChoice::Kind listKind READ listKind WRITE setListKind NOTIFY
+                 choiceChanged)
+  Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY choiceChanged)
+  Q_PROPERTY(corvane::SoftwareListChoice::Order sort READ sort WRITE setSort NOTIFY choiceChanged)
   // The workbench.
-  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY changed)
-  Q_PROPERTY(QStringList stageIDs READ stageIDs NOTIFY changed)
-  Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
-  Q_PROPERTY(bool hasInventory READ hasInventory NOTIFY changed)
-  Q_PROPERTY(bool showsEntry READ showsEntry NOTIFY changed)
-  Q_PROPERTY(bool showsScanActivity READ showsScanActivity NOTIFY changed)
-  Q_PROPERTY(bool showsHint READ showsHint NOTIFY changed)
-  Q_PROPERTY(QString unmatchedHint READ unmatchedHint NOTIFY changed)
-  Q_PROPERTY(QString inventoryError READ inventoryError NOTIFY changed)
-  Q_PROPERTY(bool showsList READ showsList NOTIFY changed)
-  Q_PROPERTY(bool listDisabled READ listDisabled NOTIFY changed)
-  Q_PROPERTY(QString entryDetail READ entryDetail NOTIFY changed)
-  Q_PROPERTY(QString activityTitle READ activityTitle NOTIFY changed)
-  Q_PROPERTY(QString activityDetail READ activityDetail NOTIFY changed)
-  Q_PROPERTY(bool activityCompact READ activityCompact NOTIFY changed)
-  Q_PROPERTY(bool activityHasAction READ activityHasAction NOTIFY changed)
-  Q_PROPERTY(QString activityIdentifier READ activityIdentifier NOTIFY changed)
+  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY workbenchChanged)
+  Q_PROPERTY(QStringList stageIDs READ stageIDs NOTIFY workbenchChanged)
+  Q_PROPERTY(bool isScanning READ isScanning NOTIFY workbenchChanged)
+  Q_PROPERTY(bool hasInventory READ hasInventory NOTIFY workbenchChanged)
+  Q_PROPERTY(bool showsEntry READ showsEntry NOTIFY workbenchChanged)
+  Q_PROPERTY(bool showsScanActivity READ showsScanActivity NOTIFY workbenchChanged)
+  Q_PROPERTY(bool showsHint READ showsHint NOTIFY workbenchChanged)
+  Q_PROPERTY(QString unmatchedHint READ unmatchedHint NOTIFY workbenchChanged)
+  Q_PROPERTY(QString inventoryError READ inventoryError NOTIFY workbenchChanged)
+  Q_PROPERTY(bool showsList READ showsList NOTIFY workbenchChanged)
+  Q_PROPERTY(bool listDisabled READ listDisabled NOTIFY workbenchChanged)
+  Q_PROPERTY(QString entryDetail READ entryDetail NOTIFY workbenchChanged)
+  Q_PROPERTY(QString activityTitle READ activityTitle NOTIFY workbenchChanged)
+  Q_PROPERTY(QString activityDetail READ activityDetail NOTIFY workbenchChanged)
+  Q_PROPERTY(bool activityCompact READ activityCompact NOTIFY workbenchChanged)
+  Q_PROPERTY(bool activityHasAction READ activityHasAction NOTIFY workbenchChanged)
+  Q_PROPERTY(QString activityIdentifier READ activityIdentifier NOTIFY workbenchChanged)
   // The header.
-  Q_PROPERTY(bool showsToolbar READ showsToolbar NOTIFY changed)
-  Q_PROPERTY(bool showsCount READ showsCount NOTIFY changed)
-  Q_PROPERTY(int count READ count NOTIFY changed)
-  Q_PROPERTY(bool showsAIBusy READ showsAIBusy NOTIFY changed)
-  Q_PROPERTY(bool showsRescan READ showsRescan NOTIFY changed)
-  Q_PROPERTY(bool isAIEnriching READ isAIEnriching NOTIFY changed)
+  Q_PROPERTY(bool showsToolbar READ showsToolbar NOTIFY headerChanged)
+  Q_PROPERTY(bool showsCount READ showsCount NOTIFY headerChanged)
+  Q_PROPERTY(int count READ count NOTIFY headerChanged)
+  Q_PROPERTY(bool showsAIBusy READ showsAIBusy NOTIFY headerChanged)
+  Q_PROPERTY(bool showsRescan READ showsRescan NOTIFY headerChanged)
+  Q_PROPERTY(bool isAIEnriching READ isAIEnriching NOTIFY headerChanged)
   // The assistant's lines above the application list.
-  Q_PROPERTY(QString aiError READ aiError NOTIFY changed)
-  Q_PROPERTY(QString aiNarrative READ aiNarrative NOTIFY changed)
-  Q_PROPERTY(
-      QList<corvane::SoftwarePreviewActionValue> previewActions READ previewActions NOTIFY changed)
-  Q_PROPERTY(bool showAIReview READ showAIReview WRITE setShowAIReview NOTIFY changed)
+  Q_PROPERTY(QString aiError READ aiError NOTIFY assistantChanged)
+  Q_PROPERTY(QString aiNarrative READ aiNarrative NOTIFY assistantChanged)
+  Q_PROPERTY(QList<corvane::SoftwarePreviewActionValue> previewActions READ previewActions NOTIFY
+                 assistantChanged)
+  Q_PROPERTY(bool showAIReview READ showAIReview WRITE setShowAIReview NOTIFY assistantChanged)
   // The lists.
   Q_PROPERTY(corvane::SoftwareListRowModel* appRows READ appRows CONSTANT)
   Q_PROPERTY(corvane::SoftwareListRowModel* cliRows READ cliRows CONSTANT)
-  Q_PROPERTY(QString focusedAppID READ focusedAppID NOTIFY changed)
-  Q_PROPERTY(QString scrollTargetAppID READ scrollTargetAppID NOTIFY changed)
-  // The sheets ({} when none) and the deep-link picker.
-  Q_PROPERTY(QVariantMap target READ target NOTIFY changed)
-  Q_PROPERTY(QVariantMap cliTarget READ cliTarget NOTIFY changed)
+  Q_PROPERTY(QString focusedAppID READ focusedAppID NOTIFY listsChanged)
+  Q_PROPERTY(QString scrollTargetAppID READ scrollTargetAppID NOTIFY listsChanged)
+  // The sheets' targets (empty when none) and the deep-link picker.
+  Q_PROPERTY(corvane::SoftwareAppTargetValue target READ target NOTIFY sheetsChanged)
+  Q_PROPERTY(corvane::SoftwareToolTargetValue cliTarget READ cliTarget NOTIFY sheetsChanged)
   // The sheets' models while a sheet is up (null without sheet services).
-  Q_PROPERTY(corvane::UninstallSheetModel* appSheet READ appSheet NOTIFY changed)
-  Q_PROPERTY(corvane::CliUninstallSheetModel* cliSheet READ cliSheet NOTIFY changed)
-  Q_PROPERTY(bool showDeepLinkPicker READ showDeepLinkPicker NOTIFY changed)
-  Q_PROPERTY(QStringList deepLinkLabels READ deepLinkLabels NOTIFY changed)
+  Q_PROPERTY(corvane::UninstallSheetModel* appSheet READ appSheet NOTIFY sheetsChanged)
+  Q_PROPERTY(corvane::CliUninstallSheetModel* cliSheet READ cliSheet NOTIFY sheetsChanged)
+  Q_PROPERTY(bool showDeepLinkPicker READ showDeepLinkPicker NOTIFY sheetsChanged)
+  Q_PROPERTY(QStringList deepLinkLabels READ deepLinkLabels NOTIFY sheetsChanged)
 
  public:
   // The assistant-enriched inventory of the application list, forced.
@@ -156,8 +157,8 @@ class SoftwarePageModel : public QObject {
   [[nodiscard]] SoftwareListRowModel* cliRows() { return list_.cliRows(); }
   [[nodiscard]] QString focusedAppID() const { return list_.focusedAppID(); }
   [[nodiscard]] QString scrollTargetAppID() const { return list_.scrollTargetAppID(); }
-  [[nodiscard]] QVariantMap target() const { return handOff_.appTarget(); }
-  [[nodiscard]] QVariantMap cliTarget() const { return handOff_.toolTarget(); }
+  [[nodiscard]] SoftwareAppTargetValue target() const { return handOff_.appTarget(); }
+  [[nodiscard]] SoftwareToolTargetValue cliTarget() const { return handOff_.toolTarget(); }
   [[nodiscard]] UninstallSheetModel* appSheet() const { return handOff_.appSheet(); }
   [[nodiscard]] CliUninstallSheetModel* cliSheet() const { return handOff_.cliSheet(); }
   [[nodiscard]] bool showDeepLinkPicker() const { return handOff_.showsPicker(); }
@@ -219,7 +220,16 @@ class SoftwarePageModel : public QObject {
   void tryFocusPendingSoftware();
 
  Q_SIGNALS:
-  void changed();
+  // The list kind, the search text or the order.
+  void choiceChanged();
+  // The scan, its activity card, the entry and the hint.
+  void workbenchChanged();
+  void headerChanged();
+  void assistantChanged();
+  // The focused row or the row to scroll to.
+  void listsChanged();
+  // A target, a sheet model or the picker.
+  void sheetsChanged();
 
  private:
   using Request = std::array<std::optional<std::string>, 3>;
@@ -229,6 +239,7 @@ class SoftwarePageModel : public QObject {
   void react();
   void appearance();
   void runEnrichedInventory();
+  // Everything may have moved with the service or the navigator.
   void publish();
   void setUnmatchedHint(const Request& request);
   [[nodiscard]] Request pendingRequest() const;

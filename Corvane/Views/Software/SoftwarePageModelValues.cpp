@@ -130,7 +130,12 @@ QList<SoftwarePreviewActionValue> SoftwarePageModel::previewActions() const {
 void SoftwarePageModel::publish() {
   handOff_.syncSheets();
   list_.update();
-  Q_EMIT changed();
+  Q_EMIT choiceChanged();
+  Q_EMIT workbenchChanged();
+  Q_EMIT headerChanged();
+  Q_EMIT assistantChanged();
+  Q_EMIT listsChanged();
+  Q_EMIT sheetsChanged();
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 // The assistant's uninstall suggestions under its review: a caption and one button per action,
 // in the order of the list; a tap opens the uninstall preview of that action's application.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 
@@ -23,7 +24,7 @@ Column {
         model: bar.actions
         delegate: Rectangle {
             id: action
-            required property var modelData
+            required property softwarePreviewAction modelData
             objectName: "software.previewAction"
             width: bar.width
             height: label.implicitHeight + 16

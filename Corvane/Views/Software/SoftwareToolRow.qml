@@ -30,10 +30,20 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: L10n.format("software.a11y.app_row",
                                  [row.name, row.channel, row.totalText])
-    Accessible.description: [row.cleaned ? L10n.string("software.cleaned_badge") : "",
-                             row.running ? L10n.string("software.cli.running") : "",
-                             row.guarded ? L10n.string("software.cli.protected") : "",
-                             row.subtitle].filter(part => part !== "").join(", ")
+    Accessible.description: row.describe()
+
+    // The badges the row shows and its subtitle, as a screen reader reads them.
+    function describe() {
+        let text = ""
+        for (const part of [row.cleaned ? L10n.string("software.cleaned_badge") : "",
+                            row.running ? L10n.string("software.cli.running") : "",
+                            row.guarded ? L10n.string("software.cli.protected") : "",
+                            row.subtitle]) {
+            if (part !== "")
+                text = text === "" ? part : text + ", " + part
+        }
+        return text
+    }
 
     SoftwareListCard {
         anchors.fill: parent

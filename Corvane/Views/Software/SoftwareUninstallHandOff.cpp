@@ -24,20 +24,18 @@ void SoftwareUninstallHandOff::reset() {
   showDeepLinkPicker_ = false;
 }
 
-QVariantMap SoftwareUninstallHandOff::appTarget() const {
+SoftwareAppTargetValue SoftwareUninstallHandOff::appTarget() const {
   if (!target_) {
     return {};
   }
-  return {{"name", qtText(target_->name)},
-          {"path", qtText(target_->path)},
-          {"bundleIdentifier", qtText(target_->bundleIdentifier)}};
+  return {qtText(target_->name), qtText(target_->path), qtText(target_->bundleIdentifier)};
 }
 
-QVariantMap SoftwareUninstallHandOff::toolTarget() const {
+SoftwareToolTargetValue SoftwareUninstallHandOff::toolTarget() const {
   if (!cliTarget_) {
     return {};
   }
-  return {{"name", qtText(cliTarget_->displayName)}, {"id", qtText(cliTarget_->id)}};
+  return {qtText(cliTarget_->displayName), qtText(cliTarget_->id)};
 }
 
 QStringList SoftwareUninstallHandOff::candidateLabels() const {

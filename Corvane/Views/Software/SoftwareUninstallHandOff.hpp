@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +21,8 @@
 
 #include "Services/Navigation/AppNavigator.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
+#include "Views/Software/SoftwareAppTargetValue.hpp"
+#include "Views/Software/SoftwareToolTargetValue.hpp"
 #include "Views/Software/UninstallSheetModel.hpp"
 
 namespace corvane {
@@ -49,9 +50,9 @@ class SoftwareUninstallHandOff {
   [[nodiscard]] bool showsPicker() const { return showDeepLinkPicker_; }
   [[nodiscard]] UninstallSheetModel* appSheet() const { return appSheet_; }
   [[nodiscard]] CliUninstallSheetModel* cliSheet() const { return cliSheet_; }
-  // The targets as QML reads them, {} without one; the picker's rows as "name · identifier".
-  [[nodiscard]] QVariantMap appTarget() const;
-  [[nodiscard]] QVariantMap toolTarget() const;
+  // The targets as QML reads them, empty without one; the picker's rows as "name · identifier".
+  [[nodiscard]] SoftwareAppTargetValue appTarget() const;
+  [[nodiscard]] SoftwareToolTargetValue toolTarget() const;
   [[nodiscard]] QStringList candidateLabels() const;
 
   // An application is up for uninstalling or its candidates are on offer.

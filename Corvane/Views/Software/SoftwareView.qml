@@ -98,8 +98,8 @@ CVContentBackdrop {
             CVFocusPlacement {
                 area: page
                 first: page.model.showsList ? header.searchField : null
-                phase: [page.model.showsEntry, page.model.showsScanActivity, page.model.showsList,
-                        page.model.listKind].join()
+                phase: page.model.showsEntry + "," + page.model.showsScanActivity + ","
+                       + page.model.showsList + "," + page.model.listKind
             }
 
             Column {
@@ -233,12 +233,13 @@ CVContentBackdrop {
                 Repeater {
                     model: page.model.deepLinkLabels
                     delegate: CVButton {
+                        id: candidate
                         required property string modelData
                         required property int index
                         objectName: "software.pickCandidate"
-                        width: pickerColumn.width
-                        title: modelData
-                        onClicked: page.model.pickCandidate(index)
+                        width: parent.width
+                        title: candidate.modelData
+                        onClicked: page.model.pickCandidate(candidate.index)
                     }
                 }
                 CVButton {

@@ -7,12 +7,13 @@ import Corvane
 Column {
     id: row
 
-    // An entry of the failure table: id, message, path and revealPath ("" when none).
-    property var entry: ({})
+    // An entry of the failure table.
+    property uninstallError entry
     property color tint: CVTheme.warning
-    // Shows a path in the file manager; false when nothing is there any more.
-    property var revealer: null
     property bool revealUnavailable: false
+    // The button asks to show `path` in the file manager; the handler sets revealUnavailable when
+    // nothing is there any more.
+    signal revealRequested(string path)
 
     width: parent ? parent.width : implicitWidth
     spacing: CVTheme.spacingCompact
@@ -31,7 +32,7 @@ Column {
         Text {
             objectName: "errorMessage"
             width: parent.width - mark.width - parent.spacing
-            text: row.entry.message || ""
+            text: row.entry.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: CVTheme.fontCaption
@@ -40,9 +41,9 @@ Column {
     }
     TextEdit {
         objectName: "errorPath"
-        visible: (row.entry.path || "") !== ""
+        visible: row.entry.path !== ""
         width: parent.width
-        text: row.entry.path || ""
+        text: row.entry.path
         textFormat: TextEdit.PlainText
         readOnly: true
         selectByMouse: true
@@ -52,14 +53,11 @@ Column {
     }
     CVButton {
         objectName: "errorReveal"
-        visible: (row.entry.revealPath || "") !== "" && !row.revealUnavailable
+        visible: row.entry.revealPath !== "" && !row.revealUnavailable
         symbol: "folder"
         title: L10n.string("uninstall.error.show_finder")
         Accessible.name: L10n.format("uninstall.error.finder_label",
-                                     [(row.entry.revealPath || "").split("/").pop()])
-        onClicked: {
-            if (!row.revealer || !row.revealer(row.entry.revealPath))
-                row.revealUnavailable = true
-        }
+                                     [row.entry.revealPath.split("/").pop()])
+        onClicked: row.revealRequested(row.entry.revealPath)
     }
 }

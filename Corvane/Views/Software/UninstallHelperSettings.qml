@@ -1,6 +1,7 @@
 // The privileged helper panel: its state, what it may do, the buttons that turn it on and off,
 // a busy mark while one runs, and the failure of the last one. It reads the state when it shows
 // and whenever the application becomes active again.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -20,9 +21,9 @@ Column {
         function onLanguageChanged() { if (panel.model) panel.model.retranslate() }
     }
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && panel.model)
+            if (Application.state === Qt.ApplicationActive && panel.model)
                 panel.model.refresh()
         }
     }
@@ -57,7 +58,7 @@ Column {
         CVButton {
             objectName: "helperEnable"
             // Left out, not greyed, while this installation has no helper to turn on.
-            visible: panel.model !== null && !panel.model.showsDisable && panel.model.state !== 0
+            visible: panel.model !== null && !panel.model.showsDisable && panel.model.state !== UninstallHelperSettingsModel.Unavailable
             title: L10n.string("uninstall.helper.enable")
             onClicked: panel.model.perform(false)
         }
@@ -74,11 +75,13 @@ Column {
     Repeater {
         model: panel.model ? panel.model.failure : []
         UninstallErrorRow {
-            required property var modelData
+            id: errorRow
+            required property uninstallError modelData
             width: panel.width - 2 * panel.padding
             entry: modelData
             tint: CVTheme.warning
-            revealer: path => false
+            // The helper's failures name no file to show.
+            onRevealRequested: errorRow.revealUnavailable = true
         }
     }
 }

@@ -12,6 +12,20 @@ UninstallHelperSettingsModel::UninstallHelperSettingsModel(UninstallHelperAccess
                                                            MainQueue& queue, QObject* parent)
     : QObject(parent), access_(std::move(access)), work_(queue) {}
 
+UninstallHelperSettingsModel::Registration UninstallHelperSettingsModel::registration() const {
+  switch (state_) {
+    case State::unavailable:
+      return Unavailable;
+    case State::notRegistered:
+      return NotRegistered;
+    case State::requiresApproval:
+      return RequiresApproval;
+    case State::enabled:
+      return Enabled;
+  }
+  return Unavailable;
+}
+
 QString UninstallHelperSettingsModel::stateLine() const {
   switch (state_) {
     case State::unavailable:

@@ -25,9 +25,8 @@ class UninstallHelperSettingsModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("A sheet or the settings page makes the helper panel's model")
 
-  // UninstallHelperAccess::State as an integer: unavailable, notRegistered, requiresApproval,
-  // enabled.
-  Q_PROPERTY(int state READ stateValue NOTIFY changed)
+  Q_PROPERTY(
+      corvane::UninstallHelperSettingsModel::Registration state READ registration NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QString stateLine READ stateLine NOTIFY changed)
   Q_PROPERTY(bool showsDisable READ showsDisable NOTIFY changed)
@@ -36,6 +35,9 @@ class UninstallHelperSettingsModel : public QObject {
 
  public:
   using State = UninstallHelperAccess::State;
+  // The registration state as QML reads it.
+  enum Registration { Unavailable, NotRegistered, RequiresApproval, Enabled };
+  Q_ENUM(Registration)
 
   // `queue` must outlive the work the model starts.
   UninstallHelperSettingsModel(UninstallHelperAccess access, MainQueue& queue,
@@ -44,7 +46,7 @@ class UninstallHelperSettingsModel : public QObject {
   ~UninstallHelperSettingsModel() override = default;
 
   [[nodiscard]] State state() const { return state_; }
-  [[nodiscard]] int stateValue() const { return static_cast<int>(state_); }
+  [[nodiscard]] Registration registration() const;
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] QString stateLine() const;
   [[nodiscard]] bool showsDisable() const { return state_ == State::enabled; }

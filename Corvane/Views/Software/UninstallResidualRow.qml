@@ -8,12 +8,11 @@ import Corvane
 CVListRowChrome {
     id: chrome
 
-    // A row of the sheet model: id, name, path, kindTitle, size, checked, locked, retention,
-    // hint, showSeparator.
-    property var row: ({})
+    // A row of the sheet model.
+    property uninstallResidualRow row
     property UninstallSheetModel sheetModel: null
 
-    showSeparator: row.showSeparator === true
+    showSeparator: row.showSeparator
     separatorLeading: 40
     horizontalPadding: CVTheme.paddingRow
     verticalPadding: CVTheme.spacingCompact
@@ -26,14 +25,14 @@ CVListRowChrome {
         id: box
         objectName: "uninstall.item." + chrome.row.id
         width: parent.width
-        title: chrome.row.name || ""
-        isOn: chrome.row.checked === true
-        enabled: chrome.row.locked !== true
-        Accessible.description: chrome.row.hint || ""
+        title: chrome.row.name
+        isOn: chrome.row.checked
+        enabled: !chrome.row.locked
+        Accessible.description: chrome.row.hint
         onToggled: on => chrome.sheetModel.setRowSelected(chrome.row.id, on)
         onContextMenuRequested: chrome.openMenu(box, 0, box.height)
-        Controls.ToolTip.visible: hover.hovered && (chrome.row.hint || "") !== ""
-        Controls.ToolTip.text: chrome.row.hint || ""
+        Controls.ToolTip.visible: hover.hovered && chrome.row.hint !== ""
+        Controls.ToolTip.text: chrome.row.hint
         Controls.ToolTip.delay: 600
 
         Item {
@@ -52,7 +51,7 @@ CVListRowChrome {
                     Text {
                         id: name
                         width: Math.min(implicitWidth, parent.width - tag.width - 6)
-                        text: chrome.row.name || ""
+                        text: chrome.row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: CVTheme.fontBody
@@ -70,7 +69,7 @@ CVListRowChrome {
                             id: tagText
                             objectName: "kindTag"
                             anchors.centerIn: parent
-                            text: chrome.row.kindTitle || ""
+                            text: chrome.row.kindTitle
                             textFormat: Text.PlainText
                             font.pixelSize: CVTheme.fontFootnote
                             font.weight: Font.DemiBold
@@ -80,14 +79,14 @@ CVListRowChrome {
                 }
                 Text {
                     width: parent.width
-                    text: chrome.row.path || ""
+                    text: chrome.row.path
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font.pixelSize: CVTheme.fontFootnote
                     font.family: "monospace"
                     color: CVTheme.tertiary
                     CVCopyPathMenu {
-                        path: chrome.row.path || ""
+                        path: chrome.row.path
                         activeFocusOnTab: false
                     }
                 }
@@ -95,7 +94,7 @@ CVListRowChrome {
                     objectName: "retentionText"
                     visible: text !== ""
                     width: parent.width
-                    text: chrome.row.retention || ""
+                    text: chrome.row.retention
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: CVTheme.fontSubheadline
@@ -106,7 +105,7 @@ CVListRowChrome {
                 id: size
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: chrome.row.size || ""
+                text: chrome.row.size
                 textFormat: Text.PlainText
                 font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.secondary

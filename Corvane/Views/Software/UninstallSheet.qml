@@ -18,7 +18,7 @@ Rectangle {
     implicitHeight: 560
     color: CVTheme.content
     radius: CVTheme.radiusSheet
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.border
     clip: true
     focus: true
@@ -41,9 +41,9 @@ Rectangle {
         target.forceActiveFocus(Qt.TabFocusReason)
     }
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && sheet.model)
+            if (Application.state === Qt.ApplicationActive && sheet.model)
                 sheet.model.refresh()
         }
     }
@@ -81,7 +81,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: CVTheme.secondary
-        font.pixelSize: 12
+        font.pixelSize: CVTheme.fontCallout
     }
 
     // Header.
@@ -95,31 +95,32 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
-            radius: 8
+            radius: CVTheme.radiusField
             color: CVTheme.surfaceInset
             clip: true
             Image {
                 objectName: "sheetIcon"
                 anchors.fill: parent
-                sourceSize: Qt.size(80, 80)
+                sourceSize.width: 80
+                sourceSize.height: 80
                 smooth: true
                 source: sheet.model ? sheet.model.iconSource : ""
             }
         }
         Column {
             anchors.left: iconFrame.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: CVTheme.spacingRelaxed
             anchors.right: closeButton.left
-            anchors.rightMargin: 12
+            anchors.rightMargin: CVTheme.spacingRelaxed
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: CVTheme.spacingHairline
             Text {
                 objectName: "sheetTitle"
                 width: parent.width
                 text: sheet.model ? sheet.model.title : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: CVTheme.fontSheetTitle
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -128,7 +129,7 @@ Rectangle {
                 text: sheet.model ? sheet.model.bundleIdentifier : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 font.family: "monospace"
                 color: CVTheme.secondary
             }
@@ -138,7 +139,7 @@ Rectangle {
                 text: sheet.model ? sheet.model.appPath : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.tertiary
             }
         }
@@ -146,7 +147,7 @@ Rectangle {
             id: closeButton
             objectName: "uninstall.close"
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: CVTheme.spacingLoose
             anchors.verticalCenter: parent.verticalCenter
             title: L10n.string("uninstall.close")
             enabled: sheet.model !== null && !sheet.model.isWorking
@@ -167,7 +168,7 @@ Rectangle {
         width: parent.width - 32
         topPadding: visible ? 8 : 0
         bottomPadding: visible ? 8 : 0
-        spacing: 4
+        spacing: CVTheme.spacingTight
         visible: sheet.model !== null && sheet.model.routeTitle !== ""
         height: visible ? implicitHeight : 0
         Text {
@@ -176,7 +177,7 @@ Rectangle {
             text: sheet.model ? sheet.model.routeTitle : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: CVTheme.fontCallout
             font.weight: Font.Medium
             color: CVTheme.label
         }
@@ -189,13 +190,13 @@ Rectangle {
         }
         Row {
             visible: sheet.model !== null && sheet.model.routeCommand !== ""
-            spacing: 8
+            spacing: CVTheme.spacingStandard
             Text {
                 objectName: "uninstall.routeCommand"
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.model ? sheet.model.routeCommand : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 font.family: "monospace"
                 color: CVTheme.label
             }
@@ -221,7 +222,7 @@ Rectangle {
             visible: sheet.phase === UninstallSheetModel.Loading
             anchors.centerIn: parent
             width: parent.width - 64
-            spacing: 12
+            spacing: CVTheme.spacingRelaxed
             Busy {}
             Label {
                 textFormat: Text.PlainText
@@ -244,7 +245,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.model ? sheet.model.systemLoadingNote : ""
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
             }
         }
 
@@ -261,7 +262,7 @@ Rectangle {
             visible: sheet.phase === UninstallSheetModel.Working
             anchors.centerIn: parent
             width: parent.width - 64
-            spacing: 12
+            spacing: CVTheme.spacingRelaxed
             Busy {}
             Label {
                 textFormat: Text.PlainText
@@ -309,7 +310,7 @@ Rectangle {
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: CVTheme.spacingLoose
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: CVTheme.spacingStandard
                 CVButton {

@@ -3,6 +3,7 @@
 // bytes, where the bundle is, the failures (scrolling past 160 points), the data that was kept,
 // and the buttons that open the Trash and show the bundle. Centred when it fits, scrolled when
 // the sheet is too short for it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -33,7 +34,7 @@ Item {
             id: outcomeColumn
             y: Math.max(12, (scroller.height - height) / 2)
             width: scroller.width
-            spacing: 14
+            spacing: CVTheme.spacingAmple
 
             CVSymbol {
                 objectName: "outcomeSymbol"
@@ -52,7 +53,7 @@ Item {
                 text: done.model ? done.model.outcomeTitle : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 16
+                font.pixelSize: CVTheme.fontSheetTitle
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -65,10 +66,10 @@ Item {
                 text: done.model ? done.model.routeLine : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: !done.model ? CVTheme.secondary
-                     : done.model.routeTone === 0 ? CVTheme.warning
-                     : done.model.routeTone === 1 ? CVTheme.success : CVTheme.secondary
+                     : done.model.routeTone === CVTone.Warning ? CVTheme.warning
+                     : done.model.routeTone === CVTone.Success ? CVTheme.success : CVTheme.secondary
             }
             Text {
                 objectName: "routeFailureDetail"
@@ -107,10 +108,10 @@ Item {
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 2
                 elide: Text.ElideMiddle
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: !done.model ? CVTheme.secondary
-                     : done.model.bundleTone === 0 ? CVTheme.warning
-                     : done.model.bundleTone === 1 ? CVTheme.success : CVTheme.secondary
+                     : done.model.bundleTone === CVTone.Warning ? CVTheme.warning
+                     : done.model.bundleTone === CVTone.Success ? CVTheme.success : CVTheme.secondary
             }
             Flickable {
                 id: errors
@@ -128,15 +129,16 @@ Item {
                     id: errorColumn
                     x: 28
                     width: errors.width - 56
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     Repeater {
                         model: done.model ? done.model.errorEntries : []
                         UninstallErrorRow {
-                            required property var modelData
+                            id: errorRow
+                            required property uninstallError modelData
                             width: errorColumn.width
                             entry: modelData
                             tint: CVTheme.warning
-                            revealer: path => done.model.revealIfPresent(path)
+                            onRevealRequested: path => errorRow.revealUnavailable = !done.model.revealIfPresent(path)
                         }
                     }
                 }
@@ -144,13 +146,13 @@ Item {
             Column {
                 visible: done.model !== null && done.model.keptLine !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 6
+                spacing: CVTheme.spacingCompact
                 Text {
                     objectName: "keptLine"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: done.model ? done.model.keptLine : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.Medium
                     color: CVTheme.warning
                 }
@@ -163,7 +165,7 @@ Item {
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
                 CVButton {
                     objectName: "uninstall.openTrash"
                     title: L10n.string("uninstall.open_trash")

@@ -5,9 +5,9 @@
 // the presenter removes the sheet. A result that arrives after the sheet went is dropped.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -26,9 +26,11 @@
 #include <PlatformKit/MainQueue.hpp>
 
 #include "Foundation/Localization/FormatText.hpp"
+#include "Foundation/Theme/CVTone.hpp"
 #include "Views/Software/GuardedWork.hpp"
 #include "Views/Software/UninstallErrorText.hpp"
 #include "Views/Software/UninstallHelperSettingsModel.hpp"
+#include "Views/Software/UninstallResidualRowValue.hpp"
 
 namespace corvane {
 
@@ -44,7 +46,7 @@ class UninstallSheetModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("The software page makes the uninstall sheet's model")
 
-  Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
+  Q_PROPERTY(corvane::UninstallSheetModel::Phase phase READ phase NOTIFY changed)
   // The header.
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString appName READ appName CONSTANT)
@@ -66,7 +68,7 @@ class UninstallSheetModel : public QObject {
   Q_PROPERTY(bool showsHelperPanel READ showsHelperPanel NOTIFY changed)
   Q_PROPERTY(corvane::UninstallHelperSettingsModel* helperPanel READ helperPanel CONSTANT)
   Q_PROPERTY(bool keepUserData READ keepUserData WRITE setKeepUserData NOTIFY changed)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(QList<corvane::UninstallResidualRowValue> rows READ rows NOTIFY changed)
   Q_PROPERTY(QString summaryTitle READ summaryTitle NOTIFY changed)
   Q_PROPERTY(QString summaryAmounts READ summaryAmounts NOTIFY changed)
   Q_PROPERTY(QString summaryLargest READ summaryLargest NOTIFY changed)
@@ -93,20 +95,20 @@ class UninstallSheetModel : public QObject {
   // The working and done views; done values follow the file system at each read.
   Q_PROPERTY(QString workingTitle READ workingTitle NOTIFY changed)
   Q_PROPERTY(QString workingHint READ workingHint NOTIFY changed)
-  Q_PROPERTY(int outcome READ outcomeValue NOTIFY changed)
+  Q_PROPERTY(corvane::UninstallSheetModel::Outcome outcome READ outcome NOTIFY changed)
   Q_PROPERTY(QString outcomeTitle READ outcomeTitle NOTIFY changed)
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
   // What the application's own route did (a package, Flatpak or snap removed, or not), shown
   // before the Trash's count; empty for the routes that move the application to the Trash.
   Q_PROPERTY(QString routeLine READ routeLine NOTIFY changed)
-  // 0: failed (orange), 1: done (green), 2: not run, the application stays (secondary).
-  Q_PROPERTY(int routeTone READ routeTone NOTIFY changed)
+  // Warning: failed; Success: done; Neutral: not run, the application stays.
+  Q_PROPERTY(corvane::CVTone::Tone routeTone READ routeTone NOTIFY changed)
   // What the package manager, Flatpak or Snap said when its step failed, as plain text; empty
   // when it said nothing or the route line already names it.
   Q_PROPERTY(QString routeFailureDetail READ routeFailureDetail NOTIFY changed)
   Q_PROPERTY(QString processedLine READ processedLine NOTIFY changed)
-  // 0: still in place (orange), 1: gone (green), 2: a system bundle kept (secondary).
-  Q_PROPERTY(int bundleTone READ bundleTone NOTIFY changed)
+  // Warning: still in place; Success: gone; Neutral: a system bundle kept.
+  Q_PROPERTY(corvane::CVTone::Tone bundleTone READ bundleTone NOTIFY changed)
   Q_PROPERTY(QString bundleLine READ bundleLine NOTIFY changed)
   Q_PROPERTY(QList<corvane::UninstallErrorValue> errorEntries READ errorValues NOTIFY changed)
   Q_PROPERTY(QString keptLine READ keptLine NOTIFY changed)
@@ -174,7 +176,6 @@ class UninstallSheetModel : public QObject {
   // question instead, and the next run moves only the leftovers.
   void runUninstall(bool forceQuitIfNeeded);
 
-  [[nodiscard]] int phaseValue() const { return phase_; }
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString appName() const { return QString::fromStdString(app_.name); }
   [[nodiscard]] QString bundleIdentifier() const;
@@ -199,7 +200,7 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] UninstallHelperSettingsModel* helperPanel() { return &helperPanel_; }
   [[nodiscard]] bool keepUserData() const { return keepUserData_; }
   void setKeepUserData(bool keep);
-  [[nodiscard]] QVariantList rows() const;
+  [[nodiscard]] QList<UninstallResidualRowValue> rows() const;
   [[nodiscard]] QString summaryTitle() const;
   [[nodiscard]] QString summaryAmounts() const;
   [[nodiscard]] QString summaryLargest() const;
@@ -223,14 +224,13 @@ class UninstallSheetModel : public QObject {
   [[nodiscard]] QString forceQuitMessage() const;
   [[nodiscard]] QString workingTitle() const;
   [[nodiscard]] QString workingHint() const;
-  [[nodiscard]] int outcomeValue() const { return outcome(); }
   [[nodiscard]] QString outcomeTitle() const;
   [[nodiscard]] bool hasResult() const { return result_.has_value(); }
   [[nodiscard]] QString routeLine() const;
-  [[nodiscard]] int routeTone() const;
+  [[nodiscard]] CVTone::Tone routeTone() const;
   [[nodiscard]] QString routeFailureDetail() const;
   [[nodiscard]] QString processedLine() const;
-  [[nodiscard]] int bundleTone() const;
+  [[nodiscard]] CVTone::Tone bundleTone() const;
   [[nodiscard]] QString bundleLine() const;
   [[nodiscard]] QList<UninstallErrorValue> errorValues() const;
   [[nodiscard]] QString keptLine() const;

@@ -1,7 +1,6 @@
 // The texts and row values the sheet's views read.
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QVariantMap>
 #include <algorithm>
 
 #include "Foundation/Format/Format.hpp"
@@ -187,26 +186,25 @@ void UninstallSheetModel::copyRouteCommand() const {
   }
 }
 
-QVariantList UninstallSheetModel::rows() const {
-  QVariantList list;
+QList<UninstallResidualRowValue> UninstallSheetModel::rows() const {
+  QList<UninstallResidualRowValue> list;
   for (std::size_t index = 0; index < items_.size(); ++index) {
     const ResidualItem& item = items_[index];
     // The retention codes are keys of the failure table's family.
     const std::string retentionKey =
         item.retentionReason ? "uninstall.error." + *item.retentionReason : "";
     const std::string retention = item.retentionReason ? L10n::string(retentionKey) : "";
-    list.append(QVariantMap{
-        {QStringLiteral("id"), qtText(item.id)},
-        {QStringLiteral("name"), qtText(item.name())},
-        {QStringLiteral("path"), qtText(item.path)},
-        {QStringLiteral("kindTitle"), qtText(localizedTitle(item.kind))},
-        {QStringLiteral("size"), qtText(Format::fileBytes(item.bytes))},
-        {QStringLiteral("checked"), item.canSelect() && item.isSelected},
-        {QStringLiteral("locked"), Rules::isLocked(item, app_.canTrashAppBundle)},
-        {QStringLiteral("retention"), qtText(retention)},
-        {QStringLiteral("hint"),
-         qtText(item.retentionReason ? retention : localizedNote(item.note))},
-        {QStringLiteral("showSeparator"), index + 1 < items_.size()},
+    list.append({
+        .id = qtText(item.id),
+        .name = qtText(item.name()),
+        .path = qtText(item.path),
+        .kindTitle = qtText(localizedTitle(item.kind)),
+        .size = qtText(Format::fileBytes(item.bytes)),
+        .checked = item.canSelect() && item.isSelected,
+        .locked = Rules::isLocked(item, app_.canTrashAppBundle),
+        .retention = qtText(retention),
+        .hint = qtText(item.retentionReason ? retention : localizedNote(item.note)),
+        .showSeparator = index + 1 < items_.size(),
     });
   }
   return list;
@@ -388,11 +386,11 @@ QString UninstallSheetModel::outcomeTitle() const {
   return {};
 }
 
-int UninstallSheetModel::routeTone() const {
+CVTone::Tone UninstallSheetModel::routeTone() const {
   if (!routeRan_) {
-    return 2;
+    return CVTone::Tone::Neutral;
   }
-  return routeRemovedApp() ? 1 : 0;
+  return routeRemovedApp() ? CVTone::Tone::Success : CVTone::Tone::Warning;
 }
 
 QString UninstallSheetModel::routeLine() const {
@@ -470,11 +468,11 @@ QString UninstallSheetModel::processedLine() const {
                    {result_->cleanedCount, Format::fileBytes(result_->movedToTrashBytes)}));
 }
 
-int UninstallSheetModel::bundleTone() const {
+CVTone::Tone UninstallSheetModel::bundleTone() const {
   if (!app_.canTrashAppBundle) {
-    return 2;
+    return CVTone::Tone::Neutral;
   }
-  return bundlePresent() ? 0 : 1;
+  return bundlePresent() ? CVTone::Tone::Warning : CVTone::Tone::Success;
 }
 
 QString UninstallSheetModel::bundleLine() const {
@@ -483,9 +481,9 @@ QString UninstallSheetModel::bundleLine() const {
     return {};
   }
   switch (bundleTone()) {
-    case 0:
+    case CVTone::Tone::Warning:
       return qtText(L10n::format("uninstall.main_still", {app_.path}));
-    case 1:
+    case CVTone::Tone::Success:
       return qtText(L10n::string("uninstall.main_gone"));
     default:
       return qtText(L10n::string("uninstall.system_kept"));

@@ -1,6 +1,7 @@
 // The uninstall sheet's preview: a load error, the helper panel when the bundle needs it, the
 // keep-user-data switch, the summary box, the size banner, the system note, the selection
 // toolbar and the scrolling list of residual rows; all of it scrolls when the rows lack room.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -14,13 +15,20 @@ Item {
     // scrolls with them instead of squeezing them out of sight.
     readonly property int minimumListHeight: 120
     readonly property bool scrollsWhole: top.height + 10 + minimumListHeight > height
+    // What a row whose entry just went shows until the repeater drops it.
+    property uninstallResidualRow blankRow
+
+    function rowAt(index) {
+        const rows = preview.model ? preview.model.rows : []
+        return index < rows.length ? rows[index] : preview.blankRow
+    }
 
     Column {
         id: top
         parent: preview.scrollsWhole ? list.contentItem : preview
         width: preview.width
-        spacing: 10
-        topPadding: 6
+        spacing: CVTheme.spacingMedium
+        topPadding: CVTheme.spacingCompact
 
         Text {
             objectName: "loadError"
@@ -39,7 +47,7 @@ Item {
             x: 16
             width: parent.width - 32
             height: visible ? helper.implicitHeight : 0
-            radius: 10
+            radius: CVTheme.radiusSheet
             color: CVTheme.surfaceInset
             UninstallHelperSettings {
                 id: helper
@@ -69,20 +77,20 @@ Item {
             x: 16
             width: parent.width - 32
             height: summary.implicitHeight + 20
-            radius: 10
+            radius: CVTheme.radiusSheet
             color: CVTheme.surfaceInset
             Column {
                 id: summary
                 x: 10
                 y: 10
                 width: parent.width - 20
-                spacing: 5
+                spacing: CVTheme.spacingSnug
                 Text {
                     objectName: "summaryTitle"
                     width: parent.width
                     text: preview.model ? preview.model.summaryTitle : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: CVTheme.fontCallout
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                 }
@@ -92,7 +100,7 @@ Item {
                     text: preview.model ? preview.model.summaryAmounts : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.secondary
                 }
                 TextEdit {
@@ -106,7 +114,7 @@ Item {
                     wrapMode: TextEdit.WrapAnywhere
                     height: Math.min(implicitHeight, 2 * 14)
                     clip: true
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     color: CVTheme.secondary
                 }
                 Text {
@@ -116,7 +124,7 @@ Item {
                     text: preview.model ? preview.model.summaryGroupNote : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     color: CVTheme.warning
                 }
             }
@@ -127,7 +135,7 @@ Item {
             x: 16
             width: parent.width - 32
             height: visible ? banner.implicitHeight + 20 : 0
-            radius: 10
+            radius: CVTheme.radiusSheet
             color: CVTheme.surfaceInset
             CVSymbol {
                 id: info
@@ -140,17 +148,17 @@ Item {
             Column {
                 id: banner
                 anchors.left: info.right
-                anchors.leftMargin: 8
+                anchors.leftMargin: CVTheme.spacingStandard
                 anchors.right: parent.right
-                anchors.rightMargin: 10
+                anchors.rightMargin: CVTheme.spacingMedium
                 y: 10
-                spacing: 2
+                spacing: CVTheme.spacingHairline
                 Text {
                     width: parent.width
                     text: preview.model ? preview.model.bannerTotals : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium
                     color: CVTheme.label
                 }
@@ -159,7 +167,7 @@ Item {
                     text: preview.model ? preview.model.bannerNote : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontFootnote
                     color: CVTheme.secondary
                 }
             }
@@ -172,7 +180,7 @@ Item {
             text: preview.model ? preview.model.systemNote : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.secondary
         }
         Item {
@@ -184,19 +192,19 @@ Item {
                 objectName: "selectedLine"
                 anchors.left: parent.left
                 anchors.right: toolbar.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: CVTheme.spacingStandard
                 anchors.verticalCenter: parent.verticalCenter
                 text: preview.model ? preview.model.selectedLine : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.secondary
             }
             Row {
                 id: toolbar
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: CVTheme.spacingMedium
                 CVButton {
                     id: selectAll
                     objectName: "uninstall.selectAll"
@@ -232,14 +240,14 @@ Item {
             x: 16
             y: preview.scrollsWhole ? top.height + 10 : 0
             width: list.width - 32
-            cornerRadius: 12
+            cornerRadius: CVTheme.radiusCard
             // By count, so a row's own checkbox never destroys the row it is toggling.
             Repeater {
                 model: preview.model ? preview.model.rows.length : 0
                 UninstallResidualRow {
                     required property int index
                     width: group.width
-                    row: preview.model ? preview.model.rows[index] || ({}) : ({})
+                    row: preview.rowAt(index)
                     sheetModel: preview.model
                 }
             }

@@ -129,7 +129,7 @@ TEST_F(CliUninstallSheetModelTests, SizesAreInTheInterfaceLanguage) {
                                             {"zh-Hans", "程序大小 零 KB", "10 字节"}}) {
     ASSERT_TRUE(UserDefaults::standard().set("app.language", each.language).hasValue());
     EXPECT_EQ(sheet->programSize().toStdString(), each.program);
-    EXPECT_EQ(sheet->dataRows()[0].toMap()["size"].toString().toStdString(), each.folder);
+    EXPECT_EQ(sheet->dataRows()[0].size.toStdString(), each.folder);
   }
 }
 

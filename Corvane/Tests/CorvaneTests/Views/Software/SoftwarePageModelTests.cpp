@@ -2,6 +2,10 @@
 // of the list and every kind of match, a focus request into a collapsed tier, the appearance and
 // list-kind routines, the focus-search and refresh commands, the picker, the sheets' close
 // callbacks, and leaving the page while sizing runs.
+#include <QSignalSpy>
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -348,11 +352,15 @@ TEST_F(SoftwarePageModelTest, SheetCloseCallbacks) {
 
   model().openPreview("/Applications/Notes.app");
   ASSERT_EQ(targetName(), "Notes");
+  // What the sheet reads of its target.
+  EXPECT_EQ(model().target(),
+            (SoftwareAppTargetValue{"Notes", "/Applications/Notes.app", "com.example.Notes"}));
   CleanupResult result;
   result.succeededPaths = {"/Applications/Notes.app"};
   result.cleanedCount = 1;
   model().closeAppSheet(result);
   EXPECT_TRUE(service().isAppCleaned(listedApp("Notes", 5'000'000)));
+  EXPECT_EQ(model().target(), SoftwareAppTargetValue{});
 
   // A preview of an application that is gone does nothing.
   model().openPreview("/Applications/Gone.app");
@@ -366,13 +374,60 @@ TEST_F(SoftwarePageModelTest, SheetCloseCallbacks) {
   ASSERT_TRUE(pumpUntil([&] { return listed; }));
   model().requestCliUninstall("npm:p");
   EXPECT_FALSE(model().targetTool());
+  EXPECT_EQ(model().cliTarget(), SoftwareToolTargetValue{});
   model().requestCliUninstall("npm:a");
   ASSERT_TRUE(model().targetTool());
+  EXPECT_EQ(model().cliTarget(), (SoftwareToolTargetValue{"a", "npm:a"}));
   CliUninstallResult removed;
   removed.programUninstalled = true;
   model().closeCliSheet(removed);
   EXPECT_FALSE(model().targetTool());
+  EXPECT_EQ(model().cliTarget(), SoftwareToolTargetValue{});
   EXPECT_TRUE(service().cleanedCLIToolIDs().contains("npm:a"));
+}
+
+// A change the page makes itself notifies its own group only, and a repeat notifies nothing.
+TEST_F(SoftwarePageModelTest, LocalChangesNotifyTheirGroupOnly) {
+  publish(threeApps());
+  model().pageOpened();
+  pumpIdle();
+  const auto focusGame = [this] {
+    navigator.focusSoftware("/Applications/Game.app", std::nullopt, std::nullopt);
+    pumpIdle();
+    ASSERT_FALSE(model().scrollTargetAppID().isEmpty());
+  };
+  enum Group { choice, workbench, header, assistant, lists, sheets };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void()> change;
+    std::array<int, 6> emitted;
+  };
+  const std::vector<Case> cases = {
+      {"review shown", [] {}, [this] { model().setShowAIReview(true); }, {0, 0, 0, 1, 0, 0}},
+      {"review shown again", [] {}, [this] { model().setShowAIReview(true); }, {}},
+      {"scroll target cleared",
+       focusGame,
+       [this] { model().clearScrollTarget(); },
+       {0, 0, 0, 0, 1, 0}},
+      {"no scroll target to clear", [] {}, [this] { model().clearScrollTarget(); }, {}},
+      {"a preview for no application", [] {}, [this] { model().openPreview("/nowhere.app"); }, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    each.prepare();
+    std::array<std::unique_ptr<QSignalSpy>, 6> spies;
+    spies[choice] = std::make_unique<QSignalSpy>(&model(), &SoftwarePageModel::choiceChanged);
+    spies[workbench] = std::make_unique<QSignalSpy>(&model(), &SoftwarePageModel::workbenchChanged);
+    spies[header] = std::make_unique<QSignalSpy>(&model(), &SoftwarePageModel::headerChanged);
+    spies[assistant] = std::make_unique<QSignalSpy>(&model(), &SoftwarePageModel::assistantChanged);
+    spies[lists] = std::make_unique<QSignalSpy>(&model(), &SoftwarePageModel::listsChanged);
+    spies[sheets] = std::make_unique<QSignalSpy>(&model(), &SoftwarePageModel::sheetsChanged);
+    each.change();
+    for (std::size_t group = 0; group < spies.size(); ++group) {
+      EXPECT_EQ(spies[group]->count(), each.emitted[group]) << "group " << group;
+    }
+  }
 }
 
 // Leaving the page stops sizing; an uninstall sheet over the page does not.

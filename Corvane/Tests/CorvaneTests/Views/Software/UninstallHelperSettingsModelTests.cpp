@@ -85,19 +85,25 @@ TEST_F(UninstallHelperSettingsModelTests, EachStateItsLineAndButtons) {
     bool installed;
     const char* systemctlState;
     State state;
+    UninstallHelperSettingsModel::Registration registration;
     const char* line;
   };
+  using Registration = UninstallHelperSettingsModel::Registration;
   for (const Case& each :
-       {Case{false, "enabled", State::unavailable, "uninstall.helper.unavailable"},
-        Case{true, "disabled", State::notRegistered, "uninstall.helper.not_registered"},
-        Case{true, "missing", State::notRegistered, "uninstall.helper.not_registered"},
-        Case{true, "enabled", State::enabled, "uninstall.helper.enabled"}}) {
+       {Case{false, "enabled", State::unavailable, Registration::Unavailable,
+             "uninstall.helper.unavailable"},
+        Case{true, "disabled", State::notRegistered, Registration::NotRegistered,
+             "uninstall.helper.not_registered"},
+        Case{true, "missing", State::notRegistered, Registration::NotRegistered,
+             "uninstall.helper.not_registered"},
+        Case{true, "enabled", State::enabled, Registration::Enabled, "uninstall.helper.enabled"}}) {
     systemctl.setState(each.systemctlState);
     const auto helper = client(each.installed);
     UninstallHelperSettingsModel panel(UninstallHelperAccess::forClient(*helper), queue);
     EXPECT_EQ(panel.state(), State::unavailable) << "until the first reading";
     read(panel);
     EXPECT_EQ(panel.state(), each.state) << each.systemctlState;
+    EXPECT_EQ(panel.registration(), each.registration) << each.systemctlState;
     EXPECT_EQ(panel.stateLine().toStdString(), L10n::string(each.line));
     EXPECT_EQ(panel.showsDisable(), each.state == State::enabled);
     EXPECT_EQ(panel.canEnable(), each.state != State::unavailable);

@@ -180,7 +180,7 @@ TEST_F(UninstallSheetEndToEndTests, AnApplicationAndItsDataGoToTheTrashFromTheSo
   ASSERT_TRUE(sheet->result().has_value());
   EXPECT_EQ(sheet->result()->errors, std::vector<std::string>{});
   EXPECT_EQ(sheet->outcome(), UninstallSheetModel::Complete);
-  EXPECT_EQ(sheet->bundleTone(), 1);
+  EXPECT_EQ(sheet->bundleTone(), CVTone::Tone::Success);
   EXPECT_TRUE(sheet->keptLine().isEmpty());
   for (const std::string& moved : paths) {
     const std::string name = std::filesystem::path(moved).filename();

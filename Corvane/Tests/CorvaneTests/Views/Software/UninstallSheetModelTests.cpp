@@ -224,16 +224,15 @@ TEST_F(UninstallSheetModelTests, TheSearchFillsThePreviewWithTheDefaultSelection
   EXPECT_EQ(sheet->summaryAmounts().toStdString(),
             "本次将移入废纸篓 1 KB；将继续保留 " + Format::bytes(20) + " 数据。");
   EXPECT_EQ(sheet->title().toStdString(), L10n::string("uninstall.verb") + " " + app.name);
-  EXPECT_EQ(sheet->rows()[1].toMap()["size"].toString().toStdString(), "10 字节");
+  EXPECT_EQ(sheet->rows()[1].size.toStdString(), "10 字节");
   EXPECT_NE(sheet->summaryLargest().toStdString().find("，20 字节）"), std::string::npos)
       << sheet->summaryLargest().toStdString();
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "en").hasValue());
-  const QVariantMap kept = sheet->rows()[2].toMap();
-  EXPECT_TRUE(kept["locked"].toBool());
-  EXPECT_EQ(kept["hint"].toString().toStdString(),
-            L10n::string("uninstall.error.container_shared"));
-  EXPECT_FALSE(kept["showSeparator"].toBool());
-  EXPECT_TRUE(sheet->rows()[0].toMap()["showSeparator"].toBool());
+  const UninstallResidualRowValue kept = sheet->rows()[2];
+  EXPECT_TRUE(kept.locked);
+  EXPECT_EQ(kept.hint.toStdString(), L10n::string("uninstall.error.container_shared"));
+  EXPECT_FALSE(kept.showSeparator);
+  EXPECT_TRUE(sheet->rows()[0].showSeparator);
 
   sheet->setKeepUserData(true);
   EXPECT_FALSE(sheet->items()[1].isSelected);
@@ -336,7 +335,7 @@ TEST_F(UninstallSheetModelTests, ARunningApplicationAsksToForceQuitAndRunsAgain)
   EXPECT_EQ(sheet->errors()[0].messageKey, "uninstall.error.locked");
   EXPECT_EQ(sheet->errors()[0].revealPath, app.path);
   EXPECT_EQ(sheet->outcome(), UninstallSheetModel::Partial) << "the bundle is still there";
-  EXPECT_EQ(sheet->bundleTone(), 0);
+  EXPECT_EQ(sheet->bundleTone(), CVTone::Tone::Warning);
   EXPECT_TRUE(sheet->showsMain());
   EXPECT_EQ(sheet->processedLine().toStdString(), "2 items moved to the Trash (1 KB)");
 
@@ -429,7 +428,7 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalSaysWhatEachStepDoesAndDid) {
       pending(result);
       ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
       EXPECT_EQ(sheet->routeLine().toStdString(), succeeds ? each.removed : each.failed);
-      EXPECT_EQ(sheet->routeTone(), succeeds ? 1 : 0);
+      EXPECT_EQ(sheet->routeTone(), succeeds ? CVTone::Tone::Success : CVTone::Tone::Warning);
       // What the tool said, when it failed and said something.
       EXPECT_EQ(sheet->routeFailureDetail().toStdString(),
                 succeeds || each.detail.empty() ? "" : "Details: " + each.detail);
@@ -516,7 +515,7 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalThatStillRunsGoesOnWithTheLeftov
     ASSERT_TRUE(pumpUntil([&] { return sheet->phase() == UninstallSheetModel::Done; }));
     EXPECT_FALSE(sheet->confirmForceQuit());
     EXPECT_EQ(sheet->routeLine().toStdString(), each.removed);
-    EXPECT_EQ(sheet->routeTone(), 1);
+    EXPECT_EQ(sheet->routeTone(), CVTone::Tone::Success);
     EXPECT_EQ(sheet->processedLine().toStdString(),
               "1 leftover items moved to the Trash (500 bytes)");
     EXPECT_TRUE(sheet->errors().empty());
@@ -571,7 +570,7 @@ TEST_F(UninstallSheetModelTests, AManagedRemovalReportsItsOtherEndings) {
   pending(movedToTrash(cache, 500));
   ASSERT_TRUE(pumpUntil([&] { return dataOnly->phase() == UninstallSheetModel::Done; }));
   EXPECT_EQ(dataOnly->routeLine().toStdString(), "The application itself stays installed.");
-  EXPECT_EQ(dataOnly->routeTone(), 2);
+  EXPECT_EQ(dataOnly->routeTone(), CVTone::Tone::Neutral);
   EXPECT_EQ(dataOnly->processedLine().toStdString(),
             "1 leftover items moved to the Trash (500 bytes)");
   EXPECT_EQ(dataOnly->outcome(), UninstallSheetModel::Partial) << "the application stays";

@@ -8,8 +8,8 @@ import Corvane
 Rectangle {
     id: switcher
 
-    property DiskMapPageModel model
-    readonly property var scopes: model ? model.scopes : ({})
+    required property DiskMapPageModel model
+    readonly property diskMapScopes scopes: model.scopes
 
     implicitWidth: pills.implicitWidth + 5
     implicitHeight: pills.implicitHeight + 5
@@ -29,16 +29,17 @@ Rectangle {
 
         Repeater {
             model: [
-                { kind: "wholeDisk", title: switcher.scopes.wholeDisk || "", help: "" },
-                { kind: "home", title: switcher.scopes.home || "", help: "" },
-                { kind: "custom", title: switcher.scopes.custom || "",
-                  help: switcher.scopes.customTooltip || "" }
+                { kind: DiskMapScope.WholeDisk, name: "wholeDisk", title: switcher.scopes.wholeDisk,
+                  help: "" },
+                { kind: DiskMapScope.Home, name: "home", title: switcher.scopes.home, help: "" },
+                { kind: DiskMapScope.Custom, name: "custom", title: switcher.scopes.custom,
+                  help: switcher.scopes.customTooltip }
             ]
             delegate: Rectangle {
                 id: pill
                 required property var modelData
                 readonly property bool selected: switcher.scopes.kind === modelData.kind
-                objectName: "diskmap.scope." + modelData.kind
+                objectName: "diskmap.scope." + modelData.name
                 width: label.implicitWidth + 20
                 height: 23
                 radius: height / 2

@@ -7,16 +7,15 @@ import Corvane
 Item {
     id: toolbar
 
-    property DiskMapPageModel model
-    readonly property var values: model ? model.toolbar : ({})
-    readonly property var crumbs: values.crumbs || []
-    readonly property bool nested: crumbs.length >= 2
+    required property DiskMapPageModel model
+    readonly property diskMapToolbar values: model.toolbar
+    readonly property bool nested: values.crumbs.length >= 2
 
     implicitHeight: 44
     height: visible ? implicitHeight : 0
 
     // A new current folder scrolls the trail to it; the trail's first display does not.
-    readonly property string currentPath: model ? model.currentPath : ""
+    readonly property string currentPath: model.currentPath
     onCurrentPathChanged: if (currentPath !== "") Qt.callLater(trail.revealCurrent)
 
     Row {
@@ -97,9 +96,9 @@ Item {
                 spacing: CVTheme.spacingTight
                 Repeater {
                     id: crumbRepeater
-                    model: toolbar.nested ? toolbar.crumbs : []
+                    model: toolbar.nested ? toolbar.values.crumbs : []
                     delegate: Row {
-                        required property var modelData
+                        required property diskMapCrumb modelData
                         readonly property string path: modelData.path
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         spacing: CVTheme.spacingTight
@@ -155,7 +154,7 @@ Item {
             id: inlineSummary
             visible: toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u00b7 " + (toolbar.values.summary || "")
+            text: "\u00b7 " + toolbar.values.summary
             textFormat: Text.PlainText
             color: CVTheme.label
             font.pixelSize: CVTheme.fontBody
@@ -166,7 +165,7 @@ Item {
             objectName: "diskmap.summaryTitle"
             visible: !toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            text: toolbar.values.summary || ""
+            text: toolbar.values.summary
             textFormat: Text.PlainText
             color: CVTheme.label
             font.pixelSize: CVTheme.fontTitle3
@@ -176,14 +175,14 @@ Item {
             objectName: "diskmap.childCount"
             visible: !toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            text: toolbar.values.childCount || ""
+            text: toolbar.values.childCount
             textFormat: Text.PlainText
             color: CVTheme.secondary
             font.pixelSize: CVTheme.fontCallout
         }
         CVPlainButton {
             objectName: "diskmap.zeroItems"
-            visible: !toolbar.nested && (toolbar.values.zeroItems || "") !== ""
+            visible: !toolbar.nested && toolbar.values.zeroItems !== ""
             anchors.verticalCenter: parent.verticalCenter
             width: zeroItems.implicitWidth
             height: 20
@@ -194,7 +193,7 @@ Item {
             Text {
                 id: zeroItems
                 anchors.verticalCenter: parent.verticalCenter
-                text: toolbar.values.zeroItems || ""
+                text: toolbar.values.zeroItems
                 textFormat: Text.PlainText
                 color: CVTheme.tertiary
                 font.pixelSize: CVTheme.fontSubheadline
@@ -265,7 +264,7 @@ Item {
 
         CVButton {
             objectName: "diskmap.rescan"
-            visible: toolbar.values.showsRescan === true
+            visible: toolbar.values.showsRescan
             enabled: !toolbar.model.isScanning
             title: L10n.string("common.rescan")
             symbol: "arrow.clockwise"
@@ -352,7 +351,7 @@ Item {
         }
         DiskMapInfoContent {
             width: 324
-            info: toolbar.model ? toolbar.model.info : ({})
+            info: toolbar.model.info
         }
     }
 }

@@ -68,7 +68,7 @@ CVSheet {
             model: sheet.model ? sheet.model.confirmResources : []
             delegate: Item {
                 id: resourceRow
-                required property var modelData
+                required property aiToolCleanupConfirmResource modelData
                 width: list.width
                 height: pathText.implicitHeight + 8
 

@@ -66,7 +66,7 @@ Column {
     Repeater {
         model: preview.ready ? preview.model.pageIssues : []
         delegate: AIToolCleanupIssueLine {
-            required property var modelData
+            required property aiToolCleanupIssue modelData
             width: preview.innerWidth
             issue: modelData
         }
@@ -76,7 +76,7 @@ Column {
         objectName: "aitools.sections"
         model: preview.ready ? preview.model.sections : []
         delegate: AIToolCleanupSection {
-            required property var modelData
+            required property aiToolCleanupSection modelData
             width: preview.innerWidth
             section: modelData
             pageModel: preview.model

@@ -6,20 +6,19 @@ import Corvane
 Column {
     id: sectionView
 
-    // {id, title, issues, groups}
-    property var section: ({})
+    required property aiToolCleanupSection section
     property AIToolCleanupPageModel pageModel
 
     signal quickLookRequested(string path)
 
-    objectName: "aitools.section." + (sectionView.section.id ?? "")
+    objectName: "aitools.section." + sectionView.section.id
     spacing: CVTheme.spacingStandard
 
     Text {
         width: Math.min(implicitWidth, sectionView.width - 16)
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: sectionView.section.title ?? ""
+        text: sectionView.section.title
         Accessible.role: Accessible.Heading
         Accessible.name: text
         font.pixelSize: CVTheme.fontSubheadline
@@ -28,9 +27,9 @@ Column {
     }
 
     Repeater {
-        model: sectionView.section.issues ?? []
+        model: sectionView.section.issues
         delegate: AIToolCleanupIssueLine {
-            required property var modelData
+            required property aiToolCleanupIssue modelData
             width: sectionView.width
             issue: modelData
         }
@@ -41,15 +40,15 @@ Column {
         height: groups.implicitHeight
         radius: CVTheme.radiusCard
         color: CVTheme.surface
-        visible: (sectionView.section.groups ?? []).length > 0
+        visible: sectionView.section.groups.length > 0
 
         Column {
             id: groups
             width: parent.width
             Repeater {
-                model: sectionView.section.groups ?? []
+                model: sectionView.section.groups
                 delegate: AIToolCleanupGroupRow {
-                    required property var modelData
+                    required property aiToolCleanupGroup modelData
                     width: groups.width
                     group: modelData
                     pageModel: sectionView.pageModel

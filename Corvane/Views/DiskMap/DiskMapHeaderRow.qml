@@ -1,5 +1,7 @@
 // The whole-disk header row: the volume holding the scope (a menu of the mounted volumes when
 // there are several) with its free space, and the scope switcher at the trailing end.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

@@ -40,19 +40,20 @@ Column {
         Repeater {
             model: info.info.rows
             delegate: Item {
+                id: figure
                 required property diskMapInfoRow modelData
                 width: parent.width
                 height: 16
                 Text {
                     textFormat: Text.PlainText
-                    text: modelData.label
+                    text: figure.modelData.label
                     color: CVTheme.secondary
                     font.pixelSize: CVTheme.fontSubheadline
                 }
                 Text {
                     textFormat: Text.PlainText
                     anchors.right: parent.right
-                    text: modelData.value
+                    text: figure.modelData.value
                     color: CVTheme.label
                     font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium

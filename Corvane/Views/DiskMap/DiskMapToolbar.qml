@@ -1,5 +1,7 @@
 // The toolbar over the map: below the root the up button, the trail and the size; at the root the
 // size, the child count and the zero-size items; then the map/list picker, rescan and about.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -98,47 +100,48 @@ Item {
                     id: crumbRepeater
                     model: toolbar.nested ? toolbar.values.crumbs : []
                     delegate: Row {
+                        id: step
                         required property diskMapCrumb modelData
                         readonly property string path: modelData.path
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         spacing: CVTheme.spacingTight
                         Text {
                             id: crumb
-                            objectName: "crumb:" + modelData.path
-                            property bool enabledCrumb: modelData.enabled
+                            objectName: "crumb:" + step.modelData.path
+                            property bool enabledCrumb: step.modelData.enabled
                             activeFocusOnTab: enabledCrumb
                             onActiveFocusChanged: if (activeFocus) trail.reveal(crumb)
                             Accessible.role: Accessible.Link
-                            Accessible.name: modelData.title
-                            Accessible.description: modelData.path
-                            Accessible.onPressAction: if (enabledCrumb) toolbar.model.openPath(modelData.path)
-                            Keys.onSpacePressed: toolbar.model.openPath(modelData.path)
-                            Keys.onReturnPressed: toolbar.model.openPath(modelData.path)
-                            Keys.onEnterPressed: toolbar.model.openPath(modelData.path)
+                            Accessible.name: step.modelData.title
+                            Accessible.description: step.modelData.path
+                            Accessible.onPressAction: if (enabledCrumb) toolbar.model.openPath(step.modelData.path)
+                            Keys.onSpacePressed: toolbar.model.openPath(step.modelData.path)
+                            Keys.onReturnPressed: toolbar.model.openPath(step.modelData.path)
+                            Keys.onEnterPressed: toolbar.model.openPath(step.modelData.path)
                             CVFocusRing {
                                 cornerRadius: 3
                             }
-                            text: modelData.title
+                            text: step.modelData.title
                             textFormat: Text.PlainText
                             width: Math.min(implicitWidth, 160)
                             elide: Text.ElideMiddle
-                            color: modelData.current ? CVTheme.label : CVTheme.secondary
+                            color: step.modelData.current ? CVTheme.label : CVTheme.secondary
                             font.pixelSize: CVTheme.fontCallout
-                            font.weight: modelData.current ? Font.DemiBold : Font.Normal
+                            font.weight: step.modelData.current ? Font.DemiBold : Font.Normal
                             MouseArea {
                                 anchors.fill: parent
-                                enabled: parent.enabledCrumb
-                                onClicked: toolbar.model.openPath(modelData.path)
+                                enabled: crumb.enabledCrumb
+                                onClicked: toolbar.model.openPath(step.modelData.path)
                             }
                             Controls.ToolTip.visible: crumbHover.hovered
                             Controls.ToolTip.delay: 700
-                            Controls.ToolTip.text: modelData.path
+                            Controls.ToolTip.text: step.modelData.path
                             HoverHandler {
                                 id: crumbHover
                             }
                         }
                         CVSymbol {
-                            visible: modelData.chevron
+                            visible: step.modelData.chevron
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "chevron.right"
                             size: 9
@@ -249,9 +252,9 @@ Item {
                         }
                         CVSymbol {
                             anchors.centerIn: parent
-                            symbol: modelData.symbol
+                            symbol: segment.modelData.symbol
                             size: 11
-                            color: chosen ? CVTheme.label : CVTheme.secondary
+                            color: segment.chosen ? CVTheme.label : CVTheme.secondary
                         }
                         MouseArea {
                             anchors.fill: parent

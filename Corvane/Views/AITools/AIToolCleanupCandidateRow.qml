@@ -2,6 +2,8 @@
 // state, tool and reason, date, model or worktree details and path; its size (or the tool's manage
 // button); the reveal button; and its context menu. A cleaned candidate is dimmed and offers only
 // the copy of its path.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -16,12 +18,12 @@ Item {
     readonly property bool canChoose: ready && pageModel.canChoose
 
     // What the row shows besides its title, in reading order, as its checkbox tells it.
-    readonly property string spokenDetails: [
+    readonly property string spokenDetails: new Array(
         candidate.showsStateTag ? candidate.stateText : "",
         candidate.statusLine, candidate.modifiedLine, candidate.modelLine,
         candidate.worktreeLine, candidate.shownPath,
         candidate.hasTool ? "" : candidate.sizeText
-    ].filter(text => text !== "").join(L10n.string("a11y.joiner"))
+    ).filter(text => text !== "").join(L10n.string("a11y.joiner"))
 
     signal quickLookRequested(string path)
 
@@ -34,7 +36,7 @@ Item {
 
     // The menu's items, chosen when it opens.
     function menuEntries() {
-        const entries = []
+        const entries = new Array()
         if (!row.cleaned) {
             if (row.candidate.canSelect && row.canChoose)
                 entries.push({item: "select", title: L10n.string("context.toggle_select"),
@@ -42,7 +44,7 @@ Item {
             if (row.candidate.manageable && !row.pageModel.isCleaning)
                 entries.push({item: "manage", title: L10n.string("aitools.manage"), symbol: "terminal"})
             entries.push({item: "reveal", title: L10n.string("diskmap.reveal"), symbol: "folder"})
-            if (AIToolCleanupPageModel.pathExists(row.candidate.path))
+            if (row.pageModel.pathExists(row.candidate.path))
                 entries.push({item: "quickLook", title: L10n.string("context.quick_look"),
                               symbol: "eye"})
         }

@@ -2,6 +2,8 @@
 // selection and every file and folder that will be moved. Confirm is live only while the frozen
 // selection still matches the service (cleanable, same selection, same generation); Cancel and
 // Escape close the sheet without cleaning.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

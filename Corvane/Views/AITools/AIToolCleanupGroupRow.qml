@@ -1,6 +1,8 @@
 // One group of the AI tool cleanup preview: its checkbox (or a display-only marker) with title and
 // summary, the tool's conversation age picker or the group's eligible size, and the chevron that
 // opens its candidate rows, shown 40 at a time.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -1,6 +1,8 @@
 // The scrolling body of the AI tool cleanup page: the result header, the page-wide selection
 // controls, the last cleaning run, the issues of no section, then one section per data section
 // with its issues and its card of groups; or the note that nothing was found.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -1,5 +1,7 @@
 // One data section of the AI tool cleanup preview: its title, its issues and the card of its
 // groups, a divider between two groups.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

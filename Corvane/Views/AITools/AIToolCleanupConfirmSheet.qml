@@ -75,7 +75,7 @@ CVSheet {
                 height: pathText.implicitHeight + 8
 
                 CVRowHover {
-                    cornerRadius: 4
+                    cornerRadius: CVTheme.radiusSmall
                 }
                 // Cut in the middle, so both the folder it lies in and the file's name stay in view;
                 // the whole path is its tooltip and is copied from the menu.

@@ -14,10 +14,10 @@ Column {
 
     signal quickLookRequested(string path)
 
-    topPadding: 24
-    leftPadding: 24
-    rightPadding: 24
-    bottomPadding: 24
+    topPadding: CVTheme.paddingPage
+    leftPadding: CVTheme.paddingPage
+    rightPadding: CVTheme.paddingPage
+    bottomPadding: CVTheme.paddingPage
     spacing: CVTheme.spacingRelaxed
     readonly property real innerWidth: width - leftPadding - rightPadding
 

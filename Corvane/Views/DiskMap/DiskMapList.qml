@@ -129,7 +129,7 @@ Rectangle {
                     }
                     CVFocusRing {
                         outset: -1
-                        cornerRadius: 5
+                        cornerRadius: 5 // the row's radiusChip less the ring's 1-pixel inset
                     }
                     Row {
                         anchors.verticalCenter: parent.verticalCenter

@@ -119,7 +119,7 @@ Item {
                             Keys.onReturnPressed: toolbar.model.openPath(step.modelData.path)
                             Keys.onEnterPressed: toolbar.model.openPath(step.modelData.path)
                             CVFocusRing {
-                                cornerRadius: 3
+                                cornerRadius: CVTheme.radiusBar
                             }
                             text: step.modelData.title
                             textFormat: Text.PlainText

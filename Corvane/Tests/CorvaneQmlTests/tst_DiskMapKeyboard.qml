@@ -92,7 +92,7 @@ Item {
             const home = tabTo("diskmap.scope.home")
             verify(ringShown(home))
             keyClick(Qt.Key_Space)
-            compare(page.model.scopes.kind, "home")
+            compare(page.model.scopes.kind, DiskMapScope.Home)
             tabTo("diskmap.scanPrimary")
             keyClick(Qt.Key_Return)
             tryVerify(() => page.model.hasCurrent && !page.model.isScanning, 10000)

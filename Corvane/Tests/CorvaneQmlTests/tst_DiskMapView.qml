@@ -134,6 +134,8 @@ Item {
             page.model.mode = DiskMapMode.List
             compare(page.model.selectedPath, DiskMapFixture.path("archive.zip"))
             verify(named("diskmap.list").visible)
+            // The list's footer (the unaccounted space, the empty note, "more") is made with it.
+            verify(findChild(page, "diskmap.unaccountedRow"), "the list's footer")
             page.model.mode = DiskMapMode.Map
             compare(page.model.selectedPath, DiskMapFixture.path("archive.zip"))
             verify(named("diskmap.hud").visible)

@@ -36,10 +36,16 @@ Item {
             verify(cpu && ram)
             mouseMove(cpu, cpu.width / 2, cpu.height / 2)
             compare(panel.hoveredTab, AppNavigator.CPU)
+            // The card under the pointer draws the highlight, and only that one.
+            verify(cpu.highlighted)
+            verify(!ram.highlighted)
             mouseMove(ram, ram.width / 2, ram.height / 2)
             compare(panel.hoveredTab, AppNavigator.RAM)
+            verify(ram.highlighted)
+            verify(!cpu.highlighted)
             mouseMove(panel, panel.width / 2, panel.height - 5)
             compare(panel.hoveredTab, -1)
+            verify(!ram.highlighted)
         }
 
         function test_footerAndCardsNavigate() {

@@ -5,7 +5,7 @@ import Corvane
 CVPlainButton {
     id: picker
 
-    // The chosen age's raw value, and every age as {age, title}.
+    // The chosen age's raw value, and every age in order (aiToolCleanupAgeOption values).
     property string age
     property var ages: []
     property string label

@@ -2,6 +2,8 @@
 // state, tool and reason, date, model or worktree details and path; its size (or the tool's manage
 // button); the reveal button; and its context menu. A cleaned candidate is dimmed and offers only
 // the copy of its path.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -9,23 +11,23 @@ Item {
     id: row
 
     // The page model's row value.
-    property var candidate: ({})
+    required property aiToolCleanupRow candidate
     property AIToolCleanupPageModel pageModel
     readonly property bool ready: pageModel !== null
-    readonly property bool cleaned: candidate.cleaned ?? false
+    readonly property bool cleaned: candidate.cleaned
     readonly property bool canChoose: ready && pageModel.canChoose
 
     // What the row shows besides its title, in reading order, as its checkbox tells it.
-    readonly property string spokenDetails: [
-        candidate.showsStateTag ? (candidate.stateText ?? "") : "",
-        candidate.statusLine ?? "", candidate.modifiedLine ?? "", candidate.modelLine ?? "",
-        candidate.worktreeLine ?? "", candidate.shownPath ?? "",
-        candidate.hasTool ? "" : (candidate.sizeText ?? "")
-    ].filter(text => text !== "").join(L10n.string("a11y.joiner"))
+    readonly property string spokenDetails: new Array(
+        candidate.showsStateTag ? candidate.stateText : "",
+        candidate.statusLine, candidate.modifiedLine, candidate.modelLine,
+        candidate.worktreeLine, candidate.shownPath,
+        candidate.hasTool ? "" : candidate.sizeText
+    ).filter(text => text !== "").join(L10n.string("a11y.joiner"))
 
     signal quickLookRequested(string path)
 
-    objectName: "aitools.row." + (candidate.id ?? "")
+    objectName: "aitools.row." + candidate.id
     implicitHeight: content.implicitHeight + 20
 
     CVRowHover {
@@ -34,7 +36,7 @@ Item {
 
     // The menu's items, chosen when it opens.
     function menuEntries() {
-        const entries = []
+        const entries = new Array()
         if (!row.cleaned) {
             if (row.candidate.canSelect && row.canChoose)
                 entries.push({item: "select", title: L10n.string("context.toggle_select"),
@@ -42,7 +44,7 @@ Item {
             if (row.candidate.manageable && !row.pageModel.isCleaning)
                 entries.push({item: "manage", title: L10n.string("aitools.manage"), symbol: "terminal"})
             entries.push({item: "reveal", title: L10n.string("diskmap.reveal"), symbol: "folder"})
-            if (AIToolCleanupPageModel.pathExists(row.candidate.path))
+            if (row.pageModel.pathExists(row.candidate.path))
                 entries.push({item: "quickLook", title: L10n.string("context.quick_look"),
                               symbol: "eye"})
         }
@@ -100,11 +102,11 @@ Item {
                 Accessible.ignored: true
             }
             CVCheckbox {
-                objectName: "aitools.toggle." + (row.candidate.id ?? "")
-                visible: !row.cleaned && (row.candidate.canSelect ?? false)
+                objectName: "aitools.toggle." + row.candidate.id
+                visible: !row.cleaned && row.candidate.canSelect
                 anchors.centerIn: parent
-                title: row.candidate.title ?? ""
-                isOn: row.candidate.selected ?? false
+                title: row.candidate.title
+                isOn: row.candidate.selected
                 enabled: row.canChoose
                 Accessible.description: row.spokenDetails
                 onToggled: row.pageModel.toggleCandidate(row.candidate.id)
@@ -124,7 +126,7 @@ Item {
                     width: Math.min(implicitWidth, texts.width - tag.width - stateText.width - 7)
                     elide: Text.ElideMiddle
                     textFormat: Text.PlainText
-                    text: row.candidate.title ?? ""
+                    text: row.candidate.title
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     font.pixelSize: CVTheme.fontCallout
@@ -136,24 +138,24 @@ Item {
                     visible: row.cleaned
                     width: visible ? implicitWidth : 0
                     anchors.verticalCenter: title.verticalCenter
-                    text: row.candidate.cleanedText ?? ""
+                    text: row.candidate.cleanedText
                     tone: CVTag.Success
                 }
                 Text {
                     id: stateText
                     objectName: "aitools.state"
-                    visible: row.candidate.showsStateTag ?? false
+                    visible: row.candidate.showsStateTag
                     width: visible ? implicitWidth : 0
                     anchors.baseline: title.baseline
                     textFormat: Text.PlainText
-                    text: row.candidate.stateText ?? ""
+                    text: row.candidate.stateText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     font.pixelSize: CVTheme.fontCaption2
                     font.weight: Font.DemiBold
-                    color: row.candidate.stateTone === "success" ? CVTheme.success
-                         : row.candidate.stateTone === "warning" ? CVTheme.warning
-                                                                 : CVTheme.secondary
+                    color: row.candidate.stateTone === CVTone.Success ? CVTheme.success
+                         : row.candidate.stateTone === CVTone.Warning ? CVTheme.warning
+                                                                      : CVTheme.secondary
                 }
             }
             Text {
@@ -161,15 +163,15 @@ Item {
                 width: texts.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: row.candidate.statusLine ?? ""
+                text: row.candidate.statusLine
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption
                 color: CVTheme.secondary
             }
             Repeater {
-                model: [row.candidate.modifiedLine ?? "", row.candidate.modelLine ?? "",
-                        row.candidate.worktreeLine ?? ""]
+                model: [row.candidate.modifiedLine, row.candidate.modelLine,
+                        row.candidate.worktreeLine]
                 delegate: Text {
                     required property string modelData
                     visible: modelData !== ""
@@ -189,13 +191,13 @@ Item {
                 width: texts.width
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                text: row.candidate.shownPath ?? ""
+                text: row.candidate.shownPath
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption2
                 color: CVTheme.tertiary
                 CleanupHelpTip {
-                    text: row.candidate.path ?? ""
+                    text: row.candidate.path
                 }
             }
         }
@@ -205,34 +207,34 @@ Item {
             spacing: CVTheme.spacingHairline
             Text {
                 objectName: "aitools.size"
-                visible: !(row.candidate.hasTool ?? false)
+                visible: !row.candidate.hasTool
                 anchors.right: parent.right
                 textFormat: Text.PlainText
-                text: row.candidate.sizeText ?? ""
+                text: row.candidate.sizeText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption
                 color: row.cleaned ? CVTheme.tertiary : CVTheme.secondary
             }
             Text {
-                visible: !(row.candidate.hasTool ?? false) && (row.candidate.fullSizeText ?? "") !== ""
+                visible: !row.candidate.hasTool && row.candidate.fullSizeText !== ""
                 anchors.right: parent.right
                 textFormat: Text.PlainText
-                text: row.candidate.fullSizeText ?? ""
+                text: row.candidate.fullSizeText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.pixelSize: CVTheme.fontCaption2
                 color: CVTheme.tertiary
             }
             CVButton {
-                objectName: "aitools.manage." + (row.candidate.id ?? "")
-                visible: row.candidate.manageable ?? false
+                objectName: "aitools.manage." + row.candidate.id
+                visible: row.candidate.manageable
                 title: L10n.string("aitools.manage")
                 enabled: row.ready && !row.pageModel.isCleaning
                 onClicked: row.pageModel.manage(row.candidate.id)
             }
             Text {
-                visible: (row.candidate.hasTool ?? false) && !(row.candidate.manageable ?? false)
+                visible: row.candidate.hasTool && !row.candidate.manageable
                 anchors.right: parent.right
                 textFormat: Text.PlainText
                 text: L10n.string("software.cleaned_badge")
@@ -246,11 +248,11 @@ Item {
 
         CVPlainButton {
             id: reveal
-            objectName: "aitools.reveal." + (row.candidate.id ?? "")
+            objectName: "aitools.reveal." + row.candidate.id
             visible: !row.cleaned
             width: visible ? 24 : 0
             height: 24
-            title: L10n.format("aitools.reveal", [row.candidate.title ?? ""])
+            title: L10n.format("aitools.reveal", [row.candidate.title])
             help: L10n.string("diskmap.reveal")
             onClicked: row.pageModel.reveal(row.candidate.path)
             CVSymbol {

@@ -2,6 +2,8 @@
 // selection and every file and folder that will be moved. Confirm is live only while the frozen
 // selection still matches the service (cleanable, same selection, same generation); Cancel and
 // Escape close the sheet without cleaning.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -68,12 +70,12 @@ CVSheet {
             model: sheet.model ? sheet.model.confirmResources : []
             delegate: Item {
                 id: resourceRow
-                required property var modelData
+                required property aiToolCleanupConfirmResource modelData
                 width: list.width
                 height: pathText.implicitHeight + 8
 
                 CVRowHover {
-                    cornerRadius: 4
+                    cornerRadius: CVTheme.radiusSmall
                 }
                 // Cut in the middle, so both the folder it lies in and the file's name stay in view;
                 // the whole path is its tooltip and is copied from the menu.

@@ -1,20 +1,21 @@
 // One group of the AI tool cleanup preview: its checkbox (or a display-only marker) with title and
 // summary, the tool's conversation age picker or the group's eligible size, and the chevron that
 // opens its candidate rows, shown 40 at a time.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
 Column {
     id: row
 
-    // The page model's group value.
-    property var group: ({})
+    required property aiToolCleanupGroup group
     property AIToolCleanupPageModel pageModel
     readonly property bool ready: pageModel !== null
 
     signal quickLookRequested(string path)
 
-    objectName: "aitools.group." + (group.id ?? "")
+    objectName: "aitools.group." + group.id
 
     Item {
         id: header
@@ -30,24 +31,24 @@ Column {
 
             CVCheckbox {
                 id: checkbox
-                objectName: "aitools.selectGroup." + (row.group.id ?? "")
+                objectName: "aitools.selectGroup." + row.group.id
                 visible: !row.group.displayOnly
                 anchors.verticalCenter: parent.verticalCenter
-                title: row.group.checkboxTitle ?? ""
-                isOn: row.group.checked ?? false
+                title: row.group.checkboxTitle
+                isOn: row.group.checked
                 enabled: row.ready && row.pageModel.canChoose
                 onToggled: row.pageModel.toggleGroup(row.group.id)
             }
             Item {
-                visible: row.group.displayOnly ?? false
+                visible: row.group.displayOnly
                 width: 28
                 height: 28
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.role: Accessible.StaticText
-                Accessible.name: row.group.markerLabel ?? ""
+                Accessible.name: row.group.markerLabel
                 CVSymbol {
                     anchors.centerIn: parent
-                    symbol: row.group.symbol ?? "info.circle"
+                    symbol: row.group.symbol
                     size: CVTheme.fontCaption
                     color: CVTheme.tertiary
                 }
@@ -60,7 +61,7 @@ Column {
                     width: parent.width
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
-                    text: row.group.title ?? ""
+                    text: row.group.title
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     font.pixelSize: CVTheme.fontCallout
@@ -72,7 +73,7 @@ Column {
                     width: parent.width
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: row.group.summary ?? ""
+                    text: row.group.summary
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     font.pixelSize: CVTheme.fontCaption
@@ -89,34 +90,34 @@ Column {
             spacing: CVTheme.spacingMedium
 
             AIToolCleanupAgePicker {
-                visible: row.group.hasAgePicker ?? false
+                visible: row.group.hasAgePicker
                 anchors.verticalCenter: parent.verticalCenter
-                age: row.group.age ?? ""
-                ages: row.group.ages ?? []
-                label: row.group.ageLabel ?? ""
+                age: row.group.age
+                ages: row.group.ages
+                label: row.group.ageLabel
                 enabled: row.ready && row.pageModel.isPreviewPhase
                 onChosen: age => row.pageModel.setAge(row.group.id, age)
             }
             Text {
                 objectName: "aitools.eligible"
-                visible: row.group.showsEligible ?? false
+                visible: row.group.showsEligible
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
-                text: row.group.eligibleText ?? ""
+                text: row.group.eligibleText
                 font.pixelSize: CVTheme.fontCallout
                 font.weight: Font.Medium
                 color: row.group.eligibleZero ? CVTheme.secondary : CVTheme.label
-                Accessible.name: row.group.eligibleLabel ?? ""
+                Accessible.name: row.group.eligibleLabel
                 CleanupHelpTip {
                     text: L10n.string("aitools.eligible_help")
                 }
             }
             CVPlainButton {
-                objectName: "aitools.details." + (row.group.id ?? "")
+                objectName: "aitools.details." + row.group.id
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 28
-                title: row.group.detailsLabel ?? ""
+                title: row.group.detailsLabel
                 onClicked: row.pageModel.toggleExpanded(row.group.id)
                 CVSymbol {
                     anchors.centerIn: parent
@@ -129,18 +130,18 @@ Column {
     }
 
     AIToolCleanupDivider {
-        visible: row.group.expanded ?? false
+        visible: row.group.expanded
         width: row.width
     }
 
     Text {
         objectName: "aitools.groupEmpty"
-        visible: (row.group.expanded ?? false) && (row.group.emptyText ?? "") !== ""
+        visible: row.group.expanded && row.group.emptyText !== ""
         width: row.width
         padding: CVTheme.paddingRow
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: row.group.emptyText ?? ""
+        text: row.group.emptyText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         font.pixelSize: CVTheme.fontCaption
@@ -148,11 +149,11 @@ Column {
     }
 
     Repeater {
-        objectName: "aitools.rows." + (row.group.id ?? "")
-        model: row.group.expanded ? (row.group.rows ?? []) : []
+        objectName: "aitools.rows." + row.group.id
+        model: row.group.expanded ? row.group.rows : []
         delegate: Column {
             id: entry
-            required property var modelData
+            required property aiToolCleanupRow modelData
             width: row.width
             AIToolCleanupCandidateRow {
                 width: row.width
@@ -168,14 +169,14 @@ Column {
     }
 
     CVPlainButton {
-        objectName: "aitools.showMore." + (row.group.id ?? "")
-        visible: (row.group.expanded ?? false) && (row.group.moreCount ?? 0) > 0
-        title: row.group.moreText ?? ""
+        objectName: "aitools.showMore." + row.group.id
+        visible: row.group.expanded && row.group.moreCount > 0
+        title: row.group.moreText
         onClicked: row.pageModel.showMore(row.group.id)
         Text {
             padding: CVTheme.spacingMedium
             textFormat: Text.PlainText
-            text: row.group.moreText ?? ""
+            text: row.group.moreText
             font.pixelSize: CVTheme.fontCallout
             color: CVTheme.accent
             Accessible.ignored: true
@@ -183,7 +184,7 @@ Column {
     }
 
     AIToolCleanupDivider {
-        visible: !(row.group.isLast ?? true)
+        visible: !row.group.isLast
         width: row.width
     }
 }

@@ -5,8 +5,7 @@ import Corvane
 Row {
     id: line
 
-    // {text, code}
-    property var issue: ({text: "", code: ""})
+    required property aiToolCleanupIssue issue
 
     spacing: CVTheme.spacingCompact
 

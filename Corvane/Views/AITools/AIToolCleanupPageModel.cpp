@@ -18,10 +18,66 @@ AIToolCleanupPageModel::AIToolCleanupPageModel(AIToolCleanupService& service, Ho
                                                MainQueue& queue, QObject* parent)
     : QObject(parent), service_(service), hooks_(std::move(hooks)), queue_(queue) {
   serviceObserver_ =
-      service_.changed().connect([this](AIToolCleanupService::Property) { Q_EMIT changed(); });
+      service_.changed().connect([this](AIToolCleanupService::Property) { publish(); });
+  publish();
 }
 
 AIToolCleanupPageModel::~AIToolCleanupPageModel() = default;
+
+namespace {
+
+// Takes `value` into `slot`; whether it differed.
+template <typename Value>
+bool take(std::optional<Value>& slot, Value value) {
+  if (slot == value) {
+    return false;
+  }
+  slot = std::move(value);
+  return true;
+}
+
+}  // namespace
+
+void AIToolCleanupPageModel::publish() {
+  const bool phase = take(shownPhase_, PhaseValues{card(), cardTitle(), cardDetail(), cardCompact(),
+                                                   journey(), showsPreview(), showsScanActivity(),
+                                                   isCleaning(), canChoose(), isPreviewPhase()});
+  const bool result = take(
+      shownResult_, ResultValues{showsResultHeader(), summaryTitle(), inUseLine(), hasResult(),
+                                 resultTitle(), resultHasErrors(), failuresTitle(), failures()});
+  const bool preview =
+      take(shownPreview_, PreviewValues{hasPreview(), canSelectLowRisk(), canSelectAll(),
+                                        pageIssues(), sections(), showsNoResults()});
+  const bool selection = take(
+      shownSelection_,
+      SelectionValues{showsFooter(), selectedCount(), selectedBytesText(), canClean(), progress()});
+  const bool confirmation =
+      take(shownConfirmation_,
+           ConfirmationValues{confirming(), confirmBody(), confirmResources(), confirmEnabled()});
+  const bool sheet = std::exchange(shownCliSheet_, cliSheet_.data()) != cliSheet_.data();
+  const bool quickLook = take(shownQuickLook_, QuickLookValues{quickLookPath_, quickLook_});
+  if (phase) {
+    Q_EMIT phaseChanged();
+  }
+  if (result) {
+    Q_EMIT resultChanged();
+  }
+  if (preview) {
+    Q_EMIT previewChanged();
+  }
+  if (selection) {
+    Q_EMIT selectionChanged();
+  }
+  if (confirmation) {
+    Q_EMIT confirmationChanged();
+  }
+  if (sheet) {
+    Q_EMIT cliSheetChanged();
+  }
+  if (quickLook) {
+    Q_EMIT quickLookChanged();
+  }
+}
 
 // MARK: Scans
 
@@ -29,7 +85,7 @@ void AIToolCleanupPageModel::startNewScan() {
   expanded_.clear();
   limits_.clear();
   service_.startScan(false);
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::resumeScan() {
@@ -75,14 +131,14 @@ void AIToolCleanupPageModel::toggleExpanded(const QString& groupID) {
   if (!expanded_.erase(id)) {
     expanded_.insert(id);
   }
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::showMore(const QString& groupID) {
   const std::string id = groupID.toStdString();
   const auto found = limits_.find(id);
   limits_[id] = (found != limits_.end() ? found->second : rowsPerPage) + rowsPerPage;
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::toggleGroup(const QString& groupID) {
@@ -111,7 +167,7 @@ void AIToolCleanupPageModel::setAge(const QString& groupID, const QString& age) 
   if (*parsed != AIConversationAge::dontList) {
     expanded_.insert(id);
   }
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::openCliList() {
@@ -134,12 +190,12 @@ void AIToolCleanupPageModel::requestConfirmation() {
     made.ids.insert(item.id);
   }
   confirmation_ = std::move(made);
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::cancelConfirmation() {
   confirmation_.reset();
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::confirm() {
@@ -147,7 +203,7 @@ void AIToolCleanupPageModel::confirm() {
     return;
   }
   const Confirmation taken = *std::exchange(confirmation_, std::nullopt);
-  Q_EMIT changed();
+  publish();
   service_.cleanSelected(taken.items, taken.revision);
 }
 
@@ -171,7 +227,7 @@ void AIToolCleanupPageModel::manage(const QString& candidateID) {
   }
   cliTarget_ = *found->cliTool;
   syncCliSheet();
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::syncCliSheet() {
@@ -198,7 +254,7 @@ void AIToolCleanupPageModel::closeCliSheet(const std::optional<CliUninstallResul
       service_.markCLIToolCleaned(*tool);
     }
   }
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::reveal(const QString& path) {
@@ -210,13 +266,13 @@ void AIToolCleanupPageModel::reveal(const QString& path) {
 void AIToolCleanupPageModel::showQuickLook(const QString& path) {
   quickLookPath_ = path;
   quickLook_ = CleanupQuickLookValue::of(CleanupFilePreview::read(path));
-  Q_EMIT changed();
+  publish();
 }
 
 void AIToolCleanupPageModel::closeQuickLook() {
   quickLookPath_.clear();
   quickLook_ = {};
-  Q_EMIT changed();
+  publish();
 }
 
 bool AIToolCleanupPageModel::pathExists(const QString& path) {

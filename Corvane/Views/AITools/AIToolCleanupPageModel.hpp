@@ -4,21 +4,24 @@
 // uninstall sheet, the file in the preview panel) and the page's operations. Selection, scans and
 // cleaning go through the service.
 //
-// GUI thread only, like the service. Every change of the service or of the view state is
-// announced through `changed()`; the texts are built here, in the interface language.
+// GUI thread only, like the service. Its properties change in groups, each with a signal of its
+// own, emitted only when a value of the group changed: the card, the result, the preview, the
+// selection bar, the confirmation, the tool uninstall sheet and the preview panel; so a progress
+// tick re-evaluates only the selection bar. The texts are built here, in the interface language.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
@@ -28,6 +31,7 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "Services/AI/AIToolCleanupService.hpp"
+#include "Views/AITools/AIToolCleanupPageValues.hpp"
 #include "Views/Cleanup/CleanupQuickLookValue.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 #include "Views/Software/CliUninstallSheetModel.hpp"
@@ -44,52 +48,52 @@ class AIToolCleanupPageModel : public QObject {
   enum Card { NoCard, StartCard, RunningCard, ResumeCard, RescanCard };
   Q_ENUM(Card)
 
-  Q_PROPERTY(int card READ card NOTIFY changed)
-  Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
-  Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY changed)
-  Q_PROPERTY(bool cardCompact READ cardCompact NOTIFY changed)
-  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY changed)
+  // The card and the phase.
+  Q_PROPERTY(Card card READ card NOTIFY phaseChanged)
+  Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY phaseChanged)
+  Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY phaseChanged)
+  Q_PROPERTY(bool cardCompact READ cardCompact NOTIFY phaseChanged)
+  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY phaseChanged)
   Q_PROPERTY(QStringList stageIDs READ stageIDs CONSTANT)
-  Q_PROPERTY(bool showsPreview READ showsPreview NOTIFY changed)
-  Q_PROPERTY(bool showsScanActivity READ showsScanActivity NOTIFY changed)
-  Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY changed)
-  Q_PROPERTY(bool canChoose READ canChoose NOTIFY changed)
-  Q_PROPERTY(bool isPreviewPhase READ isPreviewPhase NOTIFY changed)
-  // The result header.
-  Q_PROPERTY(bool showsResultHeader READ showsResultHeader NOTIFY changed)
-  Q_PROPERTY(QString summaryTitle READ summaryTitle NOTIFY changed)
-  Q_PROPERTY(QString inUseLine READ inUseLine NOTIFY changed)
-  // The page-wide selection controls.
-  Q_PROPERTY(bool showsSelectionControls READ hasPreview NOTIFY changed)
-  Q_PROPERTY(bool canSelectLowRisk READ canSelectLowRisk NOTIFY changed)
-  Q_PROPERTY(bool canSelectAll READ canSelectAll NOTIFY changed)
-  // The last cleaning run: its line, whether it failed anywhere, the failures heading and the
-  // first 20 failures.
-  Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
-  Q_PROPERTY(QString resultTitle READ resultTitle NOTIFY changed)
-  Q_PROPERTY(bool resultHasErrors READ resultHasErrors NOTIFY changed)
-  Q_PROPERTY(QString failuresTitle READ failuresTitle NOTIFY changed)
-  Q_PROPERTY(QStringList failures READ failures NOTIFY changed)
-  // Issue lines ({text, code}) outside every section; the sections in page order.
-  Q_PROPERTY(QVariantList pageIssues READ pageIssues NOTIFY changed)
-  Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
-  Q_PROPERTY(bool showsNoResults READ showsNoResults NOTIFY changed)
-  // The selection bar.
-  Q_PROPERTY(bool showsFooter READ showsFooter NOTIFY changed)
-  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
-  Q_PROPERTY(QString selectedBytesText READ selectedBytesText NOTIFY changed)
-  Q_PROPERTY(bool canClean READ canClean NOTIFY changed)
-  // The cleaning run's progress, or null outside a run.
-  Q_PROPERTY(QVariant progress READ progress NOTIFY changed)
-  // The confirmation sheet: shown, its body, its resources ({path, shown, bytes}) and whether it
-  // still matches the service.
-  Q_PROPERTY(bool confirming READ confirming NOTIFY changed)
-  Q_PROPERTY(QString confirmBody READ confirmBody NOTIFY changed)
-  Q_PROPERTY(QVariantList confirmResources READ confirmResources NOTIFY changed)
-  Q_PROPERTY(bool confirmEnabled READ confirmEnabled NOTIFY changed)
-  Q_PROPERTY(corvane::CliUninstallSheetModel* cliSheet READ cliSheet NOTIFY changed)
-  Q_PROPERTY(QString quickLookPath READ quickLookPath NOTIFY changed)
-  Q_PROPERTY(corvane::CleanupQuickLookValue quickLook READ quickLook NOTIFY changed)
+  Q_PROPERTY(bool showsPreview READ showsPreview NOTIFY phaseChanged)
+  Q_PROPERTY(bool showsScanActivity READ showsScanActivity NOTIFY phaseChanged)
+  Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY phaseChanged)
+  Q_PROPERTY(bool canChoose READ canChoose NOTIFY phaseChanged)
+  Q_PROPERTY(bool isPreviewPhase READ isPreviewPhase NOTIFY phaseChanged)
+  // The result header, and the last cleaning run: its line, whether it failed anywhere, the
+  // failures heading and the first 20 failures.
+  Q_PROPERTY(bool showsResultHeader READ showsResultHeader NOTIFY resultChanged)
+  Q_PROPERTY(QString summaryTitle READ summaryTitle NOTIFY resultChanged)
+  Q_PROPERTY(QString inUseLine READ inUseLine NOTIFY resultChanged)
+  Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
+  Q_PROPERTY(QString resultTitle READ resultTitle NOTIFY resultChanged)
+  Q_PROPERTY(bool resultHasErrors READ resultHasErrors NOTIFY resultChanged)
+  Q_PROPERTY(QString failuresTitle READ failuresTitle NOTIFY resultChanged)
+  Q_PROPERTY(QStringList failures READ failures NOTIFY resultChanged)
+  // The preview: the page-wide selection controls, the issue lines outside every section and
+  // the sections in page order.
+  Q_PROPERTY(bool showsSelectionControls READ hasPreview NOTIFY previewChanged)
+  Q_PROPERTY(bool canSelectLowRisk READ canSelectLowRisk NOTIFY previewChanged)
+  Q_PROPERTY(bool canSelectAll READ canSelectAll NOTIFY previewChanged)
+  Q_PROPERTY(QList<corvane::AIToolCleanupIssue> pageIssues READ pageIssues NOTIFY previewChanged)
+  Q_PROPERTY(QList<corvane::AIToolCleanupSectionValue> sections READ sections NOTIFY previewChanged)
+  Q_PROPERTY(bool showsNoResults READ showsNoResults NOTIFY previewChanged)
+  // The selection bar, with the cleaning run's progress (null outside a run).
+  Q_PROPERTY(bool showsFooter READ showsFooter NOTIFY selectionChanged)
+  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+  Q_PROPERTY(QString selectedBytesText READ selectedBytesText NOTIFY selectionChanged)
+  Q_PROPERTY(bool canClean READ canClean NOTIFY selectionChanged)
+  Q_PROPERTY(QVariant progress READ progress NOTIFY selectionChanged)
+  // The confirmation sheet: shown, its body, its resources and whether it still matches the
+  // service.
+  Q_PROPERTY(bool confirming READ confirming NOTIFY confirmationChanged)
+  Q_PROPERTY(QString confirmBody READ confirmBody NOTIFY confirmationChanged)
+  Q_PROPERTY(QList<corvane::AIToolCleanupConfirmResource> confirmResources READ confirmResources
+                 NOTIFY confirmationChanged)
+  Q_PROPERTY(bool confirmEnabled READ confirmEnabled NOTIFY confirmationChanged)
+  Q_PROPERTY(corvane::CliUninstallSheetModel* cliSheet READ cliSheet NOTIFY cliSheetChanged)
+  Q_PROPERTY(QString quickLookPath READ quickLookPath NOTIFY quickLookChanged)
+  Q_PROPERTY(corvane::CleanupQuickLookValue quickLook READ quickLook NOTIFY quickLookChanged)
 
   // What the page reaches outside the service.
   struct Hooks {
@@ -111,7 +115,7 @@ class AIToolCleanupPageModel : public QObject {
 
   [[nodiscard]] AIToolCleanupService& service() const { return service_; }
 
-  [[nodiscard]] int card() const;
+  [[nodiscard]] Card card() const;
   [[nodiscard]] QString cardTitle() const;
   [[nodiscard]] QString cardDetail() const;
   [[nodiscard]] bool cardCompact() const;
@@ -137,8 +141,8 @@ class AIToolCleanupPageModel : public QObject {
   [[nodiscard]] bool resultHasErrors() const;
   [[nodiscard]] QString failuresTitle() const;
   [[nodiscard]] QStringList failures() const;
-  [[nodiscard]] QVariantList pageIssues() const;
-  [[nodiscard]] QVariantList sections() const;
+  [[nodiscard]] QList<AIToolCleanupIssue> pageIssues() const;
+  [[nodiscard]] QList<AIToolCleanupSectionValue> sections() const;
   [[nodiscard]] bool showsNoResults() const;
   [[nodiscard]] bool showsFooter() const;
   [[nodiscard]] int selectedCount() const { return static_cast<int>(service_.selectedCount()); }
@@ -147,7 +151,7 @@ class AIToolCleanupPageModel : public QObject {
   [[nodiscard]] QVariant progress() const;
   [[nodiscard]] bool confirming() const { return confirmation_.has_value(); }
   [[nodiscard]] QString confirmBody() const;
-  [[nodiscard]] QVariantList confirmResources() const;
+  [[nodiscard]] QList<AIToolCleanupConfirmResource> confirmResources() const;
   [[nodiscard]] bool confirmEnabled() const;
   [[nodiscard]] CliUninstallSheetModel* cliSheet() const { return cliSheet_; }
   [[nodiscard]] QString quickLookPath() const { return quickLookPath_; }
@@ -163,7 +167,7 @@ class AIToolCleanupPageModel : public QObject {
   Q_INVOKABLE void refresh();
   // The page went off screen (another route, or the window hidden).
   Q_INVOKABLE void pageLeft() { service_.cancelScan(); }
-  Q_INVOKABLE void languageChanged() { Q_EMIT changed(); }
+  Q_INVOKABLE void languageChanged() { publish(); }
 
   // The preview.
   Q_INVOKABLE void toggleExpanded(const QString& groupID);
@@ -198,7 +202,13 @@ class AIToolCleanupPageModel : public QObject {
   static constexpr int rowsPerPage = 40;
 
  Q_SIGNALS:
-  void changed();
+  void phaseChanged();
+  void resultChanged();
+  void previewChanged();
+  void selectionChanged();
+  void confirmationChanged();
+  void cliSheetChanged();
+  void quickLookChanged();
 
  private:
   struct Confirmation {
@@ -210,9 +220,22 @@ class AIToolCleanupPageModel : public QObject {
 
   [[nodiscard]] const AIToolCleanupGroup* group(const QString& groupID) const;
   [[nodiscard]] const AICleanupCandidate* candidate(const QString& candidateID) const;
-  [[nodiscard]] QVariantMap groupValue(const AIToolCleanupGroup& group) const;
-  [[nodiscard]] QVariantMap rowValue(const AICleanupCandidate& candidate) const;
-  [[nodiscard]] QVariantList issueLines(std::optional<AIDataSection> section) const;
+  // Each group's values as last announced.
+  using PhaseValues =
+      std::tuple<Card, QString, QString, bool, CVScanJourney, bool, bool, bool, bool, bool>;
+  using ResultValues =
+      std::tuple<bool, QString, QString, bool, QString, bool, QString, QStringList>;
+  using PreviewValues = std::tuple<bool, bool, bool, QList<AIToolCleanupIssue>,
+                                   QList<AIToolCleanupSectionValue>, bool>;
+  using SelectionValues = std::tuple<bool, int, QString, bool, QVariant>;
+  using ConfirmationValues = std::tuple<bool, QString, QList<AIToolCleanupConfirmResource>, bool>;
+  using QuickLookValues = std::tuple<QString, CleanupQuickLookValue>;
+
+  // Reads every value again and announces the groups that changed.
+  void publish();
+  [[nodiscard]] AIToolCleanupGroupValue groupValue(const AIToolCleanupGroup& group) const;
+  [[nodiscard]] AIToolCleanupRow rowValue(const AICleanupCandidate& candidate) const;
+  [[nodiscard]] QList<AIToolCleanupIssue> issueLines(std::optional<AIDataSection> section) const;
   [[nodiscard]] bool toolCleaned(const AICleanupCandidate& candidate) const;
   void syncCliSheet();
 
@@ -227,6 +250,13 @@ class AIToolCleanupPageModel : public QObject {
   std::string cliSheetToolID_;
   QString quickLookPath_;
   CleanupQuickLookValue quickLook_;
+  std::optional<PhaseValues> shownPhase_;
+  std::optional<ResultValues> shownResult_;
+  std::optional<PreviewValues> shownPreview_;
+  std::optional<SelectionValues> shownSelection_;
+  std::optional<ConfirmationValues> shownConfirmation_;
+  CliUninstallSheetModel* shownCliSheet_ = nullptr;
+  std::optional<QuickLookValues> shownQuickLook_;
   Connection serviceObserver_;
 };
 

@@ -30,13 +30,12 @@ std::string sectionTitle(AIDataSection section) {
   return L10n::string(key);
 }
 
-// The six ages in order, each {age, title}.
-QVariantList ageOptions() {
-  QVariantList options;
+// The six ages in order.
+QList<AIToolCleanupAgeOption> ageOptions() {
+  QList<AIToolCleanupAgeOption> options;
   for (const AIConversationAge age : allCases<AIConversationAge>()) {
     const std::string key = AIToolCleanupPageModel::ageTitleKey(age);
-    options.append(QVariantMap{{QStringLiteral("age"), q(std::string(rawValue(age)))},
-                               {QStringLiteral("title"), q(L10n::string(key))}});
+    options.append({.age = q(std::string(rawValue(age))), .title = q(L10n::string(key))});
   }
   return options;
 }
@@ -93,7 +92,7 @@ bool AIToolCleanupPageModel::canChoose() const {
   return isPreviewPhase() && !service_.requiresRescan();
 }
 
-int AIToolCleanupPageModel::card() const {
+AIToolCleanupPageModel::Card AIToolCleanupPageModel::card() const {
   const bool hasContent = service_.scanJourney().status() != ScanJourney::Status::idle ||
                           service_.phase() != Phase::idle || hasPreview() || hasScanContent();
   if (!hasContent) {
@@ -265,35 +264,33 @@ QString AIToolCleanupPageModel::confirmBody() const {
                                            AIResourceTotals::bytes(confirmation_->resources)))}));
 }
 
-QVariantList AIToolCleanupPageModel::confirmResources() const {
-  QVariantList result;
+QList<AIToolCleanupConfirmResource> AIToolCleanupPageModel::confirmResources() const {
+  QList<AIToolCleanupConfirmResource> result;
   if (!confirmation_) {
     return result;
   }
   for (const AIResource& resource : confirmation_->resources) {
-    result.append(QVariantMap{
-        {QStringLiteral("path"), q(resource.path)},
-        {QStringLiteral("shown"), q(AIToolCleanupCopy::relative(resource.path, service_.home()))},
-        {QStringLiteral("bytes"), bytesText(resource.bytes)},
-    });
+    result.append({.path = q(resource.path),
+                   .shown = q(AIToolCleanupCopy::relative(resource.path, service_.home())),
+                   .bytes = bytesText(resource.bytes)});
   }
   return result;
 }
 
 // MARK: Sections
 
-QVariantList AIToolCleanupPageModel::issueLines(std::optional<AIDataSection> section) const {
-  QVariantList lines;
+QList<AIToolCleanupIssue> AIToolCleanupPageModel::issueLines(
+    std::optional<AIDataSection> section) const {
+  QList<AIToolCleanupIssue> lines;
   for (const std::string& code : service_.issues()) {
     if (AIToolCleanupRowText::issueSection(code) == section) {
-      lines.append(QVariantMap{{QStringLiteral("text"), q(AIToolCleanupCopy::reason(code))},
-                               {QStringLiteral("code"), q(code)}});
+      lines.append({.text = q(AIToolCleanupCopy::reason(code)), .code = q(code)});
     }
   }
   return lines;
 }
 
-QVariantList AIToolCleanupPageModel::pageIssues() const {
+QList<AIToolCleanupIssue> AIToolCleanupPageModel::pageIssues() const {
   return issueLines(std::nullopt);
 }
 
@@ -302,33 +299,31 @@ bool AIToolCleanupPageModel::showsNoResults() const {
          service_.scanJourney().status() != ScanJourney::Status::stopped;
 }
 
-QVariantList AIToolCleanupPageModel::sections() const {
-  QVariantList result;
+QList<AIToolCleanupSectionValue> AIToolCleanupPageModel::sections() const {
+  QList<AIToolCleanupSectionValue> result;
   for (const AIDataSection section : allCases<AIDataSection>()) {
-    QVariantList groups;
+    QList<AIToolCleanupGroupValue> groups;
     for (const AIToolCleanupGroup& group : service_.groups()) {
       if (group.section == section) {
         groups.append(groupValue(group));
       }
     }
-    const QVariantList issues = issueLines(section);
+    QList<AIToolCleanupIssue> issues = issueLines(section);
     if (groups.isEmpty() && issues.isEmpty()) {
       continue;
     }
-    QVariantMap last = groups.isEmpty() ? QVariantMap() : groups.last().toMap();
     if (!groups.isEmpty()) {
-      last.insert(QStringLiteral("isLast"), true);
-      groups.last() = last;
+      groups.last().isLast = true;
     }
-    result.append(QVariantMap{{QStringLiteral("id"), q(std::string(rawValue(section)))},
-                              {QStringLiteral("title"), q(sectionTitle(section))},
-                              {QStringLiteral("issues"), issues},
-                              {QStringLiteral("groups"), groups}});
+    result.append({.id = q(std::string(rawValue(section))),
+                   .title = q(sectionTitle(section)),
+                   .issues = std::move(issues),
+                   .groups = std::move(groups)});
   }
   return result;
 }
 
-QVariantMap AIToolCleanupPageModel::groupValue(const AIToolCleanupGroup& group) const {
+AIToolCleanupGroupValue AIToolCleanupPageModel::groupValue(const AIToolCleanupGroup& group) const {
   const std::vector<AICleanupCandidate> selectable = group.selectable();
   const std::string title = AIToolCleanupCopy::groupTitle(group);
   const std::string section = sectionTitle(group.section);
@@ -342,71 +337,61 @@ QVariantMap AIToolCleanupPageModel::groupValue(const AIToolCleanupGroup& group) 
         return service_.selectedIDs().contains(c.id);
       });
 
-  QVariantMap value{
-      {QStringLiteral("id"), q(group.id)},
-      {QStringLiteral("title"), q(title)},
-      {QStringLiteral("summary"), q(AIToolCleanupRowText::groupSummary(group, age))},
-      {QStringLiteral("displayOnly"), selectable.empty()},
-      {QStringLiteral("symbol"), group.kind == AIDataKind::tool ? QStringLiteral("terminal")
-                                 : conversation ? QStringLiteral("bubble.left.and.bubble.right")
-                                                : QStringLiteral("info.circle")},
-      {QStringLiteral("markerLabel"),
-       q(L10n::string(conversation ? textKey("aitools.conversation_managed")
-                                   : textKey("aitools.review_only")))},
-      {QStringLiteral("checked"), checked},
-      {QStringLiteral("checkboxTitle"),
-       q(L10n::format(textKey("aitools.select_group_section"), {section, title}))},
-      {QStringLiteral("detailsLabel"),
-       q(L10n::format(textKey("aitools.details_for_section"), {section, title}))},
-      {QStringLiteral("expanded"), open},
-      {QStringLiteral("hasAgePicker"), agePicker},
-      {QStringLiteral("age"), age ? q(std::string(rawValue(*age))) : QString()},
-      {QStringLiteral("ages"), agePicker ? ageOptions() : QVariantList()},
-      {QStringLiteral("ageLabel"),
-       group.owner ? q(L10n::format(textKey("aitools.age_for"), {std::string(name(*group.owner))}))
-                   : QString()},
-      {QStringLiteral("showsEligible"),
-       !agePicker && group.kind != AIDataKind::tool && !selectable.empty()},
-      {QStringLiteral("eligibleText"), bytesText(group.eligibleBytes)},
-      {QStringLiteral("eligibleZero"), group.eligibleBytes == 0},
-      {QStringLiteral("eligibleLabel"),
-       q(L10n::format(textKey("aitools.eligible"),
-                      {AIToolCleanupCopy::bytes(static_cast<double>(group.eligibleBytes))}))},
-      {QStringLiteral("isLast"), false},
+  AIToolCleanupGroupValue value{
+      .id = q(group.id),
+      .title = q(title),
+      .summary = q(AIToolCleanupRowText::groupSummary(group, age)),
+      .displayOnly = selectable.empty(),
+      .symbol = group.kind == AIDataKind::tool ? QStringLiteral("terminal")
+                : conversation                 ? QStringLiteral("bubble.left.and.bubble.right")
+                                               : QStringLiteral("info.circle"),
+      .markerLabel = q(L10n::string(conversation ? textKey("aitools.conversation_managed")
+                                                 : textKey("aitools.review_only"))),
+      .checked = checked,
+      .checkboxTitle = q(L10n::format(textKey("aitools.select_group_section"), {section, title})),
+      .detailsLabel = q(L10n::format(textKey("aitools.details_for_section"), {section, title})),
+      .expanded = open,
+      .hasAgePicker = agePicker,
+      .age = age ? q(std::string(rawValue(*age))) : QString(),
+      .ages = agePicker ? ageOptions() : QList<AIToolCleanupAgeOption>(),
+      .ageLabel = group.owner ? q(L10n::format(textKey("aitools.age_for"),
+                                               {std::string(name(*group.owner))}))
+                              : QString(),
+      .showsEligible = !agePicker && group.kind != AIDataKind::tool && !selectable.empty(),
+      .eligibleText = bytesText(group.eligibleBytes),
+      .eligibleZero = group.eligibleBytes == 0,
+      .eligibleLabel =
+          q(L10n::format(textKey("aitools.eligible"),
+                         {AIToolCleanupCopy::bytes(static_cast<double>(group.eligibleBytes))})),
   };
   if (!open) {
     return value;
   }
-  QVariantList rows;
   const auto found = limits_.find(group.id);
   const int limit = found != limits_.end() ? found->second : rowsPerPage;
   const int shown = std::min(limit, static_cast<int>(group.visible.size()));
   for (int index = 0; index < shown; ++index) {
-    QVariantMap row = rowValue(group.visible[static_cast<std::size_t>(index)]);
-    row.insert(QStringLiteral("divider"),
-               group.visible[static_cast<std::size_t>(index)].id != group.visible.back().id);
-    rows.append(row);
+    AIToolCleanupRow row = rowValue(group.visible[static_cast<std::size_t>(index)]);
+    row.divider = group.visible[static_cast<std::size_t>(index)].id != group.visible.back().id;
+    value.rows.append(std::move(row));
   }
-  value.insert(QStringLiteral("rows"), rows);
   const int more = static_cast<int>(group.visible.size()) - limit;
-  value.insert(QStringLiteral("moreCount"), std::max(more, 0));
-  value.insert(QStringLiteral("moreText"),
-               more > 0 ? q(L10n::format(textKey("aitools.show_more"), {more})) : QString());
+  value.moreCount = std::max(more, 0);
+  value.moreText = more > 0 ? q(L10n::format(textKey("aitools.show_more"), {more})) : QString();
   if (group.visible.empty()) {
-    value.insert(QStringLiteral("emptyText"),
-                 q(L10n::string(agePicker && age == AIConversationAge::dontList
-                                    ? textKey("aitools.pick_age")
-                                    : textKey("aitools.no_matching"))));
+    value.emptyText = q(L10n::string(agePicker && age == AIConversationAge::dontList
+                                         ? textKey("aitools.pick_age")
+                                         : textKey("aitools.no_matching")));
   }
   return value;
 }
 
-QVariantMap AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate) const {
+AIToolCleanupRow AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate) const {
   const bool cleaned = service_.cleanedIDs().contains(candidate.id);
   const std::string stateKey = stateTitleKey(candidate.state);
-  const QString tone = candidate.state == AICandidateState::ready   ? QStringLiteral("success")
-                       : candidate.state == AICandidateState::inUse ? QStringLiteral("warning")
-                                                                    : QStringLiteral("secondary");
+  const CVTone::Tone tone = candidate.state == AICandidateState::ready   ? CVTone::Tone::Success
+                            : candidate.state == AICandidateState::inUse ? CVTone::Tone::Warning
+                                                                         : CVTone::Tone::Neutral;
   // Only a command-line tool is uninstalled; every other cleaned item went to the Trash.
   const std::string cleanedText = L10n::string(
       candidate.cliTool ? textKey("software.cleaned_badge") : textKey("aitools.cleaned_badge"));
@@ -420,35 +405,32 @@ QVariantMap AIToolCleanupPageModel::rowValue(const AICleanupCandidate& candidate
   const std::optional<std::uint64_t> full = AIToolCleanupRowText::fullModelBytes(candidate);
   const bool hasTool = candidate.cliTool.has_value();
   const bool toolDone = toolCleaned(candidate);
-  return QVariantMap{
-      {QStringLiteral("id"), q(candidate.id)},
-      {QStringLiteral("title"), q(candidate.title)},
-      {QStringLiteral("cleaned"), cleaned},
-      {QStringLiteral("cleanedText"), q(cleanedText)},
-      {QStringLiteral("canSelect"), candidate.canSelect()},
-      {QStringLiteral("selected"), service_.selectedIDs().contains(candidate.id)},
-      {QStringLiteral("inUse"), candidate.state == AICandidateState::inUse},
-      {QStringLiteral("showsStateTag"), !cleaned && candidate.kind != AIDataKind::tool},
-      {QStringLiteral("stateText"), q(L10n::string(stateKey))},
-      {QStringLiteral("stateTone"), tone},
-      {QStringLiteral("statusLine"), q(status)},
-      {QStringLiteral("modifiedLine"), modified},
-      {QStringLiteral("modelLine"), q(AIToolCleanupRowText::modelLine(candidate))},
-      {QStringLiteral("worktreeLine"), candidate.kind == AIDataKind::worktree
-                                           ? q(AIToolCleanupRowText::worktreeDetails(candidate))
-                                           : QString()},
-      {QStringLiteral("path"), q(candidate.contextPath)},
-      {QStringLiteral("shownPath"),
-       q(AIToolCleanupCopy::relative(candidate.contextPath, service_.home()))},
-      {QStringLiteral("sizeText"), q(AIToolCleanupRowText::sizeText(candidate))},
-      {QStringLiteral("fullSizeText"),
-       full ? q(L10n::format(textKey("aitools.model_full_size"),
-                             {AIToolCleanupCopy::bytes(static_cast<double>(*full))}))
-            : QString()},
-      {QStringLiteral("hasTool"), hasTool},
-      {QStringLiteral("manageable"), hasTool && !cleaned && !toolDone},
-      {QStringLiteral("revealLabel"),
-       q(L10n::format(textKey("aitools.reveal"), {candidate.title}))},
+  return {
+      .id = q(candidate.id),
+      .title = q(candidate.title),
+      .cleaned = cleaned,
+      .cleanedText = q(cleanedText),
+      .canSelect = candidate.canSelect(),
+      .selected = service_.selectedIDs().contains(candidate.id),
+      .inUse = candidate.state == AICandidateState::inUse,
+      .showsStateTag = !cleaned && candidate.kind != AIDataKind::tool,
+      .stateText = q(L10n::string(stateKey)),
+      .stateTone = tone,
+      .statusLine = q(status),
+      .modifiedLine = modified,
+      .modelLine = q(AIToolCleanupRowText::modelLine(candidate)),
+      .worktreeLine = candidate.kind == AIDataKind::worktree
+                          ? q(AIToolCleanupRowText::worktreeDetails(candidate))
+                          : QString(),
+      .path = q(candidate.contextPath),
+      .shownPath = q(AIToolCleanupCopy::relative(candidate.contextPath, service_.home())),
+      .sizeText = q(AIToolCleanupRowText::sizeText(candidate)),
+      .fullSizeText = full ? q(L10n::format(textKey("aitools.model_full_size"),
+                                            {AIToolCleanupCopy::bytes(static_cast<double>(*full))}))
+                           : QString(),
+      .hasTool = hasTool,
+      .manageable = hasTool && !cleaned && !toolDone,
+      .revealLabel = q(L10n::format(textKey("aitools.reveal"), {candidate.title})),
   };
 }
 

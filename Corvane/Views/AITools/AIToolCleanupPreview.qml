@@ -1,6 +1,8 @@
 // The scrolling body of the AI tool cleanup page: the result header, the page-wide selection
 // controls, the last cleaning run, the issues of no section, then one section per data section
 // with its issues and its card of groups; or the note that nothing was found.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -12,10 +14,10 @@ Column {
 
     signal quickLookRequested(string path)
 
-    topPadding: 24
-    leftPadding: 24
-    rightPadding: 24
-    bottomPadding: 24
+    topPadding: CVTheme.paddingPage
+    leftPadding: CVTheme.paddingPage
+    rightPadding: CVTheme.paddingPage
+    bottomPadding: CVTheme.paddingPage
     spacing: CVTheme.spacingRelaxed
     readonly property real innerWidth: width - leftPadding - rightPadding
 
@@ -66,7 +68,7 @@ Column {
     Repeater {
         model: preview.ready ? preview.model.pageIssues : []
         delegate: AIToolCleanupIssueLine {
-            required property var modelData
+            required property aiToolCleanupIssue modelData
             width: preview.innerWidth
             issue: modelData
         }
@@ -76,7 +78,7 @@ Column {
         objectName: "aitools.sections"
         model: preview.ready ? preview.model.sections : []
         delegate: AIToolCleanupSection {
-            required property var modelData
+            required property aiToolCleanupSection modelData
             width: preview.innerWidth
             section: modelData
             pageModel: preview.model

@@ -1,5 +1,7 @@
 // The card of the last cleaning run on the AI tool cleanup page: what went to the Trash and, when
 // anything failed, a collapsed list of the first 20 failures.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

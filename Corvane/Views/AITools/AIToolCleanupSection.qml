@@ -1,25 +1,26 @@
 // One data section of the AI tool cleanup preview: its title, its issues and the card of its
 // groups, a divider between two groups.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
 Column {
     id: sectionView
 
-    // {id, title, issues, groups}
-    property var section: ({})
+    required property aiToolCleanupSection section
     property AIToolCleanupPageModel pageModel
 
     signal quickLookRequested(string path)
 
-    objectName: "aitools.section." + (sectionView.section.id ?? "")
+    objectName: "aitools.section." + sectionView.section.id
     spacing: CVTheme.spacingStandard
 
     Text {
         width: Math.min(implicitWidth, sectionView.width - 16)
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: sectionView.section.title ?? ""
+        text: sectionView.section.title
         Accessible.role: Accessible.Heading
         Accessible.name: text
         font.pixelSize: CVTheme.fontSubheadline
@@ -28,9 +29,9 @@ Column {
     }
 
     Repeater {
-        model: sectionView.section.issues ?? []
+        model: sectionView.section.issues
         delegate: AIToolCleanupIssueLine {
-            required property var modelData
+            required property aiToolCleanupIssue modelData
             width: sectionView.width
             issue: modelData
         }
@@ -41,15 +42,15 @@ Column {
         height: groups.implicitHeight
         radius: CVTheme.radiusCard
         color: CVTheme.surface
-        visible: (sectionView.section.groups ?? []).length > 0
+        visible: sectionView.section.groups.length > 0
 
         Column {
             id: groups
             width: parent.width
             Repeater {
-                model: sectionView.section.groups ?? []
+                model: sectionView.section.groups
                 delegate: AIToolCleanupGroupRow {
-                    required property var modelData
+                    required property aiToolCleanupGroup modelData
                     width: groups.width
                     group: modelData
                     pageModel: sectionView.pageModel

@@ -72,7 +72,7 @@ CVContentBackdrop {
             // focus on their first useful control as they appear.
             CVFocusPlacement {
                 area: page
-                phase: [page.card, page.model !== null && page.model.showsPreview].join()
+                phase: page.card + "," + (page.model !== null && page.model.showsPreview)
             }
 
             CVScanActivityCard {

@@ -1,5 +1,7 @@
 // One card of findings of a kind: the kind as a tag with the number of findings, then the rows,
 // hairlines between them. Assistive technologies read it as a list named by its kind and count.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -38,6 +40,7 @@ CVCard {
         }
 
         Column {
+            id: findingRows
             width: parent.width
             spacing: 0
 
@@ -47,17 +50,18 @@ CVCard {
                     values: card.group.items
                 }
                 Column {
+                    id: findingEntry
                     required property var entry
                     required property int index
-                    width: parent.width
+                    width: findingRows.width
                     DiagnosticFindingRow {
                         width: parent.width
                         pageModel: card.pageModel
-                        finding: entry
+                        finding: findingEntry.entry
                     }
                     Item {
                         objectName: "rowSeparator"
-                        visible: index < card.group.items.length - 1
+                        visible: findingEntry.index < card.group.items.length - 1
                         width: parent.width
                         height: visible ? 12.5 : 0
                         CVRowSeparator {

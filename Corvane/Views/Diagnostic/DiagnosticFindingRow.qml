@@ -45,7 +45,7 @@ Item {
 
     CVRowHover {
         anchors.fill: parent
-        cornerRadius: 6
+        cornerRadius: CVTheme.radiusChip
     }
 
     MouseArea {
@@ -188,7 +188,7 @@ Item {
     }
 
     CVFocusRing {
-        cornerRadius: 6
+        cornerRadius: CVTheme.radiusChip
     }
 
     DiagnosticMenu {

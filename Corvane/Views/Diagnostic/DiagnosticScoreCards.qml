@@ -197,10 +197,12 @@ CVEqualSplit {
             Repeater {
                 model: split.model.liveHints
                 Text {
+                    id: hint
+                    required property string modelData
                     objectName: "liveHint"
                     width: parent.width
-                    text: "\u00b7 " + modelData
-                    Accessible.name: modelData
+                    text: "\u00b7 " + hint.modelData
+                    Accessible.name: hint.modelData
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pointSize: CVSupport.pointSize(12.5)

@@ -4,6 +4,8 @@
 // findings' actions. While it is on screen it refreshes the report every 2 seconds, answers the
 // refresh command and follows the interface language. The control with keyboard focus is always
 // scrolled into sight.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Controls
@@ -79,13 +81,13 @@ CVContentBackdrop {
             x: 24
             y: 16
             width: scroller.width - 48
-            spacing: 10
+            spacing: CVTheme.spacingMedium
 
             // Header.
             RowLayout {
                 objectName: "diagnosticHeader"
                 width: parent.width
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
 
                 // The account picture in a circle; none without a picture.
                 Item {
@@ -101,7 +103,8 @@ CVContentBackdrop {
                         // bus, which the first frame does not wait for.
                         asynchronous: true
                         source: "image://account/picture"
-                        sourceSize: Qt.size(56, 56)
+                        sourceSize.width: 56
+                        sourceSize.height: 56
                     }
                     Canvas {
                         anchors.fill: parent
@@ -123,7 +126,7 @@ CVContentBackdrop {
                         anchors.fill: parent
                         radius: width / 2
                         color: "transparent"
-                        border.width: 0.5
+                        border.width: CVTheme.hairline
                         border.color: Qt.rgba(CVTheme.border.r, CVTheme.border.g, CVTheme.border.b, 0.35)
                     }
                 }
@@ -135,7 +138,7 @@ CVContentBackdrop {
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
-                    font.pixelSize: 16
+                    font.pixelSize: CVTheme.fontSheetTitle
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                 }
@@ -151,7 +154,7 @@ CVContentBackdrop {
                         anchors.fill: parent
                         radius: width / 2
                         color: "transparent"
-                        border.width: 2
+                        border.width: CVTheme.lineFocus
                         border.color: CVTheme.surfaceInset
                     }
                     Canvas {
@@ -248,7 +251,7 @@ CVContentBackdrop {
             // Summary line and findings.
             Column {
                 width: parent.width
-                spacing: 16
+                spacing: CVTheme.spacingLoose
 
                 Text {
                     objectName: "diagnostic.summary"
@@ -256,7 +259,7 @@ CVContentBackdrop {
                     text: page.model ? page.model.summary : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 22
+                    font.pixelSize: CVTheme.fontTitle1
                     font.weight: Font.Bold
                     color: CVTheme.label
                     Accessible.role: Accessible.Heading
@@ -266,7 +269,7 @@ CVContentBackdrop {
                 Column {
                     objectName: "findingsSection"
                     width: parent.width
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
 
                     Text {
                         objectName: "scanError"
@@ -277,7 +280,7 @@ CVContentBackdrop {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         color: CVTheme.warning
                     }
 
@@ -285,7 +288,7 @@ CVContentBackdrop {
                         objectName: "emptyCard"
                         visible: page.model !== null && page.model.showsEmptyCard
                         width: parent.width
-                        padding: 12
+                        padding: CVTheme.spacingRelaxed
 
                         Text {
                             objectName: "emptyText"
@@ -293,7 +296,7 @@ CVContentBackdrop {
                             text: page.model ? page.model.emptyText : ""
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font.pixelSize: 13
+                            font.pixelSize: CVTheme.fontBody
                             color: CVTheme.secondary
                         }
                     }
@@ -302,7 +305,7 @@ CVContentBackdrop {
                         objectName: "findingCards"
                         visible: page.model !== null && !page.model.showsEmptyCard
                         width: parent.width
-                        spacing: 8
+                        spacing: CVTheme.spacingStandard
 
                         Repeater {
                             // Kept by place, so a refreshed report refills the cards (and the
@@ -324,7 +327,7 @@ CVContentBackdrop {
             // Live block.
             Column {
                 width: parent.width
-                spacing: 12
+                spacing: CVTheme.spacingRelaxed
 
                 Text {
                     objectName: "diagnostic.liveDetails"

@@ -8,9 +8,9 @@ import Corvane
 Rectangle {
     id: strip
 
-    property DiskMapPageModel model
-    property var values: ({})
-    readonly property bool pinned: values.pinned === true
+    required property DiskMapPageModel model
+    required property diskMapHud values
+    readonly property bool pinned: values.pinned
 
     objectName: "diskmap.hud"
     implicitWidth: content.implicitWidth + 28
@@ -32,17 +32,17 @@ Rectangle {
             width: 9
             height: 9
             radius: 4.5 // half the swatch: a dot
-            color: strip.values.swatch || "transparent"
+            color: strip.values.swatch
         }
         CVSymbol {
             anchors.verticalCenter: parent.verticalCenter
-            symbol: strip.values.symbol || ""
+            symbol: strip.values.symbol
             size: 11.5
             color: Qt.rgba(1, 1, 1, 0.9)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: strip.values.title || ""
+            text: strip.values.title
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: CVTheme.fontCallout
@@ -50,7 +50,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: strip.values.sizeText || ""
+            text: strip.values.sizeText
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.92)
             font.pixelSize: CVTheme.fontCallout
@@ -65,7 +65,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 360)
-            text: strip.values.location || ""
+            text: strip.values.location
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: Qt.rgba(1, 1, 1, 0.76)

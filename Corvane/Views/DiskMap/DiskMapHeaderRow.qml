@@ -1,5 +1,7 @@
 // The whole-disk header row: the volume holding the scope (a menu of the mounted volumes when
 // there are several) with its free space, and the scope switcher at the trailing end.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -7,16 +9,15 @@ import Corvane
 Item {
     id: row
 
-    property DiskMapPageModel model
-    readonly property var header: model ? model.header : ({})
-    readonly property var volumes: header.volumes || []
+    required property DiskMapPageModel model
+    readonly property diskMapHeader header: model.header
 
     implicitHeight: 28
 
     // The volume's texts take what the scope switcher leaves; the free space gives way first.
     Row {
         id: volumeRow
-        visible: row.header.hasVolume === true
+        visible: row.header.hasVolume
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, row.width - switcher.width - 12)
         spacing: CVTheme.spacingCompact
@@ -25,8 +26,8 @@ Item {
         CVPlainButton {
             id: volumeButton
             objectName: "diskmap.volumeMenu"
-            enabled: row.volumes.length >= 2
-            title: row.header.headline || ""
+            enabled: row.header.volumes.length >= 2
+            title: row.header.headline
             help: enabled ? L10n.string("diskmap.switch_volume") : ""
             width: volumeLabel.implicitWidth + 8
             height: 24
@@ -46,7 +47,7 @@ Item {
                     width: Math.min(implicitWidth,
                                     Math.max(0, volumeRow.width - (volumeButton.enabled ? 40 : 26)))
                     elide: Text.ElideRight
-                    text: row.header.headline || ""
+                    text: row.header.headline
                     textFormat: Text.PlainText
                     color: CVTheme.label
                     font.pixelSize: CVTheme.fontBody
@@ -68,7 +69,7 @@ Item {
             width: Math.min(implicitWidth,
                             Math.max(0, volumeRow.width - volumeButton.width - volumeRow.spacing))
             elide: Text.ElideRight
-            text: row.header.freeText || ""
+            text: row.header.freeText
             textFormat: Text.PlainText
             color: CVTheme.secondary
             font.pixelSize: CVTheme.fontCallout
@@ -78,9 +79,9 @@ Item {
     CVContextMenu {
         id: volumeMenu
         Repeater {
-            model: row.volumes
+            model: row.header.volumes
             delegate: Controls.MenuItem {
-                required property var modelData
+                required property diskMapVolumeChoice modelData
                 text: modelData.title
                 onTriggered: row.model.selectVolume(modelData.mountPath)
             }

@@ -6,7 +6,7 @@ import Corvane
 Column {
     id: info
 
-    property var info: ({})
+    required property diskMapInfo info
 
     spacing: CVTheme.spacingMedium
 
@@ -22,14 +22,14 @@ Column {
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.WrapAnywhere
-        text: info.info.path || ""
+        text: info.info.path
         textFormat: TextEdit.PlainText
         color: CVTheme.label
         font.pixelSize: CVTheme.fontSubheadline
         font.family: "monospace"
     }
     Rectangle {
-        visible: (info.info.rows || []).length > 0
+        visible: info.info.rows.length > 0
         width: parent.width
         height: 0.5
         color: CVTheme.separator
@@ -38,21 +38,22 @@ Column {
         width: parent.width
         spacing: CVTheme.spacingSnug
         Repeater {
-            model: info.info.rows || []
+            model: info.info.rows
             delegate: Item {
-                required property var modelData
+                id: figure
+                required property diskMapInfoRow modelData
                 width: parent.width
                 height: 16
                 Text {
                     textFormat: Text.PlainText
-                    text: modelData.label
+                    text: figure.modelData.label
                     color: CVTheme.secondary
                     font.pixelSize: CVTheme.fontSubheadline
                 }
                 Text {
                     textFormat: Text.PlainText
                     anchors.right: parent.right
-                    text: modelData.value
+                    text: figure.modelData.value
                     color: CVTheme.label
                     font.pixelSize: CVTheme.fontSubheadline
                     font.weight: Font.Medium
@@ -66,7 +67,7 @@ Column {
         visible: text !== ""
         width: parent.width
         wrapMode: Text.Wrap
-        text: info.info.issues || ""
+        text: info.info.issues
         color: CVTheme.secondary
         font.pixelSize: CVTheme.fontSubheadline
     }
@@ -83,7 +84,7 @@ Column {
         visible: text !== ""
         width: parent.width
         wrapMode: Text.Wrap
-        text: info.info.unaccountedDetail || ""
+        text: info.info.unaccountedDetail
         color: CVTheme.secondary
         font.pixelSize: CVTheme.fontSubheadline
     }

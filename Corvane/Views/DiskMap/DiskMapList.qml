@@ -9,8 +9,8 @@ import Corvane
 Rectangle {
     id: list
 
-    property DiskMapPageModel model
-    readonly property var extras: model ? model.listExtras : ({})
+    required property DiskMapPageModel model
+    readonly property diskMapListExtras extras: model.listExtras
 
     function focusFirstRow() { view.focusName("") }
 
@@ -80,7 +80,7 @@ Rectangle {
 
         delegate: Rectangle {
             id: row
-            required property var modelData
+            required property diskMapListRow modelData
             width: ListView.view.width
             height: 30
             radius: CVTheme.radiusChip
@@ -129,7 +129,7 @@ Rectangle {
                     }
                     CVFocusRing {
                         outset: -1
-                        cornerRadius: 5
+                        cornerRadius: 5 // the row's radiusChip less the ring's 1-pixel inset
                     }
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
@@ -177,7 +177,7 @@ Rectangle {
                     Accessible.description: L10n.string(row.modelData.isDirectory ? "diskmap.hint.folder"
                                                                                   : "diskmap.hint.item")
                     Accessible.selectable: true
-                    Accessible.selected: row.modelData.selected === true
+                    Accessible.selected: row.modelData.selected
                     Accessible.onPressAction: row.open()
                 }
                 Text {
@@ -235,7 +235,7 @@ Rectangle {
 
             Row {
                 objectName: "diskmap.unaccountedRow"
-                visible: list.extras.showsUnaccounted === true
+                visible: list.extras.showsUnaccounted
                 height: visible ? 30 : 0
                 x: 6
                 spacing: CVTheme.spacingMedium
@@ -244,7 +244,7 @@ Rectangle {
                     width: 7
                     height: 24
                     radius: CVTheme.radiusBar
-                    color: list.extras.unaccountedSwatch || "transparent"
+                    color: list.extras.unaccountedSwatch
                 }
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
@@ -272,22 +272,22 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: list.extras.unaccountedText || ""
+                    text: list.extras.unaccountedText
                     color: CVTheme.secondary
                     font.pixelSize: CVTheme.fontCallout
                 }
             }
             Text {
                 textFormat: Text.PlainText
-                visible: (list.extras.emptyText || "") !== ""
+                visible: list.extras.emptyText !== ""
                 x: 6
-                text: list.extras.emptyText || ""
+                text: list.extras.emptyText
                 color: CVTheme.secondary
                 font.pixelSize: CVTheme.fontCallout
             }
             CVButton {
                 objectName: "diskmap.more"
-                visible: list.extras.showsMore === true
+                visible: list.extras.showsMore
                 x: 6
                 title: L10n.string("diskmap.more")
                 onClicked: list.model.showMore()

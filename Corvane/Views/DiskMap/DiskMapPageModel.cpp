@@ -20,6 +20,11 @@ DiskMapPageModel::DiskMapPageModel(DiskMapModel& model, std::string homePath, Re
       lastCurrentPath_(model.currentPath()) {
   observer_ = model_.changed().connect(
       [this](DiskMapModel::Property property) { modelAnnounced(property); });
+  scan_ = makeScan();
+  volume_ = makeVolume();
+  folder_ = makeFolder();
+  list_ = makeList();
+  hud_ = makeHud();
 }
 
 DiskMapPageModel::~DiskMapPageModel() = default;
@@ -27,6 +32,7 @@ DiskMapPageModel::~DiskMapPageModel() = default;
 void DiskMapPageModel::setPercentLocale(std::string locale) {
   percentLocale_ = std::move(locale);
   relayout();
+  publish();
 }
 
 void DiskMapPageModel::modelAnnounced(DiskMapModel::Property property) {
@@ -37,17 +43,48 @@ void DiskMapPageModel::modelAnnounced(DiskMapModel::Property property) {
     selectedPath_.reset();
     hoveredID_.reset();
     Q_EMIT pageStateChanged();
-    Q_EMIT hudChanged();
   }
   if (property == DiskMapModel::Property::presentation) {
     relayout();
-    Q_EMIT hudChanged();
   }
-  if (property == DiskMapModel::Property::children ||
-      property == DiskMapModel::Property::presentation) {
+  publish();
+}
+
+namespace {
+
+// Takes `value` into `slot`; whether it differed.
+template <typename Value>
+bool take(Value& slot, Value value) {
+  if (slot == value) {
+    return false;
+  }
+  slot = std::move(value);
+  return true;
+}
+
+}  // namespace
+
+void DiskMapPageModel::publish() {
+  const bool scan = take(scan_, makeScan());
+  const bool volume = take(volume_, makeVolume());
+  const bool folder = take(folder_, makeFolder());
+  const bool list = take(list_, makeList());
+  const bool hud = take(hud_, makeHud());
+  if (scan) {
+    Q_EMIT scanChanged();
+  }
+  if (volume) {
+    Q_EMIT volumeChanged();
+  }
+  if (folder) {
+    Q_EMIT folderChanged();
+  }
+  if (list) {
     Q_EMIT listChanged();
   }
-  Q_EMIT modelChanged();
+  if (hud) {
+    Q_EMIT hudChanged();
+  }
 }
 
 void DiskMapPageModel::setMode(DiskMapMode::Mode mode) {
@@ -59,7 +96,7 @@ void DiskMapPageModel::setMode(DiskMapMode::Mode mode) {
   // The selection stays, so a pinned strip survives the switch; the hover does not.
   hoveredID_.reset();
   Q_EMIT pageStateChanged();
-  Q_EMIT hudChanged();
+  publish();
 }
 
 QString DiskMapPageModel::selectedPath() const {
@@ -68,10 +105,6 @@ QString DiskMapPageModel::selectedPath() const {
 
 QString DiskMapPageModel::hoveredID() const {
   return hoveredID_ ? QString::fromStdString(*hoveredID_) : QString();
-}
-
-QString DiskMapPageModel::currentPath() const {
-  return model_.currentPath() ? QString::fromStdString(*model_.currentPath()) : QString();
 }
 
 void DiskMapPageModel::setShowsInfo(bool shows) {
@@ -90,9 +123,7 @@ void DiskMapPageModel::setPageShown(bool shown) {
 
 void DiskMapPageModel::languageChanged() {
   relayout();
-  Q_EMIT modelChanged();
-  Q_EMIT listChanged();
-  Q_EMIT hudChanged();
+  publish();
   if (!quickLookPath_.isEmpty()) {
     showQuickLook(quickLookPath_);
   }
@@ -141,7 +172,7 @@ void DiskMapPageModel::activate(const QString& id) {
   hoveredID_.reset();
   apply(DiskMapPageRules::activate(found->second, model_.currentPath()));
   Q_EMIT pageStateChanged();
-  Q_EMIT hudChanged();
+  publish();
 }
 
 void DiskMapPageModel::apply(const DiskMapPageRules::Activation& activation) {
@@ -170,7 +201,7 @@ void DiskMapPageModel::hover(const QString& id, bool inside) {
   if (next != hoveredID_) {
     hoveredID_ = next;
     Q_EMIT pageStateChanged();
-    Q_EMIT hudChanged();
+    publish();
   }
 }
 
@@ -181,21 +212,19 @@ void DiskMapPageModel::openPath(const QString& path) {
 void DiskMapPageModel::selectPath(const QString& path) {
   selectedPath_ = path.toStdString();
   Q_EMIT pageStateChanged();
-  Q_EMIT hudChanged();
-  Q_EMIT listChanged();
+  publish();
 }
 
 void DiskMapPageModel::clearSelection() {
   selectedPath_.reset();
   Q_EMIT pageStateChanged();
-  Q_EMIT hudChanged();
-  Q_EMIT listChanged();
+  publish();
 }
 
 void DiskMapPageModel::showMore() {
   displayLimit_ += 100;
   Q_EMIT pageStateChanged();
-  Q_EMIT listChanged();
+  publish();
 }
 
 void DiskMapPageModel::goUp() {
@@ -205,13 +234,17 @@ void DiskMapPageModel::goUp() {
   }
 }
 
-void DiskMapPageModel::chooseScope(const QString& kind) {
-  if (kind == QStringLiteral("wholeDisk")) {
-    model_.applyScopeSelection("/", DiskScanScopeKind::wholeDisk);
-  } else if (kind == QStringLiteral("home")) {
-    model_.applyScopeSelection(homePath_, DiskScanScopeKind::home);
-  } else {
-    chooseFolder();
+void DiskMapPageModel::chooseScope(DiskMapScope::Kind kind) {
+  switch (kind) {
+    case DiskMapScope::WholeDisk:
+      model_.applyScopeSelection("/", DiskScanScopeKind::wholeDisk);
+      break;
+    case DiskMapScope::Home:
+      model_.applyScopeSelection(homePath_, DiskScanScopeKind::home);
+      break;
+    case DiskMapScope::Custom:
+      chooseFolder();
+      break;
   }
 }
 

@@ -4,10 +4,9 @@
 // change. The page is rebuilt on each visit; this object and the disk map model outlive it.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +18,8 @@
 #include "Views/Cleanup/CleanupQuickLookValue.hpp"
 #include "Views/DiskMap/DiskMapMode.hpp"
 #include "Views/DiskMap/DiskMapModel.hpp"
+#include "Views/DiskMap/DiskMapPageValues.hpp"
+#include "Views/DiskMap/DiskMapScope.hpp"
 #include "Views/DiskMap/DiskTreemapTileModel.hpp"
 #include "Views/Scan/CVScanJourney.hpp"
 
@@ -35,21 +36,26 @@ class DiskMapPageModel : public QObject {
   Q_PROPERTY(bool showsInfo READ showsInfo WRITE setShowsInfo NOTIFY pageStateChanged)
   Q_PROPERTY(int displayLimit READ displayLimit NOTIFY pageStateChanged)
 
-  Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY modelChanged)
-  Q_PROPERTY(QString currentPath READ currentPath NOTIFY modelChanged)
-  Q_PROPERTY(bool isScanning READ isScanning NOTIFY modelChanged)
-  Q_PROPERTY(bool isForegroundScan READ isForegroundScan NOTIFY modelChanged)
-  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY modelChanged)
-  Q_PROPERTY(QVariantMap card READ card NOTIFY modelChanged)
-  Q_PROPERTY(QVariantMap header READ header NOTIFY modelChanged)
-  Q_PROPERTY(QVariantMap scopes READ scopes NOTIFY modelChanged)
-  Q_PROPERTY(QVariantMap toolbar READ toolbar NOTIFY modelChanged)
-  Q_PROPERTY(QVariantMap info READ info NOTIFY modelChanged)
-  Q_PROPERTY(QVariantMap canvasMessage READ canvasMessage NOTIFY modelChanged)
-  Q_PROPERTY(bool hasEntries READ hasEntries NOTIFY modelChanged)
-  Q_PROPERTY(QVariantList listRows READ listRows NOTIFY listChanged)
-  Q_PROPERTY(QVariantMap listExtras READ listExtras NOTIFY listChanged)
-  Q_PROPERTY(QVariantMap hud READ hud NOTIFY hudChanged)
+  // The scan: whether one runs, in the foreground, its journey and its card.
+  Q_PROPERTY(bool isScanning READ isScanning NOTIFY scanChanged)
+  Q_PROPERTY(bool isForegroundScan READ isForegroundScan NOTIFY scanChanged)
+  Q_PROPERTY(corvane::CVScanJourney journey READ journey NOTIFY scanChanged)
+  Q_PROPERTY(corvane::DiskMapScanCard card READ card NOTIFY scanChanged)
+  // The volume holding the scope and the scope pills.
+  Q_PROPERTY(corvane::DiskMapHeader header READ header NOTIFY volumeChanged)
+  Q_PROPERTY(corvane::DiskMapScopes scopes READ scopes NOTIFY volumeChanged)
+  // The current folder: the toolbar over it, the info popover and the empty canvas's message.
+  Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY folderChanged)
+  Q_PROPERTY(QString currentPath READ currentPath NOTIFY folderChanged)
+  Q_PROPERTY(bool hasEntries READ hasEntries NOTIFY folderChanged)
+  Q_PROPERTY(corvane::DiskMapToolbarValue toolbar READ toolbar NOTIFY folderChanged)
+  Q_PROPERTY(corvane::DiskMapInfo info READ info NOTIFY folderChanged)
+  Q_PROPERTY(corvane::DiskMapCanvasMessage canvasMessage READ canvasMessage NOTIFY folderChanged)
+  // The list mode's rows and what it shows beside them.
+  Q_PROPERTY(QList<corvane::DiskMapListRow> listRows READ listRows NOTIFY listChanged)
+  Q_PROPERTY(corvane::DiskMapListExtras listExtras READ listExtras NOTIFY listChanged)
+  // The floating detail strip.
+  Q_PROPERTY(corvane::DiskMapHud hud READ hud NOTIFY hudChanged)
   Q_PROPERTY(corvane::DiskTreemapTileModel* tiles READ tiles CONSTANT)
   Q_PROPERTY(QString quickLookPath READ quickLookPath NOTIFY quickLookChanged)
   Q_PROPERTY(corvane::CleanupQuickLookValue quickLook READ quickLook NOTIFY quickLookChanged)
@@ -80,23 +86,21 @@ class DiskMapPageModel : public QObject {
   void setShowsInfo(bool shows);
   [[nodiscard]] int displayLimit() const { return static_cast<int>(displayLimit_); }
 
-  [[nodiscard]] bool hasCurrent() const { return model_.current().has_value(); }
-  [[nodiscard]] QString currentPath() const;
-  [[nodiscard]] bool isScanning() const { return model_.isScanning(); }
-  [[nodiscard]] bool isForegroundScan() const {
-    return model_.isScanning() && !model_.isBackgroundRefresh();
-  }
-  [[nodiscard]] CVScanJourney journey() const { return CVScanJourney::from(model_.scanJourney()); }
-  [[nodiscard]] QVariantMap card() const;
-  [[nodiscard]] QVariantMap header() const;
-  [[nodiscard]] QVariantMap scopes() const;
-  [[nodiscard]] QVariantMap toolbar() const;
-  [[nodiscard]] QVariantMap info() const;
-  [[nodiscard]] QVariantMap canvasMessage() const;
-  [[nodiscard]] bool hasEntries() const { return !model_.presentation().entries.empty(); }
-  [[nodiscard]] QVariantList listRows() const;
-  [[nodiscard]] QVariantMap listExtras() const;
-  [[nodiscard]] QVariantMap hud() const;
+  [[nodiscard]] bool isScanning() const { return scan_.scanning; }
+  [[nodiscard]] bool isForegroundScan() const { return scan_.foreground; }
+  [[nodiscard]] CVScanJourney journey() const { return scan_.journey; }
+  [[nodiscard]] DiskMapScanCard card() const { return scan_.card; }
+  [[nodiscard]] DiskMapHeader header() const { return volume_.header; }
+  [[nodiscard]] DiskMapScopes scopes() const { return volume_.scopes; }
+  [[nodiscard]] bool hasCurrent() const { return folder_.hasCurrent; }
+  [[nodiscard]] QString currentPath() const { return folder_.currentPath; }
+  [[nodiscard]] bool hasEntries() const { return folder_.hasEntries; }
+  [[nodiscard]] DiskMapToolbarValue toolbar() const { return folder_.toolbar; }
+  [[nodiscard]] DiskMapInfo info() const { return folder_.info; }
+  [[nodiscard]] DiskMapCanvasMessage canvasMessage() const { return folder_.canvasMessage; }
+  [[nodiscard]] QList<DiskMapListRow> listRows() const { return list_.rows; }
+  [[nodiscard]] DiskMapListExtras listExtras() const { return list_.extras; }
+  [[nodiscard]] DiskMapHud hud() const { return hud_; }
   [[nodiscard]] DiskTreemapTileModel* tiles() { return &tiles_; }
   [[nodiscard]] QString quickLookPath() const { return quickLookPath_; }
   [[nodiscard]] CleanupQuickLookValue quickLook() const { return quickLook_; }
@@ -120,8 +124,8 @@ class DiskMapPageModel : public QObject {
   Q_INVOKABLE void clearSelection();
   Q_INVOKABLE void showMore();
   Q_INVOKABLE void goUp();
-  // "wholeDisk", "home" or "custom" (which opens the chooser).
-  Q_INVOKABLE void chooseScope(const QString& kind);
+  // The custom scope opens the chooser.
+  Q_INVOKABLE void chooseScope(corvane::DiskMapScope::Kind kind);
   Q_INVOKABLE void chooseFolder();
   Q_INVOKABLE void selectVolume(const QString& mountPath);
   Q_INVOKABLE void reveal(const QString& path);
@@ -134,13 +138,58 @@ class DiskMapPageModel : public QObject {
 
  Q_SIGNALS:
   void pageStateChanged();
-  void modelChanged();
+  void scanChanged();
+  void volumeChanged();
+  void folderChanged();
   void listChanged();
   void hudChanged();
   void quickLookChanged();
 
  private:
+  // The values shown, each group kept as last announced so that a group's signal is emitted only
+  // when one of its values changed.
+  struct ScanValues {
+    bool scanning = false;
+    bool foreground = false;
+    CVScanJourney journey;
+    DiskMapScanCard card;
+    friend bool operator==(const ScanValues&, const ScanValues&) = default;
+  };
+  struct VolumeValues {
+    DiskMapHeader header;
+    DiskMapScopes scopes;
+    friend bool operator==(const VolumeValues&, const VolumeValues&) = default;
+  };
+  struct FolderValues {
+    bool hasCurrent = false;
+    QString currentPath;
+    bool hasEntries = false;
+    DiskMapToolbarValue toolbar;
+    DiskMapInfo info;
+    DiskMapCanvasMessage canvasMessage;
+    friend bool operator==(const FolderValues&, const FolderValues&) = default;
+  };
+  struct ListValues {
+    QList<DiskMapListRow> rows;
+    DiskMapListExtras extras;
+    friend bool operator==(const ListValues&, const ListValues&) = default;
+  };
+
   void modelAnnounced(DiskMapModel::Property property);
+  // Builds every shown value again and announces the groups that changed.
+  void publish();
+  // Builders (DiskMapPageModelValues.cpp).
+  [[nodiscard]] ScanValues makeScan() const;
+  [[nodiscard]] VolumeValues makeVolume() const;
+  [[nodiscard]] FolderValues makeFolder() const;
+  [[nodiscard]] ListValues makeList() const;
+  [[nodiscard]] DiskMapHud makeHud() const;
+  [[nodiscard]] DiskMapScanCard makeCard() const;
+  [[nodiscard]] DiskMapHeader makeHeader() const;
+  [[nodiscard]] DiskMapScopes makeScopes() const;
+  [[nodiscard]] DiskMapToolbarValue makeToolbar(const DiskUsageNode& current) const;
+  [[nodiscard]] DiskMapInfo makeInfo(const DiskUsageNode& current) const;
+  [[nodiscard]] DiskMapCanvasMessage makeCanvasMessage(const DiskUsageNode& current) const;
   void relayout();
   void apply(const DiskMapPageRules::Activation& activation);
 
@@ -160,6 +209,11 @@ class DiskMapPageModel : public QObject {
   std::optional<std::string> lastCurrentPath_;
   QString quickLookPath_;
   CleanupQuickLookValue quickLook_;
+  ScanValues scan_;
+  VolumeValues volume_;
+  FolderValues folder_;
+  ListValues list_;
+  DiskMapHud hud_;
   Connection observer_;
 };
 

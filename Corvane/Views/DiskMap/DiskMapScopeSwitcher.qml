@@ -1,6 +1,8 @@
 // Three pills that choose what the disk map scans: the whole disk, the home folder, or a folder
 // picked in the chooser (which the custom pill always opens). Each is a Tab stop that Space or
 // Return picks; the chosen one reads as checked.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -8,8 +10,8 @@ import Corvane
 Rectangle {
     id: switcher
 
-    property DiskMapPageModel model
-    readonly property var scopes: model ? model.scopes : ({})
+    required property DiskMapPageModel model
+    readonly property diskMapScopes scopes: model.scopes
 
     implicitWidth: pills.implicitWidth + 5
     implicitHeight: pills.implicitHeight + 5
@@ -29,16 +31,17 @@ Rectangle {
 
         Repeater {
             model: [
-                { kind: "wholeDisk", title: switcher.scopes.wholeDisk || "", help: "" },
-                { kind: "home", title: switcher.scopes.home || "", help: "" },
-                { kind: "custom", title: switcher.scopes.custom || "",
-                  help: switcher.scopes.customTooltip || "" }
+                { kind: DiskMapScope.WholeDisk, name: "wholeDisk", title: switcher.scopes.wholeDisk,
+                  help: "" },
+                { kind: DiskMapScope.Home, name: "home", title: switcher.scopes.home, help: "" },
+                { kind: DiskMapScope.Custom, name: "custom", title: switcher.scopes.custom,
+                  help: switcher.scopes.customTooltip }
             ]
             delegate: Rectangle {
                 id: pill
                 required property var modelData
-                readonly property bool selected: switcher.scopes.kind === modelData.kind
-                objectName: "diskmap.scope." + modelData.kind
+                readonly property bool selected: switcher.scopes.kind === pill.modelData.kind
+                objectName: "diskmap.scope." + pill.modelData.name
                 width: label.implicitWidth + 20
                 height: 23
                 radius: height / 2
@@ -47,8 +50,8 @@ Rectangle {
                 border.color: CVTheme.subtleBorder
                 activeFocusOnTab: true
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData.title
-                Accessible.description: modelData.help !== modelData.title ? modelData.help : ""
+                Accessible.name: pill.modelData.title
+                Accessible.description: pill.modelData.help !== pill.modelData.title ? pill.modelData.help : ""
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.onPressAction: pill.choose()

@@ -1,5 +1,7 @@
 // The toolbar over the map: below the root the up button, the trail and the size; at the root the
 // size, the child count and the zero-size items; then the map/list picker, rescan and about.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -7,16 +9,15 @@ import Corvane
 Item {
     id: toolbar
 
-    property DiskMapPageModel model
-    readonly property var values: model ? model.toolbar : ({})
-    readonly property var crumbs: values.crumbs || []
-    readonly property bool nested: crumbs.length >= 2
+    required property DiskMapPageModel model
+    readonly property diskMapToolbar values: model.toolbar
+    readonly property bool nested: values.crumbs.length >= 2
 
     implicitHeight: 44
     height: visible ? implicitHeight : 0
 
     // A new current folder scrolls the trail to it; the trail's first display does not.
-    readonly property string currentPath: model ? model.currentPath : ""
+    readonly property string currentPath: model.currentPath
     onCurrentPathChanged: if (currentPath !== "") Qt.callLater(trail.revealCurrent)
 
     Row {
@@ -97,49 +98,50 @@ Item {
                 spacing: CVTheme.spacingTight
                 Repeater {
                     id: crumbRepeater
-                    model: toolbar.nested ? toolbar.crumbs : []
+                    model: toolbar.nested ? toolbar.values.crumbs : []
                     delegate: Row {
-                        required property var modelData
+                        id: step
+                        required property diskMapCrumb modelData
                         readonly property string path: modelData.path
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         spacing: CVTheme.spacingTight
                         Text {
                             id: crumb
-                            objectName: "crumb:" + modelData.path
-                            property bool enabledCrumb: modelData.enabled
+                            objectName: "crumb:" + step.modelData.path
+                            property bool enabledCrumb: step.modelData.enabled
                             activeFocusOnTab: enabledCrumb
                             onActiveFocusChanged: if (activeFocus) trail.reveal(crumb)
                             Accessible.role: Accessible.Link
-                            Accessible.name: modelData.title
-                            Accessible.description: modelData.path
-                            Accessible.onPressAction: if (enabledCrumb) toolbar.model.openPath(modelData.path)
-                            Keys.onSpacePressed: toolbar.model.openPath(modelData.path)
-                            Keys.onReturnPressed: toolbar.model.openPath(modelData.path)
-                            Keys.onEnterPressed: toolbar.model.openPath(modelData.path)
+                            Accessible.name: step.modelData.title
+                            Accessible.description: step.modelData.path
+                            Accessible.onPressAction: if (enabledCrumb) toolbar.model.openPath(step.modelData.path)
+                            Keys.onSpacePressed: toolbar.model.openPath(step.modelData.path)
+                            Keys.onReturnPressed: toolbar.model.openPath(step.modelData.path)
+                            Keys.onEnterPressed: toolbar.model.openPath(step.modelData.path)
                             CVFocusRing {
-                                cornerRadius: 3
+                                cornerRadius: CVTheme.radiusBar
                             }
-                            text: modelData.title
+                            text: step.modelData.title
                             textFormat: Text.PlainText
                             width: Math.min(implicitWidth, 160)
                             elide: Text.ElideMiddle
-                            color: modelData.current ? CVTheme.label : CVTheme.secondary
+                            color: step.modelData.current ? CVTheme.label : CVTheme.secondary
                             font.pixelSize: CVTheme.fontCallout
-                            font.weight: modelData.current ? Font.DemiBold : Font.Normal
+                            font.weight: step.modelData.current ? Font.DemiBold : Font.Normal
                             MouseArea {
                                 anchors.fill: parent
-                                enabled: parent.enabledCrumb
-                                onClicked: toolbar.model.openPath(modelData.path)
+                                enabled: crumb.enabledCrumb
+                                onClicked: toolbar.model.openPath(step.modelData.path)
                             }
                             Controls.ToolTip.visible: crumbHover.hovered
                             Controls.ToolTip.delay: 700
-                            Controls.ToolTip.text: modelData.path
+                            Controls.ToolTip.text: step.modelData.path
                             HoverHandler {
                                 id: crumbHover
                             }
                         }
                         CVSymbol {
-                            visible: modelData.chevron
+                            visible: step.modelData.chevron
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "chevron.right"
                             size: 9
@@ -155,7 +157,7 @@ Item {
             id: inlineSummary
             visible: toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u00b7 " + (toolbar.values.summary || "")
+            text: "\u00b7 " + toolbar.values.summary
             textFormat: Text.PlainText
             color: CVTheme.label
             font.pixelSize: CVTheme.fontBody
@@ -166,7 +168,7 @@ Item {
             objectName: "diskmap.summaryTitle"
             visible: !toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            text: toolbar.values.summary || ""
+            text: toolbar.values.summary
             textFormat: Text.PlainText
             color: CVTheme.label
             font.pixelSize: CVTheme.fontTitle3
@@ -176,14 +178,14 @@ Item {
             objectName: "diskmap.childCount"
             visible: !toolbar.nested
             anchors.verticalCenter: parent.verticalCenter
-            text: toolbar.values.childCount || ""
+            text: toolbar.values.childCount
             textFormat: Text.PlainText
             color: CVTheme.secondary
             font.pixelSize: CVTheme.fontCallout
         }
         CVPlainButton {
             objectName: "diskmap.zeroItems"
-            visible: !toolbar.nested && (toolbar.values.zeroItems || "") !== ""
+            visible: !toolbar.nested && toolbar.values.zeroItems !== ""
             anchors.verticalCenter: parent.verticalCenter
             width: zeroItems.implicitWidth
             height: 20
@@ -194,7 +196,7 @@ Item {
             Text {
                 id: zeroItems
                 anchors.verticalCenter: parent.verticalCenter
-                text: toolbar.values.zeroItems || ""
+                text: toolbar.values.zeroItems
                 textFormat: Text.PlainText
                 color: CVTheme.tertiary
                 font.pixelSize: CVTheme.fontSubheadline
@@ -250,9 +252,9 @@ Item {
                         }
                         CVSymbol {
                             anchors.centerIn: parent
-                            symbol: modelData.symbol
+                            symbol: segment.modelData.symbol
                             size: 11
-                            color: chosen ? CVTheme.label : CVTheme.secondary
+                            color: segment.chosen ? CVTheme.label : CVTheme.secondary
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -265,7 +267,7 @@ Item {
 
         CVButton {
             objectName: "diskmap.rescan"
-            visible: toolbar.values.showsRescan === true
+            visible: toolbar.values.showsRescan
             enabled: !toolbar.model.isScanning
             title: L10n.string("common.rescan")
             symbol: "arrow.clockwise"
@@ -352,7 +354,7 @@ Item {
         }
         DiskMapInfoContent {
             width: 324
-            info: toolbar.model ? toolbar.model.info : ({})
+            info: toolbar.model.info
         }
     }
 }

@@ -104,8 +104,8 @@ CVContentBackdrop {
 
         CVScanActivityCard {
             id: card
-            readonly property var values: page.model.card
-            visible: values.shown === true
+            readonly property diskMapCard values: page.model.card
+            visible: values.shown
             x: 24
             y: page.model.hasCurrent ? 8 : 24
             width: parent.width - 48
@@ -113,11 +113,11 @@ CVContentBackdrop {
             kind: CVScanKind.Disk
             journey: page.model.journey
             clock: scanAnimation
-            compact: values.compact === true
-            title: values.title || ""
-            detail: values.detail || ""
+            compact: values.compact
+            title: values.title
+            detail: values.detail
             activeOverride: page.model.isScanning
-            identifier: values.identifier || ""
+            identifier: values.identifier
             action: values.startsScan ? function() { page.model.startScan() } : null
             stop: values.stops ? function() { page.model.stop() } : null
         }
@@ -166,7 +166,7 @@ CVContentBackdrop {
                     textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: page.model.canvasMessage.title || ""
+                    text: page.model.canvasMessage.title
                     color: CVTheme.label
                     font.pixelSize: CVTheme.fontBody
                     font.weight: Font.DemiBold
@@ -176,12 +176,12 @@ CVContentBackdrop {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: page.model.canvasMessage.explanation || ""
+                    text: page.model.canvasMessage.explanation
                     color: CVTheme.secondary
                     font.pixelSize: CVTheme.fontCallout
                 }
                 CVButton {
-                    visible: page.model.canvasMessage.offersList === true
+                    visible: page.model.canvasMessage.offersList
                     anchors.horizontalCenter: parent.horizontalCenter
                     title: L10n.string("diskmap.list_mode")
                     onClicked: page.model.mode = DiskMapMode.List
@@ -201,7 +201,7 @@ CVContentBackdrop {
 
             DiskMapDetailStrip {
                 values: page.model.hud
-                visible: values.shown === true
+                visible: values.shown
                 opacity: visible ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: CVTheme.reduceMotion ? 0 : 150 } }
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -6,9 +6,9 @@ import Corvane
 Item {
     id: bar
 
-    property var header: ({})
+    required property diskMapHeader header
 
-    visible: header.showsBar === true
+    visible: header.showsBar
     implicitHeight: visible ? 6 : 0
     height: implicitHeight
     Accessible.ignored: true
@@ -24,12 +24,12 @@ Item {
             height: parent.height
             Rectangle {
                 objectName: "diskmap.volumeBar.used"
-                width: track.width * (bar.header.usedFraction || 0)
+                width: track.width * bar.header.usedFraction
                 height: parent.height
                 color: CVTheme.chart1
             }
             Rectangle {
-                readonly property real span: track.width * (bar.header.purgeableFraction || 0)
+                readonly property real span: track.width * bar.header.purgeableFraction
                 visible: span > 1
                 width: span
                 height: parent.height

@@ -4,6 +4,8 @@
 // The keyboard reaches the map as one Tab stop, a tile that the arrow keys move to the nearest
 // tile that way; the focused tile is the selection, so Space previews it, Return opens it and
 // Backspace goes up.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

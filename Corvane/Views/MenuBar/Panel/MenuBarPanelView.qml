@@ -3,6 +3,8 @@
 // `model`; every shortcut goes through `navigate`, which closes the panel. Nothing animates. Tab
 // reaches every control in reading order with its focus ring, scrolled into sight; the arrow keys
 // move between the metric cards. The focus starts on the first card.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -52,7 +54,7 @@ Rectangle {
             Column {
                 width: parent.width
                 spacing: 9 // no spacing token is 9
-                bottomPadding: 3
+                bottomPadding: CVTheme.spacingNarrow
 
                 Row {
                     width: parent.width
@@ -170,8 +172,8 @@ Rectangle {
                 objectName: "metricCards"
                 width: parent.width
                 columns: 2
-                columnSpacing: 8
-                rowSpacing: 8
+                columnSpacing: CVTheme.spacingStandard
+                rowSpacing: CVTheme.spacingStandard
 
                 // Left and Right step through the cards, Up and Down a row of two.
                 CVFocusGroup {
@@ -233,10 +235,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 7
-        bottomPadding: 7
+        leftPadding: CVTheme.spacingRelaxed
+        rightPadding: CVTheme.spacingRelaxed
+        topPadding: 7 // the footer's rows sit 7 from its edges; no spacing token is 7
+        bottomPadding: 7 // as topPadding
         spacing: CVTheme.spacingSnug
 
         PanelIconButton {
@@ -259,8 +261,8 @@ Rectangle {
             id: openMonitor
             objectName: "openMonitorButton"
             height: 26
-            leftPadding: 5
-            rightPadding: 5
+            leftPadding: CVTheme.spacingSnug
+            rightPadding: CVTheme.spacingSnug
             text: L10n.string("menupanel.open_monitor")
             focusPolicy: Qt.TabFocus
             Accessible.name: text

@@ -1,4 +1,6 @@
 // One bar per core (the first 32), bottom-aligned, 3 points apart, at least 1 point high.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

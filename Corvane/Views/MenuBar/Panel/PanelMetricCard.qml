@@ -13,7 +13,7 @@ Item {
     required property var card
     // The panel's hovered tab: -1 for none.
     property int hoveredTab: -1
-    readonly property bool highlighted: hoveredTab === card.tab
+    readonly property bool highlighted: hoveredTab === card.card.tab
     readonly property color tint: {
         switch (card.card.tint) {
         case PanelTint.Red: return CVTheme.red
@@ -194,7 +194,7 @@ Item {
     }
 
     CVFocusRing {
-        cornerRadius: 10
+        cornerRadius: CVTheme.radiusSheet
     }
 
     HoverHandler {

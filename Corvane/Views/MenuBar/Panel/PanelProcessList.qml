@@ -3,6 +3,8 @@
 // allow it (the main window asks first) or copy the name and PID. The picker's two choices read as
 // radio buttons; each row is a Tab stop read as its name and value, whose Menu key opens its menu,
 // and Up and Down move between the rows.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -20,8 +22,8 @@ Rectangle {
 
     // Opens under `item` when the keyboard asked, at the pointer otherwise.
     function openMenu(row, item) {
-        const entries = [{ "item": "openMonitor", "title": L10n.string("menupanel.open_monitor"),
-                           "symbol": "gauge.with.dots.needle.67percent" }]
+        const entries = new Array({ "item": "openMonitor", "title": L10n.string("menupanel.open_monitor"),
+                                    "symbol": "gauge.with.dots.needle.67percent" })
         if (list.model.canQuitProcess(row))
             entries.push({ "item": "quit", "title": L10n.string("diag.quit_process"),
                            "symbol": "xmark.circle" })
@@ -90,6 +92,7 @@ Rectangle {
                     model: [{ "metric": "memory", "title": L10n.string("menupanel.memory") },
                             { "metric": "cpu", "title": "CPU" }]
                     Controls.RadioButton {
+                        id: metricChoice
                         required property var modelData
                         required property int index
                         readonly property bool chosen: list.model.processMetric === modelData.metric
@@ -108,21 +111,21 @@ Rectangle {
                         Keys.onRightPressed: metricArrows.move(index, 1)
                         background: Rectangle {
                             radius: 5 // no radius token is 5
-                            color: parent.chosen ? CVTheme.surfaceSelected : CVTheme.surfaceInset
+                            color: metricChoice.chosen ? CVTheme.surfaceSelected : CVTheme.surfaceInset
                         }
                         contentItem: Text {
                             textFormat: Text.PlainText
-                            text: parent.modelData.title
+                            text: metricChoice.modelData.title
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: CVTheme.fontFootnote
-                            font.weight: parent.chosen ? Font.DemiBold : Font.Normal
-                            color: parent.chosen ? CVTheme.label : CVTheme.secondary
+                            font.weight: metricChoice.chosen ? Font.DemiBold : Font.Normal
+                            color: metricChoice.chosen ? CVTheme.label : CVTheme.secondary
                         }
                         onClicked: list.model.processMetric = modelData.metric
 
                         CVFocusRing {
-                            cornerRadius: 5
+                            cornerRadius: 5 // the segment's own radius, which has no token
                         }
                     }
                 }
@@ -167,7 +170,7 @@ Rectangle {
                         }
                     }
 
-                    CVRowHover { cornerRadius: 4 }
+                    CVRowHover { cornerRadius: CVTheme.radiusSmall }
 
                     Row {
                         anchors.fill: parent
@@ -182,7 +185,8 @@ Rectangle {
                                 id: appIcon
                                 anchors.fill: parent
                                 source: processRow.entry.icon || ""
-                                sourceSize: Qt.size(32, 32)
+                                sourceSize.width: 32
+                                sourceSize.height: 32
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
                                 mipmap: true
@@ -226,7 +230,7 @@ Rectangle {
                         onTapped: list.openMenu(processRow.index)
                     }
                     CVFocusRing {
-                        cornerRadius: 4
+                        cornerRadius: CVTheme.radiusSmall
                     }
                 }
             }

@@ -2,6 +2,8 @@
 // card and selection bar of each service state, the result header and result card, groups and
 // their rows (summaries, paging, routing of issues), the confirmation's enable rule, the tool
 // uninstall sheet's close, and stopping the scan when the page is left.
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "Foundation/Localization/L10n.hpp"
@@ -55,8 +57,8 @@ class AIToolCleanupPageModelTest : public AIToolCleanupServiceTest {
     return result;
   }
 
-  [[nodiscard]] QVariantMap firstGroup() const {
-    return model->sections().front().toMap()["groups"].toList().front().toMap();
+  [[nodiscard]] AIToolCleanupGroupValue firstGroup() const {
+    return model->sections().front().groups.front();
   }
 };
 
@@ -147,13 +149,12 @@ TEST_F(AIToolCleanupPageModelTest, CleaningKeepsTheBarWithProgressAndHidesTheCar
   EXPECT_TRUE(model->hasResult());
   EXPECT_FALSE(model->resultHasErrors());
   // What went to the Trash says so, never that a tool was uninstalled.
-  model->toggleExpanded(firstGroup()["id"].toString());
-  for (const QVariant& each : firstGroup()["rows"].toList()) {
-    const QVariantMap row = each.toMap();
-    ASSERT_TRUE(row["cleaned"].toBool());
-    EXPECT_EQ(row["cleanedText"].toString().toStdString(), L10n::string("aitools.cleaned_badge"));
-    EXPECT_NE(row["cleanedText"].toString().toStdString(), L10n::string("software.cleaned_badge"));
-    EXPECT_TRUE(row["statusLine"].toString().endsWith(row["cleanedText"].toString()));
+  model->toggleExpanded(firstGroup().id);
+  for (const AIToolCleanupRow& row : firstGroup().rows) {
+    ASSERT_TRUE(row.cleaned);
+    EXPECT_EQ(row.cleanedText.toStdString(), L10n::string("aitools.cleaned_badge"));
+    EXPECT_NE(row.cleanedText.toStdString(), L10n::string("software.cleaned_badge"));
+    EXPECT_TRUE(row.statusLine.endsWith(row.cleanedText));
   }
 }
 
@@ -183,32 +184,80 @@ TEST_F(AIToolCleanupPageModelTest, AResultWithTwentyFiveFailuresListsTheFirstTwe
 TEST_F(AIToolCleanupPageModelTest, GroupsPageFortyRowsAtATime) {
   setInventory("appData", caches(95));
   scanToPreview();
-  const QString id = firstGroup()["id"].toString();
-  EXPECT_FALSE(firstGroup().contains("rows")) << "a closed group builds no rows";
+  const QString id = firstGroup().id;
+  EXPECT_TRUE(firstGroup().rows.isEmpty()) << "a closed group builds no rows";
   model->toggleExpanded(id);
   const struct {
     int rows;
     int more;
   } steps[] = {{40, 55}, {80, 15}, {95, 0}};
   for (const auto& step : steps) {
-    const QVariantMap group = firstGroup();
-    const QVariantList rows = group["rows"].toList();
-    ASSERT_EQ(rows.size(), step.rows);
-    EXPECT_EQ(group["moreCount"].toInt(), step.more);
+    const AIToolCleanupGroupValue group = firstGroup();
+    ASSERT_EQ(group.rows.size(), step.rows);
+    EXPECT_EQ(group.moreCount, step.more);
     // The last shown row of a cut list keeps its divider; the last of all has none.
-    EXPECT_EQ(rows.back().toMap()["divider"].toBool(), step.more > 0);
+    EXPECT_EQ(group.rows.back().divider, step.more > 0);
     model->showMore(id);
   }
+}
+
+// Each group of values announces itself only when one of its values changed: opening a group
+// redraws the preview alone, a tick redraws the selection bar and the ticked row, and a request
+// that changes nothing shown announces nothing.
+TEST_F(AIToolCleanupPageModelTest, EachGroupAnnouncesOnlyItsOwnChanges) {
+  setInventory("appData", caches(3));
+  scanToPreview();
+  struct Spies {
+    explicit Spies(Model& model)
+        : phase(&model, &Model::phaseChanged),
+          result(&model, &Model::resultChanged),
+          preview(&model, &Model::previewChanged),
+          selection(&model, &Model::selectionChanged),
+          confirmation(&model, &Model::confirmationChanged),
+          sheet(&model, &Model::cliSheetChanged),
+          quickLook(&model, &Model::quickLookChanged) {}
+    QSignalSpy phase, result, preview, selection, confirmation, sheet, quickLook;
+    // Which groups spoke, in the order of the members.
+    [[nodiscard]] std::string spoken() const {
+      std::string made;
+      for (const QSignalSpy* spy :
+           {&phase, &result, &preview, &selection, &confirmation, &sheet, &quickLook}) {
+        made += spy->isEmpty() ? '-' : 'x';
+      }
+      return made;
+    }
+  };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::string spoken;
+  } steps[] = {
+      {"open a group", [&] { model->toggleExpanded(firstGroup().id); }, "--x----"},
+      {"the same language again", [&] { model->languageChanged(); }, "-------"},
+      {"tick a row", [&] { model->toggleCandidate(firstGroup().rows.front().id); }, "--xx---"},
+      {"ask to confirm", [&] { model->requestConfirmation(); }, "----x--"},
+      {"cancel", [&] { model->cancelConfirmation(); }, "----x--"},
+      {"preview a file", [&] { model->showQuickLook(firstGroup().rows.front().path); }, "------x"},
+  };
+  for (const auto& step : steps) {
+    const Spies spies(*model);
+    step.act();
+    EXPECT_EQ(spies.spoken(), step.spoken) << step.step;
+  }
+  EXPECT_TRUE(firstGroup().rows.front().selected);
+  EXPECT_EQ(model->selectedCount(), 1);
+  EXPECT_FALSE(model->confirming());
+  EXPECT_FALSE(model->quickLookPath().isEmpty());
 }
 
 TEST_F(AIToolCleanupPageModelTest, ExactlyFortyRowsShowNoMoreButton) {
   setInventory("appData", caches(40));
   scanToPreview();
-  model->toggleExpanded(firstGroup()["id"].toString());
-  EXPECT_EQ(firstGroup()["rows"].toList().size(), 40);
-  EXPECT_EQ(firstGroup()["moreCount"].toInt(), 0);
+  model->toggleExpanded(firstGroup().id);
+  EXPECT_EQ(firstGroup().rows.size(), 40);
+  EXPECT_EQ(firstGroup().moreCount, 0);
   // A new scan closes every group and forgets the limits.
-  model->showMore(firstGroup()["id"].toString());
+  model->showMore(firstGroup().id);
   model->startNewScan();
   EXPECT_TRUE(model->expanded().empty());
   EXPECT_TRUE(model->limits().empty());
@@ -221,16 +270,15 @@ TEST_F(AIToolCleanupPageModelTest, IssuesGoToTheirSectionsOrTheirOwnLines) {
        "worktree_scan_inaccessible", "ai_cleanup_in_use"});
   scanToPreview();
   std::map<QString, int> counts;
-  for (const QVariant& section : model->sections()) {
-    const QVariantMap map = section.toMap();
-    counts[map["id"].toString()] = static_cast<int>(map["issues"].toList().size());
-    EXPECT_TRUE(map["groups"].toList().isEmpty());
+  for (const AIToolCleanupSectionValue& section : model->sections()) {
+    counts[section.id] = static_cast<int>(section.issues.size());
+    EXPECT_TRUE(section.groups.isEmpty());
   }
   EXPECT_EQ(counts,
             (std::map<QString, int>{{"models", 1}, {"conversations", 2}, {"worktrees", 1}}));
-  const QVariantList page = model->pageIssues();
+  const QList<AIToolCleanupIssue> page = model->pageIssues();
   ASSERT_EQ(page.size(), 1);
-  EXPECT_EQ(page.front().toMap()["code"].toString(), "ai_cleanup_in_use");
+  EXPECT_EQ(page.front().code, "ai_cleanup_in_use");
   // Issues are no data to clean: with no groups the finished scan still says it found none.
   EXPECT_TRUE(model->showsNoResults());
 }
@@ -353,10 +401,10 @@ TEST_F(AIToolCleanupPageModelTest, ClosingTheToolSheetMarksOnlyWhatTheSoftwareSe
   model->closeCliSheet(CliUninstallResult{});
   EXPECT_TRUE(service->cleanedIDs().contains("cli:npm:opencode"));
   // An uninstalled tool says so.
-  model->toggleExpanded(firstGroup()["id"].toString());
-  const QVariantMap row = firstGroup()["rows"].toList().front().toMap();
-  EXPECT_EQ(row["cleanedText"].toString().toStdString(), L10n::string("software.cleaned_badge"));
-  EXPECT_TRUE(row["statusLine"].toString().endsWith(row["cleanedText"].toString()));
+  model->toggleExpanded(firstGroup().id);
+  const AIToolCleanupRow row = firstGroup().rows.front();
+  EXPECT_EQ(row.cleanedText.toStdString(), L10n::string("software.cleaned_badge"));
+  EXPECT_TRUE(row.statusLine.endsWith(row.cleanedText));
   // A cancel only closes.
   marked.clear();
   model->closeCliSheet(std::nullopt);
@@ -386,16 +434,15 @@ TEST_F(AIToolCleanupPageModelTest, ChoosingAnAgeOpensTheConversationGroup) {
   old.lastActivity = clock->now() - 400 * 24h;
   setInventory("conversations", {old});
   scanToPreview();
-  const QString id = firstGroup()["id"].toString();
+  const QString id = firstGroup().id;
   model->setAge(id, "days30");
-  EXPECT_TRUE(firstGroup()["expanded"].toBool());
-  EXPECT_EQ(firstGroup()["rows"].toList().size(), 1);
-  EXPECT_FALSE(firstGroup()["rows"].toList().front().toMap()["modifiedLine"].toString().isEmpty());
+  EXPECT_TRUE(firstGroup().expanded);
+  EXPECT_EQ(firstGroup().rows.size(), 1);
+  EXPECT_FALSE(firstGroup().rows.front().modifiedLine.isEmpty());
   model->setAge(id, "dontList");
-  EXPECT_TRUE(firstGroup()["expanded"].toBool()) << "don't-list keeps the group open";
-  EXPECT_EQ(firstGroup()["emptyText"].toString(),
-            QString::fromStdString(L10n::string("aitools.pick_age")));
-  EXPECT_EQ(firstGroup()["summary"].toString().toStdString(),
+  EXPECT_TRUE(firstGroup().expanded) << "don't-list keeps the group open";
+  EXPECT_EQ(firstGroup().emptyText, QString::fromStdString(L10n::string("aitools.pick_age")));
+  EXPECT_EQ(firstGroup().summary.toStdString(),
             L10n::formatCounted("aitools.sessions_total", 1, {1, AIToolCleanupCopy::bytes(40)}));
 }
 
@@ -411,8 +458,7 @@ TEST_F(AIToolCleanupPageModelTest, TheSummaryCountsOnlyTheConversationsTheAgeLis
         L10n::format("aitools.summary", {2, AIToolCleanupCopy::bytes(static_cast<double>(bytes))}));
   };
   EXPECT_EQ(model->summaryTitle(), summary(1000 + 40));
-  const QString conversations =
-      model->sections()[1].toMap()["groups"].toList()[0].toMap()["id"].toString();
+  const QString conversations = model->sections()[1].groups[0].id;
   model->setAge(conversations, "dontList");
   EXPECT_EQ(model->summaryTitle(), summary(1000)) << "a hidden conversation cannot be cleaned";
   model->selectAll();

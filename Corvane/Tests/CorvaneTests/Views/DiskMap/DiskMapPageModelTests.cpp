@@ -2,7 +2,9 @@
 // resets the page's picks while a mode switch keeps the selection, the refresh command is ignored
 // during a scan, the folder chooser starts at the scope root and its choice becomes the scope, the
 // space bar previews what exists, and leaving and returning keeps the map.
+#include <QSignalSpy>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,10 @@ TEST(DiskMapPageModelTests, FirstVisitShowsTheFullCardAndScansNothing) {
   fixture.page.setPageShown(true);
   fixture.queue.drain();
   EXPECT_TRUE(fixture.scanner.calls().empty());
-  const QVariantMap card = fixture.page.card();
-  EXPECT_TRUE(card["shown"].toBool());
-  EXPECT_FALSE(card["compact"].toBool());
-  EXPECT_EQ(card["identifier"].toString(), "diskmap.scanPrimary");
+  const DiskMapScanCard card = fixture.page.card();
+  EXPECT_TRUE(card.shown);
+  EXPECT_FALSE(card.compact);
+  EXPECT_EQ(card.identifier, "diskmap.scanPrimary");
   EXPECT_FALSE(fixture.page.hasCurrent());
 
   fixture.scanner.set(homeTree());
@@ -61,7 +63,7 @@ TEST(DiskMapPageModelTests, DrillingInClearsPicksAndModeSwitchKeepsSelection) {
   fixture.page.setMode(DiskMapMode::List);
   EXPECT_EQ(fixture.page.selectedPath(), "/home/u/f");
   EXPECT_EQ(fixture.page.hoveredID(), "");
-  EXPECT_TRUE(fixture.page.hud()["pinned"].toBool());
+  EXPECT_TRUE(fixture.page.hud().pinned);
 
   fixture.page.showMore();
   EXPECT_EQ(fixture.page.displayLimit(), 200);
@@ -70,11 +72,66 @@ TEST(DiskMapPageModelTests, DrillingInClearsPicksAndModeSwitchKeepsSelection) {
   EXPECT_EQ(fixture.page.currentPath(), "/home/u/a");
   EXPECT_EQ(fixture.page.selectedPath(), "");
   EXPECT_EQ(fixture.page.displayLimit(), 100);
-  EXPECT_FALSE(fixture.page.hud()["shown"].toBool());
+  EXPECT_FALSE(fixture.page.hud().shown);
 
   fixture.page.goUp();
   fixture.queue.drain();
   EXPECT_EQ(fixture.page.currentPath(), "/home/u");
+}
+
+// Each group of values announces itself only when one of its values changed, so a hover
+// re-evaluates the strip and not the list, and a request that changes nothing repaints nothing.
+TEST(DiskMapPageModelTests, EachGroupAnnouncesOnlyItsOwnChanges) {
+  PageFixture fixture;
+  fixture.page.setPageShown(true);
+  fixture.scanTo(homeTree());
+  DiskMapPageModel& page = fixture.page;
+  struct Spies {
+    explicit Spies(DiskMapPageModel& page)
+        : scan(&page, &DiskMapPageModel::scanChanged),
+          volume(&page, &DiskMapPageModel::volumeChanged),
+          folder(&page, &DiskMapPageModel::folderChanged),
+          list(&page, &DiskMapPageModel::listChanged),
+          hud(&page, &DiskMapPageModel::hudChanged) {}
+    QSignalSpy scan, volume, folder, list, hud;
+    [[nodiscard]] std::vector<qsizetype> counts() const {
+      return {scan.count(), volume.count(), folder.count(), list.count(), hud.count()};
+    }
+  };
+  const auto spy = [&page] { return std::make_unique<Spies>(page); };
+
+  auto spies = spy();
+  page.hover("/home/u/a", true);
+  EXPECT_EQ(spies->counts(), (std::vector<qsizetype>{0, 0, 0, 0, 1}));
+  EXPECT_TRUE(page.hud().shown);
+  EXPECT_FALSE(page.hud().pinned);
+
+  spies = spy();
+  page.selectPath("/home/u/f");
+  EXPECT_EQ(spies->counts(), (std::vector<qsizetype>{0, 0, 0, 1, 0}));
+  ASSERT_EQ(page.listRows().size(), 2);
+  EXPECT_EQ(page.listRows()[1].path, "/home/u/f");
+  EXPECT_TRUE(page.listRows()[1].selected);
+  EXPECT_FALSE(page.listRows()[0].selected);
+
+  // Both children are listed already: more rows change nothing shown.
+  spies = spy();
+  page.showMore();
+  page.languageChanged();
+  EXPECT_EQ(spies->counts(), (std::vector<qsizetype>{0, 0, 0, 0, 0}));
+  EXPECT_FALSE(page.listExtras().showsMore);
+
+  spies = spy();
+  page.activate("/home/u/a");
+  fixture.queue.drain();
+  EXPECT_EQ(page.currentPath(), "/home/u/a");
+  EXPECT_EQ(spies->scan.count(), 0);
+  EXPECT_GE(spies->folder.count(), 1);
+  EXPECT_GE(spies->list.count(), 1);
+  EXPECT_EQ(page.toolbar().crumbs.size(), 2);
+  EXPECT_TRUE(page.toolbar().crumbs.back().current);
+  ASSERT_EQ(page.listRows().size(), 1);
+  EXPECT_EQ(page.listRows()[0].name, "x");
 }
 
 TEST(DiskMapPageModelTests, RefreshDuringAScanDoesNothing) {
@@ -87,7 +144,7 @@ TEST(DiskMapPageModelTests, RefreshDuringAScanDoesNothing) {
   fixture.page.refresh();
   fixture.page.startScan();
   EXPECT_EQ(fixture.scanner.calls().size(), 1u);
-  EXPECT_TRUE(fixture.page.card()["stops"].toBool());
+  EXPECT_TRUE(fixture.page.card().stops);
   fixture.scanner.hold(false);
   ASSERT_TRUE(fixture.waitForIdle());
   // Idle, the command is a forced rescan.
@@ -105,17 +162,17 @@ TEST(DiskMapPageModelTests, ChooserStartsAtTheScopeRootAndItsChoiceBecomesTheSco
         starts.push_back(start);
         finish = std::move(done);
       });
-  fixture.page.chooseScope("home");
+  fixture.page.chooseScope(DiskMapScope::Home);
   EXPECT_EQ(fixture.model.scanScopeURL(), "/home/u");
-  fixture.page.chooseScope("custom");
+  fixture.page.chooseScope(DiskMapScope::Custom);
   ASSERT_EQ(starts, std::vector<QString>{"/home/u"});
   // A custom pill click only opens the chooser.
   EXPECT_EQ(fixture.model.scopeKind(), DiskScanScopeKind::home);
   finish("/data/Projects");
   EXPECT_EQ(fixture.model.scopeKind(), DiskScanScopeKind::custom);
-  EXPECT_EQ(fixture.page.scopes()["kind"].toString(), "custom");
-  fixture.page.chooseScope("home");
-  EXPECT_EQ(fixture.page.scopes()["customTooltip"].toString(), "/data/Projects");
+  EXPECT_EQ(fixture.page.scopes().kind, DiskMapScope::Custom);
+  fixture.page.chooseScope(DiskMapScope::Home);
+  EXPECT_EQ(fixture.page.scopes().customTooltip, "/data/Projects");
 }
 
 TEST(DiskMapPageModelTests, SpacePreviewsWhatExistsAndReturningKeepsTheMap) {

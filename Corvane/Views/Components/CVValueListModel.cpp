@@ -1,5 +1,6 @@
 #include "Views/Components/CVValueListModel.hpp"
 
+#include <QSequentialIterable>
 #include <algorithm>
 
 namespace corvane {
@@ -27,6 +28,22 @@ void CVValueListModel::setValues(const QVariantList& values) {
     endInsertRows();
   }
   Q_EMIT valuesChanged();
+}
+
+void CVValueListModel::setValuesFrom(const QVariant& list) {
+  if (list.metaType() == QMetaType::fromType<QVariantList>()) {
+    setValues(list.toList());
+    return;
+  }
+  QVariantList elements;
+  if (list.canConvert<QSequentialIterable>()) {
+    const auto sequence = list.value<QSequentialIterable>();
+    elements.reserve(sequence.size());
+    for (const QVariant& element : sequence) {
+      elements.append(element);
+    }
+  }
+  setValues(elements);
 }
 
 int CVValueListModel::rowCount(const QModelIndex& parent) const {

@@ -1,6 +1,6 @@
-// A list model over a list of values (the maps a page model hands to QML) that keeps its rows by
-// place: a new list changes the rows it shares with the old one in place and adds or removes
-// rows only at the end. A Repeater over it therefore keeps its delegates, and with them the
+// A list model over a list of values (the typed values a page model hands to QML) that keeps its
+// rows by place: a new list changes the rows it shares with the old one in place and adds or
+// removes rows only at the end. A Repeater over it therefore keeps its delegates, and with them the
 // keyboard focus, hover and open menus, while readings refresh; a Repeater over the plain list
 // would make every delegate anew. Each row's value is the role `entry`.
 #pragma once
@@ -15,7 +15,8 @@ namespace corvane {
 class CVValueListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantList values READ values WRITE setValues NOTIFY valuesChanged)
+  // Any list QML holds: a typed list from C++, or a JavaScript array.
+  Q_PROPERTY(QVariant values READ valuesAsVariant WRITE setValuesFrom NOTIFY valuesChanged)
   Q_PROPERTY(int count READ count NOTIFY valuesChanged)
 
  public:
@@ -27,6 +28,9 @@ class CVValueListModel : public QAbstractListModel {
   [[nodiscard]] QVariantList values() const { return values_; }
   // Changes the rows whose value differs, then appends or removes rows at the end.
   void setValues(const QVariantList& values);
+  [[nodiscard]] QVariant valuesAsVariant() const { return values_; }
+  // The elements of `list`, any sequence a QVariant can hold; anything else is an empty list.
+  void setValuesFrom(const QVariant& list);
   [[nodiscard]] int count() const { return static_cast<int>(values_.size()); }
 
   [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;

@@ -18,7 +18,7 @@ Item {
 
     // A new current folder scrolls the trail to it; the trail's first display does not.
     readonly property string currentPath: model.currentPath
-    onCurrentPathChanged: if (currentPath !== "") Qt.callLater(trail.revealCurrent)
+    onCurrentPathChanged: if (currentPath !== "") CVLater.call(trail.revealCurrent)
 
     Row {
         id: leading

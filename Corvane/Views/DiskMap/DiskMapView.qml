@@ -24,9 +24,9 @@ CVContentBackdrop {
     Component.onDestruction: if (page.model) page.model.setPageShown(false)
 
     Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && page.model)
+        target: Application
+        function onActiveChanged() {
+            if (Application.active && page.model)
                 page.model.refreshEnvironment()
         }
     }
@@ -49,7 +49,7 @@ CVContentBackdrop {
     // A scan that ends while the keyboard is on its card, or nowhere, hands the keyboard to the
     // map (or the list) it drew.
     readonly property bool scanning: model ? model.isScanning : false
-    onScanningChanged: if (!scanning) Qt.callLater(page.focusResult)
+    onScanningChanged: if (!scanning) CVLater.call(page.focusResult)
     function focusResult() {
         const focused = page.Window.activeFocusItem
         let onCard = false

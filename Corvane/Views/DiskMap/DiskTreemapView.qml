@@ -39,7 +39,7 @@ FocusScope {
             treemap.refreshTabStop()
             // A folder opened or left from the keyboard keeps the keyboard in the map.
             if (treemap.activeFocus)
-                Qt.callLater(treemap.focusTabStop)
+                CVLater.call(treemap.focusTabStop)
         }
     }
     readonly property string currentPath: model ? model.currentPath : ""

@@ -27,7 +27,7 @@ Item {
     // none reads the machine's clock. Tests put their own in.
     property var clock: null
     // The application is the active one (tests stand in for the window system here).
-    property bool applicationActive: Qt.application.state === Qt.ApplicationActive
+    property bool applicationActive: Application.active
 
     // Where the pet packs come from; tests put a store of their own in.
     property var packStore: PetPackStore

@@ -35,7 +35,7 @@ Item {
     property bool reduceTransparency: CVTheme.reduceTransparency
     property bool increasedContrast: CVTheme.increasedContrast
     property bool isDark: CVTheme.dark
-    property bool sceneActive: Application.state === Qt.ApplicationActive
+    property bool sceneActive: Application.active
     property bool userActive: CVUserActivity.active
     property bool renderedInSoftware: artwork.renderedInSoftware
 

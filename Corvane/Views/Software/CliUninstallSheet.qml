@@ -36,9 +36,9 @@ Rectangle {
     Component.onCompleted: {
         if (sheet.model)
             sheet.model.shown()
-        Qt.callLater(sheet.focusPhase)
+        CVLater.call(sheet.focusPhase)
     }
-    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    onPhaseChanged: CVLater.call(sheet.focusPhase)
     function focusPhase() {
         if (!sheet.model || sheet.model.confirm)
             return

@@ -235,7 +235,7 @@ ListView {
         const target = softwareList.pageModel.scrollTargetAppID
         if (!softwareList.showsApps || target === "")
             return
-        Qt.callLater(() => {
+        CVLater.call(() => {
             const index = softwareList.pageModel.appRows.indexOf(target)
             if (index >= 0) {
                 softwareList.forceLayout()

@@ -22,8 +22,8 @@ Column {
     }
     Connections {
         target: Application
-        function onStateChanged() {
-            if (Application.state === Qt.ApplicationActive && panel.model)
+        function onActiveChanged() {
+            if (Application.active && panel.model)
                 panel.model.refresh()
         }
     }

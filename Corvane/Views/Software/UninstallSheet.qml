@@ -28,9 +28,9 @@ Rectangle {
     Component.onCompleted: {
         if (sheet.model)
             sheet.model.start()
-        Qt.callLater(sheet.focusPhase)
+        CVLater.call(sheet.focusPhase)
     }
-    onPhaseChanged: Qt.callLater(sheet.focusPhase)
+    onPhaseChanged: CVLater.call(sheet.focusPhase)
     function focusPhase() {
         if (!sheet.model || sheet.model.confirm || sheet.model.confirmForceQuit)
             return
@@ -42,8 +42,8 @@ Rectangle {
     }
     Connections {
         target: Application
-        function onStateChanged() {
-            if (Application.state === Qt.ApplicationActive && sheet.model)
+        function onActiveChanged() {
+            if (Application.active && sheet.model)
                 sheet.model.refresh()
         }
     }

@@ -2,6 +2,7 @@
 // differs, adds rows only at the end and removes rows only from the end, so the views over it
 // keep their delegates; the same list again announces nothing.
 #include <QAbstractItemModelTester>
+#include <QPoint>
 #include <QSignalSpy>
 #include <QStringList>
 #include <vector>
@@ -100,6 +101,24 @@ TEST(CVValueListModelTests, EachRowIsItsValueUnderOneRole) {
   EXPECT_EQ(model.data(model.index(1), CVValueListModel::EntryRole), QVariant(7));
   EXPECT_FALSE(model.data(model.index(1), Qt::DisplayRole).isValid());
   EXPECT_FALSE(model.data(model.index(2), CVValueListModel::EntryRole).isValid());
+}
+
+// QML hands the model typed lists from C++ as well as arrays; both become rows, and a list of
+// the same values changes nothing.
+TEST(CVValueListModelTests, ATypedListBecomesRowsOfItsElements) {
+  CVValueListModel model;
+  const QList<QPoint> points = {{1, 2}, {3, 4}};
+  model.setValuesFrom(QVariant::fromValue(points));
+  ASSERT_EQ(model.count(), 2);
+  EXPECT_EQ(model.data(model.index(1), CVValueListModel::EntryRole), QVariant(QPoint(3, 4)));
+  QSignalSpy announced(&model, &CVValueListModel::valuesChanged);
+  model.setValuesFrom(QVariant::fromValue(points));
+  EXPECT_EQ(announced.count(), 0);
+  model.setValuesFrom(QVariantList{QStringLiteral("text")});
+  EXPECT_EQ(model.data(model.index(0), CVValueListModel::EntryRole),
+            QVariant(QStringLiteral("text")));
+  model.setValuesFrom(QVariant(7));
+  EXPECT_EQ(model.count(), 0) << "a value that is no list is no rows";
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ Item {
     property bool preferCustomPack: false
     property bool dimmed: false
     // The pet's drag as the drag container reports it; moves the cape.
-    property var dragMotion: ({ translation: Qt.size(0, 0), velocity: Qt.size(0, 0),
-                                isActive: false })
+    property petDragMotion dragMotion
     signal tap()
 
     // Where the frame time comes from: an object whose now() gives seconds since 1 January 2001;

@@ -12,7 +12,7 @@ Item {
     property bool reduceTransparency: CVTheme.reduceTransparency
 
     // Depends on the stored window width, so it follows a resize.
-    readonly property var layout: {
+    readonly property pogwellBubbleText layout: {
         bubble.overlayModel.windowSize
         return bubble.overlayModel.bubbleText(metrics.advanceWidth)
     }

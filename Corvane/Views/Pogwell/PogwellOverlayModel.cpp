@@ -340,16 +340,16 @@ void PogwellOverlayModel::addressChanged(const Notification& notification) {
   chat_->appendNotice(QString::fromStdString(*line));
 }
 
-QVariantMap PogwellOverlayModel::texts() const {
+PogwellOverlayTexts PogwellOverlayModel::texts() const {
   using PogwellTexts::Literal;
   const AppLanguage language = environment_.language();
   const auto literal = [language](Literal which) {
     return qtText(PogwellTexts::literal(which, language));
   };
-  return {{"openChat", literal(Literal::openChat)},
-          {"resetPosition", literal(Literal::resetPosition)},
-          {"minimizeChat", literal(Literal::minimizeChat)},
-          {"intensityTooltip", literal(Literal::intensityTooltip)}};
+  return {.openChat = literal(Literal::openChat),
+          .resetPosition = literal(Literal::resetPosition),
+          .minimizeChat = literal(Literal::minimizeChat),
+          .intensityTooltip = literal(Literal::intensityTooltip)};
 }
 
 QString PogwellOverlayModel::intensityLabel() const {
@@ -391,9 +391,8 @@ QVariantList PogwellOverlayModel::petMenu() const {
                       {"title", QString::fromStdString(L10n::string("pet.open_settings"))}}};
 }
 
-QVariantMap PogwellOverlayModel::bubbleText(qreal measuredWidth) const {
-  const auto layout = PogwellOverlayRules::bubbleText(measuredWidth, windowSize_.width());
-  return {{"width", layout.width}, {"lineLimit", layout.lineLimit}};
+PogwellOverlayRules::BubbleText PogwellOverlayModel::bubbleText(qreal measuredWidth) const {
+  return PogwellOverlayRules::bubbleText(measuredWidth, windowSize_.width());
 }
 
 QString PogwellOverlayModel::popupKind(bool open, bool pill, bool hasBanterLine) {

@@ -306,9 +306,9 @@ TEST_F(PogwellOverlayModelTests, TheBubbleFollowsTheWindowWidth) {
     auto model = makeModel();
     model->setOverlaySize({c.window, 700});
     EXPECT_DOUBLE_EQ(model->bubbleFrame().width(), c.preferred) << c.window;
-    const QVariantMap text = model->bubbleText(c.measured);
-    EXPECT_DOUBLE_EQ(text["width"].toDouble(), c.textWidth) << c.window << " " << c.measured;
-    EXPECT_EQ(text["lineLimit"].toInt(), c.lines) << c.window << " " << c.measured;
+    const PogwellOverlayRules::BubbleText text = model->bubbleText(c.measured);
+    EXPECT_DOUBLE_EQ(text.width, c.textWidth) << c.window << " " << c.measured;
+    EXPECT_EQ(text.lineLimit, c.lines) << c.window << " " << c.measured;
   }
 }
 
@@ -352,7 +352,7 @@ TEST_F(PogwellOverlayModelTests, ThePanelMenuFollowsTheState) {
   EXPECT_TRUE(menu.contains("header.model|模型（设置里改）|off"));
   EXPECT_TRUE(menu.contains("model|未配置|off")) << "no endpoint";
   EXPECT_EQ(menu.last(), "reset|位置复位|on");
-  EXPECT_EQ(model->texts()["minimizeChat"], "收起对话");
+  EXPECT_EQ(model->texts().minimizeChat, "收起对话");
 }
 
 TEST_F(PogwellOverlayModelTests, ThePetMenuOpensTheChatAndKeepsItOpen) {

@@ -294,7 +294,36 @@ TestCase {
                 ["header.intensity", "intensity.light", "intensity.standard", "intensity.deep",
                  "header.model", "model", "divider", "reset"])
         compare(menu.entries[5].title, "M")
+        // Only the current intensity is checked; headers and the model line are not choices.
+        for (const row of [{ item: "intensity.standard", enabled: true, checked: true },
+                           { item: "intensity.deep", enabled: true, checked: false },
+                           { item: "header.model", enabled: false, checked: false },
+                           { item: "reset", enabled: true, checked: false }]) {
+            const entry = findChild(menu, "menu_" + row.item)
+            verify(entry, row.item)
+            compare(entry.enabled, row.enabled, row.item)
+            compare(entry.checkable, true, row.item)
+            compare(entry.checked, row.checked, row.item)
+        }
         menu.close()
+    }
+
+    // The pet's menu offers plain choices: each enabled, none with a check mark to toggle.
+    function test_pet_menu_entries() {
+        const scene = makeScene()
+        const pet = findChild(scene.overlay, "petElement")
+        mouseClick(pet, pet.width / 2, pet.height / 2, Qt.RightButton)
+        const menu = findChild(scene.overlay, "petMenu")
+        tryVerify(() => menu.opened)
+        compare(menu.entries.map(entry => entry.title), ["Open chat", "Reset position", "Pet settings…"])
+        for (const item of ["open", "reset", "settings"]) {
+            const entry = findChild(menu, "menu_" + item)
+            verify(entry, item)
+            compare(entry.enabled, true, item)
+            compare(entry.checkable, false, item)
+        }
+        menu.close()
+        verify(!AppNavigator.assistantPanelOpen, "a right click leaves the chat closed")
     }
 
     function test_bubble_lines() {

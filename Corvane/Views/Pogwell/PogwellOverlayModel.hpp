@@ -5,12 +5,12 @@
 // posted elsewhere are handled on the main thread.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +23,7 @@
 
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Views/Pogwell/AIChatObject.hpp"
+#include "Views/Pogwell/PogwellMenuEntry.hpp"
 #include "Views/Pogwell/PogwellOverlayRules.hpp"
 #include "Views/Pogwell/PogwellOverlayTexts.hpp"
 #include "Views/Pogwell/PogwellPet.hpp"
@@ -118,11 +119,11 @@ class PogwellOverlayModel : public QObject {
   // The main window became visible (true) or minimized, hidden or covered (false).
   Q_INVOKABLE void windowVisibilityReported(bool visible);
 
-  // The header menu's entries, each {item, title, enabled, checked}, and a choice among them.
-  Q_INVOKABLE QVariantList panelMenu() const;
+  // The header menu's entries and a choice among them.
+  Q_INVOKABLE QList<corvane::PogwellMenuEntry> panelMenu() const;
   Q_INVOKABLE void chooseMenuItem(const QString& item);
-  // The pet's context menu, each {item, title}: "open", "reset", "settings" (the host's).
-  Q_INVOKABLE QVariantList petMenu() const;
+  // The pet's context menu: "open", "reset", "settings" (the host's).
+  Q_INVOKABLE QList<corvane::PogwellPetMenuEntry> petMenu() const;
 
   // The bubble's text width and line limit for a line measured `measuredWidth` wide.
   Q_INVOKABLE corvane::PogwellOverlayRules::BubbleText bubbleText(qreal measuredWidth) const;

@@ -312,12 +312,12 @@ TEST_F(PogwellOverlayModelTests, TheBubbleFollowsTheWindowWidth) {
   }
 }
 
-QStringList describe(const QVariantList& entries) {
+QStringList describe(const QList<PogwellMenuEntry>& entries) {
   QStringList lines;
-  for (const QVariant& entry : entries) {
-    const QVariantMap map = entry.toMap();
-    lines << map["item"].toString() + "|" + map["title"].toString() + "|" +
-                 (map["enabled"].toBool() ? "on" : "off") + (map["checked"].toBool() ? "|✓" : "");
+  for (const PogwellMenuEntry& entry : entries) {
+    EXPECT_EQ(entry.symbol, entry.checked ? "checkmark" : "") << entry.item.toStdString();
+    lines << entry.item + "|" + entry.title + "|" + (entry.enabled ? "on" : "off") +
+                 (entry.checked ? "|✓" : "");
   }
   return lines;
 }
@@ -358,11 +358,11 @@ TEST_F(PogwellOverlayModelTests, ThePanelMenuFollowsTheState) {
 TEST_F(PogwellOverlayModelTests, ThePetMenuOpensTheChatAndKeepsItOpen) {
   auto model = makeModel();
   language = AppLanguage::english;
-  const QVariantList menu = model->petMenu();
+  const QList<PogwellPetMenuEntry> menu = model->petMenu();
   ASSERT_EQ(menu.size(), 3);
-  EXPECT_EQ(menu[0].toMap()["title"], "Open chat");
-  EXPECT_EQ(menu[1].toMap()["title"], "Reset position");
-  EXPECT_EQ(menu[2].toMap()["item"], "settings");
+  EXPECT_EQ(menu[0].title, "Open chat");
+  EXPECT_EQ(menu[1].title, "Reset position");
+  EXPECT_EQ(menu[2].item, "settings");
   model->chooseMenuItem("open");
   model->chooseMenuItem("open");
   EXPECT_TRUE(model->isOpen());

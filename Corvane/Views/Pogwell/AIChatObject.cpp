@@ -137,10 +137,10 @@ QString AIChatObject::restoredHint() const {
   return qtext(session_->restoredHint().value_or(""));
 }
 
-QVariantList AIChatObject::examplePhrases() {
-  QVariantList list;
+QList<PogwellExamplePhrase> AIChatObject::examplePhrases() {
+  QList<PogwellExamplePhrase> list;
   for (const ChatIntentRouter::ExamplePhrase& phrase : ChatIntentRouter::examplePhrases()) {
-    list.push_back(QVariantMap{{"label", qtext(phrase.label)}, {"text", qtext(phrase.text)}});
+    list.push_back({.label = qtext(phrase.label), .text = qtext(phrase.text)});
   }
   return list;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <PlatformKit/UserDefaults.hpp>
+
 #include "AIChatFixture.hpp"
 #include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/ChatIntentRouter.hpp"
 #include "Views/Pogwell/AIChatObject.hpp"
 
 namespace corvane {
@@ -51,7 +54,22 @@ TEST_F(AIChatObjectTests, QmlSeesTheConversationAndItsChanges) {
 
   chat.setThinkingExpanded(reply["id"].toString(), true);
   EXPECT_TRUE(chat.messages()[1].toMap()["thinkingExpanded"].toBool());
-  EXPECT_EQ(AIChatObject::examplePhrases().size(), 4);
+}
+
+TEST_F(AIChatObjectTests, TheExamplePromptsAreTheRoutersInTheInterfaceLanguage) {
+  for (const char* language : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(UserDefaults::standard().set("app.language", language).hasValue());
+    const std::vector<ChatIntentRouter::ExamplePhrase> expected =
+        ChatIntentRouter::examplePhrases();
+    const QList<PogwellExamplePhrase> phrases = AIChatObject::examplePhrases();
+    ASSERT_EQ(phrases.size(), 4) << language;
+    for (qsizetype position = 0; position < phrases.size(); ++position) {
+      const auto& phrase = expected[static_cast<std::size_t>(position)];
+      EXPECT_EQ(phrases[position].label.toStdString(), phrase.label) << language;
+      EXPECT_EQ(phrases[position].text.toStdString(), phrase.text) << language;
+      EXPECT_NE(phrase.label, phrase.text) << "the chip shows a label, not the line it sends";
+    }
+  }
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 // The chat session as the mascot overlay's chat panel sees it, the QML type `AIChatSession`: the
-// conversation as a list of message objects ("id", "role", "content", "thinking",
-// "thinkingExpanded", "actions"; each action an object with the action's fields and its "label"),
-// the composer's text, the status line, the example prompts and the session's switches, and its
-// operations. Each panel creates its own; the session lives as long as the object, or as a running
-// turn needs it.
+// conversation as a list of messages, the composer's text, the status line, the example prompts and
+// the session's switches, and its operations. Each panel creates its own; the session lives as long
+// as the object, or as a running turn needs it.
 #pragma once
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <memory>
 
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +14,7 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "Services/AI/AIChatViewModel.hpp"
+#include "Views/Pogwell/Chat/PogwellChatMessage.hpp"
 #include "Views/Pogwell/Chat/PogwellExamplePhrase.hpp"
 
 namespace corvane {
@@ -24,7 +22,7 @@ namespace corvane {
 class AIChatObject : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(AIChatSession)
-  Q_PROPERTY(QVariantList messages READ messages NOTIFY messagesChanged)
+  Q_PROPERTY(QList<corvane::PogwellChatMessage> messages READ messages NOTIFY messagesChanged)
   Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
   Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
   Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -51,7 +49,7 @@ class AIChatObject : public QObject {
   Q_DISABLE_COPY_MOVE(AIChatObject)
   ~AIChatObject() override;
 
-  [[nodiscard]] QVariantList messages() const;
+  [[nodiscard]] QList<PogwellChatMessage> messages() const;
   [[nodiscard]] QString input() const;
   void setInput(const QString& input);
   [[nodiscard]] bool isSending() const { return session_->isSending(); }

@@ -7,17 +7,16 @@ import Corvane
 Item {
     id: card
 
-    // The action as the session gives it: {id, kind, title, detail, metric, ...}.
-    property var action
+    property pogwellChatAction action
     property real maxWidth: 280
     property var nav
 
-    readonly property var style: PogwellChatRules.actionKind(action ? action.kind : "none")
-    readonly property string heading: action && action.title !== "" ? action.title
+    readonly property var style: PogwellChatRules.actionKind(action.kind)
+    readonly property string heading: action.title !== "" ? action.title
                                     : style.fallbackHeadingKey !== "" ? L10n.string(style.fallbackHeadingKey)
                                     : ""
-    readonly property string detail: action && action.detail ? action.detail : ""
-    readonly property string metric: action && action.metric ? action.metric : ""
+    readonly property string detail: action.detail
+    readonly property string metric: action.metric
 
     implicitWidth: maxWidth
     implicitHeight: row.implicitHeight + 16
@@ -99,7 +98,7 @@ Item {
             // Several cards share a button title: the heading tells them apart.
             Accessible.name: card.heading !== "" ? L10n.format("pogwell.a11y.action", [title, card.heading])
                                                  : title
-            onClicked: card.nav.handle(card.action)
+            onClicked: card.nav.handle(card.action.handover())
         }
     }
 }

@@ -72,7 +72,7 @@ Item {
         if (before < 0 || messages.length <= before)
             return
         const last = messages[messages.length - 1]
-        if (last.role !== "user" && last.content !== "")
+        if (last.messageRole !== "user" && last.content !== "")
             announcer.announce(L10n.format("pogwell.a11y.reply",
                                            [L10n.string("pet.skin.knight"), last.content]))
     }

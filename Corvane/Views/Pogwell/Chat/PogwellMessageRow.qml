@@ -10,7 +10,8 @@ Item {
     required property string messageID
     required property string messageRole
     required property string content
-    required property var thinking
+    required property bool hasThinking
+    required property string thinking
     required property bool thinkingExpanded
     required property var actions
 
@@ -20,8 +21,10 @@ Item {
     property var vm
     property var nav
 
-    readonly property var layout: PogwellChatRules.messageRow(messageRole, content, thinking,
-                                                              actions !== undefined && actions.length > 0)
+    // Without thinking the rules see none, not an empty one.
+    readonly property var shownThinking: hasThinking ? thinking : undefined
+    readonly property var layout: PogwellChatRules.messageRow(messageRole, content, shownThinking,
+                                                              actions.length > 0)
     // The column's room: the row less the avatar or the user's free space, and the trailing gap.
     readonly property real columnRoom: layout.isUser ? width - 36 : width - 36 - 24
     readonly property real columnWidth: Math.max(0, Math.min(bubbleMax, columnRoom))
@@ -51,7 +54,7 @@ Item {
             anchors.right: row.layout.isUser ? parent.right : undefined
             messageID: row.messageID
             text: row.content
-            thinking: row.thinking
+            thinking: row.shownThinking
             isUser: row.layout.isUser
             offersCopyButton: row.layout.offersCopyButton
             offersCopyThinking: row.layout.offersCopyThinking

@@ -171,9 +171,9 @@ TEST_F(PogwellOverlayModelTests, AnAddressNoticeReachesThePetAndTheChatOnce) {
   const std::string name(MonitorAIAssist::ipExitChangedNotification);
   center.post(name, {{"line", std::string("Exit address changed to 203.0.113.9")}});
   EXPECT_EQ(takePetCalls(), Calls{"announce Exit address changed to 203.0.113.9"});
-  QVariantList messages = model->chat()->messages();
+  const QList<PogwellChatMessage> messages = model->chat()->messages();
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_EQ(messages[0].toMap()["content"], "Exit address changed to 203.0.113.9");
+  EXPECT_EQ(messages[0].content, "Exit address changed to 203.0.113.9");
 
   center.post(name, {{"line", 42}});
   center.post(name, {{"to", std::string("203.0.113.9")}});

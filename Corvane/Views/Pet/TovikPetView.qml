@@ -214,7 +214,7 @@ Item {
                 y: 0.04 * view.size
                 color: Qt.rgba(1, 159 / 255, 10 / 255, 1)
                 border.color: "white"
-                border.width: 1.5
+                border.width: 1.5 // the online dot's white ring, part of the pet's art
                 Accessible.ignored: true
             }
 

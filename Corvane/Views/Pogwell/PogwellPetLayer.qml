@@ -171,13 +171,13 @@ Item {
             contentItem: Text {
                 text: petTip.text
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.label
             }
             background: Rectangle {
-                radius: 6
+                radius: CVTheme.radiusChip
                 color: CVTheme.surface
-                border.width: 0.5
+                border.width: CVTheme.hairline
                 border.color: CVTheme.subtleBorder
             }
         }

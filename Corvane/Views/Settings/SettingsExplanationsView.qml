@@ -22,7 +22,7 @@ Rectangle {
     implicitHeight: 520
     color: CVTheme.content
     radius: CVTheme.radiusSheet
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.border
     focus: true
     Accessible.role: Accessible.Dialog
@@ -44,7 +44,7 @@ Rectangle {
             text: L10n.string("settings.explanations")
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 16
+            font.pixelSize: CVTheme.fontSheetTitle
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -53,7 +53,7 @@ Rectangle {
             id: doneButton
             objectName: "settings.explanations_done"
             anchors.right: parent.right
-            anchors.rightMargin: 20
+            anchors.rightMargin: CVTheme.spacingWide
             anchors.verticalCenter: parent.verticalCenter
             title: L10n.string("settings.explanations_done")
             onClicked: sheet.done()
@@ -90,7 +90,7 @@ Rectangle {
             x: 20
             y: 20
             width: scroller.width - 40
-            spacing: 16
+            spacing: CVTheme.spacingLoose
 
             Repeater {
                 model: sheet.sections
@@ -99,7 +99,7 @@ Rectangle {
                     required property var modelData
 
                     width: content.width
-                    spacing: 8
+                    spacing: CVTheme.spacingStandard
 
                     Text {
                         objectName: "explanationTitle." + modelData.key
@@ -116,7 +116,7 @@ Rectangle {
 
                     CVCard {
                         width: parent.width
-                        padding: 12
+                        padding: CVTheme.spacingRelaxed
 
                         TextEdit {
                             objectName: "explanationBody." + modelData.key

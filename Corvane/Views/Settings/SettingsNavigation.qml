@@ -12,11 +12,11 @@ Column {
     signal sectionChosen(string key)
 
     width: parent ? parent.width : implicitWidth
-    spacing: 12
+    spacing: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 4
+        spacing: CVTheme.spacingTight
 
         Text {
             text: L10n.string("settings.title")
@@ -57,7 +57,7 @@ Column {
 
         Row {
             id: buttons
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: navigation.sections

@@ -22,7 +22,7 @@ Rectangle {
     height: implicitHeight
     radius: CVTheme.radiusControl
     color: CVTheme.surfaceInset
-    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.width: CVTheme.increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
     border.color: CVTheme.border
     opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.Grouping
@@ -40,7 +40,7 @@ Rectangle {
 
     Row {
         anchors.fill: parent
-        anchors.margins: 1
+        anchors.margins: CVTheme.spacingPixel
         Repeater {
             id: segments
             model: picker.options

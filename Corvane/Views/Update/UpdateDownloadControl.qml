@@ -52,7 +52,7 @@ Item {
     Row {
         id: row
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Item {
             id: mainButton
@@ -95,7 +95,8 @@ Item {
                 color: "transparent"
                 border.color: Qt.rgba(control.tint.r, control.tint.g, control.tint.b,
                                       control.increasedContrast ? 1.0 : 0.78)
-                border.width: control.increasedContrast ? 2.0 : 1.25
+                // The ring is finer than a line step unless contrast is increased.
+                border.width: control.increasedContrast ? CVTheme.lineFocus : 1.25
             }
             CVSymbol {
                 objectName: "updateIdleSymbol"
@@ -115,7 +116,7 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.22)
-                border.width: 2.2
+                border.width: 2.2 // the spinner's track, as wide as its arc
             }
             Canvas {
                 id: arc
@@ -178,7 +179,7 @@ Item {
                 }
             }
             CVFocusRing {
-                cornerRadius: 17
+                cornerRadius: 17 // half the round button: the ring follows its edge
             }
             Controls.ToolTip {
                 visible: control.hovering && control.helpText !== ""
@@ -193,7 +194,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: control.status
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.Medium
             color: control.stage === "failed" ? CVTheme.warning : CVTheme.secondary
             maximumLineCount: 1
@@ -243,7 +244,7 @@ Item {
                 onClicked: cancelButton.activate()
             }
             CVFocusRing {
-                cornerRadius: 12
+                cornerRadius: CVTheme.radiusCard
             }
             Controls.ToolTip {
                 visible: control.cancelHovering

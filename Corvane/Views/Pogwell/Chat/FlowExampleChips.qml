@@ -14,7 +14,7 @@ Column {
 
     signal picked(string text)
 
-    spacing: 6
+    spacing: CVTheme.spacingCompact
 
     Repeater {
         model: strip.rows
@@ -24,7 +24,7 @@ Column {
             required property var modelData
             required property int index
             objectName: "chipRow" + index
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: chipRow.modelData
@@ -51,7 +51,7 @@ Column {
                         anchors.centerIn: parent
                         text: chip.modelData.label
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.Medium
                         color: CVTheme.accent
                     }

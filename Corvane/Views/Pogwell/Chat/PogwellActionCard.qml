@@ -23,9 +23,9 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: CVTheme.radiusCard
         color: CVTheme.surface
-        border.width: 1
+        border.width: CVTheme.lineRegular
         border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.22)
     }
 
@@ -34,7 +34,7 @@ Item {
         x: 10
         y: 8
         width: card.width - 20
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVSymbol {
             objectName: "actionSymbol"
@@ -47,7 +47,7 @@ Item {
 
         Column {
             width: row.width - 12 - button.width - 2 * row.spacing - 4
-            spacing: 2
+            spacing: CVTheme.spacingHairline
 
             Text {
                 objectName: "actionHeading"
@@ -57,7 +57,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: CVTheme.fontHeadline
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -71,7 +71,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.secondary
             }
 
@@ -82,7 +82,7 @@ Item {
                 text: card.metric
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 font.weight: Font.Medium
                 color: CVTheme.tertiary
             }

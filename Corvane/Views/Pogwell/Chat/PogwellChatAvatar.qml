@@ -37,7 +37,7 @@ Item {
         visible: avatar.outlined
         radius: avatar.cornerRadius
         color: "transparent"
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: Qt.rgba(CVTheme.subtleBorder.r, CVTheme.subtleBorder.g, CVTheme.subtleBorder.b,
                               CVTheme.subtleBorder.a * 0.75)
     }

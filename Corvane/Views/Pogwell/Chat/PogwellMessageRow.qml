@@ -42,7 +42,7 @@ Item {
         objectName: "messageColumn"
         x: row.layout.isUser ? row.width - width : 36
         width: row.columnWidth
-        spacing: 4
+        spacing: CVTheme.spacingTight
 
         PogwellChatName {
             visible: row.layout.showsName
@@ -66,7 +66,7 @@ Item {
             objectName: "actionCards"
             visible: row.layout.showsActions
             width: column.width
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: row.layout.showsActions ? row.actions : []

@@ -2,6 +2,8 @@
 // explanations, each a title over a card with two texts joined by an empty line, under a fixed
 // header whose Done button (also Return) emits `done`. Read-only; the bodies can be selected and
 // copied. The texts follow the interface language.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -96,15 +98,16 @@ Rectangle {
                 model: sheet.sections
 
                 Column {
+                    id: explanation
                     required property var modelData
 
                     width: content.width
                     spacing: CVTheme.spacingStandard
 
                     Text {
-                        objectName: "explanationTitle." + modelData.key
+                        objectName: "explanationTitle." + explanation.modelData.key
                         width: parent.width
-                        text: modelData.title
+                        text: explanation.modelData.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: CVTheme.fontBody
@@ -119,9 +122,9 @@ Rectangle {
                         padding: CVTheme.spacingRelaxed
 
                         TextEdit {
-                            objectName: "explanationBody." + modelData.key
+                            objectName: "explanationBody." + explanation.modelData.key
                             width: parent.width
-                            text: modelData.body
+                            text: explanation.modelData.body
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
                             readOnly: true

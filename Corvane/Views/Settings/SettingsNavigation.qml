@@ -1,6 +1,8 @@
 // The page header: title, overview and one button per section, in a row that scrolls sideways
 // instead of wrapping (and to the button with keyboard focus). A button emits
 // `sectionChosen(key)` with its section's title key.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

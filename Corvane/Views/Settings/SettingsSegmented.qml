@@ -2,6 +2,8 @@
 // filled with the accent. Choosing another emits `picked(index)`; the owner sets `current`.
 // Assistive technologies see a group of radio buttons, the current one checked; Left and Right
 // move the focus between segments.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

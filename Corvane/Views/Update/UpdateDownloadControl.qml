@@ -20,12 +20,26 @@ Item {
     readonly property int percent: updates ? updates.percent : -1
     readonly property string version: updates ? updates.version : ""
     readonly property string errorDetail: updates ? updates.errorDetail : ""
-    readonly property bool shown: ["available", "checking", "downloading", "preparing",
-                                   "waitingToInstall", "installing", "failed"].indexOf(stage) >= 0
-    readonly property bool busy: ["downloading", "preparing", "probing", "checking",
-                                  "waitingToInstall", "installing"].indexOf(stage) >= 0
-    readonly property bool cancellable: ["downloading", "checking",
-                                         "waitingToInstall"].indexOf(stage) >= 0
+    readonly property bool shown: {
+        switch (stage) {
+        case "available": case "checking": case "downloading": case "preparing":
+        case "waitingToInstall": case "installing": case "failed":
+            return true
+        default:
+            return false
+        }
+    }
+    readonly property bool busy: {
+        switch (stage) {
+        case "downloading": case "preparing": case "probing": case "checking":
+        case "waitingToInstall": case "installing":
+            return true
+        default:
+            return false
+        }
+    }
+    readonly property bool cancellable: stage === "downloading" || stage === "checking"
+                                        || stage === "waitingToInstall"
     // -1 while indeterminate.
     readonly property real progressFraction:
         (stage === "downloading" || stage === "preparing") && percent >= 0

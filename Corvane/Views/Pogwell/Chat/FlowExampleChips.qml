@@ -1,5 +1,7 @@
 // The example prompts of the chat's empty state in two fixed rows: the first two prompts, then
 // all the others; a row never wraps. Pressing a chip emits `picked` with its prompt text.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

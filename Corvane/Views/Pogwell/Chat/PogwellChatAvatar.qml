@@ -26,7 +26,8 @@ Item {
         Image {
             anchors.fill: parent
             source: "image://tovikavatar/" + avatar.skin + "/" + avatar.artSize
-            sourceSize: Qt.size(avatar.artSize * 2, avatar.artSize * 2)
+            sourceSize.width: avatar.artSize * 2
+            sourceSize.height: avatar.artSize * 2
             fillMode: Image.Stretch
             smooth: true
         }

@@ -1,6 +1,8 @@
 // One message of the chat list. The user's on the right, after at least 36 points of free space,
 // as a bubble alone; every other role as the assistant's on the left: avatar, name, bubble,
 // action cards and thinking, each capped at `bubbleMax`.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

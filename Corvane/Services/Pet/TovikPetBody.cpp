@@ -68,20 +68,10 @@ void TovikPetBody::setSaturation(double saturation) {
   assign(frame_.saturation, std::clamp(saturation, 0.0, 1.0));
 }
 
-QVariantMap TovikPetBody::dragMotion() const {
-  return {{QStringLiteral("translation"), drag_.translation},
-          {QStringLiteral("velocity"), drag_.velocity},
-          {QStringLiteral("isActive"), drag_.isActive}};
-}
-
-void TovikPetBody::setDragMotion(const QVariantMap& motion) {
-  PetDragMotion drag;
-  drag.translation = motion.value(QStringLiteral("translation")).toSizeF();
-  drag.velocity = motion.value(QStringLiteral("velocity")).toSizeF();
-  drag.isActive = motion.value(QStringLiteral("isActive")).toBool();
+void TovikPetBody::setDragMotion(const PetDragMotion& motion) {
   // The drag moves the cape on the next frame.
-  if (!(drag == drag_)) {
-    drag_ = drag;
+  if (!(motion == drag_)) {
+    drag_ = motion;
     Q_EMIT inputsChanged();
   }
 }

@@ -35,8 +35,9 @@ class TovikPetBody : public QQuickPaintedItem {
   Q_PROPERTY(bool spark READ spark WRITE setSpark NOTIFY inputsChanged)
   Q_PROPERTY(bool dimmed READ dimmed WRITE setDimmed NOTIFY inputsChanged)
   Q_PROPERTY(double saturation READ saturation WRITE setSaturation NOTIFY inputsChanged)
-  // {translation: size, velocity: size, isActive: bool}, as the drag container reports it.
-  Q_PROPERTY(QVariantMap dragMotion READ dragMotion WRITE setDragMotion NOTIFY inputsChanged)
+  // As the drag container reports it.
+  Q_PROPERTY(
+      corvane::PetDragMotion dragMotion READ dragMotion WRITE setDragMotion NOTIFY inputsChanged)
   // Seconds since 1 January 2001.
   Q_PROPERTY(double frameTime READ frameTime WRITE setFrameTime NOTIFY frameTimeChanged)
   Q_PROPERTY(double margin READ margin NOTIFY sizeChanged)
@@ -64,8 +65,8 @@ class TovikPetBody : public QQuickPaintedItem {
   void setDimmed(bool dimmed);
   [[nodiscard]] double saturation() const { return frame_.saturation; }
   void setSaturation(double saturation);
-  [[nodiscard]] QVariantMap dragMotion() const;
-  void setDragMotion(const QVariantMap& motion);
+  [[nodiscard]] PetDragMotion dragMotion() const { return drag_; }
+  void setDragMotion(const PetDragMotion& motion);
   [[nodiscard]] double frameTime() const { return frameTime_; }
   void setFrameTime(double time);
   [[nodiscard]] double margin() const { return tovikPetMargin(frame_.size); }

@@ -4,8 +4,11 @@
 // applications are none, and the pet is a stand-in whose speech the test sets.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -14,6 +17,8 @@
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Services/AI/AIChatEnvironment.hpp"
 #include "Services/AI/AIMessage.hpp"
+#include "Services/Navigation/AppNavigatorObject.hpp"
+#include "Views/Pogwell/Chat/PogwellChatMessage.hpp"
 #include "Views/Pogwell/PogwellOverlayModel.hpp"
 
 class PogwellScriptedPet : public QObject {
@@ -41,6 +46,33 @@ class PogwellOverlayQmlFixture : public QObject {
 
  public:
   using QObject::QObject;
+
+  // The messages of a stand-in session, from objects written as {id, role, content, thinking
+  // (left out or undefined without), thinkingExpanded, actions: [{id, kind, title, ...}]}.
+  Q_INVOKABLE [[nodiscard]] QList<corvane::PogwellChatMessage> chatMessages(
+      const QVariantList& messages) const {
+    QList<corvane::PogwellChatMessage> list;
+    for (const QVariant& value : messages) {
+      const QVariantMap message = value.toMap();
+      QList<corvane::PogwellChatAction> actions;
+      for (const QVariant& action : message.value(QStringLiteral("actions")).toList()) {
+        if (const auto parsed = corvane::AppNavigatorObject::actionFrom(action.toMap())) {
+          actions.push_back(
+              {.action = *parsed, .label = QString::fromStdString(parsed->buttonLabel())});
+        }
+      }
+      const QVariant thinking = message.value(QStringLiteral("thinking"));
+      list.push_back(
+          {.id = message.value(QStringLiteral("id")).toString(),
+           .role = message.value(QStringLiteral("role")).toString(),
+           .content = message.value(QStringLiteral("content")).toString(),
+           .hasThinking = thinking.isValid() && !thinking.isNull(),
+           .thinking = thinking.toString(),
+           .thinkingExpanded = message.value(QStringLiteral("thinkingExpanded")).toBool(),
+           .actions = std::move(actions)});
+    }
+    return list;
+  }
 
   // A fresh model, with a cloud key unless `configured` is false; the earlier ones live until the
   // fixture goes.

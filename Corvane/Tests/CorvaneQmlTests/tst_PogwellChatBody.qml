@@ -15,7 +15,9 @@ Item {
         id: sessionComponent
 
         QtObject {
-            property var messages: []
+            // The conversation as the test writes it, and as the session gives it.
+            property var written: []
+            readonly property var messages: PogwellFixture.chatMessages(written)
             property bool isSending: false
             property string status: ""
             property string input: ""
@@ -44,12 +46,12 @@ Item {
             function stop() { stops += 1 }
             function reloadSettings() { reloads += 1 }
             function setThinkingExpanded(id, open) {
-                const copy = messages.slice()
+                const copy = written.slice()
                 for (let index = 0; index < copy.length; ++index) {
                     if (copy[index].id === id)
                         copy[index] = Object.assign({}, copy[index], { thinkingExpanded: open })
                 }
-                messages = copy
+                written = copy
             }
         }
     }
@@ -131,7 +133,7 @@ Item {
         }
 
         function test_anActionCardHandsItsActionToTheNavigatorOnce() {
-            const body = makeBody({ messages: stage.conversation() })
+            const body = makeBody({ written: stage.conversation() })
             tryVerify(() => findChild(body, "actionCard_a1") !== null)
             const card = findChild(body, "actionCard_a1")
             compare(findChild(card, "actionHeading").text, L10n.string("act.monitor"))
@@ -140,6 +142,8 @@ Item {
             compare(body.nav.handled.length, 1)
             compare(body.nav.handled[0].id, "a1")
             compare(body.nav.handled[0].kind, "openMonitor")
+            compare(body.nav.handled[0].metric, "CPU 92%")
+            verify(!("appName" in body.nav.handled[0]), "a field the action lacks stays out")
             compare(body.vm.messages.length, 2, "the card changes nothing else")
             const quit = findChild(body, "actionCard_a2")
             compare(findChild(quit, "actionButton").title, L10n.string("chat.act.quit"))
@@ -150,7 +154,7 @@ Item {
         }
 
         function test_theApplicationsNavigatorOpensThePageOfTheAction() {
-            const body = makeBody({ messages: stage.conversation() })
+            const body = makeBody({ written: stage.conversation() })
             body.nav = AppNavigator
             AppNavigator.route = AppNavigator.Cleanup
             AppNavigator.assistantPanelOpen = true
@@ -161,7 +165,7 @@ Item {
         }
 
         function test_returnSendsTheTrimmedLineButNotWhileAReplyIsAwaited() {
-            const body = makeBody({ messages: stage.conversation() })
+            const body = makeBody({ written: stage.conversation() })
             const field = findChild(body, "composerField")
             field.forceActiveFocus()
             typeText(" word ")
@@ -185,7 +189,7 @@ Item {
         }
 
         function test_aBlankLineLeavesTheButtonDisabledAndReturnChangesNothing() {
-            const body = makeBody({ messages: stage.conversation() })
+            const body = makeBody({ written: stage.conversation() })
             const field = findChild(body, "composerField")
             field.forceActiveFocus()
             keyClick(Qt.Key_Space)
@@ -239,7 +243,7 @@ Item {
         }
 
         function test_theCopyButtonShowsOnHoverAndCopiesTheReply() {
-            const body = makeBody({ messages: stage.conversation() })
+            const body = makeBody({ written: stage.conversation() })
             tryVerify(() => visibleChildren(body, "bubble").length === 2)
             const reply = visibleChildren(body, "bubble")[1]
             const copy = findChild(reply, "copyButton")
@@ -265,7 +269,7 @@ Item {
         }
 
         function test_theThinkingDisclosureOpensThroughTheSession() {
-            const body = makeBody({ messages: stage.conversation() })
+            const body = makeBody({ written: stage.conversation() })
             tryVerify(() => visibleChildren(body, "thinkingToggle").length === 1)
             mouseClick(visibleChildren(body, "thinkingToggle")[0])
             tryVerify(() => body.vm.messages[1].thinkingExpanded)
@@ -274,7 +278,7 @@ Item {
         }
 
         function test_theLoadingBubbleShowsTheStatusOrThinking() {
-            const body = makeBody({ messages: stage.conversation().slice(0, 1), isSending: true, status: " \n " })
+            const body = makeBody({ written: stage.conversation().slice(0, 1), isSending: true, status: " \n " })
             tryVerify(() => visibleChildren(body, "loadingStatus").length === 1)
             compare(visibleChildren(body, "loadingStatus")[0].text, "Thinking…")
             body.vm.status = "Running the health check"
@@ -287,12 +291,12 @@ Item {
                 const empty = makeBody({ hasEndpoint: false })
                 saveSnapshots(empty, "chat-body-empty-" + language)
                 empty.visible = false
-                const talk = makeBody({ messages: stage.conversation(), restoredHint: "" })
+                const talk = makeBody({ written: stage.conversation(), restoredHint: "" })
                 tryVerify(() => findChild(talk, "actionCard_a3") !== null)
                 talk.list.positionViewAtEnd()
                 saveSnapshots(talk, "chat-body-conversation-" + language)
                 talk.visible = false
-                const pending = makeBody({ messages: stage.conversation().slice(0, 1), isSending: true,
+                const pending = makeBody({ written: stage.conversation().slice(0, 1), isSending: true,
                                            status: L10n.string("chat.status.diag"),
                                            restoredHint: L10n.format("chat.restored", ["12:30", 3]) })
                 saveSnapshots(pending, "chat-body-sending-" + language)

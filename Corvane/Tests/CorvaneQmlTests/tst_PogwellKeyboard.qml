@@ -233,18 +233,20 @@ Item {
             const reached = AccessibilityAudit.tabChain(panel(scene)).map(stop => stop.item)
             const chips = findChild(panel(scene), "exampleChips")
             verify(chips)
-            let prompts = 0
+            const prompts = []
             for (let row = 0; row < chips.children.length; ++row) {
                 const chipsInRow = chips.children[row].children
                 for (let index = 0; index < chipsInRow.length; ++index) {
                     const chip = chipsInRow[index]
                     if (chip.objectName.startsWith("chip_")) {
                         verify(reached.indexOf(chip) >= 0, chip.objectName + " is a Tab stop")
-                        prompts += 1
+                        compare(chip.help, L10n.string("chat.chip." + ["slow", "space", "apps", "check"][prompts.length] + ".text"))
+                        prompts.push(chip.title)
                     }
                 }
             }
-            compare(prompts, 4)
+            compare(prompts, ["slow", "space", "apps", "check"].map(key => L10n.string("chat.chip." + key)),
+                    "the session's prompts in their order")
             compare(AccessibilityAudit.focusProblems(panel(scene)), [])
         }
 

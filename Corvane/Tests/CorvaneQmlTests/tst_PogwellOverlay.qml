@@ -95,6 +95,41 @@ TestCase {
         compare(scene.page.presses, 1)
     }
 
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    // The drag reaches the pet's body as it goes, the release leaves it at rest with the
+    // release's swing, and a reset stills even that.
+    function test_a_drag_reaches_the_pet_body() {
+        const scene = makeScene()
+        const pet = findChild(scene.overlay, "petElement")
+        const body = findChild(pet, "petArtwork")
+        verify(body)
+        const ends = createTemporaryObject(spyComponent, testCase, { target: pet, signalName: "dragEnded" })
+        const start = pet.mapToItem(scene, pet.width / 2, pet.height / 2)
+        mousePress(scene, start.x, start.y)
+        for (const step of [Qt.size(-20, -6), Qt.size(-60, -20)]) {
+            mouseMove(scene, start.x + step.width, start.y + step.height)
+            compare(body.dragMotion.isActive, true, "while dragging")
+            compare(body.dragMotion.translation, step)
+        }
+        mouseRelease(scene, start.x - 60, start.y - 20)
+        compare(ends.count, 1)
+        const release = ends.signalArguments[0][0]
+        compare(release.translation, Qt.size(-60, -20))
+        compare(release.isActive, false)
+        compare(body.dragMotion.isActive, false)
+        compare(body.dragMotion.translation, Qt.size(0, 0), "the pet was put down where it went")
+        compare(body.dragMotion.velocity, release.velocity)
+        fuzzyCompare(pet.x + pet.width, 960 - 12 - 60, 1e-6)
+
+        scene.overlay.petLayer.item.resetPosition()
+        compare(body.dragMotion.velocity, Qt.size(0, 0))
+        compare(body.dragMotion.isActive, false)
+    }
+
     function test_press_on_panel_stays_on_panel() {
         const scene = makeScene()
         const pet = findChild(scene.overlay, "petElement")
@@ -259,7 +294,36 @@ TestCase {
                 ["header.intensity", "intensity.light", "intensity.standard", "intensity.deep",
                  "header.model", "model", "divider", "reset"])
         compare(menu.entries[5].title, "M")
+        // Only the current intensity is checked; headers and the model line are not choices.
+        for (const row of [{ item: "intensity.standard", enabled: true, checked: true },
+                           { item: "intensity.deep", enabled: true, checked: false },
+                           { item: "header.model", enabled: false, checked: false },
+                           { item: "reset", enabled: true, checked: false }]) {
+            const entry = findChild(menu, "menu_" + row.item)
+            verify(entry, row.item)
+            compare(entry.enabled, row.enabled, row.item)
+            compare(entry.checkable, true, row.item)
+            compare(entry.checked, row.checked, row.item)
+        }
         menu.close()
+    }
+
+    // The pet's menu offers plain choices: each enabled, none with a check mark to toggle.
+    function test_pet_menu_entries() {
+        const scene = makeScene()
+        const pet = findChild(scene.overlay, "petElement")
+        mouseClick(pet, pet.width / 2, pet.height / 2, Qt.RightButton)
+        const menu = findChild(scene.overlay, "petMenu")
+        tryVerify(() => menu.opened)
+        compare(menu.entries.map(entry => entry.title), ["Open chat", "Reset position", "Pet settings…"])
+        for (const item of ["open", "reset", "settings"]) {
+            const entry = findChild(menu, "menu_" + item)
+            verify(entry, item)
+            compare(entry.enabled, true, item)
+            compare(entry.checkable, false, item)
+        }
+        menu.close()
+        verify(!AppNavigator.assistantPanelOpen, "a right click leaves the chat closed")
     }
 
     function test_bubble_lines() {

@@ -1,8 +1,8 @@
 import QtQuick
 import Corvane
 
-// Wraps the pet's content in its hit area, laid exactly over it. Reports drags as
-// PetDragMotion-shaped objects in the layout's orientation (y downward).
+// Wraps the pet's content in its hit area, laid exactly over it. Reports drags in the layout's
+// orientation (y downward).
 Item {
     id: container
 
@@ -10,11 +10,21 @@ Item {
     default property alias content: holder.data
     readonly property alias hitArea: hit
 
-    signal dragChanged(var motion)
-    signal dragEnded(var motion)
+    signal dragChanged(petDragMotion motion)
+    signal dragEnded(petDragMotion motion)
     signal clicked()
     signal doubleClicked()
     signal keyboardMoved(size step)
+
+    // The report being sent.
+    property petDragMotion motion
+
+    function report(translation: size, velocity: size, isActive: bool): petDragMotion {
+        container.motion.translation = translation
+        container.motion.velocity = velocity
+        container.motion.isActive = isActive
+        return container.motion
+    }
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
@@ -33,9 +43,9 @@ Item {
         Accessible.description: L10n.string("pet.help_drag")
         Accessible.onPressAction: hit.performPress()
         onDragChanged: (translation, velocity) => container.dragChanged(
-                           { translation: translation, velocity: velocity, isActive: true })
+                           container.report(translation, velocity, true))
         onDragEnded: (translation, velocity) => container.dragEnded(
-                         { translation: translation, velocity: velocity, isActive: false })
+                         container.report(translation, velocity, false))
         onClicked: container.clicked()
         onDoubleClicked: container.doubleClicked()
         onKeyboardMoved: step => container.keyboardMoved(step)

@@ -19,8 +19,7 @@ Item {
     property bool preferCustomPack: false
     property bool dimmed: false
     // The pet's drag as the drag container reports it; moves the cape.
-    property var dragMotion: ({ translation: Qt.size(0, 0), velocity: Qt.size(0, 0),
-                                isActive: false })
+    property petDragMotion dragMotion
     signal tap()
 
     // Where the frame time comes from: an object whose now() gives seconds since 1 January 2001;
@@ -215,7 +214,7 @@ Item {
                 y: 0.04 * view.size
                 color: Qt.rgba(1, 159 / 255, 10 / 255, 1)
                 border.color: "white"
-                border.width: 1.5
+                border.width: 1.5 // the online dot's white ring, part of the pet's art
                 Accessible.ignored: true
             }
 

@@ -11,25 +11,6 @@ QString qtext(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QVariant optionalText(const std::optional<std::string>& text) {
-  return text ? QVariant(qtext(*text)) : QVariant();
-}
-
-QVariantMap actionMap(const TovikAction& action) {
-  return {{"id", qtext(action.id)},
-          {"kind", qtext(std::string(rawValue(action.kind)))},
-          {"title", qtext(action.title)},
-          {"detail", qtext(action.detail)},
-          {"label", qtext(action.buttonLabel())},
-          {"appName", optionalText(action.appName)},
-          {"bundleID", optionalText(action.bundleID)},
-          {"appPath", optionalText(action.appPath)},
-          {"processPID",
-           action.processPID ? QVariant(static_cast<qlonglong>(*action.processPID)) : QVariant()},
-          {"processName", optionalText(action.processName)},
-          {"metric", optionalText(action.metric)}};
-}
-
 }  // namespace
 
 AIChatObject::AIChatObject(QObject* parent)
@@ -83,20 +64,20 @@ void AIChatObject::relay(AIChatViewModel::Property property) {
   }
 }
 
-QVariantList AIChatObject::messages() const {
-  QVariantList list;
+QList<PogwellChatMessage> AIChatObject::messages() const {
+  QList<PogwellChatMessage> list;
   for (const AIMessage& message : session_->messages()) {
-    QVariantList actions;
+    QList<PogwellChatAction> actions;
     for (const TovikAction& action : message.actions) {
-      actions.push_back(actionMap(action));
+      actions.push_back({.action = action, .label = qtext(action.buttonLabel())});
     }
-    list.push_back(
-        QVariantMap{{"id", qtext(message.id.uuidString())},
-                    {"role", qtext(std::string(rawValue(message.role)))},
-                    {"content", qtext(message.content)},
-                    {"thinking", optionalText(message.thinking)},
-                    {"thinkingExpanded", session_->expandedThinkingIDs().contains(message.id)},
-                    {"actions", actions}});
+    list.push_back({.id = qtext(message.id.uuidString()),
+                    .role = qtext(std::string(rawValue(message.role))),
+                    .content = qtext(message.content),
+                    .hasThinking = message.thinking.has_value(),
+                    .thinking = qtext(message.thinking.value_or("")),
+                    .thinkingExpanded = session_->expandedThinkingIDs().contains(message.id),
+                    .actions = std::move(actions)});
   }
   return list;
 }
@@ -137,10 +118,10 @@ QString AIChatObject::restoredHint() const {
   return qtext(session_->restoredHint().value_or(""));
 }
 
-QVariantList AIChatObject::examplePhrases() {
-  QVariantList list;
+QList<PogwellExamplePhrase> AIChatObject::examplePhrases() {
+  QList<PogwellExamplePhrase> list;
   for (const ChatIntentRouter::ExamplePhrase& phrase : ChatIntentRouter::examplePhrases()) {
-    list.push_back(QVariantMap{{"label", qtext(phrase.label)}, {"text", qtext(phrase.text)}});
+    list.push_back({.label = qtext(phrase.label), .text = qtext(phrase.text)});
   }
   return list;
 }

@@ -1,13 +1,12 @@
 // The chat session as the mascot overlay's chat panel sees it, the QML type `AIChatSession`: the
-// conversation as a list of message objects ("id", "role", "content", "thinking",
-// "thinkingExpanded", "actions"; each action an object with the action's fields and its "label"),
-// the composer's text, the status line and the session's switches, and its operations. Each
-// panel creates its own; the session lives as long as the object, or as a running turn needs it.
+// conversation as a list of messages, the composer's text, the status line, the example prompts and
+// the session's switches, and its operations. Each panel creates its own; the session lives as long
+// as the object, or as a running turn needs it.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <memory>
 
 #include <QtQml/qqmlregistration.h>
@@ -15,13 +14,15 @@
 #include <PlatformKit/Signal.hpp>
 
 #include "Services/AI/AIChatViewModel.hpp"
+#include "Views/Pogwell/Chat/PogwellChatMessage.hpp"
+#include "Views/Pogwell/Chat/PogwellExamplePhrase.hpp"
 
 namespace corvane {
 
 class AIChatObject : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(AIChatSession)
-  Q_PROPERTY(QVariantList messages READ messages NOTIFY messagesChanged)
+  Q_PROPERTY(QList<corvane::PogwellChatMessage> messages READ messages NOTIFY messagesChanged)
   Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
   Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
   Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -36,8 +37,9 @@ class AIChatObject : public QObject {
   Q_PROPERTY(bool isAIDisabled READ isAIDisabled NOTIFY settingsChanged)
   Q_PROPERTY(bool hasEndpoint READ hasEndpoint NOTIFY settingsChanged)
   Q_PROPERTY(QString settingsMode READ settingsMode NOTIFY settingsChanged)
-  // The example chips, each {label, text}, in the current language.
-  Q_PROPERTY(QVariantList examplePhrases READ examplePhrases NOTIFY messagesChanged)
+  // The example chips in the current language.
+  Q_PROPERTY(QList<corvane::PogwellExamplePhrase> examplePhrases READ examplePhrases NOTIFY
+                 messagesChanged)
 
  public:
   // A session on the application's shared services.
@@ -47,7 +49,7 @@ class AIChatObject : public QObject {
   Q_DISABLE_COPY_MOVE(AIChatObject)
   ~AIChatObject() override;
 
-  [[nodiscard]] QVariantList messages() const;
+  [[nodiscard]] QList<PogwellChatMessage> messages() const;
   [[nodiscard]] QString input() const;
   void setInput(const QString& input);
   [[nodiscard]] bool isSending() const { return session_->isSending(); }
@@ -59,7 +61,7 @@ class AIChatObject : public QObject {
   void setIntensity(const QString& intensity);
   [[nodiscard]] bool lastCompressed() const { return session_->lastCompressed(); }
   [[nodiscard]] QString restoredHint() const;
-  [[nodiscard]] static QVariantList examplePhrases();
+  [[nodiscard]] static QList<PogwellExamplePhrase> examplePhrases();
   [[nodiscard]] bool isAIDisabled() const { return session_->isAIDisabled(); }
   [[nodiscard]] bool hasEndpoint() const;
   [[nodiscard]] QString settingsMode() const;

@@ -12,7 +12,7 @@ Item {
     property bool reduceTransparency: CVTheme.reduceTransparency
 
     // Depends on the stored window width, so it follows a resize.
-    readonly property var layout: {
+    readonly property pogwellBubbleText layout: {
         bubble.overlayModel.windowSize
         return bubble.overlayModel.bubbleText(metrics.advanceWidth)
     }
@@ -33,7 +33,7 @@ Item {
     }
 
     PogwellShadow {
-        cornerRadius: 12
+        cornerRadius: CVTheme.radiusCard
         blur: 8
         offsetY: 3
         strength: 0.12
@@ -42,9 +42,9 @@ Item {
     Rectangle {
         objectName: "bubbleFill"
         anchors.fill: parent
-        radius: 12
+        radius: CVTheme.radiusCard
         color: bubble.reduceTransparency ? CVTheme.surface : Qt.alpha(CVTheme.surface, 0.86)
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.subtleBorder
     }
 
@@ -60,7 +60,7 @@ Item {
         maximumLineCount: bubble.layout.lineLimit
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: 12
+        font.pixelSize: CVTheme.fontCallout
         font.weight: Font.Medium
         color: CVTheme.label
         Accessible.ignored: true

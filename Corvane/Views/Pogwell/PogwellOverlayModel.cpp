@@ -20,14 +20,14 @@ namespace {
 constexpr const char* dragXKey = "pet.drag.x";
 constexpr const char* dragYKey = "pet.drag.y";
 
-QVariantList toVariant(const std::vector<PogwellTexts::MenuEntry>& entries) {
-  QVariantList list;
+QList<PogwellMenuEntry> menuEntries(const std::vector<PogwellTexts::MenuEntry>& entries) {
+  QList<PogwellMenuEntry> list;
   for (const auto& entry : entries) {
-    list.append(QVariantMap{{"item", QString::fromStdString(entry.item)},
-                            {"title", QString::fromStdString(entry.title)},
-                            {"enabled", entry.enabled},
-                            {"checked", entry.checked},
-                            {"symbol", entry.checked ? "checkmark" : ""}});
+    list.append({.item = QString::fromStdString(entry.item),
+                 .title = QString::fromStdString(entry.title),
+                 .enabled = entry.enabled,
+                 .checked = entry.checked,
+                 .symbol = entry.checked ? QStringLiteral("checkmark") : QString()});
   }
   return list;
 }
@@ -340,16 +340,16 @@ void PogwellOverlayModel::addressChanged(const Notification& notification) {
   chat_->appendNotice(QString::fromStdString(*line));
 }
 
-QVariantMap PogwellOverlayModel::texts() const {
+PogwellOverlayTexts PogwellOverlayModel::texts() const {
   using PogwellTexts::Literal;
   const AppLanguage language = environment_.language();
   const auto literal = [language](Literal which) {
     return qtText(PogwellTexts::literal(which, language));
   };
-  return {{"openChat", literal(Literal::openChat)},
-          {"resetPosition", literal(Literal::resetPosition)},
-          {"minimizeChat", literal(Literal::minimizeChat)},
-          {"intensityTooltip", literal(Literal::intensityTooltip)}};
+  return {.openChat = literal(Literal::openChat),
+          .resetPosition = literal(Literal::resetPosition),
+          .minimizeChat = literal(Literal::minimizeChat),
+          .intensityTooltip = literal(Literal::intensityTooltip)};
 }
 
 QString PogwellOverlayModel::intensityLabel() const {
@@ -357,14 +357,14 @@ QString PogwellOverlayModel::intensityLabel() const {
       PogwellTexts::intensityShort(chat_->session().intensity(), environment_.language()));
 }
 
-QVariantList PogwellOverlayModel::panelMenu() const {
+QList<PogwellMenuEntry> PogwellOverlayModel::panelMenu() const {
   const AIChatViewModel& session = chat_->session();
   std::optional<std::string> model;
   if (const auto endpoint = AIClient::resolveEndpoint(session.settings())) {
     model = endpoint->model;
   }
-  return toVariant(PogwellTexts::panelMenu(environment_.language(), session.intensity(), model,
-                                           !session.messages().empty()));
+  return menuEntries(PogwellTexts::panelMenu(environment_.language(), session.intensity(), model,
+                                             !session.messages().empty()));
 }
 
 void PogwellOverlayModel::chooseMenuItem(const QString& item) {
@@ -380,20 +380,19 @@ void PogwellOverlayModel::chooseMenuItem(const QString& item) {
   }
 }
 
-QVariantList PogwellOverlayModel::petMenu() const {
+QList<PogwellPetMenuEntry> PogwellOverlayModel::petMenu() const {
   using PogwellTexts::Literal;
   const AppLanguage language = environment_.language();
-  return {QVariantMap{{"item", "open"},
-                      {"title", qtText(PogwellTexts::literal(Literal::openChat, language))}},
-          QVariantMap{{"item", "reset"},
-                      {"title", qtText(PogwellTexts::literal(Literal::resetPosition, language))}},
-          QVariantMap{{"item", "settings"},
-                      {"title", QString::fromStdString(L10n::string("pet.open_settings"))}}};
+  return {{.item = QStringLiteral("open"),
+           .title = qtText(PogwellTexts::literal(Literal::openChat, language))},
+          {.item = QStringLiteral("reset"),
+           .title = qtText(PogwellTexts::literal(Literal::resetPosition, language))},
+          {.item = QStringLiteral("settings"),
+           .title = QString::fromStdString(L10n::string("pet.open_settings"))}};
 }
 
-QVariantMap PogwellOverlayModel::bubbleText(qreal measuredWidth) const {
-  const auto layout = PogwellOverlayRules::bubbleText(measuredWidth, windowSize_.width());
-  return {{"width", layout.width}, {"lineLimit", layout.lineLimit}};
+PogwellOverlayRules::BubbleText PogwellOverlayModel::bubbleText(qreal measuredWidth) const {
+  return PogwellOverlayRules::bubbleText(measuredWidth, windowSize_.width());
 }
 
 QString PogwellOverlayModel::popupKind(bool open, bool pill, bool hasBanterLine) {

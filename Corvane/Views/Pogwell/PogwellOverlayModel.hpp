@@ -5,13 +5,12 @@
 // posted elsewhere are handled on the main thread.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +23,9 @@
 
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Views/Pogwell/AIChatObject.hpp"
+#include "Views/Pogwell/PogwellMenuEntry.hpp"
+#include "Views/Pogwell/PogwellOverlayRules.hpp"
+#include "Views/Pogwell/PogwellOverlayTexts.hpp"
 #include "Views/Pogwell/PogwellPet.hpp"
 
 namespace corvane {
@@ -65,7 +67,7 @@ class PogwellOverlayModel : public QObject {
   Q_PROPERTY(QRectF pillFrame READ pillFrame NOTIFY geometryChanged)
   Q_PROPERTY(QRectF bubbleFrame READ bubbleFrame NOTIFY geometryChanged)
   // The literal texts in the interface language, and the header's intensity label.
-  Q_PROPERTY(QVariantMap texts READ texts NOTIFY languageChanged)
+  Q_PROPERTY(corvane::PogwellOverlayTexts texts READ texts NOTIFY languageChanged)
   Q_PROPERTY(QString intensityLabel READ intensityLabel NOTIFY intensityLabelChanged)
 
  public:
@@ -95,7 +97,7 @@ class PogwellOverlayModel : public QObject {
   [[nodiscard]] QRectF panelFrame() const;
   [[nodiscard]] QRectF pillFrame() const;
   [[nodiscard]] QRectF bubbleFrame() const;
-  [[nodiscard]] QVariantMap texts() const;
+  [[nodiscard]] PogwellOverlayTexts texts() const;
   [[nodiscard]] QString intensityLabel() const;
 
   // The chat's moves: the pet's click, the pill's click and the menu's "Open chat" (never
@@ -117,14 +119,14 @@ class PogwellOverlayModel : public QObject {
   // The main window became visible (true) or minimized, hidden or covered (false).
   Q_INVOKABLE void windowVisibilityReported(bool visible);
 
-  // The header menu's entries, each {item, title, enabled, checked}, and a choice among them.
-  Q_INVOKABLE QVariantList panelMenu() const;
+  // The header menu's entries and a choice among them.
+  Q_INVOKABLE QList<corvane::PogwellMenuEntry> panelMenu() const;
   Q_INVOKABLE void chooseMenuItem(const QString& item);
-  // The pet's context menu, each {item, title}: "open", "reset", "settings" (the host's).
-  Q_INVOKABLE QVariantList petMenu() const;
+  // The pet's context menu: "open", "reset", "settings" (the host's).
+  Q_INVOKABLE QList<corvane::PogwellPetMenuEntry> petMenu() const;
 
   // The bubble's text width and line limit for a line measured `measuredWidth` wide.
-  Q_INVOKABLE QVariantMap bubbleText(qreal measuredWidth) const;
+  Q_INVOKABLE corvane::PogwellOverlayRules::BubbleText bubbleText(qreal measuredWidth) const;
   // Which popup shows: "panel", "pill", "bubble" or "".
   Q_INVOKABLE static QString popupKind(bool open, bool pill, bool hasBanterLine);
 

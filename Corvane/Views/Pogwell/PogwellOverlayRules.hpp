@@ -3,10 +3,13 @@
 // origin at the overlay's top-left corner, y downward.
 #pragma once
 
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <string_view>
+
+#include <QtQml/qqmlregistration.h>
 
 #include "Services/AI/AISettings.hpp"
 
@@ -40,6 +43,12 @@ inline constexpr int bubbleMaxLines = 6;
 [[nodiscard]] double bubbleTextCap(double windowWidth);
 
 struct BubbleText {
+  Q_GADGET
+  QML_VALUE_TYPE(pogwellBubbleText)
+  Q_PROPERTY(double width MEMBER width)
+  Q_PROPERTY(int lineLimit MEMBER lineLimit)
+
+ public:
   double width = 0;
   int lineLimit = 1;
   friend bool operator==(const BubbleText&, const BubbleText&) = default;

@@ -45,7 +45,7 @@ FocusScope {
     }
 
     PogwellShadow {
-        cornerRadius: 16
+        cornerRadius: CVTheme.radiusBubble
         blur: 24
         offsetY: 10
         strength: 0.18
@@ -65,7 +65,7 @@ FocusScope {
     Rectangle {
         id: card
         anchors.fill: parent
-        radius: 16
+        radius: CVTheme.radiusBubble
         color: CVTheme.surface
         clip: true
 
@@ -102,9 +102,9 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        radius: 16
+        radius: CVTheme.radiusBubble
         color: "transparent"
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: CVTheme.subtleBorder
     }
 }

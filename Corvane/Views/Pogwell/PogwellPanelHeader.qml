@@ -35,7 +35,7 @@ Item {
             Row {
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: CVTheme.spacingMedium
 
                 TovikPetView {
                     objectName: "panelAvatar"
@@ -54,7 +54,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.string("pet.skin.knight")
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: CVTheme.fontChat
                     font.weight: Font.DemiBold
                     color: CVTheme.label
                 }
@@ -64,9 +64,9 @@ Item {
 
     Row {
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: CVTheme.spacingStandard
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         CVPlainButton {
             id: menuButton
@@ -93,7 +93,7 @@ Item {
                     anchors.centerIn: parent
                     text: header.overlayModel.intensityLabel
                     textFormat: Text.PlainText
-                    font.pixelSize: 10
+                    font.pixelSize: CVTheme.fontCaption
                     font.weight: Font.DemiBold
                     color: CVTheme.secondary
                 }

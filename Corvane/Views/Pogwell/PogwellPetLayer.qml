@@ -19,8 +19,7 @@ Item {
                                                     pet.banterLine !== "")
     readonly property var activePack: packStore ? packStore.activePack : ({})
     readonly property bool hasPack: activePack.id !== undefined && activePack.id !== ""
-    property var dragMotion: ({ translation: Qt.size(0, 0), velocity: Qt.size(0, 0),
-                                isActive: false })
+    property petDragMotion dragMotion
     // True while a reset moves the pet back, so that move alone springs.
     property bool springing: false
     readonly property alias petElement: petElement
@@ -30,10 +29,16 @@ Item {
     readonly property Item pillControl: popup === "pill" && popupLoader.item ? popupLoader.item.hitArea
                                                                             : null
 
+    // The pet at rest where it was put, the cape still swinging with `velocity`.
+    function rest(velocity: size) {
+        petLayer.dragMotion.translation = Qt.size(0, 0)
+        petLayer.dragMotion.velocity = velocity
+        petLayer.dragMotion.isActive = false
+    }
+
     function resetPosition() {
         petLayer.springing = !petLayer.reduceMotion
-        petLayer.dragMotion = { translation: Qt.size(0, 0), velocity: Qt.size(0, 0),
-                             isActive: false }
+        petLayer.rest(Qt.size(0, 0))
         petLayer.overlayModel.resetPosition()
         springEnd.restart()
     }
@@ -120,8 +125,7 @@ Item {
         }
         onDragEnded: motion => {
             petLayer.overlayModel.endDrag(motion.translation)
-            petLayer.dragMotion = { translation: Qt.size(0, 0), velocity: motion.velocity,
-                                 isActive: false }
+            petLayer.rest(motion.velocity)
         }
         onClicked: petLayer.overlayModel.toggleChat()
         onDoubleClicked: petLayer.resetPosition()
@@ -167,13 +171,13 @@ Item {
             contentItem: Text {
                 text: petTip.text
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: CVTheme.label
             }
             background: Rectangle {
-                radius: 6
+                radius: CVTheme.radiusChip
                 color: CVTheme.surface
-                border.width: 0.5
+                border.width: CVTheme.hairline
                 border.color: CVTheme.subtleBorder
             }
         }

@@ -59,7 +59,7 @@ PetDragContainer {
                 anchors.fill: parent
                 radius: height / 2
                 color: Qt.alpha(CVTheme.surface, 0.86)
-                border.width: 0.5
+                border.width: CVTheme.hairline
                 border.color: CVTheme.subtleBorder
             }
 
@@ -67,7 +67,7 @@ PetDragContainer {
                 id: row
                 x: 4
                 y: 4
-                spacing: 8
+                spacing: CVTheme.spacingStandard
 
                 TovikPetView {
                     anchors.verticalCenter: parent.verticalCenter
@@ -89,7 +89,7 @@ PetDragContainer {
                         objectName: "pillName"
                         text: L10n.string("pet.skin.knight")
                         textFormat: Text.PlainText
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         font.weight: Font.DemiBold
                         color: CVTheme.label
                     }
@@ -100,7 +100,7 @@ PetDragContainer {
                         text: pill.hasPack ? L10n.format("pet.window_label",
                                                          [pill.activePack.displayName]) : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 9
+                        font.pixelSize: CVTheme.fontBadge
                         color: CVTheme.secondary
                     }
                 }

@@ -1,5 +1,7 @@
 // A soft shadow under a rounded shape: rings around the shape's outline, `offsetY` points down,
 // fading outwards over `blur` points from `strength` of black. Put it first, behind the shape.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

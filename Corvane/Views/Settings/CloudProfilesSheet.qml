@@ -16,7 +16,7 @@ Rectangle {
     height: 420
     color: CVTheme.content
     radius: CVTheme.radiusSheet
-    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.width: CVTheme.increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
     border.color: CVTheme.border
     clip: true
 
@@ -38,7 +38,7 @@ Rectangle {
                 text: sheet.model.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 15
+                font.pixelSize: CVTheme.fontTitle3
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -46,9 +46,9 @@ Rectangle {
                 id: headerButtons
                 visible: !sheet.model.editing
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: CVTheme.spacingLoose
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: CVTheme.spacingStandard
                 CVButton {
                     objectName: "cloudSheet.cancel"
                     title: L10n.string("common.cancel")
@@ -84,13 +84,13 @@ Rectangle {
             objectName: "cloudSheet.endpointHint"
             x: 16
             width: parent.width - 32
-            bottomPadding: 8
+            bottomPadding: CVTheme.spacingStandard
             // The editor's live hint already says it; a second line would move the buttons.
             visible: text !== "" && !sheet.model.editing
             text: sheet.model.endpointHint
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             color: CVTheme.warning
         }
     }
@@ -151,13 +151,13 @@ Rectangle {
                                 x: 14
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 28 - rowTrailing.width - 8
-                                spacing: 2
+                                spacing: CVTheme.spacingHairline
                                 Text {
                                     width: parent.width
                                     text: profileRow.modelData.title
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
-                                    font.pixelSize: 13
+                                    font.pixelSize: CVTheme.fontHeadline
                                     font.weight: Font.Medium
                                     color: CVTheme.label
                                 }
@@ -167,7 +167,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.pixelSize: 11
+                                    font.pixelSize: CVTheme.fontSubheadline
                                     color: CVTheme.secondary
                                 }
                             }
@@ -175,9 +175,9 @@ Rectangle {
                             Row {
                                 id: rowTrailing
                                 anchors.right: parent.right
-                                anchors.rightMargin: 14
+                                anchors.rightMargin: CVTheme.spacingAmple
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 8
+                                spacing: CVTheme.spacingStandard
                                 CVSymbol {
                                     objectName: "cloudSheet.activeMark"
                                     visible: profileRow.modelData.active
@@ -223,7 +223,7 @@ Rectangle {
                     objectName: "cloudSheet.delete"
                     visible: sheet.model.canDelete
                     anchors.right: parent.right
-                    anchors.rightMargin: 12
+                    anchors.rightMargin: CVTheme.spacingRelaxed
                     anchors.verticalCenter: parent.verticalCenter
                     kind: CVButton.Destructive
                     title: L10n.string("settings.api_delete")
@@ -298,12 +298,12 @@ Rectangle {
                         visible: text !== ""
                         x: 14
                         width: parent.width - 28
-                        topPadding: 8
-                        bottomPadding: 8
+                        topPadding: CVTheme.spacingStandard
+                        bottomPadding: CVTheme.spacingStandard
                         text: sheet.model.liveHint
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         color: sheet.model.liveHintIsWarning ? CVTheme.warning : CVTheme.secondary
                     }
                 }
@@ -323,7 +323,7 @@ Rectangle {
                 CVButton {
                     objectName: "cloudSheet.store"
                     anchors.right: parent.right
-                    anchors.rightMargin: 16
+                    anchors.rightMargin: CVTheme.spacingLoose
                     anchors.verticalCenter: parent.verticalCenter
                     kind: CVButton.Prominent
                     enabled: sheet.model.canStore

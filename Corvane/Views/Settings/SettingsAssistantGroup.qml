@@ -29,7 +29,7 @@ SettingsGroup {
         visible: !group.model.publicIPLookupAvailable
         x: 14
         width: parent.width - 28
-        bottomPadding: 9
+        bottomPadding: 9 // the grouped rows' text inset, between two spacing steps
         text: L10n.string("settings.public_ip_unavailable")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -40,7 +40,7 @@ Column {
         height: visible ? implicitHeight : 0
         title: L10n.string("settings.api_config")
         Row {
-            spacing: 8
+            spacing: CVTheme.spacingStandard
             CVPlainButton {
                 id: summaryButton
                 objectName: "settings.api_config"
@@ -49,7 +49,7 @@ Column {
                 help: rows.assistant.activeCloudSummary
                 onClicked: rows.assistant.openCloudSheet()
                 Row {
-                    spacing: 6
+                    spacing: CVTheme.spacingCompact
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, 220)
@@ -58,7 +58,7 @@ Column {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
-                        font.pixelSize: 12
+                        font.pixelSize: CVTheme.fontCallout
                         color: CVTheme.secondary
                     }
                     CVSymbol {
@@ -102,7 +102,7 @@ Column {
             x: 14
             width: parent.width - 28
             height: visible ? 32 : 0
-            spacing: 8
+            spacing: CVTheme.spacingStandard
             Controls.BusyIndicator {
                 anchors.verticalCenter: parent.verticalCenter
                 running: parent.visible
@@ -161,7 +161,7 @@ Column {
             onToggled: open => rows.assistant.showLocalAdvanced = open
             Row {
                 y: 9
-                spacing: 6
+                spacing: CVTheme.spacingCompact
                 CVSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: rows.assistant.showLocalAdvanced ? "chevron.down" : "chevron.right"
@@ -234,7 +234,7 @@ Column {
         Row {
             // The result line goes before the buttons so that they keep their place at the
             // trailing edge whatever it says.
-            spacing: 6
+            spacing: CVTheme.spacingCompact
             Text {
                 objectName: "settings.saved_hint"
                 anchors.verticalCenter: parent.verticalCenter
@@ -244,7 +244,7 @@ Column {
                 text: rows.assistant.savedHint
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: CVTheme.fontCallout
                 color: rows.assistant.savedHintIsSuccess ? CVTheme.success : CVTheme.warning
             }
             CVButton {

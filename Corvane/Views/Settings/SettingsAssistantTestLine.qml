@@ -18,7 +18,7 @@ TextEdit {
     textFormat: TextEdit.PlainText
     wrapMode: TextEdit.Wrap
     text: assistant ? assistant.testResult : ""
-    font.pixelSize: 12
+    font.pixelSize: CVTheme.fontCallout
     color: assistant && assistant.testResultIsSuccess ? CVTheme.success : CVTheme.warning
     selectionColor: CVTheme.accent
     selectedTextColor: "white"

@@ -3,6 +3,8 @@
 // `chosen(role)`; Escape counts as `cancelRole`. The owner clears `shown`. It is a dialog named by
 // its title that holds the keyboard focus (on its first button) while open and gives it back when
 // it closes.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Corvane

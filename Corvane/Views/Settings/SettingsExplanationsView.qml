@@ -2,6 +2,8 @@
 // explanations, each a title over a card with two texts joined by an empty line, under a fixed
 // header whose Done button (also Return) emits `done`. Read-only; the bodies can be selected and
 // copied. The texts follow the interface language.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -22,7 +24,7 @@ Rectangle {
     implicitHeight: 520
     color: CVTheme.content
     radius: CVTheme.radiusSheet
-    border.width: 0.5
+    border.width: CVTheme.hairline
     border.color: CVTheme.border
     focus: true
     Accessible.role: Accessible.Dialog
@@ -44,7 +46,7 @@ Rectangle {
             text: L10n.string("settings.explanations")
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 16
+            font.pixelSize: CVTheme.fontSheetTitle
             font.weight: Font.DemiBold
             color: CVTheme.label
         }
@@ -53,7 +55,7 @@ Rectangle {
             id: doneButton
             objectName: "settings.explanations_done"
             anchors.right: parent.right
-            anchors.rightMargin: 20
+            anchors.rightMargin: CVTheme.spacingWide
             anchors.verticalCenter: parent.verticalCenter
             title: L10n.string("settings.explanations_done")
             onClicked: sheet.done()
@@ -90,21 +92,22 @@ Rectangle {
             x: 20
             y: 20
             width: scroller.width - 40
-            spacing: 16
+            spacing: CVTheme.spacingLoose
 
             Repeater {
                 model: sheet.sections
 
                 Column {
+                    id: explanation
                     required property var modelData
 
                     width: content.width
-                    spacing: 8
+                    spacing: CVTheme.spacingStandard
 
                     Text {
-                        objectName: "explanationTitle." + modelData.key
+                        objectName: "explanationTitle." + explanation.modelData.key
                         width: parent.width
-                        text: modelData.title
+                        text: explanation.modelData.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: CVTheme.fontBody
@@ -116,12 +119,12 @@ Rectangle {
 
                     CVCard {
                         width: parent.width
-                        padding: 12
+                        padding: CVTheme.spacingRelaxed
 
                         TextEdit {
-                            objectName: "explanationBody." + modelData.key
+                            objectName: "explanationBody." + explanation.modelData.key
                             width: parent.width
-                            text: modelData.body
+                            text: explanation.modelData.body
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
                             readOnly: true

@@ -14,7 +14,7 @@ SettingsGroup {
     SettingsRow {
         title: L10n.string("settings.menubar")
         Column {
-            spacing: 4
+            spacing: CVTheme.spacingTight
             CVSwitch {
                 objectName: "settings.menubar"
                 anchors.right: parent.right
@@ -61,7 +61,7 @@ SettingsGroup {
     SettingsRow {
         title: L10n.string("settings.launch_at_login")
         Column {
-            spacing: 4
+            spacing: CVTheme.spacingTight
             CVSwitch {
                 objectName: "settings.launch_at_login"
                 anchors.right: parent.right

@@ -10,7 +10,7 @@ Column {
     default property alias rows: body.children
 
     width: parent ? parent.width : implicitWidth
-    spacing: 8
+    spacing: CVTheme.spacingStandard
 
     Text {
         visible: group.title !== ""

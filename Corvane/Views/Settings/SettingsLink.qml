@@ -29,7 +29,7 @@ CVPlainButton {
 
     Row {
         id: row
-        spacing: 5
+        spacing: CVTheme.spacingSnug
 
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -27,7 +27,7 @@ CVPlainButton {
     CVSymbol {
         id: chevron
         anchors.right: parent.right
-        anchors.rightMargin: 14
+        anchors.rightMargin: CVTheme.spacingAmple
         anchors.verticalCenter: parent.verticalCenter
         symbol: "chevron.right"
         size: 11

@@ -35,13 +35,13 @@ Item {
         id: box
         objectName: "menuBarPreviewBox"
         anchors.right: openButton.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: CVTheme.spacingRelaxed
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(22, icon.width) + 20
         height: 22 + 10
-        radius: 6
+        radius: CVTheme.radiusChip
         color: Qt.rgba(CVTheme.content.r, CVTheme.content.g, CVTheme.content.b, 0.55)
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: Qt.rgba(CVTheme.border.r, CVTheme.border.g, CVTheme.border.b, 0.7)
 
         Image {
@@ -63,7 +63,7 @@ Item {
         id: openButton
         objectName: "settings.open_menu_panel"
         anchors.right: parent.right
-        anchors.rightMargin: 14
+        anchors.rightMargin: CVTheme.spacingAmple
         anchors.verticalCenter: parent.verticalCenter
         title: L10n.string("menupanel.open_panel")
         onClicked: row.model.openMenuBarPanel()

@@ -1,6 +1,8 @@
 // The page header: title, overview and one button per section, in a row that scrolls sideways
 // instead of wrapping (and to the button with keyboard focus). A button emits
 // `sectionChosen(key)` with its section's title key.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -12,11 +14,11 @@ Column {
     signal sectionChosen(string key)
 
     width: parent ? parent.width : implicitWidth
-    spacing: 12
+    spacing: CVTheme.spacingRelaxed
 
     Column {
         width: parent.width
-        spacing: 4
+        spacing: CVTheme.spacingTight
 
         Text {
             text: L10n.string("settings.title")
@@ -57,7 +59,7 @@ Column {
 
         Row {
             id: buttons
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: navigation.sections

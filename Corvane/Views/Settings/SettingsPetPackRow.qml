@@ -46,7 +46,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
-            radius: 8
+            radius: CVTheme.radiusField
             color: CVTheme.surfaceInset
 
             Image {

@@ -23,7 +23,7 @@ Item {
         y: chrome.roundsBottom && !chrome.roundsTop ? -12 : 0
         width: parent.width
         height: parent.height + (chrome.roundsOneEdge ? 12 : 0)
-        radius: chrome.roundsTop || chrome.roundsBottom ? 12 : 0
+        radius: chrome.roundsTop || chrome.roundsBottom ? CVTheme.radiusCard : 0
         color: chrome.selected ? CVTheme.surfaceSelected : CVTheme.surface
     }
 

@@ -2,6 +2,8 @@
 // an import runs), the list of built-in pets and installed packs with the one in use marked, and
 // the status line of the last import or removal. Not a card. Showing it lists the packs again;
 // its going cancels a running import. A pack is removed only after the question is answered.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -40,7 +40,7 @@ CVPlainButton {
         anchors.verticalCenter: parent.verticalCenter
         width: 48
         height: 48
-        radius: 10
+        radius: CVTheme.radiusSheet
         color: CVTheme.surfaceInset
         clip: true
 

@@ -29,7 +29,7 @@ Item {
     Item {
         id: trailing
         anchors.right: parent.right
-        anchors.rightMargin: 14
+        anchors.rightMargin: CVTheme.spacingAmple
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height

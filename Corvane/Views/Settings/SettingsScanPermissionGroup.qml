@@ -10,6 +10,7 @@ SettingsGroup {
         objectName: "settings.fda_body"
         x: 14
         width: parent.width - 28
+        // The grouped rows' text inset, between two spacing steps.
         topPadding: 9
         bottomPadding: 9
         text: L10n.string("settings.fda_body")

@@ -2,6 +2,8 @@
 // filled with the accent. Choosing another emits `picked(index)`; the owner sets `current`.
 // Assistive technologies see a group of radio buttons, the current one checked; Left and Right
 // move the focus between segments.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -22,7 +24,7 @@ Rectangle {
     height: implicitHeight
     radius: CVTheme.radiusControl
     color: CVTheme.surfaceInset
-    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.width: CVTheme.increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
     border.color: CVTheme.border
     opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.Grouping
@@ -40,7 +42,7 @@ Rectangle {
 
     Row {
         anchors.fill: parent
-        anchors.margins: 1
+        anchors.margins: CVTheme.spacingPixel
         Repeater {
             id: segments
             model: picker.options

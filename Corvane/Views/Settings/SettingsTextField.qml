@@ -20,7 +20,7 @@ Rectangle {
     height: implicitHeight
     radius: CVTheme.radiusField
     color: CVTheme.surfaceInset
-    border.width: CVTheme.increasedContrast ? 1 : 0.5
+    border.width: CVTheme.increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
     border.color: CVTheme.border
     opacity: enabled ? 1 : 0.45
 
@@ -30,7 +30,7 @@ Rectangle {
         visible: input.activeFocus
         radius: field.radius
         color: "transparent"
-        border.width: 2
+        border.width: CVTheme.lineFocus
         border.color: CVTheme.accent
         Accessible.ignored: true
     }
@@ -39,6 +39,7 @@ Rectangle {
         id: input
         objectName: field.objectName + ".input"
         anchors.fill: parent
+        // The text sits in by a field's own inset, between two spacing steps.
         anchors.leftMargin: 7
         anchors.rightMargin: 7
         verticalAlignment: TextInput.AlignVCenter

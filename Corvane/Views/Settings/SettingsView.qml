@@ -117,10 +117,10 @@ Item {
             x: Math.max(24, (scroller.width - width) / 2)
             y: 16
             width: Math.min(820, scroller.width - 48)
-            spacing: 18
+            spacing: 18 // between the settings groups, wider than a row's steps
 
             SettingsNavigation {
-                bottomPadding: 4
+                bottomPadding: CVTheme.spacingTight
                 onSectionChosen: key => page.scrollTo(key)
             }
 

@@ -20,12 +20,26 @@ Item {
     readonly property int percent: updates ? updates.percent : -1
     readonly property string version: updates ? updates.version : ""
     readonly property string errorDetail: updates ? updates.errorDetail : ""
-    readonly property bool shown: ["available", "checking", "downloading", "preparing",
-                                   "waitingToInstall", "installing", "failed"].indexOf(stage) >= 0
-    readonly property bool busy: ["downloading", "preparing", "probing", "checking",
-                                  "waitingToInstall", "installing"].indexOf(stage) >= 0
-    readonly property bool cancellable: ["downloading", "checking",
-                                         "waitingToInstall"].indexOf(stage) >= 0
+    readonly property bool shown: {
+        switch (stage) {
+        case "available": case "checking": case "downloading": case "preparing":
+        case "waitingToInstall": case "installing": case "failed":
+            return true
+        default:
+            return false
+        }
+    }
+    readonly property bool busy: {
+        switch (stage) {
+        case "downloading": case "preparing": case "probing": case "checking":
+        case "waitingToInstall": case "installing":
+            return true
+        default:
+            return false
+        }
+    }
+    readonly property bool cancellable: stage === "downloading" || stage === "checking"
+                                        || stage === "waitingToInstall"
     // -1 while indeterminate.
     readonly property real progressFraction:
         (stage === "downloading" || stage === "preparing") && percent >= 0
@@ -52,7 +66,7 @@ Item {
     Row {
         id: row
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: CVTheme.spacingCompact
 
         Item {
             id: mainButton
@@ -95,7 +109,8 @@ Item {
                 color: "transparent"
                 border.color: Qt.rgba(control.tint.r, control.tint.g, control.tint.b,
                                       control.increasedContrast ? 1.0 : 0.78)
-                border.width: control.increasedContrast ? 2.0 : 1.25
+                // The ring is finer than a line step unless contrast is increased.
+                border.width: control.increasedContrast ? CVTheme.lineFocus : 1.25
             }
             CVSymbol {
                 objectName: "updateIdleSymbol"
@@ -115,7 +130,7 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.22)
-                border.width: 2.2
+                border.width: 2.2 // the spinner's track, as wide as its arc
             }
             Canvas {
                 id: arc
@@ -178,7 +193,7 @@ Item {
                 }
             }
             CVFocusRing {
-                cornerRadius: 17
+                cornerRadius: 17 // half the round button: the ring follows its edge
             }
             Controls.ToolTip {
                 visible: control.hovering && control.helpText !== ""
@@ -193,7 +208,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: control.status
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.Medium
             color: control.stage === "failed" ? CVTheme.warning : CVTheme.secondary
             maximumLineCount: 1
@@ -243,7 +258,7 @@ Item {
                 onClicked: cancelButton.activate()
             }
             CVFocusRing {
-                cornerRadius: 12
+                cornerRadius: CVTheme.radiusCard
             }
             Controls.ToolTip {
                 visible: control.cancelHovering

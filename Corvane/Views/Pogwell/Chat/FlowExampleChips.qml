@@ -1,5 +1,7 @@
 // The example prompts of the chat's empty state in two fixed rows: the first two prompts, then
 // all the others; a row never wraps. Pressing a chip emits `picked` with its prompt text.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -14,7 +16,7 @@ Column {
 
     signal picked(string text)
 
-    spacing: 6
+    spacing: CVTheme.spacingCompact
 
     Repeater {
         model: strip.rows
@@ -24,7 +26,7 @@ Column {
             required property var modelData
             required property int index
             objectName: "chipRow" + index
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: chipRow.modelData
@@ -51,7 +53,7 @@ Column {
                         anchors.centerIn: parent
                         text: chip.modelData.label
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: CVTheme.fontSubheadline
                         font.weight: Font.Medium
                         color: CVTheme.accent
                     }

@@ -7,26 +7,25 @@ import Corvane
 Item {
     id: card
 
-    // The action as the session gives it: {id, kind, title, detail, metric, ...}.
-    property var action
+    property pogwellChatAction action
     property real maxWidth: 280
     property var nav
 
-    readonly property var style: PogwellChatRules.actionKind(action ? action.kind : "none")
-    readonly property string heading: action && action.title !== "" ? action.title
+    readonly property var style: PogwellChatRules.actionKind(action.kind)
+    readonly property string heading: action.title !== "" ? action.title
                                     : style.fallbackHeadingKey !== "" ? L10n.string(style.fallbackHeadingKey)
                                     : ""
-    readonly property string detail: action && action.detail ? action.detail : ""
-    readonly property string metric: action && action.metric ? action.metric : ""
+    readonly property string detail: action.detail
+    readonly property string metric: action.metric
 
     implicitWidth: maxWidth
     implicitHeight: row.implicitHeight + 16
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: CVTheme.radiusCard
         color: CVTheme.surface
-        border.width: 1
+        border.width: CVTheme.lineRegular
         border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.22)
     }
 
@@ -35,7 +34,7 @@ Item {
         x: 10
         y: 8
         width: card.width - 20
-        spacing: 8
+        spacing: CVTheme.spacingStandard
 
         CVSymbol {
             objectName: "actionSymbol"
@@ -48,7 +47,7 @@ Item {
 
         Column {
             width: row.width - 12 - button.width - 2 * row.spacing - 4
-            spacing: 2
+            spacing: CVTheme.spacingHairline
 
             Text {
                 objectName: "actionHeading"
@@ -58,7 +57,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: CVTheme.fontHeadline
                 font.weight: Font.DemiBold
                 color: CVTheme.label
             }
@@ -72,7 +71,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 color: CVTheme.secondary
             }
 
@@ -83,7 +82,7 @@ Item {
                 text: card.metric
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 font.weight: Font.Medium
                 color: CVTheme.tertiary
             }
@@ -99,7 +98,7 @@ Item {
             // Several cards share a button title: the heading tells them apart.
             Accessible.name: card.heading !== "" ? L10n.format("pogwell.a11y.action", [title, card.heading])
                                                  : title
-            onClicked: card.nav.handle(card.action)
+            onClicked: card.nav.handle(card.action.handover())
         }
     }
 }

@@ -26,7 +26,8 @@ Item {
         Image {
             anchors.fill: parent
             source: "image://tovikavatar/" + avatar.skin + "/" + avatar.artSize
-            sourceSize: Qt.size(avatar.artSize * 2, avatar.artSize * 2)
+            sourceSize.width: avatar.artSize * 2
+            sourceSize.height: avatar.artSize * 2
             fillMode: Image.Stretch
             smooth: true
         }
@@ -37,7 +38,7 @@ Item {
         visible: avatar.outlined
         radius: avatar.cornerRadius
         color: "transparent"
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: Qt.rgba(CVTheme.subtleBorder.r, CVTheme.subtleBorder.g, CVTheme.subtleBorder.b,
                               CVTheme.subtleBorder.a * 0.75)
     }

@@ -72,7 +72,7 @@ Item {
         if (before < 0 || messages.length <= before)
             return
         const last = messages[messages.length - 1]
-        if (last.role !== "user" && last.content !== "")
+        if (last.messageRole !== "user" && last.content !== "")
             announcer.announce(L10n.format("pogwell.a11y.reply",
                                            [L10n.string("pet.skin.knight"), last.content]))
     }
@@ -177,9 +177,9 @@ Item {
             anchors.fill: parent
             visible: !body.showsEmptyState
             clip: true
-            spacing: 10
-            topMargin: 8
-            bottomMargin: 8
+            spacing: CVTheme.spacingMedium
+            topMargin: CVTheme.spacingStandard
+            bottomMargin: CVTheme.spacingStandard
             boundsBehavior: Flickable.StopAtBounds
             model: PogwellMessageListModel {
                 id: messageModel
@@ -207,7 +207,7 @@ Item {
 
             header: Column {
                 width: messageList.width
-                bottomPadding: 10
+                bottomPadding: CVTheme.spacingMedium
 
                 Item {
                     width: 1
@@ -220,13 +220,13 @@ Item {
                     visible: hint !== ""
                     width: parent.width - 24
                     x: 12
-                    topPadding: 14
-                    bottomPadding: 4
+                    topPadding: CVTheme.spacingAmple
+                    bottomPadding: CVTheme.spacingTight
                     text: hint
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 11
+                    font.pixelSize: CVTheme.fontSubheadline
                     color: CVTheme.secondary
                 }
             }
@@ -243,7 +243,7 @@ Item {
 
             footer: Column {
                 width: messageList.width
-                topPadding: 10
+                topPadding: CVTheme.spacingMedium
 
                 PogwellLoadingBubble {
                     objectName: "chat-loading"

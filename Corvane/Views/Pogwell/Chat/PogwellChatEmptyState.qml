@@ -46,7 +46,7 @@ Item {
             skin: empty.skin
             artSize: 40
             side: 36
-            cornerRadius: 10
+            cornerRadius: CVTheme.radiusSheet
             outlined: false
         }
 
@@ -54,12 +54,12 @@ Item {
             id: texts
             x: avatar.width + 10
             width: welcome.width - x - 24
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Text {
                 text: L10n.string("pet.skin.knight")
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: CVTheme.fontSubheadline
                 font.weight: Font.DemiBold
                 color: CVTheme.secondary
             }
@@ -72,23 +72,23 @@ Item {
                 TextMetrics {
                     id: greetingMetrics
                     text: empty.greeting
-                    font.pixelSize: 14
+                    font.pixelSize: CVTheme.fontChat
                 }
 
                 Rectangle {
                     y: 1
                     width: parent.width
                     height: parent.height
-                    radius: 18
+                    radius: 18 // the greeting is rounder than a reply's bubble
                     color: "black"
                     opacity: 0.06
                 }
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 18
+                    radius: 18 // as its shadow's
                     color: CVTheme.surface
-                    border.width: 0.5
+                    border.width: CVTheme.hairline
                     border.color: Qt.rgba(CVTheme.subtleBorder.r, CVTheme.subtleBorder.g,
                                           CVTheme.subtleBorder.b, CVTheme.subtleBorder.a * 0.75)
                 }
@@ -104,7 +104,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     readOnly: true
                     selectByMouse: true
-                    font.pixelSize: 14
+                    font.pixelSize: CVTheme.fontChat
                     color: CVTheme.label
                     selectionColor: CVTheme.surfaceSelected
                 }
@@ -135,7 +135,7 @@ Item {
                     Row {
                         id: setupRow
                         anchors.centerIn: parent
-                        spacing: 6
+                        spacing: CVTheme.spacingCompact
 
                         CVSymbol {
                             objectName: "setupSymbol"
@@ -150,7 +150,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: setupButton.title
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: CVTheme.fontHeadline
                             font.weight: Font.DemiBold
                             color: "white"
                         }

@@ -5,7 +5,7 @@ import Corvane
 Text {
     text: L10n.string("pet.skin.knight")
     textFormat: Text.PlainText
-    font.pixelSize: 10
+    font.pixelSize: CVTheme.fontCaption
     font.weight: Font.DemiBold
     color: CVTheme.secondary
 }

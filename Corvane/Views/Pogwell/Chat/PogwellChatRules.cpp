@@ -15,8 +15,8 @@ QString qtext(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QVariantMap submission(const ChatComposer::Submission& made) {
-  return {{"sends", made.sends}, {"text", qtext(made.text)}, {"draft", qtext(made.draft)}};
+PogwellChatSubmission submission(const ChatComposer::Submission& made) {
+  return {.sends = made.sends, .text = qtext(made.text), .draft = qtext(made.draft)};
 }
 
 }  // namespace
@@ -95,11 +95,11 @@ QVariantMap PogwellChatRules::composerButton(const QString& draft, bool isSendin
           {"tooltip", qtext(button.tooltip)}};
 }
 
-QVariantMap PogwellChatRules::send(const QString& draft) {
+PogwellChatSubmission PogwellChatRules::send(const QString& draft) {
   return submission(ChatComposer::send(draft.toStdString()));
 }
 
-QVariantMap PogwellChatRules::submit(const QString& draft, bool isSending) {
+PogwellChatSubmission PogwellChatRules::submit(const QString& draft, bool isSending) {
   return submission(ChatComposer::submit(draft.toStdString(), isSending));
 }
 

@@ -11,6 +11,8 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Views/Pogwell/Chat/PogwellChatSubmission.hpp"
+
 namespace corvane {
 
 class PogwellChatRules : public QObject {
@@ -41,9 +43,10 @@ class PogwellChatRules : public QObject {
   // {stops, enabled, symbol, tooltip}.
   Q_INVOKABLE [[nodiscard]] static QVariantMap composerButton(const QString& draft, bool isSending,
                                                               bool english);
-  // {sends, text, draft}: the button's send and the prompts' (`send`), Return (`submit`).
-  Q_INVOKABLE [[nodiscard]] static QVariantMap send(const QString& draft);
-  Q_INVOKABLE [[nodiscard]] static QVariantMap submit(const QString& draft, bool isSending);
+  // The button's send and the prompts' (`send`), Return (`submit`).
+  Q_INVOKABLE [[nodiscard]] static corvane::PogwellChatSubmission send(const QString& draft);
+  Q_INVOKABLE [[nodiscard]] static corvane::PogwellChatSubmission submit(const QString& draft,
+                                                                         bool isSending);
   Q_INVOKABLE [[nodiscard]] static QString placeholder(bool english);
   // A new action id: upper-case UUID text.
   Q_INVOKABLE [[nodiscard]] static QString newActionID();

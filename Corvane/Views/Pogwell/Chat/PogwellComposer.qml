@@ -49,9 +49,9 @@ Item {
             y: 10
             width: bar.width - 24 - 10 - 36
             height: Math.max(40, textField.visibleHeight + 22)
-            radius: 20
+            radius: 20 // half the field's least height: a capsule
             color: CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.subtleBorder
 
             Controls.TextArea {
@@ -71,7 +71,7 @@ Item {
                 text: composer.draft
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 14
+                font.pixelSize: CVTheme.fontChat
                 color: CVTheme.label
                 selectionColor: CVTheme.surfaceSelected
                 placeholderText: PogwellChatRules.placeholder(composer.english)
@@ -115,7 +115,7 @@ Item {
             y: bar.height - 10 - height
             width: 36
             height: 36
-            cornerRadius: 18
+            cornerRadius: 18 // half the 36-point send button: a circle
             enabled: composer.button.enabled
             opacity: enabled ? 1 : 0.45
             title: composer.button.tooltip

@@ -20,7 +20,7 @@ Item {
     TextMetrics {
         id: statusMetrics
         text: loading.statusText
-        font.pixelSize: 13
+        font.pixelSize: CVTheme.fontBody
     }
 
     PogwellChatAvatar {
@@ -31,7 +31,7 @@ Item {
     Column {
         id: column
         x: avatar.width + 8
-        spacing: 4
+        spacing: CVTheme.spacingTight
 
         PogwellChatName {}
 
@@ -45,16 +45,16 @@ Item {
                 y: 1
                 width: parent.width
                 height: parent.height
-                radius: 16
+                radius: CVTheme.radiusBubble
                 color: "black"
                 opacity: 0.06
             }
 
             Rectangle {
                 anchors.fill: parent
-                radius: 16
+                radius: CVTheme.radiusBubble
                 color: CVTheme.surface
-                border.width: 1
+                border.width: CVTheme.lineRegular
                 border.color: Qt.rgba(CVTheme.accent.r, CVTheme.accent.g, CVTheme.accent.b, 0.25)
             }
 
@@ -63,7 +63,7 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                spacing: 10
+                spacing: CVTheme.spacingMedium
 
                 Controls.BusyIndicator {
                     anchors.verticalCenter: parent.verticalCenter
@@ -82,7 +82,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: CVTheme.fontBody
                     color: CVTheme.secondary
                 }
             }

@@ -38,7 +38,7 @@ Item {
         y: 1
         width: parent.width
         height: parent.height
-        radius: 16
+        radius: CVTheme.radiusBubble
         color: "black"
         opacity: bubble.isUser ? 0.12 : 0.06
     }
@@ -46,9 +46,9 @@ Item {
     Rectangle {
         objectName: "bubbleFace"
         anchors.fill: parent
-        radius: 16
+        radius: CVTheme.radiusBubble
         color: bubble.fill
-        border.width: 0.5
+        border.width: CVTheme.hairline
         border.color: bubble.isUser ? "transparent"
                                     : Qt.rgba(CVTheme.subtleBorder.r, CVTheme.subtleBorder.g,
                                               CVTheme.subtleBorder.b, CVTheme.subtleBorder.a * 0.75)
@@ -65,7 +65,7 @@ Item {
         wrapMode: TextEdit.Wrap
         readOnly: true
         selectByMouse: true
-        font.pixelSize: 14
+        font.pixelSize: CVTheme.fontChat
         color: bubble.isUser ? "white" : CVTheme.label
         selectionColor: bubble.isUser ? Qt.rgba(1, 1, 1, 0.35) : CVTheme.surfaceSelected
         Accessible.role: Accessible.StaticText
@@ -96,10 +96,10 @@ Item {
         opacity: bubble.hovered || activeFocus ? 1 : 0
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 6
+        anchors.margins: CVTheme.spacingCompact
         width: 24
         height: 24
-        cornerRadius: 12
+        cornerRadius: CVTheme.radiusCard
         title: L10n.string(bubble.copied ? "chat.copied" : "chat.copy")
         onClicked: bubble.bodyState.pressCopy(bubble.messageID, bubble.text)
 
@@ -107,7 +107,7 @@ Item {
             anchors.fill: parent
             radius: width / 2
             color: CVTheme.surface
-            border.width: 0.5
+            border.width: CVTheme.hairline
             border.color: CVTheme.subtleBorder
         }
 

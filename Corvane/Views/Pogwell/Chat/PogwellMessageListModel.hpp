@@ -1,55 +1,35 @@
 // The assistant chat's messages as a list model, the QML type `PogwellMessageListModel`: set
-// `messages` to the session's list (objects with "id", "role", "content", "thinking",
-// "thinkingExpanded", "actions") and the model follows it row by row, keyed by the message id,
+// `messages` to the session's list and the model follows it row by row, keyed by the message id,
 // so rows keep their identity (and the list its place) when a message is appended, grows or has
-// its thinking opened. Roles: `messageID`, `messageRole`, `content`, `thinking` (undefined when
-// there is none), `thinkingExpanded`, `actions`.
+// its thinking opened. The roles are the message's properties.
 #pragma once
 
-#include <QAbstractListModel>
-#include <QVariantList>
+#include <QList>
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Views/Components/KeyedRowListModel.hpp"
+#include "Views/Pogwell/Chat/PogwellChatMessage.hpp"
+
 namespace corvane {
 
-class PogwellMessageListModel : public QAbstractListModel {
+class PogwellMessageListModel : public KeyedRowListModel<PogwellChatMessage> {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantList messages READ messages WRITE setMessages NOTIFY messagesChanged)
+  Q_PROPERTY(QList<corvane::PogwellChatMessage> messages READ messages WRITE setMessages NOTIFY
+                 messagesChanged)
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
-  enum Role {
-    MessageID = Qt::UserRole + 1,
-    MessageRole,
-    Content,
-    Thinking,
-    ThinkingExpanded,
-    Actions
-  };
-  Q_ENUM(Role)
-
   explicit PogwellMessageListModel(QObject* parent = nullptr);
-  Q_DISABLE_COPY_MOVE(PogwellMessageListModel)
-  ~PogwellMessageListModel() override;
 
-  [[nodiscard]] QVariantList messages() const { return messages_; }
-  // Rows whose id stays in place are updated; from the first row whose id differs, the old rows
-  // are removed and the new ones inserted.
-  void setMessages(const QVariantList& messages);
-  [[nodiscard]] int count() const { return static_cast<int>(messages_.size()); }
-
-  [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-  [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-  [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+  [[nodiscard]] QList<PogwellChatMessage> messages() const;
+  void setMessages(const QList<PogwellChatMessage>& messages);
+  [[nodiscard]] int count() const { return rowCount(); }
 
  Q_SIGNALS:
   void messagesChanged();
   void countChanged();
-
- private:
-  QVariantList messages_;
 };
 
 }  // namespace corvane

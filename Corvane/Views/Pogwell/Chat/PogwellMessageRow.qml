@@ -1,6 +1,8 @@
 // One message of the chat list. The user's on the right, after at least 36 points of free space,
 // as a bubble alone; every other role as the assistant's on the left: avatar, name, bubble,
 // action cards and thinking, each capped at `bubbleMax`.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -10,7 +12,8 @@ Item {
     required property string messageID
     required property string messageRole
     required property string content
-    required property var thinking
+    required property bool hasThinking
+    required property string thinking
     required property bool thinkingExpanded
     required property var actions
 
@@ -20,8 +23,10 @@ Item {
     property var vm
     property var nav
 
-    readonly property var layout: PogwellChatRules.messageRow(messageRole, content, thinking,
-                                                              actions !== undefined && actions.length > 0)
+    // Without thinking the rules see none, not an empty one.
+    readonly property var shownThinking: hasThinking ? thinking : undefined
+    readonly property var layout: PogwellChatRules.messageRow(messageRole, content, shownThinking,
+                                                              actions.length > 0)
     // The column's room: the row less the avatar or the user's free space, and the trailing gap.
     readonly property real columnRoom: layout.isUser ? width - 36 : width - 36 - 24
     readonly property real columnWidth: Math.max(0, Math.min(bubbleMax, columnRoom))
@@ -39,7 +44,7 @@ Item {
         objectName: "messageColumn"
         x: row.layout.isUser ? row.width - width : 36
         width: row.columnWidth
-        spacing: 4
+        spacing: CVTheme.spacingTight
 
         PogwellChatName {
             visible: row.layout.showsName
@@ -51,7 +56,7 @@ Item {
             anchors.right: row.layout.isUser ? parent.right : undefined
             messageID: row.messageID
             text: row.content
-            thinking: row.thinking
+            thinking: row.shownThinking
             isUser: row.layout.isUser
             offersCopyButton: row.layout.offersCopyButton
             offersCopyThinking: row.layout.offersCopyThinking
@@ -63,7 +68,7 @@ Item {
             objectName: "actionCards"
             visible: row.layout.showsActions
             width: column.width
-            spacing: 6
+            spacing: CVTheme.spacingCompact
 
             Repeater {
                 model: row.layout.showsActions ? row.actions : []

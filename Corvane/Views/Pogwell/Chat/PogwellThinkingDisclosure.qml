@@ -11,7 +11,7 @@ Column {
     property bool expanded: false
     property var vm
 
-    spacing: 4
+    spacing: CVTheme.spacingTight
 
     CVDisclosureButton {
         id: toggle
@@ -21,7 +21,7 @@ Column {
         onToggled: open => disclosure.vm.setThinkingExpanded(disclosure.messageID, open)
 
         Row {
-            spacing: 4
+            spacing: CVTheme.spacingTight
 
             CVSymbol {
                 anchors.verticalCenter: parent.verticalCenter
@@ -35,7 +35,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: toggle.title
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: CVTheme.fontCaption
                 font.weight: Font.Medium
                 color: CVTheme.tertiary
             }
@@ -51,7 +51,7 @@ Column {
         wrapMode: TextEdit.Wrap
         readOnly: true
         selectByMouse: true
-        font.pixelSize: 11
+        font.pixelSize: CVTheme.fontSubheadline
         color: CVTheme.secondary
         selectionColor: CVTheme.surfaceSelected
     }

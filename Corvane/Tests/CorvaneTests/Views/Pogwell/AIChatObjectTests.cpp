@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <PlatformKit/UserDefaults.hpp>
+
 #include "AIChatFixture.hpp"
 #include "Foundation/Localization/L10n.hpp"
+#include "Services/AI/ChatIntentRouter.hpp"
+#include "Services/Navigation/AppNavigatorObject.hpp"
 #include "Views/Pogwell/AIChatObject.hpp"
 
 namespace corvane {
@@ -38,20 +42,39 @@ TEST_F(AIChatObjectTests, QmlSeesTheConversationAndItsChanges) {
   EXPECT_EQ(sending.count(), 2);
   EXPECT_GE(messages.count(), 2);
 
-  const QVariantList list = chat.messages();
+  const QList<PogwellChatMessage> list = chat.messages();
   ASSERT_EQ(list.size(), 2);
-  const QVariantMap reply = list[1].toMap();
-  EXPECT_EQ(reply["role"], "assistant");
-  EXPECT_EQ(reply["content"], "Sure.");
-  EXPECT_FALSE(reply["thinking"].isValid());
-  const QVariantMap action = reply["actions"].toList().at(0).toMap();
-  EXPECT_EQ(action["kind"], "openMonitor") << "guarded before it is shown";
-  EXPECT_EQ(action["label"].toString().toStdString(), L10n::string("act.open_monitor"));
-  EXPECT_FALSE(action["processPID"].isValid());
+  const PogwellChatMessage& reply = list[1];
+  EXPECT_EQ(reply.role, "assistant");
+  EXPECT_EQ(reply.content, "Sure.");
+  EXPECT_FALSE(reply.hasThinking);
+  ASSERT_EQ(reply.actions.size(), 1);
+  const PogwellChatAction& action = reply.actions.at(0);
+  EXPECT_EQ(action.kind(), "openMonitor") << "guarded before it is shown";
+  EXPECT_EQ(action.label.toStdString(), L10n::string("act.open_monitor"));
+  const QVariantMap handed = action.handover();
+  EXPECT_EQ(handed["kind"], "openMonitor");
+  EXPECT_FALSE(handed.contains("processPID")) << "the guard dropped the process";
+  EXPECT_EQ(AppNavigatorObject::actionFrom(handed), action.action) << "handed over unchanged";
 
-  chat.setThinkingExpanded(reply["id"].toString(), true);
-  EXPECT_TRUE(chat.messages()[1].toMap()["thinkingExpanded"].toBool());
-  EXPECT_EQ(AIChatObject::examplePhrases().size(), 4);
+  chat.setThinkingExpanded(reply.id, true);
+  EXPECT_TRUE(chat.messages()[1].thinkingExpanded);
+}
+
+TEST_F(AIChatObjectTests, TheExamplePromptsAreTheRoutersInTheInterfaceLanguage) {
+  for (const char* language : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(UserDefaults::standard().set("app.language", language).hasValue());
+    const std::vector<ChatIntentRouter::ExamplePhrase> expected =
+        ChatIntentRouter::examplePhrases();
+    const QList<PogwellExamplePhrase> phrases = AIChatObject::examplePhrases();
+    ASSERT_EQ(phrases.size(), 4) << language;
+    for (qsizetype position = 0; position < phrases.size(); ++position) {
+      const auto& phrase = expected[static_cast<std::size_t>(position)];
+      EXPECT_EQ(phrases[position].label.toStdString(), phrase.label) << language;
+      EXPECT_EQ(phrases[position].text.toStdString(), phrase.text) << language;
+      EXPECT_NE(phrase.label, phrase.text) << "the chip shows a label, not the line it sends";
+    }
+  }
 }
 
 }  // namespace

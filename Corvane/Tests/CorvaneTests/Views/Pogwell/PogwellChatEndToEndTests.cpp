@@ -123,7 +123,7 @@ TEST_F(PogwellChatEndToEndTests, ATypedLineIsAnsweredByTheServerInTheList) {
     bubbles.push_back(text->property("text").toString());
   }
   EXPECT_NE(std::find(bubbles.begin(), bubbles.end(), "how are you"), bubbles.end());
-  const QString reply = chat.messages().at(1).toMap().value("content").toString();
+  const QString reply = chat.messages().at(1).content;
   EXPECT_TRUE(reply.startsWith("Hello from loopback.")) << reply.toStdString();
   EXPECT_NE(std::find(bubbles.begin(), bubbles.end(), reply), bubbles.end())
       << "bubbles: " << bubbles.size();

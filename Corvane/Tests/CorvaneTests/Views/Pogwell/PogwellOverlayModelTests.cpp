@@ -171,9 +171,9 @@ TEST_F(PogwellOverlayModelTests, AnAddressNoticeReachesThePetAndTheChatOnce) {
   const std::string name(MonitorAIAssist::ipExitChangedNotification);
   center.post(name, {{"line", std::string("Exit address changed to 203.0.113.9")}});
   EXPECT_EQ(takePetCalls(), Calls{"announce Exit address changed to 203.0.113.9"});
-  QVariantList messages = model->chat()->messages();
+  const QList<PogwellChatMessage> messages = model->chat()->messages();
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_EQ(messages[0].toMap()["content"], "Exit address changed to 203.0.113.9");
+  EXPECT_EQ(messages[0].content, "Exit address changed to 203.0.113.9");
 
   center.post(name, {{"line", 42}});
   center.post(name, {{"to", std::string("203.0.113.9")}});
@@ -306,18 +306,18 @@ TEST_F(PogwellOverlayModelTests, TheBubbleFollowsTheWindowWidth) {
     auto model = makeModel();
     model->setOverlaySize({c.window, 700});
     EXPECT_DOUBLE_EQ(model->bubbleFrame().width(), c.preferred) << c.window;
-    const QVariantMap text = model->bubbleText(c.measured);
-    EXPECT_DOUBLE_EQ(text["width"].toDouble(), c.textWidth) << c.window << " " << c.measured;
-    EXPECT_EQ(text["lineLimit"].toInt(), c.lines) << c.window << " " << c.measured;
+    const PogwellOverlayRules::BubbleText text = model->bubbleText(c.measured);
+    EXPECT_DOUBLE_EQ(text.width, c.textWidth) << c.window << " " << c.measured;
+    EXPECT_EQ(text.lineLimit, c.lines) << c.window << " " << c.measured;
   }
 }
 
-QStringList describe(const QVariantList& entries) {
+QStringList describe(const QList<PogwellMenuEntry>& entries) {
   QStringList lines;
-  for (const QVariant& entry : entries) {
-    const QVariantMap map = entry.toMap();
-    lines << map["item"].toString() + "|" + map["title"].toString() + "|" +
-                 (map["enabled"].toBool() ? "on" : "off") + (map["checked"].toBool() ? "|✓" : "");
+  for (const PogwellMenuEntry& entry : entries) {
+    EXPECT_EQ(entry.symbol, entry.checked ? "checkmark" : "") << entry.item.toStdString();
+    lines << entry.item + "|" + entry.title + "|" + (entry.enabled ? "on" : "off") +
+                 (entry.checked ? "|✓" : "");
   }
   return lines;
 }
@@ -352,17 +352,17 @@ TEST_F(PogwellOverlayModelTests, ThePanelMenuFollowsTheState) {
   EXPECT_TRUE(menu.contains("header.model|模型（设置里改）|off"));
   EXPECT_TRUE(menu.contains("model|未配置|off")) << "no endpoint";
   EXPECT_EQ(menu.last(), "reset|位置复位|on");
-  EXPECT_EQ(model->texts()["minimizeChat"], "收起对话");
+  EXPECT_EQ(model->texts().minimizeChat, "收起对话");
 }
 
 TEST_F(PogwellOverlayModelTests, ThePetMenuOpensTheChatAndKeepsItOpen) {
   auto model = makeModel();
   language = AppLanguage::english;
-  const QVariantList menu = model->petMenu();
+  const QList<PogwellPetMenuEntry> menu = model->petMenu();
   ASSERT_EQ(menu.size(), 3);
-  EXPECT_EQ(menu[0].toMap()["title"], "Open chat");
-  EXPECT_EQ(menu[1].toMap()["title"], "Reset position");
-  EXPECT_EQ(menu[2].toMap()["item"], "settings");
+  EXPECT_EQ(menu[0].title, "Open chat");
+  EXPECT_EQ(menu[1].title, "Reset position");
+  EXPECT_EQ(menu[2].item, "settings");
   model->chooseMenuItem("open");
   model->chooseMenuItem("open");
   EXPECT_TRUE(model->isOpen());

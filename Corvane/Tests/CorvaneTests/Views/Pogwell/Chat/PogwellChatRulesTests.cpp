@@ -283,9 +283,19 @@ TEST(PogwellChatRulesTests, TheComposerSendsTrimmedLinesAndKeepsWhatItCannotSend
        {false, "", ""},
        {true, true, "stop.fill", "Stop"}},
   };
+  // As QML receives it: each field where the rule put it.
+  const auto typed = [](const Submission& made) {
+    return PogwellChatSubmission{.sends = made.sends,
+                                 .text = QString::fromStdString(made.text),
+                                 .draft = QString::fromStdString(made.draft)};
+  };
   for (const Case& entry : cases) {
     EXPECT_EQ(ChatComposer::submit(entry.draft, entry.isSending), entry.onReturn) << entry.name;
     EXPECT_EQ(ChatComposer::send(entry.draft), entry.onSend) << entry.name;
+    const QString draft = QString::fromStdString(entry.draft);
+    EXPECT_EQ(PogwellChatRules::submit(draft, entry.isSending), typed(entry.onReturn))
+        << entry.name;
+    EXPECT_EQ(PogwellChatRules::send(draft), typed(entry.onSend)) << entry.name;
     EXPECT_EQ(ChatComposer::button(entry.draft, entry.isSending, true), entry.button) << entry.name;
   }
   EXPECT_EQ(ChatComposer::button("", false, false).tooltip, "发送");

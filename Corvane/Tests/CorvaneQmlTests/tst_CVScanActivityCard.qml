@@ -151,7 +151,8 @@ Rectangle {
 
         function test_runningIsCompactFastAndStoppable() {
             let stops = 0
-            const card = makeCard({journey: stage.runningJourney, stop: function() { stops += 1 }})
+            const card = makeCard({journey: stage.runningJourney, stoppable: true})
+            card.stopRequested.connect(() => stops += 1)
             verify(card.usesCompactLayout)
             compare(card.height, 96)
             compare(card.artworkWidth, 126)
@@ -342,8 +343,8 @@ Rectangle {
 
         function test_anActionMakesTheCardAButtonWithItsTexts() {
             let presses = 0
-            const card = makeCard({journey: stage.idleJourney, detail: "",
-                                   action: function() { presses += 1 }})
+            const card = makeCard({journey: stage.idleJourney, detail: "", actionable: true})
+            card.activated.connect(() => presses += 1)
             verify(!findChild(card, "cardDetail").visible)
             compare(card.Accessible.description, "")
             compare(card.Accessible.name, "Scan AI tool data")
@@ -390,8 +391,7 @@ Rectangle {
                 card.detail = state.detail
                 card.identifier = state.name
                 card.journey = state.journey
-                if (state.stoppable)
-                    card.stop = function() {}
+                card.stoppable = state.stoppable === true
                 compare(card.status, state.journey.status)
                 saveSnapshots(backdrop, "scan-activity-card-" + state.name)
             }

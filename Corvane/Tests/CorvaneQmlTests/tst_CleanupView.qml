@@ -156,7 +156,7 @@ Item {
             verify(named("previewList").count >= 1)
             snapshots("scanning", () => [{what: "the page's corner", x: stage.width - 3, y: stage.height - 3,
                                colour: CVTheme.content}])
-            card.stop()
+            card.stopRequested()
             tryVerify(() => page.model.content === CleanupPageModel.Stopped, 10000)
             compare(named("cleanup.resumeScan").detail, "What was found so far is kept below")
         }

@@ -99,19 +99,17 @@ CVContentBackdrop {
                     default: return "aitools.scan"
                     }
                 }
-                action: {
-                    switch (page.card) {
-                    case AIToolCleanupPageModel.StartCard:
-                    case AIToolCleanupPageModel.RescanCard:
-                        return () => page.model.startNewScan()
-                    case AIToolCleanupPageModel.ResumeCard:
-                        return () => page.model.resumeScan()
-                    default:
-                        return null
-                    }
+                actionable: page.card === AIToolCleanupPageModel.StartCard
+                            || page.card === AIToolCleanupPageModel.RescanCard
+                            || page.card === AIToolCleanupPageModel.ResumeCard
+                stoppable: page.card === AIToolCleanupPageModel.RunningCard
+                onActivated: {
+                    if (page.card === AIToolCleanupPageModel.ResumeCard)
+                        page.model.resumeScan()
+                    else
+                        page.model.startNewScan()
                 }
-                stop: page.card === AIToolCleanupPageModel.RunningCard
-                      ? () => page.model.cancelScan() : null
+                onStopRequested: page.model.cancelScan()
 
                 // The resume card offers a fresh scan instead.
                 MouseArea {

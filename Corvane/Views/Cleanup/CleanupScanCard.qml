@@ -12,6 +12,9 @@ Item {
     // The page's open state of the assistant's review, for the preview area below the card.
     property bool showAIReview: false
     signal showAIReviewToggled(bool open)
+    // The card's own signals.
+    signal activated()
+    signal stopRequested()
     readonly property alias card: card
 
     CVScanActivityCard {
@@ -25,6 +28,8 @@ Item {
         journey: scanCard.model.journey
         clock: scanCard.clock
         compact: scanCard.compact
+        onActivated: scanCard.activated()
+        onStopRequested: scanCard.stopRequested()
     }
 
     Loader {

@@ -179,7 +179,8 @@ CVContentBackdrop {
             clock: scanAnimation
             card.title: L10n.string("scan.card.start")
             card.detail: L10n.string("scan.card.cleanup_detail")
-            card.action: () => page.model.runScan(false)
+            card.actionable: true
+            onActivated: page.model.runScan(false)
             card.identifier: "cleanup.scanPrimary"
         }
     }
@@ -191,7 +192,8 @@ CVContentBackdrop {
             clock: scanAnimation
             card.title: L10n.string("scan.card.rescan")
             card.detail: page.model.rescanDetail
-            card.action: () => page.model.runScan(false)
+            card.actionable: true
+            onActivated: page.model.runScan(false)
             card.identifier: "cleanup.rescan"
         }
     }
@@ -203,7 +205,8 @@ CVContentBackdrop {
             clock: scanAnimation
             card.title: L10n.string("cleanup.retry")
             card.detail: page.model.failureMessage
-            card.action: () => page.model.runScan(false)
+            card.actionable: true
+            onActivated: page.model.runScan(false)
             card.identifier: "cleanup.retry"
         }
     }
@@ -218,7 +221,8 @@ CVContentBackdrop {
             showAIReview: page.showAIReview
             onShowAIReviewToggled: open => page.showAIReview = open
             card.title: page.model.scanTitle
-            card.stop: () => page.model.cancelScan()
+            card.stoppable: true
+            onStopRequested: page.model.cancelScan()
             card.identifier: "cleanup.stopScan"
         }
     }
@@ -234,7 +238,8 @@ CVContentBackdrop {
             onShowAIReviewToggled: open => page.showAIReview = open
             card.title: L10n.string("scan.card.resume")
             card.detail: page.model.hasGroups ? L10n.string("scan.card.saved") : ""
-            card.action: () => page.model.resumeScan()
+            card.actionable: true
+            onActivated: page.model.resumeScan()
             card.identifier: "cleanup.resumeScan"
 
             MouseArea {

@@ -118,8 +118,10 @@ CVContentBackdrop {
             detail: values.detail
             activeOverride: page.model.isScanning
             identifier: values.identifier
-            action: values.startsScan ? function() { page.model.startScan() } : null
-            stop: values.stops ? function() { page.model.stop() } : null
+            actionable: values.startsScan
+            stoppable: values.stops
+            onActivated: page.model.startScan()
+            onStopRequested: page.model.stop()
         }
 
         DiskMapToolbar {

@@ -50,7 +50,7 @@ Item {
         function onOpenRequested(open) { overlay.openRequested(open) }
         function onIsOpenChanged() {
             if (!overlay.model.isOpen)
-                Qt.callLater(overlay.chatClosed)
+                CVLater.call(overlay.chatClosed)
         }
     }
 

@@ -37,7 +37,7 @@ FocusScope {
     // At once, so the keys that follow reach the panel; checked again once what opened it settled.
     Component.onCompleted: {
         panel.takeFocus()
-        Qt.callLater(panel.keepFocus)
+        CVLater.call(panel.keepFocus)
     }
     Keys.onEscapePressed: event => {
         event.accepted = true

@@ -25,11 +25,14 @@ Item {
     property string detail
     property bool compact: false
     property bool activeOverride: false
-    // Optional functions without arguments: the card is a button calling `action`; a Stop button
-    // calling `stop` is shown.
-    property var action: null
-    property var stop: null
+    // Actionable, the card is a button that emits `activated`; stoppable, it shows a Stop button
+    // (and takes Escape) that emits `stopRequested`.
+    property bool actionable: false
+    property bool stoppable: false
     property string identifier
+
+    signal activated()
+    signal stopRequested()
 
     property bool reduceMotion: CVTheme.reduceMotion
     property bool reduceTransparency: CVTheme.reduceTransparency
@@ -82,19 +85,19 @@ Item {
     Layout.fillWidth: true
     Layout.minimumHeight: usesCompactLayout ? compactHeight : 220
     Layout.maximumHeight: usesCompactLayout ? compactHeight : Infinity
-    Accessible.role: action ? Accessible.Button : Accessible.Grouping
+    Accessible.role: actionable ? Accessible.Button : Accessible.Grouping
     Accessible.name: title
     Accessible.description: detail
     Accessible.onPressAction: card.runAction()
     // As a button, the card takes keyboard focus and Space or Return runs its action.
-    activeFocusOnTab: action !== null
+    activeFocusOnTab: actionable
     Keys.onSpacePressed: card.runAction()
     Keys.onReturnPressed: card.runAction()
     Keys.onEnterPressed: card.runAction()
 
     function runAction() {
-        if (card.action && card.enabled)
-            card.action()
+        if (card.actionable && card.enabled)
+            card.activated()
     }
 
     // Decided from the inputs themselves, so a change handler never reads a binding that has not
@@ -191,7 +194,7 @@ Item {
         objectName: "cardBackground"
         anchors.fill: parent
         radius: CVTheme.radiusCard
-        color: card.hovered && card.action ? CVTheme.surfaceInset : CVTheme.surface
+        color: card.hovered && card.actionable ? CVTheme.surfaceInset : CVTheme.surface
         // A contrast outline between the regular line and the focus ring.
         border.width: card.increasedContrast ? 1.5 : CVTheme.hairline
         border.color: card.increasedContrast ? CVTheme.border : CVTheme.subtleBorder
@@ -208,7 +211,7 @@ Item {
     MouseArea {
         objectName: "cardButton"
         anchors.fill: parent
-        enabled: card.action !== null
+        enabled: card.actionable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: card.runAction()
     }
@@ -302,7 +305,7 @@ Item {
     Controls.Button {
         id: stopButton
         objectName: card.identifier + ".stop"
-        visible: card.stop !== null
+        visible: card.stoppable
         text: L10n.string("scan.stop")
         font.pixelSize: CVTheme.fontSubheadline
         font.weight: CVTheme.weightSubheadline
@@ -313,7 +316,7 @@ Item {
         x: card.usesCompactLayout ? card.width - card.compactInset - width : (card.width - width) / 2
         y: card.usesCompactLayout ? (card.height - height) / 2
                                   : texts.y + texts.height + card.stackGap
-        onClicked: if (card.stop) card.stop()
+        onClicked: if (card.stoppable) card.stopRequested()
         background: Rectangle {
             radius: CVTheme.radiusSmall
             color: stopButton.down ? CVTheme.surfaceInset : CVTheme.surface
@@ -338,7 +341,7 @@ Item {
 
     Shortcut {
         sequences: [StandardKey.Cancel]
-        enabled: card.stop !== null && card.visible
-        onActivated: card.stop()
+        enabled: card.stoppable && card.visible
+        onActivated: card.stopRequested()
     }
 }

@@ -47,7 +47,7 @@ Item {
         AppNavigator.settingsFocusSection = undefined
         page.requestedSection = section
         // Once the page has its size: the cards' places follow from its width.
-        Qt.callLater(page.followRequestedSection)
+        CVLater.call(page.followRequestedSection)
     }
     // Cards fill in after the page shows; the section is followed until the page is tall enough
     // to bring it to the top, or the user scrolls.

@@ -89,7 +89,8 @@ CVContentBackdrop {
                 clock: scanAnimation
                 title: L10n.string("scan.card.start")
                 detail: page.model.entryDetail
-                action: () => page.model.startCurrentScan()
+                actionable: true
+                onActivated: page.model.startCurrentScan()
                 identifier: "software.scanPrimary"
             }
 
@@ -125,8 +126,10 @@ CVContentBackdrop {
                         detail: page.model.activityDetail
                         compact: page.model.activityCompact
                         activeOverride: page.model.isScanning
-                        action: page.model.activityHasAction ? () => page.model.resumeOrRescan() : null
-                        stop: page.model.isScanning ? () => page.model.stopScan() : null
+                        actionable: page.model.activityHasAction
+                        stoppable: page.model.isScanning
+                        onActivated: page.model.resumeOrRescan()
+                        onStopRequested: page.model.stopScan()
                         identifier: page.model.activityIdentifier
                     }
                 }

@@ -193,11 +193,11 @@ Item {
             // The first display of the list starts at its end.
             onVisibleChanged: {
                 if (visible)
-                    Qt.callLater(body.scrollToEnd, false)
+                    CVLater.call(body.scrollToEnd, false)
             }
             Component.onCompleted: {
                 if (visible)
-                    Qt.callLater(body.scrollToEnd, false)
+                    CVLater.call(body.scrollToEnd, false)
             }
 
             Controls.ScrollBar.vertical: Controls.ScrollBar {

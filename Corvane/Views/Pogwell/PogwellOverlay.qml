@@ -62,8 +62,8 @@ Item {
 
     PogwellChatFocus {
         id: chatFocus
-        fallback: petLayer.item ? petLayer.item.petControl : null
-        pill: petLayer.item ? petLayer.item.pillControl : null
+        fallback: (petLayer.item as PogwellPetLayer)?.petControl ?? null
+        pill: (petLayer.item as PogwellPetLayer)?.pillControl ?? null
     }
 
     readonly property string activePackId: packStore ? packStore.activePackId : ""

@@ -26,8 +26,8 @@ Item {
     readonly property alias petMenu: petMenu
     // The pet's and the pill's keyboard stops (the pill's while it shows).
     readonly property Item petControl: petElement.hitArea
-    readonly property Item pillControl: popup === "pill" && popupLoader.item ? popupLoader.item.hitArea
-                                                                            : null
+    readonly property Item pillControl: popup === "pill" ? (popupLoader.item as PogwellPill)?.hitArea ?? null
+                                                         : null
 
     // The pet at rest where it was put, the cape still swinging with `velocity`.
     function rest(velocity: size) {

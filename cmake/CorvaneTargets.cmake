@@ -52,6 +52,18 @@ function(corvane_apply_build_cost_settings)
       "not \"${CORVANE_DEBUG_INFO}\"")
   endif()
 
+  # CORVANE_OPTIMIZATION "1" compiles at -O1 instead of the build type's level, in about two thirds
+  # of the time, for a build that only runs tests; benchmarks want the build type's. At -O1 GCC's
+  # maybe-uninitialized analysis loses track of std::variant members and reports them, so that
+  # check is left to the optimised build.
+  set(CORVANE_OPTIMIZATION "" CACHE STRING "Optimisation: 1 for -O1, empty for the build type's")
+  set_property(CACHE CORVANE_OPTIMIZATION PROPERTY STRINGS "" 1)
+  if(CORVANE_OPTIMIZATION STREQUAL "1")
+    add_compile_options(-O1 -Wno-maybe-uninitialized)
+  elseif(NOT CORVANE_OPTIMIZATION STREQUAL "")
+    message(FATAL_ERROR "CORVANE_OPTIMIZATION is 1 or empty, not \"${CORVANE_OPTIMIZATION}\"")
+  endif()
+
   set(CORVANE_LINKER "" CACHE STRING "Linker: mold, lld, gold or empty for the default")
   set_property(CACHE CORVANE_LINKER PROPERTY STRINGS "" mold lld gold)
   if(NOT CORVANE_LINKER STREQUAL "")

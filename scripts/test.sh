@@ -3,14 +3,15 @@
 # every test. Tests get a fresh home, temporary, data, config and cache folder each, so nothing
 # touches the real ones. The engine tests then run again under the address and undefined-behaviour
 # sanitizers; CORVANE_TEST_SANITIZED=0 leaves that run out.
-# The build compiles sources in batches, without debug information and links with mold, which
-# makes a cold build about three times faster; the environment can choose otherwise.
+# The build compiles sources in batches, at -O1, without debug information and links with mold,
+# which makes a cold build several times faster; the environment can choose otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CORVANE_WARNINGS_AS_ERRORS=ON
 export CORVANE_UNITY_BUILD=${CORVANE_UNITY_BUILD-ON}
 export CORVANE_DEBUG_INFO=${CORVANE_DEBUG_INFO-none}
 export CORVANE_LINKER=${CORVANE_LINKER-mold}
+export CORVANE_OPTIMIZATION=${CORVANE_OPTIMIZATION-1}
 scripts/build.sh
 scripts/check-format.sh
 scripts/check-machine-defaults.sh

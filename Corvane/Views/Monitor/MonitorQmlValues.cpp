@@ -6,6 +6,32 @@
 
 namespace corvane::MonitorQmlValues {
 
+QList<double> series(const std::vector<double>& values) {
+  return {values.begin(), values.end()};
+}
+
+QList<MonitorLineValue> lines(const std::vector<MonitorDashboardTexts::Row>& rows) {
+  QList<MonitorLineValue> list;
+  list.reserve(static_cast<qsizetype>(rows.size()));
+  for (const MonitorDashboardTexts::Row& row : rows) {
+    list.append({.label = qtText(row.label), .value = qtText(row.value)});
+  }
+  return list;
+}
+
+QList<MonitorProcessValue> processValues(
+    const std::vector<MonitorDashboardTexts::ProcessRow>& rows) {
+  QList<MonitorProcessValue> list;
+  list.reserve(static_cast<qsizetype>(rows.size()));
+  for (const MonitorDashboardTexts::ProcessRow& row : rows) {
+    list.append({.pid = row.pid,
+                 .name = qtText(row.name),
+                 .detail = qtText(row.detail),
+                 .value = qtText(row.value)});
+  }
+  return list;
+}
+
 QVariantList numbers(const std::vector<double>& values) {
   QVariantList list;
   for (const double value : values) {

@@ -1,15 +1,58 @@
-// The monitor texts as QML reads them: texts, number lists, label/value lines and process rows
-// turned into Qt values with the field names the monitor views bind to.
+// The monitor texts as QML reads them: number series, label/value lines and process rows as typed
+// values shared by every monitor pane.
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
 
-namespace corvane::MonitorQmlValues {
+namespace corvane {
+
+// One label/value line of a card.
+struct MonitorLineValue {
+  Q_GADGET
+  QML_VALUE_TYPE(monitorLine)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(QString value MEMBER value)
+
+ public:
+  QString label;
+  QString value;
+
+  friend bool operator==(const MonitorLineValue&, const MonitorLineValue&) = default;
+};
+
+// One row of a process list; `pid` is 0 for a row without one.
+struct MonitorProcessValue {
+  Q_GADGET
+  QML_VALUE_TYPE(monitorProcess)
+  Q_PROPERTY(int pid MEMBER pid)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString detail MEMBER detail)
+  Q_PROPERTY(QString value MEMBER value)
+
+ public:
+  int pid = 0;
+  QString name;
+  QString detail;
+  QString value;
+
+  friend bool operator==(const MonitorProcessValue&, const MonitorProcessValue&) = default;
+};
+
+namespace MonitorQmlValues {
+
+[[nodiscard]] QList<double> series(const std::vector<double>& values);
+[[nodiscard]] QList<MonitorLineValue> lines(const std::vector<MonitorDashboardTexts::Row>& rows);
+[[nodiscard]] QList<MonitorProcessValue> processValues(
+    const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
 
 [[nodiscard]] QVariantList numbers(const std::vector<double>& values);
 // [{label, value}].
@@ -17,4 +60,5 @@ namespace corvane::MonitorQmlValues {
 // [{pid, name, detail, value}].
 [[nodiscard]] QVariantList processes(const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
 
-}  // namespace corvane::MonitorQmlValues
+}  // namespace MonitorQmlValues
+}  // namespace corvane

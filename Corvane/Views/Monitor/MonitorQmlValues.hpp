@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
@@ -48,6 +49,17 @@ struct MonitorProcessValue {
 };
 
 namespace MonitorQmlValues {
+
+// Stores `value` as what is shown; whether it differs from what was, so that only a change is
+// announced.
+template <typename Value>
+[[nodiscard]] bool replace(Value& shown, Value value) {
+  if (shown == value) {
+    return false;
+  }
+  shown = std::move(value);
+  return true;
+}
 
 [[nodiscard]] QList<double> series(const std::vector<double>& values);
 [[nodiscard]] QList<MonitorLineValue> lines(const std::vector<MonitorDashboardTexts::Row>& rows);

@@ -17,6 +17,7 @@ namespace {
 
 using MonitorQmlValues::lines;
 using MonitorQmlValues::processValues;
+using MonitorQmlValues::replace;
 using MonitorQmlValues::series;
 
 MonitorResourcePanesModel::Source sharedPanesSource() {
@@ -109,16 +110,6 @@ MonitorSensorsValue sensorsValue(const MonitorSensorPaneTexts::SensorsPane& pane
   return value;
 }
 
-// Stores `value` and announces it only when it differs from what is shown.
-template <typename Value, typename Signal>
-void update(MonitorResourcePanesModel& model, Value& shown, Value value, Signal changed) {
-  if (shown == value) {
-    return;
-  }
-  shown = std::move(value);
-  Q_EMIT(model.*changed)();
-}
-
 }  // namespace
 
 MonitorResourcePanesModel::MonitorResourcePanesModel(QObject* parent)
@@ -159,18 +150,22 @@ void MonitorResourcePanesModel::receive(const MonitorSnapshot& snapshot) {
 
 void MonitorResourcePanesModel::refresh() {
   const Clock::WallTime now = clock_->now();
-  update(*this, cpu_, cpuValue(MonitorPaneTexts::cpuPane(snapshot_, now)),
-         &MonitorResourcePanesModel::cpuChanged);
-  update(*this, ram_, ramValue(MonitorPaneTexts::ramPane(snapshot_, now)),
-         &MonitorResourcePanesModel::ramChanged);
-  update(*this, gpu_, gpuValue(MonitorPaneTexts::gpuPane(snapshot_, now)),
-         &MonitorResourcePanesModel::gpuChanged);
-  update(*this, volumes_, volumeValues(snapshot_.disks),
-         &MonitorResourcePanesModel::volumesChanged);
-  update(*this, sensors_,
-         sensorsValue(
-             MonitorSensorPaneTexts::sensorsPane(snapshot_.sensors, snapshot_.sensorsAvailable)),
-         &MonitorResourcePanesModel::sensorsChanged);
+  if (replace(cpu_, cpuValue(MonitorPaneTexts::cpuPane(snapshot_, now)))) {
+    Q_EMIT cpuChanged();
+  }
+  if (replace(ram_, ramValue(MonitorPaneTexts::ramPane(snapshot_, now)))) {
+    Q_EMIT ramChanged();
+  }
+  if (replace(gpu_, gpuValue(MonitorPaneTexts::gpuPane(snapshot_, now)))) {
+    Q_EMIT gpuChanged();
+  }
+  if (replace(volumes_, volumeValues(snapshot_.disks))) {
+    Q_EMIT volumesChanged();
+  }
+  if (replace(sensors_, sensorsValue(MonitorSensorPaneTexts::sensorsPane(
+                            snapshot_.sensors, snapshot_.sensorsAvailable)))) {
+    Q_EMIT sensorsChanged();
+  }
   Q_EMIT refreshed();
 }
 

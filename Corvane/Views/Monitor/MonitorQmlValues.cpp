@@ -10,15 +10,6 @@ QList<double> series(const std::vector<double>& values) {
   return {values.begin(), values.end()};
 }
 
-QList<MonitorLineValue> lines(const std::vector<MonitorDashboardTexts::Row>& rows) {
-  QList<MonitorLineValue> list;
-  list.reserve(static_cast<qsizetype>(rows.size()));
-  for (const MonitorDashboardTexts::Row& row : rows) {
-    list.append({.label = qtText(row.label), .value = qtText(row.value)});
-  }
-  return list;
-}
-
 QList<MonitorProcessValue> processValues(
     const std::vector<MonitorDashboardTexts::ProcessRow>& rows) {
   QList<MonitorProcessValue> list;

@@ -12,6 +12,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
 
 namespace corvane {
@@ -62,7 +63,16 @@ template <typename Value>
 }
 
 [[nodiscard]] QList<double> series(const std::vector<double>& values);
-[[nodiscard]] QList<MonitorLineValue> lines(const std::vector<MonitorDashboardTexts::Row>& rows);
+// Rows of any of the monitor's texts that hold a label and a value.
+template <typename Row>
+[[nodiscard]] QList<MonitorLineValue> lines(const std::vector<Row>& rows) {
+  QList<MonitorLineValue> list;
+  list.reserve(static_cast<qsizetype>(rows.size()));
+  for (const Row& row : rows) {
+    list.append({.label = qtText(row.label), .value = qtText(row.value)});
+  }
+  return list;
+}
 [[nodiscard]] QList<MonitorProcessValue> processValues(
     const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
 

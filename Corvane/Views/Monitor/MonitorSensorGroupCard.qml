@@ -1,5 +1,7 @@
 // One group of the sensors tab (fans, temperatures or the rest): the title with the group's count
 // and one row per reading, its name over group and key, and its value in the reading's colour.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

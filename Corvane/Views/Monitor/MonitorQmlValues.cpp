@@ -1,7 +1,5 @@
 #include "Views/Monitor/MonitorQmlValues.hpp"
 
-#include <QVariantMap>
-
 #include "Foundation/Localization/QtText.hpp"
 
 namespace corvane::MonitorQmlValues {
@@ -19,33 +17,6 @@ QList<MonitorProcessValue> processValues(
                  .name = qtText(row.name),
                  .detail = qtText(row.detail),
                  .value = qtText(row.value)});
-  }
-  return list;
-}
-
-QVariantList numbers(const std::vector<double>& values) {
-  QVariantList list;
-  for (const double value : values) {
-    list.append(value);
-  }
-  return list;
-}
-
-QVariantList rows(const std::vector<MonitorDashboardTexts::Row>& rows) {
-  QVariantList list;
-  for (const MonitorDashboardTexts::Row& row : rows) {
-    list.append(QVariantMap{{"label", qtText(row.label)}, {"value", qtText(row.value)}});
-  }
-  return list;
-}
-
-QVariantList processes(const std::vector<MonitorDashboardTexts::ProcessRow>& rows) {
-  QVariantList list;
-  for (const MonitorDashboardTexts::ProcessRow& row : rows) {
-    list.append(QVariantMap{{"pid", row.pid},
-                            {"name", qtText(row.name)},
-                            {"detail", qtText(row.detail)},
-                            {"value", qtText(row.value)}});
   }
   return list;
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,12 +74,6 @@ template <typename Row>
 }
 [[nodiscard]] QList<MonitorProcessValue> processValues(
     const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
-
-[[nodiscard]] QVariantList numbers(const std::vector<double>& values);
-// [{label, value}].
-[[nodiscard]] QVariantList rows(const std::vector<MonitorDashboardTexts::Row>& rows);
-// [{pid, name, detail, value}].
-[[nodiscard]] QVariantList processes(const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
 
 }  // namespace MonitorQmlValues
 }  // namespace corvane

@@ -13,7 +13,7 @@
 #include <PlatformKit/Clock.hpp>
 
 #include "Services/Navigation/AppRoute.hpp"
-#include "Views/Monitor/MonitorTint.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane::MonitorDashboardTexts {
 

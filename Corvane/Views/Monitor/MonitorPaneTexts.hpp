@@ -15,7 +15,7 @@
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
-#include "Views/Monitor/MonitorTint.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane {
 namespace MonitorPaneTexts {

@@ -8,7 +8,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "Views/Monitor/MonitorTint.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Views/Monitor/MonitorQmlValues.hpp"
-#include "Views/Monitor/MonitorTint.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane {
 

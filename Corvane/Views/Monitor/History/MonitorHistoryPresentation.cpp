@@ -9,7 +9,7 @@
 #include "Foundation/Localization/L10n.hpp"
 #include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/History/MonitorHistoryPaneState.hpp"
-#include "Views/Monitor/MonitorTint.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane::MonitorHistoryPresentation {
 namespace {

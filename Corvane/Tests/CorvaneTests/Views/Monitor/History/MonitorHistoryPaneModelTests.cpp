@@ -13,7 +13,7 @@
 #include "MonitorHistoryRig.hpp"
 #include "Views/Monitor/History/MonitorHistoryExit.hpp"
 #include "Views/Monitor/History/MonitorHistoryPaneModel.hpp"
-#include "Views/Monitor/MonitorTint.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane {
 namespace {

@@ -160,11 +160,16 @@ Rectangle {
             const usb = findChild(page, "volumeCard_sdb1:/media/me/BACKUP")
             compare(findChild(usb, "volumePercent").text, "93%")
             compare(findChild(usb, "usageBar").tint, CVTheme.warning)
+            // The kind's tint marks the symbol and the badge alike.
+            compare(findChild(usb, "volumeSymbol").color, CVTheme.accent)
+            compare(findChild(usb, "kindBadge").tint, CVTheme.accent)
             verify(findChild(usb, "ejectable").visible)
             const image = findChild(page, "volumeCard_loop3:/snap/core22/1380")
             compare(findChild(image, "usageBar").tint, CVTheme.tertiary)
             compare(findChild(image, "volumePercent").color, CVTheme.accent)
             compare(findChild(image, "volumeSymbol").symbol, "opticaldisc")
+            compare(findChild(image, "volumeSymbol").color, CVTheme.tertiary)
+            compare(findChild(image, "kindBadge").tint, CVTheme.tertiary)
             const share = findChild(page, "volumeCard_/mnt/share")
             compare(count(share, "volumeRow"), 4, "no device line")
 

@@ -10,7 +10,8 @@ Item {
     required property liveReading reading
     property bool compact: false
 
-    readonly property real padding: compact ? 10 : 14
+    readonly property real padding: compact ? CVTheme.spacingMedium : CVTheme.paddingRow
+    // The reading's figure, larger than the body text styles and smaller than the titles.
     readonly property int valueSize: compact ? 16 : 20
 
     implicitHeight: 64

@@ -8,7 +8,9 @@ Column {
     id: pane
 
     property MonitorResourcePanesModel model
-    readonly property var cpu: model ? model.cpu : ({})
+    readonly property monitorCPU cpu: pane.model ? pane.model.cpu : pane.emptyPane
+    // What the panes show without a model.
+    property monitorCPU emptyPane
     property int coreGridColumns: 4
 
     function gridWidthChanged(width) {
@@ -46,7 +48,7 @@ Column {
                         id: ring
                         objectName: "cpuRing"
                         anchors.verticalCenter: parent.verticalCenter
-                        progress: pane.cpu.ringFraction || 0
+                        progress: pane.cpu.ringFraction
                         lineWidth: 8
                         size: 104
                         tint: CVTheme.chart1
@@ -60,9 +62,9 @@ Column {
                         spacing: CVTheme.spacingStandard
 
                         Repeater {
-                            model: pane.cpu.split || []
+                            model: pane.cpu.split
                             delegate: MonitorValueRow {
-                                required property var modelData
+                                required property monitorLine modelData
                                 objectName: "splitRow"
                                 width: parent.width
                                 label: modelData.label
@@ -74,7 +76,7 @@ Column {
 
                 Column {
                     objectName: "cpuTrend"
-                    visible: (pane.cpu.trend || []).length >= 2
+                    visible: pane.cpu.trend.length >= 2
                     width: parent.width
                     spacing: CVTheme.spacingTight
 
@@ -90,7 +92,7 @@ Column {
                         width: parent.width
                         height: 68
                         kind: MonitorLineChart.Single
-                        series: [pane.cpu.trend || []]
+                        series: [pane.cpu.trend]
                         colors: [CVTheme.chart1]
                         gridColor: CVTheme.separator
                     }
@@ -114,10 +116,9 @@ Column {
                 Grid {
                     id: grid
                     objectName: "coreGrid"
-                    readonly property var cells: pane.cpu.cores || []
-                    readonly property real cellWidth:
+                                        readonly property real cellWidth:
                         Math.max(10, (width - (columns - 1) * columnSpacing) / columns)
-                    visible: cells.length > 0
+                    visible: pane.cpu.cores.length > 0
                     width: parent.width
                     columns: pane.coreGridColumns
                     columnSpacing: CVTheme.spacingStandard
@@ -126,10 +127,10 @@ Column {
                     Component.onCompleted: pane.gridWidthChanged(width)
 
                     Repeater {
-                        model: grid.cells
+                        model: pane.cpu.cores
                         delegate: Rectangle {
                             id: coreCell
-                            required property var modelData
+                            required property monitorCore modelData
                             objectName: "coreCell"
                             width: grid.cellWidth
                             height: cell.implicitHeight + 16
@@ -177,6 +178,6 @@ Column {
         objectName: "cpuProcesses"
         width: pane.width
         title: L10n.string("monitor.top_cpu")
-        processes: pane.cpu.processes || []
+        processes: pane.cpu.processes
     }
 }

@@ -22,8 +22,8 @@ CVContentBackdrop {
     property MonitorHistoryPaneModel historyModel: null
     // The processor, memory, GPU, disk and sensors panes' model; null follows the shared monitor.
     property MonitorResourcePanesModel panesModel: null
-    readonly property MonitorResourcePanesModel resourcePanes: page.panesModel ? page.panesModel
-                                                                               : ownPanes.object
+    readonly property MonitorResourcePanesModel resourcePanes:
+        page.panesModel ? page.panesModel : ownPanes.object as MonitorResourcePanesModel
     property var statusLine: MonitorAIAssist
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property int selectedTab: AppNavigator.monitorTab
@@ -46,8 +46,10 @@ CVContentBackdrop {
     Instantiator {
         id: ownPanes
         active: page.panesModel === null
-                && [AppNavigator.CPU, AppNavigator.GPU, AppNavigator.RAM, AppNavigator.Disk,
-                    AppNavigator.Sensors].includes(page.selectedTab)
+                && (page.selectedTab === AppNavigator.CPU || page.selectedTab === AppNavigator.GPU
+                    || page.selectedTab === AppNavigator.RAM
+                    || page.selectedTab === AppNavigator.Disk
+                    || page.selectedTab === AppNavigator.Sensors)
         delegate: MonitorResourcePanesModel {}
     }
 
@@ -133,7 +135,8 @@ CVContentBackdrop {
     Component {
         id: dashboardPane
         MonitorDashboardPane {
-            model: page.dashboardModel ? page.dashboardModel : ownDashboard.object
+            model: page.dashboardModel ? page.dashboardModel
+                                       : ownDashboard.object as MonitorDashboardModel
             statusLine: page.statusLine
             onSelectTab: tab => AppNavigator.monitorTab = tab
             onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network
@@ -144,7 +147,8 @@ CVContentBackdrop {
         id: networkPane
         MonitorNetworkPane {
             objectName: "networkPane"
-            model: page.networkModel ? page.networkModel : ownNetwork.object
+            model: page.networkModel ? page.networkModel
+                                     : ownNetwork.object as MonitorNetworkPaneModel
             statusLine: page.statusLine
 
             // The network model on the shared monitor, made only when none is given.

@@ -1,6 +1,5 @@
 #include "Views/Monitor/MonitorDashboardModel.hpp"
 
-#include <QVariantMap>
 #include <algorithm>
 
 #include <MonitorKit/Network/PublicAddressServices.hpp>
@@ -34,7 +33,23 @@ MonitorDashboardModel::Source sharedDashboardSource() {
               }};
 }
 
-using MonitorQmlValues::numbers;
+using MonitorQmlValues::replace;
+using MonitorQmlValues::series;
+
+QList<MonitorTileValue> tileValues(const std::vector<MonitorDashboardTexts::Tile>& tiles) {
+  QList<MonitorTileValue> values;
+  for (const MonitorDashboardTexts::Tile& tile : tiles) {
+    values.append({.key = qtText(std::string(rawValue(tile.tab))),
+                   .tab = AppNavigatorObject::tabOf(tile.tab),
+                   .title = qtText(tile.title),
+                   .value = qtText(tile.value),
+                   .hasFraction = tile.fraction.has_value(),
+                   .fraction = tile.fraction.value_or(0),
+                   .footer = qtText(tile.footer),
+                   .tint = tile.tint});
+  }
+  return values;
+}
 
 }  // namespace
 
@@ -77,34 +92,35 @@ void MonitorDashboardModel::refreshAll() {
 
 void MonitorDashboardModel::refreshReadings() {
   const Clock::WallTime now = clock_->now();
-  tiles_.clear();
-  for (const MonitorDashboardTexts::Tile& tile : MonitorDashboardTexts::tiles(snapshot_, now)) {
-    tiles_.append(QVariantMap{{"tab", qtText(tile.tab)},
-                              {"title", qtText(tile.title)},
-                              {"value", qtText(tile.value)},
-                              {"hasFraction", tile.fraction.has_value()},
-                              {"fraction", tile.fraction.value_or(0)},
-                              {"footer", qtText(tile.footer)}});
+  if (replace(tiles_, tileValues(MonitorDashboardTexts::tiles(snapshot_, now)))) {
+    Q_EMIT tilesChanged();
   }
-  compositeText_ = qtText(MonitorDashboardTexts::compositeText(snapshot_, now));
-  cpuSeries_ = numbers(snapshot_.dashCPUSeries);
-  ramSeries_ = numbers(snapshot_.dashRAMSeries);
-  gpuSeries_ = numbers(snapshot_.dashGPUSeries);
-  hostRows_ = MonitorQmlValues::rows(MonitorDashboardTexts::hostRows(snapshot_));
-  topProcesses_ = MonitorQmlValues::processes(MonitorDashboardTexts::topProcesses(snapshot_));
-  Q_EMIT readingsChanged();
+  if (replace(chart_, {.text = qtText(MonitorDashboardTexts::compositeText(snapshot_, now)),
+                       .cpu = series(snapshot_.dashCPUSeries),
+                       .ram = series(snapshot_.dashRAMSeries),
+                       .gpu = series(snapshot_.dashGPUSeries)})) {
+    Q_EMIT chartChanged();
+  }
+  if (replace(hostRows_, MonitorQmlValues::lines(MonitorDashboardTexts::hostRows(snapshot_)))) {
+    Q_EMIT hostChanged();
+  }
+  if (replace(topProcesses_,
+              MonitorQmlValues::processValues(MonitorDashboardTexts::topProcesses(snapshot_)))) {
+    Q_EMIT processesChanged();
+  }
 }
 
 void MonitorDashboardModel::refreshExit() {
   const bool lookupOn = !publicIPLookupOn_ || publicIPLookupOn_();
   const MonitorDashboardTexts::ExitSummary summary =
       MonitorDashboardTexts::exitSummary(snapshot_, windowDays_(), lookupOn, clock_->now());
-  exitCaption_ = qtText(summary.caption);
-  exitCurrent_ = qtText(summary.current);
-  exitWindowTitle_ = qtText(summary.windowTitle);
-  exitChanges_ = qtText(summary.changes);
-  exitLastChange_ = qtText(summary.lastChange);
-  Q_EMIT exitChanged();
+  if (replace(exit_, {.caption = qtText(summary.caption),
+                      .current = qtText(summary.current),
+                      .windowTitle = qtText(summary.windowTitle),
+                      .changes = qtText(summary.changes),
+                      .lastChange = qtText(summary.lastChange)})) {
+    Q_EMIT exitChanged();
+  }
 }
 
 void MonitorDashboardModel::refreshStatus() {

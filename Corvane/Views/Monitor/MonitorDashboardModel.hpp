@@ -5,10 +5,10 @@
 // Main thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QVariantList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,21 +20,25 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "Views/Monitor/MonitorQmlValues.hpp"
+#include "Views/Monitor/MonitorTileValue.hpp"
+
 namespace corvane {
 
 class MonitorDashboardModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // [{tab, title, value, hasFraction, fraction, footer}] for the processor, GPU, memory and disk.
-  Q_PROPERTY(QVariantList tiles READ tiles NOTIFY readingsChanged)
-  Q_PROPERTY(QString compositeText READ compositeText NOTIFY readingsChanged)
-  Q_PROPERTY(QVariantList cpuSeries READ cpuSeries NOTIFY readingsChanged)
-  Q_PROPERTY(QVariantList ramSeries READ ramSeries NOTIFY readingsChanged)
-  Q_PROPERTY(QVariantList gpuSeries READ gpuSeries NOTIFY readingsChanged)
-  // [{label, value}].
-  Q_PROPERTY(QVariantList hostRows READ hostRows NOTIFY readingsChanged)
-  // [{pid, name, detail, value}], at most 8.
-  Q_PROPERTY(QVariantList topProcesses READ topProcesses NOTIFY readingsChanged)
+  // The processor, GPU, memory and disk tiles.
+  Q_PROPERTY(QList<corvane::MonitorTileValue> tiles READ tiles NOTIFY tilesChanged)
+  // The composite chart: its value and its three lines.
+  Q_PROPERTY(QString compositeText READ compositeText NOTIFY chartChanged)
+  Q_PROPERTY(QList<double> cpuSeries READ cpuSeries NOTIFY chartChanged)
+  Q_PROPERTY(QList<double> ramSeries READ ramSeries NOTIFY chartChanged)
+  Q_PROPERTY(QList<double> gpuSeries READ gpuSeries NOTIFY chartChanged)
+  Q_PROPERTY(QList<corvane::MonitorLineValue> hostRows READ hostRows NOTIFY hostChanged)
+  // At most 8.
+  Q_PROPERTY(
+      QList<corvane::MonitorProcessValue> topProcesses READ topProcesses NOTIFY processesChanged)
   Q_PROPERTY(QString exitCaption READ exitCaption NOTIFY exitChanged)
   Q_PROPERTY(QString exitCurrent READ exitCurrent NOTIFY exitChanged)
   Q_PROPERTY(QString exitWindowTitle READ exitWindowTitle NOTIFY exitChanged)
@@ -63,18 +67,18 @@ class MonitorDashboardModel : public QObject {
   MonitorDashboardModel(Source source, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(MonitorDashboardModel)
 
-  [[nodiscard]] QVariantList tiles() const { return tiles_; }
-  [[nodiscard]] QString compositeText() const { return compositeText_; }
-  [[nodiscard]] QVariantList cpuSeries() const { return cpuSeries_; }
-  [[nodiscard]] QVariantList ramSeries() const { return ramSeries_; }
-  [[nodiscard]] QVariantList gpuSeries() const { return gpuSeries_; }
-  [[nodiscard]] QVariantList hostRows() const { return hostRows_; }
-  [[nodiscard]] QVariantList topProcesses() const { return topProcesses_; }
-  [[nodiscard]] QString exitCaption() const { return exitCaption_; }
-  [[nodiscard]] QString exitCurrent() const { return exitCurrent_; }
-  [[nodiscard]] QString exitWindowTitle() const { return exitWindowTitle_; }
-  [[nodiscard]] QString exitChanges() const { return exitChanges_; }
-  [[nodiscard]] QString exitLastChange() const { return exitLastChange_; }
+  [[nodiscard]] QList<MonitorTileValue> tiles() const { return tiles_; }
+  [[nodiscard]] QString compositeText() const { return chart_.text; }
+  [[nodiscard]] QList<double> cpuSeries() const { return chart_.cpu; }
+  [[nodiscard]] QList<double> ramSeries() const { return chart_.ram; }
+  [[nodiscard]] QList<double> gpuSeries() const { return chart_.gpu; }
+  [[nodiscard]] QList<MonitorLineValue> hostRows() const { return hostRows_; }
+  [[nodiscard]] QList<MonitorProcessValue> topProcesses() const { return topProcesses_; }
+  [[nodiscard]] QString exitCaption() const { return exit_.caption; }
+  [[nodiscard]] QString exitCurrent() const { return exit_.current; }
+  [[nodiscard]] QString exitWindowTitle() const { return exit_.windowTitle; }
+  [[nodiscard]] QString exitChanges() const { return exit_.changes; }
+  [[nodiscard]] QString exitLastChange() const { return exit_.lastChange; }
   [[nodiscard]] bool statusFresh() const { return statusFresh_; }
   [[nodiscard]] QString ruleLine() const { return ruleLine_; }
 
@@ -82,7 +86,11 @@ class MonitorDashboardModel : public QObject {
   [[nodiscard]] const QTimer& exitTimer() const { return exitTimer_; }
 
  Q_SIGNALS:
-  void readingsChanged();
+  // Each group announces only a change of what it shows.
+  void tilesChanged();
+  void chartChanged();
+  void hostChanged();
+  void processesChanged();
   void exitChanged();
   void statusChanged();
 
@@ -97,18 +105,27 @@ class MonitorDashboardModel : public QObject {
   std::shared_ptr<const Clock> clock_;
   std::function<int()> windowDays_;
   std::function<bool()> publicIPLookupOn_;
-  QVariantList tiles_;
-  QString compositeText_;
-  QVariantList cpuSeries_;
-  QVariantList ramSeries_;
-  QVariantList gpuSeries_;
-  QVariantList hostRows_;
-  QVariantList topProcesses_;
-  QString exitCaption_;
-  QString exitCurrent_;
-  QString exitWindowTitle_;
-  QString exitChanges_;
-  QString exitLastChange_;
+  struct Chart {
+    QString text;
+    QList<double> cpu;
+    QList<double> ram;
+    QList<double> gpu;
+    bool operator==(const Chart&) const = default;
+  };
+  struct Exit {
+    QString caption;
+    QString current;
+    QString windowTitle;
+    QString changes;
+    QString lastChange;
+    bool operator==(const Exit&) const = default;
+  };
+
+  QList<MonitorTileValue> tiles_;
+  Chart chart_;
+  QList<MonitorLineValue> hostRows_;
+  QList<MonitorProcessValue> topProcesses_;
+  Exit exit_;
   bool statusFresh_ = false;
   QString ruleLine_;
   QTimer statusTimer_;

@@ -3,6 +3,8 @@
 // and the top processes. Every text comes from `model`; the status line from `statusLine` (the
 // shared MonitorAIAssist). Coming on screen it starts the status line and asks for a refresh (a
 // polish only with a working assistant configuration and the cooldown passed).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -16,15 +18,6 @@ Column {
 
     signal selectTab(int tab)
     signal openNetwork()
-
-    function tabOf(name) {
-        switch (name) {
-        case "cpu": return AppNavigator.CPU
-        case "gpu": return AppNavigator.GPU
-        case "ram": return AppNavigator.RAM
-        default: return AppNavigator.Disk
-        }
-    }
 
     // A later entry on a neighbouring tile is never undone by this tile's exit.
     function hoverEntered(tab) { pane.hoveredKPI = tab }
@@ -76,9 +69,10 @@ Column {
                 values: pane.model ? pane.model.tiles : []
             }
             delegate: MonitorKPITile {
-                required property var entry
+                id: tile
+                required property monitorTile entry
                 required property int index
-                objectName: "tile_" + entry.tab
+                objectName: "tile_" + entry.key
                 width: tileRow.tileWidth
                 height: tileRow.tileHeight
                 title: entry.title
@@ -86,12 +80,16 @@ Column {
                 hasFraction: entry.hasFraction
                 fraction: entry.fraction
                 footer: entry.footer
-                tint: entry.tab === "cpu" ? CVTheme.chart1
-                    : entry.tab === "ram" ? CVTheme.chart2 : CVTheme.chart3
-                hovered: pane.hoveredKPI === pane.tabOf(entry.tab)
-                onPointerEntered: pane.hoverEntered(pane.tabOf(entry.tab))
-                onPointerExited: pane.hoverExited(pane.tabOf(entry.tab))
-                onClicked: pane.selectTab(pane.tabOf(entry.tab))
+                tint: tileTint.color
+                hovered: pane.hoveredKPI === entry.tab
+                onPointerEntered: pane.hoverEntered(entry.tab)
+                onPointerExited: pane.hoverExited(entry.tab)
+                onClicked: pane.selectTab(entry.tab)
+
+                MonitorTintColor {
+                    id: tileTint
+                    tint: tile.entry.tint
+                }
                 Keys.onLeftPressed: tileArrows.move(index, -1)
                 Keys.onRightPressed: tileArrows.move(index, 1)
             }

@@ -12,11 +12,16 @@
 #include <MonitorKit/Service/MonitorSnapshot.hpp>
 #include <PlatformKit/Clock.hpp>
 
+#include "Services/Navigation/AppRoute.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
+
 namespace corvane::MonitorDashboardTexts {
 
 struct Tile {
-  // The monitor tab it opens: "cpu", "gpu", "ram" or "disk".
-  std::string tab;
+  // The monitor tab it opens: the processor, GPU, memory or disk tab.
+  MonitorTab tab = MonitorTab::cpu;
+  // The bar's and the hover outline's colour.
+  MonitorTint tint = MonitorTint::Chart3;
   std::string title;
   std::string value;
   // The bar's fill; none draws the dimmed empty bar.

@@ -69,7 +69,7 @@ CVCard {
             model: activity.fresh ? activity.processes : []
             delegate: Item {
                 id: activityLine
-                required property var modelData
+                required property monitorActivityProcess modelData
                 objectName: "activityRow"
                 width: parent.width
                 height: Math.max(identity.implicitHeight, rate.implicitHeight)

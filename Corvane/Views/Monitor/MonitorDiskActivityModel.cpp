@@ -1,11 +1,9 @@
 #include "Views/Monitor/MonitorDiskActivityModel.hpp"
 
-#include <QVariantMap>
 #include <chrono>
 
 #include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorDiskPaneTexts.hpp"
-#include "Views/Monitor/MonitorQmlValues.hpp"
 
 namespace corvane {
 
@@ -22,7 +20,7 @@ void MonitorDiskActivityModel::setPanes(MonitorResourcePanesModel* panes) {
   disconnect(readings_);
   panes_ = panes;
   if (panes != nullptr) {
-    readings_ = connect(panes, &MonitorResourcePanesModel::readingsChanged, this,
+    readings_ = connect(panes, &MonitorResourcePanesModel::refreshed, this,
                         &MonitorDiskActivityModel::refresh);
   }
   refresh();
@@ -42,12 +40,12 @@ void MonitorDiskActivityModel::refresh() {
   if (panes_ != nullptr) {
     card = MonitorDiskPaneTexts::activityCard(panes_->snapshot().diskActivity, panes_->now());
   }
-  QVariantList rows;
+  QList<MonitorActivityProcessValue> rows;
   for (const MonitorDiskPaneTexts::ActivityProcess& process : card.processes) {
-    rows.append(QVariantMap{{"id", qtText(process.id)},
-                            {"name", qtText(process.name)},
-                            {"pid", qtText(process.pid)},
-                            {"rate", qtText(process.rate)}});
+    rows.append({.id = qtText(process.id),
+                 .name = qtText(process.name),
+                 .pid = qtText(process.pid),
+                 .rate = qtText(process.rate)});
   }
   if (card.fresh == fresh_ && qtText(card.read) == read_ && qtText(card.write) == write_ &&
       rows == processes_ && qtText(card.coverage) == coverage_) {

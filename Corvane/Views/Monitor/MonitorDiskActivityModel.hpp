@@ -4,11 +4,11 @@
 // that ages out leaves the card without a new snapshot. Main thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVariantList>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -16,16 +16,37 @@
 
 namespace corvane {
 
+// One process of the card: its name, its PID as written and its read and write rates.
+struct MonitorActivityProcessValue {
+  Q_GADGET
+  QML_VALUE_TYPE(monitorActivityProcess)
+  Q_PROPERTY(QString processID MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString pid MEMBER pid)
+  Q_PROPERTY(QString rate MEMBER rate)
+
+ public:
+  QString id;
+  QString name;
+  QString pid;
+  QString rate;
+
+  friend bool operator==(const MonitorActivityProcessValue&,
+                         const MonitorActivityProcessValue&) = default;
+};
+
 class MonitorDiskActivityModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(MonitorResourcePanesModel* panes READ panes WRITE setPanes NOTIFY panesChanged)
+  Q_PROPERTY(
+      corvane::MonitorResourcePanesModel* panes READ panes WRITE setPanes NOTIFY panesChanged)
   Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY panesChanged)
   Q_PROPERTY(bool fresh READ fresh NOTIFY activityChanged)
   Q_PROPERTY(QString read READ read NOTIFY activityChanged)
   Q_PROPERTY(QString write READ write NOTIFY activityChanged)
-  // [{id, name, pid, rate}], in the sampler's order.
-  Q_PROPERTY(QVariantList processes READ processes NOTIFY activityChanged)
+  // In the sampler's order.
+  Q_PROPERTY(
+      QList<corvane::MonitorActivityProcessValue> processes READ processes NOTIFY activityChanged)
   Q_PROPERTY(QString coverage READ coverage NOTIFY activityChanged)
 
  public:
@@ -40,7 +61,7 @@ class MonitorDiskActivityModel : public QObject {
   [[nodiscard]] bool fresh() const { return fresh_; }
   [[nodiscard]] QString read() const { return read_; }
   [[nodiscard]] QString write() const { return write_; }
-  [[nodiscard]] QVariantList processes() const { return processes_; }
+  [[nodiscard]] QList<MonitorActivityProcessValue> processes() const { return processes_; }
   [[nodiscard]] QString coverage() const { return coverage_; }
 
  Q_SIGNALS:
@@ -56,7 +77,7 @@ class MonitorDiskActivityModel : public QObject {
   bool fresh_ = false;
   QString read_;
   QString write_;
-  QVariantList processes_;
+  QList<MonitorActivityProcessValue> processes_;
   QString coverage_;
 };
 

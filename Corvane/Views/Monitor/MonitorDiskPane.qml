@@ -1,5 +1,7 @@
 // The disk tab: the disk activity card, then, with volumes, a note on what the list leaves out and
 // one card per mounted volume in the sampler's order; without volumes an empty card.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -34,8 +36,8 @@ Column {
             values: pane.volumes
         }
         delegate: MonitorVolumeCard {
-            required property var entry
-            objectName: "volumeCard_" + entry.id
+            required property monitorVolume entry
+            objectName: "volumeCard_" + entry.volumeID
             width: pane.width
             volume: entry
             panes: pane.model

@@ -42,14 +42,14 @@ VolumeCard volumeCard(const DiskVolume& volume) {
   card.path = volume.path;
   card.isVirtual = isVirtual(volume.kind);
   card.symbol = card.isVirtual ? "opticaldisc" : "internaldrive";
-  card.iconTint = card.isVirtual ? MonitorTint::tertiary : MonitorTint::accent;
+  card.iconTint = card.isVirtual ? MonitorTint::Tertiary : MonitorTint::Accent;
   card.kind = localizedTitle(volume.kind);
   card.removable = volume.removable;
   card.percent = MonitorReadings::percent(fraction * 100);
   card.fraction = fraction;
-  card.barTint = card.isVirtual            ? MonitorTint::tertiary
-                 : fraction > fullFraction ? MonitorTint::warning
-                                           : MonitorTint::chart1;
+  card.barTint = card.isVirtual            ? MonitorTint::Tertiary
+                 : fraction > fullFraction ? MonitorTint::Warning
+                                           : MonitorTint::Chart1;
   card.rows = {{L10n::string("monitor.disk.type"), typeLine(volume)},
                {L10n::string("monitor.disk.path"), volume.path},
                {L10n::string("monitor.disk.used_total"),

@@ -25,14 +25,14 @@ struct VolumeCard {
   // Disk images and network volumes.
   bool isVirtual = false;
   std::string symbol;
-  MonitorTint iconTint = MonitorTint::accent;
+  MonitorTint iconTint = MonitorTint::Accent;
   std::string kind;
   bool removable = false;
   // "%.0f%%" of the used fraction.
   std::string percent;
   // Used bytes ÷ total; 0 when total is not above 0 or the figures are not numbers.
   double fraction = 0;
-  MonitorTint barTint = MonitorTint::chart1;
+  MonitorTint barTint = MonitorTint::Chart1;
   // Type, path, used / total, free and, with a device name, the device.
   std::vector<Row> rows;
   bool operator==(const VolumeCard&) const = default;

@@ -8,7 +8,9 @@ Column {
     id: pane
 
     property MonitorResourcePanesModel model
-    readonly property var gpu: model ? model.gpu : ({empty: true})
+    readonly property monitorGPU gpu: pane.model ? pane.model.gpu : pane.emptyPane
+    // What the pane shows without a model: the notice card.
+    property monitorGPU emptyPane
 
     spacing: CVTheme.spacingAmple
 
@@ -37,7 +39,7 @@ Column {
                 CVSectionTitle {
                     objectName: "gpuTitle"
                     width: parent.width
-                    title: pane.gpu.title || ""
+                    title: pane.gpu.title
                 }
 
                 Row {
@@ -48,7 +50,7 @@ Column {
                         id: ring
                         objectName: "gpuRing"
                         anchors.verticalCenter: parent.verticalCenter
-                        progress: pane.gpu.ringFraction || 0
+                        progress: pane.gpu.ringFraction
                         lineWidth: 8
                         size: 104
                         tint: CVTheme.chart3
@@ -62,9 +64,9 @@ Column {
                         spacing: CVTheme.spacingStandard
 
                         Repeater {
-                            model: pane.gpu.details || []
+                            model: pane.gpu.details
                             delegate: MonitorValueRow {
-                                required property var modelData
+                                required property monitorLine modelData
                                 objectName: "gpuDetail"
                                 width: parent.width
                                 label: modelData.label
@@ -83,7 +85,7 @@ Column {
             MonitorTrendCard {
                 width: parent.width
                 title: L10n.string("monitor.gpu.trend")
-                values: pane.gpu.trend || []
+                values: pane.gpu.trend
                 tint: CVTheme.chart3
                 chartHeight: 118
             }
@@ -91,10 +93,10 @@ Column {
     }
 
     Repeater {
-        model: pane.gpu.others || []
+        model: pane.gpu.others
         delegate: CVCard {
             id: otherCard
-            required property var modelData
+            required property monitorGPUCard modelData
             objectName: "otherGPU"
             width: pane.width
             padding: CVTheme.spacingRelaxed
@@ -116,7 +118,7 @@ Column {
                 Repeater {
                     model: otherCard.modelData.rows
                     delegate: MonitorValueRow {
-                        required property var modelData
+                        required property monitorLine modelData
                         width: parent.width
                         label: modelData.label
                         value: modelData.value

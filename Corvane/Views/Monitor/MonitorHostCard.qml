@@ -1,5 +1,7 @@
 // The dashboard's host summary card: the machine's fixed facts and its uptime, one label and
 // value row each, the rows kept at the top when the card is stretched to the chart's height.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -27,7 +29,7 @@ CVCard {
             model: card.rows
             delegate: Column {
                 id: hostLine
-                required property var modelData
+                required property monitorLine modelData
                 required property int index
                 width: parent.width
 

@@ -2,6 +2,8 @@
 // shared with the dashboard) and the clear button, the current exit address with its place and
 // how long it has been stable, and the recorded changes within the window, newest first, or the
 // empty state. Addresses, places and network names are plain, selectable text.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -68,7 +70,7 @@ CVCard {
 
                         delegate: CVPlainButton {
                             id: chip
-                            required property var modelData
+                            required property monitorWindowChip modelData
                             objectName: "windowChip_" + modelData.days
                             readonly property bool selected: modelData.selected
                             title: modelData.label
@@ -255,7 +257,7 @@ CVCard {
 
             delegate: Column {
                 id: entry
-                required property var modelData
+                required property monitorAddressChange modelData
                 required property int index
                 objectName: "historyRow_" + index
                 width: parent.width

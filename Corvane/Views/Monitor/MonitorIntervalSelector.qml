@@ -3,6 +3,8 @@
 // pressing a choice asks the monitor for that interval. The choices read as radio buttons, the
 // selected one checked; Left and Right move the focus between them. Rebuilt for each interface
 // language.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -1,6 +1,8 @@
 // The network tab's details card: the title with the kind of link, then one row per detail (the
 // Wi-Fi network, signal and rates, the addresses, gateway and name servers), each value plain
 // and selectable, with hairlines between the rows.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -48,7 +50,7 @@ CVCard {
 
             delegate: Column {
                 id: row
-                required property var modelData
+                required property monitorLine modelData
                 required property int index
                 objectName: "detailRow_" + index
                 width: parent.width

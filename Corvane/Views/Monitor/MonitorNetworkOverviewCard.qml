@@ -1,5 +1,7 @@
 // The network tab's overview card: the title with the media label, the link usage ring (a dash
 // without a link) and the download, upload, signal and link speed metrics with their thin bars.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -9,11 +11,11 @@ CVCard {
     property MonitorNetworkPaneModel model
     property color linkColor
 
-    function tintOf(key) {
-        switch (key) {
-        case "download": return CVTheme.chart1
-        case "upload": return CVTheme.chart4
-        case "signal": return CVTheme.success
+    function tintOf(kind: int): color {
+        switch (kind) {
+        case MonitorNetworkMetric.Download: return CVTheme.chart1
+        case MonitorNetworkMetric.Upload: return CVTheme.chart4
+        case MonitorNetworkMetric.Signal: return CVTheme.success
         default: return card.linkColor
         }
     }
@@ -77,7 +79,7 @@ CVCard {
 
                     delegate: Column {
                         id: metric
-                        required property var modelData
+                        required property monitorMetric modelData
                         objectName: "metric_" + modelData.key
                         width: parent.width
                         spacing: CVTheme.spacingTight
@@ -114,7 +116,7 @@ CVCard {
                             height: 5
                             visible: metric.modelData.showBar
                             progress: metric.modelData.progress
-                            tint: card.tintOf(metric.modelData.key)
+                            tint: card.tintOf(metric.modelData.kind)
                         }
                     }
                 }

@@ -1,6 +1,5 @@
 #include "Views/Monitor/MonitorNetworkPaneModel.hpp"
 
-#include <QVariantMap>
 #include <utility>
 
 #include <MonitorKit/Network/PublicAddressServices.hpp>
@@ -27,7 +26,13 @@ MonitorNetworkPaneModel::Source sharedNetworkSource() {
           .clearIPHistory = [&monitor] { monitor.clearIPHistory(); }};
 }
 
+using MonitorQmlValues::replace;
+
+// In the order of the overview's metrics.
 const char* const metricKeys[] = {"download", "upload", "signal", "linkSpeed"};
+const MonitorNetworkMetric::Kind metricKinds[] = {
+    MonitorNetworkMetric::Download, MonitorNetworkMetric::Upload, MonitorNetworkMetric::Signal,
+    MonitorNetworkMetric::LinkSpeed};
 
 }  // namespace
 
@@ -70,65 +75,78 @@ void MonitorNetworkPaneModel::clearHistory() {
 void MonitorNetworkPaneModel::refresh() {
   refreshTraffic();
   refreshHistory();
-  Q_EMIT changed();
 }
 
 void MonitorNetworkPaneModel::refreshTraffic() {
   const NetworkOverview& network = snapshot_.networkOverview;
-  const MonitorNetworkTexts::Overview overview = MonitorNetworkTexts::overview(network);
-  mediaLabel_ = qtText(network.details.mediaLabel);
-  ringProgress_ = overview.ringProgress;
-  ringCenter_ = qtText(overview.ringCenter);
-  metrics_.clear();
-  for (std::size_t index = 0; index < overview.metrics.size(); ++index) {
-    const MonitorNetworkTexts::Metric& metric = overview.metrics[index];
-    metrics_.append(QVariantMap{{"key", metricKeys[index]},
-                                {"title", qtText(metric.title)},
-                                {"value", qtText(metric.value)},
-                                {"progress", metric.progress},
-                                {"showBar", metric.showBar}});
+  const MonitorNetworkTexts::Overview texts = MonitorNetworkTexts::overview(network);
+  Overview overview{.mediaLabel = qtText(network.details.mediaLabel),
+                    .ringProgress = texts.ringProgress,
+                    .ringCenter = qtText(texts.ringCenter),
+                    .metrics = {}};
+  for (std::size_t index = 0; index < texts.metrics.size(); ++index) {
+    const MonitorNetworkTexts::Metric& metric = texts.metrics[index];
+    overview.metrics.append({.kind = metricKinds[index],
+                             .key = QString::fromLatin1(metricKeys[index]),
+                             .title = qtText(metric.title),
+                             .value = qtText(metric.value),
+                             .progress = metric.progress,
+                             .showBar = metric.showBar});
   }
-  headline_ = qtText(MonitorNetworkTexts::headline(network));
-  sampleCountText_ = qtText(MonitorNetworkTexts::sampleCountText(network));
-  downSeries_.clear();
-  upSeries_.clear();
+  if (replace(overview_, std::move(overview))) {
+    Q_EMIT overviewChanged();
+  }
+
+  Traffic traffic{.headline = qtText(MonitorNetworkTexts::headline(network)),
+                  .sampleCountText = qtText(MonitorNetworkTexts::sampleCountText(network)),
+                  .down = {},
+                  .up = {}};
   for (const NetworkTrafficSample& sample : network.history) {
-    downSeries_.append(sample.downBytesPerSec);
-    upSeries_.append(sample.upBytesPerSec);
+    traffic.down.append(sample.downBytesPerSec);
+    traffic.up.append(sample.upBytesPerSec);
   }
-  linkKind_ = qtText(MonitorNetworkTexts::localizedLinkKind(network.details.linkKind));
+  if (replace(traffic_, std::move(traffic))) {
+    Q_EMIT trafficChanged();
+  }
+
   const bool lookupOn = MonitorNetworkTexts::publicIPLookupOn(defaults_, echoAvailable_);
-  detailRows_.clear();
-  for (const MonitorNetworkTexts::Row& row : MonitorNetworkTexts::detailRows(network, lookupOn)) {
-    detailRows_.append(QVariantMap{{"label", qtText(row.label)}, {"value", qtText(row.value)}});
+  if (replace(
+          details_,
+          {.linkKind = qtText(MonitorNetworkTexts::localizedLinkKind(network.details.linkKind)),
+           .rows = MonitorQmlValues::lines(MonitorNetworkTexts::detailRows(network, lookupOn))})) {
+    Q_EMIT detailsChanged();
   }
 }
 
 void MonitorNetworkPaneModel::refreshHistory() {
   const NetworkOverview& network = snapshot_.networkOverview;
   const Clock::WallTime now = clock_->now();
-  windowDays_ = MonitorIPHistoryTexts::storedWindowDays(defaults_);
-  windowChips_.clear();
-  for (const MonitorIPHistoryTexts::WindowChip& chip :
-       MonitorIPHistoryTexts::windowChips(windowDays_)) {
-    windowChips_.append(QVariantMap{
-        {"days", chip.days}, {"label", qtText(chip.label)}, {"selected", chip.selected}});
-  }
+  const int windowDays = MonitorIPHistoryTexts::storedWindowDays(defaults_);
   const MonitorIPHistoryTexts::CurrentExit current =
       MonitorIPHistoryTexts::currentExit(network, now);
-  currentAddress_ = qtText(current.address);
-  currentPlace_ = qtText(current.place);
-  stabilityText_ = qtText(current.stability);
-  emptyExitText_ = qtText(current.exitText);
-  emptyTitle_ = qtText(MonitorIPHistoryTexts::emptyHistoryTitle(windowDays_));
-  historyRows_.clear();
+  History history{.windowDays = windowDays,
+                  .chips = {},
+                  .currentAddress = qtText(current.address),
+                  .currentPlace = qtText(current.place),
+                  .stabilityText = qtText(current.stability),
+                  .rows = {},
+                  .emptyTitle = qtText(MonitorIPHistoryTexts::emptyHistoryTitle(windowDays)),
+                  .emptyExitText = qtText(current.exitText)};
+  for (const MonitorIPHistoryTexts::WindowChip& chip :
+       MonitorIPHistoryTexts::windowChips(windowDays)) {
+    history.chips.append(
+        {.days = chip.days, .label = qtText(chip.label), .selected = chip.selected});
+  }
   for (const IPHistoryEntry& entry :
-       MonitorIPHistoryTexts::windowedHistory(network, windowDays_, now)) {
-    historyRows_.append(QVariantMap{
-        {"id", qtText(entry.id.uuidString())},
-        {"time", qtText(Formatter::shared().dayTime(entry.date, now))},
-        {"text", qtText(MonitorIPHistoryTexts::historyText(entry))},
-        {"subtitle", qtText(MonitorIPHistoryTexts::historySubtitle(entry).value_or(""))}});
+       MonitorIPHistoryTexts::windowedHistory(network, windowDays, now)) {
+    history.rows.append(
+        {.id = qtText(entry.id.uuidString()),
+         .time = qtText(Formatter::shared().dayTime(entry.date, now)),
+         .text = qtText(MonitorIPHistoryTexts::historyText(entry)),
+         .subtitle = qtText(MonitorIPHistoryTexts::historySubtitle(entry).value_or(""))});
+  }
+  if (replace(history_, std::move(history))) {
+    Q_EMIT historyChanged();
   }
 }
 

@@ -6,9 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -20,34 +20,41 @@
 #include <PlatformKit/Signal.hpp>
 #include <PlatformKit/UserDefaults.hpp>
 
+#include "Views/Monitor/MonitorNetworkValues.hpp"
+#include "Views/Monitor/MonitorQmlValues.hpp"
+
 namespace corvane {
 
 class MonitorNetworkPaneModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString mediaLabel READ mediaLabel NOTIFY changed)
-  Q_PROPERTY(double ringProgress READ ringProgress NOTIFY changed)
-  Q_PROPERTY(QString ringCenter READ ringCenter NOTIFY changed)
-  // [{key, title, value, progress, showBar}] for "download", "upload", "signal", "linkSpeed".
-  Q_PROPERTY(QVariantList metrics READ metrics NOTIFY changed)
-  Q_PROPERTY(QString headline READ headline NOTIFY changed)
-  Q_PROPERTY(QString sampleCountText READ sampleCountText NOTIFY changed)
-  Q_PROPERTY(QVariantList downSeries READ downSeries NOTIFY changed)
-  Q_PROPERTY(QVariantList upSeries READ upSeries NOTIFY changed)
-  Q_PROPERTY(QString linkKind READ linkKind NOTIFY changed)
-  // [{label, value}], fourteen rows.
-  Q_PROPERTY(QVariantList detailRows READ detailRows NOTIFY changed)
-  Q_PROPERTY(int windowDays READ windowDays NOTIFY changed)
-  // [{days, label, selected}].
-  Q_PROPERTY(QVariantList windowChips READ windowChips NOTIFY changed)
-  Q_PROPERTY(QString currentAddress READ currentAddress NOTIFY changed)
-  Q_PROPERTY(QString currentPlace READ currentPlace NOTIFY changed)
-  Q_PROPERTY(QString stabilityText READ stabilityText NOTIFY changed)
-  // [{id, time, text, subtitle}] within the window, newest first; subtitle empty when none.
-  Q_PROPERTY(QVariantList historyRows READ historyRows NOTIFY changed)
-  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+  // The overview card.
+  Q_PROPERTY(QString mediaLabel READ mediaLabel NOTIFY overviewChanged)
+  Q_PROPERTY(double ringProgress READ ringProgress NOTIFY overviewChanged)
+  Q_PROPERTY(QString ringCenter READ ringCenter NOTIFY overviewChanged)
+  // Download, upload, signal and link speed.
+  Q_PROPERTY(QList<corvane::MonitorMetricValue> metrics READ metrics NOTIFY overviewChanged)
+  // The traffic card.
+  Q_PROPERTY(QString headline READ headline NOTIFY trafficChanged)
+  Q_PROPERTY(QString sampleCountText READ sampleCountText NOTIFY trafficChanged)
+  Q_PROPERTY(QList<double> downSeries READ downSeries NOTIFY trafficChanged)
+  Q_PROPERTY(QList<double> upSeries READ upSeries NOTIFY trafficChanged)
+  // The details card: fourteen rows.
+  Q_PROPERTY(QString linkKind READ linkKind NOTIFY detailsChanged)
+  Q_PROPERTY(QList<corvane::MonitorLineValue> detailRows READ detailRows NOTIFY detailsChanged)
+  // The address history card.
+  Q_PROPERTY(int windowDays READ windowDays NOTIFY historyChanged)
+  Q_PROPERTY(
+      QList<corvane::MonitorWindowChipValue> windowChips READ windowChips NOTIFY historyChanged)
+  Q_PROPERTY(QString currentAddress READ currentAddress NOTIFY historyChanged)
+  Q_PROPERTY(QString currentPlace READ currentPlace NOTIFY historyChanged)
+  Q_PROPERTY(QString stabilityText READ stabilityText NOTIFY historyChanged)
+  // Within the window, newest first.
+  Q_PROPERTY(
+      QList<corvane::MonitorAddressChangeValue> historyRows READ historyRows NOTIFY historyChanged)
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY historyChanged)
   // Empty without a confirmed address.
-  Q_PROPERTY(QString emptyExitText READ emptyExitText NOTIFY changed)
+  Q_PROPERTY(QString emptyExitText READ emptyExitText NOTIFY historyChanged)
 
  public:
   struct Source {
@@ -67,24 +74,24 @@ class MonitorNetworkPaneModel : public QObject {
   MonitorNetworkPaneModel(Source source, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(MonitorNetworkPaneModel)
 
-  [[nodiscard]] QString mediaLabel() const { return mediaLabel_; }
-  [[nodiscard]] double ringProgress() const { return ringProgress_; }
-  [[nodiscard]] QString ringCenter() const { return ringCenter_; }
-  [[nodiscard]] QVariantList metrics() const { return metrics_; }
-  [[nodiscard]] QString headline() const { return headline_; }
-  [[nodiscard]] QString sampleCountText() const { return sampleCountText_; }
-  [[nodiscard]] QVariantList downSeries() const { return downSeries_; }
-  [[nodiscard]] QVariantList upSeries() const { return upSeries_; }
-  [[nodiscard]] QString linkKind() const { return linkKind_; }
-  [[nodiscard]] QVariantList detailRows() const { return detailRows_; }
-  [[nodiscard]] int windowDays() const { return windowDays_; }
-  [[nodiscard]] QVariantList windowChips() const { return windowChips_; }
-  [[nodiscard]] QString currentAddress() const { return currentAddress_; }
-  [[nodiscard]] QString currentPlace() const { return currentPlace_; }
-  [[nodiscard]] QString stabilityText() const { return stabilityText_; }
-  [[nodiscard]] QVariantList historyRows() const { return historyRows_; }
-  [[nodiscard]] QString emptyTitle() const { return emptyTitle_; }
-  [[nodiscard]] QString emptyExitText() const { return emptyExitText_; }
+  [[nodiscard]] QString mediaLabel() const { return overview_.mediaLabel; }
+  [[nodiscard]] double ringProgress() const { return overview_.ringProgress; }
+  [[nodiscard]] QString ringCenter() const { return overview_.ringCenter; }
+  [[nodiscard]] QList<MonitorMetricValue> metrics() const { return overview_.metrics; }
+  [[nodiscard]] QString headline() const { return traffic_.headline; }
+  [[nodiscard]] QString sampleCountText() const { return traffic_.sampleCountText; }
+  [[nodiscard]] QList<double> downSeries() const { return traffic_.down; }
+  [[nodiscard]] QList<double> upSeries() const { return traffic_.up; }
+  [[nodiscard]] QString linkKind() const { return details_.linkKind; }
+  [[nodiscard]] QList<MonitorLineValue> detailRows() const { return details_.rows; }
+  [[nodiscard]] int windowDays() const { return history_.windowDays; }
+  [[nodiscard]] QList<MonitorWindowChipValue> windowChips() const { return history_.chips; }
+  [[nodiscard]] QString currentAddress() const { return history_.currentAddress; }
+  [[nodiscard]] QString currentPlace() const { return history_.currentPlace; }
+  [[nodiscard]] QString stabilityText() const { return history_.stabilityText; }
+  [[nodiscard]] QList<MonitorAddressChangeValue> historyRows() const { return history_.rows; }
+  [[nodiscard]] QString emptyTitle() const { return history_.emptyTitle; }
+  [[nodiscard]] QString emptyExitText() const { return history_.emptyExitText; }
 
   // Stores `days` as the history window, for this pane and the dashboard.
   Q_INVOKABLE void setWindowDays(int days);
@@ -92,7 +99,11 @@ class MonitorNetworkPaneModel : public QObject {
   Q_INVOKABLE void clearHistory();
 
  Q_SIGNALS:
-  void changed();
+  // Each card announces only a change of what it shows.
+  void overviewChanged();
+  void trafficChanged();
+  void detailsChanged();
+  void historyChanged();
 
  private:
   void refresh();
@@ -104,24 +115,41 @@ class MonitorNetworkPaneModel : public QObject {
   UserDefaults& defaults_;
   bool echoAvailable_;
   std::function<void()> clearIPHistory_;
-  QString mediaLabel_;
-  double ringProgress_ = 0;
-  QString ringCenter_;
-  QVariantList metrics_;
-  QString headline_;
-  QString sampleCountText_;
-  QVariantList downSeries_;
-  QVariantList upSeries_;
-  QString linkKind_;
-  QVariantList detailRows_;
-  int windowDays_ = 3;
-  QVariantList windowChips_;
-  QString currentAddress_;
-  QString currentPlace_;
-  QString stabilityText_;
-  QVariantList historyRows_;
-  QString emptyTitle_;
-  QString emptyExitText_;
+  struct Overview {
+    QString mediaLabel;
+    double ringProgress = 0;
+    QString ringCenter;
+    QList<MonitorMetricValue> metrics;
+    bool operator==(const Overview&) const = default;
+  };
+  struct Traffic {
+    QString headline;
+    QString sampleCountText;
+    QList<double> down;
+    QList<double> up;
+    bool operator==(const Traffic&) const = default;
+  };
+  struct Details {
+    QString linkKind;
+    QList<MonitorLineValue> rows;
+    bool operator==(const Details&) const = default;
+  };
+  struct History {
+    int windowDays = 3;
+    QList<MonitorWindowChipValue> chips;
+    QString currentAddress;
+    QString currentPlace;
+    QString stabilityText;
+    QList<MonitorAddressChangeValue> rows;
+    QString emptyTitle;
+    QString emptyExitText;
+    bool operator==(const History&) const = default;
+  };
+
+  Overview overview_;
+  Traffic traffic_;
+  Details details_;
+  History history_;
   Connection snapshots_;
   Connection localeObserver_;
   Connection defaultsObserver_;

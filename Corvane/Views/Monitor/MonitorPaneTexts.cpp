@@ -58,15 +58,15 @@ int coreGridColumns(double width) {
 MonitorTint pressureTint(MemoryPressure pressure) {
   switch (pressure) {
     case MemoryPressure::normal:
-      return MonitorTint::success;
+      return MonitorTint::Success;
     case MemoryPressure::warning:
-      return MonitorTint::warning;
+      return MonitorTint::Warning;
     case MemoryPressure::critical:
-      return MonitorTint::danger;
+      return MonitorTint::Danger;
     case MemoryPressure::unknown:
       break;
   }
-  return MonitorTint::secondary;
+  return MonitorTint::Secondary;
 }
 
 RAMPane ramPane(const MonitorSnapshot& snapshot, Clock::WallTime now) {

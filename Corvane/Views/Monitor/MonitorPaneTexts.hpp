@@ -15,18 +15,9 @@
 #include <PlatformKit/RawRepresentable.hpp>
 
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane {
-
-// A theme colour of a pane's value; the raw value is the colour's name in CVTheme.
-enum class MonitorTint { label, secondary, tertiary, accent, success, warning, danger, chart1 };
-
-template <>
-struct RawValues<MonitorTint> {
-  static constexpr std::array<std::string_view, 8> values = {
-      "label", "secondary", "tertiary", "accent", "success", "warning", "danger", "chart1"};
-};
-
 namespace MonitorPaneTexts {
 
 using MonitorDashboardTexts::ProcessRow;
@@ -66,7 +57,7 @@ struct RAMPane {
   std::string usedPercent;
   // The pressure badge: the level's text and colour; unknown without a fresh reading.
   std::string pressure;
-  MonitorTint pressureTint = MonitorTint::secondary;
+  MonitorTint pressureTint = MonitorTint::Secondary;
   // Used, total, app, wired, compressed and swap.
   std::vector<Row> breakdown;
   // The series with 2 or more values, else empty (the chart draws its grid alone).

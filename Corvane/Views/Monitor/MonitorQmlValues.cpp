@@ -1,34 +1,22 @@
 #include "Views/Monitor/MonitorQmlValues.hpp"
 
-#include <QVariantMap>
-
 #include "Foundation/Localization/QtText.hpp"
 
 namespace corvane::MonitorQmlValues {
 
-QVariantList numbers(const std::vector<double>& values) {
-  QVariantList list;
-  for (const double value : values) {
-    list.append(value);
-  }
-  return list;
+QList<double> series(const std::vector<double>& values) {
+  return {values.begin(), values.end()};
 }
 
-QVariantList rows(const std::vector<MonitorDashboardTexts::Row>& rows) {
-  QVariantList list;
-  for (const MonitorDashboardTexts::Row& row : rows) {
-    list.append(QVariantMap{{"label", qtText(row.label)}, {"value", qtText(row.value)}});
-  }
-  return list;
-}
-
-QVariantList processes(const std::vector<MonitorDashboardTexts::ProcessRow>& rows) {
-  QVariantList list;
+QList<MonitorProcessValue> processValues(
+    const std::vector<MonitorDashboardTexts::ProcessRow>& rows) {
+  QList<MonitorProcessValue> list;
+  list.reserve(static_cast<qsizetype>(rows.size()));
   for (const MonitorDashboardTexts::ProcessRow& row : rows) {
-    list.append(QVariantMap{{"pid", row.pid},
-                            {"name", qtText(row.name)},
-                            {"detail", qtText(row.detail)},
-                            {"value", qtText(row.value)}});
+    list.append({.pid = row.pid,
+                 .name = qtText(row.name),
+                 .detail = qtText(row.detail),
+                 .value = qtText(row.value)});
   }
   return list;
 }

@@ -1,20 +1,79 @@
-// The monitor texts as QML reads them: texts, number lists, label/value lines and process rows
-// turned into Qt values with the field names the monitor views bind to.
+// The monitor texts as QML reads them: number series, label/value lines and process rows as typed
+// values shared by every monitor pane.
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
+#include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorDashboardTexts.hpp"
 
-namespace corvane::MonitorQmlValues {
+namespace corvane {
 
-[[nodiscard]] QVariantList numbers(const std::vector<double>& values);
-// [{label, value}].
-[[nodiscard]] QVariantList rows(const std::vector<MonitorDashboardTexts::Row>& rows);
-// [{pid, name, detail, value}].
-[[nodiscard]] QVariantList processes(const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
+// One label/value line of a card.
+struct MonitorLineValue {
+  Q_GADGET
+  QML_VALUE_TYPE(monitorLine)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(QString value MEMBER value)
 
-}  // namespace corvane::MonitorQmlValues
+ public:
+  QString label;
+  QString value;
+
+  friend bool operator==(const MonitorLineValue&, const MonitorLineValue&) = default;
+};
+
+// One row of a process list; `pid` is 0 for a row without one.
+struct MonitorProcessValue {
+  Q_GADGET
+  QML_VALUE_TYPE(monitorProcess)
+  Q_PROPERTY(int pid MEMBER pid)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString detail MEMBER detail)
+  Q_PROPERTY(QString value MEMBER value)
+
+ public:
+  int pid = 0;
+  QString name;
+  QString detail;
+  QString value;
+
+  friend bool operator==(const MonitorProcessValue&, const MonitorProcessValue&) = default;
+};
+
+namespace MonitorQmlValues {
+
+// Stores `value` as what is shown; whether it differs from what was, so that only a change is
+// announced.
+template <typename Value>
+[[nodiscard]] bool replace(Value& shown, Value value) {
+  if (shown == value) {
+    return false;
+  }
+  shown = std::move(value);
+  return true;
+}
+
+[[nodiscard]] QList<double> series(const std::vector<double>& values);
+// Rows of any of the monitor's texts that hold a label and a value.
+template <typename Row>
+[[nodiscard]] QList<MonitorLineValue> lines(const std::vector<Row>& rows) {
+  QList<MonitorLineValue> list;
+  list.reserve(static_cast<qsizetype>(rows.size()));
+  for (const Row& row : rows) {
+    list.append({.label = qtText(row.label), .value = qtText(row.value)});
+  }
+  return list;
+}
+[[nodiscard]] QList<MonitorProcessValue> processValues(
+    const std::vector<MonitorDashboardTexts::ProcessRow>& rows);
+
+}  // namespace MonitorQmlValues
+}  // namespace corvane

@@ -7,8 +7,14 @@ Column {
     id: pane
 
     property MonitorResourcePanesModel model
-    readonly property var ram: model ? model.ram : ({})
-    readonly property color pressureTone: CVTheme[ram.pressureTint || "secondary"]
+    readonly property monitorRAM ram: pane.model ? pane.model.ram : pane.emptyPane
+    // What the pane shows without a model.
+    property monitorRAM emptyPane
+
+    MonitorTintColor {
+        id: pressureTone
+        tint: pane.ram.pressureTint
+    }
 
     spacing: CVTheme.spacingAmple
 
@@ -37,8 +43,8 @@ Column {
                     MonitorTintBadge {
                         objectName: "pressureBadge"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: pane.ram.pressure || ""
-                        tint: pane.pressureTone
+                        text: pane.ram.pressure
+                        tint: pressureTone.color
                     }
                 }
 
@@ -50,7 +56,7 @@ Column {
                         id: ring
                         objectName: "ramRing"
                         anchors.verticalCenter: parent.verticalCenter
-                        progress: pane.ram.ringFraction || 0
+                        progress: pane.ram.ringFraction
                         lineWidth: 8
                         size: 108
                         tint: CVTheme.chart2
@@ -64,9 +70,9 @@ Column {
                         spacing: 7 // the breakdown lines fill the ring's height; no token fits
 
                         Repeater {
-                            model: pane.ram.breakdown || []
+                            model: pane.ram.breakdown
                             delegate: MonitorValueRow {
-                                required property var modelData
+                                required property monitorLine modelData
                                 objectName: "breakdownRow"
                                 width: parent.width
                                 label: modelData.label
@@ -85,7 +91,7 @@ Column {
             MonitorTrendCard {
                 width: parent.width
                 title: L10n.string("monitor.ram.trend")
-                values: pane.ram.trend || []
+                values: pane.ram.trend
                 tint: CVTheme.chart2
                 chartHeight: 126
             }
@@ -96,6 +102,6 @@ Column {
         objectName: "ramProcesses"
         width: pane.width
         title: L10n.string("monitor.ram.top")
-        processes: pane.ram.processes || []
+        processes: pane.ram.processes
     }
 }

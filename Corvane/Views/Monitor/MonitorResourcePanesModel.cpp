@@ -15,9 +15,10 @@
 namespace corvane {
 namespace {
 
-using MonitorQmlValues::numbers;
-using MonitorQmlValues::processes;
-using MonitorQmlValues::rows;
+using MonitorQmlValues::lines;
+using MonitorQmlValues::processValues;
+using MonitorQmlValues::replace;
+using MonitorQmlValues::series;
 
 MonitorResourcePanesModel::Source sharedPanesSource() {
   MonitorService& monitor = MonitorService::shared();
@@ -31,84 +32,82 @@ MonitorResourcePanesModel::Source sharedPanesSource() {
           }};
 }
 
-QString tint(MonitorTint value) {
-  return qtText(std::string(rawValue(value)));
-}
-
-QVariantMap cpuValues(const MonitorPaneTexts::CPUPane& pane) {
-  QVariantList cores;
+MonitorCPUValue cpuValue(const MonitorPaneTexts::CPUPane& pane) {
+  MonitorCPUValue value{.ringFraction = pane.ringFraction,
+                        .usage = qtText(pane.usage),
+                        .split = lines(pane.split),
+                        .trend = series(pane.trend),
+                        .cores = {},
+                        .processes = processValues(pane.processes)};
   for (const MonitorPaneTexts::CoreCell& cell : pane.cores) {
-    cores.append(QVariantMap{
-        {"label", qtText(cell.label)}, {"value", qtText(cell.value)}, {"fraction", cell.fraction}});
+    value.cores.append(
+        {.label = qtText(cell.label), .value = qtText(cell.value), .fraction = cell.fraction});
   }
-  return {{"ringFraction", pane.ringFraction},
-          {"usage", qtText(pane.usage)},
-          {"split", rows(pane.split)},
-          {"trend", numbers(pane.trend)},
-          {"cores", cores},
-          {"processes", processes(pane.processes)}};
+  return value;
 }
 
-QVariantMap ramValues(const MonitorPaneTexts::RAMPane& pane) {
-  return {{"ringFraction", pane.ringFraction},     {"usedPercent", qtText(pane.usedPercent)},
-          {"pressure", qtText(pane.pressure)},     {"pressureTint", tint(pane.pressureTint)},
-          {"breakdown", rows(pane.breakdown)},     {"trend", numbers(pane.trend)},
-          {"processes", processes(pane.processes)}};
+MonitorRAMValue ramValue(const MonitorPaneTexts::RAMPane& pane) {
+  return {.ringFraction = pane.ringFraction,
+          .usedPercent = qtText(pane.usedPercent),
+          .pressure = qtText(pane.pressure),
+          .pressureTint = pane.pressureTint,
+          .breakdown = lines(pane.breakdown),
+          .trend = series(pane.trend),
+          .processes = processValues(pane.processes)};
 }
 
-QVariantMap gpuValues(const MonitorPaneTexts::GPUPane& pane) {
-  QVariantList others;
+MonitorGPUValue gpuValue(const MonitorPaneTexts::GPUPane& pane) {
+  MonitorGPUValue value{.empty = pane.empty,
+                        .title = qtText(pane.title),
+                        .ringFraction = pane.ringFraction,
+                        .utilization = qtText(pane.utilization),
+                        .details = lines(pane.details),
+                        .trend = series(pane.trend),
+                        .others = {}};
   for (const MonitorPaneTexts::GPUCard& card : pane.others) {
-    others.append(QVariantMap{
-        {"id", qtText(card.id)}, {"model", qtText(card.model)}, {"rows", rows(card.rows)}});
+    value.others.append(
+        {.id = qtText(card.id), .model = qtText(card.model), .rows = lines(card.rows)});
   }
-  return {{"empty", pane.empty},
-          {"title", qtText(pane.title)},
-          {"ringFraction", pane.ringFraction},
-          {"utilization", qtText(pane.utilization)},
-          {"details", rows(pane.details)},
-          {"trend", numbers(pane.trend)},
-          {"others", others}};
+  return value;
 }
 
-QVariantList volumeValues(const std::vector<DiskVolume>& volumes) {
-  QVariantList cards;
+QList<MonitorVolumeValue> volumeValues(const std::vector<DiskVolume>& volumes) {
+  QList<MonitorVolumeValue> cards;
   for (const DiskVolume& volume : volumes) {
     const MonitorDiskPaneTexts::VolumeCard card = MonitorDiskPaneTexts::volumeCard(volume);
-    cards.append(QVariantMap{{"id", qtText(card.id)},
-                             {"name", qtText(card.name)},
-                             {"path", qtText(card.path)},
-                             {"isVirtual", card.isVirtual},
-                             {"symbol", qtText(card.symbol)},
-                             {"iconTint", tint(card.iconTint)},
-                             {"kind", qtText(card.kind)},
-                             {"removable", card.removable},
-                             {"percent", qtText(card.percent)},
-                             {"fraction", card.fraction},
-                             {"barTint", tint(card.barTint)},
-                             {"rows", rows(card.rows)}});
+    cards.append({.id = qtText(card.id),
+                  .name = qtText(card.name),
+                  .path = qtText(card.path),
+                  .isVirtual = card.isVirtual,
+                  .symbol = qtText(card.symbol),
+                  .iconTint = card.iconTint,
+                  .kind = qtText(card.kind),
+                  .removable = card.removable,
+                  .percent = qtText(card.percent),
+                  .fraction = card.fraction,
+                  .barTint = card.barTint,
+                  .rows = lines(card.rows)});
   }
   return cards;
 }
 
-QVariantMap sensorValues(const MonitorSensorPaneTexts::SensorsPane& pane) {
-  QVariantList groups;
+MonitorSensorsValue sensorsValue(const MonitorSensorPaneTexts::SensorsPane& pane) {
+  MonitorSensorsValue value{
+      .groups = {}, .emptyTitle = qtText(pane.emptyTitle), .emptyBody = qtText(pane.emptyBody)};
   for (const MonitorSensorPaneTexts::SensorGroup& group : pane.groups) {
-    QVariantList lines;
+    MonitorSensorGroupValue card{
+        .title = qtText(group.title), .count = qtText(group.count), .rows = {}};
     for (const MonitorSensorPaneTexts::SensorRow& row : group.rows) {
-      lines.append(QVariantMap{{"key", qtText(row.key)},
-                               {"name", qtText(row.name)},
-                               {"detail", qtText(row.detail)},
-                               {"value", qtText(row.value)},
-                               {"tint", tint(row.tint)},
-                               {"separator", row.separator}});
+      card.rows.append({.key = qtText(row.key),
+                        .name = qtText(row.name),
+                        .detail = qtText(row.detail),
+                        .value = qtText(row.value),
+                        .tint = row.tint,
+                        .separator = row.separator});
     }
-    groups.append(QVariantMap{
-        {"title", qtText(group.title)}, {"count", qtText(group.count)}, {"rows", lines}});
+    value.groups.append(card);
   }
-  return {{"groups", groups},
-          {"emptyTitle", qtText(pane.emptyTitle)},
-          {"emptyBody", qtText(pane.emptyBody)}};
+  return value;
 }
 
 }  // namespace
@@ -151,13 +150,23 @@ void MonitorResourcePanesModel::receive(const MonitorSnapshot& snapshot) {
 
 void MonitorResourcePanesModel::refresh() {
   const Clock::WallTime now = clock_->now();
-  cpu_ = cpuValues(MonitorPaneTexts::cpuPane(snapshot_, now));
-  ram_ = ramValues(MonitorPaneTexts::ramPane(snapshot_, now));
-  gpu_ = gpuValues(MonitorPaneTexts::gpuPane(snapshot_, now));
-  volumes_ = volumeValues(snapshot_.disks);
-  sensors_ = sensorValues(
-      MonitorSensorPaneTexts::sensorsPane(snapshot_.sensors, snapshot_.sensorsAvailable));
-  Q_EMIT readingsChanged();
+  if (replace(cpu_, cpuValue(MonitorPaneTexts::cpuPane(snapshot_, now)))) {
+    Q_EMIT cpuChanged();
+  }
+  if (replace(ram_, ramValue(MonitorPaneTexts::ramPane(snapshot_, now)))) {
+    Q_EMIT ramChanged();
+  }
+  if (replace(gpu_, gpuValue(MonitorPaneTexts::gpuPane(snapshot_, now)))) {
+    Q_EMIT gpuChanged();
+  }
+  if (replace(volumes_, volumeValues(snapshot_.disks))) {
+    Q_EMIT volumesChanged();
+  }
+  if (replace(sensors_, sensorsValue(MonitorSensorPaneTexts::sensorsPane(
+                            snapshot_.sensors, snapshot_.sensorsAvailable)))) {
+    Q_EMIT sensorsChanged();
+  }
+  Q_EMIT refreshed();
 }
 
 }  // namespace corvane

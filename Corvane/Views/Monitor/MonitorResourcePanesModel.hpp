@@ -4,10 +4,9 @@
 // manager. Main thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,23 +18,20 @@
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/Signal.hpp>
 
+#include "Views/Monitor/MonitorPaneValues.hpp"
+#include "Views/Monitor/MonitorSensorsValue.hpp"
+#include "Views/Monitor/MonitorVolumeValue.hpp"
+
 namespace corvane {
 
 class MonitorResourcePanesModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // {ringFraction, usage, split, trend, cores: [{label, value, fraction}], processes}.
-  Q_PROPERTY(QVariantMap cpu READ cpu NOTIFY readingsChanged)
-  // {ringFraction, usedPercent, pressure, pressureTint, breakdown, trend, processes}.
-  Q_PROPERTY(QVariantMap ram READ ram NOTIFY readingsChanged)
-  // {empty, title, ringFraction, utilization, details, trend, others: [{id, model, rows}]}.
-  Q_PROPERTY(QVariantMap gpu READ gpu NOTIFY readingsChanged)
-  // [{id, name, path, isVirtual, symbol, iconTint, kind, removable, percent, fraction, barTint,
-  // rows}]. Tints are CVTheme colour names; lines are [{label, value}].
-  Q_PROPERTY(QVariantList volumes READ volumes NOTIFY readingsChanged)
-  // {groups: [{title, count, rows: [{key, name, detail, value, tint, separator}]}], emptyTitle,
-  // emptyBody}.
-  Q_PROPERTY(QVariantMap sensors READ sensors NOTIFY readingsChanged)
+  Q_PROPERTY(corvane::MonitorCPUValue cpu READ cpu NOTIFY cpuChanged)
+  Q_PROPERTY(corvane::MonitorRAMValue ram READ ram NOTIFY ramChanged)
+  Q_PROPERTY(corvane::MonitorGPUValue gpu READ gpu NOTIFY gpuChanged)
+  Q_PROPERTY(QList<corvane::MonitorVolumeValue> volumes READ volumes NOTIFY volumesChanged)
+  Q_PROPERTY(corvane::MonitorSensorsValue sensors READ sensors NOTIFY sensorsChanged)
 
  public:
   using Reveal = std::function<void(const std::string& path)>;
@@ -55,11 +51,11 @@ class MonitorResourcePanesModel : public QObject {
   Q_DISABLE_COPY_MOVE(MonitorResourcePanesModel)
   ~MonitorResourcePanesModel() override;
 
-  [[nodiscard]] QVariantMap cpu() const { return cpu_; }
-  [[nodiscard]] QVariantMap ram() const { return ram_; }
-  [[nodiscard]] QVariantMap gpu() const { return gpu_; }
-  [[nodiscard]] QVariantList volumes() const { return volumes_; }
-  [[nodiscard]] QVariantMap sensors() const { return sensors_; }
+  [[nodiscard]] MonitorCPUValue cpu() const { return cpu_; }
+  [[nodiscard]] MonitorRAMValue ram() const { return ram_; }
+  [[nodiscard]] MonitorGPUValue gpu() const { return gpu_; }
+  [[nodiscard]] QList<MonitorVolumeValue> volumes() const { return volumes_; }
+  [[nodiscard]] MonitorSensorsValue sensors() const { return sensors_; }
 
   // The latest snapshot and the model's clock, for the disk activity card.
   [[nodiscard]] const MonitorSnapshot& snapshot() const { return snapshot_; }
@@ -71,7 +67,14 @@ class MonitorResourcePanesModel : public QObject {
   Q_INVOKABLE void reveal(const QString& path) const;
 
  Q_SIGNALS:
-  void readingsChanged();
+  // Each pane announces only a snapshot or language change that changes what it shows.
+  void cpuChanged();
+  void ramChanged();
+  void gpuChanged();
+  void volumesChanged();
+  void sensorsChanged();
+  // After every snapshot and language change, whether or not a pane changed.
+  void refreshed();
 
  private:
   void receive(const MonitorSnapshot& snapshot);
@@ -80,11 +83,11 @@ class MonitorResourcePanesModel : public QObject {
   MonitorSnapshot snapshot_;
   std::shared_ptr<const Clock> clock_;
   Reveal reveal_;
-  QVariantMap cpu_;
-  QVariantMap ram_;
-  QVariantMap gpu_;
-  QVariantList volumes_;
-  QVariantMap sensors_;
+  MonitorCPUValue cpu_;
+  MonitorRAMValue ram_;
+  MonitorGPUValue gpu_;
+  QList<MonitorVolumeValue> volumes_;
+  MonitorSensorsValue sensors_;
   Connection snapshots_;
   Connection localeObserver_;
   Connection defaultsObserver_;

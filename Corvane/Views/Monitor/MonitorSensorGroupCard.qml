@@ -1,34 +1,36 @@
 // One group of the sensors tab (fans, temperatures or the rest): the title with the group's count
 // and one row per reading, its name over group and key, and its value in the reading's colour.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
 CVCard {
     id: card
 
-    // {title, count, rows: [{key, name, detail, value, tint, separator}]}.
-    property var group: ({})
+    property monitorSensorGroup group
 
     padding: CVTheme.spacingRelaxed
 
     Column {
+        id: lines
         width: parent.width
         spacing: CVTheme.spacingStandard
 
         CVSectionTitle {
             objectName: "groupTitle"
             width: parent.width
-            title: card.group.title || ""
-            meta: card.group.count || ""
+            title: card.group.title
+            meta: card.group.count
         }
 
         Repeater {
-            model: card.group.rows || []
+            model: card.group.rows
             delegate: Column {
                 id: sensorLine
-                required property var modelData
+                required property monitorSensor modelData
                 objectName: "sensorRow_" + modelData.key
-                width: parent.width
+                width: lines.width
 
                 Item {
                     width: parent.width
@@ -73,7 +75,12 @@ CVCard {
                         textFormat: Text.PlainText
                         font.pixelSize: CVTheme.fontBody
                         font.weight: Font.DemiBold
-                        color: CVTheme[sensorLine.modelData.tint]
+                        color: valueTint.color
+
+                        MonitorTintColor {
+                            id: valueTint
+                            tint: sensorLine.modelData.tint
+                        }
                     }
                 }
 

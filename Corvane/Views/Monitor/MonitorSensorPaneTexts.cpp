@@ -33,7 +33,7 @@ SensorGroup group(std::string_view titleKey, const std::vector<SensorReading>& r
                          .name = reading.name,
                          .detail = groupTitle(reading.group) + " · " + reading.key,
                          .value = value,
-                         .tint = temperature ? temperatureTint(reading.value) : MonitorTint::label,
+                         .tint = temperature ? temperatureTint(reading.value) : MonitorTint::Label,
                          .separator = reading.key != readings.back().key});
   }
   return made;
@@ -54,9 +54,9 @@ bool isFan(const SensorReading& reading) {
 
 MonitorTint temperatureTint(double celsius) {
   if (celsius >= 90) {
-    return MonitorTint::danger;
+    return MonitorTint::Danger;
   }
-  return celsius >= 75 ? MonitorTint::warning : MonitorTint::label;
+  return celsius >= 75 ? MonitorTint::Warning : MonitorTint::Label;
 }
 
 SensorsPane sensorsPane(const std::vector<SensorReading>& sensors, bool available) {

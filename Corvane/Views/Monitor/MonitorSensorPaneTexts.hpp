@@ -18,7 +18,7 @@ struct SensorRow {
   // Group " · " key.
   std::string detail;
   std::string value;
-  MonitorTint tint = MonitorTint::label;
+  MonitorTint tint = MonitorTint::Label;
   // A hairline follows every row but those with the card's last key.
   bool separator = false;
   bool operator==(const SensorRow&) const = default;

@@ -1,6 +1,8 @@
 // The sensors tab: a card each for fans, temperatures and other readings, those with readings
 // only; without any reading one card that says whether the sensor source delivered nothing or
 // could not be opened.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -8,15 +10,17 @@ Column {
     id: pane
 
     property MonitorResourcePanesModel model
-    readonly property var sensors: model ? model.sensors : ({groups: []})
-    readonly property bool empty: (sensors.groups || []).length === 0
+    readonly property monitorSensors sensors: pane.model ? pane.model.sensors : pane.emptyPane
+    // What the pane shows without a model.
+    property monitorSensors emptyPane
+    readonly property bool empty: sensors.groups.length === 0
 
     spacing: CVTheme.spacingRelaxed
 
     Repeater {
-        model: pane.sensors.groups || []
+        model: pane.sensors.groups
         delegate: MonitorSensorGroupCard {
-            required property var modelData
+            required property monitorSensorGroup modelData
             required property int index
             objectName: "sensorGroup_" + index
             width: pane.width
@@ -44,7 +48,7 @@ Column {
             Text {
                 objectName: "emptyTitle"
                 width: parent.width
-                text: pane.sensors.emptyTitle || ""
+                text: pane.sensors.emptyTitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: CVTheme.fontTitle3
@@ -54,7 +58,7 @@ Column {
             Text {
                 objectName: "emptyBody"
                 width: parent.width
-                text: pane.sensors.emptyBody || ""
+                text: pane.sensors.emptyBody
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: CVTheme.fontBody

@@ -8,8 +8,8 @@ Rectangle {
 
     property string text
     property color tint: CVTheme.secondary
-    property real horizontalPadding: 7
-    property real verticalPadding: 3
+    property real horizontalPadding: 7 // a capsule wider than its text by less than any token
+    property real verticalPadding: CVTheme.spacingNarrow
 
     implicitWidth: label.implicitWidth + 2 * horizontalPadding
     implicitHeight: label.implicitHeight + 2 * verticalPadding

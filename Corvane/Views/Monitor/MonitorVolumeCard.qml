@@ -8,15 +8,24 @@ import Corvane
 Item {
     id: card
 
-    // One entry of MonitorResourcePanesModel.volumes.
-    property var volume: ({})
+    property monitorVolume volume
     property MonitorResourcePanesModel panes
     readonly property alias menu: menu
 
     implicitHeight: surface.implicitHeight
+
+    MonitorTintColor {
+        id: iconTint
+        tint: card.volume.iconTint
+    }
+
+    MonitorTintColor {
+        id: barTint
+        tint: card.volume.barTint
+    }
     activeFocusOnTab: true
     Accessible.role: Accessible.Grouping
-    Accessible.name: volume.name || ""
+    Accessible.name: volume.name
     Keys.onPressed: event => {
         if (CVSupport.isContextMenuKey(event.key, event.modifiers)) {
             menu.popupFrom(card)
@@ -46,8 +55,8 @@ Item {
                         id: volumeSymbol
                         objectName: "volumeSymbol"
                         anchors.verticalCenter: parent.verticalCenter
-                        symbol: card.volume.symbol || ""
-                        color: CVTheme[card.volume.iconTint || "accent"]
+                        symbol: card.volume.symbol
+                        color: iconTint.color
                         size: 13
                     }
                     Text {
@@ -58,7 +67,7 @@ Item {
                                                     - volumeSymbol.width - kindBadge.width
                                                     - (ejectable.visible ? ejectable.width + 8 : 0)
                                                     - 3 * header.spacing))
-                        text: card.volume.name || ""
+                        text: card.volume.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: CVTheme.fontTitle3
@@ -69,15 +78,15 @@ Item {
                         id: kindBadge
                         objectName: "kindBadge"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: card.volume.kind || ""
-                        tint: CVTheme[card.volume.iconTint || "accent"]
+                        text: card.volume.kind
+                        tint: iconTint.color
                         horizontalPadding: CVTheme.spacingCompact
                         verticalPadding: CVTheme.spacingHairline
                     }
                     Text {
                         id: ejectable
                         objectName: "ejectable"
-                        visible: card.volume.removable === true
+                        visible: card.volume.removable
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.string("monitor.disk.ejectable")
                         textFormat: Text.PlainText
@@ -91,7 +100,7 @@ Item {
                     objectName: "volumePercent"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: card.volume.percent || ""
+                    text: card.volume.percent
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontTitle3
                     font.weight: Font.DemiBold
@@ -103,14 +112,14 @@ Item {
                 objectName: "usageBar"
                 width: parent.width
                 height: 4
-                progress: card.volume.fraction || 0
-                tint: CVTheme[card.volume.barTint || "chart1"]
+                progress: card.volume.fraction
+                tint: barTint.color
             }
 
             Repeater {
-                model: card.volume.rows || []
+                model: card.volume.rows
                 delegate: MonitorValueRow {
-                    required property var modelData
+                    required property monitorLine modelData
                     objectName: "volumeRow"
                     width: parent.width
                     label: modelData.label
@@ -138,7 +147,7 @@ Item {
         // The volume as it was when the menu opened.
         property string path
         padding: CVTheme.spacingTight
-        onAboutToShow: menu.path = card.volume.path || ""
+        onAboutToShow: menu.path = card.volume.path
 
         background: Rectangle {
             implicitWidth: 200

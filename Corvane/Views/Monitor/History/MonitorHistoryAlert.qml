@@ -1,6 +1,8 @@
 // A small alert over the window for the history tab: a title, an optional message and its
 // buttons ({title, kind, role}, trailing-aligned), open while `shown`. Choosing a button emits
 // `chosen(role)`; Escape while it is shown counts as the "cancel" role.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

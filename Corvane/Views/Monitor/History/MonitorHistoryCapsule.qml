@@ -3,6 +3,8 @@
 // the others secondary; pressing an option emits `picked(value)`. `optionWidth` above 0 gives
 // every option that width. The options read as radio buttons, the selected one checked; Left and
 // Right move the focus between them.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -73,9 +73,9 @@ CVCard {
                     objectName: "retentionSegmented"
                     anchors.verticalCenter: parent.verticalCenter
                     name: L10n.string("history.retention")
-                    options: [6, 24, 72].map(hours => ({value: hours,
-                                                         title: L10n.format("history.hours",
-                                                                            [hours])}))
+                    options: [{value: 6, title: L10n.format("history.hours", [6])},
+                              {value: 24, title: L10n.format("history.hours", [24])},
+                              {value: 72, title: L10n.format("history.hours", [72])}]
                     current: card.model.retentionHours
                     onPicked: value => card.model.setRetention(value)
                 }

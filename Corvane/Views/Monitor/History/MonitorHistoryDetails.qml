@@ -1,5 +1,7 @@
 // The current sample's details: its date and time, and unless it is a gap the memory pressure,
 // the swap in use, the sampling times and sensors (collapsed), and the process rows.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -1,4 +1,6 @@
 // The recorded events, newest first; choosing one shows its frames from its start.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 

@@ -7,9 +7,10 @@ Item {
     id: pane
 
     property MonitorHistoryPaneModel model: null
-    readonly property MonitorHistoryPaneModel shownModel: model !== null ? model : own.object
+    readonly property MonitorHistoryPaneModel shownModel:
+        pane.model !== null ? pane.model : own.object as MonitorHistoryPaneModel
 
-    implicitHeight: content.item ? content.item.height : 0
+    implicitHeight: content.item ? (content.item as Item).height : 0
     height: implicitHeight
 
     Instantiator {

@@ -52,7 +52,7 @@ class MonitorHistoryPaneModel : public QObject {
   Q_PROPERTY(double selection READ selection NOTIFY changed)
   // Stepper: {time, counter, canGoBack, canGoForward, canGoLatest, index}.
   Q_PROPERTY(QVariantMap stepper READ stepper NOTIFY changed)
-  Q_PROPERTY(MonitorHistorySampleMenu* sampleMenu READ sampleMenu CONSTANT)
+  Q_PROPERTY(corvane::MonitorHistorySampleMenu* sampleMenu READ sampleMenu CONSTANT)
   // The current frame's details (see MonitorHistoryPresentation::details); empty without one.
   Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
   Q_PROPERTY(bool quitEnabled READ quitEnabled NOTIFY changed)

@@ -9,6 +9,7 @@
 #include "Foundation/Localization/L10n.hpp"
 #include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/History/MonitorHistoryPaneState.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane::MonitorHistoryPresentation {
 namespace {
@@ -74,7 +75,7 @@ QVariantMap processRow(int row, const std::optional<MonitoredProcessIdentity>& i
 struct TrendLook {
   Rules trend;
   std::string title;
-  const char* color;
+  MonitorTint tint;
 };
 
 }  // namespace
@@ -202,12 +203,12 @@ QVariantMap details(const MonitorHistoryFrame& frame, bool eventShown,
 QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
                     const MonitorHistoryFrame* frame) {
   const TrendLook looks[] = {
-      {Rules::cpu, "CPU \u00B7 %", "chart1"},
-      {Rules::disk, L10n::string("history.disk_rate"), "chart3"},
-      {Rules::swap, L10n::string("history.swap_rate"), "chart4"},
-      {Rules::gpu, "GPU \u00B7 %", "chart2"},
-      {Rules::temperature, L10n::string("history.temperature"), "chart3"},
-      {Rules::fan, L10n::string("history.fan"), "chart1"},
+      {Rules::cpu, "CPU \u00B7 %", MonitorTint::Chart1},
+      {Rules::disk, L10n::string("history.disk_rate"), MonitorTint::Chart3},
+      {Rules::swap, L10n::string("history.swap_rate"), MonitorTint::Chart4},
+      {Rules::gpu, "GPU \u00B7 %", MonitorTint::Chart2},
+      {Rules::temperature, L10n::string("history.temperature"), MonitorTint::Chart3},
+      {Rules::fan, L10n::string("history.fan"), MonitorTint::Chart1},
   };
   QVariantList made;
   for (const TrendLook& look : looks) {
@@ -221,7 +222,7 @@ QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
     }
     made.append(QVariantMap{
         {QStringLiteral("title"), qtText(look.title)},
-        {QStringLiteral("color"), QString::fromLatin1(look.color)},
+        {QStringLiteral("tint"), static_cast<int>(look.tint)},
         {QStringLiteral("readout"),
          qtText(MonitorHistoryRules::trendReadout(look.trend, frame).value_or(""))},
         {QStringLiteral("axisTop"),

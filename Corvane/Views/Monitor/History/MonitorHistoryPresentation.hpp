@@ -34,8 +34,8 @@ namespace corvane::MonitorHistoryPresentation {
 [[nodiscard]] QVariantMap details(const MonitorHistoryFrame& frame, bool eventShown,
                                   std::vector<std::optional<MonitoredProcessIdentity>>& identities);
 
-// [{title, color, readout, axisTop, points: [{t, v, s}]}] in grid order; `t` in seconds since the
-// epoch, `color` the theme token's name, `readout` empty when there is none.
+// [{title, tint, readout, axisTop, points: [{t, v, s}]}] in grid order; `t` in seconds since the
+// epoch, `tint` a MonitorTone::Tint, `readout` empty when there is none.
 [[nodiscard]] QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
                                   const MonitorHistoryFrame* frame);
 

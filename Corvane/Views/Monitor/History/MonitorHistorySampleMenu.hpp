@@ -7,12 +7,15 @@
 #include <QAbstractListModel>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+
 #include <MonitorKit/History/MonitorHistoryFrame.hpp>
 
 namespace corvane {
 
 class MonitorHistorySampleMenu : public QAbstractListModel {
   Q_OBJECT
+  QML_ANONYMOUS
 
  public:
   enum Role { TextRole = Qt::UserRole + 1, GapRole };

@@ -18,6 +18,11 @@ CVCard {
         width: parent.width
         spacing: CVTheme.spacingCompact
 
+        MonitorTintColor {
+            id: trendTint
+            tint: card.trend.tint
+        }
+
         Item {
             width: parent.width
             height: Math.max(title.implicitHeight, readout.implicitHeight)
@@ -43,7 +48,7 @@ CVCard {
                 textFormat: Text.PlainText
                 font.pixelSize: CVTheme.fontSubheadline
                 font.weight: Font.DemiBold
-                color: card.trend.readout !== "" ? CVTheme[card.trend.color] : CVTheme.tertiary
+                color: card.trend.readout !== "" ? trendTint.color : CVTheme.tertiary
             }
         }
 
@@ -72,7 +77,7 @@ CVCard {
             rangeEnd: card.history.rangeEnd
             axisTop: card.trend.axisTop
             selection: card.history.selection
-            colors: [CVTheme[card.trend.color]]
+            colors: [trendTint.color]
             gridColor: CVTheme.separator
             ruleColor: CVTheme.secondary
             activeFocusOnTab: true

@@ -52,9 +52,9 @@ TEST_F(MonitorDashboardTextsTests, TheTilesReadTheFreshReadings) {
   const MonitorSnapshot sample = monitorSample();
   const std::vector<Tile> all = tiles(sample, monitorSampleTime);
   ASSERT_EQ(all.size(), 4U);
-  EXPECT_EQ(all[0], (Tile{"cpu", "CPU", "42%", 0.42,
+  EXPECT_EQ(all[0], (Tile{MonitorTab::cpu, MonitorTint::Chart1, "CPU", "42%", 0.42,
                           L10n::format("monitor.kpi.active", {"8", std::int64_t{10}})}));
-  EXPECT_EQ(all[1], (Tile{"gpu", "GPU", "12%", 0.12, "Iris Xe"}));
+  EXPECT_EQ(all[1], (Tile{MonitorTab::gpu, MonitorTint::Chart3, "GPU", "12%", 0.12, "Iris Xe"}));
   EXPECT_EQ(all[2].value, "9.0 / 16 GB") << "used over total";
   EXPECT_DOUBLE_EQ(*all[2].fraction, 0.75) << "(total − free) ÷ total, not used ÷ total";
   EXPECT_EQ(all[2].footer, L10n::format("monitor.kpi.used_pct", {75.0}));

@@ -75,12 +75,12 @@ TEST_F(MonitorDiskPaneTextsTests, TheBarWarnsAboveEightyFivePercentOnRealDisksOn
     MonitorTint icon;
     std::string percent;
   } cases[] = {
-      {15, DiskVolumeKind::external, MonitorTint::chart1, MonitorTint::accent, "85%"},
-      {14.99, DiskVolumeKind::external, MonitorTint::warning, MonitorTint::accent, "85%"},
-      {15.4, DiskVolumeKind::system, MonitorTint::chart1, MonitorTint::accent, "85%"},
-      {1, DiskVolumeKind::diskImage, MonitorTint::tertiary, MonitorTint::tertiary, "99%"},
-      {1, DiskVolumeKind::network, MonitorTint::tertiary, MonitorTint::tertiary, "99%"},
-      {1, DiskVolumeKind::other, MonitorTint::warning, MonitorTint::accent, "99%"},
+      {15, DiskVolumeKind::external, MonitorTint::Chart1, MonitorTint::Accent, "85%"},
+      {14.99, DiskVolumeKind::external, MonitorTint::Warning, MonitorTint::Accent, "85%"},
+      {15.4, DiskVolumeKind::system, MonitorTint::Chart1, MonitorTint::Accent, "85%"},
+      {1, DiskVolumeKind::diskImage, MonitorTint::Tertiary, MonitorTint::Tertiary, "99%"},
+      {1, DiskVolumeKind::network, MonitorTint::Tertiary, MonitorTint::Tertiary, "99%"},
+      {1, DiskVolumeKind::other, MonitorTint::Warning, MonitorTint::Accent, "99%"},
   };
   for (const auto& entry : cases) {
     const VolumeCard card = volumeCard(volume(100, entry.free, entry.kind));
@@ -147,7 +147,7 @@ TEST_F(MonitorDiskPaneTextsTests, FiguresOutOfRangeNeverShowAFullOrNegativeDisk)
     const VolumeCard card = volumeCard(volume(entry.total, entry.free));
     EXPECT_EQ(card.fraction, 0) << entry.total << " " << entry.free;
     EXPECT_EQ(card.percent, "0%");
-    EXPECT_EQ(card.barTint, MonitorTint::chart1);
+    EXPECT_EQ(card.barTint, MonitorTint::Chart1);
     EXPECT_EQ(card.rows[2].value, entry.usedTotal);
   }
 }

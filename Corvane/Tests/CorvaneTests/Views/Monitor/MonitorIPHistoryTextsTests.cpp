@@ -3,7 +3,7 @@
 // exit block, and the pane model storing the window, clearing the history and following the
 // lookup preference.
 #include <QCoreApplication>
-#include <QVariantMap>
+#include <QSignalSpy>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -178,31 +178,35 @@ TEST_F(MonitorIPHistoryTextsTests, ThePaneModelStoresTheWindowClearsAndFollowsTh
        .clearIPHistory = [&clears] { ++clears; }});
   EXPECT_EQ(model.windowDays(), 3);
   ASSERT_EQ(model.historyRows().size(), 1) << "the first confirmation is 78 hours old";
-  const QVariantMap row = model.historyRows().front().toMap();
-  EXPECT_EQ(row["text"].toString(), "198.51.100.2 → 203.0.113.7");
-  EXPECT_EQ(row["id"].toString(), "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
-  EXPECT_EQ(row["subtitle"].toString().toStdString(),
+  const MonitorAddressChangeValue row = model.historyRows().front();
+  EXPECT_EQ(row.text, "198.51.100.2 → 203.0.113.7");
+  EXPECT_EQ(row.id, "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+  EXPECT_EQ(row.subtitle.toStdString(),
             CountryFlag::placeLabel("Lisbon", "Portugal", "PT").value() + " · Harbour-5G");
 
+  QSignalSpy history(&model, &MonitorNetworkPaneModel::historyChanged);
+  QSignalSpy traffic(&model, &MonitorNetworkPaneModel::trafficChanged);
   model.setWindowDays(0);
   EXPECT_EQ(defaults.integer(IPHistoryTexts::windowDaysKey).valueOr(-9), 0)
       << "stored as an integer";
   EXPECT_EQ(model.windowDays(), 0);
   EXPECT_EQ(model.historyRows().size(), 2);
-  EXPECT_TRUE(model.windowChips().at(3).toMap()["selected"].toBool());
+  EXPECT_TRUE(model.windowChips().at(3).selected);
+  EXPECT_GE(history.count(), 1);
+  EXPECT_EQ(traffic.count(), 0) << "a new window leaves the traffic card alone";
   // Written elsewhere (the dashboard reads the same key).
   ASSERT_TRUE(
       defaults.set(IPHistoryTexts::windowDaysKey, PropertyValue(std::int64_t{10})).hasValue());
   QCoreApplication::processEvents();
   EXPECT_EQ(model.windowDays(), 10);
-  for (const QVariant& chip : model.windowChips()) {
-    EXPECT_FALSE(chip.toMap()["selected"].toBool());
+  for (const MonitorWindowChipValue& chip : model.windowChips()) {
+    EXPECT_FALSE(chip.selected) << chip.days;
   }
 
-  EXPECT_EQ(model.detailRows().at(9).toMap()["value"].toString(), "Lookup off");
+  EXPECT_EQ(model.detailRows().at(9).value, "Lookup off");
   ASSERT_TRUE(defaults.set("monitor.publicIPLookupEnabled", PropertyValue(true)).hasValue());
   QCoreApplication::processEvents();
-  EXPECT_EQ(model.detailRows().at(9).toMap()["value"].toString(), "203.0.113.7");
+  EXPECT_EQ(model.detailRows().at(9).value, "203.0.113.7");
 
   model.clearHistory();
   EXPECT_EQ(clears, 1);

@@ -135,7 +135,7 @@ TEST_F(MonitorPaneTextsTests, MemoryFillComesFromTotalMinusFreeNotFromUsed) {
   EXPECT_EQ(pane.breakdown[1].value, Format::memoryBytes(16 * oneGiB));
   EXPECT_EQ(pane.breakdown[5].value, Format::memoryBytes(0)) << "swap available, none used";
   EXPECT_EQ(pane.pressure, L10n::string("memory.pressure.normal"));
-  EXPECT_EQ(pane.pressureTint, MonitorTint::success);
+  EXPECT_EQ(pane.pressureTint, MonitorTint::Success);
 }
 
 TEST_F(MonitorPaneTextsTests, MemoryPressureColoursAndMissingFigures) {
@@ -143,10 +143,10 @@ TEST_F(MonitorPaneTextsTests, MemoryPressureColoursAndMissingFigures) {
     int level;
     std::string key;
     MonitorTint tint;
-  } levels[] = {{1, "memory.pressure.normal", MonitorTint::success},
-                {2, "memory.pressure.warning", MonitorTint::warning},
-                {4, "memory.pressure.critical", MonitorTint::danger},
-                {0, "memory.pressure.unknown", MonitorTint::secondary}};
+  } levels[] = {{1, "memory.pressure.normal", MonitorTint::Success},
+                {2, "memory.pressure.warning", MonitorTint::Warning},
+                {4, "memory.pressure.critical", MonitorTint::Danger},
+                {0, "memory.pressure.unknown", MonitorTint::Secondary}};
   for (const auto& entry : levels) {
     MonitorSnapshot snapshot = sample();
     snapshot.ram->pressure = MemoryPressureInfo::forLevel(entry.level);
@@ -169,7 +169,7 @@ TEST_F(MonitorPaneTextsTests, MemoryPressureColoursAndMissingFigures) {
   EXPECT_EQ(old.usedPercent, missingDash);
   EXPECT_EQ(values(old.breakdown), std::vector<std::string>(6, missingDash));
   EXPECT_EQ(old.pressure, L10n::string("memory.pressure.unknown"));
-  EXPECT_EQ(old.pressureTint, MonitorTint::secondary);
+  EXPECT_EQ(old.pressureTint, MonitorTint::Secondary);
   EXPECT_EQ(old.trend.size(), 60U);
 }
 

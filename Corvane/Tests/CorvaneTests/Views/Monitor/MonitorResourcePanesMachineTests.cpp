@@ -45,31 +45,30 @@ TEST_F(MonitorResourcePanesMachineTests, TheFixtureMachineReachesThePanes) {
   service.setMainWindowVisible(true);
   service.setMonitorPageVisible(true);
   ASSERT_TRUE(machine.runUntil([&] {
-    return model.cpu().value("usage").toString() != "—" && !model.volumes().isEmpty() &&
-           model.ram().value("usedPercent").toString() != "—";
+    return model.cpu().usage != "—" && !model.volumes().isEmpty() && model.ram().usedPercent != "—";
   }));
 
-  EXPECT_EQ(model.cpu().value("usage").toString().toStdString(), "90%");
-  EXPECT_EQ(model.cpu().value("cores").toList().size(), 1);
+  EXPECT_EQ(model.cpu().usage.toStdString(), "90%");
+  EXPECT_EQ(model.cpu().cores.size(), 1);
   // What cannot be dropped to make room counts as used, not what the kernel calls free.
-  EXPECT_EQ(model.ram().value("usedPercent").toString().toStdString(),
+  EXPECT_EQ(model.ram().usedPercent.toStdString(),
             MonitorReadings::percent(service.snapshot().ram->usage() * 100));
   ASSERT_EQ(model.volumes().size(), 1);
-  const QVariantMap root = model.volumes().front().toMap();
-  EXPECT_EQ(root.value("path").toString().toStdString(), "/");
-  EXPECT_EQ(root.value("percent").toString().toStdString(), "90%");
-  EXPECT_EQ(root.value("barTint").toString().toStdString(), "warning");
-  const QVariantMap typeRow = root.value("rows").toList().front().toMap();
+  const MonitorVolumeValue& root = model.volumes().front();
+  EXPECT_EQ(root.path.toStdString(), "/");
+  EXPECT_EQ(root.percent.toStdString(), "90%");
+  EXPECT_EQ(root.barTint, MonitorTint::Warning);
+  ASSERT_FALSE(root.rows.isEmpty());
   EXPECT_EQ(
-      typeRow.value("value").toString().toStdString(),
+      root.rows.front().value.toStdString(),
       localizedTitle(DiskVolumeKind::system) + " · VirtIO · " + L10n::string("monitor.disk.boot"));
 
   ASSERT_TRUE(machine.runUntil([&] {
     return service.snapshot().sensorsSampledAt != distantPast ||
            !service.snapshot().sensorsAvailable;
   }));
-  EXPECT_TRUE(model.sensors().value("groups").toList().isEmpty());
-  EXPECT_FALSE(model.sensors().value("emptyTitle").toString().isEmpty());
+  EXPECT_TRUE(model.sensors().groups.isEmpty());
+  EXPECT_FALSE(model.sensors().emptyTitle.isEmpty());
 
   service.setMonitorPageVisible(false);
 }

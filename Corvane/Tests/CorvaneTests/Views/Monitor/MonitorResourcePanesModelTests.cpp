@@ -61,32 +61,62 @@ class MonitorResourcePanesModelTests : public ::testing::Test {
 
 TEST_F(MonitorResourcePanesModelTests, FollowsPublishedSnapshots) {
   const auto model = makeModel();
-  EXPECT_EQ(model->cpu().value("usage").toString().toStdString(), "—");
+  EXPECT_EQ(model->cpu().usage.toStdString(), "—");
   EXPECT_TRUE(model->volumes().isEmpty());
-  EXPECT_TRUE(model->gpu().value("empty").toBool());
+  EXPECT_TRUE(model->gpu().empty);
 
-  QSignalSpy changes(model.get(), &MonitorResourcePanesModel::readingsChanged);
+  QSignalSpy cpu(model.get(), &MonitorResourcePanesModel::cpuChanged);
+  QSignalSpy ram(model.get(), &MonitorResourcePanesModel::ramChanged);
+  QSignalSpy gpu(model.get(), &MonitorResourcePanesModel::gpuChanged);
+  QSignalSpy volumes(model.get(), &MonitorResourcePanesModel::volumesChanged);
+  QSignalSpy sensors(model.get(), &MonitorResourcePanesModel::sensorsChanged);
+  QSignalSpy refreshed(model.get(), &MonitorResourcePanesModel::refreshed);
   published.emit(sample());
-  EXPECT_EQ(changes.count(), 1);
-  EXPECT_EQ(model->cpu().value("usage").toString().toStdString(), "42%");
-  EXPECT_EQ(model->ram().value("usedPercent").toString().toStdString(), "75%");
-  EXPECT_EQ(model->ram().value("pressureTint").toString().toStdString(), "success");
-  EXPECT_EQ(model->gpu().value("title").toString().toStdString(), "Iris Xe");
+  for (const QSignalSpy* spy : {&cpu, &ram, &gpu, &volumes, &sensors, &refreshed}) {
+    EXPECT_EQ(spy->count(), 1) << spy->signal().toStdString();
+  }
+  EXPECT_EQ(model->cpu().usage.toStdString(), "42%");
+  EXPECT_EQ(model->ram().usedPercent.toStdString(), "75%");
+  EXPECT_EQ(model->ram().pressureTint, MonitorTint::Success);
+  EXPECT_EQ(model->gpu().title.toStdString(), "Iris Xe");
   ASSERT_EQ(model->volumes().size(), 1);
-  const QVariantMap volume = model->volumes().front().toMap();
-  EXPECT_EQ(volume.value("percent").toString().toStdString(), "60%");
-  EXPECT_EQ(volume.value("barTint").toString().toStdString(), "chart1");
-  const QVariantList groups = model->sensors().value("groups").toList();
+  const MonitorVolumeValue& volume = model->volumes().front();
+  EXPECT_EQ(volume.percent.toStdString(), "60%");
+  EXPECT_EQ(volume.barTint, MonitorTint::Chart1);
+  const QList<MonitorSensorGroupValue> groups = model->sensors().groups;
   ASSERT_EQ(groups.size(), 1);
-  const QVariantMap row = groups.front().toMap().value("rows").toList().front().toMap();
-  EXPECT_EQ(row.value("tint").toString().toStdString(), "danger");
+  ASSERT_FALSE(groups.front().rows.isEmpty());
+  EXPECT_EQ(groups.front().rows.front().tint, MonitorTint::Danger);
+}
+
+TEST_F(MonitorResourcePanesModelTests, OnlyThePanesASnapshotChangesAnnounceIt) {
+  const auto model = makeModel();
+  published.emit(sample());
+  QSignalSpy cpu(model.get(), &MonitorResourcePanesModel::cpuChanged);
+  QSignalSpy ram(model.get(), &MonitorResourcePanesModel::ramChanged);
+  QSignalSpy volumes(model.get(), &MonitorResourcePanesModel::volumesChanged);
+  QSignalSpy sensors(model.get(), &MonitorResourcePanesModel::sensorsChanged);
+  QSignalSpy refreshed(model.get(), &MonitorResourcePanesModel::refreshed);
+
+  // The same readings again: nothing to redraw, yet the activity card still hears of it.
+  published.emit(sample());
+  EXPECT_EQ(cpu.count() + ram.count() + volumes.count() + sensors.count(), 0);
+  EXPECT_EQ(refreshed.count(), 1);
+
+  // A hotter sensor changes the sensors tab alone.
+  MonitorSnapshot hotter = sample();
+  hotter.sensors.front().value = 60;
+  published.emit(hotter);
+  EXPECT_EQ(sensors.count(), 1);
+  EXPECT_EQ(model->sensors().groups.front().rows.front().tint, MonitorTint::Label);
+  EXPECT_EQ(cpu.count() + ram.count() + volumes.count(), 0);
 }
 
 TEST_F(MonitorResourcePanesModelTests, ALanguageChangeRewritesTheTexts) {
   const auto model = makeModel();
   published.emit(sample());
   ASSERT_TRUE(UserDefaults::standard().set("app.language", "zh-Hans").hasValue());
-  EXPECT_EQ(model->ram().value("pressure").toString().toStdString(), "正常");
+  EXPECT_EQ(model->ram().pressure.toStdString(), "正常");
 }
 
 TEST_F(MonitorResourcePanesModelTests, RevealsTheVolumeAskedFor) {

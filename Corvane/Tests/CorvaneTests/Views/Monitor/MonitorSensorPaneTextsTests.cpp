@@ -44,7 +44,7 @@ TEST_F(MonitorSensorPaneTextsTests, FansComeFirstThenTemperaturesThenTheRest) {
 
   const SensorGroup& fans = pane.groups[0];
   EXPECT_EQ(fans.rows[0], (SensorRow{"F0Ac", "Sensor F0Ac", "Fans · F0Ac", "1850 RPM",
-                                     MonitorTint::label, true}));
+                                     MonitorTint::Label, true}));
   EXPECT_EQ(fans.rows[1].value, "900 rpm") << "a lower-case unit is a fan too";
   EXPECT_FALSE(fans.rows[1].separator);
   const SensorGroup& temperatures = pane.groups[1];
@@ -71,11 +71,11 @@ TEST_F(MonitorSensorPaneTextsTests, HotTemperaturesAreColouredOnTheUnroundedValu
     double celsius;
     std::string text;
     MonitorTint tint;
-  } cases[] = {{74.99, "75.0 °C", MonitorTint::label},
-               {75, "75.0 °C", MonitorTint::warning},
-               {89.96, "90.0 °C", MonitorTint::warning},
-               {90, "90.0 °C", MonitorTint::danger},
-               {-5, "-5.0 °C", MonitorTint::label}};
+  } cases[] = {{74.99, "75.0 °C", MonitorTint::Label},
+               {75, "75.0 °C", MonitorTint::Warning},
+               {89.96, "90.0 °C", MonitorTint::Warning},
+               {90, "90.0 °C", MonitorTint::Danger},
+               {-5, "-5.0 °C", MonitorTint::Label}};
   for (const auto& entry : cases) {
     const SensorsPane pane = sensorsPane({reading("TC0P", entry.celsius, "°C")}, true);
     ASSERT_EQ(pane.groups.size(), 1U);
@@ -85,8 +85,8 @@ TEST_F(MonitorSensorPaneTextsTests, HotTemperaturesAreColouredOnTheUnroundedValu
   }
   // A fan is never coloured, however fast; nor is another reading.
   EXPECT_EQ(sensorsPane({reading("F0Ac", 9000, "RPM")}, true).groups[0].rows[0].tint,
-            MonitorTint::label);
-  EXPECT_EQ(sensorsPane({reading("P0", 95, "W")}, true).groups[0].rows[0].tint, MonitorTint::label);
+            MonitorTint::Label);
+  EXPECT_EQ(sensorsPane({reading("P0", 95, "W")}, true).groups[0].rows[0].tint, MonitorTint::Label);
 }
 
 TEST_F(MonitorSensorPaneTextsTests, OnlyTheLastKeyOfACardHasNoSeparator) {

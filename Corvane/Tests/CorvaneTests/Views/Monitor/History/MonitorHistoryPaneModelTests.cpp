@@ -5,6 +5,7 @@
 // they apply; the stepper, the menu and the chart selection move the current sample.
 #include <QSignalSpy>
 #include <chrono>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "MonitorHistoryRig.hpp"
 #include "Views/Monitor/History/MonitorHistoryExit.hpp"
 #include "Views/Monitor/History/MonitorHistoryPaneModel.hpp"
+#include "Views/Monitor/Tint/MonitorTint.hpp"
 
 namespace corvane {
 namespace {
@@ -234,6 +236,20 @@ TEST_F(MonitorHistoryPaneModelTest, TheStepperTheMenuAndTheChartMoveTheSample) {
   model->setShowDay(true);
   EXPECT_EQ(model->sampleMenu()->rowCount(),
             static_cast<int>(rig.recorder->archive().minuteSamples.size()));
+}
+
+TEST_F(MonitorHistoryPaneModelTest, EachTrendCarriesItsTintInGridOrder) {
+  ASSERT_TRUE(rig.start(testing::sampleHistoryArchive(), false));
+  model = std::make_unique<MonitorHistoryPaneModel>(rig.source());
+  const MonitorTint expected[] = {MonitorTint::Chart1, MonitorTint::Chart3, MonitorTint::Chart4,
+                                  MonitorTint::Chart2, MonitorTint::Chart3, MonitorTint::Chart1};
+  const QVariantList trends = model->trends();
+  ASSERT_EQ(trends.size(), static_cast<qsizetype>(std::size(expected)));
+  for (qsizetype index = 0; index < trends.size(); ++index) {
+    EXPECT_EQ(trends[index].toMap()[QStringLiteral("tint")].toInt(),
+              static_cast<int>(expected[index]))
+        << trends[index].toMap()[QStringLiteral("title")].toString().toStdString();
+  }
 }
 
 TEST_F(MonitorHistoryPaneModelTest, MarksAndClearingMoveTheSelection) {

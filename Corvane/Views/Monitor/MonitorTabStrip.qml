@@ -93,7 +93,7 @@ Flickable {
             reduceMotion: scroller.reduceMotion
             onActivated: id => AppNavigator.monitorTab = id
         }
-        onLoaded: Qt.callLater(() => {
+        onLoaded: CVLater.call(() => {
             scroller.centreSelection(false)
             scroller.shown = true
         })

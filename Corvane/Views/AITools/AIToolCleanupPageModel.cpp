@@ -8,6 +8,7 @@
 #include <CleanupKit/AITools/AICleanupSelection.hpp>
 #include <PlatformKit/RawRepresentable.hpp>
 
+#include "Foundation/Bridge/ReplaceIfChanged.hpp"
 #include "Foundation/Localization/L10n.hpp"
 #include "Views/AITools/AIToolCleanupCopy.hpp"
 #include "Views/Cleanup/CleanupFilePreview.hpp"
@@ -24,38 +25,26 @@ AIToolCleanupPageModel::AIToolCleanupPageModel(AIToolCleanupService& service, Ho
 
 AIToolCleanupPageModel::~AIToolCleanupPageModel() = default;
 
-namespace {
-
-// Takes `value` into `slot`; whether it differed.
-template <typename Value>
-bool take(std::optional<Value>& slot, Value value) {
-  if (slot == value) {
-    return false;
-  }
-  slot = std::move(value);
-  return true;
-}
-
-}  // namespace
-
 void AIToolCleanupPageModel::publish() {
-  const bool phase = take(shownPhase_, PhaseValues{card(), cardTitle(), cardDetail(), cardCompact(),
-                                                   journey(), showsPreview(), showsScanActivity(),
-                                                   isCleaning(), canChoose(), isPreviewPhase()});
-  const bool result = take(
+  const bool phase =
+      replaceIfChanged(shownPhase_, PhaseValues{card(), cardTitle(), cardDetail(), cardCompact(),
+                                                journey(), showsPreview(), showsScanActivity(),
+                                                isCleaning(), canChoose(), isPreviewPhase()});
+  const bool result = replaceIfChanged(
       shownResult_, ResultValues{showsResultHeader(), summaryTitle(), inUseLine(), hasResult(),
                                  resultTitle(), resultHasErrors(), failuresTitle(), failures()});
-  const bool preview =
-      take(shownPreview_, PreviewValues{hasPreview(), canSelectLowRisk(), canSelectAll(),
-                                        pageIssues(), sections(), showsNoResults()});
-  const bool selection = take(
+  const bool preview = replaceIfChanged(
+      shownPreview_, PreviewValues{hasPreview(), canSelectLowRisk(), canSelectAll(), pageIssues(),
+                                   sections(), showsNoResults()});
+  const bool selection = replaceIfChanged(
       shownSelection_,
       SelectionValues{showsFooter(), selectedCount(), selectedBytesText(), canClean(), progress()});
-  const bool confirmation =
-      take(shownConfirmation_,
-           ConfirmationValues{confirming(), confirmBody(), confirmResources(), confirmEnabled()});
+  const bool confirmation = replaceIfChanged(
+      shownConfirmation_,
+      ConfirmationValues{confirming(), confirmBody(), confirmResources(), confirmEnabled()});
   const bool sheet = std::exchange(shownCliSheet_, cliSheet_.data()) != cliSheet_.data();
-  const bool quickLook = take(shownQuickLook_, QuickLookValues{quickLookPath_, quickLook_});
+  const bool quickLook =
+      replaceIfChanged(shownQuickLook_, QuickLookValues{quickLookPath_, quickLook_});
   if (phase) {
     Q_EMIT phaseChanged();
   }

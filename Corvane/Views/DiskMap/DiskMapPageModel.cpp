@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPointer>
 
+#include "Foundation/Bridge/ReplaceIfChanged.hpp"
 #include "Views/Cleanup/CleanupFilePreview.hpp"
 #include "Views/Cleanup/CleanupPageModel.hpp"
 #include "Views/DiskMap/DiskMapPageRules.hpp"
@@ -50,26 +51,12 @@ void DiskMapPageModel::modelAnnounced(DiskMapModel::Property property) {
   publish();
 }
 
-namespace {
-
-// Takes `value` into `slot`; whether it differed.
-template <typename Value>
-bool take(Value& slot, Value value) {
-  if (slot == value) {
-    return false;
-  }
-  slot = std::move(value);
-  return true;
-}
-
-}  // namespace
-
 void DiskMapPageModel::publish() {
-  const bool scan = take(scan_, makeScan());
-  const bool volume = take(volume_, makeVolume());
-  const bool folder = take(folder_, makeFolder());
-  const bool list = take(list_, makeList());
-  const bool hud = take(hud_, makeHud());
+  const bool scan = replaceIfChanged(scan_, makeScan());
+  const bool volume = replaceIfChanged(volume_, makeVolume());
+  const bool folder = replaceIfChanged(folder_, makeFolder());
+  const bool list = replaceIfChanged(list_, makeList());
+  const bool hud = replaceIfChanged(hud_, makeHud());
   if (scan) {
     Q_EMIT scanChanged();
   }

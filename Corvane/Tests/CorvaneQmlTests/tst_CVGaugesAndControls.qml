@@ -234,9 +234,9 @@ Rectangle {
             compare(right.height, 90)
             compare(split.height, 90)
             // The short column's content keeps its height at the top.
-            compare(left.children[0].item.height, 30)
-            compare(left.children[0].item.y, 0)
-            compare(left.children[0].item.width, 195)
+            compare(left.children[0].height, 30)
+            compare(left.children[0].y, 0)
+            compare(left.children[0].width, 195)
         }
 
         function test_snapshots() {

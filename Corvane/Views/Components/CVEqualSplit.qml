@@ -1,7 +1,7 @@
 // Two columns side by side, `spacing` apart, sharing the width equally. Each column's content is
 // made as wide as its column; both column frames take the height of the taller content, with the
-// content at the top leading corner. `leftContent` and `rightContent` are components, made when
-// the split is (Item's own `left` and `right` are anchor lines).
+// content at the top leading corner. `leftContent` and `rightContent` are the two items, declared in
+// place by the caller (Item's own `left` and `right` are anchor lines).
 pragma ComponentBehavior: Bound
 
 import QtQuick
@@ -11,8 +11,8 @@ Item {
     id: split
 
     property real spacing: 0
-    property Component leftContent
-    property Component rightContent
+    property Item leftContent
+    property Item rightContent
 
     readonly property real columnWidth: Math.max(0, (width - spacing) / 2)
     readonly property real columnHeight: Math.max(leftColumn.contentHeight,
@@ -25,29 +25,33 @@ Item {
     component SplitColumn: Item {
         id: frame
 
-        property alias sourceComponent: loader.sourceComponent
-        readonly property real contentHeight: loader.item ? (loader.item as Item).height : 0
-        readonly property real contentImplicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
+        property Item content
+        readonly property real contentHeight: content ? content.height : 0
+        readonly property real contentImplicitWidth: content ? content.implicitWidth : 0
+
+        function place() {
+            if (!frame.content)
+                return
+            frame.content.parent = frame
+            frame.content.width = Qt.binding(() => frame.width)
+        }
 
         width: split.columnWidth
         height: split.columnHeight
-
-        Loader {
-            id: loader
-            onLoaded: item.width = Qt.binding(() => frame.width)
-        }
+        onContentChanged: frame.place()
+        Component.onCompleted: frame.place()
     }
 
     SplitColumn {
         id: leftColumn
         objectName: "leftColumn"
-        sourceComponent: split.leftContent
+        content: split.leftContent
     }
 
     SplitColumn {
         id: rightColumn
         objectName: "rightColumn"
         x: split.columnWidth + split.spacing
-        sourceComponent: split.rightContent
+        content: split.rightContent
     }
 }

@@ -2,6 +2,7 @@
 // its title's tooltip says what the score rests on) beside the live hints card, equally wide.
 // Assistive technologies read the score and each of its parts as one line, its name and value
 // out of 100 (or that there is no reading yet), and each hint as its text.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane

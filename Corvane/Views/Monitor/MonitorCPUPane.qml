@@ -1,6 +1,7 @@
 // The processor tab: the overall usage ring with the system, user and idle split and the last
 // minute's trend beside the per-core grid, then the busiest processes. The grid has 4 columns
 // from 224 points of width on, else 2, and starts with 4 until its width is known.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 

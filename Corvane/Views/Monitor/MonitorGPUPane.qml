@@ -1,6 +1,7 @@
 // The GPU tab: the first listed GPU with its utilization ring, vendor, utilization and cores
 // beside the last minute's trend, then one small card for every further GPU; without any GPU a
 // notice card alone.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 

@@ -199,6 +199,7 @@ FocusScope {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: "white"
+                    // Tile labels step by half points to fit the tile.
                     font.pixelSize: tile.depth === 0 ? 11.5 : 10.5
                     font.weight: Font.DemiBold
                 }
@@ -208,6 +209,7 @@ FocusScope {
                     text: tile.container ? tile.sizeText : ""
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.86)
+                    // Half a point under the header's title.
                     font.pixelSize: tile.depth === 0 ? 10.5 : 9.5
                     font.weight: Font.Medium
                 }
@@ -253,7 +255,8 @@ FocusScope {
                         wrapMode: wraps ? Text.WordWrap : Text.NoWrap
                         maximumLineCount: wraps ? 2 : 1
                         elide: wraps ? Text.ElideRight : Text.ElideMiddle
-                        font.pixelSize: tile.large ? 12 : 10.5
+                        // A small tile's title, half a point under a header's.
+                        font.pixelSize: tile.large ? CVTheme.fontCallout : 10.5
                         font.weight: tile.large ? Font.DemiBold : Font.Medium
                         FontMetrics {
                             id: titleMetrics
@@ -265,7 +268,8 @@ FocusScope {
                     text: tile.sizeText
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.9)
-                    font.pixelSize: tile.large ? 11 : 9.5
+                    // A small tile's size, as a header's.
+                    font.pixelSize: tile.large ? CVTheme.fontSubheadline : 9.5
                 }
             }
 
@@ -279,7 +283,8 @@ FocusScope {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "white"
-                font.pixelSize: 20 // a large tile's share, larger than any text style
+                // A large tile's share, larger than any text style.
+                font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
 

@@ -208,7 +208,7 @@ Rectangle {
                               : L10n.string("cli.uninstall.hermes_warn")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font.pixelSize: sheet.model && sheet.model.isProtected ? 13 : 12
+                        font.pixelSize: sheet.model && sheet.model.isProtected ? CVTheme.fontBody : CVTheme.fontCallout
                         font.weight: sheet.model && sheet.model.isProtected ? Font.Normal : Font.Medium
                         color: CVTheme.warning
                     }

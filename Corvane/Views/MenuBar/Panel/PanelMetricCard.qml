@@ -124,6 +124,7 @@ Item {
                 id: valueText
                 textFormat: Text.PlainText
                 text: card.card.value
+                // The reading's numeral, larger than any text style; a rate's longer text a size smaller.
                 font.pixelSize: card.card.tab === AppNavigator.Network ? 20 : 23
                 font.weight: Font.DemiBold
                 fontSizeMode: Text.HorizontalFit

@@ -359,7 +359,8 @@ TEST_F(OllamaModelManagerTests, CancelDuringAPullPublishesNothingAfterwards) {
     queue.drain();
     return manager->state().progress == 0.3;
   }));
-  EXPECT_TRUE(firstSent);
+  // The client can read the first line before the server's thread returns from writing it.
+  EXPECT_TRUE(testing::eventually([&] { return firstSent.load(); }));
   manager->cancel();
   const auto cancelled = manager->state();
   EXPECT_EQ(cancelled.activeModel, std::nullopt);

@@ -3,7 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantMap>
 #include <cmath>
 
 namespace corvane {
@@ -60,9 +59,11 @@ void MonitorLineChart::setGridColor(const QColor& color) {
   }
 }
 
-void MonitorLineChart::setPoints(const QVariantList& points) {
-  points_ = points;
-  Q_EMIT chartChanged();
+void MonitorLineChart::setPoints(const QList<MonitorTrendPoint>& points) {
+  if (points_ != points) {
+    points_ = points;
+    Q_EMIT chartChanged();
+  }
 }
 
 void MonitorLineChart::setNumber(double& field, double value) {
@@ -134,11 +135,9 @@ std::vector<std::vector<double>> MonitorLineChart::values() const {
 
 void MonitorLineChart::paintTrend(QPainter* painter) {
   std::vector<MonitorChartGeometry::TrendPoint> points;
-  for (const QVariant& entry : points_) {
-    const QVariantMap point = entry.toMap();
-    points.push_back({point.value(QStringLiteral("t")).toDouble(),
-                      point.value(QStringLiteral("v")).toDouble(),
-                      point.value(QStringLiteral("s")).toInt()});
+  points.reserve(static_cast<std::size_t>(points_.size()));
+  for (const MonitorTrendPoint& point : points_) {
+    points.push_back({point.time, point.value, point.segment});
   }
   const std::optional<double> selected =
       std::isnan(selection_) ? std::nullopt : std::optional(selection_);

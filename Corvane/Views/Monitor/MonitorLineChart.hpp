@@ -1,6 +1,6 @@
 // The monitor's small line charts as one painted item: `kind` picks the single (filled, fixed
 // 0…1), dual or triple chart; `series` holds one list of numbers per line, `colors` their colours.
-// The trend kind draws `points` ({t, v, s}: time, value, segment) over `rangeStart`…`rangeEnd`
+// The trend kind draws `points` over `rangeStart`…`rangeEnd`
 // and 0…`axisTop` in the first colour, with a mark on each point and a rule at `selection`
 // (NaN for none); `timeAt` maps a pointer position back to a time.
 // Geometry comes from MonitorChartGeometry; this item only strokes it.
@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Views/Monitor/MonitorChartGeometry.hpp"
+#include "Views/Monitor/Trend/MonitorTrendPoint.hpp"
 
 namespace corvane {
 
@@ -25,7 +26,8 @@ class MonitorLineChart : public QQuickPaintedItem {
   Q_PROPERTY(QVariantList series READ series WRITE setSeries NOTIFY chartChanged)
   Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY chartChanged)
   Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY chartChanged)
-  Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY chartChanged)
+  Q_PROPERTY(
+      QList<corvane::MonitorTrendPoint> points READ points WRITE setPoints NOTIFY chartChanged)
   Q_PROPERTY(double rangeStart READ rangeStart WRITE setRangeStart NOTIFY chartChanged)
   Q_PROPERTY(double rangeEnd READ rangeEnd WRITE setRangeEnd NOTIFY chartChanged)
   Q_PROPERTY(double axisTop READ axisTop WRITE setAxisTop NOTIFY chartChanged)
@@ -50,8 +52,8 @@ class MonitorLineChart : public QQuickPaintedItem {
   [[nodiscard]] QColor gridColor() const { return gridColor_; }
   void setGridColor(const QColor& color);
   [[nodiscard]] bool drawn() const { return drawn_; }
-  [[nodiscard]] QVariantList points() const { return points_; }
-  void setPoints(const QVariantList& points);
+  [[nodiscard]] QList<MonitorTrendPoint> points() const { return points_; }
+  void setPoints(const QList<MonitorTrendPoint>& points);
   [[nodiscard]] double rangeStart() const { return rangeStart_; }
   void setRangeStart(double start);
   [[nodiscard]] double rangeEnd() const { return rangeEnd_; }
@@ -82,7 +84,7 @@ class MonitorLineChart : public QQuickPaintedItem {
   QVariantList colors_;
   QColor gridColor_;
   bool drawn_ = false;
-  QVariantList points_;
+  QList<MonitorTrendPoint> points_;
   double rangeStart_ = 0;
   double rangeEnd_ = 0;
   double axisTop_ = 1;

@@ -6,9 +6,32 @@ import Corvane
 CVCard {
     id: card
 
-    required property var record
+    required property monitorHistoryAction record
 
     padding: CVTheme.spacingRelaxed
+
+    // A compared reading: its name, and before → after at the right.
+    component RecordLine: Item {
+        id: recordLine
+        property string label
+        property string value
+        width: parent ? parent.width : 0
+        height: valueText.implicitHeight
+        Text {
+            text: recordLine.label
+            textFormat: Text.PlainText
+            font.pixelSize: CVTheme.fontBody
+            color: CVTheme.secondary
+        }
+        Text {
+            id: valueText
+            anchors.right: parent.right
+            text: recordLine.value
+            textFormat: Text.PlainText
+            font.pixelSize: CVTheme.fontBody
+            color: CVTheme.label
+        }
+    }
 
     Column {
         width: parent.width
@@ -28,7 +51,7 @@ CVCard {
         Text {
             objectName: "actionOutcome"
             width: parent.width
-            text: card.record.outcome
+            text: card.record.outcomeText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: CVTheme.fontBody
@@ -42,30 +65,16 @@ CVCard {
             color: CVTheme.label
         }
 
-        Repeater {
-            model: [{label: L10n.string("history.cpu"), value: card.record.cpu},
-                    {label: L10n.string("history.disk_rate"), value: card.record.disk}]
-                   .filter(line => line.value !== "")
-            delegate: Item {
-                id: recordLine
-                required property var modelData
-                width: parent.width
-                height: valueText.implicitHeight
-                Text {
-                    text: recordLine.modelData.label
-                    textFormat: Text.PlainText
-                    font.pixelSize: CVTheme.fontBody
-                    color: CVTheme.secondary
-                }
-                Text {
-                    id: valueText
-                    anchors.right: parent.right
-                    text: recordLine.modelData.value
-                    textFormat: Text.PlainText
-                    font.pixelSize: CVTheme.fontBody
-                    color: CVTheme.label
-                }
-            }
+        RecordLine {
+            visible: card.record.cpu !== ""
+            label: L10n.string("history.cpu")
+            value: card.record.cpu
+        }
+
+        RecordLine {
+            visible: card.record.disk !== ""
+            label: L10n.string("history.disk_rate")
+            value: card.record.disk
         }
 
         Text {

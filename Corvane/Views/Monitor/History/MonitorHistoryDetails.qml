@@ -9,7 +9,7 @@ CVCard {
     id: card
 
     required property MonitorHistoryPaneModel model
-    readonly property var details: model.details
+    readonly property monitorHistoryDetails details: model.details
     property bool sourcesOpen: false
 
     padding: CVTheme.spacingRelaxed
@@ -44,7 +44,7 @@ CVCard {
 
         Text {
             objectName: "detailsTime"
-            text: card.details.time || ""
+            text: card.details.time
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontHeadline
             font.weight: Font.DemiBold
@@ -52,7 +52,7 @@ CVCard {
         }
 
         Text {
-            visible: card.details.gap === true
+            visible: card.details.gap
             text: L10n.string("history.gap")
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontBody
@@ -60,20 +60,20 @@ CVCard {
         }
 
         Column {
-            visible: card.details.gap === false
+            visible: !card.details.gap
             width: parent.width
             spacing: CVTheme.spacingMedium
 
             LabelledValue {
                 objectName: "pressure"
                 label: L10n.string("history.pressure")
-                value: card.details.pressure || ""
+                value: card.details.pressure
             }
 
             LabelledValue {
                 objectName: "swapUsed"
                 label: L10n.string("history.swap_used")
-                value: card.details.swapUsed || ""
+                value: card.details.swapUsed
             }
 
             CVDisclosureButton {
@@ -114,9 +114,9 @@ CVCard {
                 leftPadding: CVTheme.paddingRow
                 spacing: CVTheme.spacingTight
                 Repeater {
-                    model: card.details.sources || []
+                    model: card.details.sources
                     delegate: LabelledValue {
-                        required property var modelData
+                        required property monitorHistorySource modelData
                         width: parent.width - 14
                         label: modelData.label
                         value: modelData.value
@@ -154,9 +154,9 @@ CVCard {
                 objectName: "processRows"
                 width: parent.width
                 Repeater {
-                    model: card.details.rows || []
+                    model: card.details.rows
                     delegate: MonitorHistoryProcessRow {
-                        required property var modelData
+                        required property monitorHistoryProcess modelData
                         objectName: "historyProcess_" + modelData.row
                         width: parent.width
                         row: modelData
@@ -167,7 +167,7 @@ CVCard {
 
             Text {
                 objectName: "processesEmpty"
-                visible: card.details.processesEmpty === true
+                visible: card.details.processesEmpty
                 width: parent.width
                 text: L10n.string("history.processes_empty")
                 textFormat: Text.PlainText

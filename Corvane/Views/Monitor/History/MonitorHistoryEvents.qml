@@ -36,7 +36,7 @@ CVCard {
             model: card.model.events
             delegate: Column {
                 id: eventRow
-                required property var modelData
+                required property monitorHistoryEvent modelData
                 required property int index
                 width: parent.width
                 spacing: CVTheme.spacingStandard
@@ -47,7 +47,7 @@ CVCard {
                     cornerRadius: CVTheme.radiusChip
                     width: parent.width
                     height: content.implicitHeight + 10
-                    onClicked: card.model.selectEvent(eventRow.modelData.id)
+                    onClicked: card.model.selectEvent(eventRow.modelData.eventID)
 
                     CVRowHover {
                         anchors.fill: parent

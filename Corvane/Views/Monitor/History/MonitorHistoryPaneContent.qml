@@ -2,6 +2,8 @@
 // shown event's header, the trends with the sample stepper and the current sample's details (or
 // the empty state), the shown event's quit records, and the event list; with the confirmations
 // for clearing and quitting and the notice that a quit found its files busy.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -76,7 +78,7 @@ Column {
                 Text {
                     id: headerKind
                     anchors.verticalCenter: parent.verticalCenter
-                    text: pane.model.event.kind || ""
+                    text: pane.model.event.kind
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontHeadline
                     font.weight: Font.DemiBold
@@ -84,7 +86,7 @@ Column {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: pane.model.event.time || ""
+                    text: pane.model.event.time
                     textFormat: Text.PlainText
                     font.pixelSize: CVTheme.fontBody
                     color: CVTheme.label
@@ -95,7 +97,7 @@ Column {
                 objectName: "eventState"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: pane.model.event.state || ""
+                text: pane.model.event.state
                 textFormat: Text.PlainText
                 font.pixelSize: CVTheme.fontBody
                 color: CVTheme.secondary
@@ -131,11 +133,12 @@ Column {
                     values: pane.model.trends
                 }
                 delegate: MonitorHistoryTrend {
-                    required property var entry
+                    id: trendCard
+                    required property monitorHistoryTrend entry
                     required property int index
-                    objectName: "trend_" + index
+                    objectName: "trend_" + trendCard.index
                     width: grid.cellWidth
-                    trend: entry
+                    trend: trendCard.entry
                     history: pane.model
                 }
             }
@@ -159,7 +162,7 @@ Column {
 
     MonitorHistoryDetails {
         objectName: "sampleDetails"
-        visible: pane.model.hasSamples && pane.model.details.time !== undefined
+        visible: pane.model.hasSamples && pane.model.details.shown
         width: pane.width
         model: pane.model
     }
@@ -205,9 +208,10 @@ Column {
         Repeater {
             model: pane.model.actionCards
             delegate: MonitorHistoryActionCard {
-                required property var modelData
+                id: actionCard
+                required property monitorHistoryAction modelData
                 width: pane.width
-                record: modelData
+                record: actionCard.modelData
             }
         }
     }

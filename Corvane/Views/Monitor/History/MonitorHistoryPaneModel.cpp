@@ -8,6 +8,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ReplaceIfChanged.hpp"
 #include "Foundation/Format/Format.hpp"
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Foundation/Localization/L10n.hpp"
@@ -70,21 +71,64 @@ const MonitorHistoryFrame* MonitorHistoryPaneModel::frame() const {
 }
 
 void MonitorHistoryPaneModel::refresh() {
+  const MonitorHistoryArchive& archive = recorder_->archive();
   const std::vector<MonitorHistoryFrame>& shown = frames();
   const MonitorHistoryFrame* current = frame();
+  const MonitorHistoryEvent* event = state_.event(archive);
   sampleMenu_.setFrames(shown);
-  trends_ = MonitorHistoryPresentation::trends(shown, current);
-  events_ = MonitorHistoryPresentation::events(recorder_->archive());
-  details_ = current ? MonitorHistoryPresentation::details(*current, eventShown(), rowIdentities_)
-                     : QVariantMap{};
-  if (current == nullptr) {
+  if (replaceIfChanged(controls_, Controls{.recording = recorder_->enabled(),
+                                           .ready = recorder_->ready(),
+                                           .storageFailed = recorder_->storageFailed(),
+                                           .retentionHours = archive.retentionHours,
+                                           .clearEnabled = MonitorHistoryRules::clearEnabled(
+                                               recorder_->ready(), archive)})) {
+    Q_EMIT controlsChanged();
+  }
+  if (replaceIfChanged(view_, View{.showDay = state_.showDay,
+                                   .event = event ? MonitorHistoryPresentation::header(*event)
+                                                  : MonitorHistoryEventValue{},
+                                   .eventShown = event != nullptr,
+                                   .hasSamples = MonitorHistoryRules::hasSamples(shown),
+                                   .rangeStart = shown.empty() ? 0 : seconds(shown.front().time),
+                                   .rangeEnd = shown.empty() ? 0 : seconds(shown.back().time),
+                                   .selection = state_.selectedTime
+                                                    ? std::optional(seconds(*state_.selectedTime))
+                                                    : std::nullopt,
+                                   .stepper = makeStepper()})) {
+    Q_EMIT viewChanged();
+  }
+  if (replaceIfChanged(trends_, MonitorHistoryPresentation::trends(shown, current))) {
+    Q_EMIT trendsChanged();
+  }
+  MonitorHistoryDetailsValue details;
+  if (current != nullptr) {
+    details = MonitorHistoryPresentation::details(*current, event != nullptr, rowIdentities_);
+  } else {
     rowIdentities_.clear();
   }
-  Q_EMIT changed();
-}
-
-bool MonitorHistoryPaneModel::clearEnabled() const {
-  return MonitorHistoryRules::clearEnabled(recorder_->ready(), recorder_->archive());
+  if (replaceIfChanged(details_, std::move(details))) {
+    Q_EMIT detailsChanged();
+  }
+  if (replaceIfChanged(
+          events_,
+          Events{.events = MonitorHistoryPresentation::events(archive),
+                 .actionCards = event ? MonitorHistoryPresentation::actionCards(archive, event->id)
+                                      : QList<MonitorHistoryActionValue>{}})) {
+    Q_EMIT eventsChanged();
+  }
+  if (replaceIfChanged(
+          actions_,
+          Actions{.quitEnabled = MonitorHistoryRules::exitEnabled(recorder_->enabled(),
+                                                                  state_.actionBusy, archive),
+                  .confirmClear = state_.confirmClear,
+                  .exitPending = state_.exitTarget.has_value(),
+                  .exitBody = qtText(L10n::format(
+                      "history.exit_body",
+                      {state_.exitTarget ? state_.exitTarget->ownerName : std::string()})),
+                  .actionBusy = state_.actionBusy,
+                  .resourceBusy = state_.resourceBusy})) {
+    Q_EMIT actionsChanged();
+  }
 }
 
 void MonitorHistoryPaneModel::setShowDay(bool showDay) {
@@ -94,79 +138,38 @@ void MonitorHistoryPaneModel::setShowDay(bool showDay) {
   }
 }
 
-QVariantMap MonitorHistoryPaneModel::event() const {
-  const MonitorHistoryEvent* shown = state_.event(recorder_->archive());
-  if (shown == nullptr) {
-    return {};
-  }
-  return {{QStringLiteral("kind"), qtText(MonitorHistoryPresentation::kindText(shown->kind))},
-          {QStringLiteral("time"), qtText(Format::mediumTime(shown->time))},
-          {QStringLiteral("state"), qtText(MonitorHistoryPresentation::stateText(shown->state))}};
-}
-
-bool MonitorHistoryPaneModel::eventShown() const {
-  return state_.event(recorder_->archive()) != nullptr;
-}
-
-bool MonitorHistoryPaneModel::hasSamples() const {
-  return MonitorHistoryRules::hasSamples(frames());
-}
-
-double MonitorHistoryPaneModel::rangeStart() const {
-  const std::vector<MonitorHistoryFrame>& shown = frames();
-  return shown.empty() ? 0 : seconds(shown.front().time);
-}
-
-double MonitorHistoryPaneModel::rangeEnd() const {
-  const std::vector<MonitorHistoryFrame>& shown = frames();
-  return shown.empty() ? 0 : seconds(shown.back().time);
-}
-
 double MonitorHistoryPaneModel::selection() const {
-  return state_.selectedTime ? seconds(*state_.selectedTime)
-                             : std::numeric_limits<double>::quiet_NaN();
+  return view_.selection.value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-QVariantMap MonitorHistoryPaneModel::stepper() const {
+MonitorHistoryStepperValue MonitorHistoryPaneModel::makeStepper() const {
   const std::vector<MonitorHistoryFrame>& shown = frames();
   const MonitorHistoryFrame* current = frame();
   const MonitorHistoryRules::Stepper step =
       MonitorHistoryRules::stepper(shown, current, state_.selectedTime);
-  QVariantMap made{{QStringLiteral("time"), qtText(current ? Format::mediumTime(current->time)
-                                                           : std::string(Format::missingValue))},
-                   {QStringLiteral("canGoBack"), step.canGoBack},
-                   {QStringLiteral("canGoForward"), step.canGoForward},
-                   {QStringLiteral("canGoLatest"), step.canGoLatest},
-                   {QStringLiteral("index"), step.index ? static_cast<int>(*step.index) : -1},
-                   {QStringLiteral("counter"), QString()}};
+  MonitorHistoryStepperValue made{.time = qtText(current ? Format::mediumTime(current->time)
+                                                         : std::string(Format::missingValue)),
+                                  .counter = {},
+                                  .canGoBack = step.canGoBack,
+                                  .canGoForward = step.canGoForward,
+                                  .canGoLatest = step.canGoLatest,
+                                  .index = step.index ? static_cast<int>(*step.index) : -1};
   if (step.index) {
-    made[QStringLiteral("counter")] =
+    made.counter =
         qtText(L10n::format("history.sample_counter", {static_cast<std::int64_t>(*step.index + 1),
                                                        static_cast<std::int64_t>(shown.size())}));
   }
   return made;
 }
 
-bool MonitorHistoryPaneModel::quitEnabled() const {
-  return MonitorHistoryRules::exitEnabled(recorder_->enabled(), state_.actionBusy,
-                                          recorder_->archive());
-}
-
-QVariantList MonitorHistoryPaneModel::actionCards() const {
-  const MonitorHistoryEvent* shown = state_.event(recorder_->archive());
-  return shown ? MonitorHistoryPresentation::actionCards(recorder_->archive(), shown->id)
-               : QVariantList{};
-}
-
-QString MonitorHistoryPaneModel::exitBody() const {
-  return qtText(L10n::format("history.exit_body",
-                             {state_.exitTarget ? state_.exitTarget->ownerName : std::string()}));
-}
-
 void MonitorHistoryPaneModel::setRecording(bool enabled) {
+  const Controls before = controls_;
   recorder_->setEnabled(enabled);
+  refresh();
   // The switch shows what the recorder publishes, also when it ignored the call.
-  Q_EMIT changed();
+  if (controls_ == before) {
+    Q_EMIT controlsChanged();
+  }
 }
 
 void MonitorHistoryPaneModel::setRetention(int hours) {
@@ -181,7 +184,7 @@ void MonitorHistoryPaneModel::mark() {
 
 void MonitorHistoryPaneModel::requestClear() {
   state_.confirmClear = true;
-  Q_EMIT changed();
+  refresh();
 }
 
 void MonitorHistoryPaneModel::answerClear(bool confirmed) {
@@ -267,7 +270,7 @@ void MonitorHistoryPaneModel::askExit(int row) {
     return;
   }
   state_.exitTarget = *identity;
-  Q_EMIT changed();
+  refresh();
 }
 
 void MonitorHistoryPaneModel::confirmExit() {
@@ -277,7 +280,7 @@ void MonitorHistoryPaneModel::confirmExit() {
   const MonitoredProcessIdentity target = *state_.exitTarget;
   state_.exitTarget.reset();
   runExit(target);
-  Q_EMIT changed();
+  refresh();
 }
 
 void MonitorHistoryPaneModel::runExit(const MonitoredProcessIdentity& target) {
@@ -285,7 +288,7 @@ void MonitorHistoryPaneModel::runExit(const MonitoredProcessIdentity& target) {
   if (!start) {
     return;
   }
-  Q_EMIT changed();
+  refresh();
   MonitorHistoryExit::start(
       {.recorder = recorder_, .coordinator = source_.coordinator, .mainQueue = source_.mainQueue},
       start->eventID, start->target,
@@ -307,12 +310,12 @@ void MonitorHistoryPaneModel::cancelExit() {
   if (target && eventID) {
     recorder_->recordAction(*eventID, *target, true);
   }
-  Q_EMIT changed();
+  refresh();
 }
 
 void MonitorHistoryPaneModel::dismissBusy() {
   state_.resourceBusy = false;
-  Q_EMIT changed();
+  refresh();
 }
 
 void MonitorHistoryPaneModel::openSoftware(int row) {

@@ -7,10 +7,9 @@
 // Main thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,42 +26,43 @@
 
 #include "Views/Monitor/History/MonitorHistoryPaneState.hpp"
 #include "Views/Monitor/History/MonitorHistorySampleMenu.hpp"
+#include "Views/Monitor/History/MonitorHistoryValues.hpp"
 
 namespace corvane {
 
 class MonitorHistoryPaneModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool recording READ recording NOTIFY changed)
-  Q_PROPERTY(bool ready READ ready NOTIFY changed)
-  Q_PROPERTY(bool storageFailed READ storageFailed NOTIFY changed)
-  Q_PROPERTY(int retentionHours READ retentionHours NOTIFY changed)
-  Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY changed)
-  Q_PROPERTY(bool showDay READ showDay WRITE setShowDay NOTIFY changed)
-  // The selected event as {kind, time, state}; empty on the general history.
-  Q_PROPERTY(QVariantMap event READ event NOTIFY changed)
-  Q_PROPERTY(bool eventShown READ eventShown NOTIFY changed)
+  Q_PROPERTY(bool recording READ recording NOTIFY controlsChanged)
+  Q_PROPERTY(bool ready READ ready NOTIFY controlsChanged)
+  Q_PROPERTY(bool storageFailed READ storageFailed NOTIFY controlsChanged)
+  Q_PROPERTY(int retentionHours READ retentionHours NOTIFY controlsChanged)
+  Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY controlsChanged)
+  Q_PROPERTY(bool showDay READ showDay WRITE setShowDay NOTIFY viewChanged)
+  // The selected event's header; empty on the general history.
+  Q_PROPERTY(corvane::MonitorHistoryEventValue event READ event NOTIFY viewChanged)
+  Q_PROPERTY(bool eventShown READ eventShown NOTIFY viewChanged)
   // Some shown frame holds data: the trends and the details are shown, else the empty state.
-  Q_PROPERTY(bool hasSamples READ hasSamples NOTIFY changed)
-  Q_PROPERTY(QVariantList trends READ trends NOTIFY changed)
+  Q_PROPERTY(bool hasSamples READ hasSamples NOTIFY viewChanged)
   // The shown frames' time span and the selected moment, in seconds since the epoch; the
   // selection is NaN while the pane follows the newest sample.
-  Q_PROPERTY(double rangeStart READ rangeStart NOTIFY changed)
-  Q_PROPERTY(double rangeEnd READ rangeEnd NOTIFY changed)
-  Q_PROPERTY(double selection READ selection NOTIFY changed)
-  // Stepper: {time, counter, canGoBack, canGoForward, canGoLatest, index}.
-  Q_PROPERTY(QVariantMap stepper READ stepper NOTIFY changed)
+  Q_PROPERTY(double rangeStart READ rangeStart NOTIFY viewChanged)
+  Q_PROPERTY(double rangeEnd READ rangeEnd NOTIFY viewChanged)
+  Q_PROPERTY(double selection READ selection NOTIFY viewChanged)
+  Q_PROPERTY(corvane::MonitorHistoryStepperValue stepper READ stepper NOTIFY viewChanged)
+  Q_PROPERTY(QList<corvane::MonitorHistoryTrendValue> trends READ trends NOTIFY trendsChanged)
   Q_PROPERTY(corvane::MonitorHistorySampleMenu* sampleMenu READ sampleMenu CONSTANT)
-  // The current frame's details (see MonitorHistoryPresentation::details); empty without one.
-  Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
-  Q_PROPERTY(bool quitEnabled READ quitEnabled NOTIFY changed)
-  Q_PROPERTY(QVariantList actionCards READ actionCards NOTIFY changed)
-  Q_PROPERTY(QVariantList events READ events NOTIFY changed)
-  Q_PROPERTY(bool confirmClear READ confirmClear NOTIFY changed)
-  Q_PROPERTY(bool exitPending READ exitPending NOTIFY changed)
-  Q_PROPERTY(QString exitBody READ exitBody NOTIFY changed)
-  Q_PROPERTY(bool actionBusy READ actionBusy NOTIFY changed)
-  Q_PROPERTY(bool resourceBusy READ resourceBusy NOTIFY changed)
+  Q_PROPERTY(corvane::MonitorHistoryDetailsValue details READ details NOTIFY detailsChanged)
+  Q_PROPERTY(QList<corvane::MonitorHistoryEventValue> events READ events NOTIFY eventsChanged)
+  // The quit records of the shown event.
+  Q_PROPERTY(
+      QList<corvane::MonitorHistoryActionValue> actionCards READ actionCards NOTIFY eventsChanged)
+  Q_PROPERTY(bool quitEnabled READ quitEnabled NOTIFY actionsChanged)
+  Q_PROPERTY(bool confirmClear READ confirmClear NOTIFY actionsChanged)
+  Q_PROPERTY(bool exitPending READ exitPending NOTIFY actionsChanged)
+  Q_PROPERTY(QString exitBody READ exitBody NOTIFY actionsChanged)
+  Q_PROPERTY(bool actionBusy READ actionBusy NOTIFY actionsChanged)
+  Q_PROPERTY(bool resourceBusy READ resourceBusy NOTIFY actionsChanged)
 
  public:
   struct Source {
@@ -83,31 +83,31 @@ class MonitorHistoryPaneModel : public QObject {
   Q_DISABLE_COPY_MOVE(MonitorHistoryPaneModel)
   ~MonitorHistoryPaneModel() override;
 
-  [[nodiscard]] bool recording() const { return recorder_->enabled(); }
-  [[nodiscard]] bool ready() const { return recorder_->ready(); }
-  [[nodiscard]] bool storageFailed() const { return recorder_->storageFailed(); }
-  [[nodiscard]] int retentionHours() const { return recorder_->archive().retentionHours; }
-  [[nodiscard]] bool clearEnabled() const;
-  [[nodiscard]] bool showDay() const { return state_.showDay; }
+  [[nodiscard]] bool recording() const { return controls_.recording; }
+  [[nodiscard]] bool ready() const { return controls_.ready; }
+  [[nodiscard]] bool storageFailed() const { return controls_.storageFailed; }
+  [[nodiscard]] int retentionHours() const { return controls_.retentionHours; }
+  [[nodiscard]] bool clearEnabled() const { return controls_.clearEnabled; }
+  [[nodiscard]] bool showDay() const { return view_.showDay; }
   void setShowDay(bool showDay);
-  [[nodiscard]] QVariantMap event() const;
-  [[nodiscard]] bool eventShown() const;
-  [[nodiscard]] bool hasSamples() const;
-  [[nodiscard]] QVariantList trends() const { return trends_; }
-  [[nodiscard]] double rangeStart() const;
-  [[nodiscard]] double rangeEnd() const;
+  [[nodiscard]] MonitorHistoryEventValue event() const { return view_.event; }
+  [[nodiscard]] bool eventShown() const { return view_.eventShown; }
+  [[nodiscard]] bool hasSamples() const { return view_.hasSamples; }
+  [[nodiscard]] double rangeStart() const { return view_.rangeStart; }
+  [[nodiscard]] double rangeEnd() const { return view_.rangeEnd; }
   [[nodiscard]] double selection() const;
-  [[nodiscard]] QVariantMap stepper() const;
+  [[nodiscard]] MonitorHistoryStepperValue stepper() const { return view_.stepper; }
+  [[nodiscard]] QList<MonitorHistoryTrendValue> trends() const { return trends_; }
   [[nodiscard]] MonitorHistorySampleMenu* sampleMenu() { return &sampleMenu_; }
-  [[nodiscard]] QVariantMap details() const { return details_; }
-  [[nodiscard]] bool quitEnabled() const;
-  [[nodiscard]] QVariantList actionCards() const;
-  [[nodiscard]] QVariantList events() const { return events_; }
-  [[nodiscard]] bool confirmClear() const { return state_.confirmClear; }
-  [[nodiscard]] bool exitPending() const { return state_.exitTarget.has_value(); }
-  [[nodiscard]] QString exitBody() const;
-  [[nodiscard]] bool actionBusy() const { return state_.actionBusy; }
-  [[nodiscard]] bool resourceBusy() const { return state_.resourceBusy; }
+  [[nodiscard]] MonitorHistoryDetailsValue details() const { return details_; }
+  [[nodiscard]] QList<MonitorHistoryEventValue> events() const { return events_.events; }
+  [[nodiscard]] QList<MonitorHistoryActionValue> actionCards() const { return events_.actionCards; }
+  [[nodiscard]] bool quitEnabled() const { return actions_.quitEnabled; }
+  [[nodiscard]] bool confirmClear() const { return actions_.confirmClear; }
+  [[nodiscard]] bool exitPending() const { return actions_.exitPending; }
+  [[nodiscard]] QString exitBody() const { return actions_.exitBody; }
+  [[nodiscard]] bool actionBusy() const { return actions_.actionBusy; }
+  [[nodiscard]] bool resourceBusy() const { return actions_.resourceBusy; }
   [[nodiscard]] const MonitorHistoryPaneState& state() const { return state_; }
 
   Q_INVOKABLE void setRecording(bool enabled);
@@ -139,7 +139,15 @@ class MonitorHistoryPaneModel : public QObject {
   void runExit(const MonitoredProcessIdentity& target);
 
  Q_SIGNALS:
-  void changed();
+  // Each announces only a change of its own properties: the recorder's switches; what the pane
+  // shows (range or event, selected sample, stepper); the trends; the current sample's details;
+  // the event list with the shown event's records; the confirmations and a running quit.
+  void controlsChanged();
+  void viewChanged();
+  void trendsChanged();
+  void detailsChanged();
+  void eventsChanged();
+  void actionsChanged();
 
  private:
   [[nodiscard]] const std::vector<MonitorHistoryFrame>& frames() const;
@@ -147,15 +155,54 @@ class MonitorHistoryPaneModel : public QObject {
   [[nodiscard]] const MonitoredProcessIdentity* rowIdentity(int row) const;
   void step(bool forward);
   void finishExit(bool leaseRefused);
+  [[nodiscard]] MonitorHistoryStepperValue makeStepper() const;
+  // Recomputes every group and announces those whose value changed.
   void refresh();
 
   Source source_;
   std::shared_ptr<MonitorHistoryRecorder> recorder_;
   MonitorHistoryPaneState state_;
   MonitorHistorySampleMenu sampleMenu_;
-  QVariantList trends_;
-  QVariantList events_;
-  QVariantMap details_;
+  struct Controls {
+    bool recording = false;
+    bool ready = false;
+    bool storageFailed = false;
+    int retentionHours = 0;
+    bool clearEnabled = false;
+    bool operator==(const Controls&) const = default;
+  };
+  struct View {
+    bool showDay = false;
+    MonitorHistoryEventValue event;
+    bool eventShown = false;
+    bool hasSamples = false;
+    double rangeStart = 0;
+    double rangeEnd = 0;
+    // Absent while the pane follows the newest sample, since NaN equals nothing.
+    std::optional<double> selection;
+    MonitorHistoryStepperValue stepper;
+    bool operator==(const View&) const = default;
+  };
+  struct Events {
+    QList<MonitorHistoryEventValue> events;
+    QList<MonitorHistoryActionValue> actionCards;
+    bool operator==(const Events&) const = default;
+  };
+  struct Actions {
+    bool quitEnabled = false;
+    bool confirmClear = false;
+    bool exitPending = false;
+    QString exitBody;
+    bool actionBusy = false;
+    bool resourceBusy = false;
+    bool operator==(const Actions&) const = default;
+  };
+  Controls controls_;
+  View view_;
+  QList<MonitorHistoryTrendValue> trends_;
+  MonitorHistoryDetailsValue details_;
+  Events events_;
+  Actions actions_;
   std::vector<std::optional<MonitoredProcessIdentity>> rowIdentities_;
   Connection recorderChanged_;
   Connection localeObserver_;

@@ -53,23 +53,28 @@ std::string pressureKey(std::optional<MemoryPressure> pressure) {
   return std::string(textKey("history.pressure.unknown"));
 }
 
-QVariantMap processRow(int row, const std::optional<MonitoredProcessIdentity>& identity,
-                       const std::string& name, const std::string& value, bool eventShown) {
-  QVariantMap made{{QStringLiteral("row"), row},
-                   {QStringLiteral("name"), qtText(identity ? identity->ownerName : name)},
-                   {QStringLiteral("value"), qtText(value)},
-                   {QStringLiteral("hasIdentity"), identity.has_value()}};
+MonitorHistoryProcessValue processRow(int row,
+                                      const std::optional<MonitoredProcessIdentity>& identity,
+                                      const std::string& name, const std::string& value,
+                                      bool eventShown) {
+  MonitorHistoryProcessValue made{.row = row,
+                                  .name = qtText(identity ? identity->ownerName : name),
+                                  .value = qtText(value),
+                                  .hasIdentity = identity.has_value()};
   if (identity) {
-    made[QStringLiteral("detail")] =
-        qtText(L10n::format("history.pid_path", {identity->pid, identity->executable}));
-    made[QStringLiteral("software")] = bundlePath(*identity).has_value();
-    made[QStringLiteral("quitShown")] = eventShown && identity->appPath.has_value();
+    made.detail = qtText(L10n::format("history.pid_path", {identity->pid, identity->executable}));
+    made.software = bundlePath(*identity).has_value();
+    made.quitShown = eventShown && identity->appPath.has_value();
   } else {
-    made[QStringLiteral("detail")] = qtText(L10n::string("history.identity_missing"));
-    made[QStringLiteral("software")] = false;
-    made[QStringLiteral("quitShown")] = false;
+    made.detail = qtText(L10n::string("history.identity_missing"));
   }
   return made;
+}
+
+// The record's outcomes and the QML enum list the same cases in the same order.
+MonitorHistoryOutcome::Kind outcomeKind(Outcome outcome) {
+  static_assert(static_cast<int>(Outcome::interrupted) == MonitorHistoryOutcome::Interrupted);
+  return static_cast<MonitorHistoryOutcome::Kind>(outcome);
 }
 
 struct TrendLook {
@@ -117,71 +122,73 @@ std::string stateText(MonitorHistoryEvent::State state) {
   return L10n::string("history.state.active");
 }
 
-QVariantList events(const MonitorHistoryArchive& archive) {
-  QVariantList rows;
+MonitorHistoryEventValue header(const MonitorHistoryEvent& event) {
+  return {.id = qtText(event.id.uuidString()),
+          .symbol = {},
+          .kind = qtText(kindText(event.kind)),
+          .time = qtText(Format::mediumTime(event.time)),
+          .state = qtText(stateText(event.state))};
+}
+
+QList<MonitorHistoryEventValue> events(const MonitorHistoryArchive& archive) {
+  QList<MonitorHistoryEventValue> rows;
   for (auto event = archive.events.rbegin(); event != archive.events.rend(); ++event) {
-    rows.append(
-        QVariantMap{{QStringLiteral("id"), qtText(event->id.uuidString())},
-                    {QStringLiteral("symbol"), event->kind == MonitorHistoryEvent::Kind::manual
-                                                   ? QStringLiteral("flag")
-                                                   : QStringLiteral("waveform.path.ecg")},
-                    {QStringLiteral("kind"), qtText(kindText(event->kind))},
-                    {QStringLiteral("time"), qtText(Format::abbreviatedDateShortTime(event->time))},
-                    {QStringLiteral("state"), qtText(stateText(event->state))}});
+    rows.append({.id = qtText(event->id.uuidString()),
+                 .symbol = event->kind == MonitorHistoryEvent::Kind::manual
+                               ? QStringLiteral("flag")
+                               : QStringLiteral("waveform.path.ecg"),
+                 .kind = qtText(kindText(event->kind)),
+                 .time = qtText(Format::abbreviatedDateShortTime(event->time)),
+                 .state = qtText(stateText(event->state))});
   }
   return rows;
 }
 
-QVariantList actionCards(const MonitorHistoryArchive& archive, const UUID& eventID) {
-  QVariantList cards;
+QList<MonitorHistoryActionValue> actionCards(const MonitorHistoryArchive& archive,
+                                             const UUID& eventID) {
+  QList<MonitorHistoryActionValue> cards;
   for (const MonitorActionRecord& record : archive.actions) {
     if (record.eventID != eventID) {
       continue;
     }
     const MonitorHistoryRules::Comparison comparison = MonitorHistoryRules::comparison(record);
-    cards.append(
-        QVariantMap{{QStringLiteral("id"), qtText(record.id.uuidString())},
-                    {QStringLiteral("title"),
-                     qtText(L10n::format("history.action_title", {record.target.ownerName}))},
-                    {QStringLiteral("outcome"), qtText(L10n::string(outcomeKey(record.outcome)))},
-                    {QStringLiteral("outcomeName"), qtText(outcomeKey(record.outcome).substr(16))},
-                    {QStringLiteral("time"), qtText(Format::abbreviatedDateTime(record.time))},
-                    {QStringLiteral("cpu"), qtText(comparison.cpu)},
-                    {QStringLiteral("disk"), qtText(comparison.disk)},
-                    {QStringLiteral("missing"),
-                     comparison.kind == MonitorHistoryRules::Comparison::Kind::missing},
-                    {QStringLiteral("natural"), record.wasAlreadyRecovered}});
+    cards.append({.id = qtText(record.id.uuidString()),
+                  .title = qtText(L10n::format("history.action_title", {record.target.ownerName})),
+                  .outcome = outcomeKind(record.outcome),
+                  .outcomeText = qtText(L10n::string(outcomeKey(record.outcome))),
+                  .time = qtText(Format::abbreviatedDateTime(record.time)),
+                  .cpu = qtText(comparison.cpu),
+                  .disk = qtText(comparison.disk),
+                  .missing = comparison.kind == MonitorHistoryRules::Comparison::Kind::missing,
+                  .natural = record.wasAlreadyRecovered});
   }
   return cards;
 }
 
-QVariantMap details(const MonitorHistoryFrame& frame, bool eventShown,
-                    std::vector<std::optional<MonitoredProcessIdentity>>& identities) {
+MonitorHistoryDetailsValue details(
+    const MonitorHistoryFrame& frame, bool eventShown,
+    std::vector<std::optional<MonitoredProcessIdentity>>& identities) {
   identities.clear();
-  QVariantMap made{{QStringLiteral("time"), qtText(Format::abbreviatedDateTime(frame.time))},
-                   {QStringLiteral("gap"), frame.gap}};
+  MonitorHistoryDetailsValue made{
+      .shown = true, .time = qtText(Format::abbreviatedDateTime(frame.time)), .gap = frame.gap};
   if (frame.gap) {
     return made;
   }
-  made[QStringLiteral("pressure")] = qtText(L10n::string(pressureKey(frame.memoryPressure)));
-  made[QStringLiteral("swapUsed")] =
-      qtText(frame.swapUsed ? MonitorHistoryRules::historyBytes(*frame.swapUsed)
-                            : std::string(Format::missingValue));
-  QVariantList sources;
+  made.pressure = qtText(L10n::string(pressureKey(frame.memoryPressure)));
+  made.swapUsed = qtText(frame.swapUsed ? MonitorHistoryRules::historyBytes(*frame.swapUsed)
+                                        : std::string(Format::missingValue));
   for (const auto& [key, time] : frame.sampledAt) {
-    sources.append(QVariantMap{{QStringLiteral("label"), qtText(key)},
-                               {QStringLiteral("value"), qtText(Format::mediumTime(time))}});
+    made.sources.append({.label = qtText(key), .value = qtText(Format::mediumTime(time))});
   }
   for (const SensorReading& sensor : frame.sensors) {
-    sources.append(QVariantMap{{QStringLiteral("label"), qtText(sensor.name)},
-                               {QStringLiteral("value"),
-                                qtText(FormatText::fill("%.1f %@", {sensor.value, sensor.unit}))}});
+    made.sources.append(
+        {.label = qtText(sensor.name),
+         .value = qtText(FormatText::fill("%.1f %@", {sensor.value, sensor.unit}))});
   }
-  made[QStringLiteral("sources")] = sources;
-  QVariantList rows;
   const auto add = [&](const std::optional<MonitoredProcessIdentity>& identity,
                        const std::string& name, const std::string& value) {
-    rows.append(processRow(static_cast<int>(identities.size()), identity, name, value, eventShown));
+    made.rows.append(
+        processRow(static_cast<int>(identities.size()), identity, name, value, eventShown));
     identities.push_back(identity);
   };
   for (const TopProcess& process : frame.topCPU) {
@@ -195,13 +202,12 @@ QVariantMap details(const MonitorHistoryFrame& frame, bool eventShown,
         "\u2193 " + MonitorHistoryRules::historyBytes(process.rate.read) + "/s  \u2191 " +
             MonitorHistoryRules::historyBytes(process.rate.write) + "/s");
   }
-  made[QStringLiteral("rows")] = rows;
-  made[QStringLiteral("processesEmpty")] = frame.topCPU.empty() && frame.diskProcesses.empty();
+  made.processesEmpty = frame.topCPU.empty() && frame.diskProcesses.empty();
   return made;
 }
 
-QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
-                    const MonitorHistoryFrame* frame) {
+QList<MonitorHistoryTrendValue> trends(const std::vector<MonitorHistoryFrame>& frames,
+                                       const MonitorHistoryFrame* frame) {
   const TrendLook looks[] = {
       {Rules::cpu, "CPU \u00B7 %", MonitorTint::Chart1},
       {Rules::disk, L10n::string("history.disk_rate"), MonitorTint::Chart3},
@@ -210,24 +216,21 @@ QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
       {Rules::temperature, L10n::string("history.temperature"), MonitorTint::Chart3},
       {Rules::fan, L10n::string("history.fan"), MonitorTint::Chart1},
   };
-  QVariantList made;
+  QList<MonitorHistoryTrendValue> made;
   for (const TrendLook& look : looks) {
     const std::vector<MonitorHistoryRules::TrendPoint> points =
         MonitorHistoryRules::trendPoints(frames, look.trend);
-    QVariantList plotted;
+    QList<MonitorTrendPoint> plotted;
     for (const MonitorHistoryRules::TrendPoint& point : points) {
-      plotted.append(QVariantMap{{QStringLiteral("t"), seconds(point.time)},
-                                 {QStringLiteral("v"), point.value},
-                                 {QStringLiteral("s"), point.segment}});
+      plotted.append({.time = seconds(point.time), .value = point.value, .segment = point.segment});
     }
-    made.append(QVariantMap{
-        {QStringLiteral("title"), qtText(look.title)},
-        {QStringLiteral("tint"), static_cast<int>(look.tint)},
-        {QStringLiteral("readout"),
-         qtText(MonitorHistoryRules::trendReadout(look.trend, frame).value_or(""))},
-        {QStringLiteral("axisTop"),
-         MonitorHistoryRules::axisTop(points, MonitorHistoryRules::zeroFloor(look.trend))},
-        {QStringLiteral("points"), plotted}});
+    made.append(
+        {.title = qtText(look.title),
+         .tint = look.tint,
+         .readout = qtText(MonitorHistoryRules::trendReadout(look.trend, frame).value_or("")),
+         .axisTop =
+             MonitorHistoryRules::axisTop(points, MonitorHistoryRules::zeroFloor(look.trend)),
+         .points = plotted});
   }
   return made;
 }

@@ -3,8 +3,7 @@
 // trends. Texts come from the interface language at the time of the call.
 #pragma once
 
-#include <QVariantList>
-#include <QVariantMap>
+#include <QList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,8 @@
 #include <MonitorKit/History/MonitorHistoryArchive.hpp>
 #include <MonitorKit/Processes/MonitoredProcessIdentity.hpp>
 #include <PlatformKit/UUID.hpp>
+
+#include "Views/Monitor/History/MonitorHistoryValues.hpp"
 
 namespace corvane::MonitorHistoryPresentation {
 
@@ -22,22 +23,23 @@ namespace corvane::MonitorHistoryPresentation {
 [[nodiscard]] std::string kindText(MonitorHistoryEvent::Kind kind);
 [[nodiscard]] std::string stateText(MonitorHistoryEvent::State state);
 
-// [{id, symbol, kind, time, state}], newest first.
-[[nodiscard]] QVariantList events(const MonitorHistoryArchive& archive);
-// [{title, outcome, time, cpu, disk, missing, natural}] of the records against `eventID`, oldest
-// first; `cpu` and `disk` are empty when not shown.
-[[nodiscard]] QVariantList actionCards(const MonitorHistoryArchive& archive, const UUID& eventID);
+// The shown event's header.
+[[nodiscard]] MonitorHistoryEventValue header(const MonitorHistoryEvent& event);
+// Newest first.
+[[nodiscard]] QList<MonitorHistoryEventValue> events(const MonitorHistoryArchive& archive);
+// The records against `eventID`, oldest first.
+[[nodiscard]] QList<MonitorHistoryActionValue> actionCards(const MonitorHistoryArchive& archive,
+                                                           const UUID& eventID);
 
-// The details of `frame`: {time, gap, pressure, swapUsed, sources: [{label, value}],
-// rows: [{row, name, value, detail, hasIdentity, software, quitShown}], processesEmpty}.
-// `identities` receives each row's identity (or none) at the index given as `row`.
-[[nodiscard]] QVariantMap details(const MonitorHistoryFrame& frame, bool eventShown,
-                                  std::vector<std::optional<MonitoredProcessIdentity>>& identities);
+// The details of `frame`; `identities` receives each row's identity (or none) at the index given
+// as `row`.
+[[nodiscard]] MonitorHistoryDetailsValue details(
+    const MonitorHistoryFrame& frame, bool eventShown,
+    std::vector<std::optional<MonitoredProcessIdentity>>& identities);
 
-// [{title, tint, readout, axisTop, points: [{t, v, s}]}] in grid order; `t` in seconds since the
-// epoch, `tint` a MonitorTone::Tint, `readout` empty when there is none.
-[[nodiscard]] QVariantList trends(const std::vector<MonitorHistoryFrame>& frames,
-                                  const MonitorHistoryFrame* frame);
+// In grid order.
+[[nodiscard]] QList<MonitorHistoryTrendValue> trends(const std::vector<MonitorHistoryFrame>& frames,
+                                                     const MonitorHistoryFrame* frame);
 
 // Seconds since the epoch.
 [[nodiscard]] double seconds(Clock::WallTime time);

@@ -7,7 +7,7 @@ import Corvane
 Item {
     id: processRow
 
-    required property var row
+    required property monitorHistoryProcess row
     required property MonitorHistoryPaneModel history
 
     implicitHeight: column.implicitHeight + 8

@@ -1,6 +1,8 @@
 // The sample stepper: previous and next sample, the sample menu (the current sample's time and
 // its place in the list; its entries, one per shown frame, are made only for the rows in view),
 // and the button back to following the latest sample.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -9,7 +11,7 @@ CVCard {
     id: card
 
     required property MonitorHistoryPaneModel model
-    readonly property var step: model.stepper
+    readonly property monitorHistoryStepper step: model.stepper
 
     padding: CVTheme.spacingMedium
 
@@ -124,9 +126,9 @@ CVCard {
                                 required property string text
                                 width: ListView.view.width
                                 height: 22
-                                title: text
+                                title: entry.text
                                 onClicked: {
-                                    card.model.chooseSample(index)
+                                    card.model.chooseSample(entry.index)
                                     sampleMenu.close()
                                 }
 

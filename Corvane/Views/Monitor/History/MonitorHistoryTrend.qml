@@ -9,7 +9,7 @@ import Corvane
 CVCard {
     id: card
 
-    required property var trend
+    required property monitorHistoryTrend trend
     required property MonitorHistoryPaneModel history
 
     padding: CVTheme.spacingRelaxed

@@ -5,8 +5,13 @@
 // they apply; the stepper, the menu and the chart selection move the current sample.
 #include <QSignalSpy>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,11 +145,11 @@ TEST_F(MonitorHistoryPaneModelTest, TheQuitConfirmationWithAndWithoutAnEvent) {
   startOnEvent(MonitoredApplicationExit::Result::requested);
   const std::size_t before = actionCount();
   // Rows of the event: the bundle's rows offer quitting, the others not.
-  const QVariantList rows = model->details()[QStringLiteral("rows")].toList();
+  const QList<MonitorHistoryProcessValue> rows = model->details().rows;
   ASSERT_GE(rows.size(), 3);
-  EXPECT_TRUE(rows[0].toMap()[QStringLiteral("quitShown")].toBool());
-  EXPECT_FALSE(rows[1].toMap()[QStringLiteral("quitShown")].toBool());
-  EXPECT_FALSE(rows[2].toMap()[QStringLiteral("hasIdentity")].toBool());
+  EXPECT_TRUE(rows[0].quitShown);
+  EXPECT_FALSE(rows[1].quitShown);
+  EXPECT_FALSE(rows[2].hasIdentity);
   model->askExit(1);
   EXPECT_FALSE(model->exitPending()) << "a command-line process is never quit from here";
   model->askExit(0);
@@ -158,10 +163,7 @@ TEST_F(MonitorHistoryPaneModelTest, TheQuitConfirmationWithAndWithoutAnEvent) {
 
   // The general history: no quit buttons, and neither answer does anything.
   model->back();
-  EXPECT_FALSE(model->details()[QStringLiteral("rows")]
-                   .toList()[0]
-                   .toMap()[QStringLiteral("quitShown")]
-                   .toBool());
+  EXPECT_FALSE(model->details().rows.at(0).quitShown);
   model->askExit(0);
   EXPECT_FALSE(model->exitPending());
   model->cancelExit();
@@ -180,14 +182,14 @@ TEST_F(MonitorHistoryPaneModelTest, RowsOpenTheSoftwarePageAndRevealOnlyBundles)
       historyIdentity(700, "Viewer", "/usr/share/applications/org.example.Viewer.desktop")));
   ASSERT_TRUE(rig.start(archive, true));
   model = std::make_unique<MonitorHistoryPaneModel>(rig.source());
-  const QVariantList rows = model->details()[QStringLiteral("rows")].toList();
+  const QList<MonitorHistoryProcessValue> rows = model->details().rows;
   ASSERT_EQ(rows.size(), 5);
-  EXPECT_TRUE(rows[0].toMap()[QStringLiteral("software")].toBool());
-  EXPECT_FALSE(rows[3].toMap()[QStringLiteral("software")].toBool());
-  EXPECT_EQ(rows[3].toMap()[QStringLiteral("detail")].toString(),
+  EXPECT_TRUE(rows[0].software);
+  EXPECT_FALSE(rows[3].software);
+  EXPECT_EQ(rows[3].detail,
             QStringLiteral("PID 700 · /usr/share/applications/org.example.Viewer.desktop/Contents/"
                            "MacOS/Viewer"));
-  EXPECT_EQ(rows[4].toMap()[QStringLiteral("value")].toString(), QStringLiteral("RAM 1.5 GB"));
+  EXPECT_EQ(rows[4].value, QStringLiteral("RAM 1.5 GB"));
   for (const int row : {0, 1, 2, 3, 99}) {
     model->openSoftware(row);
     model->reveal(row);
@@ -203,17 +205,16 @@ TEST_F(MonitorHistoryPaneModelTest, TheStepperTheMenuAndTheChartMoveTheSample) {
   model = std::make_unique<MonitorHistoryPaneModel>(rig.source());
   const auto count = static_cast<int>(rig.recorder->archive().recent.size());
   ASSERT_EQ(model->sampleMenu()->rowCount(), count);
-  QVariantMap step = model->stepper();
-  EXPECT_FALSE(step[QStringLiteral("canGoLatest")].toBool());
-  const int newest = step[QStringLiteral("index")].toInt();
-  EXPECT_EQ(step[QStringLiteral("counter")].toString(),
-            QStringLiteral("%1/%2").arg(newest + 1).arg(count));
+  MonitorHistoryStepperValue step = model->stepper();
+  EXPECT_FALSE(step.canGoLatest);
+  const int newest = step.index;
+  EXPECT_EQ(step.counter, QStringLiteral("%1/%2").arg(newest + 1).arg(count));
   model->stepBack();
   step = model->stepper();
-  EXPECT_EQ(step[QStringLiteral("index")].toInt(), newest - 1);
-  EXPECT_TRUE(step[QStringLiteral("canGoLatest")].toBool());
+  EXPECT_EQ(step.index, newest - 1);
+  EXPECT_TRUE(step.canGoLatest);
   model->chooseSample(0);
-  EXPECT_FALSE(model->stepper()[QStringLiteral("canGoBack")].toBool());
+  EXPECT_FALSE(model->stepper().canGoBack);
   // The gap frame of the sample archive, from the menu.
   const int gapRow = 30;
   const QModelIndex gapIndex = model->sampleMenu()->index(gapRow);
@@ -223,16 +224,16 @@ TEST_F(MonitorHistoryPaneModelTest, TheStepperTheMenuAndTheChartMoveTheSample) {
                   .toString()
                   .endsWith(QStringLiteral(" · No data recorded")));
   model->chooseSample(gapRow);
-  EXPECT_TRUE(model->details()[QStringLiteral("gap")].toBool());
-  EXPECT_EQ(model->trends()[0].toMap()[QStringLiteral("readout")].toString(), QString());
+  EXPECT_TRUE(model->details().gap);
+  EXPECT_EQ(model->trends().at(0).readout, QString());
   // A moment between two frames shows the nearer one; the selection stays where it was put.
   const double between = model->rangeStart() + 7;
   model->selectTime(between);
   EXPECT_DOUBLE_EQ(model->selection(), between);
-  EXPECT_EQ(model->stepper()[QStringLiteral("index")].toInt(), 1);
+  EXPECT_EQ(model->stepper().index, 1);
   model->latest();
   EXPECT_TRUE(std::isnan(model->selection()));
-  EXPECT_EQ(model->stepper()[QStringLiteral("index")].toInt(), newest);
+  EXPECT_EQ(model->stepper().index, newest);
   model->setShowDay(true);
   EXPECT_EQ(model->sampleMenu()->rowCount(),
             static_cast<int>(rig.recorder->archive().minuteSamples.size()));
@@ -243,12 +244,10 @@ TEST_F(MonitorHistoryPaneModelTest, EachTrendCarriesItsTintInGridOrder) {
   model = std::make_unique<MonitorHistoryPaneModel>(rig.source());
   const MonitorTint expected[] = {MonitorTint::Chart1, MonitorTint::Chart3, MonitorTint::Chart4,
                                   MonitorTint::Chart2, MonitorTint::Chart3, MonitorTint::Chart1};
-  const QVariantList trends = model->trends();
+  const QList<MonitorHistoryTrendValue> trends = model->trends();
   ASSERT_EQ(trends.size(), static_cast<qsizetype>(std::size(expected)));
   for (qsizetype index = 0; index < trends.size(); ++index) {
-    EXPECT_EQ(trends[index].toMap()[QStringLiteral("tint")].toInt(),
-              static_cast<int>(expected[index]))
-        << trends[index].toMap()[QStringLiteral("title")].toString().toStdString();
+    EXPECT_EQ(trends[index].tint, expected[index]) << trends[index].title.toStdString();
   }
 }
 
@@ -264,7 +263,7 @@ TEST_F(MonitorHistoryPaneModelTest, MarksAndClearingMoveTheSelection) {
   EXPECT_TRUE(model->recording());
   model->mark();
   ASSERT_TRUE(model->eventShown());
-  EXPECT_EQ(model->event()[QStringLiteral("kind")].toString(), QStringLiteral("Mark"));
+  EXPECT_EQ(model->event().kind, QStringLiteral("Mark"));
   model->requestClear();
   EXPECT_TRUE(model->confirmClear());
   model->answerClear(true);
@@ -276,18 +275,56 @@ TEST_F(MonitorHistoryPaneModelTest, MarksAndClearingMoveTheSelection) {
 
 TEST_F(MonitorHistoryPaneModelTest, ActionCardsShowTheComparisonOrTheMissingNote) {
   startOnEvent(MonitoredApplicationExit::Result::requested);
-  const QVariantList cards = model->actionCards();
+  const QList<MonitorHistoryActionValue> cards = model->actionCards();
   ASSERT_EQ(cards.size(), 2);
-  const QVariantMap declined = cards[0].toMap();
-  EXPECT_EQ(declined[QStringLiteral("title")].toString(), QStringLiteral("Quit Editor"));
-  EXPECT_EQ(declined[QStringLiteral("outcome")].toString(), QStringLiteral("Cancelled"));
-  EXPECT_TRUE(declined[QStringLiteral("missing")].toBool());
-  const QVariantMap quit = cards[1].toMap();
-  EXPECT_FALSE(quit[QStringLiteral("missing")].toBool());
-  EXPECT_EQ(quit[QStringLiteral("cpu")].toString(), QStringLiteral("95.0% → 30.0%"));
-  EXPECT_EQ(model->events()[0].toMap()[QStringLiteral("symbol")].toString(),
-            QStringLiteral("waveform.path.ecg"))
-      << "newest first";
+  const MonitorHistoryActionValue& declined = cards[0];
+  EXPECT_EQ(declined.title, QStringLiteral("Quit Editor"));
+  EXPECT_EQ(declined.outcome, MonitorHistoryOutcome::Cancelled);
+  EXPECT_EQ(declined.outcomeText, QStringLiteral("Cancelled"));
+  EXPECT_TRUE(declined.missing);
+  const MonitorHistoryActionValue& quit = cards[1];
+  EXPECT_FALSE(quit.missing);
+  EXPECT_EQ(quit.cpu, QStringLiteral("95.0% → 30.0%"));
+  EXPECT_EQ(model->events().at(0).symbol, QStringLiteral("waveform.path.ecg")) << "newest first";
+}
+
+TEST_F(MonitorHistoryPaneModelTest, AChangeAnnouncesOnlyItsOwnGroup) {
+  ASSERT_TRUE(rig.start(testing::sampleHistoryArchive(), false));
+  model = std::make_unique<MonitorHistoryPaneModel>(rig.source());
+  using Model = MonitorHistoryPaneModel;
+  const std::pair<const char*, void (Model::*)()> groups[] = {
+      {"controls", &Model::controlsChanged}, {"view", &Model::viewChanged},
+      {"trends", &Model::trendsChanged},     {"details", &Model::detailsChanged},
+      {"events", &Model::eventsChanged},     {"actions", &Model::actionsChanged}};
+  const QString eventID = QString::fromStdString(busyEvent().id.uuidString());
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    std::set<std::string> announced;
+  } cases[] = {
+      {"asking to clear", [&] { model->requestClear(); }, {"actions"}},
+      {"declining to clear", [&] { model->answerClear(false); }, {"actions"}},
+      {"dismissing a notice not shown", [&] { model->dismissBusy(); }, {}},
+      {"selecting an event",
+       [&] { model->selectEvent(eventID); },
+       {"view", "trends", "details", "events"}},
+      {"selecting it again", [&] { model->selectEvent(eventID); }, {}},
+      {"a refused mark, back to the general history",
+       [&] { model->mark(); },
+       {"view", "trends", "details", "events"}},
+  };
+  for (const auto& change : cases) {
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto& group : groups) {
+      spies.push_back(std::make_unique<QSignalSpy>(model.get(), group.second));
+    }
+    change.apply();
+    for (std::size_t index = 0; index < spies.size(); ++index) {
+      const std::string group = groups[index].first;
+      EXPECT_EQ(spies[index]->count(), change.announced.contains(group) ? 1 : 0)
+          << change.change << ": " << group;
+    }
+  }
 }
 
 }  // namespace

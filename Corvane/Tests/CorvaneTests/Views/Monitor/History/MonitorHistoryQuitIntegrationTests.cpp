@@ -40,23 +40,22 @@ TEST(MonitorHistoryQuitIntegrationTests, AFixtureApplicationIsQuitFromARecordedI
   }));
   MonitorHistoryPaneModel model(rig.source());
   model.selectEvent(QString::fromStdString(incident.id.uuidString()));
-  const QVariantMap row = model.details()[QStringLiteral("rows")].toList().at(0).toMap();
-  EXPECT_EQ(row[QStringLiteral("name")].toString(), QStringLiteral("Foo"));
-  EXPECT_TRUE(row[QStringLiteral("quitShown")].toBool());
-  EXPECT_TRUE(row[QStringLiteral("software")].toBool());
+  const MonitorHistoryProcessValue row = model.details().rows.at(0);
+  EXPECT_EQ(row.name, QStringLiteral("Foo"));
+  EXPECT_TRUE(row.quitShown);
+  EXPECT_TRUE(row.software);
   ASSERT_TRUE(model.quitEnabled());
 
-  model.askExit(row[QStringLiteral("row")].toInt());
+  model.askExit(row.row);
   ASSERT_TRUE(model.exitPending());
   model.confirmExit();
   rig.queue.drain();
   EXPECT_EQ(foo.endingSignal(), SIGTERM);
-  const QVariantMap card = model.actionCards().constLast().toMap();
-  EXPECT_EQ(card[QStringLiteral("title")].toString(), QStringLiteral("Quit Foo"));
-  EXPECT_EQ(card[QStringLiteral("outcomeName")].toString(), QStringLiteral("observing"));
-  EXPECT_EQ(card[QStringLiteral("outcome")].toString(),
-            QString::fromStdString(L10n::string("history.outcome.observing")));
-  EXPECT_FALSE(card[QStringLiteral("missing")].toBool()) << "still observing: no note yet";
+  const MonitorHistoryActionValue card = model.actionCards().constLast();
+  EXPECT_EQ(card.title, QStringLiteral("Quit Foo"));
+  EXPECT_EQ(card.outcome, MonitorHistoryOutcome::Observing);
+  EXPECT_EQ(card.outcomeText, QString::fromStdString(L10n::string("history.outcome.observing")));
+  EXPECT_FALSE(card.missing) << "still observing: no note yet";
   EXPECT_EQ(rig.coordinator.leaseCount(), 1U);
   EXPECT_FALSE(model.quitEnabled());
 

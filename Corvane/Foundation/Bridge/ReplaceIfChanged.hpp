@@ -7,8 +7,9 @@
 namespace corvane {
 
 // Puts `value` into `slot` (a value, or an optional one) when it differs; whether it did.
-template <typename Slot, typename Value>
-bool replaceIfChanged(Slot& slot, Value value) {
+// (A braced value takes the slot's own type.)
+template <typename Slot, typename Value = Slot>
+[[nodiscard]] bool replaceIfChanged(Slot& slot, Value value) {
   if (slot == value) {
     return false;
   }

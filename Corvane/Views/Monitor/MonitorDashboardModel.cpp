@@ -7,6 +7,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ReplaceIfChanged.hpp"
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Foundation/Localization/QtText.hpp"
 #include "Views/Monitor/MonitorAIAssist.hpp"
@@ -33,7 +34,6 @@ MonitorDashboardModel::Source sharedDashboardSource() {
               }};
 }
 
-using MonitorQmlValues::replace;
 using MonitorQmlValues::series;
 
 QList<MonitorTileValue> tileValues(const std::vector<MonitorDashboardTexts::Tile>& tiles) {
@@ -92,20 +92,22 @@ void MonitorDashboardModel::refreshAll() {
 
 void MonitorDashboardModel::refreshReadings() {
   const Clock::WallTime now = clock_->now();
-  if (replace(tiles_, tileValues(MonitorDashboardTexts::tiles(snapshot_, now)))) {
+  if (replaceIfChanged(tiles_, tileValues(MonitorDashboardTexts::tiles(snapshot_, now)))) {
     Q_EMIT tilesChanged();
   }
-  if (replace(chart_, {.text = qtText(MonitorDashboardTexts::compositeText(snapshot_, now)),
-                       .cpu = series(snapshot_.dashCPUSeries),
-                       .ram = series(snapshot_.dashRAMSeries),
-                       .gpu = series(snapshot_.dashGPUSeries)})) {
+  if (replaceIfChanged(chart_,
+                       {.text = qtText(MonitorDashboardTexts::compositeText(snapshot_, now)),
+                        .cpu = series(snapshot_.dashCPUSeries),
+                        .ram = series(snapshot_.dashRAMSeries),
+                        .gpu = series(snapshot_.dashGPUSeries)})) {
     Q_EMIT chartChanged();
   }
-  if (replace(hostRows_, MonitorQmlValues::lines(MonitorDashboardTexts::hostRows(snapshot_)))) {
+  if (replaceIfChanged(hostRows_,
+                       MonitorQmlValues::lines(MonitorDashboardTexts::hostRows(snapshot_)))) {
     Q_EMIT hostChanged();
   }
-  if (replace(topProcesses_,
-              MonitorQmlValues::processValues(MonitorDashboardTexts::topProcesses(snapshot_)))) {
+  if (replaceIfChanged(topProcesses_, MonitorQmlValues::processValues(
+                                          MonitorDashboardTexts::topProcesses(snapshot_)))) {
     Q_EMIT processesChanged();
   }
 }
@@ -114,11 +116,11 @@ void MonitorDashboardModel::refreshExit() {
   const bool lookupOn = !publicIPLookupOn_ || publicIPLookupOn_();
   const MonitorDashboardTexts::ExitSummary summary =
       MonitorDashboardTexts::exitSummary(snapshot_, windowDays_(), lookupOn, clock_->now());
-  if (replace(exit_, {.caption = qtText(summary.caption),
-                      .current = qtText(summary.current),
-                      .windowTitle = qtText(summary.windowTitle),
-                      .changes = qtText(summary.changes),
-                      .lastChange = qtText(summary.lastChange)})) {
+  if (replaceIfChanged(exit_, {.caption = qtText(summary.caption),
+                               .current = qtText(summary.current),
+                               .windowTitle = qtText(summary.windowTitle),
+                               .changes = qtText(summary.changes),
+                               .lastChange = qtText(summary.lastChange)})) {
     Q_EMIT exitChanged();
   }
 }

@@ -6,6 +6,7 @@
 #include <MonitorKit/Service/MonitorService.hpp>
 
 #include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ReplaceIfChanged.hpp"
 #include "Foundation/Format/Format.hpp"
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Foundation/Localization/QtText.hpp"
@@ -25,8 +26,6 @@ MonitorNetworkPaneModel::Source sharedNetworkSource() {
           .echoAvailable = PublicAddressServices::configured().isAvailable(),
           .clearIPHistory = [&monitor] { monitor.clearIPHistory(); }};
 }
-
-using MonitorQmlValues::replace;
 
 // In the order of the overview's metrics.
 const char* const metricKeys[] = {"download", "upload", "signal", "linkSpeed"};
@@ -93,7 +92,7 @@ void MonitorNetworkPaneModel::refreshTraffic() {
                              .progress = metric.progress,
                              .showBar = metric.showBar});
   }
-  if (replace(overview_, std::move(overview))) {
+  if (replaceIfChanged(overview_, std::move(overview))) {
     Q_EMIT overviewChanged();
   }
 
@@ -105,12 +104,12 @@ void MonitorNetworkPaneModel::refreshTraffic() {
     traffic.down.append(sample.downBytesPerSec);
     traffic.up.append(sample.upBytesPerSec);
   }
-  if (replace(traffic_, std::move(traffic))) {
+  if (replaceIfChanged(traffic_, std::move(traffic))) {
     Q_EMIT trafficChanged();
   }
 
   const bool lookupOn = MonitorNetworkTexts::publicIPLookupOn(defaults_, echoAvailable_);
-  if (replace(
+  if (replaceIfChanged(
           details_,
           {.linkKind = qtText(MonitorNetworkTexts::localizedLinkKind(network.details.linkKind)),
            .rows = MonitorQmlValues::lines(MonitorNetworkTexts::detailRows(network, lookupOn))})) {
@@ -145,7 +144,7 @@ void MonitorNetworkPaneModel::refreshHistory() {
          .text = qtText(MonitorIPHistoryTexts::historyText(entry)),
          .subtitle = qtText(MonitorIPHistoryTexts::historySubtitle(entry).value_or(""))});
   }
-  if (replace(history_, std::move(history))) {
+  if (replaceIfChanged(history_, std::move(history))) {
     Q_EMIT historyChanged();
   }
 }

@@ -50,17 +50,6 @@ struct MonitorProcessValue {
 
 namespace MonitorQmlValues {
 
-// Stores `value` as what is shown; whether it differs from what was, so that only a change is
-// announced.
-template <typename Value>
-[[nodiscard]] bool replace(Value& shown, Value value) {
-  if (shown == value) {
-    return false;
-  }
-  shown = std::move(value);
-  return true;
-}
-
 [[nodiscard]] QList<double> series(const std::vector<double>& values);
 // Rows of any of the monitor's texts that hold a label and a value.
 template <typename Row>

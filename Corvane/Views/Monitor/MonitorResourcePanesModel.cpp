@@ -4,6 +4,7 @@
 #include <PlatformKit/UserDefaults.hpp>
 
 #include "Foundation/Bridge/ObjectThread.hpp"
+#include "Foundation/Bridge/ReplaceIfChanged.hpp"
 #include "Foundation/Localization/AppLanguage.hpp"
 #include "Foundation/Localization/QtText.hpp"
 #include "Services/DesktopIntegration/FileManagerReveal.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 using MonitorQmlValues::lines;
 using MonitorQmlValues::processValues;
-using MonitorQmlValues::replace;
 using MonitorQmlValues::series;
 
 MonitorResourcePanesModel::Source sharedPanesSource() {
@@ -150,20 +150,20 @@ void MonitorResourcePanesModel::receive(const MonitorSnapshot& snapshot) {
 
 void MonitorResourcePanesModel::refresh() {
   const Clock::WallTime now = clock_->now();
-  if (replace(cpu_, cpuValue(MonitorPaneTexts::cpuPane(snapshot_, now)))) {
+  if (replaceIfChanged(cpu_, cpuValue(MonitorPaneTexts::cpuPane(snapshot_, now)))) {
     Q_EMIT cpuChanged();
   }
-  if (replace(ram_, ramValue(MonitorPaneTexts::ramPane(snapshot_, now)))) {
+  if (replaceIfChanged(ram_, ramValue(MonitorPaneTexts::ramPane(snapshot_, now)))) {
     Q_EMIT ramChanged();
   }
-  if (replace(gpu_, gpuValue(MonitorPaneTexts::gpuPane(snapshot_, now)))) {
+  if (replaceIfChanged(gpu_, gpuValue(MonitorPaneTexts::gpuPane(snapshot_, now)))) {
     Q_EMIT gpuChanged();
   }
-  if (replace(volumes_, volumeValues(snapshot_.disks))) {
+  if (replaceIfChanged(volumes_, volumeValues(snapshot_.disks))) {
     Q_EMIT volumesChanged();
   }
-  if (replace(sensors_, sensorsValue(MonitorSensorPaneTexts::sensorsPane(
-                            snapshot_.sensors, snapshot_.sensorsAvailable)))) {
+  if (replaceIfChanged(sensors_, sensorsValue(MonitorSensorPaneTexts::sensorsPane(
+                                     snapshot_.sensors, snapshot_.sensorsAvailable)))) {
     Q_EMIT sensorsChanged();
   }
   Q_EMIT refreshed();

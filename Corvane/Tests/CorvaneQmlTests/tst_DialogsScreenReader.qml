@@ -149,7 +149,9 @@ Item {
 
         function test_theHelpersQuestionWindow(data) {
             verify(TestEnvironment.setDefault("app.language", data.language))
-            const window = createTemporaryObject(helperComponent, null)
+            // Parented, so that the collector never deletes it: a parentless window can be swept while
+            // its own destruction runs handlers, which crashes Qt 6.4.
+            const window = createTemporaryObject(helperComponent, testCase)
             window.show()
             window.requestActivate()
             tryVerify(() => window.active)

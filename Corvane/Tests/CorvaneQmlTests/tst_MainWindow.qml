@@ -56,7 +56,9 @@ TestCase {
     }
 
     function makeWindow() {
-        const window = createTemporaryObject(mainWindow, null)
+        // Parented, so that the collector never deletes it: a parentless window can be swept while
+        // its own destruction runs handlers, which crashes Qt 6.4.
+        const window = createTemporaryObject(mainWindow, testCase)
         window.show()
         waitForRendering(window.contentItem)
         return window
@@ -153,7 +155,7 @@ TestCase {
                               {text: ":minimize,maximize,close", order: ["minimize", "maximize", "close"]},
                               {text: "close:minimize,maximize", order: ["close", "minimize", "maximize"]}]) {
             verify(TestEnvironment.useButtonLayout(WindowControls, layout.text))
-            const window = createTemporaryObject(contentWindow, null)
+            const window = createTemporaryObject(contentWindow, testCase)
             window.show()
             waitForRendering(window.contentItem)
             window.requestActivate()
@@ -185,7 +187,7 @@ TestCase {
     }
 
     function test_visibilityIsReportedOnChanges() {
-        const window = createTemporaryObject(mainWindow, null)
+        const window = createTemporaryObject(mainWindow, testCase)
         const reports = createTemporaryObject(spy, testCase,
                                               {target: window, signalName: "visibilityReported"})
         window.show()
@@ -197,7 +199,7 @@ TestCase {
     }
 
     function test_theChromeIsAppliedOncePerWindow() {
-        const window = createTemporaryObject(plainWindow, null)
+        const window = createTemporaryObject(plainWindow, testCase)
         window.show()
         waitForRendering(window.contentItem)
         const first = createTemporaryObject(installer, window.contentItem)
@@ -215,7 +217,7 @@ TestCase {
         compare(window.minimumWidth, 640)
 
         // Moved into another window, an installer configures that one.
-        const other = createTemporaryObject(plainWindow, null)
+        const other = createTemporaryObject(plainWindow, testCase)
         other.show()
         first.parent = other.contentItem
         tryCompare(other, "width", 960)

@@ -34,7 +34,9 @@ TestCase {
     }
 
     function makeWindow() {
-        const window = createTemporaryObject(mainScene, null)
+        // Parented, so that the collector never deletes it: a parentless window can be swept while
+        // its own destruction runs handlers, which crashes Qt 6.4.
+        const window = createTemporaryObject(mainScene, testCase)
         window.show()
         waitForRendering(window.contentItem)
         window.requestActivate()

@@ -9,11 +9,10 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVSheet {
     id: sheet
 
     property CliUninstallSheetModel model: null
-    readonly property int phase: model ? model.phase : CliUninstallSheetModel.Preview
     // What a folder row whose entry just went shows until the repeater drops it.
     property cliUninstallDataRow blankDataRow
 
@@ -22,39 +21,25 @@ Rectangle {
         return index < rows.length ? rows[index] : sheet.blankDataRow
     }
 
+    title: model ? model.title : ""
+    phase: model ? model.phase : CliUninstallSheetModel.Preview
+    phaseFocus: sheet.phase === CliUninstallSheetModel.Preview
+                ? (uninstallButton.enabled ? uninstallButton : cancelButton)
+                : sheet.phase === CliUninstallSheetModel.Done ? doneButton : closeButton
+    focusHeld: !model || model.confirm
+    // Return is the sheet's own in every phase, even where it does nothing.
+    hasDefault: true
     implicitWidth: 640
     implicitHeight: 560
-    color: CVTheme.content
-    radius: CVTheme.radiusSheet
-    border.width: CVTheme.hairline
-    border.color: CVTheme.border
     clip: true
-    focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: model ? model.title : ""
 
-    Component.onCompleted: {
-        if (sheet.model)
-            sheet.model.shown()
-        CVLater.call(sheet.focusPhase)
-    }
-    onPhaseChanged: CVLater.call(sheet.focusPhase)
-    function focusPhase() {
-        if (!sheet.model || sheet.model.confirm)
-            return
-        const target = sheet.phase === CliUninstallSheetModel.Preview
-                       ? (uninstallButton.enabled ? uninstallButton : cancelButton)
-                       : sheet.phase === CliUninstallSheetModel.Done ? doneButton : closeButton
-        target.forceActiveFocus(Qt.TabFocusReason)
-    }
+    Component.onCompleted: if (sheet.model) sheet.model.shown()
     Connections {
         target: L10n
         function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
     }
-    Keys.onEscapePressed: if (model) model.close()
-    Keys.onReturnPressed: sheet.defaultAction()
-    Keys.onEnterPressed: sheet.defaultAction()
-    function defaultAction() {
+    onCancelled: if (model) model.close()
+    onAccepted: {
         if (!model)
             return
         if (model.phase === CliUninstallSheetModel.Preview && model.canUninstall)

@@ -8,38 +8,25 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVSheet {
     id: sheet
 
     property UninstallSheetModel model: null
-    readonly property int phase: model ? model.phase : UninstallSheetModel.Loading
 
+    title: model ? model.title : ""
+    phase: model ? model.phase : UninstallSheetModel.Loading
+    phaseFocus: sheet.phase === UninstallSheetModel.Preview
+                ? (primaryButton.enabled ? primaryButton : cancelButton)
+                : sheet.phase === UninstallSheetModel.Done ? doneButton
+                : closeButton.enabled ? closeButton : sheet
+    focusHeld: !model || model.confirm || model.confirmForceQuit
+    // Return is the sheet's own in every phase, even where it does nothing.
+    hasDefault: true
     implicitWidth: 640
     implicitHeight: 560
-    color: CVTheme.content
-    radius: CVTheme.radiusSheet
-    border.width: CVTheme.hairline
-    border.color: CVTheme.border
     clip: true
-    focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: model ? model.title : ""
 
-    Component.onCompleted: {
-        if (sheet.model)
-            sheet.model.start()
-        CVLater.call(sheet.focusPhase)
-    }
-    onPhaseChanged: CVLater.call(sheet.focusPhase)
-    function focusPhase() {
-        if (!sheet.model || sheet.model.confirm || sheet.model.confirmForceQuit)
-            return
-        const target = sheet.phase === UninstallSheetModel.Preview
-                       ? (primaryButton.enabled ? primaryButton : cancelButton)
-                       : sheet.phase === UninstallSheetModel.Done ? doneButton
-                       : closeButton.enabled ? closeButton : sheet
-        target.forceActiveFocus(Qt.TabFocusReason)
-    }
+    Component.onCompleted: if (sheet.model) sheet.model.start()
     Connections {
         target: Application
         function onActiveChanged() {
@@ -52,10 +39,8 @@ Rectangle {
         target: L10n
         function onLanguageChanged() { if (sheet.model) sheet.model.retranslate() }
     }
-    Keys.onEscapePressed: if (model && !model.isWorking) model.close()
-    Keys.onReturnPressed: sheet.defaultAction()
-    Keys.onEnterPressed: sheet.defaultAction()
-    function defaultAction() {
+    onCancelled: if (model && !model.isWorking) model.close()
+    onAccepted: {
         if (!model)
             return
         if (model.phase === UninstallSheetModel.Preview && model.canConfirm)

@@ -8,7 +8,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
-Rectangle {
+CVSheet {
     id: sheet
 
     signal done()
@@ -22,16 +22,11 @@ Rectangle {
 
     implicitWidth: 520
     implicitHeight: 520
-    color: CVTheme.content
-    radius: CVTheme.radiusSheet
-    border.width: CVTheme.hairline
-    border.color: CVTheme.border
-    focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: L10n.string("settings.explanations")
-
-    Keys.onReturnPressed: sheet.done()
-    Keys.onEnterPressed: sheet.done()
+    title: L10n.string("settings.explanations")
+    // Escape goes on to the popup that holds the sheet, which closes on it.
+    escapeCancels: false
+    hasDefault: true
+    onAccepted: sheet.done()
 
     Item {
         id: header

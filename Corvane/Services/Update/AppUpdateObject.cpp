@@ -6,8 +6,8 @@
 namespace corvane {
 namespace {
 
-AppUpdateStage stageFrom(const QString& name, int percent, const QString& version) {
-  AppUpdateStage stage = AppUpdateStage::of(UpdateControlTexts::stageKind(name.toStdString()));
+AppUpdateStage stageFrom(AppUpdateObject::Stage kind, int percent, const QString& version) {
+  AppUpdateStage stage = AppUpdateStage::of(static_cast<AppUpdateStage::Kind>(kind));
   if (percent >= 0 && (stage.kind == AppUpdateStage::Kind::downloading ||
                        stage.kind == AppUpdateStage::Kind::preparing)) {
     stage.percent = percent;
@@ -25,8 +25,8 @@ AppUpdateObject::AppUpdateObject(AppUpdateController& controller, QObject* paren
   observer_ = controller_.changed().connect([this] { Q_EMIT changed(); });
 }
 
-QString AppUpdateObject::stage() const {
-  return QString::fromStdString(UpdateControlTexts::stageName(controller_.stage().kind));
+AppUpdateObject::Stage AppUpdateObject::stage() const {
+  return static_cast<Stage>(controller_.stage().kind);
 }
 
 int AppUpdateObject::percent() const {
@@ -45,12 +45,12 @@ QString AppUpdateObject::websiteURL() {
   return QString::fromStdString(AppUpdateController::officialWebsiteURL());
 }
 
-QString AppUpdateObject::statusText(const QString& stage, int percent) const {
+QString AppUpdateObject::statusText(Stage stage, int percent) const {
   return QString::fromStdString(
       UpdateControlTexts::status(Localizer::shared(), stageFrom(stage, percent, {})).value_or(""));
 }
 
-QString AppUpdateObject::helpText(const QString& stage, int percent, const QString& version,
+QString AppUpdateObject::helpText(Stage stage, int percent, const QString& version,
                                   const QString& errorDetail) const {
   std::optional<std::string> detail;
   if (!errorDetail.isEmpty()) {
@@ -60,7 +60,7 @@ QString AppUpdateObject::helpText(const QString& stage, int percent, const QStri
       Localizer::shared(), stageFrom(stage, percent, version), detail));
 }
 
-QString AppUpdateObject::accessibilityLabel(const QString& stage, const QString& version) const {
+QString AppUpdateObject::accessibilityLabel(Stage stage, const QString& version) const {
   return QString::fromStdString(
       UpdateControlTexts::accessibilityLabel(Localizer::shared(), stageFrom(stage, -1, version)));
 }

@@ -1,4 +1,4 @@
-// The update controller as QML sees it, the `AppUpdate` singleton: the published stage by name,
+// The update controller as QML sees it, the `AppUpdate` singleton: the published stage,
 // its percent and version, the last error's text, the two actions of the update download control
 // and the probe the shell starts on every show and activation. The control's texts come from
 // here too, for any stage, so a control can show a stage that a test hands it.
@@ -21,8 +21,7 @@ class AppUpdateObject : public QObject,
   Q_OBJECT
   QML_NAMED_ELEMENT(AppUpdate)
   QML_SINGLETON
-  // "idle", "available", "downloading", … (the controller's stage names).
-  Q_PROPERTY(QString stage READ stage NOTIFY changed)
+  Q_PROPERTY(Stage stage READ stage NOTIFY changed)
   // 0 to 100 while downloading or preparing with a known percent; -1 otherwise.
   Q_PROPERTY(int percent READ percent NOTIFY changed)
   // The offered version while `available`; empty otherwise.
@@ -33,11 +32,29 @@ class AppUpdateObject : public QObject,
   Q_PROPERTY(QString websiteURL READ websiteURL CONSTANT)
 
  public:
+  // The controller's stages, valued as its own so that they convert one to one.
+  enum class Stage {
+    Available = static_cast<int>(AppUpdateStage::Kind::available),
+    Downloading = static_cast<int>(AppUpdateStage::Kind::downloading),
+    Preparing = static_cast<int>(AppUpdateStage::Kind::preparing),
+    Idle = static_cast<int>(AppUpdateStage::Kind::idle),
+    Probing = static_cast<int>(AppUpdateStage::Kind::probing),
+    Checking = static_cast<int>(AppUpdateStage::Kind::checking),
+    WaitingToInstall = static_cast<int>(AppUpdateStage::Kind::waitingToInstall),
+    Installing = static_cast<int>(AppUpdateStage::Kind::installing),
+    Current = static_cast<int>(AppUpdateStage::Kind::current),
+    Unavailable = static_cast<int>(AppUpdateStage::Kind::unavailable),
+    Failed = static_cast<int>(AppUpdateStage::Kind::failed),
+    Cancelled = static_cast<int>(AppUpdateStage::Kind::cancelled),
+    Development = static_cast<int>(AppUpdateStage::Kind::development),
+  };
+  Q_ENUM(Stage)
+
   // `controller` must outlive the object.
   explicit AppUpdateObject(AppUpdateController& controller, QObject* parent = nullptr);
   Q_DISABLE_COPY_MOVE(AppUpdateObject)
 
-  [[nodiscard]] QString stage() const;
+  [[nodiscard]] Stage stage() const;
   [[nodiscard]] int percent() const;
   [[nodiscard]] QString version() const;
   [[nodiscard]] QString errorDetail() const;
@@ -47,13 +64,14 @@ class AppUpdateObject : public QObject,
   Q_INVOKABLE void cancel() { controller_.cancel(); }
   Q_INVOKABLE void checkForUpdateIfNeeded() { controller_.checkForUpdateIfNeeded(); }
 
-  // The control's texts for a stage given by name, percent (-1: unknown) and version, in the
-  // interface language.
-  Q_INVOKABLE [[nodiscard]] QString statusText(const QString& stage, int percent) const;
-  Q_INVOKABLE [[nodiscard]] QString helpText(const QString& stage, int percent,
+  // The control's texts for a stage, percent (-1: unknown) and version, in the interface
+  // language.
+  Q_INVOKABLE [[nodiscard]] QString statusText(corvane::AppUpdateObject::Stage stage,
+                                               int percent) const;
+  Q_INVOKABLE [[nodiscard]] QString helpText(corvane::AppUpdateObject::Stage stage, int percent,
                                              const QString& version,
                                              const QString& errorDetail) const;
-  Q_INVOKABLE [[nodiscard]] QString accessibilityLabel(const QString& stage,
+  Q_INVOKABLE [[nodiscard]] QString accessibilityLabel(corvane::AppUpdateObject::Stage stage,
                                                        const QString& version) const;
 
  Q_SIGNALS:

@@ -1,7 +1,6 @@
 #include "Services/Update/UpdateControlTexts.hpp"
 
-#include <array>
-#include <utility>
+#include <string_view>
 
 #include "Foundation/Localization/L10n.hpp"
 
@@ -9,22 +8,6 @@ namespace corvane::UpdateControlTexts {
 namespace {
 
 using Kind = AppUpdateStage::Kind;
-
-constexpr std::array<std::pair<Kind, std::string_view>, 13> names = {{
-    {Kind::available, "available"},
-    {Kind::downloading, "downloading"},
-    {Kind::preparing, "preparing"},
-    {Kind::idle, "idle"},
-    {Kind::probing, "probing"},
-    {Kind::checking, "checking"},
-    {Kind::waitingToInstall, "waitingToInstall"},
-    {Kind::installing, "installing"},
-    {Kind::current, "current"},
-    {Kind::unavailable, "unavailable"},
-    {Kind::failed, "failed"},
-    {Kind::cancelled, "cancelled"},
-    {Kind::development, "development"},
-}};
 
 std::optional<std::string> availableVersion(const AppUpdateStage& stage) {
   if (stage.kind == Kind::available && !stage.version.empty()) {
@@ -81,24 +64,6 @@ std::string accessibilityLabel(Localizer& localizer, const AppUpdateStage& stage
     return localizer.format("update.download_install_version", {*version});
   }
   return localizer.string("update.download_install");
-}
-
-std::string stageName(Kind kind) {
-  for (const auto& [candidate, name] : names) {
-    if (candidate == kind) {
-      return std::string(name);
-    }
-  }
-  return "idle";
-}
-
-Kind stageKind(std::string_view name) {
-  for (const auto& [kind, candidate] : names) {
-    if (candidate == name) {
-      return kind;
-    }
-  }
-  return Kind::idle;
 }
 
 }  // namespace corvane::UpdateControlTexts

@@ -24,8 +24,4 @@ namespace corvane::UpdateControlTexts {
 
 [[nodiscard]] std::string accessibilityLabel(Localizer& localizer, const AppUpdateStage& stage);
 
-// The stage's name in code ("waitingToInstall"), and back; unknown names give `idle`.
-[[nodiscard]] std::string stageName(AppUpdateStage::Kind kind);
-[[nodiscard]] AppUpdateStage::Kind stageKind(std::string_view name);
-
 }  // namespace corvane::UpdateControlTexts

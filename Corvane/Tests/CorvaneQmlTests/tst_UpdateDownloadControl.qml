@@ -17,7 +17,7 @@ TestCase {
 
     QtObject {
         id: fakeUpdates
-        property string stage: "idle"
+        property int stage: AppUpdate.Idle
         property int percent: -1
         property string version: ""
         property string errorDetail: ""
@@ -52,7 +52,7 @@ TestCase {
     }
 
     function init() {
-        fakeUpdates.stage = "idle"
+        fakeUpdates.stage = AppUpdate.Idle
         fakeUpdates.percent = -1
         fakeUpdates.version = ""
         fakeUpdates.errorDetail = ""
@@ -75,31 +75,31 @@ TestCase {
 
     function test_eachStageShowsItsButtonStatusAndCancel_data() {
         return [
-            {tag: "available", stage: "available", percent: -1, shown: true, enabled: true,
+            {tag: "available", stage: AppUpdate.Available, percent: -1, shown: true, enabled: true,
              status: "", cancel: false, arc: false, spinner: false},
-            {tag: "downloading", stage: "downloading", percent: -1, shown: true, enabled: false,
+            {tag: "downloading", stage: AppUpdate.Downloading, percent: -1, shown: true, enabled: false,
              status: "Downloading", cancel: true, arc: false, spinner: true},
-            {tag: "downloading 40", stage: "downloading", percent: 40, shown: true,
+            {tag: "downloading 40", stage: AppUpdate.Downloading, percent: 40, shown: true,
              enabled: false, status: "Downloading 40%", cancel: true, arc: true, spinner: false},
-            {tag: "preparing", stage: "preparing", percent: -1, shown: true, enabled: false,
+            {tag: "preparing", stage: AppUpdate.Preparing, percent: -1, shown: true, enabled: false,
              status: "Preparing", cancel: false, arc: false, spinner: true},
-            {tag: "preparing 7", stage: "preparing", percent: 7, shown: true, enabled: false,
+            {tag: "preparing 7", stage: AppUpdate.Preparing, percent: 7, shown: true, enabled: false,
              status: "Preparing 7%", cancel: false, arc: true, spinner: false},
-            {tag: "idle", stage: "idle", percent: -1, shown: false},
-            {tag: "probing", stage: "probing", percent: -1, shown: false},
-            {tag: "checking", stage: "checking", percent: -1, shown: true, enabled: false,
+            {tag: "idle", stage: AppUpdate.Idle, percent: -1, shown: false},
+            {tag: "probing", stage: AppUpdate.Probing, percent: -1, shown: false},
+            {tag: "checking", stage: AppUpdate.Checking, percent: -1, shown: true, enabled: false,
              status: "Connecting", cancel: true, arc: false, spinner: true},
-            {tag: "waitingToInstall", stage: "waitingToInstall", percent: -1, shown: true,
+            {tag: "waitingToInstall", stage: AppUpdate.WaitingToInstall, percent: -1, shown: true,
              enabled: false, status: "Waiting to install", cancel: true, arc: false,
              spinner: true},
-            {tag: "installing", stage: "installing", percent: -1, shown: true, enabled: false,
+            {tag: "installing", stage: AppUpdate.Installing, percent: -1, shown: true, enabled: false,
              status: "Installing", cancel: false, arc: false, spinner: true},
-            {tag: "current", stage: "current", percent: -1, shown: false},
-            {tag: "unavailable", stage: "unavailable", percent: -1, shown: false},
-            {tag: "failed", stage: "failed", percent: -1, shown: true, enabled: true,
+            {tag: "current", stage: AppUpdate.Current, percent: -1, shown: false},
+            {tag: "unavailable", stage: AppUpdate.Unavailable, percent: -1, shown: false},
+            {tag: "failed", stage: AppUpdate.Failed, percent: -1, shown: true, enabled: true,
              status: "Update failed", cancel: false, arc: false, spinner: false},
-            {tag: "cancelled", stage: "cancelled", percent: -1, shown: false},
-            {tag: "development", stage: "development", percent: -1, shown: false},
+            {tag: "cancelled", stage: AppUpdate.Cancelled, percent: -1, shown: false},
+            {tag: "development", stage: AppUpdate.Development, percent: -1, shown: false},
         ]
     }
 
@@ -122,14 +122,14 @@ TestCase {
         compare(child(control, "updateSpinner").visible, data.spinner)
         compare(child(control, "updateIdleSymbol").visible, data.enabled)
         compare(child(control, "updateIdleSymbol").symbol,
-                data.stage === "failed" ? "arrow.clockwise" : "arrow.down.to.line")
-        compare(Qt.colorEqual(control.tint, data.stage === "failed" ? CVTheme.warning
+                data.stage === AppUpdate.Failed ? "arrow.clockwise" : "arrow.down.to.line")
+        compare(Qt.colorEqual(control.tint, data.stage === AppUpdate.Failed ? CVTheme.warning
                                                                     : CVTheme.accent), true)
     }
 
     function test_theArcNeverDrawsLessThanAnTwentieth() {
         const control = createTemporaryObject(controlComponent, host())
-        fakeUpdates.stage = "downloading"
+        fakeUpdates.stage = AppUpdate.Downloading
         for (const percent of [0, 3]) {
             fakeUpdates.percent = percent
             compare(control.arcFraction, 0.05)
@@ -141,11 +141,11 @@ TestCase {
 
     function test_tooltipsAndLabels() {
         const control = createTemporaryObject(controlComponent, host())
-        fakeUpdates.stage = "available"
+        fakeUpdates.stage = AppUpdate.Available
         fakeUpdates.version = "2.1"
         compare(control.helpText, "Version 2.1 is available. Click to download and install it.")
         compare(control.accessibilityLabelText, "Download and install version 2.1")
-        fakeUpdates.stage = "failed"
+        fakeUpdates.stage = AppUpdate.Failed
         compare(control.helpText, "Update failed")
         compare(control.accessibilityLabelText, "Download and install update")
         fakeUpdates.errorDetail = "The update could not be downloaded."
@@ -154,13 +154,13 @@ TestCase {
 
     function test_aLanguageChangeRetranslatesEveryText() {
         const control = createTemporaryObject(controlComponent, host())
-        fakeUpdates.stage = "downloading"
+        fakeUpdates.stage = AppUpdate.Downloading
         fakeUpdates.percent = 3
         compare(control.status, "Downloading 3%")
         verify(TestEnvironment.setDefault("app.language", "zh-Hans"))
         tryCompare(control, "status", "正在下载 3%")
         compare(child(control, "app.cancelUpdate").Accessible.name, "取消更新")
-        fakeUpdates.stage = "available"
+        fakeUpdates.stage = AppUpdate.Available
         fakeUpdates.version = "2.1"
         compare(control.accessibilityLabelText, "下载并安装 2.1 版本")
         verify(TestEnvironment.setDefault("app.language", "en"))
@@ -169,11 +169,11 @@ TestCase {
 
     function test_theButtonsCallTheController() {
         const control = createTemporaryObject(controlComponent, host())
-        fakeUpdates.stage = "available"
+        fakeUpdates.stage = AppUpdate.Available
         waitForRendering(control)
         mouseClick(child(control, "app.downloadUpdate"))
         compare(fakeUpdates.downloads, 1)
-        fakeUpdates.stage = "downloading"
+        fakeUpdates.stage = AppUpdate.Downloading
         waitForRendering(control)
         mouseClick(child(control, "app.downloadUpdate"))
         compare(fakeUpdates.downloads, 1)
@@ -190,7 +190,7 @@ TestCase {
         const control = child(holder, "updateDownloadControl")
         const menu = child(holder, "windowMenuButton")
         const without = bar.trailingGroupWidth
-        fakeUpdates.stage = "downloading"
+        fakeUpdates.stage = AppUpdate.Downloading
         fakeUpdates.percent = 40
         tryVerify(() => control.implicitWidth > 34)
         compare(bar.trailingGroupWidth, without + control.implicitWidth + 14)
@@ -205,7 +205,7 @@ TestCase {
         verify(Math.abs(control.x - (scroller.x + scroller.width + 8)) < 0.5)
         verify(control.x + control.width + 14 <= menu.x + 0.5)
         // Nothing to show: the control takes no room and the pill fits again.
-        fakeUpdates.stage = "current"
+        fakeUpdates.stage = AppUpdate.Current
         tryVerify(() => bar.centred)
     }
 
@@ -217,15 +217,18 @@ TestCase {
                 verify(TestEnvironment.setDefault("app.language", language))
                 for (const appearance of ["light", "dark"]) {
                     verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    for (const state of [{stage: "available", percent: -1, version: "2.1"},
-                                         {stage: "downloading", percent: 40, version: ""},
-                                         {stage: "failed", percent: -1, version: ""}]) {
+                    for (const state of [{name: "available", stage: AppUpdate.Available, percent: -1,
+                                          version: "2.1"},
+                                         {name: "downloading", stage: AppUpdate.Downloading,
+                                          percent: 40, version: ""},
+                                         {name: "failed", stage: AppUpdate.Failed, percent: -1,
+                                          version: ""}]) {
                         fakeUpdates.stage = state.stage
                         fakeUpdates.percent = state.percent
                         fakeUpdates.version = state.version
                         waitForRendering(holder)
                         const path = TestEnvironment.snapshotPath(
-                            ["update-control", state.stage, language, appearance, width].join("-")
+                            ["update-control", state.name, language, appearance, width].join("-")
                             + ".png")
                         grabImage(holder).save(path)
                         verify(TestEnvironment.isNonEmptyFile(path), path)

@@ -16,14 +16,15 @@ Item {
     property bool hovering: false
     property bool cancelHovering: false
 
-    readonly property string stage: updates ? updates.stage : "idle"
+    readonly property int stage: updates ? updates.stage : AppUpdate.Idle
     readonly property int percent: updates ? updates.percent : -1
     readonly property string version: updates ? updates.version : ""
     readonly property string errorDetail: updates ? updates.errorDetail : ""
     readonly property bool shown: {
         switch (stage) {
-        case "available": case "checking": case "downloading": case "preparing":
-        case "waitingToInstall": case "installing": case "failed":
+        case AppUpdate.Available: case AppUpdate.Checking: case AppUpdate.Downloading:
+        case AppUpdate.Preparing: case AppUpdate.WaitingToInstall: case AppUpdate.Installing:
+        case AppUpdate.Failed:
             return true
         default:
             return false
@@ -31,23 +32,23 @@ Item {
     }
     readonly property bool busy: {
         switch (stage) {
-        case "downloading": case "preparing": case "probing": case "checking":
-        case "waitingToInstall": case "installing":
+        case AppUpdate.Downloading: case AppUpdate.Preparing: case AppUpdate.Probing:
+        case AppUpdate.Checking: case AppUpdate.WaitingToInstall: case AppUpdate.Installing:
             return true
         default:
             return false
         }
     }
-    readonly property bool cancellable: stage === "downloading" || stage === "checking"
-                                        || stage === "waitingToInstall"
+    readonly property bool cancellable: stage === AppUpdate.Downloading || stage === AppUpdate.Checking
+                                        || stage === AppUpdate.WaitingToInstall
     // -1 while indeterminate.
     readonly property real progressFraction:
-        (stage === "downloading" || stage === "preparing") && percent >= 0
+        (stage === AppUpdate.Downloading || stage === AppUpdate.Preparing) && percent >= 0
             ? Math.max(0, Math.min(1, percent / 100)) : -1
     // The arc never draws less than a twentieth of the circle.
     readonly property real arcFraction: Math.max(0.05, progressFraction)
     // A failed update offers to try again.
-    readonly property bool offersRetry: stage === "failed"
+    readonly property bool offersRetry: stage === AppUpdate.Failed
     readonly property color tint: offersRetry ? CVTheme.warning : CVTheme.accent
     // Every text is taken again when the interface language changes.
     readonly property string language: L10n.language
@@ -210,7 +211,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: CVTheme.fontSubheadline
             font.weight: Font.Medium
-            color: control.stage === "failed" ? CVTheme.warning : CVTheme.secondary
+            color: control.stage === AppUpdate.Failed ? CVTheme.warning : CVTheme.secondary
             maximumLineCount: 1
             elide: Text.ElideRight
         }

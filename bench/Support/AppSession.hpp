@@ -252,6 +252,8 @@ class AppSession {
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] pid_t appPid() const { return app_.pid(); }
   [[nodiscard]] pid_t serverPid() const { return server_.pid(); }
+  // The private X server's display (":N"), for a peer shown beside the application.
+  [[nodiscard]] const std::string& display() const { return display_; }
 
   // Presses `keys` (xdotool's key names) in the main window, which takes the keyboard back from a
   // dialog (there is no window manager to hand it back).

@@ -1,0 +1,201 @@
+// The application beside a desktop system monitor (GNOME's, on its process list) on one private X
+// server (Xvfb), both started in the same run with fresh home, temporary and XDG folders, with Qt
+// Quick's software renderer and with OpenGL drawn by Mesa's llvmpipe:
+// - monitorShown: processor time, as a share of one core, while the application shows its
+//   monitor page and the system monitor its process list, both measured over the same seconds;
+// - everyPageVisited: resident memory once the application has shown each page of its
+//   navigation bar in turn (each for a few seconds, then the health page again), beside the
+//   system monitor's after it has shown its process list for as long.
+// Goals: the monitor page at most 0.8 x the system monitor's processor time; at most 150 MiB
+// resident after every page under OpenGL.
+//
+//   AppBesideSystemMonitorBenchmark [--app=<corvane>] [--seconds=30] [--settle=10]
+//       [--peer=gnome-system-monitor] [benchmark flags]
+//
+// Measure an optimised build (RelWithDebInfo). Needs Xvfb, xdotool and the peer (Debian packages
+// "xvfb", "xdotool" and "gnome-system-monitor"); without the peer the application alone is
+// measured and the ratios are left out.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Support/AppSession.hpp"
+#include "Support/BenchmarkFlags.hpp"
+
+namespace corvane::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Settings {
+  std::string app;
+  std::string peer;
+  std::chrono::seconds measured{30};
+  std::chrono::seconds settle{10};
+};
+
+Settings parseSettings(int& argc, char** argv) {
+  const BenchmarkFlags flags(argc, argv, {"app", "peer", "seconds", "settle"});
+  Settings settings;
+  settings.app = flags.text("app").empty() ? std::string(CORVANE_APP_PATH) : flags.text("app");
+  settings.peer = flags.text("peer").empty() ? "gnome-system-monitor" : flags.text("peer");
+  settings.measured = std::chrono::seconds(flags.number("seconds", 30));
+  settings.settle = std::chrono::seconds(flags.number("settle", 10));
+  return settings;
+}
+
+struct Backend {
+  const char* name;
+  std::vector<std::string> variables;
+};
+
+// A field of /proc/<pid>/status given in kB ("RssAnon"), in MiB.
+std::optional<double> statusMiB(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) {
+      return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether `pid` has a visible window on `display` within half a minute.
+bool showsWindow(const std::string& display, pid_t pid) {
+  for (int attempt = 0; attempt < 150; ++attempt) {
+    if (!output("DISPLAY=" + display + " xdotool search --onlyvisible --pid " +
+                std::to_string(pid) + " 2>/dev/null")
+             .empty()) {
+      return true;
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+// The peer on the application's display, with its own scratch folders; stopped with `peer`.
+bool startPeer(Child& peer, const Settings& settings, const AppSession& session,
+               const ScratchFolder& scratch, const Backend& backend) {
+  std::vector<std::string> environment = appEnvironment(session.display(), scratch);
+  environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
+  return peer.start({settings.peer}, environment) && showsWindow(session.display(), peer.pid());
+}
+
+void monitorShown(benchmark::State& state, const Settings& settings, const Backend& backend) {
+  for (auto _ : state) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("corvane-beside-" + std::to_string(::getpid()) + "-" + backend.name);
+    const ScratchFolder scratch(root / "app");
+    const ScratchFolder peerScratch(root / "peer");
+    AppSession session(settings.app, scratch, scratch / "home", backend.variables);
+    if (!session.error().empty()) {
+      state.SkipWithError(session.error().c_str());
+      return;
+    }
+    session.press("ctrl+6");
+    Child peer;
+    const bool peerShown = startPeer(peer, settings, session, peerScratch, backend);
+    std::this_thread::sleep_for(settings.settle);
+
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<double> appBefore = processorSeconds(session.appPid());
+    const std::optional<double> peerBefore =
+        peerShown ? processorSeconds(peer.pid()) : std::nullopt;
+    std::this_thread::sleep_for(settings.measured);
+    const std::optional<double> appAfter = processorSeconds(session.appPid());
+    const std::optional<double> peerAfter =
+        peerShown ? processorSeconds(peer.pid()) : std::nullopt;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!appBefore || !appAfter) {
+      state.SkipWithError("the application ended early");
+      return;
+    }
+    const double app = 100 * (*appAfter - *appBefore) / wall;
+    state.counters["appPercentOfOneCore"] = app;
+    if (peerBefore && peerAfter) {
+      const double other = 100 * (*peerAfter - *peerBefore) / wall;
+      state.counters["peerPercentOfOneCore"] = other;
+      if (other > 0) {
+        state.counters["ratio"] = app / other;
+      }
+    }
+  }
+}
+
+void everyPageVisited(benchmark::State& state, const Settings& settings, const Backend& backend) {
+  static constexpr const char* pageKeys[] = {"ctrl+1", "ctrl+2", "ctrl+3",    "ctrl+4",
+                                             "ctrl+5", "ctrl+6", "ctrl+comma", "ctrl+1"};
+  for (auto _ : state) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("corvane-pages-" + std::to_string(::getpid()) + "-" + backend.name);
+    const ScratchFolder scratch(root / "app");
+    const ScratchFolder peerScratch(root / "peer");
+    AppSession session(settings.app, scratch, scratch / "home", backend.variables);
+    if (!session.error().empty()) {
+      state.SkipWithError(session.error().c_str());
+      return;
+    }
+    Child peer;
+    const bool peerShown = startPeer(peer, settings, session, peerScratch, backend);
+    // The peer, started first, is shown all through the tour.
+    for (const char* keys : pageKeys) {
+      session.press(keys);
+      std::this_thread::sleep_for(4s);
+    }
+    std::this_thread::sleep_for(settings.settle);
+    const std::optional<double> app = residentMiB(session.appPid());
+    if (!app) {
+      state.SkipWithError("the application ended early");
+      return;
+    }
+    state.counters["appResidentMiB"] = *app;
+    // Private memory, and the pages of mapped files (libraries, the driver's among them).
+    state.counters["appAnonymousMiB"] = statusMiB(session.appPid(), "RssAnon").value_or(0);
+    state.counters["appFileMiB"] = statusMiB(session.appPid(), "RssFile").value_or(0);
+    if (const std::optional<double> other = peerShown ? residentMiB(peer.pid()) : std::nullopt) {
+      state.counters["peerResidentMiB"] = *other;
+      state.counters["ratio"] = *app / *other;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+  using namespace corvane::bench;
+  static const Settings settings = parseSettings(argc, argv);
+  static const std::vector<Backend> backends = {
+      {"software", {"QT_QUICK_BACKEND=software"}},
+      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
+  };
+  for (const Backend& backend : backends) {
+    benchmark::RegisterBenchmark(
+        (std::string("AppBesideSystemMonitor/monitorShown/") + backend.name).c_str(),
+        monitorShown, settings, backend)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        (std::string("AppBesideSystemMonitor/everyPageVisited/") + backend.name).c_str(),
+        everyPageVisited, settings, backend)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -166,6 +166,7 @@ CVContentBackdrop {
                 listKind: SoftwareListChoice.Apps
                 pageModel: page.model
                 model: page.model.appRows
+                header: SoftwareAssistantLines {}
                 anchors.top: above.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right

@@ -34,9 +34,9 @@ ListView {
         list: softwareList
     }
 
-    // A list showing its top keeps showing it when the review or the preview actions above the
-    // rows appear or grow; the view otherwise keeps its offset and pushes them out above the
-    // first row.
+    // A list showing its top keeps showing it when its header (the application list's review
+    // and preview actions) appears or grows; the view otherwise keeps its offset and pushes the
+    // header out above the first row.
     property bool showsTop: true
     function keepTop() {
         if (softwareList.headerItem)

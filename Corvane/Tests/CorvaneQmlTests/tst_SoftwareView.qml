@@ -176,9 +176,9 @@ Item {
         function appRow(path) {
             const children = named("software.appList").contentItem.children
             for (let index = 0; index < children.length; ++index) {
-                const child = children[index]
-                if (child.kind === SoftwareListRowKind.App && child.path === path)
-                    return child.children[0].item
+                const row = children[index].children[0]
+                if (row && row.objectName === "software.appRow" && row.path === path)
+                    return row
             }
             return null
         }

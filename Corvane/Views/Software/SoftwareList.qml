@@ -1,7 +1,10 @@
 // One of the software page's lists, the applications in size tiers or the tools, shown while the
-// list kind on show is its own. The application list carries the assistant's lines above its rows
-// and scrolls to a focused row; each row draws the kind it is.
+// list kind on show is its own. The application list scrolls to a focused row and keeps the lines
+// its page puts above the rows in view.
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Qt.labs.qmlmodels
 import QtQuick.Controls.Basic as Controls
 import Corvane
 
@@ -31,9 +34,9 @@ ListView {
         list: softwareList
     }
 
-    // A list showing its top keeps showing it when the review or the preview actions above the
-    // rows appear or grow; the view otherwise keeps its offset and pushes them out above the
-    // first row.
+    // A list showing its top keeps showing it when its header (the application list's review
+    // and preview actions) appears or grows; the view otherwise keeps its offset and pushes the
+    // header out above the first row.
     property bool showsTop: true
     function keepTop() {
         if (softwareList.headerItem)
@@ -41,191 +44,136 @@ ListView {
     }
     onContentYChanged: softwareList.keepTop()
 
-    header: softwareList.showsApps ? assistantLines : null
-    Component {
-        id: assistantLines
-        Column {
-            width: softwareList.width - softwareList.leftMargin - softwareList.rightMargin
-            id: assistantColumn
-            onYChanged: {
-                if (softwareList.showsTop)
-                    softwareList.contentY = assistantColumn.y - softwareList.topMargin
-            }
-            spacing: CVTheme.spacingRelaxed
-            bottomPadding: assistantColumn.visible && assistantColumn.height > 0 ? CVTheme.spacingRelaxed : 0
-            Text {
-                objectName: "software.aiError"
-                visible: softwareList.pageModel.aiError !== ""
-                x: CVTheme.spacingHairline
-                width: parent.width - 2 * CVTheme.spacingHairline
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                text: softwareList.pageModel.aiError
-                font.pixelSize: CVTheme.fontSubheadline
-                color: CVTheme.warning
-            }
-            Column {
-                visible: softwareList.pageModel.aiNarrative !== ""
-                width: parent.width
-                spacing: CVTheme.spacingCompact
-                CVDisclosureButton {
-                    objectName: "software.aiReview"
-                    width: parent.width
-                    implicitHeight: 24
-                    title: L10n.string("common.ai_review")
-                    expanded: softwareList.pageModel.showAIReview
-                    onToggled: open => softwareList.pageModel.showAIReview = open
-                    Row {
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: CVTheme.spacingCompact
-                        CVSymbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: softwareList.pageModel.showAIReview ? "chevron.down" : "chevron.right"
-                            size: 10
-                            color: CVTheme.tertiary
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            text: L10n.string("common.ai_review")
-                            font.pixelSize: CVTheme.fontCallout
-                            font.weight: Font.Medium
-                            color: CVTheme.label
-                        }
-                    }
-                }
-                CVAIResultCard {
-                    visible: softwareList.pageModel.showAIReview
-                    width: parent.width
-                    text: softwareList.pageModel.aiNarrative
+    // Each row draws the kind it is; a tier's header and the unmeasured section's share one look.
+    delegate: DelegateChooser {
+        role: "kind"
+        DelegateChoice {
+            roleValue: SoftwareListRowKind.App
+            SoftwareListSlot {
+                id: appSlot
+                required property bool first
+                required property string name
+                required property string path
+                required property string bundleIdentifier
+                required property string version
+                required property string sizeText
+                required property string sizeDetail
+                required property string sizeHelp
+                required property string tag
+                required property string sourceKey
+                required property int tagTone
+                required property bool gone
+                required property bool focused
+                required property string actionKey
+                required property string actionHelp
+                required property string iconSource
+                required property bool separator
+                spaceAbove: appSlot.first ? CVTheme.spacingCompact : 0
+                rowHeight: appRow.implicitHeight
+                SoftwareAppRow {
+                    id: appRow
+                    y: appSlot.spaceAbove
+                    width: appSlot.width
+                    model: softwareList.pageModel
+                    first: appSlot.first
+                    last: !appSlot.separator
+                    name: appSlot.name
+                    path: appSlot.path
+                    bundleIdentifier: appSlot.bundleIdentifier
+                    version: appSlot.version
+                    sizeText: appSlot.sizeText
+                    sizeDetail: appSlot.sizeDetail
+                    sizeHelp: appSlot.sizeHelp
+                    tag: appSlot.tag
+                    sourceKey: appSlot.sourceKey
+                    tagTone: appSlot.tagTone
+                    gone: appSlot.gone
+                    focused: appSlot.focused
+                    actionKey: appSlot.actionKey
+                    actionHelp: appSlot.actionHelp
+                    iconSource: appSlot.iconSource
+                    separator: appSlot.separator
                 }
             }
-            SoftwarePreviewActions {
-                objectName: "software.previewActions"
-                visible: softwareList.pageModel.previewActions.length > 0
-                width: parent.width
-                topPadding: CVTheme.spacingHairline
-                bottomPadding: CVTheme.spacingHairline
-                actions: softwareList.pageModel.previewActions
-                onTapped: path => softwareList.pageModel.openPreview(path)
+        }
+        DelegateChoice {
+            roleValue: SoftwareListRowKind.Tool
+            SoftwareListSlot {
+                id: toolSlot
+                required property string toolID
+                required property string name
+                required property string symbol
+                required property bool cleaned
+                required property string channel
+                required property bool running
+                required property bool guarded
+                required property string subtitle
+                required property string subtitleHelp
+                required property string packageId
+                required property string totalText
+                required property string splitText
+                required property string sizeHelp
+                required property bool first
+                required property bool separator
+                rowHeight: toolRow.implicitHeight
+                SoftwareToolRow {
+                    id: toolRow
+                    width: toolSlot.width
+                    model: softwareList.pageModel
+                    toolID: toolSlot.toolID
+                    name: toolSlot.name
+                    symbol: toolSlot.symbol
+                    cleaned: toolSlot.cleaned
+                    channel: toolSlot.channel
+                    running: toolSlot.running
+                    guarded: toolSlot.guarded
+                    subtitle: toolSlot.subtitle
+                    subtitleHelp: toolSlot.subtitleHelp
+                    packageId: toolSlot.packageId
+                    totalText: toolSlot.totalText
+                    splitText: toolSlot.splitText
+                    sizeHelp: toolSlot.sizeHelp
+                    first: toolSlot.first
+                    separator: toolSlot.separator
+                }
             }
         }
-    }
-
-    // A row that takes the keyboard scrolls into view.
-    delegate: FocusScope {
-        id: rowDelegate
-        onActiveFocusChanged: if (rowDelegate.activeFocus) softwareList.positionViewAtIndex(rowDelegate.index, ListView.Contain)
-        required property int index
-        required property string rowID
-        required property int kind
-        required property string tier
-        required property string title
-        required property string subtitle
-        required property string countText
-        required property bool collapsed
-        required property string name
-        required property string path
-        required property string bundleIdentifier
-        required property string version
-        required property string sizeText
-        required property string sizeDetail
-        required property string sizeHelp
-        required property string tag
-        required property string sourceKey
-        required property int tagTone
-        required property bool gone
-        required property bool focused
-        required property string actionKey
-        required property string actionHelp
-        required property string iconSource
-        required property string toolID
-        required property string symbol
-        required property bool cleaned
-        required property string channel
-        required property bool running
-        required property bool guarded
-        required property string subtitleHelp
-        required property string packageId
-        required property string totalText
-        required property string splitText
-        required property string text
-        required property bool first
-        required property bool separator
-        readonly property bool isHeader: rowDelegate.kind === SoftwareListRowKind.Tier
-                                        || rowDelegate.kind === SoftwareListRowKind.Unmeasured
-        width: softwareList.width - softwareList.leftMargin - softwareList.rightMargin
-        height: loader.item ? loader.implicitHeight + rowDelegate.spaceAbove : 0
-        readonly property real spaceAbove: rowDelegate.isHeader && rowDelegate.index > 0 ? CVTheme.spacingRelaxed
-                                           : (rowDelegate.kind === SoftwareListRowKind.App && rowDelegate.first
-                                              ? CVTheme.spacingCompact : 0)
-        Loader {
-            id: loader
-            y: rowDelegate.spaceAbove
-            width: parent.width
-            sourceComponent: rowDelegate.kind === SoftwareListRowKind.App ? appRow
-                             : rowDelegate.kind === SoftwareListRowKind.Tool ? toolRow
-                             : rowDelegate.kind === SoftwareListRowKind.Empty ? emptyRow : sectionHeader
-        }
-        Component {
-            id: appRow
-            SoftwareAppRow {
-                model: softwareList.pageModel
-                first: rowDelegate.first
-                last: !rowDelegate.separator
-                name: rowDelegate.name
-                path: rowDelegate.path
-                bundleIdentifier: rowDelegate.bundleIdentifier
-                version: rowDelegate.version
-                sizeText: rowDelegate.sizeText
-                sizeDetail: rowDelegate.sizeDetail
-                sizeHelp: rowDelegate.sizeHelp
-                tag: rowDelegate.tag
-                sourceKey: rowDelegate.sourceKey
-                tagTone: rowDelegate.tagTone
-                gone: rowDelegate.gone
-                focused: rowDelegate.focused
-                actionKey: rowDelegate.actionKey
-                actionHelp: rowDelegate.actionHelp
-                iconSource: rowDelegate.iconSource
-                separator: rowDelegate.separator
+        DelegateChoice {
+            roleValue: SoftwareListRowKind.Empty
+            SoftwareListSlot {
+                id: emptySlot
+                required property string text
+                rowHeight: emptyRow.implicitHeight
+                SoftwareEmptyRow {
+                    id: emptyRow
+                    width: emptySlot.width
+                    text: emptySlot.text
+                }
             }
         }
-        Component {
-            id: toolRow
-            SoftwareToolRow {
-                model: softwareList.pageModel
-                toolID: rowDelegate.toolID
-                name: rowDelegate.name
-                symbol: rowDelegate.symbol
-                cleaned: rowDelegate.cleaned
-                channel: rowDelegate.channel
-                running: rowDelegate.running
-                guarded: rowDelegate.guarded
-                subtitle: rowDelegate.subtitle
-                subtitleHelp: rowDelegate.subtitleHelp
-                packageId: rowDelegate.packageId
-                totalText: rowDelegate.totalText
-                splitText: rowDelegate.splitText
-                sizeHelp: rowDelegate.sizeHelp
-                first: rowDelegate.first
-                separator: rowDelegate.separator
-            }
-        }
-        Component {
-            id: sectionHeader
-            SoftwareSectionHeader {
-                title: rowDelegate.title
-                subtitle: rowDelegate.subtitle
-                countText: rowDelegate.countText
-                collapsed: rowDelegate.collapsed
-                onToggle: rowDelegate.kind === SoftwareListRowKind.Tier ? softwareList.pageModel.toggleTier(rowDelegate.tier)
-                                                                        : softwareList.pageModel.toggleUnmeasured()
-            }
-        }
-        Component {
-            id: emptyRow
-            SoftwareEmptyRow {
-                text: rowDelegate.text
+        // A tier's header, else the unmeasured section's.
+        DelegateChoice {
+            SoftwareListSlot {
+                id: headerSlot
+                required property int kind
+                required property string tier
+                required property string title
+                required property string subtitle
+                required property string countText
+                required property bool collapsed
+                spaceAbove: headerSlot.index > 0 ? CVTheme.spacingRelaxed : 0
+                rowHeight: sectionHeader.implicitHeight
+                SoftwareSectionHeader {
+                    id: sectionHeader
+                    y: headerSlot.spaceAbove
+                    width: headerSlot.width
+                    title: headerSlot.title
+                    subtitle: headerSlot.subtitle
+                    countText: headerSlot.countText
+                    collapsed: headerSlot.collapsed
+                    onToggle: headerSlot.kind === SoftwareListRowKind.Tier ? softwareList.pageModel.toggleTier(headerSlot.tier)
+                                                                           : softwareList.pageModel.toggleUnmeasured()
+                }
             }
         }
     }

@@ -2,6 +2,8 @@
 // scan entry card on first use, else the activity card, the deep-link hint, the inventory error
 // and the list of the kind on show. Uninstall requests left in the navigator land here. The page
 // holds view state only; its model goes through the software service.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Window
@@ -160,10 +162,9 @@ CVContentBackdrop {
                 }
             }
 
-            SoftwareList {
+            SoftwareAppList {
                 id: appList
                 objectName: "software.appList"
-                listKind: SoftwareListChoice.Apps
                 pageModel: page.model
                 model: page.model.appRows
                 anchors.top: above.bottom
@@ -255,8 +256,8 @@ CVContentBackdrop {
         }
     }
 
-    // The uninstall sheets, while the page has a sheet model; each closes through its model, which
-    // hands its result to the page. Escape and Return belong to the sheet.
+    // The uninstall sheets, made while the page has a sheet model; each closes through its model,
+    // which hands its result to the page. Escape and Return belong to the sheet.
     CVPopupName {
         popup: appSheet
         name: page.model && page.model.appSheet ? page.model.appSheet.title : ""
@@ -271,10 +272,12 @@ CVContentBackdrop {
         focus: true
         visible: page.model !== null && page.model.appSheet !== null
         background: null
-        Loader {
-            active: appSheet.visible
-            focus: true
-            sourceComponent: UninstallSheet {
+        contentWidth: appSheetContent.count > 0 ? appSheetContent.itemAt(0).width : 0
+        contentHeight: appSheetContent.count > 0 ? appSheetContent.itemAt(0).height : 0
+        Repeater {
+            id: appSheetContent
+            model: appSheet.visible ? 1 : 0
+            UninstallSheet {
                 model: page.model.appSheet
                 width: Math.min(implicitWidth, page.width - 16)
                 height: Math.min(implicitHeight, page.height - 16)
@@ -295,10 +298,12 @@ CVContentBackdrop {
         focus: true
         visible: page.model !== null && page.model.cliSheet !== null
         background: null
-        Loader {
-            active: cliSheet.visible
-            focus: true
-            sourceComponent: CliUninstallSheet {
+        contentWidth: cliSheetContent.count > 0 ? cliSheetContent.itemAt(0).width : 0
+        contentHeight: cliSheetContent.count > 0 ? cliSheetContent.itemAt(0).height : 0
+        Repeater {
+            id: cliSheetContent
+            model: cliSheet.visible ? 1 : 0
+            CliUninstallSheet {
                 model: page.model.cliSheet
                 width: Math.min(implicitWidth, page.width - 16)
                 height: Math.min(implicitHeight, page.height - 16)

@@ -70,19 +70,20 @@ Item {
     onActivePackIdChanged: model.reclamp()
 
     // Present while the pet shows and the overlay has a size; its arrival places the pet and
-    // starts the coordinator, its leaving stops it.
+    // starts the coordinator, its leaving stops it. Loaded from its file with the overlay's values
+    // as initial bindings, which its required model needs at creation.
     Loader {
         id: petLayer
         objectName: "petLayer"
         anchors.fill: parent
         active: overlay.ready && overlay.model.shouldShowPet && overlay.width > 0 && overlay.height > 0
-        sourceComponent: PogwellPetLayer {
-            overlayModel: overlay.model
-            monitor: overlay.monitor
-            packStore: overlay.packStore
-            reduceMotion: overlay.reduceMotion
+        Component.onCompleted: setSource(Qt.resolvedUrl("PogwellPetLayer.qml"), {
+            overlayModel: Qt.binding(() => overlay.model),
+            monitor: Qt.binding(() => overlay.monitor),
+            packStore: Qt.binding(() => overlay.packStore),
+            reduceMotion: Qt.binding(() => overlay.reduceMotion),
             chatFocus: overlay.chatFocus
-        }
+        })
     }
 
     // Opened without a usable assistant (the window menu, the palette): the panel alone, so the
@@ -96,12 +97,16 @@ Item {
         y: overlay.model.panelFrame.y
         width: overlay.model.panelFrame.width
         height: overlay.model.panelFrame.height
-        sourceComponent: PogwellPanel {
-            objectName: "chatPanel"
-            overlayModel: overlay.model
-            monitor: overlay.monitor
+        Component.onCompleted: setSource(Qt.resolvedUrl("PogwellPanel.qml"), {
+            objectName: "chatPanel",
+            overlayModel: Qt.binding(() => overlay.model),
+            monitor: Qt.binding(() => overlay.monitor),
             chatFocus: overlay.chatFocus
-            onResetRequested: overlay.model.resetPosition()
-        }
+        })
+    }
+
+    Connections {
+        target: setupPanel.item as PogwellPanel
+        function onResetRequested() { overlay.model.resetPosition() }
     }
 }

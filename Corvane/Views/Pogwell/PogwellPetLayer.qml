@@ -26,7 +26,7 @@ Item {
     readonly property alias petMenu: petMenu
     // The pet's and the pill's keyboard stops (the pill's while it shows).
     readonly property Item petControl: petElement.hitArea
-    readonly property Item pillControl: popup === "pill" ? (popupLoader.item as PogwellPill)?.hitArea ?? null
+    readonly property Item pillControl: popup === "pill" ? (pillLoader.item as PogwellPill)?.hitArea ?? null
                                                          : null
 
     // The pet at rest where it was put, the cape still swinging with `velocity`.
@@ -57,58 +57,63 @@ Item {
         onVisibilityReported: visible => petLayer.overlayModel.windowVisibilityReported(visible)
     }
 
+    // The popups load from their files with the layer's values as initial bindings, which their
+    // required model needs at creation. One shows at a time.
     Loader {
-        id: popupLoader
-        objectName: "popupLoader"
-        active: petLayer.popup !== ""
-        x: frame.x
-        y: frame.y
-        width: frame.width
-        height: frame.height
-        readonly property rect frame: petLayer.popup === "panel" ? petLayer.overlayModel.panelFrame
-                                    : petLayer.popup === "pill" ? petLayer.overlayModel.pillFrame
-                                    : petLayer.overlayModel.bubbleFrame
-        sourceComponent: petLayer.popup === "panel" ? panelComponent
-                       : petLayer.popup === "pill" ? pillComponent : bubbleComponent
+        id: panelLoader
+        active: petLayer.popup === "panel"
+        x: petLayer.overlayModel.panelFrame.x
+        y: petLayer.overlayModel.panelFrame.y
+        width: petLayer.overlayModel.panelFrame.width
+        height: petLayer.overlayModel.panelFrame.height
+        Component.onCompleted: setSource(Qt.resolvedUrl("PogwellPopupPanel.qml"), {
+            overlayModel: Qt.binding(() => petLayer.overlayModel),
+            monitor: Qt.binding(() => petLayer.monitor),
+            chatFocus: Qt.binding(() => petLayer.chatFocus),
+            reduceMotion: Qt.binding(() => petLayer.reduceMotion)
+        })
     }
 
-    Component {
-        id: panelComponent
-        PogwellPanel {
-            objectName: "chatPanel"
-            overlayModel: petLayer.overlayModel
-            monitor: petLayer.monitor
-            chatFocus: petLayer.chatFocus
-            onResetRequested: petLayer.resetPosition()
-            opacity: 0
-            Component.onCompleted: opacity = 1
-            Behavior on opacity {
-                enabled: !petLayer.reduceMotion
-                NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
-            }
+    Loader {
+        id: pillLoader
+        active: petLayer.popup === "pill"
+        x: petLayer.overlayModel.pillFrame.x
+        y: petLayer.overlayModel.pillFrame.y
+        width: petLayer.overlayModel.pillFrame.width
+        height: petLayer.overlayModel.pillFrame.height
+        Component.onCompleted: setSource(Qt.resolvedUrl("PogwellPill.qml"), {
+            objectName: "statePill",
+            overlayModel: Qt.binding(() => petLayer.overlayModel),
+            packStore: Qt.binding(() => petLayer.packStore)
+        })
+    }
+
+    // The bubble keeps its own size, centred in its frame.
+    Item {
+        x: petLayer.overlayModel.bubbleFrame.x
+        y: petLayer.overlayModel.bubbleFrame.y
+        width: petLayer.overlayModel.bubbleFrame.width
+        height: petLayer.overlayModel.bubbleFrame.height
+
+        Loader {
+            anchors.centerIn: parent
+            active: petLayer.popup === "bubble"
+            Component.onCompleted: setSource(Qt.resolvedUrl("PogwellBubble.qml"), {
+                objectName: "speechBubble",
+                overlayModel: Qt.binding(() => petLayer.overlayModel),
+                line: Qt.binding(() => petLayer.pet.banterLine)
+            })
         }
     }
 
-    Component {
-        id: pillComponent
-        PogwellPill {
-            objectName: "statePill"
-            overlayModel: petLayer.overlayModel
-            packStore: petLayer.packStore
-            onResetRequested: petLayer.resetPosition()
-        }
+    Connections {
+        target: panelLoader.item as PogwellPanel
+        function onResetRequested() { petLayer.resetPosition() }
     }
 
-    Component {
-        id: bubbleComponent
-        Item {
-            PogwellBubble {
-                objectName: "speechBubble"
-                anchors.centerIn: parent
-                overlayModel: petLayer.overlayModel
-                line: petLayer.pet.banterLine
-            }
-        }
+    Connections {
+        target: pillLoader.item as PogwellPill
+        function onResetRequested() { petLayer.resetPosition() }
     }
 
     PetDragContainer {

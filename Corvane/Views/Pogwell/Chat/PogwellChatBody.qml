@@ -3,6 +3,7 @@
 // above the composer. The conversation lives in `vm`, the chat session; the body keeps only its
 // draft and view state and hands actions to `nav`. A reply that arrives is told to assistive
 // technologies.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -205,31 +206,10 @@ Item {
                 Accessible.name: L10n.string("pogwell.a11y.conversation")
             }
 
-            header: Column {
-                width: messageList.width
-                bottomPadding: CVTheme.spacingMedium
-
-                Item {
-                    width: 1
-                    height: 4
-                }
-
-                Text {
-                    objectName: "restoredHint"
-                    readonly property string hint: body.vm && body.vm.restoredHint ? body.vm.restoredHint : ""
-                    visible: hint !== ""
-                    width: parent.width - 24
-                    x: 12
-                    topPadding: CVTheme.spacingAmple
-                    bottomPadding: CVTheme.spacingTight
-                    text: hint
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: CVTheme.fontSubheadline
-                    color: CVTheme.secondary
-                }
-            }
+            // This Qt's list views cannot make a header or footer bound to this file, so they come
+            // from their files and take their values through the bindings below.
+            header: Qt.createComponent(Qt.resolvedUrl("PogwellChatListHeader.qml"))
+            footer: Qt.createComponent(Qt.resolvedUrl("PogwellChatListFooter.qml"))
 
             delegate: PogwellMessageRow {
                 x: 12
@@ -240,28 +220,37 @@ Item {
                 vm: body.vm
                 nav: body.nav
             }
+        }
 
-            footer: Column {
-                width: messageList.width
-                topPadding: CVTheme.spacingMedium
-
-                PogwellLoadingBubble {
-                    objectName: "chat-loading"
-                    visible: !!body.vm && body.vm.isSending
-                    x: 12
-                    width: messageList.width - 24
-                    height: visible ? implicitHeight : 0
-                    skin: body.skin
-                    status: body.vm ? body.vm.status : ""
-                    maxWidth: PogwellChatRules.loadingBubbleMax(messageList.width)
-                }
-
-                Item {
-                    objectName: "chat-bottom"
-                    width: 1
-                    height: 1
-                }
-            }
+        Binding {
+            target: messageList.headerItem
+            property: "width"
+            value: messageList.width
+        }
+        Binding {
+            target: messageList.headerItem
+            property: "hint"
+            value: body.vm && body.vm.restoredHint ? body.vm.restoredHint : ""
+        }
+        Binding {
+            target: messageList.footerItem
+            property: "width"
+            value: messageList.width
+        }
+        Binding {
+            target: messageList.footerItem
+            property: "isSending"
+            value: !!body.vm && body.vm.isSending
+        }
+        Binding {
+            target: messageList.footerItem
+            property: "skin"
+            value: body.skin
+        }
+        Binding {
+            target: messageList.footerItem
+            property: "status"
+            value: body.vm ? body.vm.status : ""
         }
 
         NumberAnimation {

@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, \
 qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtquick-shapes, \
-qml6-module-qtcharts, qml6-module-qtqml, qml6-module-qtqml-models, \
+qml6-module-qtcharts, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qt-labs-qmlmodels, \
 qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, qt6-wayland, \
 qt6-image-formats-plugins, lsof, procps")
 # The key store needs a Secret Service; Chinese text needs a font with its characters; country

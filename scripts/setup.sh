@@ -59,6 +59,7 @@ packages=(
   qml6-module-qttest
   qml6-module-qtqml
   qml6-module-qtqml-models
+  qml6-module-qt-labs-qmlmodels
   qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects
   qt6-image-formats-plugins

@@ -8,6 +8,13 @@
 //   system monitor's after it has shown its process list for as long.
 // Goals: the monitor page at most 0.8 x the system monitor's processor time; at most 150 MiB
 // resident after every page under OpenGL.
+// First measured (taskset -c 0,1, load 3 to 5, two runs; the monitor page on its dashboard, the
+// peer on its process list, 30 s after 10 s of settling), Corvane against the peer:
+//   monitorShown / software         0.75 and 0.70 % of a core   3.0 and 3.4 %   (0.25, 0.21 x)
+//   monitorShown / software OpenGL  3.35 and 4.33 %             2.90 and 5.43 %  (1.16, 0.80 x)
+//   everyPageVisited / software     128 MiB (anonymous 54, mapped files 72)     107 MiB
+//   everyPageVisited / software GL  240 MiB (anonymous 102, mapped files 134)   107 MiB
+// A start now and then ends the run with "the main window did not appear": run it again.
 //
 //   AppBesideSystemMonitorBenchmark [--app=<corvane>] [--seconds=30] [--settle=10]
 //       [--peer=gnome-system-monitor] [benchmark flags]
@@ -113,8 +120,7 @@ void monitorShown(benchmark::State& state, const Settings& settings, const Backe
         peerShown ? processorSeconds(peer.pid()) : std::nullopt;
     std::this_thread::sleep_for(settings.measured);
     const std::optional<double> appAfter = processorSeconds(session.appPid());
-    const std::optional<double> peerAfter =
-        peerShown ? processorSeconds(peer.pid()) : std::nullopt;
+    const std::optional<double> peerAfter = peerShown ? processorSeconds(peer.pid()) : std::nullopt;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!appBefore || !appAfter) {
@@ -134,7 +140,7 @@ void monitorShown(benchmark::State& state, const Settings& settings, const Backe
 }
 
 void everyPageVisited(benchmark::State& state, const Settings& settings, const Backend& backend) {
-  static constexpr const char* pageKeys[] = {"ctrl+1", "ctrl+2", "ctrl+3",    "ctrl+4",
+  static constexpr const char* pageKeys[] = {"ctrl+1", "ctrl+2", "ctrl+3",     "ctrl+4",
                                              "ctrl+5", "ctrl+6", "ctrl+comma", "ctrl+1"};
   for (auto _ : state) {
     const auto root = std::filesystem::temp_directory_path() /
@@ -182,8 +188,8 @@ int main(int argc, char** argv) {
   };
   for (const Backend& backend : backends) {
     benchmark::RegisterBenchmark(
-        (std::string("AppBesideSystemMonitor/monitorShown/") + backend.name).c_str(),
-        monitorShown, settings, backend)
+        (std::string("AppBesideSystemMonitor/monitorShown/") + backend.name).c_str(), monitorShown,
+        settings, backend)
         ->Iterations(1)
         ->Unit(benchmark::kSecond)
         ->UseRealTime();

@@ -34,8 +34,10 @@ packages=(
   libcpp-httplib-dev
   trash-cli
   acl
-  # benchmarks: gdu, the disk scan's peer; xdotool opens a page in the idle run
+  # benchmarks: gdu, the disk scan's peer; GNOME System Monitor, the monitor page's; xdotool
+  # opens pages in the runs on a private display
   gdu
+  gnome-system-monitor
   xdotool
   # the privileged helper's tests: a private system bus with polkit, the policy's XML check
   dbus

@@ -148,11 +148,13 @@ Item {
             id: paletteLoader
             focus: true
             active: root.commandPaletteLoaded
-            sourceComponent: CommandPaletteView {
-                onCloseRequested: root.commandPalettePresented = false
-            }
+            sourceComponent: CommandPaletteView {}
         }
+    }
 
+    Connections {
+        target: paletteLoader.item as CommandPaletteView
+        function onCloseRequested() { root.commandPalettePresented = false }
     }
 
     CVSheetFocus {

@@ -11,8 +11,8 @@ Flickable {
     id: scroller
 
     property bool reduceMotion: CVTheme.reduceMotion
-    readonly property real idealWidth: tabsLoader.item ? tabsLoader.item.implicitWidth : 0
-    readonly property var tabs: tabsLoader.item
+    readonly property CVGlassTabs tabs: tabsLoader.item as CVGlassTabs
+    readonly property real idealWidth: tabs ? tabs.implicitWidth : 0
     readonly property var symbols: ({
         [AppNavigator.Dashboard]: "square.grid.2x2",
         [AppNavigator.CPU]: "cpu",
@@ -25,7 +25,7 @@ Flickable {
     })
     property bool shown: false
 
-    height: tabsLoader.item ? tabsLoader.item.implicitHeight : 0
+    height: tabs ? tabs.implicitHeight : 0
     contentWidth: idealWidth
     contentHeight: height
     clip: true
@@ -35,10 +35,10 @@ Flickable {
 
     // The content position that centres tab `id`, within the scroll range.
     function centredX(id) {
-        const button = tabsLoader.item ? tabsLoader.item.tabItem(id) : null
+        const button = tabs ? tabs.tabItem(id) as Item : null
         if (!button)
             return contentX
-        const centre = button.mapToItem(tabsLoader.item, 0, 0).x + button.width / 2
+        const centre = button.mapToItem(tabs, 0, 0).x + button.width / 2
         return Math.max(0, Math.min(contentWidth - width, centre - width / 2))
     }
 
@@ -83,19 +83,29 @@ Flickable {
         sourceComponent: CVGlassTabs {
             objectName: "monitorTabs"
             Accessible.name: L10n.string("route.monitor")
-            tabs: AppNavigator.monitorTabs.map(entry => ({
-                id: entry.tab,
-                title: L10n.string(entry.titleKey),
-                symbol: scroller.symbols[entry.tab],
-                identifier: entry.titleKey
-            }))
             selection: AppNavigator.monitorTab
-            reduceMotion: scroller.reduceMotion
             onActivated: id => AppNavigator.monitorTab = id
         }
         onLoaded: CVLater.call(() => {
             scroller.centreSelection(false)
             scroller.shown = true
         })
+    }
+
+    // Set from here, as the loaded switcher can't see this file's ids.
+    Binding {
+        target: scroller.tabs
+        property: "tabs"
+        value: Array.from(AppNavigator.monitorTabs, entry => ({
+            id: entry.tab,
+            title: L10n.string(entry.titleKey),
+            symbol: scroller.symbols[entry.tab],
+            identifier: entry.titleKey
+        }))
+    }
+    Binding {
+        target: scroller.tabs
+        property: "reduceMotion"
+        value: scroller.reduceMotion
     }
 }

@@ -13,16 +13,6 @@ Flickable {
     property bool reduceMotion: CVTheme.reduceMotion
     readonly property CVGlassTabs tabs: tabsLoader.item as CVGlassTabs
     readonly property real idealWidth: tabs ? tabs.implicitWidth : 0
-    readonly property var symbols: ({
-        [AppNavigator.Dashboard]: "square.grid.2x2",
-        [AppNavigator.CPU]: "cpu",
-        [AppNavigator.GPU]: "display",
-        [AppNavigator.RAM]: "memorychip",
-        [AppNavigator.Disk]: "internaldrive",
-        [AppNavigator.Sensors]: "thermometer.medium",
-        [AppNavigator.Network]: "network",
-        [AppNavigator.History]: "clock.arrow.circlepath"
-    })
     property bool shown: false
 
     height: tabs ? tabs.implicitHeight : 0
@@ -81,8 +71,26 @@ Flickable {
             active = true
         }
         sourceComponent: CVGlassTabs {
+            id: monitorTabs
+            readonly property var symbols: ({
+                [AppNavigator.Dashboard]: "square.grid.2x2",
+                [AppNavigator.CPU]: "cpu",
+                [AppNavigator.GPU]: "display",
+                [AppNavigator.RAM]: "memorychip",
+                [AppNavigator.Disk]: "internaldrive",
+                [AppNavigator.Sensors]: "thermometer.medium",
+                [AppNavigator.Network]: "network",
+                [AppNavigator.History]: "clock.arrow.circlepath"
+            })
+
             objectName: "monitorTabs"
             Accessible.name: L10n.string("route.monitor")
+            tabs: Array.from(AppNavigator.monitorTabs, entry => ({
+                id: entry.tab,
+                title: L10n.string(entry.titleKey),
+                symbol: monitorTabs.symbols[entry.tab],
+                identifier: entry.titleKey
+            }))
             selection: AppNavigator.monitorTab
             onActivated: id => AppNavigator.monitorTab = id
         }
@@ -92,17 +100,7 @@ Flickable {
         })
     }
 
-    // Set from here, as the loaded switcher can't see this file's ids.
-    Binding {
-        target: scroller.tabs
-        property: "tabs"
-        value: Array.from(AppNavigator.monitorTabs, entry => ({
-            id: entry.tab,
-            title: L10n.string(entry.titleKey),
-            symbol: scroller.symbols[entry.tab],
-            identifier: entry.titleKey
-        }))
-    }
+    // The loaded switcher can't see this file's ids, so its motion setting is bound from here.
     Binding {
         target: scroller.tabs
         property: "reduceMotion"

@@ -11,6 +11,8 @@ Item {
     // The readings: a model on the shared monitor service unless one is handed in.
     property WorkbenchLiveReadingsModel readings: null
     readonly property bool compact: readings !== null && readings.isCompact(width)
+    // What the cells hold before the readings are known.
+    property liveReading noReading
 
     implicitHeight: 64
     implicitWidth: 760
@@ -38,45 +40,45 @@ Item {
         color: CVTheme.surfaceInset
         clip: true
 
-        Loader {
+        Row {
+            id: row
+
+            readonly property real cellWidth: Math.max(0, (width - 3) / 4)
+
             anchors.fill: parent
-            active: strip.readings !== null
-            sourceComponent: Row {
-                id: row
+            // Empty until the readings are known, a moment after the strip is made.
+            visible: strip.readings !== null
 
-                readonly property real cellWidth: Math.max(0, (width - 3) / 4)
-
-                WorkbenchLiveReadingsCell {
-                    objectName: "reading.cpu"
-                    width: row.cellWidth
-                    height: row.height
-                    reading: strip.readings.cpu
-                    compact: strip.compact
-                }
-                Divider {}
-                WorkbenchLiveReadingsCell {
-                    objectName: "reading.memory"
-                    width: row.cellWidth
-                    height: row.height
-                    reading: strip.readings.memory
-                    compact: strip.compact
-                }
-                Divider {}
-                WorkbenchLiveReadingsCell {
-                    objectName: "reading.disk"
-                    width: row.cellWidth
-                    height: row.height
-                    reading: strip.readings.disk
-                    compact: strip.compact
-                }
-                Divider {}
-                WorkbenchLiveReadingsCell {
-                    objectName: "reading.network"
-                    width: row.cellWidth
-                    height: row.height
-                    reading: strip.readings.network
-                    compact: strip.compact
-                }
+            WorkbenchLiveReadingsCell {
+                objectName: "reading.cpu"
+                width: row.cellWidth
+                height: row.height
+                reading: strip.readings ? strip.readings.cpu : strip.noReading
+                compact: strip.compact
+            }
+            Divider {}
+            WorkbenchLiveReadingsCell {
+                objectName: "reading.memory"
+                width: row.cellWidth
+                height: row.height
+                reading: strip.readings ? strip.readings.memory : strip.noReading
+                compact: strip.compact
+            }
+            Divider {}
+            WorkbenchLiveReadingsCell {
+                objectName: "reading.disk"
+                width: row.cellWidth
+                height: row.height
+                reading: strip.readings ? strip.readings.disk : strip.noReading
+                compact: strip.compact
+            }
+            Divider {}
+            WorkbenchLiveReadingsCell {
+                objectName: "reading.network"
+                width: row.cellWidth
+                height: row.height
+                reading: strip.readings ? strip.readings.network : strip.noReading
+                compact: strip.compact
             }
         }
     }

@@ -57,6 +57,45 @@ CVContentBackdrop {
         if (!windowShown && pageModel)
             pageModel.clearProcessFocus()
     }
+    onSelectedTabChanged: showPane()
+
+    // Loads the selected tab's pane. A component can't see this file's ids, so each pane is
+    // loaded by name with its values bound; a tab without a pane shows nothing.
+    function showPane() {
+        switch (page.selectedTab) {
+        case AppNavigator.Dashboard:
+            paneLoader.setSource("MonitorDashboardPane.qml", {
+                model: Qt.binding(() => page.dashboardModel
+                                  ? page.dashboardModel
+                                  : ownDashboard.object as MonitorDashboardModel),
+                statusLine: Qt.binding(() => page.statusLine)
+            })
+            break
+        case AppNavigator.Network:
+            paneLoader.setSource("MonitorNetworkPane.qml", {
+                objectName: "networkPane",
+                model: Qt.binding(() => page.networkModel
+                                  ? page.networkModel
+                                  : ownNetwork.object as MonitorNetworkPaneModel),
+                statusLine: Qt.binding(() => page.statusLine)
+            })
+            break
+        case AppNavigator.History:
+            paneLoader.setSource("History/MonitorHistoryPane.qml",
+                                 {model: Qt.binding(() => page.historyModel)})
+            break
+        case AppNavigator.CPU: showResourcePane("MonitorCPUPane.qml"); break
+        case AppNavigator.GPU: showResourcePane("MonitorGPUPane.qml"); break
+        case AppNavigator.RAM: showResourcePane("MonitorRAMPane.qml"); break
+        case AppNavigator.Disk: showResourcePane("MonitorDiskPane.qml"); break
+        case AppNavigator.Sensors: showResourcePane("MonitorSensorsPane.qml"); break
+        default: paneLoader.source = ""
+        }
+    }
+
+    function showResourcePane(file) {
+        paneLoader.setSource(file, {model: Qt.binding(() => page.resourcePanes)})
+    }
 
     CVPageBar {
         id: topBar
@@ -116,87 +155,20 @@ CVContentBackdrop {
             x: 24
             y: 12
             width: scroll.width - 48
-            sourceComponent: {
-                switch (page.selectedTab) {
-                case AppNavigator.Dashboard: return dashboardPane
-                case AppNavigator.Network: return networkPane
-                case AppNavigator.History: return historyPane
-                case AppNavigator.CPU: return cpuPane
-                case AppNavigator.GPU: return gpuPane
-                case AppNavigator.RAM: return ramPane
-                case AppNavigator.Disk: return diskPane
-                case AppNavigator.Sensors: return sensorsPane
-                default: return emptyPane
-                }
-            }
+            Component.onCompleted: page.showPane()
         }
     }
 
-    Component {
-        id: dashboardPane
-        MonitorDashboardPane {
-            model: page.dashboardModel ? page.dashboardModel
-                                       : ownDashboard.object as MonitorDashboardModel
-            statusLine: page.statusLine
-            onSelectTab: tab => AppNavigator.monitorTab = tab
-            onOpenNetwork: AppNavigator.monitorTab = AppNavigator.Network
-        }
+    // The network model on the shared monitor, made while the tab is shown and none is given.
+    Instantiator {
+        id: ownNetwork
+        active: page.networkModel === null && page.selectedTab === AppNavigator.Network
+        delegate: MonitorNetworkPaneModel {}
     }
 
-    Component {
-        id: networkPane
-        MonitorNetworkPane {
-            objectName: "networkPane"
-            model: page.networkModel ? page.networkModel
-                                     : ownNetwork.object as MonitorNetworkPaneModel
-            statusLine: page.statusLine
-
-            // The network model on the shared monitor, made only when none is given.
-            Instantiator {
-                id: ownNetwork
-                active: page.networkModel === null
-                delegate: MonitorNetworkPaneModel {}
-            }
-        }
-    }
-
-    Component {
-        id: historyPane
-        MonitorHistoryPane {
-            model: page.historyModel
-        }
-    }
-
-    Component {
-        id: cpuPane
-        MonitorCPUPane { model: page.resourcePanes }
-    }
-
-    Component {
-        id: gpuPane
-        MonitorGPUPane { model: page.resourcePanes }
-    }
-
-    Component {
-        id: ramPane
-        MonitorRAMPane { model: page.resourcePanes }
-    }
-
-    Component {
-        id: diskPane
-        MonitorDiskPane { model: page.resourcePanes }
-    }
-
-    Component {
-        id: sensorsPane
-        MonitorSensorsPane { model: page.resourcePanes }
-    }
-
-    // A tab without a pane shows nothing.
-    Component {
-        id: emptyPane
-        Item {
-            height: 0
-        }
+    Connections {
+        target: paneLoader.item as MonitorDashboardPane
+        function onSelectTab(tab) { AppNavigator.monitorTab = tab }
+        function onOpenNetwork() { AppNavigator.monitorTab = AppNavigator.Network }
     }
 }

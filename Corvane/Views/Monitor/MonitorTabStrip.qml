@@ -11,21 +11,11 @@ Flickable {
     id: scroller
 
     property bool reduceMotion: CVTheme.reduceMotion
-    readonly property real idealWidth: tabsLoader.item ? tabsLoader.item.implicitWidth : 0
-    readonly property var tabs: tabsLoader.item
-    readonly property var symbols: ({
-        [AppNavigator.Dashboard]: "square.grid.2x2",
-        [AppNavigator.CPU]: "cpu",
-        [AppNavigator.GPU]: "display",
-        [AppNavigator.RAM]: "memorychip",
-        [AppNavigator.Disk]: "internaldrive",
-        [AppNavigator.Sensors]: "thermometer.medium",
-        [AppNavigator.Network]: "network",
-        [AppNavigator.History]: "clock.arrow.circlepath"
-    })
+    readonly property CVGlassTabs tabs: tabsLoader.item as CVGlassTabs
+    readonly property real idealWidth: tabs ? tabs.implicitWidth : 0
     property bool shown: false
 
-    height: tabsLoader.item ? tabsLoader.item.implicitHeight : 0
+    height: tabs ? tabs.implicitHeight : 0
     contentWidth: idealWidth
     contentHeight: height
     clip: true
@@ -35,10 +25,10 @@ Flickable {
 
     // The content position that centres tab `id`, within the scroll range.
     function centredX(id) {
-        const button = tabsLoader.item ? tabsLoader.item.tabItem(id) : null
+        const button = tabs ? tabs.tabItem(id) as Item : null
         if (!button)
             return contentX
-        const centre = button.mapToItem(tabsLoader.item, 0, 0).x + button.width / 2
+        const centre = button.mapToItem(tabs, 0, 0).x + button.width / 2
         return Math.max(0, Math.min(contentWidth - width, centre - width / 2))
     }
 
@@ -81,21 +71,39 @@ Flickable {
             active = true
         }
         sourceComponent: CVGlassTabs {
+            id: monitorTabs
+            readonly property var symbols: ({
+                [AppNavigator.Dashboard]: "square.grid.2x2",
+                [AppNavigator.CPU]: "cpu",
+                [AppNavigator.GPU]: "display",
+                [AppNavigator.RAM]: "memorychip",
+                [AppNavigator.Disk]: "internaldrive",
+                [AppNavigator.Sensors]: "thermometer.medium",
+                [AppNavigator.Network]: "network",
+                [AppNavigator.History]: "clock.arrow.circlepath"
+            })
+
             objectName: "monitorTabs"
             Accessible.name: L10n.string("route.monitor")
-            tabs: AppNavigator.monitorTabs.map(entry => ({
+            tabs: Array.from(AppNavigator.monitorTabs, entry => ({
                 id: entry.tab,
                 title: L10n.string(entry.titleKey),
-                symbol: scroller.symbols[entry.tab],
+                symbol: monitorTabs.symbols[entry.tab],
                 identifier: entry.titleKey
             }))
             selection: AppNavigator.monitorTab
-            reduceMotion: scroller.reduceMotion
             onActivated: id => AppNavigator.monitorTab = id
         }
         onLoaded: CVLater.call(() => {
             scroller.centreSelection(false)
             scroller.shown = true
         })
+    }
+
+    // The loaded switcher can't see this file's ids, so its motion setting is bound from here.
+    Binding {
+        target: scroller.tabs
+        property: "reduceMotion"
+        value: scroller.reduceMotion
     }
 }

@@ -340,7 +340,7 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequence: "Escape"
         enabled: card.stoppable && card.visible
         onActivated: card.stopRequested()
     }

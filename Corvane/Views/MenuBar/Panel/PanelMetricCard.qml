@@ -144,12 +144,11 @@ Item {
             }
         }
 
-        Loader {
+        PanelCardGraphic {
             width: parent.width
             height: 24
-            sourceComponent: card.card.graphic === PanelGraphic.CoreBars ? barsGraphic
-                           : card.card.graphic === PanelGraphic.Fill ? fillGraphic
-                           : card.card.graphic === PanelGraphic.FanReading ? fanGraphic : sparklineGraphic
+            card: card.card
+            tint: card.tint
         }
 
         Text {
@@ -159,38 +158,6 @@ Item {
             font.pixelSize: CVTheme.fontFootnote
             color: CVTheme.secondary
             elide: Text.ElideMiddle
-        }
-    }
-
-    Component {
-        id: barsGraphic
-        PanelCoreBars { values: card.card.series; tint: card.tint }
-    }
-    Component {
-        id: fillGraphic
-        PanelFill { value: card.card.fill; tint: card.tint }
-    }
-    Component {
-        id: sparklineGraphic
-        PanelSparkline { values: card.card.series; tint: card.tint; maximum: card.card.maximum }
-    }
-    Component {
-        id: fanGraphic
-        Row {
-            spacing: CVTheme.spacingTight
-            CVSymbol {
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: "waveform.path"
-                size: 11
-                color: CVTheme.secondary
-            }
-            Text {
-                textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
-                text: L10n.string("menupanel.fan_reading")
-                font.pixelSize: CVTheme.fontFootnote
-                color: CVTheme.secondary
-            }
         }
     }
 

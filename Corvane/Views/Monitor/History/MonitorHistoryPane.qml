@@ -23,10 +23,8 @@ Item {
         id: content
         width: pane.width
         active: pane.shownModel !== null
-        sourceComponent: Component {
-            MonitorHistoryPaneContent {
-                model: pane.shownModel
-            }
-        }
+        // A component can't see this file's ids, so the content's required model is bound here.
+        Component.onCompleted: setSource("MonitorHistoryPaneContent.qml",
+                                         {model: Qt.binding(() => pane.shownModel)})
     }
 }

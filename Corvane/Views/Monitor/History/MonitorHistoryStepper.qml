@@ -113,6 +113,8 @@ CVCard {
                             border.color: CVTheme.border
                         }
 
+                        // The list's id makes this assignment immediate, as it should be.
+                        // qmllint disable deferred-property-id
                         contentItem: ListView {
                             id: list
                             objectName: "sampleList"
@@ -149,6 +151,7 @@ CVCard {
                                 }
                             }
                         }
+                        // qmllint enable deferred-property-id
                     }
                 }
 

@@ -22,7 +22,6 @@ Item {
     // a size to scroll in: the list gets its size only when the page is laid out, and the row may
     // arrive later with its category.
     property string pendingScroll: ""
-
     function scrollTo(rowID) {
         area.pendingScroll = rowID
         area.applyScroll()
@@ -216,9 +215,10 @@ Item {
             }
         }
 
-        ListView {
+        CleanupPreviewList {
             id: list
             objectName: "previewList"
+            pageModel: area.model
             visible: area.model.hasGroups
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -283,96 +283,27 @@ Item {
                 area.model.clearScrollTarget()
             }
 
-            // The delegate hands its row (the model's roles) to the row view of its kind.
+            // The delegate hands its row (the model's roles) to the row view of its kind, loaded
+            // from the view's file with the row and the page model.
             delegate: Loader {
                 id: rowLoader
                 required property var model
                 required property int kind
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-                sourceComponent: {
-                    switch (rowLoader.kind) {
-                    case CleanupPreviewRowKind.Header: return headerRow
-                    case CleanupPreviewRowKind.Caution: return cautionRow
-                    case CleanupPreviewRowKind.Item: return itemRowComponent
-                    default: return moreRow
-                    }
+                function load() {
+                    // The kind may arrive before the row's roles do.
+                    if (!rowLoader.model)
+                        return
+                    const rowView = {
+                        [CleanupPreviewRowKind.Header]: "CleanupCategoryHeader.qml",
+                        [CleanupPreviewRowKind.Caution]: "CleanupCautionRow.qml",
+                        [CleanupPreviewRowKind.Item]: "CleanupItemRow.qml"
+                    }[rowLoader.kind] ?? "CleanupMoreRow.qml"
+                    const list = rowLoader.ListView.view as CleanupPreviewList
+                    rowLoader.setSource(rowView, {row: rowLoader.model, model: list.pageModel})
                 }
-                Component {
-                    id: headerRow
-                    CleanupCategoryHeader { row: rowLoader.model; model: area.model }
-                }
-                Component {
-                    id: itemRowComponent
-                    CleanupItemRow { row: rowLoader.model; model: area.model }
-                }
-                Component {
-                    id: cautionRow
-                    Item {
-                        readonly property bool ends: rowLoader.model.endsCard
-                        implicitHeight: cautionText.implicitHeight + CVTheme.spacingCompact + 1
-                                        + (ends ? CVTheme.radiusCard : 0)
-                        Rectangle {
-                            width: parent.width
-                            height: parent.height - (parent.ends ? CVTheme.radiusCard : 0)
-                            color: CVTheme.surface
-                            radius: parent.ends ? CVTheme.radiusCard : 0
-                        }
-                        Text {
-                            id: cautionText
-                            objectName: "cautionText"
-                            x: CVTheme.paddingRow
-                            width: parent.width - 2 * CVTheme.paddingRow
-                            text: rowLoader.model.title
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            // The caution note's own size, between two text styles.
-                            font.pointSize: CVSupport.pointSize(10.5)
-                            color: CVTheme.secondary
-                        }
-                        CVRowSeparator {
-                            y: cautionText.implicitHeight + CVTheme.spacingCompact
-                            width: parent.width
-                        }
-                    }
-                }
-                Component {
-                    id: moreRow
-                    Item {
-                        id: moreRowItem
-                        objectName: "more." + rowLoader.model.category
-                        // The more button's vertical padding; no spacing token is 9.
-                        readonly property real padding: 9
-                        implicitHeight: moreText.implicitHeight + 2 * padding + CVTheme.radiusCard
-                        Rectangle {
-                            width: parent.width
-                            height: parent.height - CVTheme.radiusCard
-                            color: CVTheme.surface
-                            radius: CVTheme.radiusCard
-                            Rectangle { width: parent.width; height: CVTheme.radiusCard; color: CVTheme.surface }
-                        }
-                        // The whole row takes the click.
-                        CVPlainButton {
-                            objectName: "moreButton"
-                            width: parent.width
-                            height: parent.height - CVTheme.radiusCard
-                            cornerRadius: CVTheme.radiusCard
-                            title: rowLoader.model.title
-                            onClicked: area.model.showMore(rowLoader.model.category,
-                                                           rowLoader.model.limit)
-                            Text {
-                                id: moreText
-                                textFormat: Text.PlainText
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                y: moreRowItem.padding
-                                text: rowLoader.model.title
-                                font.pixelSize: CVTheme.fontSubheadline
-                                font.weight: Font.Medium
-                                color: CVTheme.accent
-                                Accessible.ignored: true
-                            }
-                        }
-                    }
-                }
+                Component.onCompleted: load()
+                onKindChanged: load()
             }
         }
 

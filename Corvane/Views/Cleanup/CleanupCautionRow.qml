@@ -7,7 +7,6 @@ Item {
     id: caution
 
     required property var row
-    required property CleanupPageModel model
 
     readonly property bool ends: caution.row.endsCard
 

@@ -22,6 +22,7 @@ Item {
     // a size to scroll in: the list gets its size only when the page is laid out, and the row may
     // arrive later with its category.
     property string pendingScroll: ""
+
     function scrollTo(rowID) {
         area.pendingScroll = rowID
         area.applyScroll()
@@ -294,13 +295,21 @@ Item {
                     // The kind may arrive before the row's roles do.
                     if (!rowLoader.model)
                         return
-                    const rowView = {
-                        [CleanupPreviewRowKind.Header]: "CleanupCategoryHeader.qml",
-                        [CleanupPreviewRowKind.Caution]: "CleanupCautionRow.qml",
-                        [CleanupPreviewRowKind.Item]: "CleanupItemRow.qml"
-                    }[rowLoader.kind] ?? "CleanupMoreRow.qml"
-                    const list = rowLoader.ListView.view as CleanupPreviewList
-                    rowLoader.setSource(rowView, {row: rowLoader.model, model: list.pageModel})
+                    const row = rowLoader.model
+                    const pageModel = (rowLoader.ListView.view as CleanupPreviewList).pageModel
+                    switch (rowLoader.kind) {
+                    case CleanupPreviewRowKind.Header:
+                        rowLoader.setSource("CleanupCategoryHeader.qml", {row: row, model: pageModel})
+                        break
+                    case CleanupPreviewRowKind.Caution:
+                        rowLoader.setSource("CleanupCautionRow.qml", {row: row})
+                        break
+                    case CleanupPreviewRowKind.Item:
+                        rowLoader.setSource("CleanupItemRow.qml", {row: row, model: pageModel})
+                        break
+                    default:
+                        rowLoader.setSource("CleanupMoreRow.qml", {row: row, model: pageModel})
+                    }
                 }
                 Component.onCompleted: load()
                 onKindChanged: load()

@@ -54,7 +54,8 @@ SettingsGroup {
         }
     }
 
-    // The sheets' popups stay children of the page's objects, where a repeater's item would not.
+    // Loaded from their file rather than made by a repeater, so that the sheets' popups stay among
+    // the page's objects.
     Loader {
         id: sheets
         active: group.model.assistant !== null

@@ -52,18 +52,18 @@ Item {
         target: sheets.assistant
         function onCloudSheetChanged() {
             if (sheets.assistant.cloudSheet !== null) {
-                cloudHost.sheetModel = sheets.assistant.cloudSheet
-                cloudHost.setSource("CloudProfilesSheet.qml", {model: cloudHost.sheetModel, focus: true})
+                cloudLoader.sheetModel = sheets.assistant.cloudSheet
+                cloudLoader.setSource("CloudProfilesSheet.qml", {model: cloudLoader.sheetModel, focus: true})
             } else {
-                cloudHost.source = ""
-                cloudHost.sheetModel = null
+                cloudLoader.source = ""
+                cloudLoader.sheetModel = null
             }
         }
     }
 
     CVPopupName {
         popup: cloudSheet
-        name: cloudHost.sheetModel ? cloudHost.sheetModel.title : ""
+        name: cloudLoader.sheetModel ? cloudLoader.sheetModel.title : ""
     }
     Controls.Popup {
         id: cloudSheet
@@ -74,12 +74,12 @@ Item {
         padding: 0
         focus: true
         closePolicy: Controls.Popup.NoAutoClose
-        visible: cloudHost.item !== null
+        visible: cloudLoader.item !== null
         background: null
-        // Loaded from its file with its model, since the sheet's own confirmations are popups
-        // that must stay among the page's objects.
+        // Loaded from its file with its model rather than made by a repeater, so that the sheet's
+        // own confirmations stay among the page's objects.
         Loader {
-            id: cloudHost
+            id: cloudLoader
             property CloudProfilesSheetModel sheetModel: null
             focus: true
         }

@@ -3,6 +3,8 @@
 // while something is selected or being cleaned; and the page's overlays (the confirmation sheet,
 // the tool uninstall sheet, the file preview). Leaving the page or hiding the window stops a scan,
 // which can be resumed later; opening an overlay does not.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Window
@@ -207,13 +209,18 @@ CVContentBackdrop {
         focus: true
         visible: page.model !== null && page.model.cliSheet !== null
         background: null
-        Loader {
-            active: cliPopup.visible
+        // The sheet is built only while it shows.
+        FocusScope {
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
             focus: true
-            sourceComponent: CliUninstallSheet {
-                model: page.model.cliSheet
-                width: Math.min(implicitWidth, page.width - 16)
-                height: Math.min(implicitHeight, page.height - 16)
+            Repeater {
+                model: cliPopup.visible ? 1 : 0
+                CliUninstallSheet {
+                    model: page.model.cliSheet
+                    width: Math.min(implicitWidth, page.width - 16)
+                    height: Math.min(implicitHeight, page.height - 16)
+                }
             }
         }
     }

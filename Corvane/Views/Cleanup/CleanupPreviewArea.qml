@@ -216,9 +216,10 @@ Item {
             }
         }
 
-        ListView {
+        CleanupPreviewList {
             id: list
             objectName: "previewList"
+            pageModel: area.model
             visible: area.model.hasGroups
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -283,96 +284,35 @@ Item {
                 area.model.clearScrollTarget()
             }
 
-            // The delegate hands its row (the model's roles) to the row view of its kind.
+            // The delegate hands its row (the model's roles) to the row view of its kind, loaded
+            // from the view's file with the row and the page model.
             delegate: Loader {
                 id: rowLoader
                 required property var model
                 required property int kind
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-                sourceComponent: {
+                function load() {
+                    // The kind may arrive before the row's roles do.
+                    if (!rowLoader.model)
+                        return
+                    const row = rowLoader.model
+                    const pageModel = (rowLoader.ListView.view as CleanupPreviewList).pageModel
                     switch (rowLoader.kind) {
-                    case CleanupPreviewRowKind.Header: return headerRow
-                    case CleanupPreviewRowKind.Caution: return cautionRow
-                    case CleanupPreviewRowKind.Item: return itemRowComponent
-                    default: return moreRow
+                    case CleanupPreviewRowKind.Header:
+                        rowLoader.setSource("CleanupCategoryHeader.qml", {row: row, model: pageModel})
+                        break
+                    case CleanupPreviewRowKind.Caution:
+                        rowLoader.setSource("CleanupCautionRow.qml", {row: row})
+                        break
+                    case CleanupPreviewRowKind.Item:
+                        rowLoader.setSource("CleanupItemRow.qml", {row: row, model: pageModel})
+                        break
+                    default:
+                        rowLoader.setSource("CleanupMoreRow.qml", {row: row, model: pageModel})
                     }
                 }
-                Component {
-                    id: headerRow
-                    CleanupCategoryHeader { row: rowLoader.model; model: area.model }
-                }
-                Component {
-                    id: itemRowComponent
-                    CleanupItemRow { row: rowLoader.model; model: area.model }
-                }
-                Component {
-                    id: cautionRow
-                    Item {
-                        readonly property bool ends: rowLoader.model.endsCard
-                        implicitHeight: cautionText.implicitHeight + CVTheme.spacingCompact + 1
-                                        + (ends ? CVTheme.radiusCard : 0)
-                        Rectangle {
-                            width: parent.width
-                            height: parent.height - (parent.ends ? CVTheme.radiusCard : 0)
-                            color: CVTheme.surface
-                            radius: parent.ends ? CVTheme.radiusCard : 0
-                        }
-                        Text {
-                            id: cautionText
-                            objectName: "cautionText"
-                            x: CVTheme.paddingRow
-                            width: parent.width - 2 * CVTheme.paddingRow
-                            text: rowLoader.model.title
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            // The caution note's own size, between two text styles.
-                            font.pointSize: CVSupport.pointSize(10.5)
-                            color: CVTheme.secondary
-                        }
-                        CVRowSeparator {
-                            y: cautionText.implicitHeight + CVTheme.spacingCompact
-                            width: parent.width
-                        }
-                    }
-                }
-                Component {
-                    id: moreRow
-                    Item {
-                        id: moreRowItem
-                        objectName: "more." + rowLoader.model.category
-                        // The more button's vertical padding; no spacing token is 9.
-                        readonly property real padding: 9
-                        implicitHeight: moreText.implicitHeight + 2 * padding + CVTheme.radiusCard
-                        Rectangle {
-                            width: parent.width
-                            height: parent.height - CVTheme.radiusCard
-                            color: CVTheme.surface
-                            radius: CVTheme.radiusCard
-                            Rectangle { width: parent.width; height: CVTheme.radiusCard; color: CVTheme.surface }
-                        }
-                        // The whole row takes the click.
-                        CVPlainButton {
-                            objectName: "moreButton"
-                            width: parent.width
-                            height: parent.height - CVTheme.radiusCard
-                            cornerRadius: CVTheme.radiusCard
-                            title: rowLoader.model.title
-                            onClicked: area.model.showMore(rowLoader.model.category,
-                                                           rowLoader.model.limit)
-                            Text {
-                                id: moreText
-                                textFormat: Text.PlainText
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                y: moreRowItem.padding
-                                text: rowLoader.model.title
-                                font.pixelSize: CVTheme.fontSubheadline
-                                font.weight: Font.Medium
-                                color: CVTheme.accent
-                                Accessible.ignored: true
-                            }
-                        }
-                    }
-                }
+                Component.onCompleted: load()
+                onKindChanged: load()
             }
         }
 

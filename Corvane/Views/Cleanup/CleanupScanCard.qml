@@ -1,5 +1,7 @@
 // The page's scan activity card in one of its states: full size, 24 points in from the page's
 // edges and aligned to the top; or compact, with what the scan found so far listed below it.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -32,17 +34,21 @@ Item {
         onStopRequested: scanCard.stopRequested()
     }
 
-    Loader {
-        active: scanCard.compact && scanCard.model.hasGroups
+    // What was found so far, built only under the compact card once there is something.
+    FocusScope {
         anchors.top: card.bottom
         anchors.topMargin: CVTheme.spacingRelaxed
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: CleanupPreviewArea {
-            model: scanCard.model
-            showAIReview: scanCard.showAIReview
-            onShowAIReviewToggled: open => scanCard.showAIReviewToggled(open)
+        Repeater {
+            model: scanCard.compact && scanCard.model.hasGroups ? 1 : 0
+            CleanupPreviewArea {
+                anchors.fill: parent
+                model: scanCard.model
+                showAIReview: scanCard.showAIReview
+                onShowAIReviewToggled: open => scanCard.showAIReviewToggled(open)
+            }
         }
     }
 }

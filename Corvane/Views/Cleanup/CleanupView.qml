@@ -2,8 +2,11 @@
 // invitation to scan, the running or stopped scan, the preview, the Trash run, the summary after
 // it, a preview that must be rescanned, or a failed scan); under it the action bar while a fresh
 // preview has a selection. The page holds view state only; its model goes through the service.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import Qt.labs.qmlmodels
 import Corvane
 
 CVContentBackdrop {
@@ -92,21 +95,146 @@ CVContentBackdrop {
                          ? L10n.format("a11y.found_total", [page.model.foundCount, page.model.totalBytesText])
                          : ""
 
-        Loader {
-            id: contentLoader
+        // The state shown; built afresh whenever the page's content changes.
+        FocusScope {
+            id: contentArea
             objectName: "cleanupContent"
+            // The item of the state shown.
+            property Item shown: null
             focus: true
             anchors.fill: parent
-            sourceComponent: {
-                switch (page.content) {
-                case CleanupPageModel.Scanning: return scanningState
-                case CleanupPageModel.Stopped: return stoppedState
-                case CleanupPageModel.Preview: return previewState
-                case CleanupPageModel.Rescan: return rescanState
-                case CleanupPageModel.Cleaning: return cleaningState
-                case CleanupPageModel.Done: return doneState
-                case CleanupPageModel.Failed: return failedState
-                default: return idleState
+
+            Repeater {
+                model: [page.content]
+                onItemAdded: (index, item) => contentArea.shown = item
+                delegate: DelegateChooser {
+                    role: "modelData"
+                    // The scanning and stopped states: the compact card, and what was found so far.
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Scanning
+                        CleanupScanCard {
+                            anchors.fill: parent
+                            model: page.model
+                            clock: scanAnimation
+                            compact: true
+                            showAIReview: page.showAIReview
+                            onShowAIReviewToggled: open => page.showAIReview = open
+                            card.title: page.model.scanTitle
+                            card.stoppable: true
+                            onStopRequested: page.model.cancelScan()
+                            card.identifier: "cleanup.stopScan"
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Stopped
+                        CleanupScanCard {
+                            id: stopped
+                            anchors.fill: parent
+                            model: page.model
+                            clock: scanAnimation
+                            compact: true
+                            showAIReview: page.showAIReview
+                            onShowAIReviewToggled: open => page.showAIReview = open
+                            card.title: L10n.string("scan.card.resume")
+                            card.detail: page.model.hasGroups ? L10n.string("scan.card.saved") : ""
+                            card.actionable: true
+                            onActivated: page.model.resumeScan()
+                            card.identifier: "cleanup.resumeScan"
+
+                            MouseArea {
+                                anchors.fill: stopped.card
+                                acceptedButtons: Qt.RightButton
+                                onClicked: stoppedMenu.popup()
+                            }
+                            Controls.Menu {
+                                id: stoppedMenu
+                                Controls.MenuItem {
+                                    text: L10n.string("common.rescan")
+                                    onTriggered: page.model.runScan(false)
+                                }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Preview
+                        CleanupPreviewArea {
+                            anchors.fill: parent
+                            objectName: "cleanupPreview"
+                            model: page.model
+                            showAIReview: page.showAIReview
+                            onShowAIReviewToggled: open => page.showAIReview = open
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Rescan
+                        CleanupScanCard {
+                            anchors.fill: parent
+                            model: page.model
+                            clock: scanAnimation
+                            card.title: L10n.string("scan.card.rescan")
+                            card.detail: page.model.rescanDetail
+                            card.actionable: true
+                            onActivated: page.model.runScan(false)
+                            card.identifier: "cleanup.rescan"
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Cleaning
+                        Item {
+                            anchors.fill: parent
+                            Rectangle {
+                                anchors.centerIn: parent
+                                // At most 280 points of progress inside the card's padding.
+                                width: Math.min(parent.width - 2 * CVTheme.paddingPage,
+                                                280 + 2 * CVTheme.paddingSheet)
+                                height: progressView.implicitHeight + 2 * CVTheme.paddingSheet
+                                radius: CVTheme.radiusCard
+                                color: CVTheme.surface
+                                CVWorkProgressView {
+                                    id: progressView
+                                    x: CVTheme.paddingSheet
+                                    y: CVTheme.paddingSheet
+                                    width: parent.width - 2 * CVTheme.paddingSheet
+                                    value: page.model.progress
+                                    title: L10n.string("cleanup.cleaning")
+                                }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Done
+                        CleanupDoneSummary {
+                            anchors.fill: parent
+                            objectName: "cleanupDone"
+                            model: page.model
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: CleanupPageModel.Failed
+                        CleanupScanCard {
+                            anchors.fill: parent
+                            model: page.model
+                            clock: scanAnimation
+                            card.title: L10n.string("cleanup.retry")
+                            card.detail: page.model.failureMessage
+                            card.actionable: true
+                            onActivated: page.model.runScan(false)
+                            card.identifier: "cleanup.retry"
+                        }
+                    }
+                    // The invitation to scan, in the idle state and any other.
+                    DelegateChoice {
+                        CleanupScanCard {
+                            anchors.fill: parent
+                            model: page.model
+                            clock: scanAnimation
+                            card.title: L10n.string("scan.card.start")
+                            card.detail: L10n.string("scan.card.cleanup_detail")
+                            card.actionable: true
+                            onActivated: page.model.runScan(false)
+                            card.identifier: "cleanup.scanPrimary"
+                        }
+                    }
                 }
             }
         }
@@ -125,7 +253,7 @@ CVContentBackdrop {
     // Each state that appears (the preview after a scan, the summary, the invitation after Done)
     // takes the focus on its first useful control.
     CVFocusPlacement {
-        scope: contentLoader.item as Item
+        scope: contentArea.shown
         area: page
     }
 
@@ -169,131 +297,6 @@ CVContentBackdrop {
                 font.weight: CVTheme.weightSubheadline
                 color: parent.colour
             }
-        }
-    }
-
-    Component {
-        id: idleState
-        CleanupScanCard {
-            model: page.model
-            clock: scanAnimation
-            card.title: L10n.string("scan.card.start")
-            card.detail: L10n.string("scan.card.cleanup_detail")
-            card.actionable: true
-            onActivated: page.model.runScan(false)
-            card.identifier: "cleanup.scanPrimary"
-        }
-    }
-
-    Component {
-        id: rescanState
-        CleanupScanCard {
-            model: page.model
-            clock: scanAnimation
-            card.title: L10n.string("scan.card.rescan")
-            card.detail: page.model.rescanDetail
-            card.actionable: true
-            onActivated: page.model.runScan(false)
-            card.identifier: "cleanup.rescan"
-        }
-    }
-
-    Component {
-        id: failedState
-        CleanupScanCard {
-            model: page.model
-            clock: scanAnimation
-            card.title: L10n.string("cleanup.retry")
-            card.detail: page.model.failureMessage
-            card.actionable: true
-            onActivated: page.model.runScan(false)
-            card.identifier: "cleanup.retry"
-        }
-    }
-
-    // The scanning and stopped states: the compact card, and under it what was found so far.
-    Component {
-        id: scanningState
-        CleanupScanCard {
-            model: page.model
-            clock: scanAnimation
-            compact: true
-            showAIReview: page.showAIReview
-            onShowAIReviewToggled: open => page.showAIReview = open
-            card.title: page.model.scanTitle
-            card.stoppable: true
-            onStopRequested: page.model.cancelScan()
-            card.identifier: "cleanup.stopScan"
-        }
-    }
-
-    Component {
-        id: stoppedState
-        CleanupScanCard {
-            id: stopped
-            model: page.model
-            clock: scanAnimation
-            compact: true
-            showAIReview: page.showAIReview
-            onShowAIReviewToggled: open => page.showAIReview = open
-            card.title: L10n.string("scan.card.resume")
-            card.detail: page.model.hasGroups ? L10n.string("scan.card.saved") : ""
-            card.actionable: true
-            onActivated: page.model.resumeScan()
-            card.identifier: "cleanup.resumeScan"
-
-            MouseArea {
-                anchors.fill: stopped.card
-                acceptedButtons: Qt.RightButton
-                onClicked: stoppedMenu.popup()
-            }
-            Controls.Menu {
-                id: stoppedMenu
-                Controls.MenuItem {
-                    text: L10n.string("common.rescan")
-                    onTriggered: page.model.runScan(false)
-                }
-            }
-        }
-    }
-
-    Component {
-        id: previewState
-        CleanupPreviewArea {
-            objectName: "cleanupPreview"
-            model: page.model
-            showAIReview: page.showAIReview
-            onShowAIReviewToggled: open => page.showAIReview = open
-        }
-    }
-
-    Component {
-        id: cleaningState
-        Item {
-            Rectangle {
-                anchors.centerIn: parent
-                // At most 280 points of progress inside the card's padding.
-                width: Math.min(parent.width - 2 * CVTheme.paddingPage, 280 + 2 * CVTheme.paddingSheet)
-                height: progressView.implicitHeight + 2 * CVTheme.paddingSheet
-                radius: CVTheme.radiusCard
-                color: CVTheme.surface
-                CVWorkProgressView {
-                    id: progressView
-                    x: CVTheme.paddingSheet
-                    y: CVTheme.paddingSheet
-                    width: parent.width - 2 * CVTheme.paddingSheet
-                    value: page.model.progress
-                    title: L10n.string("cleanup.cleaning")
-                }
-            }
-        }
-    }
-
-    Component {
-        id: doneState
-        CleanupDoneSummary {
-            objectName: "cleanupDone"
-            model: page.model
         }
     }
 

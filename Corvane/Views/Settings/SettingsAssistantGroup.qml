@@ -1,6 +1,8 @@
 // The assistant and privacy card. The public address lookup switch: where the build has no echo
 // service it is off and unavailable, with a note why, and stores nothing. The assistant's rows,
 // sheets and confirmations follow when the page has the assistant section's model.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvane
 
@@ -43,16 +45,24 @@ SettingsGroup {
         leading: 14
     }
 
-    Loader {
-        active: group.model.assistant !== null
-        width: parent.width
-        sourceComponent: Column {
-            SettingsAssistantRows {
-                assistant: group.model.assistant
-            }
-            SettingsAssistantSheets {
-                assistant: group.model.assistant
-            }
+    // The assistant's rows and sheets are built only when the page has the assistant section.
+    Repeater {
+        model: group.model.assistant !== null ? 1 : 0
+        SettingsAssistantRows {
+            width: parent ? parent.width : 0
+            assistant: group.model.assistant
         }
+    }
+
+    // Loaded from their file rather than made by a repeater, so that the sheets' popups stay among
+    // the page's objects.
+    Loader {
+        id: sheets
+        active: group.model.assistant !== null
+        Component.onCompleted: group.loadSheets()
+    }
+    onModelChanged: loadSheets()
+    function loadSheets() {
+        sheets.setSource("SettingsAssistantSheets.qml", {assistant: group.model.assistant})
     }
 }

@@ -1,6 +1,8 @@
 // The assistant section's sheets and confirmations over the window: the local model sheet, the
 // cloud profiles sheet, the privacy confirmation and the key deletion confirmation. Each is shown
 // while the section model says so and reports to it.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import QtQuick.Templates as T
@@ -29,13 +31,18 @@ Item {
         closePolicy: Controls.Popup.NoAutoClose
         visible: sheets.assistant.showLocalModels
         background: null
-        Loader {
-            active: localSheet.visible
+        // The picker is built only while it shows.
+        FocusScope {
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
             focus: true
-            sourceComponent: LocalModelsPicker {
-                model: sheets.assistant.localPicker
-                focus: true
-                onDismissed: sheets.assistant.closeLocalModels()
+            Repeater {
+                model: localSheet.visible ? 1 : 0
+                LocalModelsPicker {
+                    model: sheets.assistant.localPicker
+                    focus: true
+                    onDismissed: sheets.assistant.closeLocalModels()
+                }
             }
         }
     }
@@ -46,9 +53,9 @@ Item {
         function onCloudSheetChanged() {
             if (sheets.assistant.cloudSheet !== null) {
                 cloudLoader.sheetModel = sheets.assistant.cloudSheet
-                cloudLoader.active = true
+                cloudLoader.setSource("CloudProfilesSheet.qml", {model: cloudLoader.sheetModel, focus: true})
             } else {
-                cloudLoader.active = false
+                cloudLoader.source = ""
                 cloudLoader.sheetModel = null
             }
         }
@@ -67,17 +74,14 @@ Item {
         padding: 0
         focus: true
         closePolicy: Controls.Popup.NoAutoClose
-        visible: cloudLoader.active
+        visible: cloudLoader.item !== null
         background: null
+        // Loaded from its file with its model rather than made by a repeater, so that the sheet's
+        // own confirmations stay among the page's objects.
         Loader {
             id: cloudLoader
             property CloudProfilesSheetModel sheetModel: null
-            active: false
             focus: true
-            sourceComponent: CloudProfilesSheet {
-                model: cloudLoader.sheetModel
-                focus: true
-            }
         }
     }
 

@@ -2,6 +2,8 @@
 // its section buttons and the settings cards. A section button brings its card's heading to the
 // top, smoothly or, with reduced motion, at once; the control with keyboard focus is always
 // scrolled into sight. The page model is made per visit.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Corvane
@@ -158,17 +160,18 @@ Item {
                 assistant: page.model.assistant
             }
 
-            Loader {
-                id: petLoader
-                readonly property string anchorKey: "settings.pet"
-                // Inside the scroller's visible part of its content.
-                readonly property bool inSight: column.y + y < scroller.contentY + scroller.height
-                                                && column.y + y + height > scroller.contentY
-                width: parent.width
-                active: page.petModel !== null
-                sourceComponent: SettingsPetSection {
+            // Built only while the page has a pet model.
+            Repeater {
+                model: page.petModel !== null ? 1 : 0
+                SettingsPetSection {
+                    id: petSection
+                    readonly property string anchorKey: "settings.pet"
+                    // Inside the scroller's visible part of its content.
+                    readonly property bool inSight: column.y + y < scroller.contentY + scroller.height
+                                                    && column.y + y + height > scroller.contentY
+                    width: column.width
                     model: page.petModel
-                    previewsAnimate: petLoader.inSight
+                    previewsAnimate: petSection.inSight
                 }
             }
 

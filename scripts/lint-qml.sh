@@ -33,27 +33,8 @@ if [[ ($app_status -ne 0 || $tests_status -ne 0) && -z "$warnings" ]]; then
   exit 1
 fi
 
-# Files that still warn are listed in scripts/qml-lint-pending.txt: a warning in any other file
-# fails, and so does a listed file that no longer warns, so the list only shrinks.
-pending_list=scripts/qml-lint-pending.txt
-pending="$(grep -v -e '^#' -e '^$' "$pending_list" 2>/dev/null | sort -u)"
-warned_files="$(echo "$warnings" | sed -n 's/^\([^:]*\.qml\):.*/\1/p' | sort -u)"
-new_warnings="$(echo "$warnings" | grep -v -F -f <(echo "$pending" | sed 's/$/:/') || true)"
-[[ -n "$pending" ]] || new_warnings="$warnings"
-now_clean="$(comm -23 <(echo "$pending") <(echo "$warned_files") | grep -v '^$' || true)"
-status=0
-if [[ -n "$new_warnings" ]]; then
-  echo "$new_warnings"
-  echo "QML lint: $(echo "$new_warnings" | wc -l) warnings in files that lint clean" >&2
-  status=1
-fi
-if [[ -n "$now_clean" ]]; then
-  echo "$now_clean"
-  echo "QML lint: these files now lint clean; remove them from $pending_list" >&2
-  status=1
-fi
 if [[ -n "$warnings" ]]; then
-  echo "QML lint: $(echo "$warnings" | wc -l) warnings in the $(echo "$pending" | grep -c .) files" \
-    "of $pending_list" >&2
+  echo "$warnings"
+  echo "QML lint: $(echo "$warnings" | wc -l) warnings" >&2
+  exit 1
 fi
-exit $status

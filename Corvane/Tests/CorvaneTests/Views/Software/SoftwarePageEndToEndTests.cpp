@@ -37,12 +37,12 @@ class SoftwarePageEndToEndTest : public testing::SoftwarePageFixture {
     machine.root.writeFile("npm-global/lib/node_modules/left-pad/package.json",
                            R"({"name":"left-pad","bin":{"left-pad":"cli.js"}})");
     machine.script("npm", "[ \"$1 $2\" = \"root -g\" ] && echo '" + npmRoot + "'\n");
-    const std::string ghCellar = machine.root.makeFolder("brew/Cellar/gh/2.40.0");
+    const std::string ripgrepCellar = machine.root.makeFolder("brew/Cellar/ripgrep/14.1.0");
     machine.script("brew",
                    "case \"$1\" in\n"
-                   "  list) [ \"$2\" = --formula ] && echo gh ;;\n"
-                   "  --prefix) [ \"$2\" = gh ] && echo '" +
-                       ghCellar +
+                   "  list) [ \"$2\" = --formula ] && echo ripgrep ;;\n"
+                   "  --prefix) [ \"$2\" = ripgrep ] && echo '" +
+                       ripgrepCellar +
                        "' ;;\n"
                        "esac\n");
   }
@@ -93,7 +93,9 @@ TEST_F(SoftwarePageEndToEndTest, BothListsFillAndSearchAndOrderApply) {
   pumpIdle();
   EXPECT_THAT(rowsOfKind(*model().appRows(), SoftwareListRow::Kind::App),
               ElementsAre("Editor", "Game", "Notes"));
-  model().setQuery("no");
+  // Search looks at paths too, and the test folder's name is random: a query of a few letters
+  // could be in it, so every query here is long enough that it never is.
+  model().setQuery("note");
   pumpIdle();
   EXPECT_THAT(rowsOfKind(*model().appRows(), SoftwareListRow::Kind::App), ElementsAre("Notes"));
   model().setQuery("");
@@ -106,10 +108,10 @@ TEST_F(SoftwarePageEndToEndTest, BothListsFillAndSearchAndOrderApply) {
       pumpUntil([&] { return !service().cliTools().empty() && !service().isCLILoading(); }));
   pumpIdle();
   EXPECT_THAT(rowsOfKind(*model().cliRows(), SoftwareListRow::Kind::Tool),
-              IsSupersetOf({"Left Pad", "gh"}));
-  model().setQuery("gh");
+              IsSupersetOf({"Left Pad", "Ripgrep"}));
+  model().setQuery("ripg");
   pumpIdle();
-  EXPECT_THAT(rowsOfKind(*model().cliRows(), SoftwareListRow::Kind::Tool), ElementsAre("gh"));
+  EXPECT_THAT(rowsOfKind(*model().cliRows(), SoftwareListRow::Kind::Tool), ElementsAre("Ripgrep"));
 }
 
 TEST_F(SoftwarePageEndToEndTest, LeavingThePageStopsSizingWhileASheetDoesNot) {

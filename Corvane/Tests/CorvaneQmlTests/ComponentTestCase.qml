@@ -26,6 +26,38 @@ TestCase {
         verify(TestEnvironment.setDefault("app.language", "en"))
     }
 
+    // Runs `visit(look)` in each language of `options.languages` (both by default), at each of
+    // `options.sizes` ({name, width, height}, given to `options.resize` or else to
+    // `options.stage`) and in each appearance, nested in that order; `options.prepare(language)`
+    // runs once the language is in force and `options.item` is rendered before each visit.
+    // `look` holds the language, appearance, size and their label, e.g. "zh-Hans-dark-min".
+    // English and the default appearance are back afterwards.
+    function inEachLook(options, visit) {
+        for (const language of options.languages || ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            if (options.prepare)
+                options.prepare(language)
+            for (const size of options.sizes || [null]) {
+                if (size && options.resize) {
+                    options.resize(size)
+                } else if (size) {
+                    options.stage.width = size.width
+                    options.stage.height = size.height
+                }
+                for (const appearance of ["light", "dark"]) {
+                    verify(TestEnvironment.setDefault("app.appearance", appearance))
+                    if (options.item)
+                        waitForRendering(options.item)
+                    const parts = size ? [language, appearance, size.name] : [language, appearance]
+                    visit({language: language, appearance: appearance, size: size,
+                           label: parts.join("-")})
+                }
+            }
+        }
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        TestEnvironment.removeDefault("app.appearance")
+    }
+
     // Every text shown inside `item` (a visible item with a font and a text), for the language
     // checks.
     function shownTexts(item, found = []) {

@@ -71,8 +71,7 @@ Item {
         function snapshots(name, extra, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
-            const sampled = {}
-            inEachLook({sizes: sizes, stage: stage, item: stage, prepare: prepare}, look => {
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage, prepare: prepare}, look => {
                 const label = name + "-" + look.label
                 const image = grabImage(stage)
                 image.save(TestEnvironment.snapshotPath("diagnostic-" + label + ".png"))
@@ -80,11 +79,8 @@ Item {
                         label + ": texts not in the interface language")
                 const scroll = named("diagnosticScroll")
                 verify(named("findingsSection").width <= scroll.width - 48 + 0.5, label)
-                sampled[look.appearance] = String(image.pixel(5, 5))
+                return String(image.pixel(5, 5))
                     + String(image.pixel(stage.width - 5, stage.height - 5))
-                if (look.appearance === "dark")
-                    verify(sampled.dark !== sampled.light, [name, look.language, look.size.name].join("-")
-                           + ": the dark page looks like the light one")
             })
             stage.width = 1100
             stage.height = 720

@@ -78,8 +78,7 @@ Item {
         function snapshots(name, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
-            const sampled = {}
-            inEachLook({sizes: sizes, stage: stage, item: stage, prepare: prepare}, look => {
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage, prepare: prepare}, look => {
                 // The detail strip fades in over 150 ms.
                 wait(200)
                 const label = name + "-" + look.label
@@ -87,10 +86,7 @@ Item {
                 image.save(TestEnvironment.snapshotPath("diskmap-" + label + ".png"))
                 compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
                         label + ": texts not in the interface language")
-                sampled[look.appearance] = String(image.pixel(3, 3))
-                if (look.appearance === "dark")
-                    verify(sampled.dark !== sampled.light, [name, look.language, look.size.name].join("-")
-                           + ": the dark page looks like the light one")
+                return String(image.pixel(3, 3))
             })
             stage.width = 1100
             stage.height = 720

@@ -107,16 +107,13 @@ Item {
             if (sizes === undefined)
                 sizes = [{name: "min", width: 640, height: 500 - 48},
                          {name: "large", width: 1600, height: 1000 - 48}]
-            const sampled = {}
-            inEachLook({sizes: sizes, stage: stage, item: stage}, look => {
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage}, look => {
                 const label = name + "-" + look.label
                 const image = grabImage(stage)
                 image.save(TestEnvironment.snapshotPath("uninstall-" + label + ".png"))
                 compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
                         label + ": texts not in the interface language")
-                sampled[look.appearance] = String(image.pixel(sheet.x + 40, sheet.y + 100))
-                if (look.appearance === "dark")
-                    verify(sampled.dark !== sampled.light, name + ": the dark sheet looks like the light one")
+                return String(image.pixel(sheet.x + 40, sheet.y + 100))
             })
             stage.width = 1100
             stage.height = 720

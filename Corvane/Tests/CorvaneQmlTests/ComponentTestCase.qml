@@ -26,6 +26,46 @@ TestCase {
         verify(TestEnvironment.setDefault("app.language", "en"))
     }
 
+    // Runs `visit(look)` in each language of `options.languages` (both by default), at each of
+    // `options.sizes` ({name, width, height}, given to `options.resize` or else to
+    // `options.stage`) and in each appearance, nested in that order; `options.prepare(language)`
+    // runs once the language is in force and `options.item` is rendered before each visit.
+    // `look` holds the language, appearance, size and their label, e.g. "zh-Hans-dark-min".
+    // Where `visit` returns a sample of its picture, the dark one must differ from the light one
+    // (`options.name` names the pictures in the message). English and the default appearance are
+    // back afterwards.
+    function inEachLook(options, visit) {
+        for (const language of options.languages || ["en", "zh-Hans"]) {
+            verify(TestEnvironment.setDefault("app.language", language))
+            if (options.prepare)
+                options.prepare(language)
+            for (const size of options.sizes || [null]) {
+                if (size && options.resize) {
+                    options.resize(size)
+                } else if (size) {
+                    options.stage.width = size.width
+                    options.stage.height = size.height
+                }
+                const sampled = {}
+                for (const appearance of ["light", "dark"]) {
+                    verify(TestEnvironment.setDefault("app.appearance", appearance))
+                    if (options.item)
+                        waitForRendering(options.item)
+                    const parts = size ? [language, appearance, size.name] : [language, appearance]
+                    sampled[appearance] = visit({language: language, appearance: appearance,
+                                                 size: size, label: parts.join("-")})
+                }
+                if (sampled.light !== undefined) {
+                    const pictures = [options.name, language, size ? size.name : ""].filter(part => part)
+                    verify(sampled.light !== sampled.dark,
+                           pictures.join("-") + ": the dark picture looks like the light one")
+                }
+            }
+        }
+        verify(TestEnvironment.setDefault("app.language", "en"))
+        TestEnvironment.removeDefault("app.appearance")
+    }
+
     // Every text shown inside `item` (a visible item with a font and a text), for the language
     // checks.
     function shownTexts(item, found = []) {

@@ -2,15 +2,9 @@
 // shows: the stage with a control focused, in both languages and both appearances, at the smallest
 // window's page size and a large one. Each picture shows its texts in its language.
 import QtQuick
-import QtTest
 import CorvaneTest
 
-TestCase {
-    when: windowShown
-
-    // What the fixture names, which may appear as it is.
-    property var shownNames: []
-
+ComponentTestCase {
     // The smallest window's page size and a large one.
     readonly property var pageSizes: [{name: "min", width: 640, height: 500 - 48},
                                       {name: "large", width: 1600, height: 1000 - 48}]
@@ -22,36 +16,26 @@ TestCase {
     function saveFocusSnapshots(stage, name, focus, sizes) {
         const width = stage.width
         const height = stage.height
-        for (const size of sizes || pageSizes) {
-            stage.width = size.width
-            stage.height = size.height
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                for (const appearance of ["light", "dark"]) {
-                    verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    // Focus arrives anew once the page shows the change, as from a Tab press.
-                    stage.forceActiveFocus()
-                    waitForRendering(stage)
-                    const item = focus()
-                    item.forceActiveFocus(Qt.TabFocusReason)
-                    waitForRendering(stage)
-                    const label = [name, language, appearance, size.name].join("-")
-                    verify(findChild(item, "focusRing") !== null
-                           && findChild(item, "focusRing").visible, label + ": the ring shows")
-                    const box = item.mapToItem(stage, 0, 0, item.width, item.height)
-                    verify(box.y >= 0 && box.y + box.height <= stage.height
-                           && box.x >= 0 && box.x + box.width <= stage.width,
-                           label + ": the focused control is in sight")
-                    const path = TestEnvironment.snapshotPath(label + ".png")
-                    grabImage(stage).save(path)
-                    verify(TestEnvironment.isNonEmptyFile(path), path)
-                    compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
-                            label + ": texts not in the interface language")
-                }
-            }
-        }
-        verify(TestEnvironment.setDefault("app.language", "en"))
-        TestEnvironment.removeDefault("app.appearance")
+        inEachLook({sizes: sizes || pageSizes, stage: stage}, look => {
+            // Focus arrives anew once the page shows the change, as from a Tab press.
+            stage.forceActiveFocus()
+            waitForRendering(stage)
+            const item = focus()
+            item.forceActiveFocus(Qt.TabFocusReason)
+            waitForRendering(stage)
+            const label = name + "-" + look.label
+            verify(findChild(item, "focusRing") !== null
+                   && findChild(item, "focusRing").visible, label + ": the ring shows")
+            const box = item.mapToItem(stage, 0, 0, item.width, item.height)
+            verify(box.y >= 0 && box.y + box.height <= stage.height
+                   && box.x >= 0 && box.x + box.width <= stage.width,
+                   label + ": the focused control is in sight")
+            const path = TestEnvironment.snapshotPath(label + ".png")
+            grabImage(stage).save(path)
+            verify(TestEnvironment.isNonEmptyFile(path), path)
+            compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
+                    label + ": texts not in the interface language")
+        })
         stage.width = width
         stage.height = height
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -73,8 +72,7 @@ Item {
         }
 
         function test_eachKindIsDrawnInItsThemeColourInBothAppearances() {
-            for (const appearance of ["light", "dark"]) {
-                verify(TestEnvironment.setDefault("app.appearance", appearance))
+            inEachLook({languages: ["en"]}, ({appearance}) => {
                 for (const [kind, fill] of [[CVButton.Standard, CVTheme.surface],
                                             [CVButton.Prominent, CVTheme.accent],
                                             [CVButton.Destructive, CVTheme.danger]]) {
@@ -86,7 +84,7 @@ Item {
                     const label = button.kind === CVButton.Standard ? CVTheme.label : Qt.rgba(1, 1, 1, 1)
                     compare(button.foreground, label)
                 }
-            }
+            })
         }
 
         function test_hoverAndPressDarkenTheFaceAndFocusDrawsTheRing() {

@@ -1,9 +1,7 @@
 // The content backdrop fills in the content colour wherever its window is cleared in another
 // colour, and draws nothing in a window that already shows the content colour, in either theme.
 import QtQuick
-import QtTest
 import Corvane
-import CorvaneTest
 
 Item {
     id: stage
@@ -30,19 +28,13 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "CVContentBackdrop"
-        when: windowShown
-
-        function cleanup() {
-            verify(TestEnvironment.setDefault("app.appearance", "light"))
-        }
 
         function test_itFillsOnlyWhereItsWindowDoesNotShowTheContentColour() {
             verify(!Qt.colorEqual(stage.Window.window.color, CVTheme.content),
                    "the test window is cleared in another colour")
-            for (const appearance of ["light", "dark"]) {
-                verify(TestEnvironment.setDefault("app.appearance", appearance))
+            inEachLook({languages: ["en"]}, ({appearance}) => {
                 verify(Qt.colorEqual(onStage.color, CVTheme.content), appearance)
                 const image = grabImage(onStage)
                 verify(Qt.colorEqual(image.pixel(30, 30), CVTheme.content), appearance)
@@ -52,7 +44,7 @@ Item {
                 compare(window.backdrop.color.a, 0, appearance + ": no fill over the content colour")
                 window.color = "#ff0000"
                 verify(Qt.colorEqual(window.backdrop.color, CVTheme.content), appearance)
-            }
+            })
         }
     }
 }

@@ -3,10 +3,9 @@ import QtTest
 import Corvane
 import CorvaneTest
 
-TestCase {
+ComponentTestCase {
     id: testCase
     name: "CommandPalette"
-    when: windowShown
 
     Component {
         id: mainScene
@@ -260,30 +259,21 @@ TestCase {
     // languages and appearances; no row's title is cut short.
     function test_snapshots() {
         const window = makeWindow()
-        for (const size of [{name: "min", width: 640, height: 500},
-                            {name: "large", width: 1600, height: 1000}]) {
-            window.width = size.width
-            window.height = size.height
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                for (const appearance of ["light", "dark"]) {
-                    verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    const palette = openPalette(window)
-                    keyClick(Qt.Key_Down)
-                    waitForRendering(window.contentItem)
-                    const label = [language, appearance, size.name].join("-")
-                    grabImage(window.contentItem).save(
-                        TestEnvironment.snapshotPath("command-palette-" + label + ".png"))
-                    compare(TestEnvironment.languageProblems(window.contentItem, language), [],
-                            label + ": texts not in the interface language")
-                    const inside = palette.mapToItem(window.contentItem, 0, 0)
-                    verify(inside.x >= 0 && inside.y >= 0
-                           && inside.x + palette.width <= window.width
-                           && inside.y + palette.height <= window.height, label)
-                    keyClick(Qt.Key_Escape)
-                    tryVerify(() => paletteClosed(window))
-                }
-            }
-        }
+        const sizes = [{name: "min", width: 640, height: 500}, {name: "large", width: 1600, height: 1000}]
+        inEachLook({sizes: sizes, stage: window}, look => {
+            const palette = openPalette(window)
+            keyClick(Qt.Key_Down)
+            waitForRendering(window.contentItem)
+            grabImage(window.contentItem).save(
+                TestEnvironment.snapshotPath("command-palette-" + look.label + ".png"))
+            compare(TestEnvironment.languageProblems(window.contentItem, look.language), [],
+                    look.label + ": texts not in the interface language")
+            const inside = palette.mapToItem(window.contentItem, 0, 0)
+            verify(inside.x >= 0 && inside.y >= 0
+                   && inside.x + palette.width <= window.width
+                   && inside.y + palette.height <= window.height, look.label)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => paletteClosed(window))
+        })
     }
 }

@@ -3,10 +3,9 @@ import QtTest
 import Corvane
 import CorvaneTest
 
-TestCase {
+ComponentTestCase {
     id: testCase
     name: "ContentView"
-    when: windowShown
 
     Component {
         id: mainScene
@@ -114,8 +113,7 @@ TestCase {
 
     // A screen reader entering the page strip hears what it is in the interface language.
     function test_theBarReadsInEitherLanguage() {
-        for (const language of ["en", "zh-Hans"]) {
-            verify(TestEnvironment.setDefault("app.language", language))
+        inEachLanguage(language => {
             const window = makeWindow()
             const bar = child(window, "navigationBar")
             compare(AccessibilityAudit.treeProblems(bar, language, []), [], language)
@@ -123,7 +121,7 @@ TestCase {
             compare(pill.roleName, "PageTabList")
             compare(pill.name, language === "en" ? "Pages" : "页面")
             window.destroy()
-        }
+        })
     }
 
     // The focus is never left on nothing: at start it is on the page's first useful control,
@@ -298,8 +296,7 @@ TestCase {
         const menuButton = child(window, "windowMenuButton")
         const scroller = child(window, "tabScroller")
         AppNavigator.route = AppNavigator.Settings
-        for (const language of ["en", "zh-Hans"]) {
-            verify(TestEnvironment.setDefault("app.language", language))
+        inEachLanguage(language => {
             for (let width = 640; width <= 1000; width += 20) {
                 window.width = width
                 waitForRendering(window.contentItem)
@@ -316,8 +313,7 @@ TestCase {
                     }, 5000, language + " " + width + ": the selected tab is in view")
                 }
             }
-        }
-        verify(TestEnvironment.setDefault("app.language", "en"))
+        })
     }
 
     function sameColour(actual, expected) {
@@ -337,76 +333,65 @@ TestCase {
         const menuButton = child(window, "windowMenuButton")
         const about = child(window, "contentView").aboutPanel
         const scroller = child(window, "tabScroller")
-        for (const size of [{name: "min", width: 640, height: 500},
-                            {name: "large", width: 1600, height: 1000}]) {
-            window.width = size.width
-            window.height = size.height
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                for (const appearance of ["light", "dark"]) {
-                    verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    const label = [language, appearance, size.name].join("-")
-                    // The first page and the last, whose tab the scrolling pill brings in view.
-                    for (const route of [{name: "health", value: AppNavigator.Diagnostic, tab: 0},
-                                         {name: "settings", value: AppNavigator.Settings, tab: 6}]) {
-                        AppNavigator.route = route.value
-                        waitForRendering(window.contentItem)
-                        grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
-                            "navigation-bar-" + route.name + "-" + label + ".png"))
-                        compare(TestEnvironment.languageProblems(
-                                    window.contentItem, language,
-                                    ["English", "中文", TestEnvironment.accountName()]), [],
-                                route.name + "-" + label + ": texts not in the interface language")
-                        for (let index = 0; index < 7; ++index) {
-                            const tab = child(pill, "tab_" + index)
-                            verify(!child(tab, "tabTitle").truncated, label + ": tab " + index)
-                            verify(tab.width >= tab.implicitWidth, label + ": tab " + index)
-                        }
-                        if (bar.centred) {
-                            const left = pill.mapToItem(bar, 0, 0).x
-                            const right = pill.mapToItem(bar, pill.width, 0).x
-                            verify(left >= bar.leadingReserve && right <= menuButton.x,
-                                   label + ": the pill is whole")
-                        } else {
-                            const tab = child(pill, "tab_" + route.tab)
-                            tryVerify(() => {
-                                const start = tab.mapToItem(scroller, 0, 0).x
-                                return start >= 0 && start + tab.width <= scroller.width
-                            }, 5000, label + ": the selected tab is in view")
-                        }
-                    }
-
-                    ShellCommands.perform("about")
-                    tryVerify(() => about.opened)
-                    waitForRendering(window.contentItem)
-                    const image = grabImage(window.contentItem)
-                    image.save(TestEnvironment.snapshotPath("about-panel-" + label + ".png"))
-                    compare(TestEnvironment.languageProblems(
-                                window.contentItem, language,
-                                ["English", "中文", TestEnvironment.accountName()]), [],
-                            "about-" + label + ": texts not in the interface language")
-                    const ok = child(about.contentItem, "aboutOK")
-                    const centre = ok.mapToItem(window.contentItem, ok.width / 2, 3)
-                    verify(sameColour(image.pixel(Math.round(centre.x), Math.round(centre.y)),
-                                      CVTheme.accent), label + ": the OK button's face")
-                    about.close()
-                    tryVerify(() => !about.visible)
-
-                    // The window menu, whole or scrolling, inside the window.
-                    const menu = child(window, "contentView").windowMenu
-                    mouseClick(menuButton)
-                    tryVerify(() => menu.opened)
-                    waitForRendering(window.contentItem)
-                    grabImage(window.contentItem).save(
-                        TestEnvironment.snapshotPath("window-menu-" + label + ".png"))
-                    verify(menu.y + menu.height <= window.height - 8, label + ": the menu fits")
-                    menu.close()
-                    tryVerify(() => !menu.visible)
+        const sizes = [{name: "min", width: 640, height: 500}, {name: "large", width: 1600, height: 1000}]
+        inEachLook({sizes: sizes, stage: window}, ({language, label}) => {
+            // The first page and the last, whose tab the scrolling pill brings in view.
+            for (const route of [{name: "health", value: AppNavigator.Diagnostic, tab: 0},
+                                 {name: "settings", value: AppNavigator.Settings, tab: 6}]) {
+                AppNavigator.route = route.value
+                waitForRendering(window.contentItem)
+                grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
+                    "navigation-bar-" + route.name + "-" + label + ".png"))
+                compare(TestEnvironment.languageProblems(
+                            window.contentItem, language,
+                            ["English", "中文", TestEnvironment.accountName()]), [],
+                        route.name + "-" + label + ": texts not in the interface language")
+                for (let index = 0; index < 7; ++index) {
+                    const tab = child(pill, "tab_" + index)
+                    verify(!child(tab, "tabTitle").truncated, label + ": tab " + index)
+                    verify(tab.width >= tab.implicitWidth, label + ": tab " + index)
+                }
+                if (bar.centred) {
+                    const left = pill.mapToItem(bar, 0, 0).x
+                    const right = pill.mapToItem(bar, pill.width, 0).x
+                    verify(left >= bar.leadingReserve && right <= menuButton.x,
+                           label + ": the pill is whole")
+                } else {
+                    const tab = child(pill, "tab_" + route.tab)
+                    tryVerify(() => {
+                        const start = tab.mapToItem(scroller, 0, 0).x
+                        return start >= 0 && start + tab.width <= scroller.width
+                    }, 5000, label + ": the selected tab is in view")
                 }
             }
-        }
-        verify(TestEnvironment.setDefault("app.language", "en"))
-        TestEnvironment.removeDefault("app.appearance")
+
+            ShellCommands.perform("about")
+            tryVerify(() => about.opened)
+            waitForRendering(window.contentItem)
+            const image = grabImage(window.contentItem)
+            image.save(TestEnvironment.snapshotPath("about-panel-" + label + ".png"))
+            compare(TestEnvironment.languageProblems(
+                        window.contentItem, language,
+                        ["English", "中文", TestEnvironment.accountName()]), [],
+                    "about-" + label + ": texts not in the interface language")
+            const ok = child(about.contentItem, "aboutOK")
+            const centre = ok.mapToItem(window.contentItem, ok.width / 2, 3)
+            verify(sameColour(image.pixel(Math.round(centre.x), Math.round(centre.y)),
+                              CVTheme.accent), label + ": the OK button's face")
+            about.close()
+            tryVerify(() => !about.visible)
+
+            // The window menu, whole or scrolling, inside the window.
+            const menu = child(window, "contentView").windowMenu
+            mouseClick(menuButton)
+            tryVerify(() => menu.opened)
+            waitForRendering(window.contentItem)
+            grabImage(window.contentItem).save(
+                TestEnvironment.snapshotPath("window-menu-" + label + ".png"))
+            verify(menu.y + menu.height <= window.height - 8, label + ": the menu fits")
+            menu.close()
+            tryVerify(() => !menu.visible)
+        })
     }
 
     // Where the desktop puts the window buttons, the bar leaves them room: the tabs start after

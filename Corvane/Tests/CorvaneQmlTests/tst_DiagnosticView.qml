@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -22,12 +21,11 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "DiagnosticView"
         // The fixture's account and volume, and an HTTP error text, which keeps its colon in every
         // language.
-        readonly property var shownNames: ["ada", "Root", "HTTP 500：server trouble"]
-        when: windowShown
+        shownNames: ["ada", "Root", "HTTP 500：server trouble"]
 
         property var page: null
 
@@ -73,33 +71,17 @@ Item {
         function snapshots(name, extra, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                if (prepare)
-                    prepare(language)
-                for (const size of sizes) {
-                    stage.width = size.width
-                    stage.height = size.height
-                    const sampled = []
-                    for (const appearance of ["light", "dark"]) {
-                        verify(TestEnvironment.setDefault("app.appearance", appearance))
-                        waitForRendering(stage)
-                        const label = [name, language, appearance, size.name].join("-")
-                        const image = grabImage(stage)
-                        image.save(TestEnvironment.snapshotPath("diagnostic-" + label + ".png"))
-                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
-                                label + ": texts not in the interface language")
-                        const scroll = named("diagnosticScroll")
-                        verify(named("findingsSection").width <= scroll.width - 48 + 0.5, label)
-                        sampled.push(String(image.pixel(5, 5)) + String(image.pixel(stage.width - 5,
-                                                                                    stage.height - 5)))
-                    }
-                    verify(sampled[0] !== sampled[1],
-                           [name, language, size.name].join("-") + ": the dark page looks like the light one")
-                }
-            }
-            verify(TestEnvironment.setDefault("app.language", "en"))
-            TestEnvironment.removeDefault("app.appearance")
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage, prepare: prepare}, look => {
+                const label = name + "-" + look.label
+                const image = grabImage(stage)
+                image.save(TestEnvironment.snapshotPath("diagnostic-" + label + ".png"))
+                compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
+                        label + ": texts not in the interface language")
+                const scroll = named("diagnosticScroll")
+                verify(named("findingsSection").width <= scroll.width - 48 + 0.5, label)
+                return String(image.pixel(5, 5))
+                    + String(image.pixel(stage.width - 5, stage.height - 5))
+            })
             stage.width = 1100
             stage.height = 720
         }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -22,11 +21,10 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "DiskMapAccessibility"
-        when: windowShown
         // qmllint disable type
-        readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
+        shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
             "app", "src", "build", "archive.zip", "song.flac", "notes.txt", "report.pdf", "app.bin",
             "main.cpp", "Debian GNU/Linux"].concat(DiskMapFixture.videoNames())
         // qmllint enable type
@@ -40,6 +38,7 @@ Item {
             wait(0)
             DiskMapFixture.release()
             TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
         }
 
         function read(language, state) {
@@ -50,8 +49,7 @@ Item {
         }
 
         function test_everyStateReadsInTheInterfaceLanguage() {
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
+            inEachLanguage(language => {
                 DiskMapFixture.reset()
                 page = createTemporaryObject(pageComponent, stage, {model: DiskMapFixture.model})
                 read(language, "first visit")
@@ -92,7 +90,7 @@ Item {
                 page = null
                 wait(0)
                 DiskMapFixture.release()
-            }
+            })
         }
     }
 }

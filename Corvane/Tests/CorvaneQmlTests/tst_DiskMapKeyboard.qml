@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -22,10 +21,9 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         id: testCase
         name: "DiskMapKeyboard"
-        when: windowShown
 
         property var page: null
 
@@ -180,11 +178,10 @@ Item {
             tryVerify(() => focused() && focused().objectName === "tile:" + videos, 5000)
 
             // The focused tile's ring, for people to look at.
-            for (const appearance of ["light", "dark"]) {
-                verify(TestEnvironment.setDefault("app.appearance", appearance))
-                waitForRendering(stage)
-                grabImage(stage).save(TestEnvironment.snapshotPath("diskmap-keyboard-tile-" + appearance + ".png"))
-            }
+            inEachLook({languages: ["en"], item: stage}, look => {
+                grabImage(stage).save(
+                    TestEnvironment.snapshotPath("diskmap-keyboard-tile-" + look.appearance + ".png"))
+            })
         }
 
         function test_spacePreviewsTheFocusedTileAndEscapeClosesPopovers() {

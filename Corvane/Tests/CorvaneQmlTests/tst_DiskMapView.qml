@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -27,15 +26,14 @@ Item {
         id: metrics
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "DiskMapView"
         // Folders of the fixture home.
         // qmllint disable type
-        readonly property var shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
+        shownNames: ["home", "Videos", "Documents", "Music", "Notes", "Projects",
             "app", "src", "build", "Holiday in the mountains, summer 2023, the final cut.mkv"]
             .concat(DiskMapFixture.longFolders.split("/"))
         // qmllint enable type
-        when: windowShown
 
         property var page: null
 
@@ -80,32 +78,16 @@ Item {
         function snapshots(name, prepare) {
             const sizes = [{name: "min", width: 640, height: 500 - 48},
                            {name: "large", width: 1600, height: 1000 - 48}]
-            for (const size of sizes) {
-                stage.width = size.width
-                stage.height = size.height
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
-                    if (prepare)
-                        prepare()
-                    const sampled = []
-                    for (const appearance of ["light", "dark"]) {
-                        verify(TestEnvironment.setDefault("app.appearance", appearance))
-                        waitForRendering(stage)
-                        // The detail strip fades in over 150 ms.
-                        wait(200)
-                        const label = [name, language, appearance, size.name].join("-")
-                        const image = grabImage(stage)
-                        image.save(TestEnvironment.snapshotPath("diskmap-" + label + ".png"))
-                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
-                                label + ": texts not in the interface language")
-                        sampled.push(String(image.pixel(3, 3)))
-                    }
-                    verify(sampled[0] !== sampled[1],
-                           [name, language, size.name].join("-") + ": the dark page looks like the light one")
-                }
-            }
-            verify(TestEnvironment.setDefault("app.language", "en"))
-            TestEnvironment.removeDefault("app.appearance")
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage, prepare: prepare}, look => {
+                // The detail strip fades in over 150 ms.
+                wait(200)
+                const label = name + "-" + look.label
+                const image = grabImage(stage)
+                image.save(TestEnvironment.snapshotPath("diskmap-" + label + ".png"))
+                compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
+                        label + ": texts not in the interface language")
+                return String(image.pixel(3, 3))
+            })
             stage.width = 1100
             stage.height = 720
         }

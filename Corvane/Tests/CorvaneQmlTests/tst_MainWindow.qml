@@ -3,10 +3,9 @@ import QtTest
 import Corvane
 import CorvaneTest
 
-TestCase {
+ComponentTestCase {
     id: testCase
     name: "MainWindow"
-    when: windowShown
 
     Component {
         id: mainWindow
@@ -173,13 +172,10 @@ TestCase {
             const ring = findChild(close, "focusRing")
             verify(ring.visible, "the ring shows on the focused button itself")
             compare(ring.width, close.width + 4)
-            for (const appearance of ["light", "dark"]) {
-                verify(TestEnvironment.setDefault("app.appearance", appearance))
-                waitForRendering(window.contentItem)
+            inEachLook({languages: ["en"], item: window.contentItem}, look => {
                 grabImage(window.contentItem).save(TestEnvironment.snapshotPath(
-                    "window-buttons-focus-" + layout.order.join("-") + "-" + appearance + ".png"))
-            }
-            TestEnvironment.removeDefault("app.appearance")
+                    "window-buttons-focus-" + layout.order.join("-") + "-" + look.appearance + ".png"))
+            })
             keyClick(Qt.Key_Space)
             tryCompare(window, "visible", false)
             window.destroy()

@@ -10,10 +10,9 @@ Item {
     width: 960
     height: 760
 
-TestCase {
+ComponentTestCase {
     id: testCase
     name: "PogwellOverlay"
-    when: windowShown
 
     Component {
         id: sceneComponent
@@ -63,6 +62,7 @@ TestCase {
 
     function cleanup() {
         AppNavigator.assistantPanelOpen = false
+        TestEnvironment.removeDefault("app.appearance")
     }
 
     function makeScene() {
@@ -192,20 +192,15 @@ TestCase {
         compare(findChild(panel, "greeting").text, L10n.string("chat.empty_need_api"))
         const setup = findChild(panel, "setupButton")
         verify(setup && setup.visible)
-        for (const language of ["en", "zh-Hans"]) {
-            verify(TestEnvironment.setDefault("app.language", language))
-            for (const appearance of ["light", "dark"]) {
-                verify(TestEnvironment.setDefault("app.appearance", appearance))
-                wait(50)
-                waitForRendering(scene)
-                const path = TestEnvironment.snapshotPath(
-                    ["pogwell-setup", language, appearance].join("-") + ".png")
-                grabImage(scene).save(path)
-                verify(TestEnvironment.isNonEmptyFile(path))
-                compare(TestEnvironment.languageProblems(scene, language), [],
-                        path + ": texts not in the interface language")
-            }
-        }
+        inEachLook({}, look => {
+            wait(50)
+            waitForRendering(scene)
+            const path = TestEnvironment.snapshotPath("pogwell-setup-" + look.label + ".png")
+            grabImage(scene).save(path)
+            verify(TestEnvironment.isNonEmptyFile(path))
+            compare(TestEnvironment.languageProblems(scene, look.language), [],
+                    path + ": texts not in the interface language")
+        })
         mouseClick(setup)
         compare(AppNavigator.route, AppNavigator.Settings)
         tryVerify(() => popup(scene, "chatPanel") === null)

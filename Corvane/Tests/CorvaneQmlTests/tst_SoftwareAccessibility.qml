@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -23,10 +22,9 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "SoftwareAccessibility"
-        when: windowShown
-        readonly property var shownNames: ["Racer", "Studio", "Photo Lab", "Notes", "Terminal",
+        shownNames: ["Racer", "Studio", "Photo Lab", "Notes", "Terminal",
             "Archive", "typescript", "tsserver", "tsc", "ripgrep", "rg", "syncd", "firefox-esr",
             "Obsidian", "Maps", "Tool", "tool", "Vim", "vim", "Hello", "hello_hello", "Local Tool",
             "local-tool", "npm", "Homebrew", "brew", "pip", "cargo",
@@ -42,6 +40,7 @@ Item {
             SoftwareFixture.clearRequests()
             SoftwareFixture.release()
             TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
         }
 
         function read(language, state, root) {
@@ -70,8 +69,7 @@ Item {
         }
 
         function test_thePageAndItsSheetsReadInTheInterfaceLanguage() {
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
+            inEachLanguage(language => {
                 SoftwareFixture.reset(false)
                 page = createTemporaryObject(pageComponent, stage, {model: SoftwareFixture.model})
                 read(language, "entry")
@@ -141,7 +139,7 @@ Item {
                 page.destroy()
                 page = null
                 SoftwareFixture.release()
-            }
+            })
         }
     }
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -22,10 +21,9 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         id: testCase
         name: "SoftwareKeyboard"
-        when: windowShown
 
         property var page: null
 
@@ -46,6 +44,7 @@ Item {
             SoftwareFixture.clearRequests()
             SoftwareFixture.release()
             TestEnvironment.removeDefault("app.language")
+            TestEnvironment.removeDefault("app.appearance")
         }
 
         function focused() {
@@ -116,22 +115,12 @@ Item {
             const search = tabTo("software.search")
             verify(FocusRingProbe.showsRing(search))
             // The field's ring, for people to look at, at the smallest and a large window.
-            for (const size of [{name: "min", width: 640, height: 452}, {name: "large", width: 1600, height: 952}]) {
-                stage.width = size.width
-                stage.height = size.height
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
-                    for (const appearance of ["light", "dark"]) {
-                        verify(TestEnvironment.setDefault("app.appearance", appearance))
-                        waitForRendering(stage)
-                        verify(FocusRingProbe.showsRing(search))
-                        grabImage(stage).save(TestEnvironment.snapshotPath(
-                            ["software-keyboard-search", language, appearance, size.name].join("-") + ".png"))
-                    }
-                }
-            }
-            TestEnvironment.removeDefault("app.appearance")
-            verify(TestEnvironment.setDefault("app.language", "en"))
+            const sizes = [{name: "min", width: 640, height: 452}, {name: "large", width: 1600, height: 952}]
+            inEachLook({sizes: sizes, stage: stage, item: stage}, look => {
+                verify(FocusRingProbe.showsRing(search))
+                grabImage(stage).save(
+                    TestEnvironment.snapshotPath("software-keyboard-search-" + look.label + ".png"))
+            })
             stage.width = 1100
             stage.height = 720
             keyClick(Qt.Key_S)

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -21,16 +20,15 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "SoftwareView"
         // The fixture's applications and tools and the review its assistant wrote.
-        readonly property var shownNames: ["Overview", "7 apps; the disk has room.", "Uses",
+        shownNames: ["Overview", "7 apps; the disk has room.", "Uses",
             "Racer is a game, Studio is for development.", "Careful", "keep Terminal.",
             "Preview uninstall Racer",
             "Frees about 24 GB; reinstall from the store any time.", "Racer", "Studio", "Photo Lab",
             "Notes", "Terminal", "Archive", "typescript", "tsserver", "tsc", "ripgrep", "rg", "syncd",
             "firefox-esr", "Obsidian", "Maps", "Tool", "tool", "Vim", "vim", "Hello", "hello_hello", "Local Tool", "local-tool"]
-        when: windowShown
 
         property var page: null
 
@@ -75,27 +73,14 @@ Item {
             if (sizes === undefined)
                 sizes = [{name: "min", width: 640, height: 500 - 48},
                          {name: "large", width: 1600, height: 1000 - 48}]
-            for (const size of sizes) {
-                stage.width = size.width
-                stage.height = size.height
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
-                    const sampled = []
-                    for (const appearance of ["light", "dark"]) {
-                        verify(TestEnvironment.setDefault("app.appearance", appearance))
-                        waitForRendering(stage)
-                        const label = [name, language, appearance, size.name].join("-")
-                        const image = grabImage(stage)
-                        image.save(TestEnvironment.snapshotPath("software-" + label + ".png"))
-                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
-                                label + ": texts not in the interface language")
-                        sampled.push(String(image.pixel(5, 5)))
-                    }
-                    verify(sampled[0] !== sampled[1], name + ": the dark page looks like the light one")
-                }
-            }
-            verify(TestEnvironment.setDefault("app.language", "en"))
-            TestEnvironment.removeDefault("app.appearance")
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage}, look => {
+                const label = name + "-" + look.label
+                const image = grabImage(stage)
+                image.save(TestEnvironment.snapshotPath("software-" + label + ".png"))
+                compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
+                        label + ": texts not in the interface language")
+                return String(image.pixel(5, 5))
+            })
             stage.width = 1100
             stage.height = 720
         }

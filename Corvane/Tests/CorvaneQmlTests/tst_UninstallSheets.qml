@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
@@ -57,17 +56,16 @@ Item {
         }
     }
 
-    TestCase {
+    ComponentTestCase {
         name: "UninstallSheets"
         // The fixture's applications, folders, packages and tools, the command that removes one, and
         // what PackageKit and Flatpak said when they failed.
-        readonly property var shownNames: ["Racer", "Rebuildable caches", "Saved games", "Saves", "Firefox", "firefox-esr",
+        shownNames: ["Racer", "Rebuildable caches", "Saved games", "Saves", "Firefox", "firefox-esr",
             "firefox-esr-l10n-zh-cn", "mozilla", "hermes-agent-sync", "hermes-agent", "typescript-sync",
             "typescript", "npm uninstall -g", "sudo apt remove", "Maps", "Hello", "hello_hello", "hello",
             "Obsidian", "obsidian", "Toolbox", "toolbox", "fastfetch-sync", "fastfetch", "trash",
             "Failed to obtain authentication.",
             "error: Failed to uninstall app/org.gnome.Maps/x86_64/stable: Maps is running"]
-        when: windowShown
 
         property var sheet: null
 
@@ -109,27 +107,14 @@ Item {
             if (sizes === undefined)
                 sizes = [{name: "min", width: 640, height: 500 - 48},
                          {name: "large", width: 1600, height: 1000 - 48}]
-            for (const size of sizes) {
-                stage.width = size.width
-                stage.height = size.height
-                for (const language of ["en", "zh-Hans"]) {
-                    verify(TestEnvironment.setDefault("app.language", language))
-                    const sampled = []
-                    for (const appearance of ["light", "dark"]) {
-                        verify(TestEnvironment.setDefault("app.appearance", appearance))
-                        waitForRendering(stage)
-                        const label = [name, language, appearance, size.name].join("-")
-                        const image = grabImage(stage)
-                        image.save(TestEnvironment.snapshotPath("uninstall-" + label + ".png"))
-                        compare(TestEnvironment.languageProblems(stage, language, shownNames), [],
-                                label + ": texts not in the interface language")
-                        sampled.push(String(image.pixel(sheet.x + 40, sheet.y + 100)))
-                    }
-                    verify(sampled[0] !== sampled[1], name + ": the dark sheet looks like the light one")
-                }
-            }
-            verify(TestEnvironment.setDefault("app.language", "en"))
-            TestEnvironment.removeDefault("app.appearance")
+            inEachLook({name: name, sizes: sizes, stage: stage, item: stage}, look => {
+                const label = name + "-" + look.label
+                const image = grabImage(stage)
+                image.save(TestEnvironment.snapshotPath("uninstall-" + label + ".png"))
+                compare(TestEnvironment.languageProblems(stage, look.language, shownNames), [],
+                        label + ": texts not in the interface language")
+                return String(image.pixel(sheet.x + 40, sheet.y + 100))
+            })
             stage.width = 1100
             stage.height = 720
         }

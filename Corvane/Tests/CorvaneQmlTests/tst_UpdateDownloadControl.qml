@@ -1,17 +1,15 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
 // The update download control over a stand-in controller: what it shows in each of the 13
 // stages, its texts in both languages, its two actions, its place in the navigation bar, and
 // pictures of it in both languages and appearances.
-TestCase {
+ComponentTestCase {
     id: testCase
     name: "UpdateDownloadControl"
-    when: windowShown
     width: 1200
     height: 200
 
@@ -211,32 +209,25 @@ TestCase {
 
     function test_snapshots() {
         const holder = createTemporaryObject(barComponent, host())
-        for (const width of [640, 1200]) {
-            holder.width = width
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                for (const appearance of ["light", "dark"]) {
-                    verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    for (const state of [{name: "available", stage: AppUpdate.Available, percent: -1,
-                                          version: "2.1"},
-                                         {name: "downloading", stage: AppUpdate.Downloading,
-                                          percent: 40, version: ""},
-                                         {name: "failed", stage: AppUpdate.Failed, percent: -1,
-                                          version: ""}]) {
-                        fakeUpdates.stage = state.stage
-                        fakeUpdates.percent = state.percent
-                        fakeUpdates.version = state.version
-                        waitForRendering(holder)
-                        const path = TestEnvironment.snapshotPath(
-                            ["update-control", state.name, language, appearance, width].join("-")
-                            + ".png")
-                        grabImage(holder).save(path)
-                        verify(TestEnvironment.isNonEmptyFile(path), path)
-                        compare(TestEnvironment.languageProblems(holder, language), [],
-                                path + ": texts not in the interface language")
-                    }
-                }
+        const sizes = [{name: "640", width: 640}, {name: "1200", width: 1200}]
+        inEachLook({sizes: sizes, resize: size => { holder.width = size.width }}, look => {
+            for (const state of [{name: "available", stage: AppUpdate.Available, percent: -1,
+                                  version: "2.1"},
+                                 {name: "downloading", stage: AppUpdate.Downloading,
+                                  percent: 40, version: ""},
+                                 {name: "failed", stage: AppUpdate.Failed, percent: -1,
+                                  version: ""}]) {
+                fakeUpdates.stage = state.stage
+                fakeUpdates.percent = state.percent
+                fakeUpdates.version = state.version
+                waitForRendering(holder)
+                const path = TestEnvironment.snapshotPath(
+                    "update-control-" + state.name + "-" + look.label + ".png")
+                grabImage(holder).save(path)
+                verify(TestEnvironment.isNonEmptyFile(path), path)
+                compare(TestEnvironment.languageProblems(holder, look.language), [],
+                        path + ": texts not in the interface language")
             }
-        }
+        })
     }
 }

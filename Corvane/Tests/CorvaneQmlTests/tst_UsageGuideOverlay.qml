@@ -1,12 +1,10 @@
 import QtQuick
-import QtTest
 import Corvane
 import CorvaneTest
 
-TestCase {
+ComponentTestCase {
     id: testCase
     name: "UsageGuideOverlay"
-    when: windowShown
 
     Component {
         id: mainScene
@@ -242,31 +240,23 @@ TestCase {
     function test_snapshots() {
         const window = makeWindow()
         const steps = ["welcome", "scan", "review", "setup", "ready"]
-        for (const size of [{name: "min", width: 640, height: 500},
-                            {name: "large", width: 1600, height: 1000}]) {
-            window.width = size.width
-            window.height = size.height
-            for (const language of ["en", "zh-Hans"]) {
-                verify(TestEnvironment.setDefault("app.language", language))
-                for (const appearance of ["light", "dark"]) {
-                    verify(TestEnvironment.setDefault("app.appearance", appearance))
-                    UsageGuideState.replay()
-                    for (let index = 0; index < steps.length; ++index) {
-                        waitForRendering(window.contentItem)
-                        const label = [steps[index], language, appearance, size.name].join("-")
-                        grabImage(window.contentItem).save(
-                            TestEnvironment.snapshotPath("usage-guide-" + label + ".png"))
-                        compare(TestEnvironment.languageProblems(window.contentItem, language), [],
-                                label + ": texts not in the interface language")
-                        const card = child(window, "usageGuideCard")
-                        compare(card.width, Math.min(size.width - 40, 600), label)
-                        const scroller = child(window, "usageGuideScroller")
-                        verify(scroller.height > 0, label)
-                        if (index < steps.length - 1)
-                            UsageGuideState.next()
-                    }
-                }
+        const sizes = [{name: "min", width: 640, height: 500}, {name: "large", width: 1600, height: 1000}]
+        inEachLook({sizes: sizes, stage: window}, look => {
+            UsageGuideState.replay()
+            for (let index = 0; index < steps.length; ++index) {
+                waitForRendering(window.contentItem)
+                const label = steps[index] + "-" + look.label
+                grabImage(window.contentItem).save(
+                    TestEnvironment.snapshotPath("usage-guide-" + label + ".png"))
+                compare(TestEnvironment.languageProblems(window.contentItem, look.language), [],
+                        label + ": texts not in the interface language")
+                const card = child(window, "usageGuideCard")
+                compare(card.width, Math.min(look.size.width - 40, 600), label)
+                const scroller = child(window, "usageGuideScroller")
+                verify(scroller.height > 0, label)
+                if (index < steps.length - 1)
+                    UsageGuideState.next()
             }
-        }
+        })
     }
 }

@@ -8,21 +8,20 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 
-Rectangle {
+CVSheet {
     id: sheet
 
     required property CloudProfilesSheetModel model
 
     width: 440
     height: 420
-    color: CVTheme.content
-    radius: CVTheme.radiusSheet
+    title: sheet.model.title
+    // Escape goes on to the popup that holds the sheet.
+    escapeCancels: false
+    hasDefault: true
+    onAccepted: sheet.model.returnPressed()
     border.width: CVTheme.increasedContrast ? CVTheme.lineRegular : CVTheme.hairline
-    border.color: CVTheme.border
     clip: true
-
-    Keys.onReturnPressed: sheet.model.returnPressed()
-    Keys.onEnterPressed: sheet.model.returnPressed()
 
     Column {
         anchors.fill: parent

@@ -15,7 +15,8 @@ PageMemoryRelease::PageMemoryRelease(AppNavigator& navigator, QQmlEngine& engine
   connect(&settleTimer_, &QTimer::timeout, this, &PageMemoryRelease::release);
   routeObserver_ = navigator.changed().connect([this](AppNavigator::Property property) {
     if (property == AppNavigator::Property::route) {
-      QMetaObject::invokeMethod(this, [this] { settleTimer_.start(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { settleTimer_.start(); }, Qt::QueuedConnection);
     }
   });
 }

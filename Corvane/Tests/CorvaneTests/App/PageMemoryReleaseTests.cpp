@@ -45,7 +45,7 @@ TEST(PageMemoryReleaseTests, ObjectsNothingReachesAreDestroyedByTheTimeItRelease
   {
     // Without a parent, the engine owns them: what the script no longer reaches is garbage.
     QJSValue dropped = engine.newQObject(new QObject);  // NOLINT: the engine takes it
-    kept = engine.newQObject(new QObject);  // NOLINT: the engine takes it
+    kept = engine.newQObject(new QObject);              // NOLINT: the engine takes it
     unreachable = dropped.toQObject();
     held = kept.toQObject();
   }

@@ -20,6 +20,7 @@
 #include "App/ApplicationSetup.hpp"
 #include "App/FirstFrameReport.hpp"
 #include "App/HelperDialogPresenter.hpp"
+#include "App/PageMemoryRelease.hpp"
 #include "App/PrivilegedHelperLaunch.hpp"
 #include "App/ShellCommandsObject.hpp"
 #include "App/ShellMonitorLink.hpp"
@@ -34,6 +35,7 @@
 #include "Services/AI/LocalModels/OllamaModelManager.hpp"
 #include "Services/AI/LocalModels/OllamaRuntime.hpp"
 #include "Services/DesktopIntegration/WindowActivation.hpp"
+#include "Services/Navigation/AppNavigator.hpp"
 #include "Services/Navigation/MainWindowRouter.hpp"
 #include "Services/Update/LinuxUpdateDriver.hpp"
 #include "Views/DiskMap/DiskMapPageShared.hpp"
@@ -138,6 +140,7 @@ int main(int argc, char* argv[]) {
     }
   }
   delegate.didFinishLaunching(QCoreApplication::arguments());
+  const corvane::PageMemoryRelease pageMemoryRelease(corvane::AppNavigator::shared(), engine);
   std::unique_ptr<corvane::SleepWatcher> sleepWatcher;
   if (!testHost) {
     sleepWatcher = std::make_unique<corvane::SleepWatcher>(QDBusConnection::systemBus(),

@@ -22,13 +22,50 @@
 // Measure an optimised build (RelWithDebInfo). Needs Xvfb, xdotool and the peer (Debian packages
 // "xvfb", "xdotool" and "gnome-system-monitor"); without the peer the application alone is
 // measured and the ratios are left out.
+// Beside the resident size, everyPageVisited reports its private (anonymous) and file-backed
+// parts, the file pages of the OpenGL driver's libraries (appDriverFileMiB: Mesa's driver, the
+// LLVM it compiles shaders with and their own libraries) and the proportional size (Pss, shared
+// pages divided among the processes mapping them, so it depends on what else runs).
+//
+// Memory after every page, MiB (cores 2-4 shared with other builds, load 3 to 11; medians of
+// three rounds of this benchmark with the unchanged and the changed build started together, one
+// unchanged software run lost to a window that did not appear, and in brackets of three rounds
+// of the same tour by script with both builds side by side, read from /proc/<pid>/smaps):
+//   backend          before         after          of which after: anonymous  files  driver's
+//   software         128.5 (128.9)  118.8 (119.3)                    43.6    72.5    0
+//   software OpenGL  240.4 (241.7)  223.4 (221.4)                    85.5   135.1   68.1
+//   the peer         107.3, the same under both (it draws with the processor)
+// Each round's figures lie within 4 MiB of each other. What holds it under OpenGL (smaps by
+// mapping, heaptrack attached after start): libLLVM's pages 56.5 MiB and the driver's own 9.7
+// MiB, which the first shaders compiled bring in and which stay resident while the library is
+// mapped; the render thread's heap (llvmpipe's textures and shader variants, the scene graph's
+// distance-field glyphs) about 40 MiB more private memory than the software renderer's; the
+// main thread's heap 19 MiB and the JavaScript heap 3.5 MiB; the application's own code 11.8
+// MiB and Qt's libraries about 25 MiB. Only the page shown is built (the page area's loader
+// destroys the one left), but the engine kept the left page's objects until its garbage
+// collector happened to run, and the C library kept the freed pages of every thread's heap
+// for reuse. Now, two seconds after the last change of page, the engine collects its garbage
+// and malloc_trim returns the free pages (2 to 10 ms and 1 to 6 ms on the main thread, in two
+// turns of the event loop): 17 to 20 MiB less under OpenGL, 10 MiB less with the software renderer.
+// The goal of 150 MiB under OpenGL is not met and cannot be from the application: the driver's
+// file pages (68 MiB) and its private memory beyond the software renderer's (about 40 MiB) are
+// llvmpipe's; without them the application holds about 115 to 120 MiB, as with the software
+// renderer (119 MiB), against the peer's 107 MiB.
+// Tried and left out: QQuickWindow::releaseResources() on every change of page (no change
+// above 1 MiB); fewer malloc arenas (arena_max 1 or 2: 2 to 4 MiB less, but the scanners'
+// threads would contend for one heap); a fixed mmap threshold (3 MiB less on both backends, but
+// every large image painted per frame would be mapped and unmapped, a cost on idle frames not
+// measured here); a warm Mesa shader cache (7 MiB less private memory, libLLVM's pages the same;
+// the benchmark's folders are fresh, as at a first start).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -65,17 +102,44 @@ struct Backend {
   std::vector<std::string> variables;
 };
 
-// A field of /proc/<pid>/status given in kB ("RssAnon"), in MiB.
-std::optional<double> statusMiB(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A field given in kB ("RssAnon", "Pss") of the file `name` of /proc/<pid>, in MiB.
+std::optional<double> fieldMiB(pid_t pid, const std::string& name, const std::string& field) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
   std::string line;
-  while (std::getline(status, line)) {
+  while (std::getline(file, line)) {
     if (line.starts_with(field + ":")) {
       return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
     }
   }
   return std::nullopt;
 }
+
+// The resident pages of `pid`'s mappings whose path contains one of `parts`, in MiB, from
+// /proc/<pid>/smaps.
+double mappedMiB(pid_t pid, const std::vector<std::string_view>& parts) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::string line;
+  bool counted = false;
+  double kilobytes = 0;
+  while (std::getline(smaps, line)) {
+    if (line.starts_with("Rss:")) {
+      if (counted) {
+        kilobytes += std::strtod(line.c_str() + 4, nullptr);
+      }
+    } else if (const std::string_view head = std::string_view(line).substr(0, line.find(' '));
+               head.find('-') != std::string_view::npos && !head.ends_with(':')) {
+      // A mapping's first line: "start-end perms offset device inode path".
+      counted = std::ranges::any_of(
+          parts, [&](std::string_view part) { return line.find(part) != std::string::npos; });
+    }
+  }
+  return kilobytes / 1024.0;
+}
+
+// The libraries of Mesa's software OpenGL: the driver, the LLVM that compiles its shaders and
+// what they load for themselves.
+const std::vector<std::string_view> driverLibraries = {
+    "/dri/", "libLLVM", "libgallium", "libz3", "libglapi", "_mesa", "libdrm", "libgbm"};
 
 // Whether `pid` has a visible window on `display` within half a minute.
 bool showsWindow(const std::string& display, pid_t pid) {
@@ -167,10 +231,17 @@ void everyPageVisited(benchmark::State& state, const Settings& settings, const B
     }
     state.counters["appResidentMiB"] = *app;
     // Private memory, and the pages of mapped files (libraries, the driver's among them).
-    state.counters["appAnonymousMiB"] = statusMiB(session.appPid(), "RssAnon").value_or(0);
-    state.counters["appFileMiB"] = statusMiB(session.appPid(), "RssFile").value_or(0);
+    state.counters["appAnonymousMiB"] = fieldMiB(session.appPid(), "status", "RssAnon").value_or(0);
+    state.counters["appFileMiB"] = fieldMiB(session.appPid(), "status", "RssFile").value_or(0);
+    // Of the file pages, the OpenGL driver's; and the resident size with shared pages divided
+    // among the processes that map them.
+    state.counters["appDriverFileMiB"] = mappedMiB(session.appPid(), driverLibraries);
+    state.counters["appProportionalMiB"] =
+        fieldMiB(session.appPid(), "smaps_rollup", "Pss").value_or(0);
     if (const std::optional<double> other = peerShown ? residentMiB(peer.pid()) : std::nullopt) {
       state.counters["peerResidentMiB"] = *other;
+      state.counters["peerProportionalMiB"] =
+          fieldMiB(peer.pid(), "smaps_rollup", "Pss").value_or(0);
       state.counters["ratio"] = *app / *other;
     }
   }

@@ -1,5 +1,6 @@
 // The cloud profiles sheet over a working copy: the list operations, Store's and Done's endpoint
 // rules (an empty base among them), the privacy question, Return in the editor and the hints.
+#include <QMetaProperty>
 #include <optional>
 #include <regex>
 #include <string>

@@ -16,6 +16,42 @@
 //   everyPageVisited / software GL  240 MiB (anonymous 102, mapped files 134)   107 MiB
 // A start now and then ends the run with "the main window did not appear": run it again.
 //
+// Where the monitor page's time goes under software OpenGL (the dashboard of a fresh home;
+// QSG_RENDER_TIMING, the qt.quick.dirty log and per-thread times from /proc, taskset -c 5-7): no
+// animation runs and nothing draws between ticks; each sampling tick draws one frame (the tiles'
+// figures and bars, the composite chart and its figure, the top processes every 4 s), and a frame
+// costs 25 to 30 ms of processor time, about three quarters of it in llvmpipe's threads, a sixth
+// in the render thread and little on the main thread (the painted chart and the texts are small).
+// Every frame draws the whole window, and what the rasteriser pays for is the cards' layers:
+// hiding the top highlight (a canvas texture the size of each card) or the three shadow rings
+// (rounded rectangles the size of each card beneath its fill) each cut llvmpipe's time by a
+// quarter to a third. Besides, the disk sampler kept the 5 s grid it started on with the main
+// window when the page re-timed the others to 1 s, so while the used bytes moved its publication
+// came about 0.75 s after a tick as a frame of its own (one frame in six).
+// Now the highlight, whose lower half is clear, is drawn through a clip of its upper half
+// (pixel-exact: a stand-in grid of cards at fractional sizes and positions grabbed under llvmpipe
+// and under the software renderer differs in no pixel; the QML snapshots differ from the earlier
+// build's only in the scroll bar's fade and the scan cards' artwork, which differ between two runs
+// of one build), and a demand step that re-times or starts samplers puts those it keeps on the
+// same grid, so every publication of a tick lands in one commit (1.05 frames a second in 20 s
+// windows after, 1.05 to 1.25 before).
+// Measured, both builds alternated through --app in one session (taskset -c 5-7, 10 s settle,
+// 30 s each, load 0.6 to 5.7; runs that stopped at "the main window did not appear", which
+// both builds hit, were run again):
+//   monitorShown / software OpenGL  before 3.63 3.30 3.13 % (median 3.30), peer 2.67 2.10 1.33 %
+//                                   after  2.87 2.70 3.10 % (median 2.87), peer 1.50 2.17 2.03 %
+//   monitorShown / software         before 0.63 %, peer 1.40 %; after 0.70 %, peer 2.70 %
+// The other tabs: the processor tab draws one frame a second as well (20 ms each, 2.2 % after, a
+// 12 s window), the history tab none while nothing is recorded (0.33 %).
+// The peer's own share moves between 1.3 % and 2.7 % from run to run, so read the ratio with it.
+// The goal of 0.8 x is not met: a frame is mostly the cards' fills and shadows, which every frame
+// shades in full under OpenGL.
+// Tried and left out: the shadow rings as borders over the card's edge instead of full rounded
+// rectangles, and the same rectangles drawn through four clipped bands around the card (either
+// leaves most of each card's interior unshaded): both are not pixel-exact under OpenGL, 50 and
+// 600 pixels of a stand-in grid one level off along edges and corners (the border's fringe is
+// built differently, and a clipped item is drawn unmerged with its own vertex transform).
+//
 //   AppBesideSystemMonitorBenchmark [--app=<corvane>] [--seconds=30] [--settle=10]
 //       [--peer=gnome-system-monitor] [benchmark flags]
 //

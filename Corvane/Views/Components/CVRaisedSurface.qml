@@ -62,32 +62,47 @@ Item {
     }
 
     // The top highlight: the edge inset by 0.5, stroked 0.5 wide inside that edge, from the
-    // highlight colour at the top to clear at the centre. It takes no pointer events.
-    Canvas {
-        id: highlight
-        objectName: "surfaceHighlight"
-        anchors.fill: parent
-        visible: surface.highlightColor.a > 0
-        onPaint: {
-            const context = getContext("2d")
-            context.reset()
-            const inset = 0.75
-            const radius = Math.max(surface.cornerRadius - inset, 0)
-            const gradient = context.createLinearGradient(0, 0, 0, height / 2)
-            gradient.addColorStop(0, surface.highlightColor)
-            gradient.addColorStop(1, "transparent")
-            context.strokeStyle = gradient
-            context.lineWidth = CVTheme.hairline
-            context.beginPath()
-            context.roundedRect(inset, inset, width - 2 * inset, height - 2 * inset, radius, radius)
-            context.stroke()
-        }
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        Connections {
-            target: surface
-            function onHighlightColorChanged() { highlight.requestPaint() }
-            function onCornerRadiusChanged() { highlight.requestPaint() }
+    // highlight colour at the top to clear at the centre. It takes no pointer events. Below the
+    // centre its texture is clear, so only the upper half is drawn (each frame under OpenGL
+    // shades every pixel of it); the clip reaches 2 points past the edges, where the scissor's
+    // rounding to whole pixels cannot cut off a stroke pixel.
+    Item {
+        x: -2
+        y: -2
+        width: surface.width + 4
+        height: Math.min(surface.height, Math.ceil(surface.height / 2) + 2) + 2
+        clip: true
+
+        Canvas {
+            id: highlight
+            objectName: "surfaceHighlight"
+            x: 2
+            y: 2
+            width: surface.width
+            height: surface.height
+            visible: surface.highlightColor.a > 0
+            onPaint: {
+                const context = getContext("2d")
+                context.reset()
+                const inset = 0.75
+                const radius = Math.max(surface.cornerRadius - inset, 0)
+                const gradient = context.createLinearGradient(0, 0, 0, height / 2)
+                gradient.addColorStop(0, surface.highlightColor)
+                gradient.addColorStop(1, "transparent")
+                context.strokeStyle = gradient
+                context.lineWidth = CVTheme.hairline
+                context.beginPath()
+                context.roundedRect(inset, inset, width - 2 * inset, height - 2 * inset, radius,
+                                    radius)
+                context.stroke()
+            }
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            Connections {
+                target: surface
+                function onHighlightColorChanged() { highlight.requestPaint() }
+                function onCornerRadiusChanged() { highlight.requestPaint() }
+            }
         }
     }
 }

@@ -83,18 +83,29 @@ void SamplerCore::stop() {
 
 void SamplerCore::setInterval(int seconds) {
   const int period = wholeSecondsAtLeastOne(seconds);
-  std::shared_ptr<Repeater> previous;
-  std::shared_ptr<Repeater> replacement;
-  bool wasRunning = false;
   {
     std::lock_guard lock(stateLock_);
     if (period == interval_) {
       return;
     }
     interval_ = period;
+  }
+  replaceRepeater(period);
+}
+
+void SamplerCore::realign() {
+  replaceRepeater(interval());
+}
+
+void SamplerCore::replaceRepeater(int seconds) {
+  std::shared_ptr<Repeater> previous;
+  std::shared_ptr<Repeater> replacement;
+  bool wasRunning = false;
+  {
+    std::lock_guard lock(stateLock_);
     wasRunning = running_;
     previous = std::move(repeater_);
-    repeater_ = makeRepeater(period);
+    repeater_ = makeRepeater(seconds);
     replacement = repeater_;
   }
   if (previous) {

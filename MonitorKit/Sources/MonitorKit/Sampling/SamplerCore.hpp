@@ -36,6 +36,7 @@ class SamplerCore : public Sampling, public std::enable_shared_from_this<Sampler
   void pause() override;
   void stop() override;
   void setInterval(int seconds) override;
+  void realign() override;
   [[nodiscard]] int interval() const override;
   [[nodiscard]] bool isPublicationCurrent(std::uint64_t generation) const override;
 
@@ -87,6 +88,8 @@ class SamplerCore : public Sampling, public std::enable_shared_from_this<Sampler
   friend std::shared_ptr<S> makeSampler(Args&&... args);
 
   [[nodiscard]] std::shared_ptr<Repeater> makeRepeater(int seconds);
+  // Replaces the repeater by one of `seconds` made now, running when the sampler runs.
+  void replaceRepeater(int seconds);
   void enqueueRead(std::uint64_t generation);
   void runRead(std::uint64_t generation);
 

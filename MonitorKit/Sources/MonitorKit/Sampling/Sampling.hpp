@@ -18,6 +18,9 @@ class Sampling {
   virtual void stop() = 0;
   // Re-times the sampler to whole `seconds` (below 2 means 1) without an immediate read.
   virtual void setInterval(int seconds) = 0;
+  // Starts the sampler's grid of ticks afresh from now, at its current period and without a
+  // read, so samplers re-timed at one moment tick together.
+  virtual void realign() = 0;
 
   // The current period in whole seconds, never below 1.
   [[nodiscard]] virtual int interval() const = 0;

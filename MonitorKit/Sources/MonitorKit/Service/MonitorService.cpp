@@ -319,11 +319,21 @@ void MonitorService::applyDemand() {
     }
   }
   MonitorSamplerSet starting;
+  MonitorSamplerSet kept;
   for (const MonitorSamplerID key : next) {
-    samplerTable_.at(key)->setInterval(
-        MonitorDemandPolicy::samplingInterval(key, demand_, refreshInterval_));
+    Sampling& sampler = *samplerTable_.at(key);
+    const int interval = MonitorDemandPolicy::samplingInterval(key, demand_, refreshInterval_);
     if (!activeSamplers_.contains(key)) {
       starting.insert(key);
+    } else if (interval == sampler.interval()) {
+      kept.insert(key);
+    }
+    sampler.setInterval(interval);
+  }
+  // Samplers on one grid publish in one commit, so a shown page draws one frame per tick.
+  if (kept.size() < next.size()) {
+    for (const MonitorSamplerID key : kept) {
+      samplerTable_.at(key)->realign();
     }
   }
   if (!starting.empty()) {

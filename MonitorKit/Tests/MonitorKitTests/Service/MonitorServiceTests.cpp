@@ -112,6 +112,37 @@ TEST_F(MonitorServiceTest, DemandStartsStopsAndRetimesTheRightSamplers) {
   EXPECT_EQ(service.samplingMode(), MonitorSamplingMode::of(Kind::stopped));
 }
 
+TEST_F(MonitorServiceTest, ADemandStepPutsTheSamplersItKeepsOnTheGridOfThoseItRetimes) {
+  MonitorService& service = *harness.service;
+  auto& disks = dynamic_cast<SamplerCore&>(sampler(ID::disks));
+  auto& cpuLoad = dynamic_cast<SamplerCore&>(sampler(ID::cpuLoad));
+  service.setMainWindowVisible(true);
+  harness.advance(2s);
+  disks.waitUntilIdle();
+  const int diskReads = harness.samplers.disks->reads;
+
+  // The disks keep their 5 s but tick with the processor's 1 s from here, not 3 s on.
+  service.setMonitorPageVisible(true);
+  harness.advance(4990ms);
+  disks.waitUntilIdle();
+  EXPECT_EQ(harness.samplers.disks->reads, diskReads);
+  const int cpuReads = harness.samplers.cpuLoad->reads;
+  harness.advance(10ms);
+  disks.waitUntilIdle();
+  cpuLoad.waitUntilIdle();
+  EXPECT_EQ(harness.samplers.disks->reads, diskReads + 1);
+  EXPECT_EQ(harness.samplers.cpuLoad->reads, cpuReads + 1);
+
+  // A step that re-times nothing leaves every grid alone.
+  service.setMenuBarPanelVisible(true);
+  harness.advance(4990ms);
+  disks.waitUntilIdle();
+  EXPECT_EQ(harness.samplers.disks->reads, diskReads + 1);
+  harness.advance(10ms);
+  disks.waitUntilIdle();
+  EXPECT_EQ(harness.samplers.disks->reads, diskReads + 2);
+}
+
 TEST_F(MonitorServiceTest, AServiceShutDownStopsEverySamplerAndStartsNoneAfterwards) {
   MonitorService& service = *harness.service;
   service.setMainWindowVisible(true);

@@ -125,6 +125,8 @@ TEST_F(MonitorServiceTest, ADemandStepPutsTheSamplersItKeepsOnTheGridOfThoseItRe
   service.setMonitorPageVisible(true);
   harness.advance(4990ms);
   disks.waitUntilIdle();
+  // The processor's read of the last whole second may still be running on its own queue.
+  cpuLoad.waitUntilIdle();
   EXPECT_EQ(harness.samplers.disks->reads, diskReads);
   const int cpuReads = harness.samplers.cpuLoad->reads;
   harness.advance(10ms);

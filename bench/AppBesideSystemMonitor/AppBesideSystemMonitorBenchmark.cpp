@@ -190,28 +190,43 @@ bool showsWindow(const std::string& display, pid_t pid) {
   return false;
 }
 
-// The peer on the application's display, with its own scratch folders; stopped with `peer`.
-bool startPeer(Child& peer, const Settings& settings, const AppSession& session,
-               const ScratchFolder& scratch, const Backend& backend) {
-  std::vector<std::string> environment = appEnvironment(session.display(), scratch);
-  environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
-  return peer.start({settings.peer}, environment) && showsWindow(session.display(), peer.pid());
-}
+// The application and the peer on one display, each with scratch folders of its own; the folders
+// are declared first, so both processes have stopped before they go.
+struct SideBySide {
+  SideBySide(const Settings& settings, const Backend& backend, const std::string& run)
+      : root(std::filesystem::temp_directory_path() /
+             ("corvane-" + run + "-" + std::to_string(::getpid()) + "-" + backend.name)),
+        scratch(root / "app"),
+        peerScratch(root / "peer"),
+        session(settings.app, scratch, scratch / "home", backend.variables) {
+    if (!session.error().empty()) {
+      return;
+    }
+    std::vector<std::string> environment = appEnvironment(session.display(), peerScratch);
+    environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
+    peerShown =
+        peer.start({settings.peer}, environment) && showsWindow(session.display(), peer.pid());
+  }
+
+  std::filesystem::path root;
+  ScratchFolder scratch;
+  ScratchFolder peerScratch;
+  AppSession session;
+  Child peer;
+  bool peerShown = false;
+};
 
 void monitorShown(benchmark::State& state, const Settings& settings, const Backend& backend) {
   for (auto _ : state) {
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("corvane-beside-" + std::to_string(::getpid()) + "-" + backend.name);
-    const ScratchFolder scratch(root / "app");
-    const ScratchFolder peerScratch(root / "peer");
-    AppSession session(settings.app, scratch, scratch / "home", backend.variables);
+    SideBySide run(settings, backend, "beside");
+    const AppSession& session = run.session;
     if (!session.error().empty()) {
       state.SkipWithError(session.error().c_str());
       return;
     }
+    const Child& peer = run.peer;
+    const bool peerShown = run.peerShown;
     session.press("ctrl+6");
-    Child peer;
-    const bool peerShown = startPeer(peer, settings, session, peerScratch, backend);
     std::this_thread::sleep_for(settings.settle);
 
     const auto started = std::chrono::steady_clock::now();
@@ -243,17 +258,14 @@ void everyPageVisited(benchmark::State& state, const Settings& settings, const B
   static constexpr const char* pageKeys[] = {"ctrl+1", "ctrl+2", "ctrl+3",     "ctrl+4",
                                              "ctrl+5", "ctrl+6", "ctrl+comma", "ctrl+1"};
   for (auto _ : state) {
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("corvane-pages-" + std::to_string(::getpid()) + "-" + backend.name);
-    const ScratchFolder scratch(root / "app");
-    const ScratchFolder peerScratch(root / "peer");
-    AppSession session(settings.app, scratch, scratch / "home", backend.variables);
+    SideBySide run(settings, backend, "pages");
+    const AppSession& session = run.session;
     if (!session.error().empty()) {
       state.SkipWithError(session.error().c_str());
       return;
     }
-    Child peer;
-    const bool peerShown = startPeer(peer, settings, session, peerScratch, backend);
+    const Child& peer = run.peer;
+    const bool peerShown = run.peerShown;
     // The peer, started first, is shown all through the tour.
     for (const char* keys : pageKeys) {
       session.press(keys);

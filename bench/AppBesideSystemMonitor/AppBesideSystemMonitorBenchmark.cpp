@@ -133,11 +133,6 @@ Settings parseSettings(int& argc, char** argv) {
   return settings;
 }
 
-struct Backend {
-  const char* name;
-  std::vector<std::string> variables;
-};
-
 // A field given in kB ("RssAnon", "Pss") of the file `name` of /proc/<pid>, in MiB.
 std::optional<double> fieldMiB(pid_t pid, const std::string& name, const std::string& field) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
@@ -301,10 +296,7 @@ void everyPageVisited(benchmark::State& state, const Settings& settings, const B
 int main(int argc, char** argv) {
   using namespace corvane::bench;
   static const Settings settings = parseSettings(argc, argv);
-  static const std::vector<Backend> backends = {
-      {"software", {"QT_QUICK_BACKEND=software"}},
-      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
-  };
+  const std::vector<Backend>& backends = renderers();
   for (const Backend& backend : backends) {
     benchmark::RegisterBenchmark(
         (std::string("AppBesideSystemMonitor/monitorShown/") + backend.name).c_str(), monitorShown,

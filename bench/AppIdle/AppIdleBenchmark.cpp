@@ -192,11 +192,6 @@ std::string output(const std::string& command) {
   return text;
 }
 
-struct Backend {
-  const char* name;
-  std::vector<std::string> variables;
-};
-
 struct Page {
   const char* name;
   // The page's keyboard shortcut, in xdotool's key names.
@@ -295,10 +290,7 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
 int main(int argc, char** argv) {
   using namespace corvane::bench;
   static const Settings settings = parseSettings(argc, argv);
-  static const std::vector<Backend> backends = {
-      {"software", {"QT_QUICK_BACKEND=software"}},
-      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
-  };
+  const std::vector<Backend>& backends = renderers();
   // Every page of the navigation bar but the monitor, which has a benchmark of its own.
   static const std::vector<Page> pages = {
       {"health", "ctrl+1"},  {"cleanup", "ctrl+2"},  {"aiTools", "ctrl+3"},

@@ -63,11 +63,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct Backend {
-  const char* name;
-  std::vector<std::string> variables;
-};
-
 // One start of `app` with `cache` as its cache folder: the time to its first frame, or nothing
 // when none came within a minute.
 std::optional<double> firstFrameSeconds(const std::string& app, const std::string& display,
@@ -118,10 +113,7 @@ int main(int argc, char** argv) {
       flags.text("app").empty() ? std::string(CORVANE_APP_PATH) : flags.text("app");
   const std::string baseline = flags.text("baseline");
   const int rounds = static_cast<int>(flags.number("rounds", 9));
-  const std::vector<Backend> backends = {
-      {"software", {"QT_QUICK_BACKEND=software"}},
-      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
-  };
+  const std::vector<Backend>& backends = renderers();
   std::vector<std::pair<std::string, std::string>> builds = {{"app", app}};
   if (!baseline.empty()) {
     builds.insert(builds.begin(), {"baseline", baseline});

@@ -135,11 +135,6 @@ void scanAlone(benchmark::State& state) {
   }
 }
 
-struct Backend {
-  const char* name;
-  std::vector<std::string> variables;
-};
-
 // Waits for the application to fall quiet and gives the moment its last busy stretch ended with
 // its processor time then; nothing when it never did within two minutes or ended.
 struct QuietPoint {
@@ -227,10 +222,7 @@ void scanOnPage(benchmark::State& state, const Settings& settings, const std::st
 int main(int argc, char** argv) {
   using namespace corvane::bench;
   static const Settings settings = parseSettings(argc, argv);
-  static const std::vector<Backend> backends = {
-      {"software", {"QT_QUICK_BACKEND=software"}},
-      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
-  };
+  const std::vector<Backend>& backends = renderers();
   benchmark::RegisterBenchmark("DiskMapPage/scanAlone", scanAlone)
       ->Iterations(1)
       ->Unit(benchmark::kSecond)

@@ -28,6 +28,21 @@ extern char** environ;
 
 namespace corvane::bench {
 
+// A renderer the application is measured with, by the variables that choose it.
+struct Backend {
+  const char* name;
+  std::vector<std::string> variables;
+};
+
+// Qt Quick's software renderer, and OpenGL drawn by Mesa's llvmpipe.
+inline const std::vector<Backend>& renderers() {
+  static const std::vector<Backend> backends = {
+      {"software", {"QT_QUICK_BACKEND=software"}},
+      {"softwareOpenGL", {"QSG_RHI_BACKEND=opengl", "LIBGL_ALWAYS_SOFTWARE=1"}},
+  };
+  return backends;
+}
+
 // A run's private home, temporary and XDG folders, removed however the run ends. Declare it
 // before the processes that use it, so they are stopped first.
 class ScratchFolder {

@@ -111,28 +111,15 @@
 // compare two builds in one session. Measure an optimised build (RelWithDebInfo). Needs Xvfb and
 // xdotool (Debian packages "xvfb" and "xdotool").
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
 #include "Support/AppSession.hpp"
 #include "Support/BenchmarkFlags.hpp"
@@ -159,39 +146,6 @@ Settings parseSettings(int& argc, char** argv) {
   return settings;
 }
 
-// Processor time of a process so far (every thread), in seconds.
-std::optional<double> processorSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(file, text)) {
-    return std::nullopt;
-  }
-  // Fields after the command name, which ends at the last ')': state is field 3, utime 14,
-  // stime 15.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number >= 14) {
-      ticks += std::strtod(field.c_str(), nullptr);
-    }
-  }
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// Runs a command to its end and gives its standard output.
-std::string output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-      text += buffer;
-    }
-    ::pclose(pipe);
-  }
-  return text;
-}
-
 struct Page {
   const char* name;
   // The page's keyboard shortcut, in xdotool's key names.
@@ -205,72 +159,20 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
     const ScratchFolder scratch(
         std::filesystem::temp_directory_path() /
         ("corvane-idle-" + std::to_string(::getpid()) + "-" + page.name + "-" + backend.name));
-
-    int displayPipe[2];
-    if (::pipe(displayPipe) != 0) {
-      state.SkipWithError("no pipe");
+    const AppSession session(settings.app, scratch, scratch / "home", backend.variables);
+    if (!session.error().empty()) {
+      state.SkipWithError(session.error().c_str());
       return;
     }
-    Child server;
-    const bool serverStarted = server.start(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-        environmentWithout({}), displayPipe[1]);
-    ::close(displayPipe[1]);
-    std::string display;
-    pollfd ready{displayPipe[0], POLLIN, 0};
-    char number[32] = {};
-    if (serverStarted && ::poll(&ready, 1, 10'000) == 1) {
-      const ssize_t length = ::read(displayPipe[0], number, sizeof number - 1);
-      display = ":" + std::string(number, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
-      display.erase(display.find_last_not_of("\n") + 1);
-    }
-    ::close(displayPipe[0]);
-    if (display.size() < 2) {
-      state.SkipWithError("Xvfb did not start");
-      return;
-    }
-    std::vector<std::string> environment = environmentWithout(
-        {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-         "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND",
-         "QSG_RHI_BACKEND", "LIBGL_ALWAYS_SOFTWARE", "DBUS_SESSION_BUS_ADDRESS"});
-    environment.insert(
-        environment.end(),
-        {"DISPLAY=" + display, "HOME=" + scratch / "home", "TMPDIR=" + scratch / "tmp",
-         "XDG_DATA_HOME=" + scratch / "data", "XDG_CONFIG_HOME=" + scratch / "config",
-         "XDG_CACHE_HOME=" + scratch / "cache", "XDG_RUNTIME_DIR=" + scratch / "runtime",
-         "QT_QPA_PLATFORM=xcb"});
-    environment.insert(environment.end(), backend.variables.begin(), backend.variables.end());
-    Child app;
-    if (!app.start({settings.app}, environment)) {
-      state.SkipWithError("the application did not start");
-      return;
-    }
-    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
-    std::string window;
-    // A loaded machine can take well over ten seconds to show the first window.
-    for (int attempt = 0; attempt < 300 && window.empty(); ++attempt) {
-      std::this_thread::sleep_for(200ms);
-      window = output(xdotool + "search --onlyvisible --pid " + std::to_string(app.pid()) +
-                      " 2>/dev/null | head -n 1");
-      window.erase(window.find_last_not_of("\n") + 1);
-    }
-    if (window.empty()) {
-      state.SkipWithError("the main window did not appear");
-      return;
-    }
-    std::this_thread::sleep_for(2s);
-    // A fresh home shows the first-run guide, which holds the page shortcuts back: Escape skips it.
-    output(xdotool + "windowfocus --sync " + window + " key --clearmodifiers Escape");
-    std::this_thread::sleep_for(1s);
-    output(xdotool + "key --clearmodifiers " + page.keys);
+    session.press(page.keys);
     std::this_thread::sleep_for(settings.settle);
 
     const auto started = std::chrono::steady_clock::now();
-    const std::optional<double> appBefore = processorSeconds(app.pid());
-    const std::optional<double> serverBefore = processorSeconds(server.pid());
+    const std::optional<double> appBefore = processorSeconds(session.appPid());
+    const std::optional<double> serverBefore = processorSeconds(session.serverPid());
     std::this_thread::sleep_for(settings.measured);
-    const std::optional<double> appAfter = processorSeconds(app.pid());
-    const std::optional<double> serverAfter = processorSeconds(server.pid());
+    const std::optional<double> appAfter = processorSeconds(session.appPid());
+    const std::optional<double> serverAfter = processorSeconds(session.serverPid());
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!appBefore || !appAfter || !serverBefore || !serverAfter) {
@@ -279,8 +181,6 @@ void idlePage(benchmark::State& state, const Settings& settings, const Backend& 
     }
     state.counters["appPercentOfOneCore"] = 100 * (*appAfter - *appBefore) / wall;
     state.counters["xServerPercentOfOneCore"] = 100 * (*serverAfter - *serverBefore) / wall;
-    app.stop();
-    server.stop();
   }
 }
 

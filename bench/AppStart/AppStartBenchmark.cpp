@@ -82,15 +82,23 @@ std::optional<double> firstFrameSeconds(const std::string& app, const std::strin
   if (!child.start({app}, environment)) {
     return std::nullopt;
   }
+  const pid_t pid = child.pid();
   std::optional<double> seconds;
   for (const Clock::time_point limit = spawned + 60s; !seconds && Clock::now() < limit;) {
     std::this_thread::sleep_for(5ms);
+    if (const std::optional<std::string> end = child.ended()) {
+      std::fprintf(stderr, "the application ended before its first frame (%s)\n", end->c_str());
+      return std::nullopt;
+    }
     std::ifstream file(report);
     std::int64_t nanoseconds = 0;
     if (file >> nanoseconds) {
       const Clock::time_point frame{std::chrono::nanoseconds(nanoseconds)};
       seconds = std::chrono::duration<double>(frame - spawned).count();
     }
+  }
+  if (!seconds) {
+    std::fprintf(stderr, "no first frame; its threads: %s\n", threadStacks(pid).c_str());
   }
   // The start's own tail (launch scans) must not fall on the next start.
   child.stop();

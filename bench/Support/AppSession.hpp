@@ -78,9 +78,9 @@ class Child {
   ~Child() { stop(); }
 
   // Starts `arguments` with `environment` ("NAME=value" entries); `descriptor`, when not -1,
-  // becomes the child's descriptor 3.
+  // becomes the child's descriptor 3; its standard error goes to `errors` when one is named.
   bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             int descriptor = -1) {
+             int descriptor = -1, const std::string& errors = {}) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -94,7 +94,9 @@ class Child {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                       errors.empty() ? "/dev/null" : errors.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (descriptor >= 0) {
       ::posix_spawn_file_actions_adddup2(&actions, descriptor, 3);
     }
@@ -107,6 +109,17 @@ class Child {
   }
 
   [[nodiscard]] pid_t pid() const { return pid_; }
+
+  // How the child ended ("exit status 1", "signal 11") once it has; nothing while it runs.
+  std::optional<std::string> ended() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) {
+      return std::nullopt;
+    }
+    pid_ = 0;
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "exit status " + std::to_string(WEXITSTATUS(status));
+  }
 
   void stop() {
     using namespace std::chrono_literals;
@@ -144,25 +157,38 @@ inline std::vector<std::string> environmentWithout(const std::vector<std::string
 }
 
 // Starts Xvfb in `server` and gives its display (":N"); empty when it did not start.
-inline std::string startXServer(Child& server) {
+inline std::string startXServer(Child& server, const std::string& errors = {}) {
   int displayPipe[2];
-  if (::pipe(displayPipe) != 0) {
+  if (::pipe2(displayPipe, O_CLOEXEC) != 0) {
     return {};
   }
   const bool started =
       server.start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                   environmentWithout({}), displayPipe[1]);
+                   environmentWithout({}), displayPipe[1], errors);
   ::close(displayPipe[1]);
-  std::string display;
-  pollfd ready{displayPipe[0], POLLIN, 0};
-  char number[32] = {};
-  if (started && ::poll(&ready, 1, 10'000) == 1) {
-    const ssize_t length = ::read(displayPipe[0], number, sizeof number - 1);
-    display = ":" + std::string(number, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
-    display.erase(display.find_last_not_of("\n") + 1);
+  // The server writes the number and its newline separately, and dies when the newline finds
+  // the pipe closed: read up to the newline.
+  std::string number;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
+  while (started && !number.ends_with('\n') && Clock::now() < limit) {
+    pollfd ready{displayPipe[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) != 1) {
+      continue;
+    }
+    char buffer[32];
+    const ssize_t length = ::read(displayPipe[0], buffer, sizeof buffer);
+    if (length <= 0) {
+      break;
+    }
+    number.append(buffer, static_cast<std::size_t>(length));
   }
   ::close(displayPipe[0]);
-  return display.size() < 2 ? std::string() : display;
+  if (!number.ends_with('\n') || number.size() < 2) {
+    return {};
+  }
+  number.pop_back();
+  return ":" + number;
 }
 
 // The application's environment on `display` with `scratch`'s folders, before its backend's
@@ -226,6 +252,32 @@ inline std::string output(const std::string& command) {
   return text;
 }
 
+// The last `count` lines of a text file, joined by " | ".
+inline std::string lastLines(const std::string& path, std::size_t count) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
+  std::string text;
+  for (std::size_t index = lines.size() > count ? lines.size() - count : 0; index < lines.size();
+       ++index) {
+    text += (text.empty() ? "" : " | ") + lines[index];
+  }
+  return text;
+}
+
+// Where a process that shows no window waits: its threads' stacks, written by gdb to a file that
+// outlives the run; gives the file's path.
+inline std::string threadStacks(pid_t pid) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("corvane-stacks-" + std::to_string(pid) + ".txt"))
+          .string();
+  output("gdb -p " + std::to_string(pid) + " -batch -ex 'thread apply all bt 20' > " + file +
+         " 2>&1");
+  return file;
+}
+
 // The application on its own X server with its main window shown and the first-run guide
 // skipped. Empty `error()` when it is ready.
 class AppSession {
@@ -234,7 +286,8 @@ class AppSession {
   AppSession(const std::string& app, const ScratchFolder& scratch, const std::string& home,
              const std::vector<std::string>& variables) {
     using namespace std::chrono_literals;
-    display_ = startXServer(server_);
+    const std::string serverErrors = scratch / "tmp" + "/server-error";
+    display_ = startXServer(server_, serverErrors);
     if (display_.empty()) {
       error_ = "Xvfb did not start";
       return;
@@ -243,19 +296,29 @@ class AppSession {
     std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("HOME="); });
     environment.push_back("HOME=" + home);
     environment.insert(environment.end(), variables.begin(), variables.end());
-    if (!app_.start({app}, environment)) {
+    const std::string errors = scratch / "tmp" + "/standard-error";
+    if (!app_.start({app}, environment, -1, errors)) {
       error_ = "the application did not start";
       return;
     }
+    const pid_t pid = app_.pid();
     // A loaded machine can take well over ten seconds to show the first window.
     for (int attempt = 0; attempt < 300 && window_.empty(); ++attempt) {
       std::this_thread::sleep_for(200ms);
-      window_ = output(xdotool() + "search --onlyvisible --pid " + std::to_string(app_.pid()) +
+      if (const std::optional<std::string> end = app_.ended()) {
+        error_ = "the application ended (" + *end +
+                 ") before its main window appeared: " + lastLines(errors, 3);
+        if (server_.ended()) {
+          error_ += "; the X server had ended: " + lastLines(serverErrors, 3);
+        }
+        return;
+      }
+      window_ = output(xdotool() + "search --onlyvisible --pid " + std::to_string(pid) +
                        " 2>/dev/null | head -n 1");
       window_.erase(window_.find_last_not_of("\n") + 1);
     }
     if (window_.empty()) {
-      error_ = "the main window did not appear";
+      error_ = "the main window did not appear; its threads: " + threadStacks(pid);
       return;
     }
     std::this_thread::sleep_for(2s);

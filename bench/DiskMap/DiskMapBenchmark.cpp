@@ -110,7 +110,7 @@ void presentation(benchmark::State& state, std::int64_t count, bool listChildren
     const DiskMapPresentation made =
         listChildren ? DiskMapPresentation::make(parent, snapshot.children("/big"), snapshot, 0)
                      : DiskMapPresentation::make(parent, listed, snapshot, 0);
-    entries = made.entriesByID.size();
+    entries = made.entryCount();
     benchmark::DoNotOptimize(entries);
   }
   state.counters["entries"] = static_cast<double>(entries);

@@ -41,7 +41,7 @@ TEST(DiskMapModelScanTests, ACompleteScanIsShownCachedAndJourneyed) {
   EXPECT_EQ(model.scopeKind(), DiskScanScopeKind::custom);
   EXPECT_EQ(model.customScopeURL(), "/data");
   EXPECT_EQ(model.children().size(), 2u);
-  EXPECT_EQ(model.presentation().entries.size(), 2u);
+  EXPECT_EQ(model.presentation().entries().size(), 2u);
   EXPECT_EQ(keys(model), (std::set<std::string>{"/data"}));
   EXPECT_EQ(model.scanJourney().status(), ScanJourney::Status::complete);
   EXPECT_EQ(model.scanJourney().stages()[0].count, 2);
@@ -252,7 +252,7 @@ TEST(DiskMapModelScanTests, StopWhileWalkingShowsThePartialResult) {
   EXPECT_TRUE(fixture.model.snapshot()->root()->issues.contains(DiskScanIssue::cancelled));
   EXPECT_TRUE(fixture.model.completedSnapshots().empty());
   EXPECT_EQ(fixture.model.scanJourney().status(), ScanJourney::Status::stopped);
-  EXPECT_EQ(fixture.model.presentation().entries.size(), 2u);
+  EXPECT_EQ(fixture.model.presentation().entries().size(), 2u);
 }
 
 TEST(DiskMapModelScanTests, StopWhileWaitingForThePermitKeepsTheMap) {

@@ -2,17 +2,24 @@
 // changes: the squarified layout of 100,000 weights spread over 12 orders of magnitude (goal:
 // under 50 ms), and the presentation of a folder with 100,000 children, some of them folders with
 // contents of their own (goal: under 100 ms, with and without listing the children first, as the
-// model does). Both run on one core.
+// model does). Both run on one core. Then the presentation of a scanned home: the disk map page
+// benchmark's generated tree of 200,000 entries, walked once (about 13,000 entries of every depth).
 //
 //   DiskMapBenchmark [--items=100000] [benchmark flags]
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include <CleanupKit/DiskUsage/DiskUsageScanner.hpp>
+
+#include "../DiskUsageScan/SyntheticTree.hpp"
 #include "Support/BenchmarkFlags.hpp"
 #include "Views/DiskMap/DiskMapPresentation.hpp"
 #include "Views/DiskMap/DiskTreemapLayout.hpp"
@@ -110,11 +117,48 @@ void presentation(benchmark::State& state, std::int64_t count, bool listChildren
     const DiskMapPresentation made =
         listChildren ? DiskMapPresentation::make(parent, snapshot.children("/big"), snapshot, 0)
                      : DiskMapPresentation::make(parent, listed, snapshot, 0);
-    entries = made.entriesByID.size();
+    entries = made.entryCount();
     benchmark::DoNotOptimize(entries);
   }
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["children"] = static_cast<double>(listed.size());
+}
+
+// The generated home scanned once, its files removed again; nothing when either failed.
+const std::optional<DiskUsageSnapshot>& scannedHome() {
+  static const std::optional<DiskUsageSnapshot> snapshot = [] {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("corvane-diskmap-home-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string home = (root / "home").string();
+    std::optional<DiskUsageSnapshot> scanned;
+    if (buildSyntheticTree(home, {.folders = 18'000, .files = 182'000}).empty()) {
+      scanned = DiskUsageScanner::scanInteractive(home, DiskInteractiveScanOptions::scopeScan(), {},
+                                                  {}, [] { return false; });
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return scanned;
+  }();
+  return snapshot;
+}
+
+void presentationOfHome(benchmark::State& state) {
+  const std::optional<DiskUsageSnapshot>& snapshot = scannedHome();
+  if (!snapshot || snapshot->root() == nullptr) {
+    state.SkipWithError("the generated home could not be made or scanned");
+    return;
+  }
+  const DiskUsageNode& root = *snapshot->root();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    const DiskMapPresentation made =
+        DiskMapPresentation::make(root, snapshot->children(root.path), *snapshot, 0);
+    entries = made.entryCount();
+    benchmark::DoNotOptimize(entries);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
 }
 
 }  // namespace
@@ -132,6 +176,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(
       "DiskMap/presentation_with_children_listing",
       [&](benchmark::State& state) { presentation(state, settings.items, true); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DiskMap/presentation_of_scanned_home", presentationOfHome)
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

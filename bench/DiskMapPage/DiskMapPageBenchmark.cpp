@@ -31,6 +31,36 @@
 // presentation's cost and most of the memory are its entry lookup: heaptrack (after the shared
 // menu) finds a peak of 74 MiB in 430,000 copies of entries, as every entry is stored again in
 // `entriesByID` with its whole nested subtree, at every depth.
+// Then the lookup keeps each entry once, as the route of child positions that leads to it in the
+// nested entries (one copy of 13,200 entries instead of about 430,000), no live map is made while
+// the main thread still builds the previous one, and a tile makes its header only as a container
+// and its label only as a leaf (about a third fewer items per tile, the same pixels). Measured
+// with taskset -c 2-5, load 2 to 5, two builds alternated through --previous in each session,
+// three runs of each (wall s / processor s / resident growth MiB, ranges over the sessions):
+//   scan alone           0.17-0.23 / 0.58-0.72 / +33
+//   before, software     0.63-0.74 / 1.07-1.19 / +172
+//   before, OpenGL       0.74-1.35 / 1.27-1.63 / +195 to +200
+//   lookup, software     0.45-0.75 / 0.88-1.13 / +81 to +88
+//   lookup, OpenGL       0.64-1.37 / 1.16-1.55 / +105 to +113
+//   tiles, software      0.44 0.44 0.53 / 0.81 0.85 0.98 / +71 to +73
+//   tiles, OpenGL        1.14 1.14 1.24 / 1.12 1.16 1.28 / +96 to +98
+// ("lookup" is the first two changes, "tiles" all three, in one session with "lookup" as
+// --previous: 0.53 0.54 / 0.98 1.03 / +82 and 1.24 1.24 1.34 / 1.50 1.50 1.55 / +107.) The wall
+// time steps by the 100 ms windows of the quiet point, and OpenGL runs of one build fall near
+// 0.7 or near 1.3 s. Memory is halved; the wall-time goal is still not met: 2.2 to 2.8 x the
+// scan's with the software renderer, 5 to 6.5 x under OpenGL; processor time 1.3 to 1.6 x and
+// 1.8 to 2.1 x. The live-map change does not show here: a scan this short makes no live map.
+// Where the final map's time goes now (the main thread timed in an instrumented build, four
+// final maps of each build): the presentation 91 to 119 ms (132 to 209 ms before; in process,
+// DiskMapBenchmark's presentation_of_scanned_home, 92 ms on one core, of which perf puts about
+// three fifths in node lookups, every child of every folder shown or previewed, and the rest in
+// copying nodes into entries and sorting), the layout 5 to 8 ms, and resetting the tile model,
+// where the repeater makes the 199 tiles' delegates, 52 to 102 ms; then drawing them. With no
+// tile delegates at all (the repeater given no model, same session, two runs): 0.33 0.33 /
+// 0.76 0.81 / +56 with the software renderer and 0.34 0.44 / 0.76 0.87 / +58 under OpenGL, so
+// the tiles cost about 0.2 s and 0.25 s of processor time with the software renderer and 0.8 s
+// and 0.5 s under OpenGL, most of it in drawing them; even tiles drawn by one item would leave
+// the page at about 1.7 x the scan unless the presentation shrinks too.
 //
 //   DiskMapPageBenchmark [--app=<corvane>] [--previous=<corvane>] [--settle=4]
 //       [benchmark flags, e.g. --benchmark_repetitions=3

@@ -154,11 +154,11 @@ class DiskMapModel {
  private:
   using MainThreadHandle = corvane::MainThreadHandle<DiskMapModel>;
   struct ScanJob;
-  // A progress report; only those due to be drawn carry their partial snapshot, so the walk
-  // copies a snapshot no more often than a live map is shown.
+  // A progress report; only those due to be drawn carry their partial snapshot, numbered, so the
+  // walk copies a snapshot no more often than a live map is shown.
   struct LiveReport {
     DiskUsageProgress progress;
-    bool carriesMap = false;
+    std::optional<std::uint64_t> map;
   };
 
   [[nodiscard]] MainThreadHandle handle();

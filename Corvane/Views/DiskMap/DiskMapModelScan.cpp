@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <PlatformKit/BackgroundTasks.hpp>
@@ -23,10 +24,19 @@ std::uint64_t rootBytes(const DiskUsageSnapshot& snapshot) {
   return root == nullptr ? 0 : root->allocatedBytes;
 }
 
+// What the main thread tells the walk about the live maps it was sent: the newest one it has
+// taken, whether it is still building one and when it finished the last.
+struct LiveMapProgress {
+  std::atomic<std::uint64_t> taken{0};
+  std::atomic<bool> building{false};
+  std::atomic<Clock::Instant::rep> builtAt{0};
+};
+
 // Decides, on the walk's thread, which reports become live maps: the first one with bytes after
-// a short delay when no map is shown yet, then one per interval; none for a background refresh.
-// While a map still waits for the main thread, every newer report carries its own, so the newest
-// map replaces it. The scanner's reports come one at a time.
+// a short delay when no map is shown yet, then one per interval counted from when the main thread
+// finished building the previous one; none while it builds one, and none for a background
+// refresh. While a map still waits for the main thread, every newer report carries its own, so
+// the newest map replaces it. The scanner's reports come one at a time.
 class LiveMapPacing {
  public:
   LiveMapPacing(std::shared_ptr<const Clock> clock, bool mapShown, bool enabled)
@@ -35,28 +45,37 @@ class LiveMapPacing {
         enabled_(enabled),
         last_(clock_->monotonicNow()) {}
 
-  bool due(const DiskUsageSnapshot& partial) {
+  // The sequence number of the map `partial` is to carry; none when it carries none.
+  std::optional<std::uint64_t> due(const DiskUsageSnapshot& partial) {
+    if (!enabled_) {
+      return std::nullopt;
+    }
+    const bool waiting = progress_->taken.load() < sent_;
+    if (!waiting && progress_->building.load()) {
+      return std::nullopt;
+    }
     const Clock::Instant now = clock_->monotonicNow();
+    last_ = std::max(last_, Clock::Instant(progress_->builtAt.load()));
     const bool scheduled = mapShown_ ? now - last_ >= liveMapInterval
                                      : now - last_ >= firstLiveMapDelay && rootBytes(partial) > 0;
-    const bool show = enabled_ && (scheduled || mapWaiting_->load());
-    if (show) {
-      last_ = now;
-      mapShown_ = true;
-      mapWaiting_->store(true);
+    if (!waiting && !scheduled) {
+      return std::nullopt;
     }
-    return show;
+    last_ = now;
+    mapShown_ = true;
+    return ++sent_;
   }
 
-  // Called on the main thread as a map arrives.
-  [[nodiscard]] std::shared_ptr<std::atomic<bool>> waitingFlag() const { return mapWaiting_; }
+  // Shared with the main thread, which reports there what it took and built.
+  [[nodiscard]] std::shared_ptr<LiveMapProgress> progress() const { return progress_; }
 
  private:
   std::shared_ptr<const Clock> clock_;
   bool mapShown_;
   bool enabled_;
   Clock::Instant last_;
-  std::shared_ptr<std::atomic<bool>> mapWaiting_ = std::make_shared<std::atomic<bool>>(false);
+  std::uint64_t sent_ = 0;
+  std::shared_ptr<LiveMapProgress> progress_ = std::make_shared<LiveMapProgress>();
 };
 
 // The report without its partial map: the counts and the root alone.
@@ -123,9 +142,17 @@ void DiskMapModel::startScanJob(std::int64_t generation, std::vector<DiskUsageSn
   LiveMapPacing pacing(clock_, snapshot_ != nullptr, !isBackgroundRefresh_);
   liveProgress_ = std::make_unique<SnapshotRelay<LiveReport>>(
       mainQueue_, clock_, Clock::Duration::zero(),
-      [this, generation, waiting = pacing.waitingFlag()](std::shared_ptr<const LiveReport> report) {
-        waiting->store(false);
+      [this, generation, progress = pacing.progress()](std::shared_ptr<const LiveReport> report) {
+        if (!report->map) {
+          applyProgress(generation, report);
+          return;
+        }
+        // Building before taken, so the walk never sees a map neither waiting nor building.
+        progress->building.store(true);
+        progress->taken.store(*report->map);
         applyProgress(generation, report);
+        progress->builtAt.store(clock_->monotonicNow().count());
+        progress->building.store(false);
       });
   task_ = tasks_->start([main = handle(), scan = scan_, coordinator = &coordinator_,
                          publish = liveProgress_->publisher(), pacing = std::move(pacing),
@@ -138,9 +165,9 @@ void DiskMapModel::startScanJob(std::int64_t generation, std::vector<DiskUsageSn
           lowerCurrentThreadPriority();
           const DiskUsageProgressHandler onProgress = [&publish,
                                                        &pacing](const DiskUsageProgress& progress) {
-            const bool carriesMap = pacing.due(progress.snapshot);
+            const std::optional<std::uint64_t> map = pacing.due(progress.snapshot);
             publish(std::make_shared<const LiveReport>(
-                LiveReport{carriesMap ? progress : withoutMap(progress), carriesMap}));
+                LiveReport{map ? progress : withoutMap(progress), map}));
           };
           return scan(root, DiskInteractiveScanOptions::scopeScan(), seeds, onProgress,
                       [&stop] { return stop.stop_requested(); });
@@ -168,7 +195,7 @@ void DiskMapModel::applyProgress(std::int64_t generation,
   if (const DiskUsageNode* root = progress.snapshot.root()) {
     assign(liveScannedBytes_, root->allocatedBytes, Property::liveScannedBytes);
   }
-  if (isBackgroundRefresh_ || !report->carriesMap) {
+  if (isBackgroundRefresh_ || !report->map) {
     return;
   }
   // Shares the report's snapshot rather than copying it.

@@ -145,19 +145,18 @@ void DiskMapPageModel::relayout() {
   }
   const DiskMapPresentation& presentation = model_.presentation();
   tiles_.update(
-      DiskTreemapTiles::layout(presentation.entries, {0, 0, canvasWidth_, canvasHeight_},
+      DiskTreemapTiles::layout(presentation.entries(), {0, 0, canvasWidth_, canvasHeight_},
                                std::max(current->allocatedBytes, presentation.denominatorBytes),
                                Localizer::shared(), percentLocale_));
 }
 
 void DiskMapPageModel::activate(const QString& id) {
-  const auto& entries = model_.presentation().entriesByID;
-  const auto found = entries.find(id.toStdString());
-  if (found == entries.end()) {
+  const DiskMapEntry* entry = model_.presentation().entry(id.toStdString());
+  if (entry == nullptr) {
     return;
   }
   hoveredID_.reset();
-  apply(DiskMapPageRules::activate(found->second, model_.currentPath()));
+  apply(DiskMapPageRules::activate(*entry, model_.currentPath()));
   Q_EMIT pageStateChanged();
   publish();
 }

@@ -51,7 +51,7 @@ DiskMapPageModel::FolderValues DiskMapPageModel::makeFolder() const {
   const std::optional<DiskUsageNode> current = model_.current();
   made.hasCurrent = current.has_value();
   made.currentPath = model_.currentPath() ? qtText(*model_.currentPath()) : QString();
-  made.hasEntries = !model_.presentation().entries.empty();
+  made.hasEntries = !model_.presentation().entries().empty();
   if (current) {
     made.toolbar = makeToolbar(*current);
     made.info = makeInfo(*current);

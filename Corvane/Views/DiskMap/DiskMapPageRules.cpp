@@ -157,14 +157,12 @@ std::optional<std::string> spaceBarTarget(const std::optional<std::string>& sele
   if (!id) {
     return std::nullopt;
   }
-  if (const auto found = presentation.entriesByID.find(*id);
-      found != presentation.entriesByID.end()) {
-    const DiskMapEntry& entry = found->second;
-    if (entry.collapsedTargetNode) {
-      return entry.collapsedTargetNode->path;
+  if (const DiskMapEntry* entry = presentation.entry(*id)) {
+    if (entry->collapsedTargetNode) {
+      return entry->collapsedTargetNode->path;
     }
-    if (entry.node) {
-      return entry.node->path;
+    if (entry->node) {
+      return entry->node->path;
     }
   }
   if (snapshot == nullptr) {
@@ -190,8 +188,7 @@ Hud hud(const std::optional<std::string>& selectedPath, const std::optional<std:
     if (!id) {
       return nullptr;
     }
-    const auto found = presentation.entriesByID.find(*id);
-    return found == presentation.entriesByID.end() ? nullptr : &found->second;
+    return presentation.entry(*id);
   };
   const DiskMapEntry* hovered = lookUp(hoveredID);
   const DiskMapEntry* entry = hovered != nullptr ? hovered : lookUp(selectedPath);

@@ -76,17 +76,12 @@ struct Level {
   std::optional<std::string> parentContext;
 };
 
-// One build: the hue counter and the lookup are shared by every level.
+// One build: the hue counter is shared by every level.
 class Builder {
  public:
   explicit Builder(const DiskUsageSnapshot& snapshot) : snapshot_(snapshot) {}
 
   std::vector<DiskMapEntry> buildLevel(const Level& level);
-
-  void record(const DiskMapEntry& entry) { lookup_.insert_or_assign(entry.id, entry); }
-  [[nodiscard]] std::map<std::string, DiskMapEntry, std::less<>> takeLookup() {
-    return std::move(lookup_);
-  }
 
  private:
   [[nodiscard]] NodeList positiveChildren(const std::string& path) const;
@@ -96,7 +91,6 @@ class Builder {
 
   const DiskUsageSnapshot& snapshot_;
   int hueCounter_ = 0;
-  std::map<std::string, DiskMapEntry, std::less<>> lookup_;
 };
 
 NodeList Builder::positiveChildren(const std::string& path) const {
@@ -248,7 +242,6 @@ std::vector<DiskMapEntry> Builder::buildLevel(const Level& level) {
   entries.reserve(visible + 2);
   for (std::size_t index = 0; index < visible; ++index) {
     entries.push_back(visibleEntry(level, *level.candidates[index], denominator));
-    record(entries.back());
   }
 
   const std::size_t restCount = level.candidates.size() - visible;
@@ -278,7 +271,6 @@ std::vector<DiskMapEntry> Builder::buildLevel(const Level& level) {
     other.weight = fold ? restBytes + residual : restBytes;
     other.groupedCount = static_cast<std::int64_t>(restCount);
     entries.push_back(std::move(other));
-    record(entries.back());
   }
   if (residual > 0 && !fold &&
       (level.depth == 0 || residual >= 0.004 * denominator || entries.empty())) {
@@ -287,7 +279,6 @@ std::vector<DiskMapEntry> Builder::buildLevel(const Level& level) {
     metadata.isMetadata = true;
     metadata.usesSmallFilesTitle = level.hasOmittedSmall;
     entries.push_back(std::move(metadata));
-    record(entries.back());
   }
   return entries;
 }
@@ -297,6 +288,11 @@ std::vector<DiskMapEntry> Builder::buildLevel(const Level& level) {
 const DiskMapPresentation& DiskMapPresentation::empty() {
   static const DiskMapPresentation value;
   return value;
+}
+
+void DiskMapPresentation::setEntries(std::vector<DiskMapEntry> entries) {
+  entries_ = std::move(entries);
+  entriesByID_ = DiskMapEntryIndex(entries_);
 }
 
 DiskMapPresentation DiskMapPresentation::make(const DiskUsageNode& parent,
@@ -313,16 +309,17 @@ DiskMapPresentation DiskMapPresentation::make(const DiskUsageNode& parent,
   DiskMapPresentation presentation;
   presentation.zeroCount = static_cast<std::int64_t>(children.size() - positive.size());
   Builder builder(snapshot);
-  presentation.entries = builder.buildLevel({.containerID = parent.path,
-                                             .containerPath = parent.path,
-                                             .outerBytes = parent.allocatedBytes,
-                                             .hasOmittedSmall = parent.hasOmittedSmallChildren,
-                                             .candidates = std::move(positive),
-                                             .unaccountedBytes = unaccountedVolumeBytes,
-                                             .depth = 0,
-                                             .inheritedHue = std::nullopt,
-                                             .assignDistinctChildHues = true,
-                                             .parentContext = std::nullopt});
+  std::vector<DiskMapEntry> entries =
+      builder.buildLevel({.containerID = parent.path,
+                          .containerPath = parent.path,
+                          .outerBytes = parent.allocatedBytes,
+                          .hasOmittedSmall = parent.hasOmittedSmallChildren,
+                          .candidates = std::move(positive),
+                          .unaccountedBytes = unaccountedVolumeBytes,
+                          .depth = 0,
+                          .inheritedHue = std::nullopt,
+                          .assignDistinctChildHues = true,
+                          .parentContext = std::nullopt});
   if (unaccountedVolumeBytes != 0) {
     DiskMapEntry unaccounted;
     unaccounted.id = std::string(DiskMapEntry::unaccountedID);
@@ -330,10 +327,9 @@ DiskMapPresentation DiskMapPresentation::make(const DiskUsageNode& parent,
     unaccounted.weight = static_cast<double>(unaccountedVolumeBytes);
     unaccounted.isSystemUnaccounted = true;
     unaccounted.hueIndex = DiskMapEntry::neutralHue;
-    presentation.entries.push_back(unaccounted);
-    builder.record(unaccounted);
+    entries.push_back(std::move(unaccounted));
   }
-  presentation.entriesByID = builder.takeLookup();
+  presentation.setEntries(std::move(entries));
   presentation.denominatorBytes = saturatingAdd(parent.allocatedBytes, unaccountedVolumeBytes);
   presentation.unaccountedBytes = unaccountedVolumeBytes;
   return presentation;

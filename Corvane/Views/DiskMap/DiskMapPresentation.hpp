@@ -7,23 +7,19 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include <CleanupKit/DiskUsage/DiskUsageNode.hpp>
 #include <CleanupKit/DiskUsage/DiskUsageSnapshot.hpp>
 
 #include "Views/DiskMap/DiskMapEntry.hpp"
+#include "Views/DiskMap/DiskMapEntryIndex.hpp"
 
 namespace corvane {
 
-struct DiskMapPresentation {
-  // The top-level entries: visible children in the order given, then the grouping entry, the
-  // metadata entry and the unaccounted entry, each when present.
-  std::vector<DiskMapEntry> entries;
-  // Every entry of every depth by id; a synthetic id wins over a child of the same path.
-  std::map<std::string, DiskMapEntry, std::less<>> entriesByID;
+class DiskMapPresentation {
+ public:
   // Children of the parent with zero allocated bytes, shown nowhere.
   std::int64_t zeroCount = 0;
   // The parent's allocated bytes plus the unaccounted bytes.
@@ -42,7 +38,23 @@ struct DiskMapPresentation {
                                                 const DiskUsageSnapshot& snapshot,
                                                 std::uint64_t unaccountedVolumeBytes);
 
+  // The top-level entries: visible children in the order given, then the grouping entry, the
+  // metadata entry and the unaccounted entry, each when present.
+  [[nodiscard]] const std::vector<DiskMapEntry>& entries() const { return entries_; }
+  void setEntries(std::vector<DiskMapEntry> entries);
+  // The entry of any depth with `id`; a synthetic id wins over a child of the same path. Null
+  // when there is none.
+  [[nodiscard]] const DiskMapEntry* entry(std::string_view id) const {
+    return entriesByID_.find(entries_, id);
+  }
+  // How many distinct ids the entries of every depth have.
+  [[nodiscard]] std::size_t entryCount() const { return entriesByID_.size(); }
+
   friend bool operator==(const DiskMapPresentation&, const DiskMapPresentation&) = default;
+
+ private:
+  std::vector<DiskMapEntry> entries_;
+  DiskMapEntryIndex entriesByID_;
 };
 
 }  // namespace corvane

@@ -154,15 +154,6 @@ FocusScope {
                                       : tile.container ? (tile.depth === 0 ? 0.2 : 0.14) : 0.13)
             }
 
-            // A container's header strip.
-            Rectangle {
-                visible: tile.container
-                width: parent.width
-                height: tile.headerHeight
-                radius: tile.radius
-                color: tile.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
-            }
-
             Repeater {
                 model: tile.preview
                 delegate: Rectangle {
@@ -179,97 +170,115 @@ FocusScope {
                 }
             }
 
-            // Container header: symbol, title, size and chevron on one line.
-            Row {
-                visible: tile.container
-                x: tile.depth === 0 ? 7.5 : 5.5
-                width: parent.width - 2 * x
-                height: tile.headerHeight
-                spacing: 4.5 // a group header's symbol and title, scaled with the tile's gap
-                CVSymbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: tile.symbol
-                    size: tile.depth === 0 ? 10 : 9
-                    color: Qt.rgba(1, 1, 1, 0.84)
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, parent.width - headerSize.implicitWidth - 33)
-                    text: tile.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    color: "white"
-                    // Tile labels step by half points to fit the tile.
-                    font.pixelSize: tile.depth === 0 ? 11.5 : 10.5
-                    font.weight: Font.DemiBold
-                }
-                Text {
-                    id: headerSize
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tile.container ? tile.sizeText : ""
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(1, 1, 1, 0.86)
-                    // Half a point under the header's title.
-                    font.pixelSize: tile.depth === 0 ? 10.5 : 9.5
-                    font.weight: Font.Medium
-                }
-                CVSymbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "chevron.right"
-                    size: 8.5
-                    weight: Font.Bold
-                    color: Qt.rgba(1, 1, 1, 0.68)
+            // Container header: its strip, and symbol, title, size and chevron on one line. Made
+            // for containers only, as the leaf label for leaves only, so tiles stay cheap to make.
+            Repeater {
+                model: tile.container ? 1 : 0
+                delegate: Item {
+                    width: tile.width
+                    height: tile.headerHeight
+                    Rectangle {
+                        width: parent.width
+                        height: parent.height
+                        radius: tile.radius
+                        color: tile.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                    }
+                    Row {
+                        x: tile.depth === 0 ? 7.5 : 5.5
+                        width: parent.width - 2 * x
+                        height: parent.height
+                        // A group header's symbol and title, scaled with the tile's gap.
+                        spacing: 4.5
+                        CVSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: tile.symbol
+                            size: tile.depth === 0 ? 10 : 9
+                            color: Qt.rgba(1, 1, 1, 0.84)
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(0, parent.width - headerSize.implicitWidth - 33)
+                            text: tile.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            color: "white"
+                            // Tile labels step by half points to fit the tile.
+                            font.pixelSize: tile.depth === 0 ? 11.5 : 10.5
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            id: headerSize
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tile.sizeText
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.86)
+                            // Half a point under the header's title.
+                            font.pixelSize: tile.depth === 0 ? 10.5 : 9.5
+                            font.weight: Font.Medium
+                        }
+                        CVSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "chevron.right"
+                            size: 8.5
+                            weight: Font.Bold
+                            color: Qt.rgba(1, 1, 1, 0.68)
+                        }
+                    }
                 }
             }
 
             // Leaf label: medium and large tiles.
-            Column {
-                visible: !tile.container && tile.medium
-                x: tile.large ? 8.5 : 4.5
-                y: x
-                width: parent.width - 2 * x
-                height: parent.height - 2 * y
-                spacing: tile.large ? 3.5 : 1.5
-                clip: true
-                Row {
-                    width: parent.width
-                    spacing: CVTheme.spacingTight
-                    CVSymbol {
-                        id: leafSymbol
-                        visible: tile.large
-                        symbol: tile.symbol
-                        size: 10.5
-                        color: "white"
-                    }
-                    Text {
-                        id: leafTitle
-                        objectName: "leafTitle"
-                        // A name breaks only between words, over two lines at most; one with a
-                        // word too long for the tile keeps one line, elided in the middle.
-                        readonly property bool wraps: tile.large && tile.title.split(/\s+/).every(
-                            word => titleMetrics.advanceWidth(word) <= leafTitle.width)
-                        width: parent.width - (tile.large ? leafSymbol.width + parent.spacing : 0)
-                        text: tile.title
-                        textFormat: Text.PlainText
-                        color: "white"
-                        wrapMode: wraps ? Text.WordWrap : Text.NoWrap
-                        maximumLineCount: wraps ? 2 : 1
-                        elide: wraps ? Text.ElideRight : Text.ElideMiddle
-                        // A small tile's title, half a point under a header's.
-                        font.pixelSize: tile.large ? CVTheme.fontCallout : 10.5
-                        font.weight: tile.large ? Font.DemiBold : Font.Medium
-                        FontMetrics {
-                            id: titleMetrics
-                            font: leafTitle.font
+            Repeater {
+                model: !tile.container && tile.medium ? 1 : 0
+                delegate: Column {
+                    x: tile.large ? 8.5 : 4.5
+                    y: x
+                    width: tile.width - 2 * x
+                    height: tile.height - 2 * y
+                    spacing: tile.large ? 3.5 : 1.5
+                    clip: true
+                    Row {
+                        width: parent.width
+                        spacing: CVTheme.spacingTight
+                        CVSymbol {
+                            id: leafSymbol
+                            visible: tile.large
+                            symbol: tile.symbol
+                            size: 10.5
+                            color: "white"
+                        }
+                        Text {
+                            id: leafTitle
+                            objectName: "leafTitle"
+                            // A name breaks only between words, over two lines at most; one with a
+                            // word too long for the tile keeps one line, elided in the middle.
+                            readonly property bool wraps: tile.large
+                                && tile.title.split(/\s+/).every(
+                                    word => titleMetrics.advanceWidth(word) <= leafTitle.width)
+                            width: parent.width
+                                   - (tile.large ? leafSymbol.width + parent.spacing : 0)
+                            text: tile.title
+                            textFormat: Text.PlainText
+                            color: "white"
+                            wrapMode: wraps ? Text.WordWrap : Text.NoWrap
+                            maximumLineCount: wraps ? 2 : 1
+                            elide: wraps ? Text.ElideRight : Text.ElideMiddle
+                            // A small tile's title, half a point under a header's.
+                            font.pixelSize: tile.large ? CVTheme.fontCallout : 10.5
+                            font.weight: tile.large ? Font.DemiBold : Font.Medium
+                            FontMetrics {
+                                id: titleMetrics
+                                font: leafTitle.font
+                            }
                         }
                     }
-                }
-                Text {
-                    text: tile.sizeText
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(1, 1, 1, 0.9)
-                    // A small tile's size, as a header's.
-                    font.pixelSize: tile.large ? CVTheme.fontSubheadline : 9.5
+                    Text {
+                        text: tile.sizeText
+                        textFormat: Text.PlainText
+                        color: Qt.rgba(1, 1, 1, 0.9)
+                        // A small tile's size, as a header's.
+                        font.pixelSize: tile.large ? CVTheme.fontSubheadline : 9.5
+                    }
                 }
             }
 

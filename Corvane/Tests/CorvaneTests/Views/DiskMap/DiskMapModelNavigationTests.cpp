@@ -201,8 +201,8 @@ TEST(DiskMapModelNavigationTests, OpeningAFolderShowsItsSmallChildrenAndKeepsIts
   EXPECT_FALSE(opened.hasTruncatedWalk());
   EXPECT_FALSE(opened.hasOmittedSmallChildren);
   EXPECT_EQ(model.snapshot()->nodes.at("/r/a/deep").allocatedBytes, 900u);
-  EXPECT_EQ(model.presentation().entries.front().id, "/r/a/deep");
-  EXPECT_EQ(model.presentation().entriesByID.count("__metadata__"), 0u);
+  EXPECT_EQ(model.presentation().entries().front().id, "/r/a/deep");
+  EXPECT_EQ(model.presentation().entry("__metadata__"), nullptr);
   // The cache holds the merged map, and the folder comes out of it complete.
   const std::optional<DiskUsageSnapshot> cached = model.reusableSnapshot("/r/a");
   ASSERT_TRUE(cached);

@@ -41,7 +41,7 @@ TEST(DiskMapModelScanTests, ACompleteScanIsShownCachedAndJourneyed) {
   EXPECT_EQ(model.scopeKind(), DiskScanScopeKind::custom);
   EXPECT_EQ(model.customScopeURL(), "/data");
   EXPECT_EQ(model.children().size(), 2u);
-  EXPECT_EQ(model.presentation().entries.size(), 2u);
+  EXPECT_EQ(model.presentation().entries().size(), 2u);
   EXPECT_EQ(keys(model), (std::set<std::string>{"/data"}));
   EXPECT_EQ(model.scanJourney().status(), ScanJourney::Status::complete);
   EXPECT_EQ(model.scanJourney().stages()[0].count, 2);
@@ -217,6 +217,48 @@ TEST(DiskMapModelScanTests, ReportsWaitingForTheMainThreadMakeOneLiveMapOfTheNew
   EXPECT_EQ(model.scanJourney().status(), ScanJourney::Status::complete);
 }
 
+TEST(DiskMapModelScanTests, NoLiveMapIsMadeWhileThePreviousOneIsBuilt) {
+  DiskMapModelFixture fixture;
+  DiskMapModel& model = fixture.model;
+  fixture.scanner.hold(true);
+  model.scan("/big", false);
+  ASSERT_TRUE(fixture.scanner.waitForRunning(1));
+  fixture.queue.drain();
+  std::vector<std::uint64_t> maps;
+  const Connection built = model.changed().connect([&](DiskMapModel::Property property) {
+    if (property != DiskMapModel::Property::snapshot || !model.snapshot()) {
+      return;
+    }
+    maps.push_back(model.snapshot()->root()->allocatedBytes);
+    if (maps.size() == 1) {
+      // Building the first map takes longer than the interval, and the walk reports meanwhile.
+      fixture.advance(2.0);
+      fixture.scanner.report(progressReport("/big", 30, 8));
+    }
+  });
+  fixture.advance(0.9);
+  fixture.scanner.report(progressReport("/big", 20, 7));
+  fixture.queue.drain();
+  fixture.queue.drain();
+  EXPECT_EQ(maps, (std::vector<std::uint64_t>{20}));
+  EXPECT_EQ(model.scannedEntries(), 8) << "the counts still arrive";
+  EXPECT_EQ(model.liveScannedBytes(), 30u);
+
+  // The interval counts from the end of the build.
+  fixture.advance(1.79);
+  fixture.scanner.report(progressReport("/big", 40, 9));
+  fixture.queue.drain();
+  EXPECT_EQ(maps, (std::vector<std::uint64_t>{20}));
+  fixture.advance(0.01);
+  fixture.scanner.report(progressReport("/big", 50, 10));
+  fixture.queue.drain();
+  EXPECT_EQ(maps, (std::vector<std::uint64_t>{20, 50}));
+
+  fixture.scanner.hold(false);
+  ASSERT_TRUE(fixture.waitForIdle());
+  EXPECT_EQ(model.snapshot()->root()->allocatedBytes, 1u);
+}
+
 TEST(DiskMapModelScanTests, AnOvertakenJobIsDroppedSilently) {
   DiskMapModelFixture fixture;
   std::set<std::string> shownRoots;
@@ -252,7 +294,7 @@ TEST(DiskMapModelScanTests, StopWhileWalkingShowsThePartialResult) {
   EXPECT_TRUE(fixture.model.snapshot()->root()->issues.contains(DiskScanIssue::cancelled));
   EXPECT_TRUE(fixture.model.completedSnapshots().empty());
   EXPECT_EQ(fixture.model.scanJourney().status(), ScanJourney::Status::stopped);
-  EXPECT_EQ(fixture.model.presentation().entries.size(), 2u);
+  EXPECT_EQ(fixture.model.presentation().entries().size(), 2u);
 }
 
 TEST(DiskMapModelScanTests, StopWhileWaitingForThePermitKeepsTheMap) {

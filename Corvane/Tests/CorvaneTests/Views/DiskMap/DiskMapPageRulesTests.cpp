@@ -240,10 +240,9 @@ TEST(DiskMapPageRulesTests, SpaceBarTargets) {
   tree.folder("/r/a", 200).file("/r/a/x", 200).file("/r/f", 100);
   const DiskUsageSnapshot snapshot = tree.take();
   DiskMapPresentation presentation;
-  presentation.entriesByID["/r/f"] = entryFor(nodeAt("/r/f", false));
   DiskMapEntry other;
   other.id = std::string(DiskMapEntry::otherID);
-  presentation.entriesByID[other.id] = other;
+  presentation.setEntries({entryFor(nodeAt("/r/f", false)), other});
   EXPECT_EQ(MapRules::spaceBarTarget("/r/f", "/r/a/x", presentation, &snapshot), "/r/f");
   EXPECT_EQ(MapRules::spaceBarTarget(std::nullopt, "/r/a/x", presentation, &snapshot), "/r/a/x");
   EXPECT_EQ(MapRules::spaceBarTarget(other.id, std::nullopt, presentation, &snapshot),
@@ -259,13 +258,12 @@ TEST(DiskMapPageRulesTests, DetailStripPrefersHoverAndExplainsUnaccounted) {
   const DiskUsageNode current = nodeAt("/home/u", true, 1000);
   DiskMapPresentation presentation;
   presentation.denominatorBytes = 1000;
-  presentation.entriesByID["/home/u/a"] = entryFor(nodeAt("/home/u/a", false, 600));
-  presentation.entriesByID["/home/u/b"] = entryFor(nodeAt("/home/u/b", false, 400));
   DiskMapEntry unaccounted;
   unaccounted.id = std::string(DiskMapEntry::unaccountedID);
   unaccounted.isSystemUnaccounted = true;
   unaccounted.weight = 100;
-  presentation.entriesByID[unaccounted.id] = unaccounted;
+  presentation.setEntries({entryFor(nodeAt("/home/u/a", false, 600)),
+                           entryFor(nodeAt("/home/u/b", false, 400)), unaccounted});
 
   const MapRules::Hud both = MapRules::hud("/home/u/a", "/home/u/b", presentation, nullptr, current,
                                            "/home/u", language.localizer, "en-US");

@@ -35,6 +35,37 @@
 // templates, and --as-needed would drop none of its 26 libraries), building the window's QML
 // about a third, the first frame's text layout and fonts most of the rest; the monitor service
 // is made while the window is built (the chat and the health page ask for it).
+// Where the OpenGL start's extra time goes (a later start on two cores, taskset -c 10-11; perf,
+// perf sched, uprobes on glX*, strace): the threaded render loop is used. When the first window
+// is created, Qt's GLX integration makes a throwaway context on the main thread (to decide
+// whether threaded OpenGL is safe), and that context loads libGLX_mesa, swrast_dri and libLLVM
+// (relocating LLVM and running its constructors takes about 40 ms), makes the driver's screen
+// (parsing its configuration XML) and a context: 55 to 110 ms of main-thread time in the middle
+// of the QML build. At the first expose the main thread then waits 110 to 140 ms for the render
+// thread: its own context (5 ms), the sync (25 ms: distance-field glyphs and painted items), the
+// render (10 ms) and the frame's end (25 ms, 15 of them llvmpipe compiling rasteriser variants
+// Mesa's disk cache does not keep, the rest its rasteriser threads). A first start adds about
+// 0.3 s compiling every shader (Qt's program binary cache and Mesa's shader cache both empty).
+// The driver is now loaded and started by a thread with an X connection of its own right after
+// the application object exists (GraphicsDriverWarmUp): Qt's throwaway context takes about
+// 20 ms, but the warm-up's loading holds the dynamic loader's lock while the QML engine's loader
+// thread loads its plugins, which puts the window's creation about 30 ms later; what is left is
+// a small gain. 15 rounds, load 0.8 to 2.2 ("baseline" without the warm-up, "app" with it):
+//     software, first start        baseline 0.265 (0.232-0.319)  app 0.258 (0.227-0.312)
+//     software, later start        baseline 0.270 (0.239-0.329)  app 0.262 (0.220-0.300)
+//     software OpenGL, first start baseline 0.770 (0.649-0.830)  app 0.785 (0.671-0.905)
+//     software OpenGL, later start baseline 0.420 (0.367-0.449)  app 0.409 (0.342-0.480)
+//   9 rounds, load 1.8 to 2.2: software OpenGL first 0.693 / 0.714, later 0.396 / 0.415.
+//   A smaller script making the same starts, the builds alternated pair by pair (25 pairs, load
+//   3.4 to 4.7): software OpenGL first 0.743 / 0.725, later 0.416 / 0.398; the warm-up's start
+//   was the faster in 16 of 25 pairs for either. Started before the application object instead
+//   (from $DISPLAY), it gained nothing (20 pairs). Skipping Qt's throwaway context
+//   (QT_OPENGL_NO_SANITY_CHECK) was within the noise and would drop Qt's list of drivers unsafe
+//   for threaded OpenGL: left out.
+// Still in the way of 0.3 s under OpenGL: the render thread's first frame (above); the QML
+// engine's type loading, which the main thread waits for (about 65 ms); and, with either
+// backend, on a first run nine writes of the settings file, each replaced atomically with two
+// fsyncs on the main thread while the window is built (30 to 50 ms on this machine's disk).
 //
 //   AppStartBenchmark [--app=<corvane>] [--baseline=<corvane>] [--rounds=9]
 //

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,6 +16,7 @@
 #include <PlatformKit/MainQueue.hpp>
 #include <PlatformKit/NotificationCenter.hpp>
 #include <PlatformKit/PlatformContext.hpp>
+#include <PlatformKit/UserDefaults.hpp>
 
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
@@ -69,6 +71,10 @@ int main(int argc, char* argv[]) {
   if (!testHost && instance.claim(activationToken) == corvane::SingleInstance::Role::secondary) {
     return 0;
   }
+  // A first run stores a handful of values while the window is built: written once after the
+  // first frame rather than each with its own atomic replacement on the main thread.
+  std::optional<corvane::UserDefaults::WriteBatch> startWrites(std::in_place,
+                                                               corvane::UserDefaults::standard());
 
   corvane::AppDelegate delegate(
       corvane::ShellMonitorLink::shared(),
@@ -126,6 +132,7 @@ int main(int argc, char* argv[]) {
     launchPhase.hold();
     corvane::FirstFrameReport::install(launchPhase);
   }
+  launchPhase.afterFirstFrame([&startWrites] { startWrites.reset(); });
   engine.load(scene);
   launchPhase.watch(engine.rootObjects().isEmpty()
                         ? nullptr

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include <PlatformKit/Detail/PropertyJson.hpp>
 #include <PlatformKit/FileSystem.hpp>
@@ -178,7 +179,7 @@ Status UserDefaults::set(std::string_view key, PropertyValue value) {
   {
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), std::move(value));
-    written = persistLocked();
+    written = persistOrDeferLocked();
   }
   postChange(key);
   return written;
@@ -193,10 +194,32 @@ Status UserDefaults::remove(std::string_view key) {
       return {};
     }
     values_.erase(found);
-    written = persistLocked();
+    written = persistOrDeferLocked();
   }
   postChange(key);
   return written;
+}
+
+UserDefaults::WriteBatch::WriteBatch(UserDefaults& defaults) : defaults_(defaults) {
+  std::lock_guard lock(defaults_.mutex_);
+  ++defaults_.openBatches_;
+}
+
+UserDefaults::WriteBatch::~WriteBatch() {
+  std::lock_guard lock(defaults_.mutex_);
+  if (--defaults_.openBatches_ == 0 && std::exchange(defaults_.writeDeferred_, false)) {
+    // Nobody is left to be told of a failure: the values stay in force, as after any failed write.
+    (void)defaults_.persistLocked();
+  }
+}
+
+Status UserDefaults::persistOrDeferLocked() {
+  // A file kept unreadable refuses the write now, as it would when the batch closes.
+  if (openBatches_ > 0 && !keepsUnreadableFile_) {
+    writeDeferred_ = true;
+    return {};
+  }
+  return persistLocked();
 }
 
 Status UserDefaults::persistLocked() const {

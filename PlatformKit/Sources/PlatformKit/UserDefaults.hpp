@@ -39,6 +39,21 @@ class UserDefaults {
   // The application's defaults: $XDG_CONFIG_HOME/Corvane/defaults.json.
   [[nodiscard]] static UserDefaults& standard();
 
+  // While a batch is open, changes take effect and are announced at once but the file is written
+  // once, when the last open batch closes: a start that stores a handful of first-run values pays
+  // for one atomic replacement instead of one each. Changes made inside a batch are lost if the
+  // process dies before it closes.
+  class WriteBatch {
+   public:
+    explicit WriteBatch(UserDefaults& defaults);
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    ~WriteBatch();
+
+   private:
+    UserDefaults& defaults_;
+  };
+
   // Typed reads. A value of another kind is `wrongType`, never a silent default. `real` also
   // accepts an integer.
   [[nodiscard]] Lookup<bool> boolean(std::string_view key) const;
@@ -50,8 +65,9 @@ class UserDefaults {
   [[nodiscard]] Lookup<PropertyValue::Dictionary> dictionary(std::string_view key) const;
   [[nodiscard]] std::optional<PropertyValue> object(std::string_view key) const;
 
-  // Stores `value` and writes the file. The value stays in force for this process even when the
-  // write fails; the failure is returned. Non-finite reals cannot be stored.
+  // Stores `value` and writes the file (when the last open batch closes, inside one). The value
+  // stays in force for this process even when the write fails; the failure is returned. Non-finite
+  // reals cannot be stored.
   Status set(std::string_view key, PropertyValue value);
   Status remove(std::string_view key);
 
@@ -68,6 +84,8 @@ class UserDefaults {
   // Moves the unreadable file out of the way of later writes; true when it is gone from there.
   bool setAside();
   Status persistLocked() const;
+  // Writes the file now, or marks it for the close of the open batches.
+  Status persistOrDeferLocked();
   void postChange(std::string_view key) const;
 
   std::string filePath_;
@@ -78,6 +96,8 @@ class UserDefaults {
   std::optional<std::string> setAsidePath_;
   // An unreadable file that could not be moved is kept as it is: nothing is written over it.
   bool keepsUnreadableFile_ = false;
+  int openBatches_ = 0;
+  bool writeDeferred_ = false;
 };
 
 }  // namespace corvane

@@ -217,5 +217,38 @@ TEST_F(UserDefaultsTests, AFailedWriteIsReportedAndTheValueStaysInForce) {
   }));
 }
 
+TEST_F(UserDefaultsTests, ABatchWritesTheFileOnceWhenItsLastBatchCloses) {
+  UserDefaults defaults(file, notifications);
+  ASSERT_TRUE(defaults.set("kept", 1).hasValue());
+  ASSERT_TRUE(defaults.set("dropped", 2).hasValue());
+  const auto written = [&] { return UserDefaults(file, notifications).object("added"); };
+  std::vector<std::string> announced;
+  const Connection observer = notifications.addObserver(
+      std::string(UserDefaults::didChangeNotification), [&](const Notification& note) {
+        announced.push_back(
+            note.value<std::string>(std::string(UserDefaults::changedKeyUserInfoKey)).value());
+      });
+  {
+    const UserDefaults::WriteBatch outer(defaults);
+    {
+      const UserDefaults::WriteBatch inner(defaults);
+      ASSERT_TRUE(defaults.set("added", "first").hasValue());
+      ASSERT_TRUE(defaults.remove("dropped").hasValue());
+    }
+    ASSERT_TRUE(defaults.set("added", "second").hasValue());
+    // In force and announced at once, on disk not yet.
+    EXPECT_EQ(defaults.string("added").value(), "second");
+    EXPECT_EQ(announced, (std::vector<std::string>{"added", "dropped", "added"}));
+    EXPECT_FALSE(written().has_value());
+  }
+  const UserDefaults reloaded(file, notifications);
+  EXPECT_EQ(reloaded.string("added").value(), "second");
+  EXPECT_EQ(reloaded.integer("kept").value(), 1);
+  EXPECT_FALSE(reloaded.object("dropped").has_value());
+  // Outside a batch every write goes to the file again.
+  ASSERT_TRUE(defaults.set("added", "third").hasValue());
+  EXPECT_EQ(UserDefaults(file, notifications).string("added").value(), "third");
+}
+
 }  // namespace
 }  // namespace corvane

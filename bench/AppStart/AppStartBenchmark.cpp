@@ -46,11 +46,13 @@
 // render (10 ms) and the frame's end (25 ms, 15 of them llvmpipe compiling rasteriser variants
 // Mesa's disk cache does not keep, the rest its rasteriser threads). A first start adds about
 // 0.3 s compiling every shader (Qt's program binary cache and Mesa's shader cache both empty).
-// The driver is now loaded and started by a thread with an X connection of its own right after
-// the application object exists (GraphicsDriverWarmUp): Qt's throwaway context takes about
-// 20 ms, but the warm-up's loading holds the dynamic loader's lock while the QML engine's loader
-// thread loads its plugins, which puts the window's creation about 30 ms later; what is left is
-// a small gain. 15 rounds, load 0.8 to 2.2 ("baseline" without the warm-up, "app" with it):
+// Tried and left out: loading and starting the driver on a thread with an X connection of its
+// own right after the application object exists (a GLX context on a small pbuffer, kept until
+// the first frame). Qt's throwaway context then takes about 20 ms, but the warm-up's loading
+// holds the dynamic loader's lock while the QML engine's loader thread loads its plugins, which
+// puts the window's creation about 30 ms later; the gain was within the noise for a second X
+// connection and direct links to the GL libraries. 15 rounds, load 0.8 to 2.2 ("baseline"
+// without the warm-up, "app" with it):
 //     software, first start        baseline 0.265 (0.232-0.319)  app 0.258 (0.227-0.312)
 //     software, later start        baseline 0.270 (0.239-0.329)  app 0.262 (0.220-0.300)
 //     software OpenGL, first start baseline 0.770 (0.649-0.830)  app 0.785 (0.671-0.905)
@@ -61,11 +63,17 @@
 //   was the faster in 16 of 25 pairs for either. Started before the application object instead
 //   (from $DISPLAY), it gained nothing (20 pairs). Skipping Qt's throwaway context
 //   (QT_OPENGL_NO_SANITY_CHECK) was within the noise and would drop Qt's list of drivers unsafe
-//   for threaded OpenGL: left out.
+//   for threaded OpenGL: left out too.
+// A fresh home's first run stored seven values in ten atomic replacements of the settings file
+// (two fsyncs each) on the main thread while the window was built; they are now written once,
+// after the first frame. 9 rounds, load 2.0 to 2.5, before / after:
+//     software, first start        0.309 (0.237-0.331) / 0.260 (0.213-0.297)
+//     software, later start        0.300 (0.247-0.326) / 0.256 (0.225-0.333)
+//     software OpenGL, first start 0.771 (0.733-1.008) / 0.778 (0.636-0.858)
+//     software OpenGL, later start 0.426 (0.365-0.575) / 0.407 (0.366-0.515)
 // Still in the way of 0.3 s under OpenGL: the render thread's first frame (above); the QML
 // engine's type loading, which the main thread waits for (about 65 ms); and, with either
-// backend, on a first run nine writes of the settings file, each replaced atomically with two
-// fsyncs on the main thread while the window is built (30 to 50 ms on this machine's disk).
+// backend, nothing more from the settings file (above).
 //
 //   AppStartBenchmark [--app=<corvane>] [--baseline=<corvane>] [--rounds=9]
 //

@@ -25,6 +25,12 @@ void prepareProcess() {
   // A stencil buffer only serves clipping inside a turned item, which no window does; without
   // one a window has no depth-stencil buffer to clear and store each frame.
   qputenv("QSG_NO_STENCIL_BUFFER", "1");
+  // Small images share one texture, which Qt sizes after the window (1024 pixels square, 4 MiB,
+  // up to a window of 1024 pixels; 16 MiB or more on a large or high-density screen) and takes
+  // in full with the first image. The pages' icons and previews fill little of 512 square, and an
+  // image that finds no room there gets a texture of its own.
+  qputenv("QSG_ATLAS_WIDTH", "512");
+  qputenv("QSG_ATLAS_HEIGHT", "512");
 }
 
 void configureEngine(QQmlEngine& engine) {

@@ -93,6 +93,48 @@
 // every large image painted per frame would be mapped and unmapped, a cost on idle frames not
 // measured here); a warm Mesa shader cache (7 MiB less private memory, libLLVM's pages the same;
 // the benchmark's folders are fresh, as at a first start).
+//
+// What the tour leaves behind, by thread (heaptrack from the start, stopped at the reading;
+// malloc_info and each thread's arena from gdb; smaps by mapping): under OpenGL the render
+// thread holds about 30 MiB live: the GL programs about 14 MiB (the whole tour builds 20
+// graphics pipelines, 15 programs, which llvmpipe links and compiles at about 0.7 MiB each),
+// 4.6 MiB in running the frame's commands (llvmpipe's shader variants, the swap chain), the
+// texture of small images 4 MiB, the distance-field glyph caches about 5 MiB (their textures,
+// Qt's copies of them and its pooled upload batches) and vertex buffers 2.5 MiB. The main
+// thread's heap has 12 to 14 MiB live of its 20 MiB resident (the rest holes smaller than a page
+// between live blocks, which malloc_trim cannot return); the QML loader thread 8 MiB, the
+// compiled types of every page (the page area names them all); and one worker's heap 2.5 MiB,
+// 2.2 of them free.
+// Now:
+// - Qt Quick sized its texture of small images after the window as the scene graph started
+//   (1024 pixels square, 4 MiB, for the window here; 2048 square, 16 MiB, at QT_SCALE_FACTOR=2)
+//   and took it whole with the first image. It is 512 square now; the pages' icons fit, and an
+//   image wider than 256 pixels or one without room gets a texture of its own. Alone, by script
+//   (three alternated pairs, medians of the anonymous part): 84.9 -> 82.6 MiB under OpenGL,
+//   104.2 -> 90.3 MiB at a scale of 2; no such texture at all (QSG_ATLAS_SIZE_LIMIT=0) saved no
+//   more (82.9 MiB). Screenshots of every page under OpenGL differ from the unchanged build's no
+//   more than two runs of the unchanged build differ (the glyph caches' packing; no pixel by
+//   more than 3 %); the software renderer has no such texture.
+// - The software page's catalog read dpkg's status file and every file list whole (one list here
+//   is 4 MB), so its worker's heap grew to 2.5 MiB; glibc gives a thread heap's free top back only
+//   above the trim threshold, which freeing a large block had raised, and malloc_trim leaves it
+//   alone. Both are read line by line in 64 KiB blocks now: that heap is gone, 1.7 to 2.3 MiB less
+//   on both renderers here (two pairs each), more where more packages are installed.
+// Measured, the unchanged and the changed build started together or one after the other in
+// turn (taskset -c 8-9, load 1.1 to 6.8; medians, runs that stopped at "the main window did not
+// appear", which the unchanged build's software runs hit in four of five pairs, left out: under
+// OpenGL four runs before and three after, with the software renderer three and six):
+//   backend          before   after   of which after: anonymous  files  driver's
+//   software         117.4    115.3                      40.7      71.9     0
+//   software OpenGL  220.9    214.9                      77.7     134.4    68.1
+//   the peer         107.2 (106.9 to 108.2)
+// The goal of 150 MiB under OpenGL stays out of reach for the reasons above.
+// Measured and left alone: native text rendering under OpenGL (QML_DISABLE_DISTANCEFIELD=1) saves
+// nothing after the tour (226.4 against 225.6 MiB); the settings page's language picker shows
+// Chinese by its own name in either interface language, which maps 1.7 MiB of the CJK font (a
+// tour without that page ends 5.5 MiB lower with the software renderer); ICU's data 1.9 MiB
+// (date patterns); the pipelines are few already (20 for every page), and Mesa's compile
+// leftovers go with a warm shader cache, as at any later start.
 
 #include <algorithm>
 #include <chrono>

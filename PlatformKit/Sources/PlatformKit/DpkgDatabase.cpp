@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -45,62 +46,86 @@ bool DebianPackage::isProtected() const {
   return essential || priority == "required" || priority == "important";
 }
 
-std::vector<DebianPackage> DpkgDatabase::parseStatus(std::string_view text) {
-  std::vector<DebianPackage> packages;
-  DebianPackage current;
-  std::string status;
-  const auto finish = [&] {
-    if (!current.name.empty() && filesArePresent(status)) {
-      packages.push_back(std::move(current));
-    }
-    current = DebianPackage{};
-    status.clear();
-  };
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+namespace {
+
+// A status file's records line by line, each package whose files are on disk handed on as its
+// record ends.
+class StatusReader {
+ public:
+  explicit StatusReader(std::function<void(DebianPackage)> found) : found_(std::move(found)) {}
+
+  void line(std::string_view line) {
     if (KernelText::trimmed(line).empty()) {
       finish();
-      continue;
+      return;
     }
     const std::size_t colon = line.find(':');
     if (line.front() == ' ' || line.front() == '\t' || colon == std::string_view::npos) {
-      continue;  // a continuation line of a multi-line field
+      return;  // a continuation line of a multi-line field
     }
     const std::string_view key = line.substr(0, colon);
-    const std::string value(KernelText::trimmed(line.substr(colon + 1)));
+    const std::string_view value = KernelText::trimmed(line.substr(colon + 1));
     if (key == "Package") {
-      current.name = value;
+      current_.name = value;
     } else if (key == "Status") {
-      status = value;
+      status_ = value;
     } else if (key == "Architecture") {
-      current.architecture = value;
+      current_.architecture = value;
     } else if (key == "Version") {
-      current.version = value;
+      current_.version = value;
     } else if (key == "Installed-Size") {
-      current.installedSizeKiB = number(value);
+      current_.installedSizeKiB = number(value);
     } else if (key == "Priority") {
-      current.priority = value;
+      current_.priority = value;
     } else if (key == "Essential") {
-      current.essential = value == "yes";
+      current_.essential = value == "yes";
     }
   }
-  finish();
+
+  // Ends the record under way (the last one of a file that has no blank line after it).
+  void finish() {
+    if (!current_.name.empty() && filesArePresent(status_)) {
+      found_(std::move(current_));
+    }
+    current_ = DebianPackage{};
+    status_.clear();
+  }
+
+ private:
+  std::function<void(DebianPackage)> found_;
+  DebianPackage current_;
+  std::string status_;
+};
+
+}  // namespace
+
+std::vector<DebianPackage> DpkgDatabase::parseStatus(std::string_view text) {
+  std::vector<DebianPackage> packages;
+  StatusReader reader([&](DebianPackage package) { packages.push_back(std::move(package)); });
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    reader.line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  reader.finish();
   return packages;
 }
 
 Result<DpkgDatabase> DpkgDatabase::read(const std::string& admin) {
-  const Result<std::string> status =
-      FileSystem::readRegularFile(Path::appendingComponent(admin, "status"), maximumStatusBytes);
+  // Read line by line: a status file of a few megabytes held whole would leave that much free
+  // but resident in the reading thread's heap once parsed.
+  DpkgDatabase database;
+  StatusReader reader([&](DebianPackage package) {
+    std::string name = package.name;
+    database.packages_.insert_or_assign(std::move(name), std::move(package));
+  });
+  const Status status =
+      FileSystem::readLines(Path::appendingComponent(admin, "status"), maximumStatusBytes,
+                            [&](std::string_view line) { reader.line(line); });
   if (!status) {
     return Unexpected(status.error());
   }
-  DpkgDatabase database;
-  for (DebianPackage& package : parseStatus(*status)) {
-    std::string name = package.name;
-    database.packages_.insert_or_assign(std::move(name), std::move(package));
-  }
+  reader.finish();
   const std::string info = Path::appendingComponent(admin, "info");
   Result<std::vector<std::string>> names = FileSystem::contentsOfDirectory(info);
   if (!names) {
@@ -122,22 +147,15 @@ Result<DpkgDatabase> DpkgDatabase::read(const std::string& admin) {
 }
 
 void DpkgDatabase::readList(const std::string& file, const std::string& package) {
-  const Result<std::string> text = FileSystem::readRegularFile(file, maximumListBytes);
-  if (!text) {
-    return;
-  }
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view path = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  // A list that cannot be read owns nothing.
+  (void)FileSystem::readLines(file, maximumListBytes, [&](std::string_view path) {
     if (path.ends_with(".desktop")) {
       owners_.try_emplace(std::string(path), package);
     } else if (path.starts_with(optFolder) && path.size() > optFolder.size()) {
       const std::size_t slash = path.find('/', optFolder.size());
       owners_.try_emplace(std::string(path.substr(0, slash)), package);
     }
-  }
+  });
 }
 
 std::shared_ptr<const DpkgDatabase> DpkgDatabase::current(const std::string& admin) {

@@ -179,13 +179,15 @@ Result<std::string> readFile(std::string_view path, std::size_t maximumBytes) {
   return readRegularFile(path, maximumBytes);
 }
 
-Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes) {
+namespace {
+
+// The regular file at `path` opened for reading, refused as `readRegularFile` refuses it.
+Result<UniqueFd> openRegularFile(std::string_view path, std::size_t maximumBytes) {
   if (path.find('\0') != std::string_view::npos) {
     return Unexpected(PlatformError::posix(EINVAL, "open"));
   }
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const UniqueFd file(
-      ::open(terminated(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd file(::open(terminated(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file) {
     return Unexpected(PlatformError::posix(errno, "open"));
   }
@@ -199,7 +201,61 @@ Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBy
   if (static_cast<std::uint64_t>(info.st_size) > maximumBytes) {
     return Unexpected(PlatformError::posix(EFBIG, "read"));
   }
-  return readToEnd(file.get(), maximumBytes);
+  return file;
+}
+
+}  // namespace
+
+Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes) {
+  const Result<UniqueFd> file = openRegularFile(path, maximumBytes);
+  if (!file) {
+    return Unexpected(file.error());
+  }
+  return readToEnd(file->get(), maximumBytes);
+}
+
+Status readLines(std::string_view path, std::size_t maximumBytes,
+                 const std::function<void(std::string_view)>& line) {
+  const Result<UniqueFd> file = openRegularFile(path, maximumBytes);
+  if (!file) {
+    return Unexpected(file.error());
+  }
+  // Only a line that runs on from one block into the next is copied.
+  std::string unfinished;
+  char block[65536];
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t count = ::read(file->get(), block, sizeof block);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Unexpected(PlatformError::posix(errno, "read"));
+    }
+    if (count == 0) {
+      break;
+    }
+    if (static_cast<std::size_t>(count) > maximumBytes - total) {
+      return Unexpected(PlatformError::posix(EFBIG, "read"));
+    }
+    total += static_cast<std::size_t>(count);
+    std::string_view rest(block, static_cast<std::size_t>(count));
+    for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+      if (unfinished.empty()) {
+        line(rest.substr(0, end));
+      } else {
+        unfinished.append(rest.substr(0, end));
+        line(unfinished);
+        unfinished.clear();
+      }
+      rest.remove_prefix(end + 1);
+    }
+    unfinished.append(rest);
+  }
+  if (!unfinished.empty()) {
+    line(unfinished);
+  }
+  return {};
 }
 
 Status writeAll(int descriptor, std::string_view bytes) {

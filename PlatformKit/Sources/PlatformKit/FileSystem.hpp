@@ -74,6 +74,13 @@ inline constexpr std::size_t defaultReadLimit = 64 * 1024 * 1024;
 // content longer than `maximumBytes` (EFBIG).
 [[nodiscard]] Result<std::string> readRegularFile(std::string_view path, std::size_t maximumBytes);
 
+// Hands `line` each line of the regular file at `path` (refused as `readRegularFile` refuses it)
+// without its "\n", the last one also when no "\n" ends it, reading block by block: a large file
+// is never held whole, so parsing it leaves no large free block in the heap. Lines handed before
+// a failure (a file grown beyond `maximumBytes` while read) stay handed.
+[[nodiscard]] Status readLines(std::string_view path, std::size_t maximumBytes,
+                               const std::function<void(std::string_view)>& line);
+
 // Writes all of `bytes` to the open `descriptor`, resuming after interruptions and short writes.
 [[nodiscard]] Status writeAll(int descriptor, std::string_view bytes);
 

@@ -80,6 +80,29 @@ TEST(DpkgDatabaseTests, KnowsTheOwnersOfDesktopEntriesAndOptFolders) {
   EXPECT_EQ(DpkgDatabase::current(admin.path()), first) << "unchanged: read once";
 }
 
+TEST(DpkgDatabaseTests, ReadsAStatusFileOfManyBlocksRecordByRecord) {
+  // Records of a few hundred bytes each, so that many of them run across the blocks the file is
+  // read in.
+  const TemporaryDirectory admin;
+  std::string text;
+  constexpr int count = 2000;
+  for (int index = 0; index < count; ++index) {
+    text += "Package: package" + std::to_string(index) +
+            "\nStatus: install ok installed\nVersion: 1." + std::to_string(index) +
+            "\nDescription: " + std::string(200, 'd') + "\n " + std::string(100, 'c') + "\n\n";
+  }
+  admin.writeFile("status", text);
+  const Result<DpkgDatabase> database = DpkgDatabase::read(admin.path());
+  ASSERT_TRUE(database);
+  EXPECT_EQ(database->packageCount(), static_cast<std::size_t>(count));
+  EXPECT_EQ(DpkgDatabase::parseStatus(text).size(), static_cast<std::size_t>(count));
+  for (const int index : {0, 213, 214, 1999}) {
+    const DebianPackage* package = database->package("package" + std::to_string(index));
+    ASSERT_NE(package, nullptr) << index;
+    EXPECT_EQ(package->version, "1." + std::to_string(index));
+  }
+}
+
 TEST(DpkgDatabaseTests, PackageNamesFollowDpkgsRule) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"firefox-esr", true}, {"libstdc++6", true}, {"g++-12", true},     {"python3.11", true},

@@ -2,7 +2,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -142,6 +145,43 @@ TEST(FileSystemTests, ReadRegularFileRefusesFifosDevicesAndOversizedContent) {
   EXPECT_EQ(FileSystem::readRegularFile(root / "missing", 1024).error().code, ENOENT);
   EXPECT_EQ(FileSystem::readRegularFile(file + std::string(1, '\0') + "x", 1024).error().code,
             EINVAL);
+}
+
+TEST(FileSystemTests, ReadLinesHandsEveryLineAcrossBlocksAndRefusesWhatReadRegularFileRefuses) {
+  const TemporaryDirectory root;
+  // The reader takes 64 KiB at a time.
+  const std::string nearBlock(65535, 'a');
+  const std::string longerThanTwoBlocks(140000, 'b');
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},
+      {"one\n\ntwo\n", {"one", "", "two"}},
+      {"\n\n", {"", ""}},
+      {"x\r\ny", {"x\r", "y"}},
+      {nearBlock + "\nnext", {nearBlock, "next"}},
+      {nearBlock + "xy\nnext\n", {nearBlock + "xy", "next"}},
+      {"head\n" + longerThanTwoBlocks + "\ntail", {"head", longerThanTwoBlocks, "tail"}},
+  };
+  for (const auto& [content, expected] : cases) {
+    const std::string file = root.writeFile("lines", content);
+    std::vector<std::string> lines;
+    const Status read = FileSystem::readLines(
+        file, 1024 * 1024, [&](std::string_view line) { lines.emplace_back(line); });
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(lines, expected) << "content of " << content.size() << " bytes";
+  }
+
+  const std::string file = root.writeFile("small", "12345");
+  const std::string fifo = root / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int handed = 0;
+  const auto count = [&](std::string_view) { ++handed; };
+  EXPECT_EQ(FileSystem::readLines(file, 4, count).error().code, EFBIG);
+  EXPECT_EQ(FileSystem::readLines(fifo, 1024, count).error().code, EINVAL);
+  EXPECT_EQ(FileSystem::readLines("/dev/zero", 1024, count).error().code, EINVAL);
+  EXPECT_EQ(FileSystem::readLines(root / "missing", 1024, count).error().code, ENOENT);
+  EXPECT_EQ(handed, 0) << "nothing is handed from a file refused";
 }
 
 TEST(FileSystemTests, CreateDirectoriesBuildsParentsAndRefusesAFileInTheWay) {

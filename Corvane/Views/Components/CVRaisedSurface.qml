@@ -21,7 +21,10 @@ Item {
     readonly property color highlightColor: increasedContrast ? "transparent" : CVTheme.cardTopHighlight
 
     // A shadow of blur radius 3, one point down: three stacked rectangles, each a point larger,
-    // whose rings fade outwards (0.75, 0.4 and 0.15 of the shadow colour's opacity).
+    // whose rings fade outwards (0.75, 0.4 and 0.15 of the shadow colour's opacity). Each is only
+    // a border reaching at least 2 points under the fill, which hides the rest (save under a
+    // translucent parent, where it showed through): under OpenGL every frame would otherwise
+    // shade it three times over the whole card.
     Repeater {
         model: [0.35, 0.25, 0.15]
         delegate: Rectangle {
@@ -35,8 +38,10 @@ Item {
             width: surface.width + 2 * ring
             height: surface.height + 2 * ring
             radius: surface.cornerRadius > 0 ? surface.cornerRadius + ring : 0
-            color: Qt.rgba(surface.shadowColor.r, surface.shadowColor.g, surface.shadowColor.b,
-                           surface.shadowColor.a * modelData)
+            color: "transparent"
+            border.width: ring + 3
+            border.color: Qt.rgba(surface.shadowColor.r, surface.shadowColor.g,
+                                  surface.shadowColor.b, surface.shadowColor.a * modelData)
         }
     }
 

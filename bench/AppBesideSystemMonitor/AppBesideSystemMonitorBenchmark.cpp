@@ -88,15 +88,17 @@
 // Tried and left out:
 // - an opaque inside for each card (two crossed unsmoothed rectangles clear of the fill's
 //   fringe, with Qt Quick's flat colour shaders and a clear colour under a translucent parent),
-//   so the renderer's depth test would skip what lies beneath: pixel-exact, but the application
-//   turns the depth buffer off for every window (QSG_NO_DEPTH_BUFFER, set where the process
-//   starts, which this work leaves alone), and without it everything is drawn in paint order.
-//   With the depth buffer back it would spare the fills' insides too; that trade (every other
-//   fragment then tests depth) is for the start-up code to measure.
+//   so that with the depth buffer the renderer skips what lies beneath: pixel-exact, but only of
+//   use with the depth buffer the application turns off (QSG_NO_DEPTH_BUFFER, where the process
+//   starts). Both together, alternated with the build above: 2.63 and 2.57 % against 2.13 and
+//   2.07 % (peer 2.50 3.17 and 2.37 3.77): testing depth for every other fragment costs more than
+//   the fills' insides save.
 // - Qt Quick's native text rendering instead of distance fields (QML_DISABLE_DISTANCEFIELD=1 on
 //   the shadow-ring build): 2.23 and 2.07 % against 2.40 to 2.50 % in the same session, but it
 //   changes the look of every text in the application (hinted glyphs, as the software renderer
-//   draws them) and is chosen for the whole window where the process starts.
+//   draws them: crisper and a little heavier at the tiles' small sizes, on a dashboard grab side
+//   by side) and is chosen for the whole window where the process starts, so it is left to a
+//   decision on the look.
 //
 //   AppBesideSystemMonitorBenchmark [--app=<corvane>] [--seconds=30] [--settle=10]
 //       [--peer=gnome-system-monitor] [benchmark flags]

@@ -46,11 +46,59 @@
 // The peer's own share moves between 1.3 % and 2.7 % from run to run, so read the ratio with it.
 // The goal of 0.8 x is not met: a frame is mostly the cards' fills and shadows, which every frame
 // shades in full under OpenGL.
-// Tried and left out: the shadow rings as borders over the card's edge instead of full rounded
-// rectangles, and the same rectangles drawn through four clipped bands around the card (either
-// leaves most of each card's interior unshaded): both are not pixel-exact under OpenGL, 50 and
-// 600 pixels of a stand-in grid one level off along edges and corners (the border's fringe is
-// built differently, and a clipped item is drawn unmerged with its own vertex transform).
+// Tried and left out then: the shadow rings as borders over the card's edge instead of full
+// rounded rectangles, and the same rectangles drawn through four clipped bands around the card
+// (either leaves most of each card's interior unshaded): both are not pixel-exact under OpenGL,
+// 50 and 600 pixels of a stand-in grid one level off along edges and corners (the border's fringe
+// is built differently, and a clipped item is drawn unmerged with its own vertex transform).
+//
+// Next round (per-thread times from /proc over 20 s of the dashboard, about 20 frames, cores 6-7):
+// llvmpipe's threads took 380 ms, the render thread 80, the main thread 50 and the monitor
+// service 50; hiding the highlight took llvmpipe to 210 ms, so the three shadow rings and the
+// highlight's half-card texture were most of what a frame shades beyond the fills. Differences
+// of one level in a few hundred pixels are now accepted where a person cannot see them, so:
+// - the shadow rings are borders reaching at least 2 points under the fill (as tried above);
+//   llvmpipe 380 -> 290 ms. Under OpenGL a stand-in grid of 24 cards at fractional sizes and
+//   positions differs from the earlier build in 47 (light) and 64 (dark) pixels, each one level;
+//   the software renderer's grab is identical. Only under a translucent parent does the inside
+//   change: the shadow no longer shows through the fill, 1 level lighter (2 with the software
+//   renderer), as a translucent card should look anyway.
+// - the highlight is drawn as the band with the corners and a strip 4 points wide down each side
+//   to the centre, each clipped and cut from a canvas of its own painted at a whole-point offset
+//   (and reaching 2 points past each cut, so the filtering reads the same neighbours); its lower
+//   inside, all clear, is no longer shaded, and the canvases hold a band and two strips instead of
+//   a card-sized texture. llvmpipe 290 -> 260 ms (the clipped parts are drawn one by one). The
+//   grid differs in 44 to 301 pixels by one level under OpenGL; with the software renderer, which
+//   paints only what changed, it stays one canvas and its grab is identical.
+// The QML snapshots (software renderer) of the monitor's tabs and the cards differ from the
+// earlier build's only in the scroll bar's fade, which differs between two runs of one build.
+// Measured, the three builds alternated through --app (taskset -c 6-7, 10 s settle, 30 s each,
+// load 1.1 to 4.6; a run that stopped at "the main window did not appear", which every build
+// hit, was run again), Corvane and the peer of each run:
+//   monitorShown / software OpenGL  Corvane %                          peer %
+//     before         2.97 2.63 2.80 2.77 2.73 2.43 (median 2.75)  3.27 2.70 2.53 2.73 3.73 4.17
+//     shadow rings   2.40 2.50 2.20 2.37 2.43 2.47 (median 2.42)  2.60 3.07 2.80 1.97 4.03 2.83
+//     and highlight  2.07 2.23 1.87 (median 2.07)                 3.00 3.97 1.60
+//                    (ratios 0.69 0.56 1.17)
+//   monitorShown / software  before 0.63 0.63 %, peer 4.57 2.23; after 0.63 0.57 %, peer 1.90 1.70
+// The peer's share swung between 1.6 % and 4.2 % within the session, so read each ratio with its
+// run; against the peer's median (2.9 %) the page is at about 0.7 x, against its quietest runs
+// above 1 x. What is left of a frame is the cards' fills (antialiased, so blended in full), their
+// content and the texts; about 0.25 % of a core is the monitor service's sampling.
+// Tried and left out:
+// - an opaque inside for each card (two crossed unsmoothed rectangles clear of the fill's
+//   fringe, with Qt Quick's flat colour shaders and a clear colour under a translucent parent),
+//   so that with the depth buffer the renderer skips what lies beneath: pixel-exact, but only of
+//   use with the depth buffer the application turns off (QSG_NO_DEPTH_BUFFER, where the process
+//   starts). Both together, alternated with the build above: 2.63 and 2.57 % against 2.13 and
+//   2.07 % (peer 2.50 3.17 and 2.37 3.77): testing depth for every other fragment costs more than
+//   the fills' insides save.
+// - Qt Quick's native text rendering instead of distance fields (QML_DISABLE_DISTANCEFIELD=1 on
+//   the shadow-ring build): 2.23 and 2.07 % against 2.40 to 2.50 % in the same session, but it
+//   changes the look of every text in the application (hinted glyphs, as the software renderer
+//   draws them: crisper and a little heavier at the tiles' small sizes, on a dashboard grab side
+//   by side) and is chosen for the whole window where the process starts, so it is left to a
+//   decision on the look.
 //
 //   AppBesideSystemMonitorBenchmark [--app=<corvane>] [--seconds=30] [--settle=10]
 //       [--peer=gnome-system-monitor] [benchmark flags]

@@ -148,6 +148,47 @@ Item {
             verify(Qt.colorEqual(image.pixel(below.x, below.y), CVTheme.content))
         }
 
+        // Points in the card's coordinates: just outside each edge the page is darkened by every
+        // shadow ring that reaches there (the rings' opacities 0.35, 0.25 and 0.15 of the shadow
+        // colour; the two outer ones above, where the shadow is offset down), a few points out it
+        // is clear, and just inside each edge the fill shows alone.
+        function test_theShadowLiesAroundTheCardAndNeverOnItsFill_data() {
+            const rows = []
+            for (const look of ["light", "dark"]) {
+                rows.push({tag: look + " left", look: look, outside: [-1, 34],
+                           rings: [0.35, 0.25, 0.15], clear: [-5, 34], inside: [2, 34]},
+                          {tag: look + " right", look: look, outside: [280, 34],
+                           rings: [0.35, 0.25, 0.15], clear: [284, 34], inside: [277, 34]},
+                          {tag: look + " below", look: look, outside: [140, 68],
+                           rings: [0.35, 0.25, 0.15], clear: [140, 73], inside: [140, 65]},
+                          {tag: look + " above", look: look, outside: [140, -1],
+                           rings: [0.25, 0.15], clear: [140, -3], inside: [140, 2]})
+            }
+            return rows
+        }
+
+        function test_theShadowLiesAroundTheCardAndNeverOnItsFill(data) {
+            verify(TestEnvironment.setDefault("app.appearance", data.look))
+            const box = createTemporaryObject(cardInColumn, stage)
+            compare(box.card.width, 280)
+            compare(box.card.height, 68)
+            const image = grabImage(box)
+            const at = point => {
+                const mapped = box.card.mapToItem(box, point[0], point[1])
+                return image.pixel(mapped.x, mapped.y)
+            }
+            // The shadow colour is black: each ring scales the page's channels.
+            const kept = data.rings.reduce(
+                (product, ring) => product * (1 - CVTheme.cardShadow.a * ring), 1)
+            const shaded = at(data.outside)
+            for (const channel of ["r", "g", "b"]) {
+                verify(Math.abs(shaded[channel] - CVTheme.content[channel] * kept) <= 1.5 / 255,
+                       channel + " at " + data.outside + ": " + shaded)
+            }
+            verify(Qt.colorEqual(at(data.clear), CVTheme.content), String(at(data.clear)))
+            verify(Qt.colorEqual(at(data.inside), CVTheme.surface), String(at(data.inside)))
+        }
+
         function test_arrowsMoveFocusAndSelectionAndStopAtBothEnds() {
             const tabs = createTemporaryObject(tabsComponent, stage)
             // No tab has focus: nothing happens.

@@ -14,7 +14,8 @@
 //   monitorShown / software OpenGL  3.35 and 4.33 %             2.90 and 5.43 %  (1.16, 0.80 x)
 //   everyPageVisited / software     128 MiB (anonymous 54, mapped files 72)     107 MiB
 //   everyPageVisited / software GL  240 MiB (anonymous 102, mapped files 134)   107 MiB
-// A start now and then ends the run with "the main window did not appear": run it again.
+// (Runs below that "stopped at 'the main window did not appear'" lost their X server to a fault of
+// the benchmarks' own start of it, mended since.)
 //
 // Where the monitor page's time goes under software OpenGL (the dashboard of a fresh home;
 // QSG_RENDER_TIMING, the qt.quick.dirty log and per-thread times from /proc, taskset -c 5-7): no

@@ -163,6 +163,15 @@ struct DiskMapModelFixture {
   bool waitForIdle() {
     return waitUntil([this] { return !model.isScanning() && !coordinator.isHeld(); });
   }
+  // Starts a scan of `root` whose walk waits to be let go, once the main queue has taken its
+  // start; false when the walk did not start.
+  [[nodiscard]] bool startHeldScan(const std::string& root) {
+    scanner.hold(true);
+    model.scan(root, false);
+    const bool running = scanner.waitForRunning(1);
+    queue.drain();
+    return running;
+  }
   // Scans `root` with the scripted `snapshot` as its answer and waits for the result.
   void scanTo(DiskUsageSnapshot snapshot, bool force = false) {
     const std::string root = snapshot.rootPath;

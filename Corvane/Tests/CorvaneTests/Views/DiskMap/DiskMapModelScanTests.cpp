@@ -190,10 +190,7 @@ TEST(DiskMapModelScanTests, LiveMapsAreThrottled) {
 TEST(DiskMapModelScanTests, ReportsWaitingForTheMainThreadMakeOneLiveMapOfTheNewest) {
   DiskMapModelFixture fixture;
   DiskMapModel& model = fixture.model;
-  fixture.scanner.hold(true);
-  model.scan("/big", false);
-  ASSERT_TRUE(fixture.scanner.waitForRunning(1));
-  fixture.queue.drain();
+  ASSERT_TRUE(fixture.startHeldScan("/big"));
   int maps = 0;
   const Connection counted = model.changed().connect([&](DiskMapModel::Property property) {
     maps += property == DiskMapModel::Property::snapshot ? 1 : 0;
@@ -220,10 +217,7 @@ TEST(DiskMapModelScanTests, ReportsWaitingForTheMainThreadMakeOneLiveMapOfTheNew
 TEST(DiskMapModelScanTests, NoLiveMapIsMadeWhileThePreviousOneIsBuilt) {
   DiskMapModelFixture fixture;
   DiskMapModel& model = fixture.model;
-  fixture.scanner.hold(true);
-  model.scan("/big", false);
-  ASSERT_TRUE(fixture.scanner.waitForRunning(1));
-  fixture.queue.drain();
+  ASSERT_TRUE(fixture.startHeldScan("/big"));
   std::vector<std::uint64_t> maps;
   const Connection built = model.changed().connect([&](DiskMapModel::Property property) {
     if (property != DiskMapModel::Property::snapshot || !model.snapshot()) {
@@ -283,10 +277,7 @@ TEST(DiskMapModelScanTests, AnOvertakenJobIsDroppedSilently) {
 TEST(DiskMapModelScanTests, StopWhileWalkingShowsThePartialResult) {
   DiskMapModelFixture fixture;
   fixture.scanner.set(tree("/walk"));
-  fixture.scanner.hold(true);
-  fixture.model.scan("/walk", false);
-  ASSERT_TRUE(fixture.scanner.waitForRunning(1));
-  fixture.queue.drain();
+  ASSERT_TRUE(fixture.startHeldScan("/walk"));
   fixture.model.stop();
   EXPECT_FALSE(fixture.model.isScanning());
   EXPECT_EQ(fixture.model.scanJourney().status(), ScanJourney::Status::stopped);

@@ -266,9 +266,7 @@ const std::vector<std::string_view> driverLibraries = {
 // Whether `pid` has a visible window on `display` within half a minute.
 bool showsWindow(const std::string& display, pid_t pid) {
   for (int attempt = 0; attempt < 150; ++attempt) {
-    if (!output("DISPLAY=" + display + " xdotool search --onlyvisible --pid " +
-                std::to_string(pid) + " 2>/dev/null")
-             .empty()) {
+    if (!visibleWindow(display, pid).empty()) {
       return true;
     }
     std::this_thread::sleep_for(200ms);

@@ -252,6 +252,14 @@ inline std::string output(const std::string& command) {
   return text;
 }
 
+// The first visible window of `pid` on `display`, as xdotool names it; empty when it shows none.
+inline std::string visibleWindow(const std::string& display, pid_t pid) {
+  std::string window = output("DISPLAY=" + display + " xdotool search --onlyvisible --pid " +
+                              std::to_string(pid) + " 2>/dev/null | head -n 1");
+  window.erase(window.find_last_not_of("\n") + 1);
+  return window;
+}
+
 // The last `count` lines of a text file, joined by " | ".
 inline std::string lastLines(const std::string& path, std::size_t count) {
   std::ifstream file(path);
@@ -313,9 +321,7 @@ class AppSession {
         }
         return;
       }
-      window_ = output(xdotool() + "search --onlyvisible --pid " + std::to_string(pid) +
-                       " 2>/dev/null | head -n 1");
-      window_.erase(window_.find_last_not_of("\n") + 1);
+      window_ = visibleWindow(display_, pid);
     }
     if (window_.empty()) {
       error_ = "the main window did not appear; its threads: " + threadStacks(pid);

@@ -131,6 +131,33 @@ Item {
             snapshots("list")
         }
 
+        // In a small window a long name gives way, elided, so the strip and its buttons stay
+        // inside the map; with room it is shown whole.
+        function test_theStripKeepsInsideTheMapWithALongName() {
+            makePage()
+            scanned()
+            page.model.activate(DiskMapFixture.path("Videos"))
+            tryCompare(page.model, "currentPath", DiskMapFixture.path("Videos"))
+            const name = "Holiday in the mountains, summer 2023, the final cut.mkv"
+            page.model.selectPath(DiskMapFixture.path("Videos/" + name))
+            const strip = named("diskmap.hud")
+            tryVerify(() => strip.visible && strip.pinned)
+            const close = named("diskmap.hud.close")
+            for (const size of [{width: 640, height: 452, whole: false},
+                                {width: 1600, height: 952, whole: true}]) {
+                stage.width = size.width
+                stage.height = size.height
+                waitForRendering(stage)
+                const left = strip.mapToItem(page, 0, 0).x
+                verify(left >= 0 && left + strip.width <= page.width, size.width + ": strip inside")
+                const button = close.mapToItem(page, 0, 0).x
+                verify(button >= left && button + close.width <= left + strip.width,
+                       size.width + ": close button inside the strip")
+                const title = findChild(strip, "diskmap.hud.title")
+                compare(title.truncated, !size.whole, size.width + ": the name elided or whole")
+            }
+        }
+
         // A large tile's name breaks only between words, on two lines at most; a word too long
         // for the tile is elided in the middle on one line instead of cut in two.
         function test_tileNamesBreakBetweenWordsOrElide() {

@@ -1,8 +1,8 @@
 // The floating strip over the canvas describing the hovered or selected item. Pinned (a selection
 // without a hover) it takes clicks and offers reveal and close; otherwise pointer events pass
-// through to the map.
+// through to the map. Given less than its texts need (a long name in a small window), the name
+// and then the location give way, elided in the middle.
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Corvane
 
 Rectangle {
@@ -11,6 +11,18 @@ Rectangle {
     required property DiskMapPageModel model
     required property diskMapHud values
     readonly property bool pinned: values.pinned
+    // The widest the strip may be.
+    property real maximumWidth: Infinity
+
+    // What the name and the location share: the room left by the strip's other parts.
+    readonly property real textRoom: maximumWidth - 28 - swatch.width - kindSymbol.width
+                                     - sizeText.implicitWidth - dot.implicitWidth
+                                     - (pinned ? revealButton.width + closeButton.width : 0)
+                                     - content.spacing * (pinned ? 7 : 5)
+    readonly property real locationNaturalWidth: Math.min(locationText.implicitWidth, 360)
+    readonly property real titleWidth: Math.min(nameText.implicitWidth,
+                                                Math.max(textRoom - locationNaturalWidth,
+                                                         textRoom / 2, 0))
 
     objectName: "diskmap.hud"
     implicitWidth: content.implicitWidth + 28
@@ -28,6 +40,7 @@ Rectangle {
         spacing: 9 // the swatch's width, so the texts line up with the list's
 
         Rectangle {
+            id: swatch
             anchors.verticalCenter: parent.verticalCenter
             width: 9
             height: 9
@@ -35,20 +48,26 @@ Rectangle {
             color: strip.values.swatch
         }
         CVSymbol {
+            id: kindSymbol
             anchors.verticalCenter: parent.verticalCenter
             symbol: strip.values.symbol
             size: 11.5
             color: Qt.rgba(1, 1, 1, 0.9)
         }
         Text {
+            id: nameText
+            objectName: "diskmap.hud.title"
             anchors.verticalCenter: parent.verticalCenter
+            width: strip.titleWidth
             text: strip.values.title
             textFormat: Text.PlainText
+            elide: Text.ElideMiddle
             color: "white"
             font.pixelSize: CVTheme.fontCallout
             font.weight: Font.DemiBold
         }
         Text {
+            id: sizeText
             anchors.verticalCenter: parent.verticalCenter
             text: strip.values.sizeText
             textFormat: Text.PlainText
@@ -57,14 +76,17 @@ Rectangle {
             font.weight: Font.Medium
         }
         Text {
+            id: dot
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "\u00b7"
             color: Qt.rgba(1, 1, 1, 0.45)
         }
         Text {
+            id: locationText
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 360)
+            width: Math.min(strip.locationNaturalWidth,
+                            Math.max(0, strip.textRoom - nameText.width))
             text: strip.values.location
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
@@ -73,6 +95,7 @@ Rectangle {
             font.family: "monospace"
         }
         CVPlainButton {
+            id: revealButton
             visible: strip.pinned
             anchors.verticalCenter: parent.verticalCenter
             width: 20
@@ -88,6 +111,7 @@ Rectangle {
             }
         }
         CVPlainButton {
+            id: closeButton
             objectName: "diskmap.hud.close"
             visible: strip.pinned
             title: L10n.string("diskmap.a11y.clear_selection")

@@ -209,7 +209,8 @@ CVContentBackdrop {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: CVTheme.spacingLoose
-                width: Math.min(implicitWidth, parent.width - 48)
+                width: implicitWidth
+                maximumWidth: parent.width - 48
                 model: page.model
             }
         }

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ struct CountingSources {
   std::atomic<int> applicationReads = 0;
   std::atomic<int> commandLineRuns = 0;
   std::atomic<int> executableReads = 0;
+  // Threads that ask together may each run the listing.
+  std::mutex commandLock;
   std::vector<std::string> lastCommand;
 
   CleanupProcessSnapshot::Sources sources() {
@@ -39,6 +42,7 @@ struct CountingSources {
     };
     sources.runPS = [this](const std::vector<std::string>& command) {
       ++commandLineRuns;
+      const std::lock_guard guard(commandLock);
       lastCommand = command;
       return commandLines;
     };

@@ -222,6 +222,8 @@ void scanOnPage(benchmark::State& state, const Settings& settings, const std::st
     session.type(home.path());
     std::this_thread::sleep_for(500ms);
     session.pressInFocused("Return");
+    // A tile under the pointer would show its detail strip and then its tooltip after the map.
+    session.movePointerAway();
     std::this_thread::sleep_for(settings.settle);
 
     const std::optional<double> residentBefore = residentMiB(session.appPid());

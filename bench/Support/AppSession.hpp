@@ -348,6 +348,9 @@ class AppSession {
   void pressInFocused(const std::string& keys) const {
     output(xdotool() + "key --clearmodifiers " + keys);
   }
+  // Puts the pointer in the screen's far corner, beyond the main window (which is smaller than
+  // the screen), so that nothing under it answers to hovering.
+  void movePointerAway() const { output(xdotool() + "mousemove --sync 1279 1023"); }
   // Types `text` into the window that has the keyboard.
   void type(const std::string& text) const {
     output(xdotool() + "type --clearmodifiers '" + text + "'");

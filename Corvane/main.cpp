@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "App/HelperDialogPresenter.hpp"
 #include "App/PageMemoryRelease.hpp"
 #include "App/PrivilegedHelperLaunch.hpp"
+#include "App/RendererChoice.hpp"
 #include "App/ShellCommandsObject.hpp"
 #include "App/ShellMonitorLink.hpp"
 #include "App/SingleInstance.hpp"
@@ -60,6 +62,10 @@ int main(int argc, char* argv[]) {
   // Closing the main window leaves the application running; only a quit ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   corvane::ApplicationSetup::prepareProcess();
+  // Before the first window, which fixes its renderer.
+  if (corvane::prefersSoftwareRenderer(corvane::GraphicsEnvironment::current())) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  }
   corvane::MainQueuePump mainQueuePump(corvane::MainQueue::shared());
   const corvane::QtTranslations qtTranslations(corvane::LanguageResolver::shared(),
                                                corvane::NotificationCenter::shared());

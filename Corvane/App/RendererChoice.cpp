@@ -1,0 +1,75 @@
+#include "App/RendererChoice.hpp"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <system_error>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+bool isSet(const std::optional<std::string>& value) {
+  return value && !value->empty();
+}
+
+// Mesa's reading of a yes-or-no variable.
+bool isTrue(const std::optional<std::string>& value) {
+  if (!value) {
+    return false;
+  }
+  std::string lowered = *value;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lowered == "1" || lowered == "true" || lowered == "yes" || lowered == "y";
+}
+
+bool mayOpen(const std::filesystem::path& device) {
+  return ::access(device.c_str(), R_OK | W_OK) == 0;
+}
+
+// A render node of a kernel graphics driver, or NVIDIA's own control device, that this user
+// may open: without one, Mesa draws OpenGL in software.
+bool hasGraphicsDevice(const std::filesystem::path& devices) {
+  if (mayOpen(devices / "nvidiactl")) {
+    return true;
+  }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(devices / "dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD") && mayOpen(entry.path())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+GraphicsEnvironment GraphicsEnvironment::current() {
+  return {.variable = [](const char* name) -> std::optional<std::string> {
+    if (!qEnvironmentVariableIsSet(name)) {
+      return std::nullopt;
+    }
+    return qgetenv(name).toStdString();
+  }};
+}
+
+bool prefersSoftwareRenderer(const GraphicsEnvironment& environment) {
+  static constexpr std::array chosenBy = {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"};
+  if (std::any_of(chosenBy.begin(), chosenBy.end(),
+                  [&](const char* name) { return isSet(environment.variable(name)); })) {
+    return false;
+  }
+  if (isTrue(environment.variable("LIBGL_ALWAYS_SOFTWARE"))) {
+    return true;
+  }
+  const std::optional<std::string> gallium = environment.variable("GALLIUM_DRIVER");
+  if (gallium == "llvmpipe" || gallium == "softpipe") {
+    return true;
+  }
+  return !hasGraphicsDevice(environment.devices);
+}
+
+}  // namespace corvane

@@ -34,7 +34,9 @@ struct Backend {
   std::vector<std::string> variables;
 };
 
-// Qt Quick's software renderer, and OpenGL drawn by Mesa's llvmpipe.
+// Qt Quick's software renderer, and OpenGL drawn by Mesa's llvmpipe. Named, as the application
+// left to itself takes the software renderer on a machine without a graphics device (as this
+// one) and OpenGL where it has one.
 inline const std::vector<Backend>& renderers() {
   static const std::vector<Backend> backends = {
       {"software", {"QT_QUICK_BACKEND=software"}},

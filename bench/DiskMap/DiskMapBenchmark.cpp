@@ -2,8 +2,20 @@
 // changes: the squarified layout of 100,000 weights spread over 12 orders of magnitude (goal:
 // under 50 ms), and the presentation of a folder with 100,000 children, some of them folders with
 // contents of their own (goal: under 100 ms, with and without listing the children first, as the
-// model does). Both run on one core. Then the presentation of a scanned home: the disk map page
-// benchmark's generated tree of 200,000 entries, walked once (about 13,000 entries of every depth).
+// model does). The layout runs on one thread; the presentation shares its top-level folders out
+// over up to four. Then the presentation of a scanned home: the disk map page benchmark's
+// generated tree of 200,000 entries, walked once (about 13,000 entries of every depth).
+// Measured, the scanned home (taskset -c 5-8, load 2 to 4, two builds alternated, two rounds of
+// three repetitions): before 93 95 102 / 111 113 113 ms, after 50 52 54 / 32 36 36 ms (medians
+// 107 and 43 ms; the calling thread's processor time after, 30 to 44 ms). No folder's children
+// are read twice in a build (10,838 folders listed, 126,614 child lookups, all distinct), so a
+// per-build cache of sorted children would save nothing. What holds the time is looking each
+// child up by its path in the snapshot's map (three fifths: probing, comparing and hashing
+// paths), then allocating the entries' strings and previews (a fifth); sorting is 3 %. Now the
+// top level's folders are built on up to four threads, each with a hue counter of its own whose
+// hues are turned on afterwards, and the id lookup sorts ids read once beside their routes (4 to
+// 7 ms less on four cores); on one core a build costs what it did. Left out: one list reused for
+// every preview's children (no gain above the noise).
 //
 //   DiskMapBenchmark [--items=100000] [benchmark flags]
 

@@ -61,6 +61,19 @@
 // the tiles cost about 0.2 s and 0.25 s of processor time with the software renderer and 0.8 s
 // and 0.5 s under OpenGL, most of it in drawing them; even tiles drawn by one item would leave
 // the page at about 1.7 x the scan unless the presentation shrinks too.
+// Then the presentation builds the top level's folders on up to four threads (in process 107 to
+// 43 ms on four cores; no folder's children were being read twice, so caching them would not
+// help: the cost is looking children up by path). With taskset -c 5-8, load 2 to 5, the two
+// builds through --previous, randomly interleaved, two sessions of three and four runs (wall s /
+// processor s / resident growth MiB):
+//   scan alone           0.17-0.21 / 0.57-0.70 / +33
+//   before, software     0.44 0.53 0.67, 0.43 0.53 0.54 0.54 / 0.91-1.09 / +70 to +71
+//   after, software      0.43 0.43 0.44, 0.44 0.44 0.44 0.44 / 0.86-1.00 / +65 to +67
+//   before, OpenGL       0.54 0.54 0.54, 0.44 0.44 0.53 0.64 / 0.91-1.19 / +85 to +91
+//   after, OpenGL        0.53 0.54 0.54, 0.44 0.54 0.57 0.66 / 1.02-1.25 / +82 to +88
+// With the software renderer the final map now comes one 100 ms window earlier in most runs
+// (medians 0.53 and 0.44 s, 2.2 x the scan's); under OpenGL drawing hides the gain. The threads
+// do the same work, so processor time stays.
 //
 //   DiskMapPageBenchmark [--app=<corvane>] [--previous=<corvane>] [--settle=4]
 //       [benchmark flags, e.g. --benchmark_repetitions=3

@@ -1,21 +1,28 @@
 #include "Views/DiskMap/DiskMapEntryIndex.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace corvane {
 
 namespace {
 
+// An entry's id beside where its route starts, so sorting reads ids without walking routes.
+struct Indexed {
+  std::string_view id;
+  std::uint32_t start = 0;
+};
+
 class RouteRecorder {
  public:
-  RouteRecorder(std::vector<std::uint32_t>& routes, std::vector<std::uint32_t>& starts)
-      : routes_(routes), starts_(starts) {}
+  RouteRecorder(std::vector<std::uint32_t>& routes, std::vector<Indexed>& indexed)
+      : routes_(routes), indexed_(indexed) {}
 
   void level(const std::vector<DiskMapEntry>& entries) {
     for (std::size_t position = 0; position < entries.size(); ++position) {
       path_.push_back(static_cast<std::uint32_t>(position));
       level(entries[position].childrenEntries);
-      starts_.push_back(static_cast<std::uint32_t>(routes_.size()));
+      indexed_.push_back({entries[position].id, static_cast<std::uint32_t>(routes_.size())});
       routes_.push_back(static_cast<std::uint32_t>(path_.size()));
       routes_.insert(routes_.end(), path_.begin(), path_.end());
       path_.pop_back();
@@ -24,28 +31,24 @@ class RouteRecorder {
 
  private:
   std::vector<std::uint32_t>& routes_;
-  std::vector<std::uint32_t>& starts_;
+  std::vector<Indexed>& indexed_;
   std::vector<std::uint32_t> path_;
 };
 
 }  // namespace
 
 DiskMapEntryIndex::DiskMapEntryIndex(const std::vector<DiskMapEntry>& entries) {
-  RouteRecorder(routes_, starts_).level(entries);
-  const auto idOf = [&](std::uint32_t start) -> const std::string& {
-    return at(entries, start).id;
-  };
+  std::vector<Indexed> indexed;
+  RouteRecorder(routes_, indexed).level(entries);
   // Stable, so a run of one id keeps the recorded order and its last entry is the one that wins.
-  std::stable_sort(starts_.begin(), starts_.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return idOf(a) < idOf(b); });
-  std::vector<std::uint32_t> kept;
-  kept.reserve(starts_.size());
-  for (std::size_t index = 0; index < starts_.size(); ++index) {
-    if (index + 1 == starts_.size() || idOf(starts_[index]) != idOf(starts_[index + 1])) {
-      kept.push_back(starts_[index]);
+  std::stable_sort(indexed.begin(), indexed.end(),
+                   [](const Indexed& a, const Indexed& b) { return a.id < b.id; });
+  starts_.reserve(indexed.size());
+  for (std::size_t index = 0; index < indexed.size(); ++index) {
+    if (index + 1 == indexed.size() || indexed[index].id != indexed[index + 1].id) {
+      starts_.push_back(indexed[index].start);
     }
   }
-  starts_ = std::move(kept);
 }
 
 const DiskMapEntry& DiskMapEntryIndex::at(const std::vector<DiskMapEntry>& entries,

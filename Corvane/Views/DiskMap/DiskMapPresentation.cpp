@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "Views/DiskMap/Detail/DiskMapNames.hpp"
@@ -26,6 +30,10 @@ DepthLimits limits(int depth) {
 }
 
 constexpr std::size_t previewItems = 11;
+// Colour families of real entries; `DiskMapEntry::neutralHue` follows them.
+constexpr int hueCount = 9;
+// Threads, the calling one included, that build the top level's entries.
+constexpr std::size_t topLevelThreads = 4;
 
 bool largerFirst(const DiskUsageNode* a, const DiskUsageNode* b) {
   if (a->allocatedBytes != b->allocatedBytes) {
@@ -84,6 +92,8 @@ class Builder {
   std::vector<DiskMapEntry> buildLevel(const Level& level);
 
  private:
+  [[nodiscard]] std::vector<DiskMapEntry> topLevelEntries(const Level& level, std::size_t visible,
+                                                          double denominator);
   [[nodiscard]] NodeList positiveChildren(const std::string& path) const;
   [[nodiscard]] CollapsedChain resolveContainerChain(const DiskUsageNode& node) const;
   [[nodiscard]] std::vector<DiskTreemapItem> preview(const DiskUsageNode& node) const;
@@ -176,7 +186,7 @@ DiskMapEntry Builder::visibleEntry(const Level& level, const DiskUsageNode& node
   const bool dominant = level.depth == 0 && denominator > 0 && bytes / denominator >= 0.36;
   int hue = 0;
   if (level.assignDistinctChildHues || !level.inheritedHue) {
-    hue = hueCounter_ % 9;
+    hue = hueCounter_ % hueCount;
     ++hueCounter_;
   } else {
     hue = *level.inheritedHue;
@@ -223,6 +233,70 @@ DiskMapEntry Builder::visibleEntry(const Level& level, const DiskUsageNode& node
   return entry;
 }
 
+// Moves every real hue of the entry and its nested entries `steps` families on.
+void turnHues(DiskMapEntry& entry, int steps) {
+  if (entry.hueIndex != DiskMapEntry::neutralHue) {
+    entry.hueIndex = (entry.hueIndex + steps) % hueCount;
+  }
+  for (DiskMapEntry& child : entry.childrenEntries) {
+    turnHues(child, steps);
+  }
+}
+
+// The top level's entries depend on one another only through the hue counter, whose steps inside
+// an entry follow from the tree alone. So each is built by a builder of its own from zero, on a
+// few threads when several are folders, and its hues are turned on by the steps the entries
+// before it took.
+std::vector<DiskMapEntry> Builder::topLevelEntries(const Level& level, std::size_t visible,
+                                                   double denominator) {
+  struct Built {
+    DiskMapEntry entry;
+    int hueSteps = 0;
+    std::exception_ptr failure;
+  };
+  std::vector<Built> built(visible);
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t index = next++; index < visible; index = next++) {
+      try {
+        Builder own(snapshot_);
+        built[index].entry = own.visibleEntry(level, *level.candidates[index], denominator);
+        built[index].hueSteps = own.hueCounter_;
+      } catch (...) {
+        built[index].failure = std::current_exception();
+      }
+    }
+  };
+  const auto folders = static_cast<std::size_t>(
+      std::count_if(level.candidates.begin(), level.candidates.begin() + visible,
+                    [](const DiskUsageNode* node) { return node->isDirectory; }));
+  const std::size_t threads =
+      std::min({topLevelThreads, folders, std::size_t{std::thread::hardware_concurrency()}});
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      for (std::size_t helper = 1; helper < threads; ++helper) {
+        helpers.emplace_back(work);
+      }
+    } catch (const std::system_error&) {
+      // The threads already started and this one do the work.
+    }
+    work();
+  }
+
+  std::vector<DiskMapEntry> entries;
+  entries.reserve(visible + 3);
+  for (Built& one : built) {
+    if (one.failure) {
+      std::rethrow_exception(one.failure);
+    }
+    turnHues(one.entry, hueCounter_ % hueCount);
+    hueCounter_ += one.hueSteps;
+    entries.push_back(std::move(one.entry));
+  }
+  return entries;
+}
+
 std::vector<DiskMapEntry> Builder::buildLevel(const Level& level) {
   double sum = 0;
   for (const DiskUsageNode* candidate : level.candidates) {
@@ -239,9 +313,13 @@ std::vector<DiskMapEntry> Builder::buildLevel(const Level& level) {
   }
 
   std::vector<DiskMapEntry> entries;
-  entries.reserve(visible + 2);
-  for (std::size_t index = 0; index < visible; ++index) {
-    entries.push_back(visibleEntry(level, *level.candidates[index], denominator));
+  if (level.depth == 0) {
+    entries = topLevelEntries(level, visible, denominator);
+  } else {
+    entries.reserve(visible + 2);
+    for (std::size_t index = 0; index < visible; ++index) {
+      entries.push_back(visibleEntry(level, *level.candidates[index], denominator));
+    }
   }
 
   const std::size_t restCount = level.candidates.size() - visible;

@@ -3,7 +3,8 @@
 // the folder's unattributed bytes and the volume space the scan did not find as entries of their
 // own, chains of folders that hold almost all of their parent's bytes collapsed into one titled
 // container, packages and repositories kept closed, a colour family per entry and a miniature of
-// each closed folder. A pure, deterministic value built on the main thread.
+// each closed folder. A pure, deterministic value built on the main thread, with the top level's
+// folders shared out over a few threads.
 #pragma once
 
 #include <cstdint>

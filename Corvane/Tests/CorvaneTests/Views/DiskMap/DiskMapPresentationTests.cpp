@@ -137,6 +137,33 @@ TEST(DiskMapPresentationTests, DominantFoldersTakeFreshHuesAndTheNeutralFrame) {
   EXPECT_TRUE(presentation.entry("/r/mid/d"));
 }
 
+TEST(DiskMapPresentationTests, HuesCountOnAcrossTopLevelFoldersAndWrapAroundTheFamilies) {
+  DiskMapSnapshotBuilder tree("/r", 1'000'000);
+  tree.folder("/r/a", 400'000);
+  for (int index = 1; index <= 5; ++index) {
+    tree.file("/r/a/a" + std::to_string(index), 80'000);
+  }
+  tree.folder("/r/b", 390'000);
+  for (int index = 1; index <= 3; ++index) {
+    tree.file("/r/b/b" + std::to_string(index), 130'000);
+  }
+  tree.folder("/r/c", 150'000).file("/r/c/c1", 100'000).file("/r/c/c2", 49'950);
+  tree.file("/r/c/c3", 50);
+  tree.file("/r/d", 59'999).file("/r/tiny", 1);
+  const DiskMapPresentation presentation = present(tree.snapshot(), "/r");
+  ASSERT_EQ(ids(presentation.entries()),
+            (std::vector<std::string>{"/r/a", "/r/b", "/r/c", "/r/d", "__other__"}));
+  // a 0 and its children 1 to 5, b 6 and its children 7, 8, 0; c 1 with its children and their
+  // grouping entry inheriting it, d 2; the top level's grouping entry stays neutral.
+  EXPECT_EQ(hues(presentation.entries()), (std::vector<int>{0, 6, 1, 2, DiskMapEntry::neutralHue}));
+  EXPECT_EQ(hues(presentation.entries()[0].childrenEntries), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(hues(presentation.entries()[1].childrenEntries), (std::vector<int>{7, 8, 0}));
+  EXPECT_EQ(ids(presentation.entries()[2].childrenEntries),
+            (std::vector<std::string>{"/r/c/c1", "/r/c/c2", "/r/c/#other"}));
+  EXPECT_EQ(hues(presentation.entries()[2].childrenEntries), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(present(tree.snapshot(), "/r"), presentation);
+}
+
 TEST(DiskMapPresentationTests, FolderChainsCollapseIntoOneTitledContainer) {
   DiskMapSnapshotBuilder tree("/r", 1000);
   tree.folder("/r/a", 1000).folder("/r/a/b", 970).file("/r/a/s1", 30);

@@ -61,6 +61,11 @@
 // the tiles cost about 0.2 s and 0.25 s of processor time with the software renderer and 0.8 s
 // and 0.5 s under OpenGL, most of it in drawing them; even tiles drawn by one item would leave
 // the page at about 1.7 x the scan unless the presentation shrinks too.
+// Until then the pointer rested where the X server puts it, over the map: the tile under it
+// showed its detail strip (150 ms of fading frames) and then its tooltip 0.7 s later, and the
+// quiet point waited for both (1.14 s under OpenGL in one run). The pointer now waits beyond the
+// window; the same build, taskset -c 2-7, load 1 to 2, three runs: software 0.43 0.44 0.44 s,
+// OpenGL 0.43 0.44 0.44 s, the scan alone 0.14 s; processor time 0.91-0.96 and 0.97-1.07 s.
 // Then the presentation builds the top level's folders on up to four threads (in process 107 to
 // 43 ms on four cores; no folder's children were being read twice, so caching them would not
 // help: the cost is looking children up by path). With taskset -c 5-8, load 2 to 5, the two
@@ -74,6 +79,28 @@
 // With the software renderer the final map now comes one 100 ms window earlier in most runs
 // (medians 0.53 and 0.44 s, 2.2 x the scan's); under OpenGL drawing hides the gain. The threads
 // do the same work, so processor time stays.
+// Separately, on the same base:
+// Then a tile makes only what its kind shows (a container its header, a small leaf its title, a
+// larger one its label, a large one its preview or share), not a hidden share and small title,
+// a preview repeater and font metrics on every tile, and one focus ring and one tooltip, moved
+// onto the focused or hovered tile, serve the map (the same pixels). Resetting the tile
+// model, timed in an instrumented build: the QML tests' fixture home, 52 tiles, 16.7 to 23.5 ms
+// before and 8.9 to 13.6 ms after (three alternated runs, means of 61 resets: about 0.4 and
+// 0.2 ms a tile); this page's 199 tiles 41 to 92 ms before, 31 to 48 ms after (four and two
+// final maps). The page, taskset -c 9-12, load 2 to 5, two builds through --previous, three runs
+// of each in each session (wall s / processor s / resident growth MiB):
+//                     in turn                             interleaved
+//   before, software  0.43 0.44 0.54 / 0.87 0.92 0.98 / +69  0.43 0.54 0.54 / 0.93 1.00 1.03 / +71
+//   before, OpenGL    0.54 0.54 0.54 / 1.01 1.05 1.08 / +85  0.53 0.54 0.66 / 1.02 1.04 1.15 / +87
+//   after, software   0.43 0.45 0.46 / 0.86 0.90 0.94 / +66  0.43 0.43 0.55 / 0.87 0.93 1.05 / +67
+//   after, OpenGL     0.44 0.53 0.54 / 0.97 0.98 1.06 / +82  0.65 0.66 0.78 / 1.14 1.14 1.20 / +82
+// (the scan alone 0.18 to 0.22 s; a third session, interleaved, load 1 to 2: before 0.44 0.54 0.57
+// / 0.90 0.96 1.05 / +71 and 0.54 0.54 0.54 / 1.00 1.02 1.13 / +89, after 0.43 0.44 0.54 / 0.80
+// 0.90 0.99 / +67 and 0.54 0.54 0.55 / 1.08 1.09 1.11 / +83). Memory falls by 3 to 6 MiB; the 30 to
+// 50 ms the tiles no longer take are under the 100 ms steps of the quiet point and the spread of
+// OpenGL runs, so the wall time shows no gain above the noise: 2.3 to 3 x the scan's. What is left
+// of a tile is its face, its click area, its accessible facts and the label's texts and symbols
+// (each symbol a painted item of its own, two on a container's header), then drawing them.
 //
 //   DiskMapPageBenchmark [--app=<corvane>] [--previous=<corvane>] [--settle=4]
 //       [benchmark flags, e.g. --benchmark_repetitions=3

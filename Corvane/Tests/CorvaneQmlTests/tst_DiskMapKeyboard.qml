@@ -6,7 +6,7 @@ import CorvaneTest
 
 // The disk map driven with the keyboard alone over a real disk map model walking a fixture home:
 // the README's road (a scope pill, then the Start Scan card), the Tab chain of the map with every
-// stop showing its ring, arrow keys reaching every tile, Return into a folder and Backspace back
+// stop showing its ring, arrow keys reaching every tile and its ring, Return into a folder and Backspace back
 // onto it, Space's preview and Escape out of it and out of the information popover, and the list.
 Item {
     id: stage
@@ -150,6 +150,9 @@ Item {
                     keyClick(key)
                     const now = focused().objectName.substring(5)
                     compare(now, tiles.tileBeside(from, key) || from, "the arrow follows the geometry")
+                    // A sliver a pixel or two wide has no room inside for a ring.
+                    if (focused().width > 8 && focused().height > 8)
+                        verify(ringShown(focused()), now + " shows its ring")
                     if (!reached.has(now)) {
                         reached.add(now)
                         frontier.push(now)

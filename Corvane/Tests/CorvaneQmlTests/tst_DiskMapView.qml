@@ -1,14 +1,15 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic as Controls
 import Corvane
 import CorvaneTest
 
 // The disk map page over a real disk map model walking a fixture home: the first visit shows the
-// full card and scans nothing; the map after a scan, drilling in, map and list, the space bar's
-// preview, the folder chooser, the refresh command during a scan and a return to the page;
-// snapshots of the map, the list, the pinned strip and the popover in both languages and
-// appearances at the smallest and a large size.
+// full card and scans nothing; the map after a scan, drilling in, map and list, the tooltip
+// following the pointer over the tiles, the space bar's preview, the folder chooser, the refresh
+// command during a scan and a return to the page; snapshots of the map, the list, the pinned strip
+// and the popover in both languages and appearances at the smallest and a large size.
 Item {
     id: stage
     width: 1100
@@ -198,6 +199,51 @@ Item {
                     verify(metrics.advanceWidth <= words.width, part + " fits its line")
                 }
             }
+        }
+
+        // The map's one tooltip follows the pointer from tile to tile, over the hovered tile's
+        // click area (a folder's header strip, a file's whole tile) with that tile's text, where
+        // it shows when the pointer comes from outside the map; it goes with the pointer and with
+        // a press.
+        function test_theTooltipFollowsTheHoveredTile() {
+            makePage()
+            scanned()
+            const treemap = named("diskmap.treemap")
+            const paths = ["archive.zip", "Videos", "Videos/clip1.mkv", "Music"]
+            let shared = null
+            const hover = path => {
+                const tile = findChild(treemap, "tile:" + DiskMapFixture.path(path))
+                verify(tile, path)
+                const areaHeight = tile.container ? tile.headerHeight : tile.height
+                mouseMove(tile, tile.width / 2, areaHeight / 2)
+                let carrier = null
+                tryVerify(() => (carrier = findChild(tile, "diskmap.tileTip")) !== null, 3000, path)
+                compare([carrier.width, carrier.height], [tile.width, areaHeight], path + ": its click area")
+                shared = carrier.Controls.ToolTip.toolTip
+                verify(tile.tooltip !== "", path)
+                tryVerify(() => shared.opened && shared.text === tile.tooltip, 3000, path + ": its text")
+                compare(shared.parent, carrier)
+                const place = shared.background.mapToItem(null, 0, 0)
+                return [Math.round(place.x), Math.round(place.y)]
+            }
+            const away = () => {
+                mouseMove(stage, 1, 1)
+                if (shared)
+                    tryVerify(() => !shared.visible, 3000, "the pointer left the map")
+            }
+            away()
+            const places = paths.map(path => hover(path))
+            for (const [at, path] of paths.entries()) {
+                away()
+                compare(hover(path), places[at], path + ": placed as when the pointer came from outside")
+            }
+
+            const file = findChild(treemap, "tile:" + DiskMapFixture.path("archive.zip"))
+            mouseMove(file, file.width / 2, file.height / 2)
+            tryVerify(() => shared.opened && shared.text === file.tooltip, 3000)
+            mousePress(file, file.width / 2, file.height / 2)
+            tryVerify(() => !shared.visible, 3000, "a press hides the tooltip")
+            mouseRelease(file, file.width / 2, file.height / 2)
         }
 
         function test_spacePreviewsTheSelection() {

@@ -17,6 +17,9 @@ FocusScope {
     // The tile that holds the Tab stop, kept on the same tile while it is drawn.
     property string keyboardID
     readonly property string tabTileID: tabStop.id
+    // Read once here rather than by every tile.
+    readonly property string hoveredID: model ? model.hoveredID : ""
+    readonly property string selectedPath: model ? model.selectedPath : ""
 
     objectName: "diskmap.treemap"
     Accessible.role: Accessible.Graphic
@@ -72,6 +75,13 @@ FocusScope {
             treemap.model.setCanvasSize(treemap.width, treemap.height)
     }
 
+    // The large leaves' titles are measured in one font.
+    FontMetrics {
+        id: largeTitleMetrics
+        font.pixelSize: CVTheme.fontCallout
+        font.weight: Font.DemiBold
+    }
+
     Repeater {
         id: tileRepeater
         model: treemap.model ? treemap.model.tiles : null
@@ -104,8 +114,8 @@ FocusScope {
             required property string accessibleValue
             required property string accessibleHint
 
-            readonly property bool highlighted: treemap.model
-                && (treemap.model.hoveredID === tileID || treemap.model.selectedPath === tileID)
+            readonly property bool highlighted: tileID === treemap.hoveredID
+                                                || tileID === treemap.selectedPath
             readonly property bool large: leafClass === 3
             readonly property bool medium: leafClass >= 2
 
@@ -119,6 +129,8 @@ FocusScope {
             onActiveFocusChanged: {
                 if (!activeFocus)
                     return
+                tileRing.area = hit
+                tileRing.face = face
                 treemap.keyboardID = tileID
                 if (treemap.model.selectedPath !== tileID)
                     treemap.model.selectPath(tileID)
@@ -145,6 +157,7 @@ FocusScope {
             }
 
             Rectangle {
+                id: face
                 anchors.fill: parent
                 radius: tile.radius
                 color: tile.fill
@@ -154,27 +167,20 @@ FocusScope {
                                       : tile.container ? (tile.depth === 0 ? 0.2 : 0.14) : 0.13)
             }
 
+            // Beyond its face a tile shows a container's header or a leaf's label (on a large leaf
+            // with its preview or share), made for its kind only so tiles stay cheap to make.
             Repeater {
-                model: tile.preview
-                delegate: Rectangle {
-                    required property var modelData
-                    required property int index
-                    x: modelData.x
-                    y: modelData.y
-                    width: modelData.width
-                    height: modelData.height
-                    radius: CVTheme.radiusBar
-                    color: Qt.rgba(1, 1, 1, index % 2 === 0 ? 0.12 : 0.2)
-                    border.width: CVTheme.hairline
-                    border.color: Qt.rgba(1, 1, 1, 0.22)
-                }
+                model: tile.container || tile.leafClass >= 1 ? 1 : 0
+                delegate: tile.container ? header
+                          : tile.leafClass === 1 ? smallTitle
+                          : tile.large && (tile.shareText !== "" || tile.preview.length > 0) ? largeLeaf
+                          : leafLabel
             }
 
-            // Container header: its strip, and symbol, title, size and chevron on one line. Made
-            // for containers only, as the leaf label for leaves only, so tiles stay cheap to make.
-            Repeater {
-                model: tile.container ? 1 : 0
-                delegate: Item {
+            // A container's header: its strip, and symbol, title, size and chevron on one line.
+            Component {
+                id: header
+                Item {
                     width: tile.width
                     height: tile.headerHeight
                     Rectangle {
@@ -227,10 +233,50 @@ FocusScope {
                 }
             }
 
-            // Leaf label: medium and large tiles.
-            Repeater {
-                model: !tile.container && tile.medium ? 1 : 0
-                delegate: Column {
+            // A large leaf's label, with the preview of its contents or its share.
+            Component {
+                id: largeLeaf
+                Item {
+                    Repeater {
+                        model: tile.preview
+                        delegate: Rectangle {
+                            required property var modelData
+                            required property int index
+                            x: modelData.x
+                            y: modelData.y
+                            width: modelData.width
+                            height: modelData.height
+                            radius: CVTheme.radiusBar
+                            color: Qt.rgba(1, 1, 1, index % 2 === 0 ? 0.12 : 0.2)
+                            border.width: CVTheme.hairline
+                            border.color: Qt.rgba(1, 1, 1, 0.22)
+                        }
+                    }
+                    Repeater {
+                        model: 1
+                        delegate: leafLabel
+                    }
+                    // The share of a large top-level leaf sits at the tile's foot.
+                    Text {
+                        visible: tile.shareText !== ""
+                        x: 8.5
+                        y: tile.height - height - 8.5
+                        width: tile.width - 17
+                        text: tile.shareText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "white"
+                        // A large tile's share, larger than any text style.
+                        font.pixelSize: 20
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+
+            // A medium or large leaf's title and size.
+            Component {
+                id: leafLabel
+                Column {
                     x: tile.large ? 8.5 : 4.5
                     y: x
                     width: tile.width - 2 * x
@@ -254,7 +300,7 @@ FocusScope {
                             // word too long for the tile keeps one line, elided in the middle.
                             readonly property bool wraps: tile.large
                                 && tile.title.split(/\s+/).every(
-                                    word => titleMetrics.advanceWidth(word) <= leafTitle.width)
+                                    word => largeTitleMetrics.advanceWidth(word) <= leafTitle.width)
                             width: parent.width
                                    - (tile.large ? leafSymbol.width + parent.spacing : 0)
                             text: tile.title
@@ -266,10 +312,6 @@ FocusScope {
                             // A small tile's title, half a point under a header's.
                             font.pixelSize: tile.large ? CVTheme.fontCallout : 10.5
                             font.weight: tile.large ? Font.DemiBold : Font.Medium
-                            FontMetrics {
-                                id: titleMetrics
-                                font: leafTitle.font
-                            }
                         }
                     }
                     Text {
@@ -282,33 +324,20 @@ FocusScope {
                 }
             }
 
-            // The share of a large top-level leaf sits at the tile's foot.
-            Text {
-                visible: !tile.container && tile.shareText !== ""
-                x: 8.5
-                y: parent.height - height - 8.5
-                width: parent.width - 17
-                text: tile.shareText
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: "white"
-                // A large tile's share, larger than any text style.
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
-            }
-
-            // Small tiles: the title alone.
-            Text {
-                visible: !tile.container && tile.leafClass === 1
-                x: 3.5
-                y: 2
-                width: parent.width - 7
-                text: tile.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Qt.rgba(1, 1, 1, 0.94)
-                font.pixelSize: CVTheme.fontFootnote
-                font.weight: Font.Medium
+            // A small leaf's title alone.
+            Component {
+                id: smallTitle
+                Text {
+                    x: 3.5
+                    y: 2
+                    width: tile.width - 7
+                    text: tile.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Qt.rgba(1, 1, 1, 0.94)
+                    font.pixelSize: CVTheme.fontFootnote
+                    font.weight: Font.Medium
+                }
             }
 
             MouseArea {
@@ -317,25 +346,26 @@ FocusScope {
                 height: tile.container ? tile.headerHeight : parent.height
                 hoverEnabled: true
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onEntered: treemap.model.hover(tile.tileID, true)
-                onExited: treemap.model.hover(tile.tileID, false)
+                onEntered: {
+                    treemap.model.hover(tile.tileID, true)
+                    tileTip.text = tile.tooltip
+                    tileTip.area = hit
+                }
+                onExited: {
+                    treemap.model.hover(tile.tileID, false)
+                    if (tileTip.area === hit)
+                        tileTip.area = null
+                }
                 onClicked: mouse => {
                     if (mouse.button === Qt.RightButton)
                         menu.openFor(tile, hit, mouse.x, mouse.y)
                     else
                         treemap.model.activate(tile.tileID)
                 }
-                Controls.ToolTip.visible: containsMouse && !pressed
-                Controls.ToolTip.delay: 700
-                Controls.ToolTip.text: tile.tooltip
             }
-
-            // The header strip or the whole leaf, where the clicks go.
-            CVFocusRing {
-                target: tile
-                anchors.fill: hit
-                outset: -2
-                cornerRadius: Math.max(0, tile.radius - 2)
+            onTooltipChanged: {
+                if (tileTip.area === hit)
+                    tileTip.text = tooltip
             }
 
             Accessible.role: Accessible.Button
@@ -344,9 +374,33 @@ FocusScope {
             Accessible.focusable: true
             Accessible.focused: tile.activeFocus
             Accessible.selectable: true
-            Accessible.selected: treemap.model.selectedPath === tile.tileID
+            Accessible.selected: tile.tileID === treemap.selectedPath
             Accessible.onPressAction: treemap.model.activate(tile.tileID)
         }
+    }
+
+    // One focus ring and one tooltip for every tile, each moved onto the click area (the header
+    // strip or the whole leaf) of the tile that has the keyboard or the pointer.
+    CVFocusRing {
+        id: tileRing
+        property MouseArea area
+        property Rectangle face
+        parent: area
+        target: area ? area.parent : null
+        anchors.fill: parent
+        outset: -2
+        cornerRadius: face ? Math.max(0, face.radius - 2) : 0
+    }
+    Item {
+        id: tileTip
+        objectName: "diskmap.tileTip"
+        property MouseArea area
+        property string text
+        parent: area
+        anchors.fill: parent
+        Controls.ToolTip.visible: area !== null && area.containsMouse && !area.pressed
+        Controls.ToolTip.delay: 700
+        Controls.ToolTip.text: tileTip.text
     }
 
     // One menu for every tile: it takes the tile's values when it opens, so a map redrawn under

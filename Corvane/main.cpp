@@ -22,6 +22,7 @@
 #include "App/AppDelegate.hpp"
 #include "App/ApplicationSetup.hpp"
 #include "App/FirstFrameReport.hpp"
+#include "App/FrameTimesReport.hpp"
 #include "App/HelperDialogPresenter.hpp"
 #include "App/PageMemoryRelease.hpp"
 #include "App/PrivilegedHelperLaunch.hpp"
@@ -140,10 +141,12 @@ int main(int argc, char* argv[]) {
   }
   launchPhase.afterFirstFrame([&startWrites] { startWrites.reset(); });
   engine.load(scene);
-  launchPhase.watch(engine.rootObjects().isEmpty()
-                        ? nullptr
-                        : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
+  auto* const mainWindow = engine.rootObjects().isEmpty()
+                               ? nullptr
+                               : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  launchPhase.watch(mainWindow);
   if (!testHost) {
+    corvane::FrameTimesReport::install(mainWindow);
     corvane::MainWindowRouter::setOpenWindowHandler([&engine, scene] { engine.load(scene); });
     auto* commands = engine.singletonInstance<corvane::ShellCommandsObject*>(
         qmlTypeId("Corvane", 1, 0, "ShellCommands"));

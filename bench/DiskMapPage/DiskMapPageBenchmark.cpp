@@ -4,10 +4,13 @@
 // process in the same run. Each run starts a private X server (Xvfb) and the application with
 // fresh temporary and XDG folders and the generated tree as its home, skips the first-run guide,
 // opens the disk map page (Ctrl+4), chooses the home as its scope through the folder chooser
-// (Ctrl+O, the path typed, Return), lets it settle and presses Ctrl+R. The final map is taken to
-// be drawn when the application falls quiet: the end of the last 100 ms in which it used more
-// than a fifth of a core, followed by two quiet seconds. Its renderers are Qt Quick's software
-// one and OpenGL drawn by Mesa's llvmpipe.
+// (Ctrl+O, the path typed, Return), moves the pointer off the window, lets it settle and presses
+// Ctrl+R. The application falls quiet at the end of the last 100 ms in which it used more than a
+// fifth of a core, followed by two quiet seconds (`quietSeconds`, and the processor time, are
+// taken there); the final map is the last frame it swapped by the end of the window after that
+// one (`wallSeconds`; the application writes each frame's moment when CORVANE_FRAME_TIMES_FILE is
+// set; a build that does not is measured to the quiet point, as every figure below was until the
+// last paragraph). Its renderers are Qt Quick's software one and OpenGL drawn by Mesa's llvmpipe.
 // Goals: the final map within 1.5 x the scan alone's wall time, with at most 2 x its processor
 // time.
 // Measured (taskset -c 4-14, one run of each build in one session through --previous, the tree
@@ -101,6 +104,15 @@
 // OpenGL runs, so the wall time shows no gain above the noise: 2.3 to 3 x the scan's. What is left
 // of a tile is its face, its click area, its accessible facts and the label's texts and symbols
 // (each symbol a painted item of its own, two on a container's header), then drawing them.
+// Both together, and the final map taken at its frame (taskset -c 2-7, load 4 to 7, three runs,
+// wall s to the frame / to the quiet point / processor s / resident growth MiB):
+//   scan alone   0.15 0.15 0.20 / - / 0.69-0.77 / +33
+//   software     0.33 0.34 0.36 / 0.34 0.35 0.37 / 0.93-0.97 / +64
+//   OpenGL       0.37 0.38 0.45 / 0.43 0.44 0.45 / 1.06-1.12 / +79 to +81
+// 2.3 x the scan's with the software renderer and 2.5 x under OpenGL (medians); the goal is not
+// met. After the scan, whose final snapshot the scan alone builds too, the main thread builds the
+// presentation (about 40 ms over four threads, three fifths of it looking children up by path
+// in the snapshot), makes the tiles (30 to 50 ms) and draws them.
 //
 //   DiskMapPageBenchmark [--app=<corvane>] [--previous=<corvane>] [--settle=4]
 //       [benchmark flags, e.g. --benchmark_repetitions=3
@@ -112,6 +124,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -212,8 +225,10 @@ struct QuietPoint {
   double cpuSeconds = 0;
 };
 
+// The stretches in which the application's processor time is read.
+constexpr auto window = 100ms;
+
 std::optional<QuietPoint> waitForQuiet(pid_t pid) {
-  constexpr auto window = 100ms;
   constexpr auto quietFor = 2s;
   constexpr double busyShare = 0.2;
   const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -240,6 +255,21 @@ std::optional<QuietPoint> waitForQuiet(pid_t pid) {
   return std::nullopt;
 }
 
+// The last of the frame times in `path` (nanoseconds of the monotonic clock, a line each) not
+// after `limit`; nothing when the file holds none.
+std::optional<std::chrono::steady_clock::time_point> lastFrameBy(
+    const std::string& path, std::chrono::steady_clock::time_point limit) {
+  std::ifstream file(path);
+  std::optional<std::chrono::steady_clock::time_point> last;
+  for (long long nanoseconds = 0; file >> nanoseconds;) {
+    const std::chrono::steady_clock::time_point moment{std::chrono::nanoseconds(nanoseconds)};
+    if (moment <= limit && (!last || moment > *last)) {
+      last = moment;
+    }
+  }
+  return last;
+}
+
 void scanOnPage(benchmark::State& state, const Settings& settings, const std::string& app,
                 const Backend& backend) {
   const GeneratedHome& home = generatedHome();
@@ -250,7 +280,11 @@ void scanOnPage(benchmark::State& state, const Settings& settings, const std::st
   for (auto _ : state) {
     const ScratchFolder scratch(std::filesystem::temp_directory_path() /
                                 ("corvane-diskmap-page-run-" + std::to_string(::getpid())));
-    const AppSession session(app, scratch, home.path(), backend.variables);
+    // The application writes the moment of every frame it swaps here.
+    const std::string frameTimes = scratch / "tmp" + "/frame-times";
+    std::vector<std::string> variables = backend.variables;
+    variables.push_back("CORVANE_FRAME_TIMES_FILE=" + frameTimes);
+    const AppSession session(app, scratch, home.path(), variables);
     if (!session.error().empty()) {
       state.SkipWithError(session.error().c_str());
       return;
@@ -276,13 +310,20 @@ void scanOnPage(benchmark::State& state, const Settings& settings, const std::st
       state.SkipWithError("the application ended or never fell quiet");
       return;
     }
-    const double wall = std::chrono::duration<double>(quiet->at - started).count();
+    const double quietWall = std::chrono::duration<double>(quiet->at - started).count();
     // Less than a scan's worth of work means the scan never started.
-    if (wall < 0.2) {
+    if (quietWall < 0.2) {
       state.SkipWithError("no scan ran: the scope or the rescan was not taken");
       return;
     }
-    state.counters["wallSeconds"] = wall;
+    // The final map is the last frame swapped by the end of the window after the last busy one
+    // (a frame's swap may fall just past the work that made it; at rest the page draws nothing);
+    // a build that writes no frame times is measured to the end of the busy window.
+    const std::optional<std::chrono::steady_clock::time_point> drawn =
+        lastFrameBy(frameTimes, quiet->at + window);
+    state.counters["wallSeconds"] =
+        drawn ? std::chrono::duration<double>(*drawn - started).count() : quietWall;
+    state.counters["quietSeconds"] = quietWall;
     state.counters["cpuSeconds"] = quiet->cpuSeconds - *cpuBefore;
     state.counters["residentGrowthMiB"] = *residentAfter - *residentBefore;
   }

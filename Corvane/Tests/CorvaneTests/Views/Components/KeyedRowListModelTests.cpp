@@ -34,7 +34,7 @@ struct FixtureRow {
 using Model = KeyedRowListModel<FixtureRow>;
 
 // Rows "id" or "id=title".
-std::vector<FixtureRow> rowsOf(const QStringList& specs) {
+std::vector<FixtureRow> fixtureRowsOf(const QStringList& specs) {
   std::vector<FixtureRow> rows;
   for (const QString& spec : specs) {
     const QStringList parts = spec.split(u'=');
@@ -51,7 +51,7 @@ QStringList idsOf(const Model& model) {
   return ids;
 }
 
-struct Change {
+struct RowChange {
   const char* name;
   QStringList before;
   QStringList after;
@@ -62,7 +62,7 @@ struct Change {
 };
 
 TEST(KeyedRowListModelTests, OnlyTheRowsBetweenTheFirstAndLastDifferentIdsMove) {
-  const std::vector<Change> changes = {
+  const std::vector<RowChange> changes = {
       {"inserted in the middle", {"a", "b", "c"}, {"a", "b", "x", "y", "c"}, {}, {{2, 3}}, {}},
       {"removed from the middle", {"a", "b", "c", "d"}, {"a", "d"}, {{1, 2}}, {}, {}},
       {"replaced in the middle, a kept title changes",
@@ -81,12 +81,12 @@ TEST(KeyedRowListModelTests, OnlyTheRowsBetweenTheFirstAndLastDifferentIdsMove) 
        {},
        {1}},
   };
-  for (const Change& change : changes) {
+  for (const RowChange& change : changes) {
     SCOPED_TRACE(change.name);
     Model model;
     const QAbstractItemModelTester tester(&model,
                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.update(rowsOf(change.before));
+    model.update(fixtureRowsOf(change.before));
     std::vector<QPersistentModelIndex> kept;
     for (int position = 0; position < model.rowCount(); ++position) {
       kept.emplace_back(model.index(position));
@@ -96,11 +96,11 @@ TEST(KeyedRowListModelTests, OnlyTheRowsBetweenTheFirstAndLastDifferentIdsMove) 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    model.update(rowsOf(change.after));
+    model.update(fixtureRowsOf(change.after));
 
     EXPECT_EQ(idsOf(model),
               QStringList(change.after).replaceInStrings(QRegularExpression("=.*"), QString()));
-    EXPECT_EQ(model.rows(), rowsOf(change.after));
+    EXPECT_EQ(model.rows(), fixtureRowsOf(change.after));
     EXPECT_EQ(reset.count(), 0);
     std::vector<std::pair<int, int>> removedRanges;
     for (const QList<QVariant>& arguments : removed) {

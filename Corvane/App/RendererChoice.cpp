@@ -1,12 +1,20 @@
 #include "App/RendererChoice.hpp"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace corvane {
 namespace {
@@ -45,15 +53,40 @@ bool hasGraphicsDevice(const std::filesystem::path& devices) {
   return false;
 }
 
+std::optional<bool> serverRendersDirectly() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    return std::nullopt;
+  }
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) {
+    return std::nullopt;
+  }
+  xcb_connection_t* connection = x11->connection();
+  // Asked together, answered in one round trip.
+  std::vector<xcb_query_extension_cookie_t> cookies;
+  for (const std::string_view name : {"DRI3", "DRI2", "NV-GLX"}) {
+    cookies.push_back(
+        xcb_query_extension(connection, static_cast<std::uint16_t>(name.size()), name.data()));
+  }
+  bool present = false;
+  for (const xcb_query_extension_cookie_t cookie : cookies) {
+    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
+    present = present || (reply && reply->present != 0);
+  }
+  return present;
+}
+
 }  // namespace
 
 GraphicsEnvironment GraphicsEnvironment::current() {
   return {.variable = [](const char* name) -> std::optional<std::string> {
-    if (!qEnvironmentVariableIsSet(name)) {
-      return std::nullopt;
-    }
-    return qgetenv(name).toStdString();
-  }};
+            if (!qEnvironmentVariableIsSet(name)) {
+              return std::nullopt;
+            }
+            return qgetenv(name).toStdString();
+          },
+          .x11DirectRendering = serverRendersDirectly};
 }
 
 bool prefersSoftwareRenderer(const GraphicsEnvironment& environment) {
@@ -69,7 +102,7 @@ bool prefersSoftwareRenderer(const GraphicsEnvironment& environment) {
   if (gallium == "llvmpipe" || gallium == "softpipe") {
     return true;
   }
-  return !hasGraphicsDevice(environment.devices);
+  return !hasGraphicsDevice(environment.devices) || environment.x11DirectRendering() == false;
 }
 
 }  // namespace corvane

@@ -16,13 +16,17 @@ struct GraphicsEnvironment {
   std::function<std::optional<std::string>(const char* name)> variable;
   // Where the graphics devices are (`dri/renderD*`, `nvidiactl`).
   std::filesystem::path devices{"/dev"};
+  // Whether the X server lets OpenGL reach the graphics device (DRI3, DRI2 or NVIDIA's GLX);
+  // nothing when the windows are not on X11. A remote desktop's server often offers none of these.
+  std::function<std::optional<bool>()> x11DirectRendering = [] { return std::nullopt; };
 
-  // This process's environment and devices.
+  // This process's environment, devices and X server (once the application object exists).
   [[nodiscard]] static GraphicsEnvironment current();
 };
 
 // True when no variable chooses Qt Quick's renderer and OpenGL would be drawn in software:
-// software OpenGL is asked for, or there is no graphics device this user may open.
+// software OpenGL is asked for, there is no graphics device this user may open, or the X server
+// offers no direct rendering.
 [[nodiscard]] bool prefersSoftwareRenderer(const GraphicsEnvironment& environment);
 
 }  // namespace corvane

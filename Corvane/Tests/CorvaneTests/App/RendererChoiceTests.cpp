@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,8 @@ struct Case {
   // Device files under the stand-in /dev, and whether they can be opened.
   std::vector<std::pair<std::string, bool>> devices;
   bool software;
+  // What the X server offers for direct rendering; nothing off X11.
+  std::optional<bool> x11DirectRendering = std::nullopt;
 };
 
 class RendererChoiceTests : public ::testing::TestWithParam<Case> {};
@@ -49,7 +52,8 @@ TEST_P(RendererChoiceTests, ChoosesTheSoftwareRendererOnlyWhereOpenGLWouldBeDraw
                                                ? std::nullopt
                                                : std::optional<std::string>(found->second);
                                   },
-                                  .devices = root};
+                                  .devices = root,
+                                  .x11DirectRendering = [&] { return current.x11DirectRendering; }};
   EXPECT_EQ(prefersSoftwareRenderer(environment), current.software) << current.name;
 }
 
@@ -78,7 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
              {{"QT_QUICK_BACKEND", "rhi"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}},
              {},
              false},
-        Case{"an empty renderer name", {{"QT_QUICK_BACKEND", ""}}, {}, true}),
+        Case{"an empty renderer name", {{"QT_QUICK_BACKEND", ""}}, {}, true},
+        Case{"an X server with direct rendering", {}, {{"dri/renderD128", true}}, false, true},
+        Case{"an X server without direct rendering", {}, {{"dri/renderD128", true}}, true, false},
+        Case{"OpenGL named on an X server without direct rendering",
+             {{"QSG_RHI_BACKEND", "opengl"}},
+             {{"dri/renderD128", true}},
+             false,
+             false}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name = info.param.name;
       for (char& c : name) {

@@ -5,7 +5,6 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+
+#include <PlatformKit/Text.hpp>
 
 namespace corvane {
 namespace {
@@ -28,9 +29,7 @@ bool isTrue(const std::optional<std::string>& value) {
   if (!value) {
     return false;
   }
-  std::string lowered = *value;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lowered = Text::lowercased(*value);
   return lowered == "1" || lowered == "true" || lowered == "yes" || lowered == "y";
 }
 
